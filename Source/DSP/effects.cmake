@@ -1,0 +1,3 @@
+# Files of this concern, relative to Source/DSP.
+set(QUARMELO_SOURCES
+)

@@ -1,0 +1,5 @@
+# Files of this concern, relative to Source/DSP.
+set(QUARMELO_SOURCES
+    Modulation/DestinationLayers.cpp
+    Modulation/ModDestinations.cpp
+)

@@ -1,0 +1,181 @@
+#include "HostCommands.h"
+
+#include "HostSession.h"
+#include "NoteSequences.h"
+#include "WavFiles.h"
+
+#include <iostream>
+
+namespace quarmelo::host
+{
+namespace
+{
+void say (const juce::String& text) { std::cout << text << std::endl; }
+void complain (const juce::String& text) { std::cerr << "quarmelo-host: " << text << std::endl; }
+
+juce::String optionValue (const juce::ArgumentList& args, const char* option, const juce::String& fallback = {})
+{
+    return args.containsOption (option) ? args.getValueForOption (option) : fallback;
+}
+
+std::unique_ptr<HostSession> openSession (const juce::ArgumentList& args, double rate, int block)
+{
+    const auto bundle = findBundle (optionValue (args, "--bundle"));
+    juce::String error;
+    auto session = HostSession::load (bundle, rate, block, error);
+    if (session == nullptr)
+        complain (error);
+    else
+        say ("Loaded " + bundle.getFullPathName());
+    return session;
+}
+
+void printIdentity (const PluginIdentity& id)
+{
+    say ("Name:        " + id.name);
+    say ("Vendor:      " + id.vendor);
+    say ("Category:    " + id.category);
+    say ("Version:     " + id.version);
+    say ("Format:      " + id.format + (id.isInstrument ? " instrument" : " effect"));
+    say ("Input buses: " + juce::String (id.numInputBuses));
+    for (int i = 0; i < id.numOutputBuses; ++i)
+        say ("Output bus:  \"" + id.outputBusNames[i] + "\" " + id.outputBusLayouts[i]);
+    say ("MIDI in:     " + juce::String (id.acceptsMidi ? "yes" : "no"));
+    say ("MIDI out:    " + juce::String (id.producesMidi ? "yes" : "no"));
+    say ("Programs:    " + juce::String (id.numPrograms) + " (\"" + id.firstProgramName + "\")");
+}
+
+bool applyParameterSettings (HostSession& session, const juce::ArgumentList& args)
+{
+    // --set "Display Name=0.25" may be repeated; values are normalised 0..1.
+    for (const auto& argument : args.arguments)
+    {
+        if (! argument.text.startsWith ("--set="))
+            continue;
+        const auto assignment = argument.text.fromFirstOccurrenceOf ("--set=", false, false);
+        const auto name = assignment.upToLastOccurrenceOf ("=", false, false);
+        const auto value = assignment.fromLastOccurrenceOf ("=", false, false).getFloatValue();
+        if (! session.setParameterByName (name, value))
+        {
+            complain ("No parameter named \"" + name + "\"");
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+int runInfoCommand (const juce::ArgumentList& args)
+{
+    auto session = openSession (args, 48000.0, 512);
+    if (session == nullptr)
+        return 1;
+
+    printIdentity (session->identity());
+
+    const auto parameters = session->automatableParameters();
+    say ("Automatable parameters: " + juce::String ((int) parameters.size()));
+    if (args.containsOption ("--parameters"))
+    {
+        for (const auto& p : parameters)
+            say (juce::String (p.index).paddedLeft (' ', 4) + "  " + p.name.paddedRight (' ', 28)
+                 + " default " + p.defaultText + (p.label.isNotEmpty() ? " " + p.label : juce::String())
+                 + (p.numSteps > 0 && p.numSteps < 0x7fffffff ? "  steps " + juce::String (p.numSteps) : juce::String()));
+    }
+    return 0;
+}
+
+int runRenderCommand (const juce::ArgumentList& args)
+{
+    const double rate = optionValue (args, "--rate", "48000").getDoubleValue();
+    const int block = optionValue (args, "--block", "512").getIntValue();
+    const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile (optionValue (args, "--out", "quarmelo-render.wav"));
+
+    if (rate < 8000.0 || block < 1)
+    {
+        complain ("--rate must be at least 8000 and --block at least 1");
+        return 2;
+    }
+
+    auto session = openSession (args, rate, block);
+    if (session == nullptr)
+        return 1;
+
+    if (args.containsOption ("--load-state"))
+    {
+        juce::MemoryBlock state;
+        const auto stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (args.getValueForOption ("--load-state"));
+        if (! stateFile.loadFileAsData (state))
+        {
+            complain ("Cannot read " + stateFile.getFullPathName());
+            return 1;
+        }
+        session->restoreState (state);
+        say ("Restored state from " + stateFile.getFullPathName() + " (" + juce::String ((int) state.getSize()) + " bytes)");
+    }
+
+    if (! applyParameterSettings (*session, args))
+        return 1;
+
+    NoteSequence sequence;
+    if (args.containsOption ("--midi"))
+    {
+        juce::String error;
+        const auto midiFile = juce::File::getCurrentWorkingDirectory().getChildFile (args.getValueForOption ("--midi"));
+        sequence = sequenceFromMidiFile (midiFile, rate, 2.0, error);
+        if (error.isNotEmpty())
+        {
+            complain (error);
+            return 1;
+        }
+        say ("Playing " + midiFile.getFileName() + ": " + juce::String (sequence.events.getNumEvents()) + " events");
+    }
+    else
+    {
+        sequence = demoChordProgression (rate);
+        say ("Playing the built-in chord progression (Am F C G): " + juce::String (sequence.events.getNumEvents()) + " events");
+    }
+
+    const auto audio = session->render (sequence.events, sequence.lengthInSamples, block);
+    const auto facts = describe (audio);
+
+    juce::String error;
+    if (! writeWav (outFile, audio, rate, error))
+    {
+        complain (error);
+        return 1;
+    }
+
+    say ("Rendered " + juce::String (audio.getNumSamples()) + " frames at " + juce::String (rate, 0) + " Hz in blocks of "
+         + juce::String (block) + " to " + outFile.getFullPathName());
+    say ("Peak " + juce::String (juce::Decibels::gainToDecibels (facts.peak, -120.0f), 1) + " dBFS, RMS "
+         + juce::String (juce::Decibels::gainToDecibels ((float) facts.rms, -120.0f), 1) + " dBFS"
+         + (facts.allFinite ? "" : ", NON-FINITE SAMPLES"));
+
+    if (args.containsOption ("--save-state"))
+    {
+        const auto stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (args.getValueForOption ("--save-state"));
+        const auto state = session->saveState();
+        if (! stateFile.replaceWithData (state.getData(), state.getSize()))
+        {
+            complain ("Cannot write " + stateFile.getFullPathName());
+            return 1;
+        }
+        say ("Saved state to " + stateFile.getFullPathName() + " (" + juce::String ((int) state.getSize()) + " bytes)");
+    }
+
+    return facts.allFinite ? 0 : 1;
+}
+
+void printUsage()
+{
+    say ("quarmelo-host: loads a VST3 bundle as a DAW would and plays it without a screen.\n"
+         "\n"
+         "  quarmelo-host info   [--bundle=PATH] [--parameters]\n"
+         "  quarmelo-host render [--bundle=PATH] [--out=FILE.wav] [--midi=FILE.mid] [--rate=48000] [--block=512]\n"
+         "                       [--load-state=FILE] [--save-state=FILE] [--set=\"Parameter Name=0.5\" ...]\n"
+         "\n"
+         "The bundle defaults to $QUARMELO_VST3_BUNDLE, else ~/.vst3/QUARMELO.vst3.\n"
+         "Without --midi, render plays a built-in four-chord progression.");
+}
+} // namespace quarmelo::host

@@ -1,0 +1,25 @@
+#include "HostCommands.h"
+
+#include <juce_events/juce_events.h>
+
+int main (int argc, char* argv[])
+{
+    // The hosted plug-in expects a message thread; this thread is it.
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    juce::ArgumentList args (argc, argv);
+    if (args.size() == 0)
+    {
+        quarmelo::host::printUsage();
+        return 2;
+    }
+
+    const auto command = args[0].text;
+    if (command == "info")
+        return quarmelo::host::runInfoCommand (args);
+    if (command == "render")
+        return quarmelo::host::runRenderCommand (args);
+
+    quarmelo::host::printUsage();
+    return 2;
+}
