@@ -1,0 +1,219 @@
+#pragma once
+
+#include "DSP/OneShot/Player.h"
+#include "DSP/TembraV2/OscillatorDrift.h"
+#include "DSP/Wavetable/WavetableOscillator.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace vornith::dsp::tembra_v2
+{
+/** One unison copy of a voice's three oscillator rows.
+
+    Each row is a band-limited analog waveform (PolyBLEP edges, an integrated
+    triangle, two noise colours and a polynomial sine) that can hand over to a
+    lent wavetable oscillator or one-shot player with a 5 ms linear
+    cross-fade. The copy owns the noise its rows share and its pitch drift.
+    Everything random derives from the seed given to reset(), so a seed always
+    sounds the same. A non-finite output latches a fault that keeps the copy
+    silent until reset. */
+class Oscillator
+{
+public:
+    using Drift = OscillatorDrift;
+    using DriftStream = OscillatorDriftStream;
+
+    struct RowParameters
+    {
+        std::int32_t waveform = 0;
+        std::int32_t octave = 0;
+        double semitone = 0.0;
+        double fineCents = 0.0;
+        double level = 0.0;
+    };
+
+    struct RowState
+    {
+        double phase = 0.0;
+        double triangleState = -1.0;
+        std::int32_t waveform = 0;
+        std::int32_t octave = 0;
+        double semitone = 0.0;
+        double fineCents = 0.0;
+        double level = 0.0;
+        double copyPitchOffsetCents = 0.0;
+    };
+
+    enum Waveform : std::int32_t
+    {
+        triangle = 0,
+        saw = 1,
+        square = 2,
+        wide = 3,
+        narrow = 4,
+        whiteNoise = 5,
+        pinkNoise = 6,
+        sine = 7
+    };
+
+    static constexpr std::size_t rowCount = 3;
+    static constexpr std::size_t maxBatch = 64;
+    static constexpr std::uint64_t noiseTag = 0x54454D4252415632ull;
+    static constexpr double maximumLevel = 1.25892541179;
+
+    Oscillator() noexcept;
+
+    bool prepare (double newSampleRate, std::size_t newMaxBlockSize) noexcept;
+    void reset (std::uint64_t seed, std::size_t copyIndex) noexcept;
+
+    void setRowParameters (std::size_t row, const RowParameters& p) noexcept;
+    static void setRowParametersBatch (Oscillator* copies, std::size_t count, std::size_t row, const RowParameters& p) noexcept;
+    void setFrequencyHz (double hz) noexcept;
+    void setRowFrequencyRatio (std::size_t row, double ratio) noexcept;
+    void setRowCopyPitchOffsetCents (std::size_t row, double cents) noexcept;
+    void setRowWavetable (std::size_t row, WavetableOscillator* osc, bool active) noexcept;
+    void setRowOneShot (std::size_t row, oneshot::Player* player, bool active) noexcept;
+    void setCopySilent (bool silent) noexcept { copySilent = silent; }
+
+    void setDriftDepth (double depth) noexcept;
+    void setDriftTimeScale (double scale) noexcept;
+    void setReducedDriftProcessing (bool on) noexcept;
+    void resetReducedDriftInterpolation() noexcept;
+    std::array<double, 3> advanceReducedDriftRatios() noexcept;
+    static double driftPeakCents (double depth) noexcept { return Drift::peakCentsFor (depth); }
+
+    void beginNote (std::uint64_t noteSeed) noexcept;
+    void endNote() noexcept;
+
+    static bool processOneSampleBatch (Oscillator* const* copies, std::size_t count, float* out) noexcept;
+    static bool processOneSampleBatchWithoutDrift (Oscillator* const* copies, std::size_t count, float* out) noexcept;
+    bool processStems (float* row0, float* row1, float* row2, std::size_t frames) noexcept;
+
+    void updateBaseIncrements() noexcept;
+    void advanceNoise() noexcept;
+    bool renderFrameWithIncrements (const std::array<double, 3>& increments, float* out) noexcept;
+
+    static double polyBlep (double t, double dt) noexcept
+    {
+        if (dt <= 0.0)
+            return 0.0;
+        if (t < dt)
+        {
+            const double x = t / dt;
+            return 2.0 * x - x * x - 1.0;
+        }
+        if (t > 1.0 - dt)
+        {
+            const double x = (t - 1.0) / dt;
+            return x * x + 2.0 * x + 1.0;
+        }
+        return 0.0;
+    }
+
+    static double bandlimitedPulse (double phase, double dt, double width, double blepAtZero) noexcept
+    {
+        const double q = phase < width ? 1.0 : -1.0;
+        double pw = phase - width;
+        if (pw < 0.0)
+            pw += 1.0;
+        return blepAtZero + q - polyBlep (pw, dt);
+    }
+
+    static double triangleForPhase (double phase) noexcept
+    {
+        return phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
+    }
+
+    static double phaseFromSeed (std::uint64_t seed) noexcept;
+    double boundedFrequency (double hz) const noexcept;
+
+    void latchFault() noexcept;
+    void clearTonalState() noexcept;
+    void resetAuthorityParity() noexcept;
+    void beginAuthorityParityNote() noexcept;
+
+    bool isPrepared() const noexcept { return prepared; }
+    bool healthy() const noexcept { return ! faultLatched; }
+    bool isNoteActive() const noexcept { return noteActive; }
+    bool isCopySilent() const noexcept { return copySilent; }
+    bool isOneShotFrame() const noexcept { return oneShotFrame; }
+    float rightSample (std::size_t row) const noexcept { return row < rowCount ? rightRowSample[row] : 0.0f; }
+    const RowState& rowState (std::size_t row) const noexcept { return rows[row < rowCount ? row : 0]; }
+    double baseIncrementOf (std::size_t row) const noexcept { return baseIncrement[row < rowCount ? row : 0]; }
+    std::uint64_t noiseStateForTest() const noexcept { return noiseState; }
+    double whiteSampleForTest() const noexcept { return whiteSample; }
+    double pinkSampleForTest() const noexcept { return pinkSample; }
+    std::uint8_t wavetableRowMaskForTest() const noexcept { return wavetableRowMask; }
+    std::uint8_t oneShotRowMaskForTest() const noexcept { return oneShotRowMask; }
+    double wavetableMixForTest (std::size_t row) const noexcept { return wavetableMix[row]; }
+    double oneShotMixForTest (std::size_t row) const noexcept { return oneShotMix[row]; }
+    std::uint64_t reducedUpdateCountForTest() const noexcept { return reducedUpdateCount; }
+    const Drift& driftForTest() const noexcept { return drift; }
+
+    double phaseForTest (std::size_t row) const noexcept { return rowState (row).phase; }
+    double semitoneForTest (std::size_t row) const noexcept { return rowState (row).semitone; }
+    double rowFrequencyRatioForTest (std::size_t row) const noexcept { return rowFrequencyRatio[row < rowCount ? row : 0]; }
+    double lastDriftCentsForTest (std::size_t row) const noexcept { return drift.lastCentsAt (row); }
+    std::uint64_t driftMovementCountForTest() const noexcept { return drift.getMovementCount(); }
+    std::uint64_t driftRandomCountForTest() const noexcept { return drift.getRandomCount(); }
+    std::uint64_t noiseAdvanceCountForTest() const noexcept { return noiseAdvanceCount; }
+
+private:
+    template <bool withLentRows, bool withOneShotRows>
+    bool renderFrameWithIncrementsImpl (const std::array<double, 3>& increments, float* out) noexcept;
+    void renderPhaseOnlyFrame (const std::array<double, 3>& increments, float* out) noexcept;
+
+    double analogValue (RowState& row, double dt) const noexcept;
+    static double advanceSquareAndTriangle (RowState& row, double dt) noexcept;
+    static void advancePhase (RowState& row, double dt) noexcept;
+    double moveMix (double mix, bool active) const noexcept;
+    void stopPlayers() noexcept;
+    void restartRows() noexcept;
+    void silenceWhileIdle (float* out) noexcept;
+    bool isReady() const noexcept { return prepared && ! faultLatched && maxBlockSize != 0; }
+    std::array<double, 3> driftedIncrements (const std::array<double, 3>& ratios) const noexcept;
+    std::array<double, 3> fullDriftRatios() noexcept;
+
+    double sampleRate = 48000.0;
+    std::size_t maxBlockSize = 0;
+    double frequencyHz = 440.0;
+    double baseIncrement[rowCount] {};
+    double rowFrequencyRatio[rowCount] { 1.0, 1.0, 1.0 };
+    bool incrementDirty[rowCount] { true, true, true };
+    RowState rows[rowCount];
+    std::uint64_t noiseState = noiseTag;
+    double noiseLowpass[4] {};
+    double noiseCoefficient[4] {};
+    double whiteSample = 0.0;
+    double pinkSample = 0.0;
+    std::uint64_t noiseAdvanceCount = 0;
+    Drift drift;
+    bool reducedDriftProcessing = false;
+    std::uint32_t driftControlInterval = 48;
+    std::uint32_t reducedCountdown = 0;
+    double reducedRatio[rowCount] { 1.0, 1.0, 1.0 };
+    double reducedTargetRatio[rowCount] { 1.0, 1.0, 1.0 };
+    double reducedRatioStep[rowCount] {};
+    std::uint64_t reducedUpdateCount = 0;
+    bool noteActive = false;
+    bool prepared = false;
+    bool faultLatched = false;
+    bool copySilent = false;
+    double pitchRatio[rowCount] { 1.0, 1.0, 1.0 };
+    bool pitchDirty[rowCount] { true, true, true };
+    std::uint8_t wavetableRowMask = 0;
+    WavetableOscillator* wavetableOscillator[rowCount] {};
+    double wavetableMix[rowCount] {};
+    bool wavetableActive[rowCount] {};
+    oneshot::Player* player[rowCount] {};
+    double oneShotMix[rowCount] {};
+    bool oneShotActive[rowCount] {};
+    float rightRowSample[rowCount] {};
+    std::uint8_t oneShotRowMask = 0;
+    bool oneShotFrame = false;
+
+    double sourceFadeStep = 1.0 / 240.0;
+};
+} // namespace vornith::dsp::tembra_v2
