@@ -71,7 +71,16 @@ double Oscillator::analogValue (RowState& row, double dt) const noexcept
 
 double Oscillator::moveMix (double mix, bool active) const noexcept
 {
-    return active ? std::min (1.0, mix + sourceFadeStep) : std::max (0.0, mix - sourceFadeStep);
+    // Summing 1/N steps in floating point can land a hair short of the end;
+    // the fade must still finish after exactly N samples.
+    constexpr double snap = 1.0e-9;
+    if (active)
+    {
+        const double next = mix + sourceFadeStep;
+        return next >= 1.0 - snap ? 1.0 : next;
+    }
+    const double next = mix - sourceFadeStep;
+    return next <= snap ? 0.0 : next;
 }
 
 bool Oscillator::renderFrameWithIncrements (const std::array<double, 3>& increments, float* out) noexcept

@@ -1,1 +1,175 @@
+#include "DSP/TembraV2/Oscillator.h"
+#include "OscillatorTestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+using namespace testsupport;
+using Drift = Oscillator::Drift;
+
+Drift driftAt (double rate, double depth, std::uint64_t seed = 11, std::uint64_t mixed = 22)
+{
+    Drift d;
+    d.setSampleRate (rate);
+    d.setDepth (depth);
+    d.reset (seed, mixed, 0.1);
+    return d;
+}
+
+TEST (OscillatorDrift, DepthLaw)
+{
+    struct Case { double depth; double cents; };
+    for (const auto c : { Case { 1.0, 75.0 }, Case { 0.5, 7.03125 }, Case { 2.0, 75.0 }, Case { -1.0, 0.0 },
+                          Case { std::nan (""), 0.0 }, Case { 0.25, 25.0 / 16.0 + 50.0 / 4096.0 } })
+        EXPECT_DOUBLE_EQ (Oscillator::driftPeakCents (c.depth), c.cents) << c.depth;
+}
+
+TEST (OscillatorDrift, TimeScaleSetsTheStreamPeriod)
+{
+    Drift d;
+    d.setSampleRate (48000.0);
+    EXPECT_DOUBLE_EQ (1.0 / d.getPhaseIncrement(), 576000.0);
+    d.setTimeScale (4.0);
+    EXPECT_DOUBLE_EQ (1.0 / d.getPhaseIncrement(), 144000.0);
+    d.setTimeScale (10.0);
+    EXPECT_EQ (d.getTimeScale(), 4.0);
+    d.setTimeScale (std::nan (""));
+    EXPECT_EQ (d.getTimeScale(), 1.0);
+    d.setTimeScale (0.01);
+    EXPECT_EQ (d.getTimeScale(), 0.25);
+    d.setSampleRate (-1.0);
+    d.setSampleRate (std::nan (""));
+    EXPECT_DOUBLE_EQ (1.0 / d.getPhaseIncrement(), 12.0 * 48000.0 / 0.25) << "bad rates are ignored";
+}
+
+TEST (OscillatorDrift, DepthRampsInOverFiftyMilliseconds)
+{
+    auto d = driftAt (48000.0, 1.0);
+    EXPECT_EQ (d.getPeakCents(), 0.0);
+    for (int i = 0; i < 2399; ++i)
+        d.advance();
+    EXPECT_LT (d.getPeakCents(), 75.0);
+    d.advance();
+    EXPECT_EQ (d.getPeakCents(), 75.0);
+
+    // Depth 0 freezes at once; raising it ramps from where it was.
+    d.setDepth (0.0);
+    const auto randoms = d.getRandomCount();
+    const auto moves = d.getMovementCount();
+    const auto cents = d.advance();
+    EXPECT_EQ (cents[0], 0.0);
+    EXPECT_EQ (cents[2], 0.0);
+    EXPECT_EQ (d.getRandomCount(), randoms);
+    EXPECT_EQ (d.getMovementCount(), moves);
+    EXPECT_EQ (d.lastCentsAt (1), 0.0);
+}
+
+TEST (OscillatorDrift, FirstAdvanceDrawsTenValues)
+{
+    auto d = driftAt (48000.0, 0.6);
+    d.advance();
+    EXPECT_EQ (d.getRandomCount(), 10u);
+    EXPECT_EQ (d.getMovementCount(), 1u);
+
+    Drift noCopy;
+    noCopy.setSampleRate (48000.0);
+    noCopy.setDepth (0.6);
+    noCopy.reset (11, 22, 0.0);
+    noCopy.advance();
+    EXPECT_EQ (noCopy.getRandomCount(), 8u);
+}
+
+TEST (OscillatorDrift, WalksAreReproducibleFromTheSeed)
+{
+    Oscillator a, b, c;
+    for (auto* o : { &a, &b, &c })
+    {
+        o->prepare (48000.0, 64);
+        o->setDriftDepth (1.0);
+    }
+    a.reset (777, 2);
+    b.reset (777, 2);
+    c.reset (777, 3);
+
+    auto& da = const_cast<Drift&> (a.driftForTest());
+    auto& db = const_cast<Drift&> (b.driftForTest());
+    auto& dc = const_cast<Drift&> (c.driftForTest());
+    bool identical = true;
+    for (int i = 0; i < 50000; ++i)
+    {
+        const auto x = da.advance();
+        const auto y = db.advance();
+        dc.advance();
+        identical = identical && x == y;
+    }
+    EXPECT_TRUE (identical);
+    for (std::size_t s = 0; s < 4; ++s)
+        EXPECT_EQ (da.getStream (s).state, dc.getStream (s).state) << "the four streams follow the voice seed";
+    EXPECT_NE (da.getCopyStream().state, dc.getCopyStream().state) << "each copy has a stream of its own";
+    EXPECT_NE (da.getCopyStream().phase, dc.getCopyStream().phase);
+}
+
+TEST (OscillatorDrift, CentsNeverLeaveTheLimits)
+{
+    for (std::uint64_t seed = 1; seed <= 8; ++seed)
+    {
+        auto d = driftAt (8000.0, 1.0, seed, seed * 3);
+        d.setTimeScale (4.0);
+        double extreme = 0.0;
+        for (int i = 0; i < 100000; ++i)
+            for (double v : d.advance())
+                extreme = std::max (extreme, std::abs (v));
+        EXPECT_LE (extreme, 75.0);
+        EXPECT_GT (extreme, 10.0) << "full depth really moves the pitch";
+    }
+}
+
+TEST (OscillatorDrift, ReducedProcessingInterpolatesOnceAMillisecond)
+{
+    Oscillator osc;
+    osc.prepare (48000.0, 64);
+    osc.setDriftDepth (1.0);
+    osc.reset (5, 0);
+    osc.setReducedDriftProcessing (true);
+
+    std::array<double, 3> previous {};
+    for (int interval = 0; interval < 20; ++interval)
+    {
+        std::array<double, 3> r {};
+        for (int i = 0; i < 48; ++i)
+            r = osc.advanceReducedDriftRatios();
+        EXPECT_EQ (osc.reducedUpdateCountForTest(), (std::uint64_t) interval + 1);
+        // At the interval's end the ratio is exactly the drift's value.
+        EXPECT_EQ (r[1], std::exp2 (osc.lastDriftCentsForTest (1) / 1200.0));
+        if (interval > 0)
+            EXPECT_NE (r[1], previous[1]);
+        previous = r;
+    }
+    EXPECT_EQ (osc.driftMovementCountForTest(), 20u * 48u);
+}
+
+TEST (OscillatorDrift, DriftDetunesTheRowsWithinSeventyFiveCents)
+{
+    Oscillator osc;
+    osc.prepare (48000.0, 256);
+    setRows (osc, Oscillator::saw, 1.0, 1.0, 1.0);
+    osc.setFrequencyHz (440.0);
+    osc.setDriftDepth (1.0);
+    osc.setDriftTimeScale (4.0);
+    osc.reset (123, 0);
+    osc.beginNote (9);
+    double maxCents = 0.0;
+    for (int block = 0; block < 200; ++block)
+    {
+        renderStems (osc, 256);
+        for (std::size_t r = 0; r < 3; ++r)
+            maxCents = std::max (maxCents, std::abs (osc.lastDriftCentsForTest (r)));
+    }
+    EXPECT_GT (maxCents, 1.0);
+    EXPECT_LE (maxCents, 75.0);
+}
+} // namespace

@@ -1,1 +1,487 @@
+#include "DSP/OneShot/Player.h"
+#include "DSP/TembraV2/Oscillator.h"
+#include "DSP/Wavetable/WavetableOscillator.h"
+#include "OneShotTestSupport.h"
+#include "OscillatorTestSupport.h"
+#include "SpectrumSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace
+{
+using namespace testsupport;
+using vornith::dsp::CustomWavetable;
+using vornith::dsp::WavetableBank;
+using vornith::dsp::WavetableOscillator;
+using vornith::dsp::oneshot::Player;
+
+Oscillator preparedOscillator (double rate = 48000.0, std::size_t block = 512)
+{
+    Oscillator osc;
+    EXPECT_TRUE (osc.prepare (rate, block));
+    return osc;
+}
+
+TEST (Oscillator, PrepareAcceptsOnlyUsableRatesAndBlocks)
+{
+    struct Case { double rate; std::size_t block; bool ok; };
+    const Case cases[] {
+        { 8000.0, 1, true }, { 384000.0, 1, true }, { 48000.0, 4096, true },
+        { 7999.0, 512, false }, { 384001.0, 512, false }, { std::nan (""), 512, false },
+        { std::numeric_limits<double>::infinity(), 512, false }, { 48000.0, 0, false },
+    };
+    for (const auto& c : cases)
+    {
+        Oscillator osc;
+        EXPECT_EQ (osc.prepare (c.rate, c.block), c.ok) << c.rate << " / " << c.block;
+        EXPECT_EQ (osc.isPrepared(), c.ok);
+        if (! c.ok)
+        {
+            Oscillator* copies[] { &osc };
+            float out[3];
+            EXPECT_FALSE (Oscillator::processOneSampleBatch (copies, 1, out)) << "an unprepared copy renders nothing";
+        }
+    }
+}
+
+TEST (Oscillator, FrequencyIsBoundedByTheRate)
+{
+    auto osc = preparedOscillator (44100.0);
+    EXPECT_EQ (osc.boundedFrequency (12000.0), 8820.0);
+    EXPECT_EQ (osc.boundedFrequency (0.5), 1.0);
+    auto fast = preparedOscillator (96000.0);
+    EXPECT_EQ (fast.boundedFrequency (25000.0), 19200.0);
+    Oscillator unprepared;
+    EXPECT_EQ (unprepared.boundedFrequency (25000.0), 19200.0);
+
+    setRows (osc, Oscillator::saw);
+    osc.setFrequencyHz (12000.0);
+    osc.updateBaseIncrements();
+    EXPECT_DOUBLE_EQ (osc.baseIncrementOf (0), 8820.0 / 44100.0);
+    osc.setFrequencyHz (std::nan (""));
+    osc.updateBaseIncrements();
+    EXPECT_DOUBLE_EQ (osc.baseIncrementOf (0), 8820.0 / 44100.0) << "non-finite frequencies are ignored";
+}
+
+TEST (Oscillator, RowSettersClampAndReplaceNonFiniteValues)
+{
+    auto osc = preparedOscillator();
+    const double nan = std::nan ("");
+    struct Case { Oscillator::RowParameters in; int waveform; int octave; double semitone; double fine; double level; };
+    const Case cases[] {
+        { { 9, 3, 13.0, -70.0, 2.0 }, 7, 2, 12.0, -50.0, Oscillator::maximumLevel },
+        { { -1, -5, -20.0, 100.0, nan }, 0, -2, -12.0, 50.0, 0.0 },
+        { { 3, 1, nan, nan, -0.5 }, 3, 1, 0.0, 0.0, 0.0 },
+        { { 4, 0, 5.5, 12.5, 0.5 }, 4, 0, 5.5, 12.5, 0.5 },
+    };
+    for (const auto& c : cases)
+    {
+        osc.setRowParameters (1, c.in);
+        const auto& r = osc.rowState (1);
+        EXPECT_EQ (r.waveform, c.waveform);
+        EXPECT_EQ (r.octave, c.octave);
+        EXPECT_EQ (r.semitone, c.semitone);
+        EXPECT_EQ (r.fineCents, c.fine);
+        EXPECT_EQ (r.level, c.level);
+    }
+
+    osc.setRowCopyPitchOffsetCents (0, nan);
+    EXPECT_EQ (osc.rowState (0).copyPitchOffsetCents, 0.0);
+    osc.setRowCopyPitchOffsetCents (0, 80.0);
+    EXPECT_EQ (osc.rowState (0).copyPitchOffsetCents, 50.0);
+    osc.setRowCopyPitchOffsetCents (7, 10.0); // no such row: nothing happens
+
+    osc.setRowFrequencyRatio (2, 1.0e9);
+    EXPECT_EQ (osc.rowFrequencyRatioForTest (2), 65536.0);
+    osc.setRowFrequencyRatio (2, -1.0);
+    osc.setRowFrequencyRatio (2, nan);
+    EXPECT_EQ (osc.rowFrequencyRatioForTest (2), 65536.0) << "bad ratios are ignored";
+    osc.setRowFrequencyRatio (2, 1.0e-9);
+    EXPECT_EQ (osc.rowFrequencyRatioForTest (2), 0x1.0p-16);
+}
+
+TEST (Oscillator, PitchFieldsSetTheRowIncrement)
+{
+    auto osc = preparedOscillator();
+    osc.setFrequencyHz (220.0);
+    osc.setRowParameters (0, { 1, 0, 0.0, 0.0, 1.0 });
+    osc.setRowParameters (1, { 1, 1, 0.0, 0.0, 1.0 });
+    osc.setRowParameters (2, { 1, 0, 7.0, 30.0, 1.0 });
+    osc.setRowCopyPitchOffsetCents (2, -10.0);
+    osc.setRowFrequencyRatio (0, 1.5);
+    osc.updateBaseIncrements();
+    EXPECT_DOUBLE_EQ (osc.baseIncrementOf (0), 330.0 / 48000.0);
+    EXPECT_DOUBLE_EQ (osc.baseIncrementOf (1), 440.0 / 48000.0) << "one octave up doubles the increment";
+    EXPECT_NEAR (osc.baseIncrementOf (2), 220.0 * std::exp2 ((7.0 + 0.2) / 12.0) / 48000.0, 1e-15);
+}
+
+TEST (Oscillator, NoiseIsSeededAndReproducible)
+{
+    auto a = preparedOscillator();
+    EXPECT_EQ (a.noiseStateForTest(), Oscillator::noiseTag) << "reset(0, 0) starts from the tag";
+
+    auto b = preparedOscillator();
+    auto c = preparedOscillator();
+    a.reset (1234, 3);
+    b.reset (1234, 3);
+    c.reset (1234, 4);
+    bool allSame = true, anyDifferent = false;
+    double sum = 0.0;
+    for (int i = 0; i < 4096; ++i)
+    {
+        a.advanceNoise();
+        b.advanceNoise();
+        c.advanceNoise();
+        allSame = allSame && a.whiteSampleForTest() == b.whiteSampleForTest() && a.pinkSampleForTest() == b.pinkSampleForTest();
+        anyDifferent = anyDifferent || a.whiteSampleForTest() != c.whiteSampleForTest();
+        ASSERT_GE (a.whiteSampleForTest(), -1.0);
+        ASSERT_LT (a.whiteSampleForTest(), 1.0);
+        ASSERT_LE (std::abs (a.pinkSampleForTest()), 1.0);
+        sum += a.whiteSampleForTest();
+    }
+    EXPECT_TRUE (allSame);
+    EXPECT_TRUE (anyDifferent) << "copies of one voice must not share their noise";
+    EXPECT_LT (std::abs (sum / 4096.0), 0.05);
+    EXPECT_EQ (a.noiseAdvanceCountForTest(), 4096u);
+}
+
+TEST (Oscillator, PinkNoiseHasLessTopThanWhite)
+{
+    auto osc = preparedOscillator();
+    osc.reset (99, 0);
+    std::vector<float> white, pink;
+    for (int i = 0; i < 16384; ++i)
+    {
+        osc.advanceNoise();
+        white.push_back ((float) osc.whiteSampleForTest());
+        pink.push_back ((float) osc.pinkSampleForTest());
+    }
+    const auto band = [] (const std::vector<double>& p, std::size_t lo, std::size_t hi)
+    {
+        double s = 0.0;
+        for (std::size_t k = lo; k < hi; ++k)
+            s += p[k];
+        return s;
+    };
+    const auto pw = powerSpectrum (white, true);
+    const auto pp = powerSpectrum (pink, true);
+    // Ratio of a low band (100..400 Hz) to a high band (6..12 kHz).
+    const double whiteTilt = band (pw, 34, 137) / band (pw, 2048, 4096);
+    const double pinkTilt = band (pp, 34, 137) / band (pp, 2048, 4096);
+    EXPECT_GT (10.0 * std::log10 (pinkTilt / whiteTilt), 10.0);
+}
+
+TEST (Oscillator, NotesStartFromSeededPhases)
+{
+    auto a = preparedOscillator();
+    auto b = preparedOscillator();
+    a.beginNote (0xABCDEF);
+    b.beginNote (0xABCDEF);
+    for (std::size_t r = 0; r < 3; ++r)
+    {
+        EXPECT_EQ (a.phaseForTest (r), b.phaseForTest (r));
+        const double u = Oscillator::phaseFromSeed (0xABCDEFull ^ ((r + 1) * 0x9E3779B97F4A7C15ull));
+        EXPECT_EQ (a.phaseForTest (r), u);
+        EXPECT_EQ (a.rowState (r).triangleState, Oscillator::triangleForPhase (u));
+    }
+    EXPECT_NE (a.phaseForTest (0), a.phaseForTest (1));
+    b.beginNote (0xABCDEE);
+    EXPECT_NE (a.phaseForTest (0), b.phaseForTest (0));
+    EXPECT_TRUE (a.isNoteActive());
+    a.endNote();
+    EXPECT_FALSE (a.isNoteActive());
+}
+
+TEST (Oscillator, BlepCorrectedEdgesMeetAtTheirMidpoint)
+{
+    EXPECT_DOUBLE_EQ (Oscillator::polyBlep (0.0, 0.01), -1.0);
+    EXPECT_NEAR (Oscillator::polyBlep (0.995, 0.01), 0.25, 1e-12);
+    EXPECT_DOUBLE_EQ (Oscillator::polyBlep (0.5, 0.01), 0.0);
+    EXPECT_DOUBLE_EQ (Oscillator::polyBlep (0.001, 0.0), 0.0);
+    EXPECT_DOUBLE_EQ (Oscillator::triangleForPhase (0.25), 0.0);
+    EXPECT_DOUBLE_EQ (Oscillator::triangleForPhase (0.75), 0.0);
+
+    // Saw and square rendered at dt = 0.01 from phase 0.
+    struct Case { int waveform; std::size_t frame; double expected; };
+    const Case cases[] {
+        { Oscillator::saw, 0, 0.0 }, { Oscillator::saw, 1, 0.98 }, { Oscillator::saw, 50, 0.0 }, { Oscillator::saw, 25, 0.5 },
+        { Oscillator::square, 0, 0.0 }, { Oscillator::square, 50, 0.0 }, { Oscillator::square, 25, 1.0 }, { Oscillator::square, 75, -1.0 },
+    };
+    for (const auto& c : cases)
+    {
+        auto osc = preparedOscillator();
+        setRows (osc, c.waveform);
+        osc.setFrequencyHz (480.0);
+        osc.beginAuthorityParityNote();
+        const auto s = renderStems (osc, 100);
+        EXPECT_NEAR (s.row[0][c.frame], c.expected, 1e-6) << c.waveform << " frame " << c.frame;
+    }
+}
+
+TEST (Oscillator, TriangleIsTheIntegratedSquare)
+{
+    auto osc = preparedOscillator();
+    setRows (osc, Oscillator::triangle);
+    osc.setFrequencyHz (100.0);
+    osc.beginAuthorityParityNote();
+    const auto s = renderStems (osc, 960);
+    float lo = 1.0f, hi = -1.0f;
+    for (float v : s.row[0])
+    {
+        lo = std::min (lo, v);
+        hi = std::max (hi, v);
+    }
+    EXPECT_NEAR (hi, 1.0f, 0.01f);
+    EXPECT_NEAR (lo, -1.0f, 0.01f);
+    // Rises by 4 dt per sample in the first half of the cycle.
+    EXPECT_NEAR (s.row[0][10] - s.row[0][9], 4.0f * 100.0f / 48000.0f, 1e-5f);
+}
+
+TEST (Oscillator, SineFadesItsAddedHarmonicsBeforeTheyFoldOver)
+{
+    struct Case { double dt; std::size_t samples; int harmonic; bool present; };
+    const Case cases[] {
+        { 0.08, 12500, 5, true }, { 0.09, 10000, 5, false },
+        { 0.4 / 3.0, 7500, 3, true }, { 0.15, 10000, 3, false },
+        { 0.15, 10000, 2, true }, { 0.01, 10000, 2, true },
+    };
+    const double expected[] { 0.0, 0.0, 0.001995262315, 0.003981071706, 0.0, 0.001 };
+    for (const auto& c : cases)
+    {
+        auto osc = preparedOscillator();
+        setRows (osc, Oscillator::sine);
+        osc.setFrequencyHz (c.dt * 48000.0);
+        osc.beginAuthorityParityNote();
+        const auto s = renderStems (osc, c.samples);
+        const double fundamental = partialAmplitude (s.row[0], c.dt);
+        const double partial = partialAmplitude (s.row[0], std::fmod (c.harmonic * c.dt, 1.0)) / fundamental;
+        if (c.present)
+            EXPECT_NEAR (partial, expected[c.harmonic], 0.25 * expected[c.harmonic]) << "dt " << c.dt << " harmonic " << c.harmonic;
+        else
+            EXPECT_LT (partial, 0.05 * expected[c.harmonic]) << "dt " << c.dt << " harmonic " << c.harmonic;
+        EXPECT_NEAR (fundamental, 0.9036, 0.01);
+    }
+}
+
+TEST (Oscillator, SwitchToWavetableDuringANoteFadesOverFiveMilliseconds)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        auto osc = preparedOscillator (rate);
+        auto reference = preparedOscillator (rate);
+        WavetableOscillator wt, wtReference;
+        wt.prepare (WavetableBank::shared(), rate);
+        wtReference.prepare (WavetableBank::shared(), rate);
+        wt.setTable (2);
+        wtReference.setTable (2);
+        for (auto* o : { &osc, &reference })
+        {
+            setRows (*o, Oscillator::sine);
+            o->setFrequencyHz (330.0);
+            o->beginNote (42);
+        }
+        osc.setRowWavetable (0, &wt, false);
+        renderStems (osc, 10);
+        renderStems (reference, 10);
+
+        osc.setRowWavetable (0, &wt, true);
+        wtReference.reset (reference.phaseForTest (0));
+        const int fade = (int) std::max (1.0, 0.005 * rate);
+        for (int k = 1; k <= fade + 5; ++k)
+        {
+            const auto a = renderStems (reference, 1).row[0][0];
+            wtReference.setFrequencyHz (330.0);
+            const float w = wtReference.processSample() * 1.25f * 0.8f;
+            const double mix = std::min (1.0, k * (1.0 / std::max (1.0, 0.005 * rate)));
+            const float got = renderStems (osc, 1).row[0][0];
+            ASSERT_NEAR (got, a + mix * (w - a), 2e-4) << rate << " sample " << k;
+        }
+        EXPECT_EQ (osc.wavetableMixForTest (0), 1.0);
+    }
+}
+
+TEST (Oscillator, SwitchWhileSilentIsImmediate)
+{
+    auto osc = preparedOscillator();
+    WavetableOscillator wt;
+    wt.prepare (WavetableBank::shared(), 48000.0);
+    osc.setRowWavetable (1, &wt, true);
+    EXPECT_EQ (osc.wavetableMixForTest (1), 1.0);
+    EXPECT_EQ (osc.wavetableRowMaskForTest(), 2);
+    osc.setRowWavetable (1, &wt, false);
+    EXPECT_EQ (osc.wavetableMixForTest (1), 0.0);
+    EXPECT_EQ (osc.wavetableRowMaskForTest(), 0);
+}
+
+TEST (Oscillator, OneShotRowFadesInAndCarriesItsRightChannel)
+{
+    const auto sample = makeSample (makeAudio (96000, [] (std::size_t) { return 0.5f; }, true));
+    auto osc = preparedOscillator();
+    Player player;
+    player.prepare (48000.0);
+    player.setSample (&sample, false);
+    setRows (osc, Oscillator::square);
+    osc.setFrequencyHz (440.0);
+    osc.setRowOneShot (2, &player, false);
+    osc.beginNote (7);
+    // Only row 0 is audible (rows 1 and 2 have level 0): give row 2 a level.
+    osc.setRowParameters (2, { Oscillator::square, 0, 0.0, 0.0, 1.25 });
+    renderStems (osc, 3);
+
+    osc.setRowOneShot (2, &player, true);
+    EXPECT_TRUE (player.isPlaying()) << "a row entering one-shot mode from silence restarts its player";
+    float last = 0.0f;
+    for (int k = 1; k <= 240; ++k)
+    {
+        osc.updateBaseIncrements();
+        const double dt = osc.baseIncrementOf (2);
+        float out[3];
+        ASSERT_TRUE (osc.renderFrameWithIncrements ({ dt, dt, dt }, out));
+        EXPECT_TRUE (osc.isOneShotFrame());
+        last = osc.rightSample (2);
+    }
+    EXPECT_EQ (osc.oneShotMixForTest (2), 1.0);
+    EXPECT_FLOAT_EQ (last, -0.5f) << "right channel of the sample, unscaled at level 1.25";
+
+    osc.setRowOneShot (2, &player, false);
+    for (int k = 0; k < 240; ++k)
+        renderStems (osc, 1);
+    EXPECT_EQ (osc.oneShotRowMaskForTest(), 0);
+    EXPECT_FALSE (player.isPlaying()) << "a row that has faded out of one-shot mode stops its player";
+}
+
+TEST (Oscillator, SilentCopiesKeepTheirTiming)
+{
+    auto audible = preparedOscillator();
+    auto silent = preparedOscillator();
+    for (auto* o : { &audible, &silent })
+    {
+        setRows (*o, Oscillator::saw, 1.0, 1.0, 1.0);
+        o->setFrequencyHz (261.6);
+        o->reset (5, 1);
+        o->beginNote (77);
+    }
+    silent.setCopySilent (true);
+    const auto quiet = renderStems (silent, 1000);
+    renderStems (audible, 1000);
+    for (float v : quiet.row[1])
+        ASSERT_EQ (v, 0.0f);
+    for (std::size_t r = 0; r < 3; ++r)
+        EXPECT_EQ (silent.phaseForTest (r), audible.phaseForTest (r));
+
+    silent.setCopySilent (false);
+    const auto a = renderStems (audible, 64);
+    const auto b = renderStems (silent, 64);
+    EXPECT_EQ (a.row[2], b.row[2]) << "back in step the moment it is heard again";
+}
+
+TEST (Oscillator, NonFiniteOutputLatchesAFaultUntilReset)
+{
+    auto broken = std::make_shared<CustomWavetable>();
+    broken->frames = 1;
+    broken->data.assign (10 * 2049, std::numeric_limits<float>::quiet_NaN());
+
+    auto osc = preparedOscillator();
+    WavetableOscillator wt;
+    wt.prepare (WavetableBank::shared(), 48000.0);
+    wt.setCustomTable (broken.get(), false);
+    setRows (osc, Oscillator::saw, 1.0, 1.0, 1.0);
+    osc.setRowWavetable (1, &wt, true);
+    osc.setFrequencyHz (440.0);
+    osc.beginNote (3);
+
+    Oscillator* copies[] { &osc };
+    float out[3] { 9.0f, 9.0f, 9.0f };
+    EXPECT_FALSE (Oscillator::processOneSampleBatch (copies, 1, out));
+    EXPECT_FALSE (osc.healthy());
+    EXPECT_NE (out[0], 9.0f) << "rows before the fault keep their values";
+    EXPECT_EQ (out[1], 0.0f);
+    EXPECT_EQ (osc.phaseForTest (0), 0.0);
+
+    wt.setCustomTable (nullptr, false);
+    EXPECT_FALSE (Oscillator::processOneSampleBatch (copies, 1, out)) << "stays latched";
+    float stems[3][4];
+    EXPECT_FALSE (osc.processStems (stems[0], stems[1], stems[2], 4));
+
+    osc.reset (0, 0);
+    EXPECT_TRUE (osc.healthy());
+    osc.beginNote (3);
+    EXPECT_TRUE (Oscillator::processOneSampleBatch (copies, 1, out));
+}
+
+TEST (Oscillator, BatchRejectsBadCountsWithoutTouchingCopies)
+{
+    auto osc = preparedOscillator();
+    Oscillator* copies[65];
+    for (auto*& c : copies)
+        c = &osc;
+    float out[3 * 65];
+    EXPECT_FALSE (Oscillator::processOneSampleBatch (copies, 0, out));
+    EXPECT_FALSE (Oscillator::processOneSampleBatch (copies, 65, out));
+    EXPECT_FALSE (Oscillator::processOneSampleBatch (nullptr, 1, out));
+    EXPECT_FALSE (Oscillator::processOneSampleBatch (copies, 1, nullptr));
+    EXPECT_EQ (osc.noiseAdvanceCountForTest(), 0u);
+}
+
+TEST (Oscillator, BatchMatchesStemsForEveryDriftPath)
+{
+    struct Case { double depth; bool reduced; };
+    for (const auto c : { Case { 0.0, false }, Case { 0.7, false }, Case { 0.7, true } })
+    {
+        Oscillator batch[4], stems[4];
+        for (std::size_t k = 0; k < 4; ++k)
+            for (auto* o : { &batch[k], &stems[k] })
+            {
+                o->prepare (48000.0, 256);
+                o->reset (1000 + k, k);
+                setRows (*o, (int) k + 1, 1.0, 0.5, 0.25);
+                o->setFrequencyHz (110.0 * (double) (k + 1));
+                o->setDriftDepth (c.depth);
+                o->setReducedDriftProcessing (c.reduced);
+                if (k != 2)
+                    o->beginNote (k * 31);
+            }
+        Oscillator* copies[4] { &batch[0], &batch[1], &batch[2], &batch[3] };
+        std::vector<float> fromBatch, fromStems;
+        for (int i = 0; i < 256; ++i)
+        {
+            float out[12];
+            ASSERT_TRUE (Oscillator::processOneSampleBatch (copies, 4, out));
+            fromBatch.insert (fromBatch.end(), out, out + 12);
+        }
+        std::vector<std::vector<float>> perCopy;
+        for (auto& o : stems)
+        {
+            const auto s = renderStems (o, 256);
+            perCopy.push_back ({});
+            for (int i = 0; i < 256; ++i)
+                for (auto& row : s.row)
+                    perCopy.back().push_back (row[(std::size_t) i]);
+        }
+        for (std::size_t k = 0; k < 4; ++k)
+            for (std::size_t i = 0; i < 256; ++i)
+                for (std::size_t r = 0; r < 3; ++r)
+                    ASSERT_EQ (fromBatch[i * 12 + k * 3 + r], perCopy[k][i * 3 + r]) << "depth " << c.depth << " copy " << k;
+        EXPECT_EQ (batch[1].lastDriftCentsForTest (0), stems[1].lastDriftCentsForTest (0));
+    }
+}
+
+TEST (Oscillator, IdleCopiesStayParkedAtPhaseZero)
+{
+    auto osc = preparedOscillator();
+    osc.setDriftDepth (0.5);
+    osc.beginNote (1);
+    renderStems (osc, 10);
+    osc.endNote();
+    const auto s = renderStems (osc, 10);
+    for (float v : s.row[0])
+        EXPECT_EQ (v, 0.0f);
+    EXPECT_EQ (osc.phaseForTest (0), 0.0);
+    EXPECT_EQ (osc.noiseAdvanceCountForTest(), 20u) << "noise keeps running without a note";
+    EXPECT_EQ (osc.driftMovementCountForTest(), 20u) << "so does the drift";
+}
+} // namespace
