@@ -2,21 +2,12 @@
 
 #include "Plugin/Parameters/ParameterLayout.h"
 #include "Plugin/Parameters/ParameterTables.h"
-#include "DSP/Modulation/ModDestinations.h"
+#include "Plugin/ControlDestinations.h"
 #include "State/StateIdentifiers.h"
-
-namespace
-{
-juce::AudioProcessor::BusesProperties stereoOutputOnly()
-{
-    return juce::AudioProcessor::BusesProperties()
-        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
-}
-} // namespace
 
 //==============================================================================
 VornithAudioProcessor::VornithAudioProcessor()
-    : juce::AudioProcessor (stereoOutputOnly()),
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, vornith::state::rootType, createParameterLayout (polivoksModes))
 {
     auto& tree = parameters.state;
@@ -142,29 +133,8 @@ int VornithAudioProcessor::destinationIndexForControl (vornith::preview::Control
     if (index < 0 || index >= numControls)
         return -1;
 
-    const std::string_view id = vornith::state::parameterIds[(size_t) index];
-    const auto& table = vornith::dsp::mod::destinations;
-
-    for (size_t row = 0; row < table.size(); ++row)
-        if (std::string_view (table[row].parameterId) == id)
-            return (int) row;
-
-    for (size_t row = 0; row < table.size(); ++row)
-    {
-        const std::string_view pattern (table[row].parameterId);
-        const auto star = pattern.find ('*');
-        if (star == std::string_view::npos || pattern.size() != id.size())
-            continue;
-
-        bool matches = true;
-        for (size_t i = 0; i < id.size() && matches; ++i)
-            matches = (i == star) ? (id[i] >= '0' && id[i] <= '9') : (pattern[i] == id[i]);
-
-        if (matches)
-            return (int) row;
-    }
-
-    return -1;
+    return vornith::preview::destinationForParameterId (vornith::state::parameterIds[(size_t) index],
+                                                        vornith::dsp::mod::destinations);
 }
 
 std::int16_t VornithAudioProcessor::cachedDestinationForControl (int control) const noexcept

@@ -87,9 +87,13 @@ PluginIdentity HostSession::identity() const
 std::vector<HostParameter> HostSession::automatableParameters() const
 {
     std::vector<HostParameter> result;
+    // The VST3 wrapper adds its own bypass switch; hosts show it apart from
+    // the instrument's parameters, and so does this list.
+    const auto* bypass = plugin->getBypassParameter();
+
     for (auto* parameter : plugin->getParameters())
     {
-        if (! parameter->isAutomatable())
+        if (! parameter->isAutomatable() || parameter == bypass)
             continue;
 
         HostParameter p;

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the plug-in in Release, installs the VST3 bundle where Linux hosts
+# look for it (~/.vst3) and renders the demo through the installed bundle.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${QUARMELO_BUILD_DIR:-$root/build}"
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+"$root/scripts/install-deps.sh"
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build" --target Quarmelo_VST3 quarmelo-host --parallel "$jobs"
+
+bundle_src="$build/Source/Plugin/Quarmelo_artefacts/Release/VST3/QUARMELO.vst3"
+install_dir="$HOME/.vst3"
+mkdir -p "$install_dir"
+rm -rf "$install_dir/QUARMELO.vst3"
+cp -R "$bundle_src" "$install_dir/"
+echo "Installed $install_dir/QUARMELO.vst3"
+
+host="$build/Tools/HeadlessHost/quarmelo-host"
+out="$root/out"
+mkdir -p "$out"
+
+"$host" info --bundle="$install_dir/QUARMELO.vst3"
+"$host" render --bundle="$install_dir/QUARMELO.vst3" --out="$out/demo.wav" --rate=48000 --block=512
