@@ -1,0 +1,383 @@
+#include "engine/Versions.h"
+
+#include "engine/ExactTimeline.h"
+#include "engine/Harmony.h"
+#include "engine/LockRules.h"
+#include "engine/PartTools.h"
+#include "engine/SourcePhrases.h"
+#include "engine/Sounds.h"
+#include "engine/data/Corpus15.h"
+#include "engine/data/MoodPockets.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+namespace tralvek
+{
+namespace
+{
+namespace masks15
+{
+constexpr std::uint64_t effects = 0x05b02a92d663c973ull;
+constexpr std::uint64_t soundA = 0xc62b12f65af759b4ull;
+constexpr std::uint64_t soundB = 0x6625befeb12d1645ull;
+constexpr std::uint64_t soundC = 0x06206b070762d2d6ull;
+constexpr std::uint64_t chordSource = 0x9df9b75d0995545eull;
+constexpr std::uint64_t patternSource = 0x68813f045c2d655full;
+constexpr std::uint64_t tone = 0xcf238bc1a19c5c84ull;
+} // namespace masks15
+
+const char* const gateMessage = "V15 event capacity or finite gate";
+const char* const polyphonyMessage = "V15 polyphony has no compatible register";
+
+void shapeSound15 (SoundRecipe& sound, Rng& rng)
+{
+    sound.noise = 0.0f;
+    sound.gain = 1.04f;
+    sound.resonance = std::min (sound.resonance, 0.16f);
+    sound.cutoff = rng.unit() * 2600.0f + 1200.0f;
+    sound.modDepth *= 0.55f;
+    sound.modMix *= 0.65f;
+    for (int i = 0; i < std::clamp (sound.routeCount, 0, maxRoutes); ++i)
+        sound.routes[i].amount *= 0.5f;
+}
+
+void sounds15 (Scene& scene, std::uint64_t seed)
+{
+    Rng soundA (seed ^ masks15::soundA), soundB (seed ^ masks15::soundB), soundC (seed ^ masks15::soundC);
+    Part& a = scene.parts[0];
+    a.role = Block::Chords;
+    a.layers = 1;
+    a.sound = soundV4 (Block::Chords, scene.pocket, scene.fx.mode, soundA);
+    shapeSound15 (a.sound, soundA);
+    Part& b = scene.parts[1];
+    b.role = Block::Bass;
+    b.layers = 2;
+    b.sound = soundV4 (Block::Bass, scene.pocket, scene.fx.mode, soundB);
+    Part& c = scene.parts[2];
+    c.role = Block::Pattern;
+    c.layers = 4;
+    c.sound = soundV4 (Block::Pattern, scene.pocket, scene.fx.mode, soundC);
+    shapeSound15 (c.sound, soundC);
+    patternEnvelope (c.sound, 0.075f, 0.008f, 0.23f, 0.25f, 0.18f);
+}
+
+void writeNote15 (Part& part, int start, int end, int pitch, float velocity)
+{
+    if (part.count >= maxNotes || start < 0 || end - start < 1 || end > maxPhraseTicks)
+        throw std::runtime_error (gateMessage);
+    appendNote (part, start, std::min (end - start, maxPhraseTicks - start), pitch, velocity);
+}
+
+void performChords15 (Part& part, const corpus15::Phrase& record, int shift)
+{
+    const int pass = record.bars * ticksPerBar;
+    for (int offset = 0; pass > 0 && offset < maxPhraseTicks; offset += pass)
+        for (int i = 0; i < record.noteCount; ++i)
+        {
+            const auto& n = record.notes[i];
+            const int s = n.start + offset;
+            if (n.length < 1 || part.count >= maxNotes || s < 0 || (long long) s + n.length > maxPhraseTicks)
+                throw std::runtime_error (gateMessage);
+            appendNote (part, s, n.length, n.pitch + shift,
+                        std::clamp ((float) n.velocity / 127.0f * 0.74f, 0.001f, 1.0f));
+        }
+    normalize (part);
+}
+
+struct Gesture15
+{
+    int start, end, pitch, velocity;
+};
+
+std::vector<Gesture15> gestures15 (const Scene& scene, const corpus15::Phrase& record, int shift, int variant)
+{
+    std::vector<Gesture15> gestures;
+    const int pass = record.bars * ticksPerBar;
+    for (int offset = 0; pass > 0 && offset < maxPhraseTicks; offset += pass)
+        for (int i = 0; i < record.noteCount; ++i)
+        {
+            const auto& n = record.notes[i];
+            const int t = n.start + offset;
+            int pitch = n.pitch + shift;
+            if (record.rootRelative != 0)
+            {
+                int root = 0;
+                for (int c = 0; c < scene.cellCount; ++c)
+                    if (scene.cells[c].start <= t)
+                        root = scene.cells[c].root;
+                pitch = root + n.pitch + 12;
+            }
+            if (t >= 15360)
+                pitch += variant == 1 ? 12 : (variant == 2 ? -12 : 0);
+            const int start = (variant == 3 ? t + ticksPerBar : t) % maxPhraseTicks;
+            const int head = std::min (n.length, maxPhraseTicks - start);
+            if (head >= 1)
+                gestures.push_back ({ start, start + head, pitch, n.velocity });
+            const int rest = n.length - (maxPhraseTicks - start);
+            if (rest > 0)
+                gestures.push_back ({ 0, rest, pitch, n.velocity });
+        }
+    std::stable_sort (gestures.begin(), gestures.end(), [] (const Gesture15& a, const Gesture15& b)
+                      { return a.start != b.start ? a.start < b.start : a.pitch < b.pitch; });
+    return gestures;
+}
+
+/** Places pattern pitches against the exact-time harmony. */
+class Placement
+{
+public:
+    Placement (Part& partIn, const std::vector<exact15::Slice>& slicesIn) : part (partIn), slices (slicesIn) {}
+
+    /** The lowest-cost admissible pitch over [a, b) near target; false when none is admissible. */
+    bool best (int a, int b, int target, int& pitch) const
+    {
+        bool busy[121] {};
+        for (int i = 0; i < part.count; ++i)
+        {
+            const Note& n = part.notes[i];
+            if (n.start < b && a < (long long) n.start + n.length && n.pitch >= -60 && n.pitch <= 60)
+                busy[n.pitch + 60] = true;
+        }
+        const std::size_t first = exact15::firstSliceEndingAfter (slices, a);
+        bool found = false;
+        long long bestCost = 0;
+        for (int p = std::max (part.lo, -60); p <= std::min (part.hi, 60); ++p)
+        {
+            if (busy[p + 60])
+                continue;
+            bool admissible = true;
+            long long cost = 0;
+            for (std::size_t k = first; k < slices.size() && slices[k].start < b && admissible; ++k)
+            {
+                const auto& slice = slices[k];
+                if (slice.allowed[p + 60] != 1 || slice.avoid[p + 60] != 0)
+                    admissible = false;
+                else
+                    cost += (long long) slice.weight[p + 60] * (std::min (b, slice.end) - std::max (a, slice.start));
+            }
+            if (! admissible)
+                continue;
+            cost += (long long) (5 * std::abs (p - target) + (p < 0 ? 5 : 0)) * (b - a);
+            if (! found || cost < bestCost)
+            {
+                found = true;
+                bestCost = cost;
+                pitch = p;
+            }
+        }
+        return found;
+    }
+
+    void place (const Gesture15& g)
+    {
+        const float velocity = std::clamp ((float) g.velocity / 127.0f * 0.84f, 0.001f, 1.0f);
+        int pitch = 0;
+        if (part.lo <= part.hi && best (g.start, g.end, g.pitch, pitch))
+        {
+            writeNote15 (part, g.start, g.end, pitch, velocity);
+            return;
+        }
+        split (g, velocity);
+    }
+
+private:
+    void split (const Gesture15& g, float velocity)
+    {
+        std::vector<int> cuts { g.start, g.end };
+        auto addInside = [&] (long long t)
+        {
+            if (t > g.start && t < g.end)
+                cuts.push_back ((int) t);
+        };
+        for (const auto& slice : slices)
+        {
+            addInside (slice.start);
+            addInside (slice.end);
+        }
+        for (int i = 0; i < part.count; ++i)
+        {
+            addInside (part.notes[i].start);
+            addInside ((long long) part.notes[i].start + part.notes[i].length);
+        }
+        std::sort (cuts.begin(), cuts.end());
+        cuts.erase (std::unique (cuts.begin(), cuts.end()), cuts.end());
+        if (part.hi < part.lo)
+            throw std::runtime_error (polyphonyMessage);
+        int previous = -1;
+        for (std::size_t k = 0; k + 1 < cuts.size(); ++k)
+        {
+            const int t0 = cuts[k], t1 = cuts[k + 1];
+            const int target = previous >= 0 ? part.notes[previous].pitch : g.pitch;
+            int pitch = 0;
+            if (! best (t0, t1, target, pitch))
+                throw std::runtime_error (polyphonyMessage);
+            if (previous >= 0 && part.notes[previous].pitch == pitch
+                && part.notes[previous].start + part.notes[previous].length == t0)
+            {
+                part.notes[previous].length = t1 - part.notes[previous].start;
+                continue;
+            }
+            writeNote15 (part, t0, t1, pitch, velocity);
+            previous = part.count - 1;
+        }
+    }
+
+    Part& part;
+    const std::vector<exact15::Slice>& slices;
+};
+
+void moodAdjustments15 (Scene& scene, Rng& tone)
+{
+    SoundRecipe& chords = scene.parts[0].sound;
+    SoundRecipe& pattern = scene.parts[2].sound;
+    switch (scene.category)
+    {
+        case 1:
+            chords.cutoff = tone.unit() * 2200.0f + 1900.0f;
+            chords.attack = 0.025f; chords.release = 0.65f; chords.gain = 1.08f;
+            pattern.cutoff = tone.unit() * 2200.0f + 1900.0f;
+            pattern.attack = 0.006f; pattern.release = 0.22f; pattern.gain = 1.08f;
+            break;
+        case 2:
+            chords.cutoff = tone.unit() * 1700.0f + 1200.0f;
+            chords.attack = 0.04f; chords.release = 0.85f;
+            pattern.cutoff = tone.unit() * 1700.0f + 1200.0f;
+            pattern.attack = 0.01f; pattern.release = 0.27f;
+            break;
+        case 3:
+            chords.cutoff = tone.unit() * 2200.0f + 1600.0f;
+            chords.attack = 0.008f; chords.release = 0.32f;
+            pattern.cutoff = tone.unit() * 2200.0f + 1600.0f;
+            pattern.attack = 0.008f; pattern.release = 0.12f;
+            break;
+        case 4:
+            chords.cutoff *= 0.75f; chords.attack = 0.045f; chords.gain = 1.05f;
+            pattern.cutoff *= 0.75f; pattern.attack = 0.012f; pattern.gain = 1.05f;
+            break;
+        case 5:
+        {
+            chords.wave = 2;
+            chords.cutoff = tone.unit() * 2200.0f + 900.0f;
+            chords.release = 0.55f; chords.gain = 1.1f;
+            pattern.wave = (int) (tone.next() & 3u);
+            pattern.cutoff = tone.unit() * 2200.0f + 900.0f;
+            pattern.release = 0.16f; pattern.gain = 1.1f;
+            break;
+        }
+        default:
+            break;
+    }
+}
+} // namespace
+
+int source15 (int category, bool harmonySource, Rng& rng, bool additionsOnly, int pairing)
+{
+    std::vector<int> candidates, preferred;
+    for (const auto& record : corpus15::phrases)
+    {
+        if (record.category != category || (record.harmonySource != 0) != harmonySource
+            || (additionsOnly && record.addition != 1))
+            continue;
+        candidates.push_back (record.id);
+        if (pairing != 0 && record.pairing == pairing)
+            preferred.push_back (record.id);
+    }
+    if (additionsOnly && candidates.empty())
+        return source15 (category, harmonySource, rng, false, pairing);
+    if (candidates.empty())
+        throw std::runtime_error ("No V15 source for category");
+    if (! preferred.empty() && (rng.next() & 3u) != 0)
+        return preferred[rng.pick ((std::uint32_t) preferred.size())];
+    return candidates[rng.pick ((std::uint32_t) candidates.size())];
+}
+
+Scene build15 (const Request& request)
+{
+    const int category = request.category;
+    if (category < 1 || category > 5)
+        throw std::runtime_error ("V15 is additive non-Dark only");
+    if (request.bars != 0 && request.bars != 8)
+        throw std::runtime_error ("V15 uses complete eight-bar phrases");
+    const Scene* existing = request.scene;
+    if (existing != nullptr && existing->category != category)
+        throw std::runtime_error ("Unlock before changing category");
+    auto built = std::make_unique<Scene>();
+    Scene& scene = *built;
+    scene.seed = request.seed;
+    scene.version = 15;
+    scene.category = category;
+    scene.bars = 8;
+    scene.profile = 0;
+    const auto locks = lockSnapshot (request);
+    requireFixedRoles (request, "V15 fixed three roles");
+
+    scene.pocket = pocketByCategory[category + 1];
+    Rng effectsRng (moodStreamState (request.seed, masks15::effects, category));
+    scene.fx = effectsV4 (scene.pocket, effectsRng);
+    scene.fx.feedback *= 0.7f;
+    scene.fx.decay = std::min (scene.fx.decay, 0.72f);
+    sounds15 (scene, request.seed);
+
+    Rng chordRng (moodStreamState (request.seed, masks15::chordSource, category));
+    int id = source15 (category, true, chordRng, false, 0);
+    scene.color = (int) (chordRng.next() & 1u);
+    if (locks.anyLocked)
+    {
+        id = existing->harmony;
+        scene.color = existing->color;
+    }
+    const auto& chords = corpus15::phrases[id];
+    harmonyFromSource (scene, chords, id, "V15 coarse context capacity");
+
+    Part& a = scene.parts[0];
+    a.lo = -36;
+    a.hi = category == 2 ? 36 : 48;
+    a.count = 0;
+    const int chordShift = registerShift (chords.notes, chords.noteCount, -36, a.hi, category == 2 ? 0 : 6, scene.color,
+                                          "V15 source register cannot fit without changing intervals");
+    performChords15 (a, chords, chordShift);
+    bass10 (scene);
+
+    Part& c = scene.parts[2];
+    c.lo = -12;
+    c.hi = category == 2 ? 36 : 48;
+    c.count = 0;
+    Rng patternRng (moodStreamState (request.seed, masks15::patternSource, category));
+    const bool additionsOnly = category >= 2 && chords.addition == 0;
+    const int patternId = source15 (category, false, patternRng, additionsOnly, chords.pairing);
+    const auto& pattern = corpus15::phrases[patternId];
+    scene.pattern = scene.motif = patternId;
+    const int variant = (int) (patternRng.next() & 3u);
+    scene.patternStyle = variant;
+    scene.patternRate = 960;
+    scene.patternBars = pattern.bars;
+    int patternShift = 0;
+    if (pattern.rootRelative == 0)
+        patternShift = registerShift (pattern.notes, pattern.noteCount, c.lo, c.hi, category == 2 ? 12 : 24,
+                                      variant < 2 ? variant : variant - 2,
+                                      "V15 source register cannot fit without changing intervals");
+    const auto gestures = gestures15 (scene, pattern, patternShift, variant);
+    const auto slices = exact15::timeline (scene, 0);
+    Placement placement (c, slices);
+    for (const auto& g : gestures)
+        placement.place (g);
+    normalize (c);
+    c.sound.mono = true;
+    if (c.count > 0 && hasOverlaps (c))
+    {
+        c.sound.mono = false;
+        c.sound.level *= 0.82f;
+    }
+
+    Rng tone (moodStreamState (request.seed, masks15::tone, category));
+    moodAdjustments15 (scene, tone);
+
+    scene.marked = existing != nullptr && existing->marked;
+    if (existing != nullptr)
+        applyPartLocks (scene, *existing, true, "V15 locked range cannot contain source performance");
+    return scene;
+}
+} // namespace tralvek
