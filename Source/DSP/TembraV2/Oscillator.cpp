@@ -415,6 +415,9 @@ void Oscillator::beginAuthorityParityNote() noexcept
     beginNote (0);
     restartRows();
     stopPlayers();
+    for (std::size_t r = 0; r < rowCount; ++r)
+        if (wavetableOscillator[r] != nullptr && wavetableActive[r])
+            wavetableOscillator[r]->reset (0.0);
 }
 
 void Oscillator::silenceWhileIdle (float* out) noexcept

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace vornith::dsp
 {
@@ -41,6 +42,21 @@ std::shared_ptr<const CustomWavetable> CustomWavetable::create (std::span<const 
 {
     if (! acceptableInput (frameData))
         return nullptr;
+
+    // Built on a worker from user audio: running out of memory is a refusal
+    // like any other bad input, not an exception for the caller to meet.
+    try
+    {
+        return build (frameData);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+
+std::shared_ptr<const CustomWavetable> CustomWavetable::build (std::span<const float> frameData)
+{
 
     RealFft fft;
     if (! fft.valid())

@@ -31,5 +31,8 @@ struct CustomWavetable
         each finite with magnitude at most 64). Null for bad input or a
         silent table. */
     static std::shared_ptr<const CustomWavetable> create (std::span<const float> frameData);
+
+private:
+    static std::shared_ptr<const CustomWavetable> build (std::span<const float> frameData);
 };
 } // namespace vornith::dsp

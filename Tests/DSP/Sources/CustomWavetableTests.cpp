@@ -58,7 +58,9 @@ TEST (CustomWavetable, EveryLevelKeepsOnlyItsHarmonics)
             EXPECT_LT (power[0] / kept, 1e-8) << "DC removed";
             // The harmonics that stay keep the saw's 1/n shape.
             if (keep >= 4)
+            {
                 EXPECT_NEAR (std::sqrt (power[4] / power[1]), 0.25, 0.005);
+            }
         }
 }
 

@@ -146,7 +146,9 @@ TEST (OscillatorDrift, ReducedProcessingInterpolatesOnceAMillisecond)
         // At the interval's end the ratio is exactly the drift's value.
         EXPECT_EQ (r[1], std::exp2 (osc.lastDriftCentsForTest (1) / 1200.0));
         if (interval > 0)
+        {
             EXPECT_NE (r[1], previous[1]);
+        }
         previous = r;
     }
     EXPECT_EQ (osc.driftMovementCountForTest(), 20u * 48u);
@@ -171,5 +173,43 @@ TEST (OscillatorDrift, DriftDetunesTheRowsWithinSeventyFiveCents)
     }
     EXPECT_GT (maxCents, 1.0);
     EXPECT_LE (maxCents, 75.0);
+}
+TEST (OscillatorDrift, NonFiniteDepthIsIgnored)
+{
+    Oscillator osc;
+    osc.prepare (48000.0, 64);
+    osc.setDriftDepth (0.4);
+    osc.setDriftDepth (std::nan (""));
+    osc.setDriftDepth (std::numeric_limits<double>::infinity());
+    EXPECT_EQ (osc.driftForTest().getDepth(), 0.4);
+    osc.setDriftDepth (3.0);
+    EXPECT_EQ (osc.driftForTest().getDepth(), 1.0);
+}
+
+TEST (OscillatorDrift, ReferenceStartIsSeedFree)
+{
+    Oscillator osc;
+    osc.prepare (48000.0, 64);
+    osc.setDriftDepth (1.0);
+    osc.reset (999, 5);
+    osc.resetAuthorityParity();
+    EXPECT_EQ (osc.noiseStateForTest(), Oscillator::noiseTag);
+    const auto& d = osc.driftForTest();
+    for (std::size_t s = 0; s < 4; ++s)
+    {
+        EXPECT_EQ (d.getStream (s).state, Drift::streamTags[s]);
+        EXPECT_EQ (d.getStream (s).phase, 0.25 * (double) s);
+    }
+    EXPECT_EQ (d.getCopyStream().state, Drift::copyStreamTag);
+    // The copy stream starts at the first uniform value of its own generator.
+    std::uint64_t state = Drift::copyStreamTag;
+    const double firstUniform = (double) (Drift::nextSplitMix64 (state) >> 11) * 0x1.0p-53;
+    EXPECT_EQ (d.getCopyStream().phase, firstUniform);
+    EXPECT_EQ (d.getCopyStream().phase, 0.5623884679186826);
+    EXPECT_EQ (d.getCopyDriftAmount(), 0.0);
+
+    osc.beginAuthorityParityNote();
+    for (std::size_t r = 0; r < 3; ++r)
+        EXPECT_EQ (osc.phaseForTest (r), 0.0);
 }
 } // namespace

@@ -260,9 +260,13 @@ TEST (Oscillator, SineFadesItsAddedHarmonicsBeforeTheyFoldOver)
         const double fundamental = partialAmplitude (s.row[0], c.dt);
         const double partial = partialAmplitude (s.row[0], std::fmod (c.harmonic * c.dt, 1.0)) / fundamental;
         if (c.present)
+        {
             EXPECT_NEAR (partial, expected[c.harmonic], 0.25 * expected[c.harmonic]) << "dt " << c.dt << " harmonic " << c.harmonic;
+        }
         else
+        {
             EXPECT_LT (partial, 0.05 * expected[c.harmonic]) << "dt " << c.dt << " harmonic " << c.harmonic;
+        }
         EXPECT_NEAR (fundamental, 0.9036, 0.01);
     }
 }

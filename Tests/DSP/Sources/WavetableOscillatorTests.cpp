@@ -59,7 +59,9 @@ TEST (WavetableOscillator, TopLevelNeverBlendsPastTheLastLevel)
             osc.setFrequencyHz (hz);
             ASSERT_LE (osc.getMipLevel(), 9u);
             if (osc.getMipLevel() == 9)
+            {
                 ASSERT_EQ (osc.getMipBlend(), 1.0f) << hz;
+            }
         }
     }
 
