@@ -1,0 +1,128 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace vornith::dsp::polivoks
+{
+/** The halfband filters around the Polivoks core. Each 2x stage is a two-branch
+    polyphase FIR: one branch holds the even taps below, the other is a pure
+    delay with the centre tap 0.5. The stage next to the host rate uses the long
+    127-tap design, the inner stages the 47-tap one. */
+namespace halfband
+{
+template <std::size_t Half>
+constexpr std::array<double, 2 * Half> mirrored (const std::array<double, Half>& firstHalf) noexcept
+{
+    std::array<double, 2 * Half> taps {};
+    for (std::size_t k = 0; k < Half; ++k)
+        taps[k] = taps[2 * Half - 1 - k] = firstHalf[k];
+    return taps;
+}
+
+inline constexpr std::array<double, 64> boundaryHalfbandEven = mirrored<32> ({
+    -1.794407072983597e-06, 6.095393005671933e-06, -1.421417816624627e-05, 2.8071837458195133e-05,
+    -5.016800422444878e-05, 8.366790386807256e-05, -0.00013248745448340654, 0.00020137477250510295,
+    -0.0002959873306475932, 0.0004229654497632031, -0.0005900049041723278, 0.0008059343800286016,
+    -0.001080807652318681, 0.0014260261259065802, -0.001854515628178891, 0.0023809934192560614,
+    -0.003022379687991971, 0.0037984365771889872, -0.004732764801156527, 0.0058543678609449075,
+    -0.007200135516105569, 0.008818860554709713, -0.01077791343236254, 0.013174750382425363,
+    -0.01615774330329909, 0.019966335705724994, -0.025015073001858328, 0.03208969034075029,
+    -0.04287928456971044, 0.06178548302154785, -0.10496773581536858, 0.31792995596203405 });
+
+inline constexpr std::array<double, 24> innerHalfbandEven = mirrored<12> ({
+    -1.8441120562287823e-05, 0.00014997845844307904, -0.0005302962907074833, 0.001388808087442895,
+    -0.003059670681736494, 0.006003717021569759, -0.010859638087203144, 0.01859762629260978,
+    -0.03100836075388133, 0.0524788675771258, -0.09902379906009907, 0.3158812085569984 });
+
+template <std::size_t N>
+constexpr const std::array<double, N>& taps() noexcept
+{
+    static_assert (N == 64 || N == 24, "only the two halfband designs exist");
+    if constexpr (N == 64)
+        return boundaryHalfbandEven;
+    else
+        return innerHalfbandEven;
+}
+
+inline constexpr double flushThreshold = 1.0e-30;
+
+constexpr double flush (double x) noexcept
+{
+    return (x < flushThreshold && x > -flushThreshold) ? 0.0 : x;
+}
+
+/** Sum of taps[k] * window[k]; the symmetric taps are folded so each pair of
+    samples costs one multiply, in independent partial sums. */
+template <std::size_t N>
+inline double convolve (const double* window) noexcept
+{
+    const auto& t = taps<N>();
+    double partial[4] {};
+    for (std::size_t k = 0; k < N / 2; k += 4)
+        for (std::size_t j = 0; j < 4; ++j)
+            partial[j] += t[k + j] * (window[k + j] + window[N - 1 - k - j]);
+    return (partial[0] + partial[1]) + (partial[2] + partial[3]);
+}
+
+/** The last N stored values, newest first, kept twice so that every window is
+    one contiguous run. */
+template <std::size_t N>
+struct Ring
+{
+    std::array<double, 2 * N> values {};
+    std::uint32_t position = 0;
+
+    void clear() noexcept { *this = {}; }
+
+    void push (double value) noexcept
+    {
+        position = position == 0 ? (std::uint32_t) (N - 1) : position - 1;
+        values[position] = values[position + N] = value;
+    }
+
+    const double* window() const noexcept { return values.data() + position; }
+};
+
+/** One 2x interpolation stage: every input becomes the sample half-way before the
+    delayed input, then the delayed input itself. */
+template <std::size_t N>
+struct Interpolator
+{
+    static constexpr std::size_t delay = N / 2 - 1;
+    Ring<N> ring;
+
+    void clear() noexcept { ring.clear(); }
+
+    void process (double input, double* out) noexcept
+    {
+        ring.push (flush (input));
+        const double* h = ring.window();
+        out[0] = flush (2.0 * convolve<N> (h));
+        out[1] = flush (h[delay]);
+    }
+};
+
+/** One 2x decimation stage of one channel: the first sample of each incoming pair
+    passes the delay branch, the second the FIR branch. */
+template <std::size_t N>
+struct Decimator
+{
+    static constexpr std::size_t delay = N / 2 - 1;
+    std::array<double, 2 * N> first {};
+    std::array<double, 2 * N> second {};
+    std::uint32_t position = 0;
+
+    void clear() noexcept { *this = {}; }
+
+    double process (double p0, double p1) noexcept
+    {
+        position = position == 0 ? (std::uint32_t) (N - 1) : position - 1;
+        first[position] = first[position + N] = flush (p0);
+        second[position] = second[position + N] = flush (p1);
+        return flush (0.5 * first[position + delay] + convolve<N> (second.data() + position));
+    }
+};
+} // namespace halfband
+} // namespace vornith::dsp::polivoks

@@ -1,0 +1,454 @@
+#include "DSP/Polivoks/PolivoksFilter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vornith::dsp::polivoks
+{
+namespace
+{
+constexpr double lnThousand = 6.907755278982137;
+constexpr double twoPi = 6.283185307179586;
+constexpr double squareRootTwo = 1.4142135623730951;
+
+bool finite (double v) noexcept { return std::isfinite (v); }
+bool within (double v, double low, double high) noexcept { return std::isfinite (v) && v >= low && v <= high; }
+bool positiveFinite (double v) noexcept { return std::isfinite (v) && v > 0.0; }
+} // namespace
+
+//==============================================================================
+double Filter::cutoffCeiling (double rate) noexcept
+{
+    if (! std::isfinite (rate) || rate <= 0.0)
+        return 0.0;
+    return std::min (0.45 * rate, 20000.0);
+}
+
+double Filter::smoothingCoefficient (double seconds, double rate) noexcept
+{
+    const double a = 1.0 / (seconds * rate);
+    if (! std::isfinite (a) || a >= 50.0)
+        return 1.0;
+    return -std::expm1 (-a);
+}
+
+double Filter::driveDbToGain (double db) noexcept
+{
+    if (! std::isfinite (db))
+        return 1.0;
+    if (db > maximumDriveDb)
+        return 3.9810717055349722;
+    if (db < minimumDriveDb)
+        return 0.06309573444801933;
+    return std::pow (10.0, db / 20.0);
+}
+
+double Filter::tanhApprox (double x) noexcept
+{
+    if (std::abs (x) > 0.125)
+        return std::tanh (x);
+    const double x2 = x * x;
+    return x * (1.0 + x2 * (-0.3333333333332179 + x2 * (0.13333333324711774
+        + x2 * (-0.05396823040347857 + x2 * (0.02186657473197361 + x2 * -0.008696834841470337)))));
+}
+
+double Filter::asymmetricSoftClip (double x, double positiveLevel, double negativeLevel) noexcept
+{
+    const double level = x >= 0.0 ? positiveLevel : negativeLevel;
+    if (! positiveFinite (level))
+        return 0.0;
+    return level * tanhApprox (x / level);
+}
+
+double Filter::smoothAsymmetricRateLimit (double x, double positiveLimit, double negativeLimit) noexcept
+{
+    return asymmetricSoftClip (x, positiveLimit, negativeLimit);
+}
+
+bool Filter::validCalibration (const Calibration& c) noexcept
+{
+    for (const CalibrationPoint& point : c.points)
+        if (! finite (point.cutoffHz) || ! finite (point.programMicroamps))
+            return false;
+
+    const bool fieldsValid =
+        (c.pointCount == 0 || (c.pointCount >= 2 && c.pointCount <= Calibration::maximumPoints))
+        && within (c.minimumProgramMicroamps, 0.000001, std::numeric_limits<double>::max())
+        && within (c.maximumProgramMicroamps, c.minimumProgramMicroamps, 1000000.0)
+        && c.maximumProgramMicroamps > c.minimumProgramMicroamps
+        && within (c.integrator1CurrentScale, 0.5, 1.5) && within (c.integrator2CurrentScale, 0.5, 1.5)
+        && within (c.minimumSlewPerSecond, 1.0, std::numeric_limits<double>::max())
+        && within (c.maximumSlewPerSecond, c.minimumSlewPerSecond, 100000000.0)
+        && within (c.negativeSlewScale, 0.001, 2.0) && within (c.integratorLeak, 10.0, 1000000000.0)
+        && within (c.inputGain, 0.000001, 10.0) && positiveFinite (c.railLevel) && c.railLevel <= 100.0
+        && within (c.positiveLevel, 0.000001, 10.0) && c.positiveLevel <= c.railLevel
+        && within (c.negativeLevel, 0.000001, 10.0) && c.negativeLevel <= c.railLevel
+        && within (c.crossoverResidual, 0.0, 0.05) && positiveFinite (c.crossoverThreshold)
+        && c.crossoverThreshold <= 1.0 && within (c.crossoverSeconds, 0.000000000001, 1.0)
+        && within (c.levelDamping, 0.0, 2.0) && within (c.noiseLevel, 0.0, 0.1);
+    if (! fieldsValid)
+        return false;
+
+    for (const double scale : { c.integrator1CurrentScale, c.integrator2CurrentScale })
+    {
+        if (std::isinf (c.maximumProgramMicroamps * scale) || ! positiveFinite (c.minimumProgramMicroamps * scale))
+            return false;
+    }
+    const double fallingSlew = c.minimumSlewPerSecond * c.negativeSlewScale;
+    if (! finite (fallingSlew) || fallingSlew == 0.0 || fallingSlew < 0.001)
+        return false;
+
+    if (c.pointCount == 0)
+        return true;
+    const std::size_t count = (std::size_t) c.pointCount;
+    if (c.points[0].cutoffHz < 20.0 || c.points[count - 1].cutoffHz > 20000.0)
+        return false;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const CalibrationPoint& p = c.points[i];
+        if (! within (p.cutoffHz, 20.0, 20000.0)
+            || ! within (p.programMicroamps, c.minimumProgramMicroamps, c.maximumProgramMicroamps))
+            return false;
+        if (i > 0 && ! (p.cutoffHz > c.points[i - 1].cutoffHz && p.programMicroamps > c.points[i - 1].programMicroamps))
+            return false;
+    }
+    return true;
+}
+
+//==============================================================================
+double Filter::programCurrentForCutoff (double hz) const noexcept
+{
+    const double low = calibration.minimumProgramMicroamps;
+    const double high = calibration.maximumProgramMicroamps;
+    const std::size_t count = (std::size_t) calibration.pointCount;
+    if (count == 0)
+        return low + (high - low) * std::clamp (std::log (hz / 20.0) / lnThousand, 0.0, 1.0);
+
+    const auto& p = calibration.points;
+    if (hz <= p[0].cutoffHz)
+        return p[0].programMicroamps;
+    if (hz >= p[count - 1].cutoffHz)
+        return p[count - 1].programMicroamps;
+
+    std::size_t lo = 0, hi = count - 1; // p[lo].cutoffHz <= hz < p[hi].cutoffHz
+    while (hi - lo > 1)
+    {
+        const std::size_t mid = (lo + hi) / 2;
+        (p[mid].cutoffHz <= hz ? lo : hi) = mid;
+    }
+    const double position = std::clamp (std::log (hz / p[lo].cutoffHz) / std::log (p[hi].cutoffHz / p[lo].cutoffHz), 0.0, 1.0);
+    return p[lo].programMicroamps + (p[hi].programMicroamps - p[lo].programMicroamps) * position;
+}
+
+double Filter::cutoffForProgramCurrent (double microamps) const noexcept
+{
+    const double low = calibration.minimumProgramMicroamps;
+    const double high = calibration.maximumProgramMicroamps;
+    const std::size_t count = (std::size_t) calibration.pointCount;
+    if (count == 0)
+    {
+        const double x = (microamps - low) / (high - low);
+        return x < 0.0 ? 20.0 : 20.0 * std::pow (1000.0, std::min (x, 1.0));
+    }
+
+    const auto& p = calibration.points;
+    if (microamps <= p[0].programMicroamps)
+        return p[0].cutoffHz;
+    if (microamps >= p[count - 1].programMicroamps)
+        return p[count - 1].cutoffHz;
+
+    std::size_t lo = 0, hi = count - 1;
+    while (hi - lo > 1)
+    {
+        const std::size_t mid = (lo + hi) / 2;
+        (p[mid].programMicroamps <= microamps ? lo : hi) = mid;
+    }
+    const double position = std::clamp ((microamps - p[lo].programMicroamps)
+                                            / (p[hi].programMicroamps - p[lo].programMicroamps), 0.0, 1.0);
+    return p[lo].cutoffHz * std::pow (p[hi].cutoffHz / p[lo].cutoffHz, position);
+}
+
+double Filter::normalizedProgramCurrent (double microamps) const noexcept
+{
+    const double low = calibration.minimumProgramMicroamps;
+    const double high = calibration.maximumProgramMicroamps;
+    return std::clamp ((microamps - low) / (high - low), 0.0, 1.0);
+}
+
+double Filter::slewForCurrent (double microamps) const noexcept
+{
+    return calibration.minimumSlewPerSecond
+         + normalizedProgramCurrent (microamps) * (calibration.maximumSlewPerSecond - calibration.minimumSlewPerSecond);
+}
+
+double Filter::currentProgramMicroamps() const noexcept
+{
+    return prepared ? programCurrentForCutoff (smoothedCutoffHz) : 0.0;
+}
+
+double Filter::resonanceDampingBase (double r) const noexcept
+{
+    r = std::clamp (r, 0.0, 1.0);
+    const double overdrive = std::max (0.0, (r - 0.94) / 0.06);
+    return squareRootTwo * std::pow (1.0 - r, 1.65) - 0.08 * overdrive * overdrive;
+}
+
+double Filter::latencySamples() const noexcept
+{
+    if (! prepared)
+        return 0.0;
+    double inner = 0.0;
+    for (std::uint32_t j = 1; j < stageCount; ++j)
+        inner += 11.5 / (double) (1u << j);
+    return 2.0 * (31.5 + inner) - (1.0 - 1.0 / (double) rateFactor);
+}
+
+//==============================================================================
+void Filter::refreshCalibrationLimits() noexcept
+{
+    const Calibration& c = calibration;
+    inputScale = 2.0 * std::sqrt (c.positiveLevel * c.negativeLevel);
+    inputCeiling = 115.2 * c.positiveLevel;
+    inputFloor = 115.2 * c.negativeLevel;
+    stagePositiveLimit = 1.8 * c.positiveLevel;
+    stageNegativeLimit = 1.8 * c.negativeLevel;
+    positiveRail = std::min (2.0 * c.positiveLevel, c.railLevel);
+    negativeRail = std::min (2.0 * c.negativeLevel, c.railLevel);
+}
+
+void Filter::clearCore() noexcept
+{
+    integrator1 = integrator2 = residual1 = residual2 = 0.0;
+    bandPassCache = lowPassCache = 0.0;
+    lastOutputs = {};
+    interpolatorOuter.clear();
+    for (auto& stage : interpolatorInner)
+        stage.clear();
+    for (auto& channel : decimatorOuter)
+        channel.clear();
+    for (auto& stage : decimatorInner)
+        for (auto& channel : stage)
+            channel.clear();
+}
+
+void Filter::snapSmoothersToTargets() noexcept
+{
+    logCutoff = logCutoffTarget;
+    smoothedCutoffHz = std::exp (logCutoff);
+    smoothedResonance = parameters.resonance;
+    smoothedDriveDb = parameters.driveDb;
+    driveGain = driveDbToGain (smoothedDriveDb);
+    modeMix = parameters.mode == 1 ? 1.0 : 0.0;
+    coefficientsValid = false;
+}
+
+void Filter::latchFault() noexcept
+{
+    clearCore();
+    faulted = true;
+}
+
+bool Filter::prepare (double rate, InternalRateFactor factor) noexcept
+{
+    prepared = armed = faulted = false;
+    clearCore();
+    sampleRate = internalRate = internalPeriod = 0.0;
+
+    const int f = (int) factor;
+    if (! std::isfinite (rate) || rate < 8000.0 || rate > 384000.0 || (f != 2 && f != 4 && f != 8)
+        || ! validCalibration (calibration))
+        return false;
+
+    sampleRate = rate;
+    rateFactor = f;
+    stageCount = f == 2 ? 1u : (f == 4 ? 2u : 3u);
+    internalRate = (double) f * rate;
+    internalPeriod = 1.0 / internalRate;
+
+    parameters.cutoffHz = std::clamp (parameters.cutoffHz, minimumCutoffHz, cutoffCeiling (rate));
+    parameters.resonance = std::clamp (parameters.resonance, 0.0, 1.0);
+    parameters.driveDb = std::clamp (parameters.driveDb, minimumDriveDb, maximumDriveDb);
+
+    cutoffCoefficient = smoothingCoefficient (0.005, rate);
+    modeCoefficient = smoothingCoefficient (0.005, rate);
+    resonanceCoefficient = smoothingCoefficient (0.01, rate);
+    driveCoefficient = smoothingCoefficient (0.01, rate);
+    crossoverCoefficient = smoothingCoefficient (calibration.crossoverSeconds, internalRate);
+    for (const double v : { cutoffCoefficient, modeCoefficient, resonanceCoefficient, driveCoefficient,
+                            crossoverCoefficient, internalRate, internalPeriod })
+        if (! std::isfinite (v))
+            return false;
+
+    prepared = true;
+    refreshCalibrationLimits();
+    logCutoffTarget = std::log (parameters.cutoffHz);
+    snapSmoothersToTargets();
+    armed = true;
+    return true;
+}
+
+bool Filter::setParameters (Parameters p) noexcept
+{
+    if (! prepared || ! std::isfinite (p.cutoffHz) || ! std::isfinite (p.resonance) || ! std::isfinite (p.driveDb))
+        return false;
+    if (p.cutoffHz < minimumCutoffHz || p.cutoffHz > cutoffCeiling (sampleRate) || p.resonance < 0.0
+        || p.resonance > 1.0 || p.driveDb < minimumDriveDb || p.driveDb > maximumDriveDb || p.mode >= 2)
+        return false;
+    if (p.cutoffHz != parameters.cutoffHz)
+        logCutoffTarget = std::log (p.cutoffHz);
+    parameters = p;
+    return true;
+}
+
+bool Filter::setCalibration (const Calibration& requested) noexcept
+{
+    if (! validCalibration (requested))
+        return false;
+    double crossover = crossoverCoefficient;
+    if (prepared)
+    {
+        crossover = smoothingCoefficient (requested.crossoverSeconds, internalRate);
+        if (! std::isfinite (crossover))
+            return false;
+    }
+    calibration = requested;
+    refreshCalibrationLimits();
+    coefficientsValid = false;
+    if (prepared)
+    {
+        crossoverCoefficient = crossover;
+        clearCore();
+        noiseState = noiseSeed;
+    }
+    return true;
+}
+
+void Filter::setNoiseSeed (std::uint64_t seed) noexcept
+{
+    noiseSeed = noiseState = seed == 0 ? defaultNoiseSeed : seed;
+}
+
+void Filter::reset() noexcept
+{
+    clearCore();
+    noiseState = noiseSeed;
+    faulted = false;
+    if (prepared)
+    {
+        snapSmoothersToTargets();
+        armed = true;
+    }
+}
+
+//==============================================================================
+bool Filter::advanceSmoothers() noexcept
+{
+    if (logCutoff != logCutoffTarget)
+    {
+        logCutoff += (logCutoffTarget - logCutoff) * cutoffCoefficient;
+        if (std::abs (logCutoffTarget - logCutoff) <= std::max (std::abs (logCutoffTarget), 1.0) * 1.0e-15)
+            logCutoff = logCutoffTarget;
+        smoothedCutoffHz = std::exp (logCutoff);
+    }
+    if (smoothedResonance != parameters.resonance)
+    {
+        smoothedResonance += (parameters.resonance - smoothedResonance) * resonanceCoefficient;
+        if (std::abs (parameters.resonance - smoothedResonance) <= 1.0e-15)
+            smoothedResonance = parameters.resonance;
+    }
+    if (smoothedDriveDb != parameters.driveDb)
+    {
+        smoothedDriveDb += (parameters.driveDb - smoothedDriveDb) * driveCoefficient;
+        if (std::abs (parameters.driveDb - smoothedDriveDb) <= std::max (std::abs (parameters.driveDb), 1.0) * 1.0e-15)
+            smoothedDriveDb = parameters.driveDb;
+        driveGain = driveDbToGain (smoothedDriveDb);
+    }
+    const double modeTarget = parameters.mode == 1 ? 1.0 : 0.0;
+    if (modeMix != modeTarget)
+    {
+        modeMix += (modeTarget - modeMix) * modeCoefficient;
+        if (std::abs (modeTarget - modeMix) <= 1.0e-15)
+            modeMix = modeTarget;
+    }
+    return std::isfinite (smoothedCutoffHz) && std::isfinite (smoothedResonance) && std::isfinite (smoothedDriveDb)
+        && std::isfinite (driveGain) && std::isfinite (modeMix);
+}
+
+bool Filter::coefficientsCurrent() const noexcept
+{
+    return coefficientsValid && smoothedCutoffHz == coefficientCutoffHz && smoothedResonance == coefficientResonance;
+}
+
+void Filter::refreshSubstepCoefficients() noexcept
+{
+    const double c = smoothedCutoffHz;
+    const double r = smoothedResonance;
+    if (coefficientsCurrent())
+        return;
+
+    const Calibration& cal = calibration;
+    if (! coefficientsValid || c != coefficientCutoffHz)
+    {
+        const double current = programCurrentForCutoff (c);
+        const double current1 = current * cal.integrator1CurrentScale;
+        const double current2 = current * cal.integrator2CurrentScale;
+        const double x1 = normalizedProgramCurrent (current1);
+        const double x2 = normalizedProgramCurrent (current2);
+        const double slewSpan = cal.maximumSlewPerSecond - cal.minimumSlewPerSecond;
+        omega1 = twoPi * cutoffForProgramCurrent (current1);
+        omega2 = twoPi * cutoffForProgramCurrent (current2);
+        slew1Up = cal.minimumSlewPerSecond + x1 * slewSpan;
+        slew1Down = slew1Up * cal.negativeSlewScale;
+        slew2Up = cal.minimumSlewPerSecond + x2 * slewSpan;
+        slew2Down = slew2Up * cal.negativeSlewScale;
+        residualAmount1 = cal.crossoverResidual * (1.0 - x1) * (1.0 - x1);
+        residualAmount2 = cal.crossoverResidual * (1.0 - x2) * (1.0 - x2);
+    }
+    if (! coefficientsValid || r != coefficientResonance)
+    {
+        dampingBase = resonanceDampingBase (r);
+        dampingLevel = cal.levelDamping * r * r;
+    }
+    coefficientCutoffHz = c;
+    coefficientResonance = r;
+    coefficientsValid = true;
+}
+
+bool Filter::sameCurrentLaw (const Filter& other) const noexcept
+{
+    const Calibration& a = calibration;
+    const Calibration& b = other.calibration;
+    if (a.minimumProgramMicroamps != b.minimumProgramMicroamps || a.maximumProgramMicroamps != b.maximumProgramMicroamps
+        || a.integrator1CurrentScale != b.integrator1CurrentScale || a.integrator2CurrentScale != b.integrator2CurrentScale
+        || a.minimumSlewPerSecond != b.minimumSlewPerSecond || a.maximumSlewPerSecond != b.maximumSlewPerSecond
+        || a.negativeSlewScale != b.negativeSlewScale || a.crossoverResidual != b.crossoverResidual
+        || a.levelDamping != b.levelDamping || a.pointCount != b.pointCount)
+        return false;
+    for (std::size_t i = 0; i < Calibration::maximumPoints; ++i)
+        if (a.points[i].cutoffHz != b.points[i].cutoffHz || a.points[i].programMicroamps != b.points[i].programMicroamps)
+            return false;
+    return true;
+}
+
+bool Filter::copyCoefficientsFrom (const Filter& previous) noexcept
+{
+    if (! previous.coefficientsValid || previous.coefficientCutoffHz != smoothedCutoffHz
+        || previous.coefficientResonance != smoothedResonance || ! sameCurrentLaw (previous))
+        return false;
+    omega1 = previous.omega1;
+    omega2 = previous.omega2;
+    slew1Up = previous.slew1Up;
+    slew1Down = previous.slew1Down;
+    slew2Up = previous.slew2Up;
+    slew2Down = previous.slew2Down;
+    residualAmount1 = previous.residualAmount1;
+    residualAmount2 = previous.residualAmount2;
+    dampingBase = previous.dampingBase;
+    dampingLevel = previous.dampingLevel;
+    coefficientCutoffHz = previous.coefficientCutoffHz;
+    coefficientResonance = previous.coefficientResonance;
+    coefficientsValid = true;
+    return true;
+}
+} // namespace vornith::dsp::polivoks

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "DSP/Polivoks/HalfbandStages.h"
+#include "DSP/Polivoks/PolivoksTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace vornith::dsp::polivoks
+{
+/** The voice's model of the two-integrator Polivoks filter, low-pass and
+    band-pass from one circuit. The cutoff sets a programme current; the current
+    sets each integrator's speed and slew limit, and the circuit's flaws (soft
+    clipping op-amps, supply rails, crossover residual, level-dependent damping,
+    integrator leak, input noise) come from one checked Calibration. The core
+    runs at 2, 4 or 8 times the host rate between halfband resamplers, and up to
+    16 filters render together as lanes of one batch. */
+class Filter
+{
+public:
+    static constexpr double minimumCutoffHz = 20.0;
+    static constexpr double minimumDriveDb = -24.0;
+    static constexpr double maximumDriveDb = 12.0;
+    static constexpr std::size_t maximumLanes = 16;
+    static constexpr std::size_t maximumStereoPairs = 8;
+    static constexpr int maximumRateFactor = 8;
+    static constexpr std::uint64_t defaultNoiseSeed = 0x9E3779B97F4A7C15ull;
+
+    template <std::size_t N>
+    using Decimator = halfband::Decimator<N>;
+
+    bool prepare (double sampleRate, InternalRateFactor factor) noexcept;
+    bool setParameters (Parameters parameters) noexcept;
+    bool setCalibration (const Calibration& calibration) noexcept;
+    void setNoiseSeed (std::uint64_t seed) noexcept;
+    void reset() noexcept;
+    void latchFault() noexcept;
+    bool healthy() const noexcept { return prepared && armed && ! faulted; }
+
+    double processSample (double input) noexcept;
+    Outputs processSampleOutputs (double input) noexcept;
+    bool processBlock (std::span<const double> in, std::span<double> out) noexcept;
+
+    /** One host sample of `count` filters (1..16) side by side. */
+    static bool renderEngines (Filter* const* filters, const double* inputs, double* outputs, std::size_t count) noexcept;
+    /** `count` stereo pairs (1..8) rendered as one batch, lanes ordered left 0,
+        right 0, left 1, right 1, ... */
+    static bool processStereoBatch (Filter* const* left, Filter* const* right, const double* leftIn,
+                                    const double* rightIn, double* leftOut, double* rightOut, std::size_t count) noexcept;
+
+    /** F internal samples from one host sample, in time order. */
+    void interpolateHostSample (double x, double* out) noexcept;
+    /** One host-rate sample of each response from F internal samples of each. */
+    Outputs decimateHostSample (const double* lowPass, const double* bandPass) noexcept;
+
+    // The current law.
+    double programCurrentForCutoff (double hz) const noexcept;
+    double cutoffForProgramCurrent (double microamps) const noexcept;
+    double normalizedProgramCurrent (double microamps) const noexcept;
+    double slewForCurrent (double microamps) const noexcept;
+    double currentProgramMicroamps() const noexcept;
+    double resonanceDampingBase (double resonance) const noexcept;
+
+    /** Host samples of delay added by the resamplers. */
+    double latencySamples() const noexcept;
+    int rateFactorValue() const noexcept { return rateFactor; }
+    const Parameters& targetParameters() const noexcept { return parameters; }
+    const Calibration& currentCalibration() const noexcept { return calibration; }
+    Outputs lastRenderedOutputs() const noexcept { return lastOutputs; }
+    double smoothedModeMix() const noexcept { return modeMix; }
+    double inputCeilingAtDrive() const noexcept { return inputCeiling / driveGain; }
+    double inputFloorAtDrive() const noexcept { return inputFloor / driveGain; }
+
+    static double cutoffCeiling (double sampleRate) noexcept;
+    static double smoothingCoefficient (double seconds, double rate) noexcept;
+    static double driveDbToGain (double db) noexcept;
+    static double asymmetricSoftClip (double x, double positiveLevel, double negativeLevel) noexcept;
+    static double smoothAsymmetricRateLimit (double x, double positiveLimit, double negativeLimit) noexcept;
+    static double flushSubnormal (double x) noexcept { return halfband::flush (x); }
+    static bool validCalibration (const Calibration& calibration) noexcept;
+    /** The model's tanh: a short odd polynomial near zero, the library tanh elsewhere. */
+    static double tanhApprox (double x) noexcept;
+
+private:
+    void clearCore() noexcept;
+    void snapSmoothersToTargets() noexcept;
+    void refreshCalibrationLimits() noexcept;
+    bool advanceSmoothers() noexcept;
+    void refreshSubstepCoefficients() noexcept;
+    bool copyCoefficientsFrom (const Filter& previous) noexcept;
+    bool coefficientsCurrent() const noexcept;
+    double nextNoise() noexcept;
+    double applyCrossoverResidual (double x, double amount, double& state) noexcept;
+    double shapeInternalInput (double u) noexcept;
+    void integratorStep (double u, double& lowPass, double& bandPass) noexcept;
+    bool finishHostSample (const double* lowPass, const double* bandPass, double& output) noexcept;
+    bool sameCurrentLaw (const Filter& other) const noexcept;
+    static bool renderSameRate (Filter* const* filters, const double* inputs, double* outputs, std::size_t count) noexcept;
+
+    Parameters parameters;
+    Calibration calibration;
+
+    double inputScale = 0.0;
+    double inputCeiling = 0.0;
+    double inputFloor = 0.0;
+    double stagePositiveLimit = 0.0;
+    double stageNegativeLimit = 0.0;
+    double positiveRail = 0.0;
+    double negativeRail = 0.0;
+
+    double sampleRate = 0.0;
+    double internalRate = 0.0;
+    double internalPeriod = 0.0;
+    std::int32_t rateFactor = 4;
+    std::uint32_t stageCount = 2;
+
+    double logCutoff = 0.0;
+    double logCutoffTarget = 0.0;
+    double smoothedCutoffHz = 1000.0;
+    double smoothedResonance = 0.0;
+    double smoothedDriveDb = 0.0;
+    double driveGain = 1.0;
+    double modeMix = 0.0;
+
+    double cutoffCoefficient = 1.0;
+    double resonanceCoefficient = 1.0;
+    double driveCoefficient = 1.0;
+    double modeCoefficient = 1.0;
+    double crossoverCoefficient = 1.0;
+
+    double integrator1 = 0.0;
+    double integrator2 = 0.0;
+    double residual1 = 0.0;
+    double residual2 = 0.0;
+    double bandPassCache = 0.0;
+    double lowPassCache = 0.0;
+    Outputs lastOutputs;
+    halfband::Interpolator<64> interpolatorOuter;
+    halfband::Interpolator<24> interpolatorInner[2];
+    Decimator<64> decimatorOuter[2];    // low-pass, band-pass
+    Decimator<24> decimatorInner[2][2]; // [inner stage][low-pass, band-pass]
+
+    double omega1 = 0.0;
+    double omega2 = 0.0;
+    double slew1Up = 0.0;
+    double slew1Down = 0.0;
+    double slew2Up = 0.0;
+    double slew2Down = 0.0;
+    double residualAmount1 = 0.0;
+    double residualAmount2 = 0.0;
+    double dampingBase = 0.0;
+    double dampingLevel = 0.0;
+    double coefficientCutoffHz = -1.0;
+    double coefficientResonance = -1.0;
+    bool coefficientsValid = false;
+
+    std::uint64_t noiseSeed = defaultNoiseSeed;
+    std::uint64_t noiseState = defaultNoiseSeed;
+
+    bool prepared = false;
+    bool armed = false;
+    bool faulted = false;
+};
+} // namespace vornith::dsp::polivoks

@@ -1,0 +1,319 @@
+#include "DSP/Polivoks/PolivoksFilter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+
+namespace vornith::dsp::polivoks
+{
+//==============================================================================
+// Resampling around the core.
+
+void Filter::interpolateHostSample (double x, double* out) noexcept
+{
+    double outer[2];
+    interpolatorOuter.process (x, outer);
+    if (stageCount == 1)
+    {
+        out[0] = outer[0];
+        out[1] = outer[1];
+        return;
+    }
+    if (stageCount == 2)
+    {
+        interpolatorInner[0].process (outer[0], out);
+        interpolatorInner[0].process (outer[1], out + 2);
+        return;
+    }
+    double middle[4];
+    interpolatorInner[0].process (outer[0], middle);
+    interpolatorInner[0].process (outer[1], middle + 2);
+    for (int i = 0; i < 4; ++i)
+        interpolatorInner[1].process (middle[i], out + 2 * i);
+}
+
+Outputs Filter::decimateHostSample (const double* lowPass, const double* bandPass) noexcept
+{
+    double low[maximumRateFactor];
+    double band[maximumRateFactor];
+    std::copy (lowPass, lowPass + rateFactor, low);
+    std::copy (bandPass, bandPass + rateFactor, band);
+
+    // Innermost stage first: each halves the number of samples in place.
+    int length = rateFactor;
+    for (int stage = (int) stageCount - 1; stage >= 1; --stage)
+    {
+        auto& channels = decimatorInner[stage - 1];
+        for (int i = 0; i < length / 2; ++i)
+        {
+            low[i] = channels[0].process (low[2 * i], low[2 * i + 1]);
+            band[i] = channels[1].process (band[2 * i], band[2 * i + 1]);
+        }
+        length /= 2;
+    }
+    return { decimatorOuter[0].process (low[0], low[1]), decimatorOuter[1].process (band[0], band[1]) };
+}
+
+//==============================================================================
+// The circuit at the internal rate.
+
+double Filter::nextNoise() noexcept
+{
+    std::uint64_t x = noiseState;
+    x ^= x >> 12;
+    x ^= x << 25;
+    x ^= x >> 27;
+    noiseState = x;
+    const std::uint64_t bits = (x * 0x2545F4914F6CDD1Dull) >> 11;
+    return (2.0 * (double) bits * 0x1.0p-53 - 1.0) * 1.7320508075688772;
+}
+
+double Filter::applyCrossoverResidual (double x, double amount, double& state) noexcept
+{
+    const double threshold = calibration.crossoverThreshold;
+    const double sign = x < -threshold ? -1.0 : (x > threshold ? 1.0 : 0.0);
+    state = flushSubnormal (std::clamp (state + (sign - state) * crossoverCoefficient, -1.0, 1.0));
+    return x + amount * state;
+}
+
+double Filter::shapeInternalInput (double u) noexcept
+{
+    u *= calibration.inputGain;
+    if (calibration.noiseLevel > 0.0)
+        u += nextNoise() * calibration.noiseLevel;
+    return inputScale * tanhApprox (u * driveGain / inputScale);
+}
+
+void Filter::integratorStep (double u, double& lowPass, double& bandPass) noexcept
+{
+    const double positive = calibration.positiveLevel;
+    const double negative = calibration.negativeLevel;
+    const auto clip = [positive, negative] (double v) { return asymmetricSoftClip (v, positive, negative); };
+    const auto stageClip = [this] (double v) { return asymmetricSoftClip (v, stagePositiveLimit, stageNegativeLimit); };
+    const auto advance = [this] (double integrator, double rate) {
+        double step = rate * internalPeriod;
+        if ((integrator >= positiveRail && step > 0.0) || (integrator <= -negativeRail && step < 0.0))
+            step = 0.0;
+        return flushSubnormal (std::clamp (integrator + step, -negativeRail, positiveRail));
+    };
+
+    // A lane without crossover residual reuses the op-amp outputs of the last step.
+    double e = bandPassCache;
+    double d = lowPassCache;
+    if (residualAmount1 != 0.0 || residualAmount2 != 0.0)
+    {
+        e = clip (applyCrossoverResidual (integrator1, residualAmount1, residual1));
+        d = clip (applyCrossoverResidual (integrator2, residualAmount2, residual2));
+    }
+
+    const double leak = calibration.integratorLeak;
+    const double damping = dampingBase + dampingLevel * std::min (std::abs (u), 1.0);
+    const double highPass = stageClip (u - d - damping * e);
+    integrator1 = advance (integrator1, smoothAsymmetricRateLimit ((highPass - integrator1 / leak) * omega1, slew1Up, slew1Down));
+    const double band = clip (integrator1 + residualAmount1 * residual1);
+    integrator2 = advance (integrator2, smoothAsymmetricRateLimit ((stageClip (band) - integrator2 / leak) * omega2, slew2Up, slew2Down));
+    const double low = clip (integrator2 + residualAmount2 * residual2);
+
+    bandPassCache = bandPass = flushSubnormal (band);
+    lowPassCache = lowPass = flushSubnormal (low);
+}
+
+bool Filter::finishHostSample (const double* lowPass, const double* bandPass, double& output) noexcept
+{
+    const Outputs result = decimateHostSample (lowPass, bandPass);
+    const double outputBound = std::max (4.0 * std::max (calibration.positiveLevel, calibration.negativeLevel),
+                                         2.0 * calibration.railLevel);
+    const auto inside = [] (double v, double bound) { return std::isfinite (v) && std::abs (v) <= bound; };
+    if (inside (result.lowPass, outputBound) && inside (result.bandPass, outputBound)
+        && inside (integrator1, calibration.railLevel) && inside (integrator2, calibration.railLevel))
+    {
+        lastOutputs = result;
+        output = result.lowPass + modeMix * (result.bandPass - result.lowPass);
+        return true;
+    }
+    clearCore();
+    faulted = true;
+    output = 0.0;
+    return false;
+}
+
+//==============================================================================
+// Lanes.
+
+bool Filter::renderSameRate (Filter* const* filters, const double* inputs, double* outputs, std::size_t count) noexcept
+{
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        Filter& lane = *filters[i];
+        outputs[i] = 0.0;
+        if (! lane.advanceSmoothers())
+        {
+            lane.latchFault();
+            return false;
+        }
+        if (! lane.coefficientsCurrent() && ! (i > 0 && lane.copyCoefficientsFrom (*filters[i - 1])))
+            lane.refreshSubstepCoefficients();
+    }
+
+    const int factor = filters[0]->rateFactor;
+    double internal[maximumLanes][maximumRateFactor];
+    double lowPass[maximumLanes][maximumRateFactor];
+    double bandPass[maximumLanes][maximumRateFactor];
+
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        Filter& lane = *filters[i];
+        const double x = std::clamp (inputs[i], -lane.inputFloor / lane.driveGain, lane.inputCeiling / lane.driveGain);
+        lane.interpolateHostSample (flushSubnormal (x), internal[i]);
+    }
+    for (int j = 0; j < factor; ++j)
+        for (std::size_t i = 0; i < count; ++i)
+            internal[i][j] = filters[i]->shapeInternalInput (internal[i][j]);
+    for (int j = 0; j < factor; ++j)
+        for (std::size_t i = 0; i < count; ++i)
+            filters[i]->integratorStep (internal[i][j], lowPass[i][j], bandPass[i][j]);
+
+    bool allHealthy = true;
+    for (std::size_t i = 0; i < count; ++i)
+        allHealthy = filters[i]->finishHostSample (lowPass[i], bandPass[i], outputs[i]) && allHealthy;
+    return allHealthy;
+}
+
+bool Filter::renderEngines (Filter* const* filters, const double* inputs, double* outputs, std::size_t count) noexcept
+{
+    if (filters == nullptr || inputs == nullptr || outputs == nullptr || count < 1 || count > maximumLanes)
+        return false;
+
+    bool sameRate = true;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        // Only armed filters may run; an unprepared one has no rates to run at.
+        if (filters[i] == nullptr || ! filters[i]->healthy())
+        {
+            std::fill (outputs, outputs + count, 0.0);
+            return false;
+        }
+        sameRate = sameRate && filters[i]->rateFactor == filters[0]->rateFactor;
+    }
+    if (sameRate)
+        return renderSameRate (filters, inputs, outputs, count);
+
+    bool all = true;
+    for (std::size_t i = 0; i < count; ++i)
+        all = renderSameRate (filters + i, inputs + i, outputs + i, 1) && all;
+    return all;
+}
+
+bool Filter::processStereoBatch (Filter* const* left, Filter* const* right, const double* leftIn, const double* rightIn,
+                                 double* leftOut, double* rightOut, std::size_t count) noexcept
+{
+    if (left == nullptr || right == nullptr || leftIn == nullptr || rightIn == nullptr || leftOut == nullptr
+        || rightOut == nullptr || count < 1 || count > maximumStereoPairs)
+        return false;
+
+    Filter* lanes[maximumLanes];
+    double inputs[maximumLanes];
+    double outputs[maximumLanes];
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        leftOut[i] = rightOut[i] = 0.0;
+        for (Filter* f : { left[i], right[i] })
+            if (f == nullptr || ! f->healthy())
+                return false;
+
+        const bool leftFinite = std::isfinite (leftIn[i]);
+        const bool rightFinite = std::isfinite (rightIn[i]);
+        if (! leftFinite)
+        {
+            left[i]->latchFault();
+            if (! rightFinite)
+                right[i]->latchFault();
+            return false;
+        }
+        if (! rightFinite)
+        {
+            right[i]->latchFault();
+            return false;
+        }
+        lanes[2 * i] = left[i];
+        lanes[2 * i + 1] = right[i];
+        inputs[2 * i] = leftIn[i];
+        inputs[2 * i + 1] = rightIn[i];
+    }
+
+    if (! renderEngines (lanes, inputs, outputs, 2 * count))
+        return false;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        leftOut[i] = outputs[2 * i];
+        rightOut[i] = outputs[2 * i + 1];
+    }
+    return true;
+}
+
+//==============================================================================
+// Single-filter entry points.
+
+double Filter::processSample (double x) noexcept
+{
+    if (! prepared || ! armed || faulted)
+        return 0.0;
+    if (! std::isfinite (x))
+    {
+        latchFault();
+        return 0.0;
+    }
+    Filter* self = this;
+    double output = 0.0;
+    return renderEngines (&self, &x, &output, 1) ? output : 0.0;
+}
+
+Outputs Filter::processSampleOutputs (double x) noexcept
+{
+    if (! prepared || ! armed || faulted)
+        return {};
+    if (! std::isfinite (x))
+    {
+        latchFault();
+        return {};
+    }
+    Filter* self = this;
+    double output = 0.0;
+    return renderEngines (&self, &x, &output, 1) ? lastOutputs : Outputs {};
+}
+
+bool Filter::processBlock (std::span<const double> in, std::span<double> out) noexcept
+{
+    const auto silence = [&out] { std::fill (out.begin(), out.end(), 0.0); };
+    if (! prepared || ! armed || faulted || in.size() != out.size())
+    {
+        silence();
+        return false;
+    }
+    if (in.empty())
+        return true;
+
+    const std::less<const double*> before;
+    const double* inBegin = in.data();
+    const double* outBegin = out.data();
+    const bool identical = inBegin == outBegin;
+    const bool overlapping = before (inBegin, outBegin + out.size()) && before (outBegin, inBegin + in.size());
+    if (overlapping && ! identical)
+    {
+        silence();
+        return false;
+    }
+
+    for (std::size_t i = 0; i < in.size(); ++i)
+    {
+        out[i] = processSample (in[i]);
+        if (faulted || ! armed)
+        {
+            std::fill (out.begin() + (std::ptrdiff_t) i, out.end(), 0.0);
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace vornith::dsp::polivoks

@@ -1,0 +1,118 @@
+#pragma once
+
+namespace vornith::dsp::tembra_v2
+{
+/** Targets of the ladder. */
+struct LadderParameters
+{
+    double cutoffHz = 1000.0;
+    double resonance = 0.0; // 0..1
+    double driveDb = 0.0;   // -12..36
+};
+
+/** The default model of filters 1 and 2: four trapezoidal one-pole stages with a
+    tanh in front of each, resonance fed back from the fourth stage one internal
+    step late, and two internal steps per sample with the input held. Cutoff,
+    resonance and drive glide per sample (the cutoff in the log domain). Any
+    non-finite or runaway value latches a fault that keeps the filter silent
+    until it is reset. */
+class Ladder
+{
+public:
+    static constexpr double minimumInputDriveDb = -12.0;
+    static constexpr double maximumInputDriveDb = 36.0;
+    static constexpr double minimumCutoffHz = 20.0;
+    /** Largest magnitude an input, output or state may reach; beyond it the
+        filter is taken to have run away. */
+    static constexpr double runawayBound = 16.0;
+    static constexpr double flushThreshold = 1.0e-30;
+    /** Stereo pairs one batch call takes, and lanes it may run (pairs not shared). */
+    static constexpr int maximumBatchPairs = 8;
+    static constexpr int maximumBatchLanes = 2 * maximumBatchPairs;
+
+    bool prepare (double sampleRate) noexcept;
+    bool setParameters (LadderParameters parameters) noexcept;
+    void reset() noexcept;
+    double processSample (double input) noexcept;
+
+    /** Called on the left ladder of a pair. When both sides hold the same state
+        and get the same input only the left one computes and the right one
+        becomes its copy. */
+    bool processStereoSample (Ladder& right, double inLeft, double inRight, double& outLeft, double& outRight) noexcept;
+
+    /** Up to 8 stereo pairs side by side, each stage's tanh taken for all lanes
+        in one call. Gives the same results as processStereoSample per pair. */
+    static bool processStereoBatch (Ladder* const* lefts, Ladder* const* rights,
+                                    const double* inLeft, const double* inRight,
+                                    double* outLeft, double* outRight, int count) noexcept;
+
+    bool healthy() const noexcept { return prepared && coefficientsValid && ! faultLatched; }
+    double currentCutoffHz() const noexcept { return smoothedCutoffHz; }
+    LadderParameters targetParameters() const noexcept { return { cutoffHz, resonance, driveDb }; }
+    double feedbackAmount() const noexcept { return feedback; }
+    double inputDriveGain() const noexcept { return driveGain; }
+
+    /** Every numeric member equal (NaN never equal) and the same flags. */
+    bool runtimeExactlyMatches (const Ladder& other) const noexcept;
+
+    static double cutoffCeiling (double sampleRate) noexcept;
+    static double resonanceToFeedback (double resonance) noexcept;
+    static double driveDbToGain (double driveDb) noexcept;
+    static double smoothingCoefficient (double sampleRate, double seconds) noexcept;
+    static double flushSubnormal (double x) noexcept { return (x < flushThreshold && x > -flushThreshold) ? 0.0 : x; }
+
+private:
+    /** The per-sample working set of up to 16 ladders laid out lane by lane, so
+        each stage runs as one loop over the lanes and one tanh call. */
+    struct Lanes
+    {
+        int count = 0;
+        alignas (64) double input[maximumBatchLanes];
+        alignas (64) double drive[maximumBatchLanes];
+        alignas (64) double feedback[maximumBatchLanes];
+        alignas (64) double gain[maximumBatchLanes];
+        alignas (64) double hold[maximumBatchLanes];
+        alignas (64) double state[4][maximumBatchLanes];
+        alignas (64) double last[maximumBatchLanes];
+        alignas (64) double sum[maximumBatchLanes];
+        alignas (64) double argument[maximumBatchLanes];
+        alignas (64) double shaped[maximumBatchLanes];
+    };
+
+    static bool acceptableInput (double x) noexcept;
+    bool advanceSmoothers() noexcept;
+    double processInternalSubstep (double input) noexcept;
+    bool updateCoreCoefficient() noexcept;
+    void snapSmoothersToTargets() noexcept;
+    void clearCore() noexcept;
+    void latchFault() noexcept;
+    bool outputIsBounded (double output) const noexcept;
+
+    void loadLane (Lanes& lanes, int lane, double input) const noexcept;
+    void storeLane (const Lanes& lanes, int lane) noexcept;
+    static void runInternalSteps (Lanes& lanes) noexcept;
+
+    double cutoffHz = 1000.0;
+    double resonance = 0.0;
+    double driveDb = 0.0;
+    double stage[4] {};
+    double sampleRate = 0.0;
+    double internalRate = 0.0;
+    double currentLogCutoff = 0.0;
+    double targetLogCutoff = 0.0;
+    double smoothedCutoffHz = 1000.0;
+    double currentResonance = 0.0;
+    double currentDriveDb = 0.0;
+    double feedback = 0.0;
+    double driveGain = 1.0;
+    double cutoffSmoothing = 1.0;
+    double resonanceSmoothing = 1.0;
+    double driveSmoothing = 1.0;
+    double stageGain = 0.0;
+    double stateGain = 0.0;
+    double lastOutput = 0.0;
+    bool prepared = false;
+    bool coefficientsValid = false;
+    bool faultLatched = false;
+};
+} // namespace vornith::dsp::tembra_v2

@@ -1,0 +1,253 @@
+#include "DSP/UtilityFilter/UtilityFilter.h"
+
+#include "DSP/Common/DspMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarni::dsp::utility_filter
+{
+namespace
+{
+constexpr double pi = 3.141592653589793;
+constexpr double butterworthFirstDamping = 1.8477590650225735;
+constexpr double fourPoleResonanceSpan = 2.6934370351236234;
+constexpr double fourPoleSecondDamping = 1.3065629648763766;
+
+double flush (double x) noexcept
+{
+    return (x < Filter::flushThreshold && x > -Filter::flushThreshold) ? 0.0 : x;
+}
+
+/** Damping of a section at zero resonance, for the modes built from sections. */
+double sectionShape (std::int32_t mode) noexcept
+{
+    return (mode == 8 || mode == 9) ? 0.5 : 0.7071067811865476;
+}
+
+Filter::Output outputKind (std::int32_t mode) noexcept
+{
+    switch (mode)
+    {
+        case 3: case 4: case 5: return Filter::Output::high;
+        case 6: case 7: return Filter::Output::band;
+        case 8: case 9: return Filter::Output::notch;
+        default: return Filter::Output::low;
+    }
+}
+
+bool isOnePole (std::int32_t mode) noexcept { return mode == 0 || mode == 3; }
+bool isFourPole (std::int32_t mode) noexcept { return mode == 2 || mode == 5 || mode == 7 || mode == 9; }
+bool isButterworthPair (std::int32_t mode) noexcept { return mode == 2 || mode == 5; }
+} // namespace
+
+Filter::Filter() noexcept
+{
+    targetTan = currentTan = std::tan (pi * parameters.cutoffHz / sampleRate);
+}
+
+double Filter::driveAmount (double driveDb) noexcept
+{
+    return 0.5 * (std::exp (0.11512925464970229 * driveDb) - 1.0);
+}
+
+double Filter::smooth (double current, double target, double coefficient) noexcept
+{
+    current += (target - current) * coefficient;
+    if (std::abs (current - target) < std::max (std::abs (target), 1.0) * 1.0e-10)
+        current = target;
+    return current;
+}
+
+void Filter::clampParameters (const Parameters& requested, bool forceDerived) noexcept
+{
+    using vornith::dsp::sanitise;
+
+    const double cutoff = sanitise (requested.cutoffHz, 20.0, 0.45 * sampleRate, 1000.0);
+    if (forceDerived || cutoff != parameters.cutoffHz)
+        targetTan = std::tan (pi * cutoff / sampleRate);
+    parameters.cutoffHz = cutoff;
+
+    const double drive = sanitise (requested.driveDb, 0.0, 12.0, 0.0);
+    if (forceDerived || drive != parameters.driveDb)
+        targetDrive = drive == 0.0 ? 0.0 : driveAmount (drive);
+    parameters.driveDb = drive;
+
+    parameters.resonance = sanitise (requested.resonance, 0.0, 1.0, 0.0);
+    parameters.mode = std::clamp (requested.mode, (std::int32_t) 0, (std::int32_t) (modeCount - 1));
+}
+
+bool Filter::prepare (double rate) noexcept
+{
+    prepared = false;
+    if (! std::isfinite (rate) || rate < 8000.0 || rate > 384000.0)
+        return false;
+
+    sampleRate = rate;
+    smoothing = 1.0 - std::exp (-1.0 / (0.002 * rate));
+    transitionSamples = (std::uint32_t) vornith::dsp::samplesForSeconds (0.005, rate);
+    clampParameters (parameters, true);
+    reset();
+    prepared = true;
+    return true;
+}
+
+void Filter::setParameters (const Parameters& requested) noexcept
+{
+    clampParameters (requested, false);
+}
+
+void Filter::clearBanks() noexcept
+{
+    for (Bank& bank : banks)
+    {
+        bank.states = {};
+        bank.mode = parameters.mode;
+    }
+}
+
+void Filter::snapSmoothers() noexcept
+{
+    currentTan = targetTan;
+    currentResonance = parameters.resonance;
+    currentDrive = targetDrive;
+}
+
+void Filter::reset() noexcept
+{
+    clearBanks();
+    activeBank = 0;
+    transitionCount = 0;
+    transitionActive = false;
+    snapSmoothers();
+}
+
+void Filter::beginModeTransition() noexcept
+{
+    if (transitionActive || parameters.mode == banks[activeBank].mode)
+        return;
+    Bank& incoming = banks[activeBank ^ 1u];
+    incoming.states = {};
+    incoming.mode = parameters.mode;
+    transitionActive = true;
+    transitionCount = 0;
+}
+
+Filter::Coefficients Filter::coefficients (double g, double damping) noexcept
+{
+    Coefficients c;
+    c.k = damping;
+    c.a1 = 1.0 / (1.0 + g * (g + damping));
+    c.a2 = g * c.a1;
+    c.a3 = g * c.a2;
+    return c;
+}
+
+double Filter::section (State& state, double x, const Coefficients& c, Output type) noexcept
+{
+    const double band = c.a1 * state.s1 + c.a2 * (x - state.s2);
+    const double low = state.s2 + c.a2 * state.s1 + c.a3 * (x - state.s2);
+    state.s1 = flush (2.0 * band - state.s1);
+    state.s2 = flush (2.0 * low - state.s2);
+    switch (type)
+    {
+        case Output::low: return low;
+        case Output::high: return x - c.k * band - low;
+        case Output::band: return c.k * band;
+        case Output::notch: return x - c.k * band;
+    }
+    return low;
+}
+
+void Filter::render (Bank& bank, double& left, double& right, double g, double r) noexcept
+{
+    const std::int32_t mode = bank.mode;
+    double* const channels[2] = { &left, &right };
+
+    if (isOnePole (mode))
+    {
+        const double G = g / (1.0 + g);
+        for (int c = 0; c < 2; ++c)
+        {
+            double& s = bank.states[(std::size_t) (2 * c)].s1;
+            const double x = *channels[c];
+            const double v = (x - s) * G;
+            const double y = s + v;
+            s = flush (y + v);
+            const double result = mode == 0 ? y : x - y;
+            *channels[c] = flush (result);
+        }
+        return;
+    }
+
+    const double f = sectionShape (mode);
+    const double firstDamping = isButterworthPair (mode) ? butterworthFirstDamping : 1.0 / ((4.0 - f) * r * r + f);
+    const Coefficients first = coefficients (g, firstDamping);
+    const Output kind = outputKind (mode);
+    const bool twoSections = isFourPole (mode);
+    Coefficients second;
+    if (twoSections)
+        second = isButterworthPair (mode) ? coefficients (g, 1.0 / (fourPoleResonanceSpan * r * r + fourPoleSecondDamping))
+                                          : first;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        State& sectionOne = bank.states[(std::size_t) (2 * c)];
+        State& sectionTwo = bank.states[(std::size_t) (2 * c + 1)];
+        double result = section (sectionOne, *channels[c], first, kind);
+        if (twoSections)
+            result = section (sectionTwo, result, second, kind);
+
+        if (! std::isfinite (result))
+        {
+            sectionOne = {};
+            sectionTwo = {};
+            result = 0.0;
+        }
+        *channels[c] = flush (result);
+    }
+}
+
+void Filter::processFrame (double& left, double& right) noexcept
+{
+    left = vornith::dsp::sanitise (left, -inputLimit, inputLimit, 0.0);
+    right = vornith::dsp::sanitise (right, -inputLimit, inputLimit, 0.0);
+    if (! prepared)
+        return;
+
+    currentTan = smooth (currentTan, targetTan, smoothing);
+    currentResonance = smooth (currentResonance, parameters.resonance, smoothing);
+    currentDrive = smooth (currentDrive, targetDrive, smoothing);
+
+    if (currentDrive > 0.0)
+    {
+        left = std::tanh (currentDrive * left) / currentDrive;
+        right = std::tanh (currentDrive * right) / currentDrive;
+    }
+
+    beginModeTransition();
+
+    double activeLeft = left;
+    double activeRight = right;
+    render (banks[activeBank], activeLeft, activeRight, currentTan, currentResonance);
+
+    if (transitionActive)
+    {
+        double incomingLeft = left;
+        double incomingRight = right;
+        render (banks[activeBank ^ 1u], incomingLeft, incomingRight, currentTan, currentResonance);
+        const double c = (double) transitionCount / (double) transitionSamples;
+        const double w = c * c * (3.0 - 2.0 * c);
+        activeLeft += (incomingLeft - activeLeft) * w;
+        activeRight += (incomingRight - activeRight) * w;
+        if (++transitionCount >= transitionSamples)
+        {
+            activeBank ^= 1u;
+            transitionActive = false;
+        }
+    }
+
+    left = activeLeft;
+    right = activeRight;
+}
+} // namespace zarni::dsp::utility_filter

@@ -1,0 +1,192 @@
+#include "DSP/TembraV2/Ladder.h"
+#include "DSP/TembraV2/VectorTanh.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+using vornith::dsp::tembra_v2::Ladder;
+using vornith::dsp::tembra_v2::VectorTanh;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+Ladder makeLadder (double cutoff, double resonance, double driveDb)
+{
+    Ladder ladder;
+    EXPECT_TRUE (ladder.prepare (rate));
+    EXPECT_TRUE (ladder.setParameters ({ cutoff, resonance, driveDb }));
+    ladder.reset();
+    return ladder;
+}
+
+bool sameBits (double a, double b)
+{
+    return std::memcmp (&a, &b, sizeof (double)) == 0;
+}
+
+double signal (int pair, int channel, int n)
+{
+    return 0.8 * std::sin (0.013 * (pair + 1) * n + channel) + 0.2 * std::sin (0.2 * n);
+}
+
+void exactTanh (double* out, const double* in, const int* count)
+{
+    for (int i = 0; i < *count; ++i)
+        out[i] = std::tanh (in[i]);
+}
+
+void roughTanh (double* out, const double* in, const int* count)
+{
+    for (int i = 0; i < *count; ++i)
+        out[i] = in[i] / (1.0 + std::abs (in[i]));
+}
+} // namespace
+
+TEST (VectorTanh, NothingUnverifiedIsEverCalled)
+{
+#if ! defined(__APPLE__)
+    EXPECT_EQ (VectorTanh::resolve(), nullptr) << "no vendor routine is trusted on this platform";
+#endif
+    EXPECT_EQ (VectorTanh::resolve(), VectorTanh::resolve()) << "resolved once";
+    EXPECT_FALSE (VectorTanh::verify (nullptr));
+    EXPECT_FALSE (VectorTanh::verify (&roughTanh));
+    EXPECT_TRUE (VectorTanh::verify (&exactTanh));
+
+    std::array<double, 16> in {}, out {};
+    for (std::size_t i = 0; i < in.size(); ++i)
+        in[i] = -4.0 + 0.53 * (double) i;
+    VectorTanh::apply (out.data(), in.data(), (int) in.size());
+    for (std::size_t i = 0; i < in.size(); ++i)
+        EXPECT_TRUE (sameBits (out[i], std::tanh (in[i])));
+}
+
+TEST (LadderStereo, SharedStateRunsOnceAndLeavesACopy)
+{
+    auto left = makeLadder (900.0, 0.6, 6.0);
+    auto right = left;
+    auto reference = left;
+    for (int n = 0; n < 500; ++n)
+    {
+        const double x = signal (0, 0, n);
+        double l = 0.0, r = 0.0;
+        ASSERT_TRUE (left.processStereoSample (right, x, x, l, r));
+        const double expected = reference.processSample (x);
+        ASSERT_TRUE (sameBits (l, expected));
+        ASSERT_TRUE (sameBits (r, expected));
+        ASSERT_TRUE (left.runtimeExactlyMatches (right));
+    }
+}
+
+TEST (LadderStereo, DifferentInputsMatchTwoSingleLadders)
+{
+    auto left = makeLadder (700.0, 0.7, 3.0);
+    auto right = makeLadder (2500.0, 0.2, -6.0);
+    auto referenceLeft = left;
+    auto referenceRight = right;
+    for (int n = 0; n < 2000; ++n)
+    {
+        if (n == 700)
+        {
+            ASSERT_TRUE (left.setParameters ({ 3000.0, 0.95, 20.0 }));
+            ASSERT_TRUE (referenceLeft.setParameters ({ 3000.0, 0.95, 20.0 }));
+        }
+        double l = 0.0, r = 0.0;
+        ASSERT_TRUE (left.processStereoSample (right, signal (0, 0, n), signal (0, 1, n), l, r));
+        ASSERT_TRUE (sameBits (l, referenceLeft.processSample (signal (0, 0, n)))) << n;
+        ASSERT_TRUE (sameBits (r, referenceRight.processSample (signal (0, 1, n)))) << n;
+    }
+}
+
+TEST (LadderStereo, BadInputLatchesOnlyItsSide)
+{
+    auto left = makeLadder (700.0, 0.7, 3.0);
+    auto right = left;
+    double l = 1.0, r = 1.0;
+    EXPECT_FALSE (left.processStereoSample (right, 0.1, std::nan (""), l, r));
+    EXPECT_TRUE (left.healthy());
+    EXPECT_FALSE (right.healthy());
+    EXPECT_EQ (l, 0.0);
+    EXPECT_EQ (r, 0.0);
+}
+
+// Up to eight pairs side by side, some mirrored (same input and state), some
+// split, with parameters moving: every output equals the per-pair path bit for bit.
+TEST (LadderBatch, EqualsThePerPairPathForEveryPairCount)
+{
+    for (int pairs = 1; pairs <= Ladder::maximumBatchPairs; ++pairs)
+    {
+        std::array<Ladder, 8> lefts, rights, referenceLefts, referenceRights;
+        for (int i = 0; i < pairs; ++i)
+        {
+            lefts[(std::size_t) i] = makeLadder (300.0 + 900.0 * i, 0.12 * i, -6.0 + 4.0 * i);
+            rights[(std::size_t) i] = lefts[(std::size_t) i];
+        }
+        referenceLefts = lefts;
+        referenceRights = rights;
+
+        std::array<Ladder*, 8> l {}, r {};
+        for (int i = 0; i < pairs; ++i)
+        {
+            l[(std::size_t) i] = &lefts[(std::size_t) i];
+            r[(std::size_t) i] = &rights[(std::size_t) i];
+        }
+
+        for (int n = 0; n < 1500; ++n)
+        {
+            std::array<double, 8> inL {}, inR {}, outL {}, outR {};
+            for (int i = 0; i < pairs; ++i)
+            {
+                inL[(std::size_t) i] = signal (i, 0, n);
+                // Odd pairs stay mono until half-way, then split.
+                inR[(std::size_t) i] = (i % 2 == 1 && n < 750) ? inL[(std::size_t) i] : signal (i, 1, n);
+            }
+            if (n == 400)
+                for (int i = 0; i < pairs; ++i)
+                {
+                    const double cutoff = 5000.0 - 500.0 * i;
+                    ASSERT_TRUE (lefts[(std::size_t) i].setParameters ({ cutoff, 0.9, 10.0 }));
+                    ASSERT_TRUE (referenceLefts[(std::size_t) i].setParameters ({ cutoff, 0.9, 10.0 }));
+                }
+
+            ASSERT_TRUE (Ladder::processStereoBatch (l.data(), r.data(), inL.data(), inR.data(), outL.data(), outR.data(), pairs));
+            for (int i = 0; i < pairs; ++i)
+            {
+                double expectedL = 0.0, expectedR = 0.0;
+                ASSERT_TRUE (referenceLefts[(std::size_t) i].processStereoSample (referenceRights[(std::size_t) i],
+                                                                                 inL[(std::size_t) i], inR[(std::size_t) i],
+                                                                                 expectedL, expectedR));
+                ASSERT_TRUE (sameBits (outL[(std::size_t) i], expectedL)) << pairs << " pairs, pair " << i << ", n " << n;
+                ASSERT_TRUE (sameBits (outR[(std::size_t) i], expectedR)) << pairs << " pairs, pair " << i << ", n " << n;
+            }
+        }
+        for (int i = 0; i < pairs; ++i)
+        {
+            EXPECT_TRUE (lefts[(std::size_t) i].runtimeExactlyMatches (referenceLefts[(std::size_t) i]));
+            EXPECT_TRUE (rights[(std::size_t) i].runtimeExactlyMatches (referenceRights[(std::size_t) i]));
+        }
+    }
+}
+
+TEST (LadderBatch, RefusesBadCallsWithoutProcessing)
+{
+    auto a = makeLadder (1000.0, 0.5, 0.0);
+    auto b = a;
+    const auto before = a;
+    Ladder* l[] = { &a };
+    Ladder* r[] = { &b };
+    double inL[] = { 0.3 }, inR[] = { std::nan ("") }, outL[] = { 9.0 }, outR[] = { 9.0 };
+
+    EXPECT_FALSE (Ladder::processStereoBatch (l, r, inL, inR, outL, outR, 1));
+    EXPECT_EQ (outL[0], 0.0);
+    EXPECT_TRUE (a.runtimeExactlyMatches (before)) << "nothing processed";
+    inR[0] = 0.3;
+    EXPECT_FALSE (Ladder::processStereoBatch (l, r, inL, inR, outL, outR, 0));
+    EXPECT_FALSE (Ladder::processStereoBatch (l, r, inL, inR, outL, outR, 9));
+    EXPECT_FALSE (Ladder::processStereoBatch (nullptr, r, inL, inR, outL, outR, 1));
+    EXPECT_TRUE (Ladder::processStereoBatch (l, r, inL, inR, outL, outR, 1));
+}

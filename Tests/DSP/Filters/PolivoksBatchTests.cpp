@@ -1,0 +1,149 @@
+#include "DSP/Polivoks/PolivoksFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+using namespace vornith::dsp::polivoks;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+Filter makeFilter (double cutoff, double resonance, std::uint8_t mode, double driveDb, InternalRateFactor factor)
+{
+    Filter filter;
+    EXPECT_TRUE (filter.prepare (rate, factor));
+    EXPECT_TRUE (filter.setParameters ({ cutoff, resonance, driveDb, mode }));
+    filter.reset();
+    return filter;
+}
+
+bool sameBits (double a, double b)
+{
+    return std::memcmp (&a, &b, sizeof (double)) == 0;
+}
+
+double signal (std::size_t lane, int n)
+{
+    return 1.5 * std::sin (0.011 * (double) (lane + 1) * n) + 0.4 * std::sin (0.37 * n + (double) lane);
+}
+} // namespace
+
+// Sixteen lanes in lock-step, several sharing cutoff and resonance (their
+// coefficients are copied), some with crossover residual and noise: each lane's
+// output equals rendering that filter alone, bit for bit.
+TEST (PolivoksBatch, LockStepLanesEqualSingleLanes)
+{
+    for (const auto factor : { InternalRateFactor::x2, InternalRateFactor::x4, InternalRateFactor::x8 })
+    {
+        std::array<Filter, 16> lanes, alone;
+        for (std::size_t i = 0; i < lanes.size(); ++i)
+        {
+            const double cutoff = i < 6 ? 900.0 : 200.0 + 700.0 * (double) i;
+            lanes[i] = makeFilter (cutoff, i < 6 ? 0.7 : 0.05 * (double) i, (std::uint8_t) (i % 2), -6.0 + (double) i, factor);
+            if (i % 5 == 4)
+            {
+                Calibration circuit;
+                circuit.crossoverResidual = 0.03;
+                circuit.noiseLevel = 0.01;
+                ASSERT_TRUE (lanes[i].setCalibration (circuit));
+                lanes[i].setNoiseSeed (1000 + i);
+            }
+        }
+        alone = lanes;
+        std::array<Filter*, 16> pointers {};
+        for (std::size_t i = 0; i < lanes.size(); ++i)
+            pointers[i] = &lanes[i];
+
+        for (int n = 0; n < 1200; ++n)
+        {
+            if (n == 500)
+                for (std::size_t i = 0; i < lanes.size(); ++i)
+                {
+                    const Parameters moved { 3000.0, 0.95, 6.0, 1 };
+                    ASSERT_TRUE (lanes[i].setParameters (moved));
+                    ASSERT_TRUE (alone[i].setParameters (moved));
+                }
+            std::array<double, 16> inputs {}, outputs {};
+            for (std::size_t i = 0; i < lanes.size(); ++i)
+                inputs[i] = signal (i, n);
+            ASSERT_TRUE (Filter::renderEngines (pointers.data(), inputs.data(), outputs.data(), lanes.size()));
+            for (std::size_t i = 0; i < lanes.size(); ++i)
+                ASSERT_TRUE (sameBits (outputs[i], alone[i].processSample (inputs[i])))
+                    << (int) factor << "x lane " << i << " sample " << n;
+        }
+    }
+}
+
+TEST (PolivoksBatch, LanesOfDifferentFactorsRenderAloneWithTheSameResults)
+{
+    auto a = makeFilter (700.0, 0.6, 0, 0.0, InternalRateFactor::x2);
+    auto b = makeFilter (700.0, 0.6, 0, 0.0, InternalRateFactor::x4);
+    auto aloneA = a, aloneB = b;
+    Filter* lanes[] = { &a, &b };
+    for (int n = 0; n < 500; ++n)
+    {
+        const double inputs[] = { signal (0, n), signal (1, n) };
+        double outputs[2];
+        ASSERT_TRUE (Filter::renderEngines (lanes, inputs, outputs, 2));
+        ASSERT_TRUE (sameBits (outputs[0], aloneA.processSample (inputs[0])));
+        ASSERT_TRUE (sameBits (outputs[1], aloneB.processSample (inputs[1])));
+    }
+    double out[17];
+    const double in[17] {};
+    EXPECT_FALSE (Filter::renderEngines (lanes, in, out, 0));
+    EXPECT_FALSE (Filter::renderEngines (lanes, in, out, 17));
+}
+
+TEST (PolivoksBatch, StereoBatchEqualsSingleFilters)
+{
+    std::array<Filter, 8> lefts, rights;
+    for (std::size_t i = 0; i < 8; ++i)
+    {
+        lefts[i] = makeFilter (400.0 + 500.0 * (double) i, 0.6, 0, 0.0, InternalRateFactor::x4);
+        rights[i] = makeFilter (400.0 + 500.0 * (double) i, 0.6, 0, 0.0, InternalRateFactor::x4);
+    }
+    auto singleLefts = lefts, singleRights = rights;
+    std::array<Filter*, 8> l {}, r {};
+    for (std::size_t i = 0; i < 8; ++i)
+    {
+        l[i] = &lefts[i];
+        r[i] = &rights[i];
+    }
+    for (int n = 0; n < 600; ++n)
+    {
+        std::array<double, 8> inL {}, inR {}, outL {}, outR {};
+        for (std::size_t i = 0; i < 8; ++i)
+        {
+            inL[i] = signal (i, n);
+            inR[i] = signal (i + 3, n);
+        }
+        ASSERT_TRUE (Filter::processStereoBatch (l.data(), r.data(), inL.data(), inR.data(), outL.data(), outR.data(), 8));
+        for (std::size_t i = 0; i < 8; ++i)
+        {
+            ASSERT_TRUE (sameBits (outL[i], singleLefts[i].processSample (inL[i])));
+            ASSERT_TRUE (sameBits (outR[i], singleRights[i].processSample (inR[i])));
+        }
+    }
+}
+
+TEST (PolivoksBatch, NonFiniteInputLatchesItsSide)
+{
+    auto left = makeFilter (1000.0, 0.5, 0, 0.0, InternalRateFactor::x4);
+    auto right = left;
+    Filter* l[] = { &left };
+    Filter* r[] = { &right };
+    double inL[] = { 0.2 }, inR[] = { std::nan ("") }, outL[] = { 5.0 }, outR[] = { 5.0 };
+    EXPECT_FALSE (Filter::processStereoBatch (l, r, inL, inR, outL, outR, 1));
+    EXPECT_TRUE (left.healthy());
+    EXPECT_FALSE (right.healthy());
+    EXPECT_EQ (outL[0], 0.0);
+    EXPECT_EQ (outR[0], 0.0);
+    EXPECT_FALSE (Filter::processStereoBatch (l, r, inL, inL, outL, outR, 1)) << "a latched member stops the pair";
+    right.reset();
+    EXPECT_TRUE (Filter::processStereoBatch (l, r, inL, inL, outL, outR, 1));
+    EXPECT_FALSE (Filter::processStereoBatch (l, r, inL, inL, outL, outR, 9));
+}
