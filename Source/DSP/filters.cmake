@@ -7,6 +7,7 @@ set(QUARMELO_SOURCES
     TembraV2/LadderVintage.cpp
     UtilityFilter/UtilityFilter.cpp
     Polivoks/PolivoksFilter.cpp
+    Polivoks/PolivoksCurrentLaw.cpp
     Polivoks/PolivoksFilterRender.cpp
 )
 # Apple's vector library is opened at run time where it exists.

@@ -355,3 +355,32 @@ TEST (Polivoks, ProcessBlockWorksInPlaceButRefusesPartialOverlap)
         EXPECT_EQ (out[n], 0.0);
     EXPECT_FALSE (faulting.healthy());
 }
+
+TEST (Polivoks, InputNoiseRepeatsFromItsSeedAfterReset)
+{
+    Calibration noisy;
+    noisy.noiseLevel = 0.05;
+    const auto run = [&] (Filter& filter)
+    {
+        std::vector<double> output;
+        for (int n = 0; n < 2000; ++n)
+            output.push_back (filter.processSample (0.0));
+        return output;
+    };
+    auto filter = makeFilter (2000.0, 0.5);
+    ASSERT_TRUE (filter.setCalibration (noisy));
+    filter.setNoiseSeed (77);
+    const auto first = run (filter);
+    EXPECT_GT (rms (first, 0, first.size()), 1.0e-4) << "noise reaches the output with no input";
+    filter.reset();
+    EXPECT_EQ (run (filter), first);
+
+    auto other = makeFilter (2000.0, 0.5);
+    ASSERT_TRUE (other.setCalibration (noisy));
+    other.setNoiseSeed (78);
+    EXPECT_NE (run (other), first);
+
+    auto quiet = makeFilter (2000.0, 0.5);
+    const auto silence = run (quiet);
+    EXPECT_EQ (rms (silence, 0, silence.size()), 0.0) << "no noise by default";
+}
