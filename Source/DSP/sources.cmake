@@ -15,5 +15,13 @@ set(QUARMELO_SOURCES
     OneShot/Player.cpp
 )
 
+# These run per sample for every unison copy of every voice. The build is
+# position-independent, which by default stops the compiler from inlining
+# one member function into another (it must assume a shared library could
+# replace it); nothing here relies on that, so let the small helpers inline.
+set_source_files_properties(${QUARMELO_SOURCES}
+    DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
+    PROPERTIES COMPILE_OPTIONS "-fno-semantic-interposition")
+
 # User wavetables are band-limited per level through a real FFT.
 set(QUARMELO_LIBS kissfft::kissfft-float)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -65,15 +66,20 @@ TEST (WavetableOscillator, TopLevelNeverBlendsPastTheLastLevel)
         }
     }
 
-    // The last frame of a custom table sits at the very end of its data: a
-    // read one level too far would leave the array. Here the level above the
-    // top holds a marker that must never be heard.
-    auto table = constantFrames (1);
+    // One level past the top of frame 0 is level 0 of frame 1 in memory (and
+    // past the end of the array for the last frame). Frame 1 holds a marker
+    // there that a top-level read of frame 0 must never pick up.
+    auto table = constantFrames (2);
+    std::fill_n (table->data.begin() + 10 * 2049, 2049, 7.0f);
     auto osc = preparedOscillator();
     osc.setCustomTable (table.get(), false);
-    osc.setFrequencyHz (15000.0);
-    ASSERT_EQ (osc.getMipLevel(), 9u);
-    EXPECT_FLOAT_EQ (osc.processSample(), 0.0f);
+    osc.setPosition (0.0f);
+    for (double hz : { 10801.0, 15000.0, 21599.0 })
+    {
+        osc.setFrequencyHz (hz);
+        ASSERT_EQ (osc.getMipLevel(), 9u);
+        EXPECT_FLOAT_EQ (osc.processSample(), 0.0f) << hz;
+    }
 }
 
 TEST (WavetableOscillator, FrequencySetterClamps)
