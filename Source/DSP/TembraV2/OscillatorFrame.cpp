@@ -190,10 +190,15 @@ void Oscillator::renderPhaseOnlyFrame (const std::array<double, 3>& increments, 
             if (auto* osc = wavetableOscillator[r])
             {
                 osc->setFrequencyHz (rowFrequency);
-                if ((! oneShotFrame || mix > 0.0 || wavetableActive[r]) && osc->hasBank() && osc->isCrossfading())
-                    osc->processSample();
-                else
-                    osc->advancePhaseOnly();
+                if (osc->hasBank())
+                {
+                    // A running table fade must keep counting down; otherwise
+                    // the phase alone is enough to stay in step.
+                    if ((! oneShotFrame || mix > 0.0 || wavetableActive[r]) && osc->isCrossfading())
+                        osc->processSample();
+                    else
+                        osc->advancePhaseOnly();
+                }
             }
             if (! wavetableActive[r] && mix == 0.0)
                 wavetableRowMask &= (std::uint8_t) ~bit;

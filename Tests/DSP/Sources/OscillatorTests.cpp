@@ -1,5 +1,6 @@
 #include "DSP/OneShot/Player.h"
 #include "DSP/TembraV2/Oscillator.h"
+#include "DSP/TembraV2/VectorExp2.h"
 #include "DSP/Wavetable/WavetableOscillator.h"
 #include "OneShotTestSupport.h"
 #include "OscillatorTestSupport.h"
@@ -487,5 +488,41 @@ TEST (Oscillator, IdleCopiesStayParkedAtPhaseZero)
     EXPECT_EQ (osc.phaseForTest (0), 0.0);
     EXPECT_EQ (osc.noiseAdvanceCountForTest(), 20u) << "noise keeps running without a note";
     EXPECT_EQ (osc.driftMovementCountForTest(), 20u) << "so does the drift";
+}
+TEST (Oscillator, VectorisedExponentialMatchesTheScalarReference)
+{
+    using namespace vornith::dsp::tembra_v2;
+#if ! defined(__APPLE__)
+    EXPECT_EQ (resolvedVectorExp2(), nullptr) << "no unverified symbol is ever picked up here";
+#endif
+    double in[192], out[192];
+    for (int i = 0; i < 192; ++i)
+        in[i] = (i - 96) / 1280.0;
+    exp2Batch (out, in, 192);
+    for (int i = 0; i < 192; ++i)
+        EXPECT_EQ (out[i], std::exp2 (in[i]));
+}
+
+TEST (Oscillator, SilentCopyKeepsWavetableAndPlayerMoving)
+{
+    const auto sample = makeSample (makeAudio (96000, [] (std::size_t i) { return sineAt (i); }));
+    auto osc = preparedOscillator();
+    WavetableOscillator wt;
+    wt.prepare (WavetableBank::shared(), 48000.0);
+    Player player;
+    player.prepare (48000.0);
+    player.setSample (&sample, false);
+    setRows (osc, Oscillator::saw, 1.0, 1.0, 1.0);
+    osc.setRowWavetable (0, &wt, true);
+    osc.setRowOneShot (1, &player, true);
+    osc.setFrequencyHz (440.0);
+    osc.beginNote (5);
+    osc.setCopySilent (true);
+    const double wtPhase = wt.getPhase();
+    const auto out = renderStems (osc, 100);
+    EXPECT_EQ (out.row[0][99], 0.0f);
+    EXPECT_EQ (out.row[1][99], 0.0f);
+    EXPECT_NEAR (wt.getPhase(), std::fmod (wtPhase + 100 * 440.0 / 48000.0, 1.0), 1e-9);
+    EXPECT_NEAR (player.getCursor().position, 100.0 * 440.0 / 440.0 * 1.0, 1e-9) << "root 69 at 440 Hz: one frame per sample";
 }
 } // namespace
