@@ -11,6 +11,13 @@
 #include <thread>
 #include <vector>
 
+namespace juce
+{
+// JUCE's own message pump (Linux). The shared code is built without modal
+// loops, so runDispatchLoopUntil is not available to drive the message thread.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace
 {
 using vornith::model::AtomicSinglePolivoksModes;
@@ -251,6 +258,28 @@ TEST_F (FilterModelTest, AfterARefusalTheHostIsToldTheModelThatPlays)
 
     EXPECT_FALSE (second.reportRefusedRequest()) << "each refusal is reported once";
     EXPECT_EQ (host.values.size(), 2u);
+
+    second.removeListener (&host);
+}
+
+TEST_F (FilterModelTest, TheMessageThreadCorrectsTheHostWithoutBeingAsked)
+{
+    HostView host;
+    second.addListener (&host);
+
+    first.setValueNotifyingHost (1.0f);
+    second.setValueNotifyingHost (0.5f); // refused
+
+    // This thread is the message thread: pump its messages (timers included)
+    // until the correction arrives, for at most two seconds.
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 2000;
+
+    while (host.values.size() < 2 && juce::Time::getMillisecondCounter() < giveUpAt)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (5);
+
+    EXPECT_EQ (host.values, (std::vector<float> { 0.5f, 0.0f }));
+    EXPECT_FALSE (second.reportRefusedRequest());
 
     second.removeListener (&host);
 }
