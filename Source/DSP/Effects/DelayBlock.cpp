@@ -1,0 +1,88 @@
+#include "DelayBlock.h"
+
+#include "DSP/Effects/TempoDelayAdapter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vornith::dsp::fx
+{
+namespace
+{
+float clampOr (float value, float low, float high, float fallback) noexcept
+{
+    if (! std::isfinite (value))
+        value = fallback;
+    return std::clamp (value, low, high);
+}
+
+constexpr double tailThreshold = 1.0e-5;
+} // namespace
+
+bool DelayBlock::prepare (double sampleRate, std::size_t maxBlockSize)
+{
+    hostBpm = 0.0;
+    hasHostBpm = false;
+    return delay.prepare (sampleRate, maxBlockSize);
+}
+
+float DelayBlock::resolveTimeMs (const DelayParameters& raw, bool knownTempo, double bpm) noexcept
+{
+    float time = clampOr (raw.timeMs, 20.0f, 2000.0f, 375.0f);
+    if (! raw.sync || ! knownTempo)
+        return time;
+
+    const auto division = (std::size_t) std::clamp<std::int32_t> (raw.division, 0, 19);
+    double ms = TempoDelayAdapter::beatRatios[division] * 60000.0 / bpm;
+    if (! std::isfinite (ms))
+        return time;
+    while (ms > 2000.0 && ms / 2.0 >= 20.0)
+        ms /= 2.0;
+    while (ms < 20.0 && ms * 2.0 <= 2000.0)
+        ms *= 2.0;
+    return (float) std::clamp (ms, 20.0, 2000.0);
+}
+
+void DelayBlock::setParameters (const DelayParameters& raw) noexcept
+{
+    StereoDelayParameters plain;
+    plain.timeMs = resolveTimeMs (raw, hasHostBpm, hostBpm);
+    plain.feedbackPercent = clampOr (raw.feedbackPercent, 0.0f, 90.0f, 35.0f);
+    plain.mixPercent = clampOr (raw.mixPercent, 0.0f, 100.0f, 20.0f);
+    plain.enabled = raw.enabled;
+    plain.driftPercent = clampOr (raw.driftPercent, 0.0f, 100.0f, 0.0f);
+    plain.driftRatePercent = clampOr (raw.driftRatePercent, 15.0f, 100.0f, 60.0f);
+    plain.driftColourPercent = clampOr (raw.driftColourPercent, 0.0f, 100.0f, 0.0f);
+    delay.setParameters (plain);
+}
+
+void DelayBlock::observeHostBpm (double bpm) noexcept
+{
+    if (! std::isfinite (bpm) || bpm <= 0.0)
+        return;
+    hostBpm = bpm;
+    hasHostBpm = true;
+}
+
+void DelayBlock::hardReset() noexcept
+{
+    hostBpm = 0.0;
+    hasHostBpm = false;
+    delay.reset();
+}
+
+void DelayBlock::releaseResources() noexcept
+{
+    delay.releaseResources();
+    hostBpm = 0.0;
+    hasHostBpm = false;
+}
+
+double DelayBlock::tailSeconds() const noexcept
+{
+    const auto p = delay.getParameters();
+    if (! p.enabled && delay.isSilent())
+        return 0.0;
+    return StereoDelayDSP::tailSecondsFor (p.timeMs, p.feedbackPercent, tailThreshold);
+}
+} // namespace vornith::dsp::fx

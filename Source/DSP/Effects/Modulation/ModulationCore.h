@@ -1,0 +1,141 @@
+#pragma once
+
+#include "DSP/Effects/EffectParameters.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vornith::dsp::fx
+{
+/** The modulation slot: "FLUX", a modulated stereo delay with feedback and drive over
+    chorus or flanger ranges, and "PHASER", a six-stage stereo allpass phaser, sharing
+    one LFO that can follow the host tempo and lock to its position. Controls are
+    computed once per 16-sample block and ramped across it; a mode change cross-fades
+    the two paths over 10 ms. */
+class ModulationCore
+{
+public:
+    static constexpr std::uint32_t controlBlock = 16;
+    static constexpr std::array<double, 8> fluxSyncDivisionBeats { 0.125, 0.25, 0.5, 1.0, 2.0, 4.0, 8.0, 16.0 };
+    static constexpr std::array<std::uint32_t, 2> fluxSampleHoldSeeds { 0x7F4A7C15u, 0xC2B2AE35u };
+    /** log2 of the flux delay range in ms: minimum and span, "FLANGE" then "CHORUS". */
+    static constexpr std::array<std::array<float, 2>, 2> fluxRanges { { { -0.7369656f, 4.0588937f },
+                                                                         { 2.321928f, 3.321928f } } };
+    static constexpr double phaserCentreHz = 894.4271909999159;
+    static constexpr double phaserHalfSweepOctaves = 2.1609640474436813;
+    static constexpr std::array<double, 6> phaserStageRatios { 0.9592641202169798, 1.026689544850441,
+                                                               0.9855493371327801, 1.0367011017906804,
+                                                               0.96996191050203, 1.0217200823554982 };
+
+    /** Reaches its target in exactly 16 steps; a sample uses the value before its step. */
+    struct LinearRamp
+    {
+        float value = 0.0f, step = 0.0f, target = 0.0f;
+        std::uint32_t remaining = 0;
+
+        void setTarget (float t) noexcept;
+        void snap (float t) noexcept { value = target = t; step = 0.0f; remaining = 0; }
+        float next() noexcept;
+    };
+
+    bool prepare (double sampleRate, std::uint64_t maxBlockSize);
+    void reset() noexcept;
+    void setParameters (const ModulationParameters& raw) noexcept;
+    static ModulationParameters sanitizeParameters (const ModulationParameters& raw) noexcept;
+    const ModulationParameters& getParameters() const noexcept { return parameters; }
+    void setTransport (double bpm, double positionInBeats, bool isPlaying) noexcept;
+    void observeHostBpm (double bpm) noexcept;
+    void process (float* left, float* right, std::uint64_t n) noexcept;
+
+    double tailSeconds() const noexcept { return storedTail; }
+    bool isSilent() const noexcept { return ! prepared || samplesSinceSignal >= silenceHoldSamples; }
+
+    static double fluxTailSeconds (double gain, double delaySeconds) noexcept;
+    double phaserTailSeconds() const noexcept;
+    static float shapeValue (int shape, double phase, std::int64_t cycle, std::uint32_t seed) noexcept;
+    static float sampleHoldValue (std::int64_t cycle, std::uint32_t seed) noexcept;
+    static float softClip (float x) noexcept;
+    double effectiveRateTarget() const noexcept;
+
+    double getLfoPhase() const noexcept { return lfoPhase; }
+    float getSmoothedRateHz() const noexcept { return smoothedRate; }
+    float getFluxFeedbackGain() const noexcept { return fluxFeedbackGain; }
+    bool isNearUnityFeedback() const noexcept { return nearUnityFeedback; }
+    double getFluxDelaySeconds() const noexcept { return fluxDelaySeconds; }
+    std::size_t getDelayLength() const noexcept { return delayLength; }
+    std::size_t getControlWindowLength() const noexcept { return controlWindowLength; }
+    std::uint64_t getSilenceHoldSamples() const noexcept { return silenceHoldSamples; }
+
+private:
+    struct FluxChannel
+    {
+        LinearRamp delay;
+        float lowpass1 = 0.0f, lowpass2 = 0.0f;
+        float dcPreviousInput = 0.0f, dcPreviousOutput = 0.0f;
+        float lowpassCoefficient = 1.0f, cutoffHz = 0.0f;
+        std::vector<float> boxcar;
+        double boxcarSum = 0.0;
+        std::size_t boxcarIndex = 0, windowLength = 1;
+    };
+
+    struct PhaserChannel
+    {
+        std::array<LinearRamp, 6> coefficients {};
+        std::array<float, 6> x1 {}, y1 {};
+        float dcPreviousInput = 0.0f, dcPreviousOutput = 0.0f;
+        float feedbackSample = 0.0f;
+    };
+
+    void refreshSilenceHold (double tail) noexcept;
+    void writeDelay (float left, float right) noexcept;
+    float readDelay (std::size_t channel, float delay) const noexcept;
+    void resetFlux() noexcept;
+    void resetPhaser() noexcept;
+    void updateFluxControls (bool snap) noexcept;
+    void updatePhaserCoefficients (bool snap) noexcept;
+    void updateControls() noexcept;
+    void advanceLfo() noexcept;
+    void smoothControls() noexcept;
+    void updateBoxcar (FluxChannel& channel, float value, std::size_t window, bool snap) noexcept;
+    void flushStates() noexcept;
+    void processChunk (float* left, float* right, std::size_t n) noexcept;
+    float nextNoise() noexcept;
+
+    double sampleRate = 48000.0;
+    std::uint64_t maxBlockSize = 0;
+    bool prepared = false;
+    std::vector<float> delayBuffer;
+    std::size_t delayLength = 0, writeIndex = 0;
+    float maxReadDelay = 0.0f;
+    std::size_t controlWindowLength = 0;
+    ModulationParameters parameters;
+
+    // Smoothed controls: rate Hz, depth 0..1, feedback -0.9..0.9, mix 0..1,
+    // flux time 0..1, drive 0..1, range minimum and span (log2 ms).
+    float smoothedRate = 0.5f, smoothedDepth = 0.5f, smoothedFeedback = 0.0f, smoothedMix = 0.5f;
+    float smoothedTime = 0.5f, smoothedDrive = 0.0f, smoothedRangeMin = 2.321928f, smoothedRangeSpan = 3.321928f;
+    float controlSmoothing = 1.0f;
+    std::uint32_t controlPosition = 0;
+    bool firstUpdate = true;
+
+    double lfoPhase = 0.0;
+    std::int64_t lfoCycle = 0;
+    double hostBpm = 0.0, hostPosition = 0.0;
+    bool hostBpmKnown = false, playing = false, positionPending = false, phaseLocked = false;
+    std::uint64_t samplesSinceTransport = 0;
+
+    LinearRamp dryGain, wetGain, phaserFeedback, fluxFeedbackRamp, driveGainRamp, makeupRamp, modeRamp;
+    float modeMix = 0.0f, modeStep = 0.0f, modeTarget = 0.0f;
+    bool fluxActive = true, phaserActive = false, fluxCleared = false, phaserCleared = false;
+    float fluxFeedbackGain = 0.0f;
+    bool nearUnityFeedback = false;
+    std::uint32_t noiseState = 0x2545F491u;
+    double fluxDelaySeconds = 0.0, storedTail = 0.1, fluxTail = 0.1;
+    float fluxDcCoefficient = 0.0f, phaserDcCoefficient = 0.0f;
+    std::array<FluxChannel, 2> flux;
+    std::array<PhaserChannel, 2> phaser;
+    std::uint64_t samplesSinceSignal = 0, silenceHoldSamples = 1, maxHoldSamples = 1;
+};
+} // namespace vornith::dsp::fx

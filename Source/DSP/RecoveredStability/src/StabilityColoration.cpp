@@ -1,0 +1,73 @@
+#include "StabilityColoration.h"
+
+#include "StabilityTypes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace oskel::dsp::stability
+{
+void StabilityColoration::prepare (double rate) noexcept
+{
+    sampleRate = rate;
+    reset (0);
+}
+
+void StabilityColoration::reset (std::uint64_t) noexcept
+{
+    states = {};
+    b0 = 1.0f;
+    b1 = b2 = a1 = a2 = 0.0f;
+    lastColour = -1.0f;
+}
+
+void StabilityColoration::updateCoefficients (float colour) noexcept
+{
+    const double c = (double) colour / 100.0;
+    double cutoff = std::min (20000.0 - 16000.0 * c, 0.49 * sampleRate);
+    cutoff = std::max (cutoff, 20.0);
+    const double w = 6.283185307179586 * cutoff / sampleRate;
+    const double alpha = std::sin (w) / 1.414;
+    const double cosW = std::cos (w);
+    const double norm = 1.0 + alpha;
+    b0 = (float) ((1.0 - cosW) / 2.0 / norm);
+    b1 = (float) ((1.0 - cosW) / norm);
+    b2 = b0;
+    a1 = (float) (-2.0 * cosW / norm);
+    a2 = (float) ((1.0 - alpha) / norm);
+    lastColour = colour;
+}
+
+float StabilityColoration::processBiquad (std::size_t channel, float x) noexcept
+{
+    auto& s = states[channel];
+    float y = b0 * x + b1 * s.x1 + b2 * s.x2 - a1 * s.y1 - a2 * s.y2;
+    y = suppressDenormal (finiteOrZero (y));
+    s.x2 = s.x1;
+    s.x1 = x;
+    s.y2 = s.y1;
+    s.y1 = y;
+    return y;
+}
+
+StabilityColoration::Frame StabilityColoration::processFrame (Frame frame, float colour, float) noexcept
+{
+    colour = std::isfinite (colour) ? std::clamp (colour, 0.0f, 100.0f) : 0.0f;
+    const float c = colour / 100.0f;
+    if (std::fabs (colour - lastColour) > 0.5f)
+        updateCoefficients (colour);
+
+    Frame filtered { processBiquad (0, frame[0]), processBiquad (1, frame[1]) };
+    if (c <= 0.0f)
+        return frame;
+
+    for (auto& y : filtered)
+        y = suppressDenormal (finiteOrZero (y / (1.0f + 0.65f * c * c * std::fabs (y))));
+    return filtered;
+}
+
+float StabilityColoration::noiseGainForColorPercent (float) noexcept
+{
+    return 0.0f;
+}
+} // namespace oskel::dsp::stability

@@ -1,0 +1,204 @@
+#include "StabilityDSP.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace oskel::dsp::stability
+{
+namespace
+{
+float clampOr (float value, float low, float high, float fallback) noexcept
+{
+    if (! std::isfinite (value))
+        value = fallback;
+    return std::clamp (value, low, high);
+}
+
+bool inRange (float value, float low, float high) noexcept
+{
+    return std::isfinite (value) && value >= low && value <= high;
+}
+} // namespace
+
+StabilityDSP::StabilityDSP() noexcept = default;
+
+Parameters StabilityDSP::sanitizeParameters (const Parameters& raw) noexcept
+{
+    Parameters p;
+    p.drift = clampOr (raw.drift, 0.0f, 100.0f, 0.0f);
+    p.rate = clampOr (raw.rate, 15.0f, 100.0f, 80.0f);
+    p.mix = clampOr (raw.mix, 0.0f, 100.0f, 100.0f);
+    p.spread = clampOr (raw.spread, 0.0f, 100.0f, 0.0f);
+    p.colour = clampOr (raw.colour, 0.0f, 100.0f, 0.0f);
+    return p;
+}
+
+void StabilityDSP::setParameters (const Parameters& newParameters) noexcept
+{
+    parameters = sanitizeParameters (newParameters);
+}
+
+void StabilityDSP::setSeed (std::uint64_t newSeed) noexcept
+{
+    seed = newSeed;
+    reset();
+}
+
+void StabilityDSP::reset() noexcept
+{
+    resetRequests.fetch_add (1, std::memory_order_acq_rel);
+}
+
+State StabilityDSP::captureState() const noexcept
+{
+    State state;
+    state.seed = seed;
+    state.parameters = parameters;
+    return state;
+}
+
+bool StabilityDSP::validState (const State& s) noexcept
+{
+    const auto& p = s.parameters;
+    return s.version == 1 && s.revision >= 2 && s.revision <= 6 && inRange (p.drift, 0.0f, 100.0f)
+           && inRange (p.rate, 15.0f, 100.0f) && inRange (p.mix, 0.0f, 100.0f) && inRange (p.spread, 0.0f, 100.0f)
+           && inRange (p.colour, 0.0f, 100.0f);
+}
+
+bool StabilityDSP::restoreState (const State& state) noexcept
+{
+    if (! validState (state))
+        return false;
+    seed = state.seed;
+    parameters = state.parameters;
+    reset();
+    return true;
+}
+
+void StabilityDSP::setSmootherLengths() noexcept
+{
+    const double rate = prepared || sampleRate > 0.0 ? sampleRate : 0.0;
+    driftSmoother.reset (0.05, rate, driftSmoother.current);
+    enableSmoother.reset (0.01, rate, enableSmoother.current);
+    rateSmoother.reset (0.05, rate, rateSmoother.current);
+    mixSmoother.reset (0.02, rate, mixSmoother.current);
+    spreadSmoother.reset (0.05, rate, spreadSmoother.current);
+    colourSmoother.reset (0.05, rate, colourSmoother.current);
+}
+
+bool StabilityDSP::prepare (double rate, std::size_t blockSize)
+{
+    prepared = false;
+    if (! std::isfinite (rate) || rate > 768000.0 || rate < 1000.0 || blockSize == 0)
+        return false;
+    if (! line.prepare (rate))
+        return false;
+
+    motion.prepare (rate);
+    colour.prepare (rate);
+    sampleRate = rate;
+    maxBlockSize = blockSize;
+    resetRequestsSeen = resetRequests.load (std::memory_order_acquire);
+    motion.reset (seed);
+    colour.reset (seed);
+    setSmootherLengths();
+    synchronizeTargets (true);
+    prepared = true;
+    return true;
+}
+
+void StabilityDSP::releaseResources() noexcept
+{
+    line.releaseResources();
+    sampleRate = 0.0;
+    maxBlockSize = 0;
+    prepared = false;
+}
+
+void StabilityDSP::synchronizeTargets (bool snap) noexcept
+{
+    const float targets[] = { parameters.drift, parameters.drift > 0.0f ? 1.0f : 0.0f, parameters.rate,
+                              parameters.mix * 0.01f, parameters.spread, parameters.colour };
+    LinearSmoother* smoothers[] = { &driftSmoother, &enableSmoother, &rateSmoother,
+                                    &mixSmoother, &spreadSmoother, &colourSmoother };
+    for (int i = 0; i < 6; ++i)
+    {
+        if (snap)
+            smoothers[i]->snap (targets[i]);
+        else
+            smoothers[i]->setTarget (targets[i]);
+    }
+}
+
+void StabilityDSP::consumePendingReset() noexcept
+{
+    const auto requests = resetRequests.load (std::memory_order_acquire);
+    if (requests == resetRequestsSeen)
+        return;
+    resetRequestsSeen = requests;
+    motion.reset (seed);
+    line.reset();
+    colour.reset (seed);
+    synchronizeTargets (true);
+}
+
+void StabilityDSP::processStereo (float* left, float* right, std::size_t n) noexcept
+{
+    if (right == nullptr)
+        return;
+    processInternal (left, right, n, false);
+}
+
+void StabilityDSP::processMono (float* samples, std::size_t n) noexcept
+{
+    processInternal (samples, nullptr, n, true);
+}
+
+void StabilityDSP::processInternal (float* left, float* right, std::size_t n, bool mono) noexcept
+{
+    if (left == nullptr || ! prepared || n == 0 || (! mono && right == nullptr))
+        return;
+
+    consumePendingReset();
+    synchronizeTargets (false);
+
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const float inLeft = left[i];
+        const float inRight = mono ? inLeft : right[i];
+        const StabilityDelayLine::Frame a { finiteOrZero (inLeft), finiteOrZero (inRight) };
+
+        const float d = driftSmoother.next();
+        const float g = enableSmoother.next();
+        const float r = rateSmoother.next();
+        const float m = mixSmoother.next();
+        const float s = spreadSmoother.next();
+        const float c = colourSmoother.next();
+
+        const MotionFrame f = motion.next (d, r, s);
+        const auto b = line.pushAndRead (a, { f.forwardLeft, f.forwardRight }, { f.backwardLeft, f.backwardRight },
+                                         { f.backMixLeft, f.backMixRight });
+        const StabilityDelayLine::Frame x { a[0] + g * (b[0] - a[0]), a[1] + g * (b[1] - a[1]) };
+
+        auto coloured = colour.processFrame (x, c, s);
+        for (auto& value : coloured)
+            value = suppressDenormal (finiteOrZero (value));
+
+        StabilityDelayLine::Frame y = a;
+        if ((c > 0.0f || d > 0.0f) && m > 0.0f)
+            for (int ch = 0; ch < 2; ++ch)
+                y[ch] = finiteOrZero (a[ch] * (1.0f - m) + coloured[ch] * m);
+
+        if (d <= 0.0f && c <= 0.0f)
+        {
+            left[i] = a[0];
+            if (! mono)
+                right[i] = a[1];
+            continue;
+        }
+        left[i] = suppressDenormal (y[0]);
+        if (! mono)
+            right[i] = suppressDenormal (y[1]);
+    }
+}
+} // namespace oskel::dsp::stability

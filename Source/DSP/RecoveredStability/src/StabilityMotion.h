@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace oskel::dsp::stability
+{
+/** One step of the transport's motion: per channel the read delay in samples and
+    how it is split into the normal (forward) and overtaking (backward) read. */
+struct MotionFrame
+{
+    double delayLeft = 0.0, delayRight = 0.0;
+    double forwardLeft = 0.0, forwardRight = 0.0;
+    double backwardLeft = -1.0e-9, backwardRight = -1.0e-9;
+    double backMixLeft = 0.0, backMixRight = 0.0;
+    double wowLeft = 0.0, wowRight = 0.0;
+    double flutterLeft = 0.0, flutterRight = 0.0;
+    bool backActiveLeft = false, backActiveRight = false;
+    bool crossedLeft = false, crossedRight = false;
+};
+
+/** Wow (three slow sines) and flutter (three faster sines) that move the tape's read
+    head, with a seeded phase offset for the right channel and an extreme mode in which
+    the read head may overtake the write head. */
+class StabilityMotion
+{
+public:
+    enum class RateLaw
+    {
+        exponential = 0,
+        percent = 1
+    };
+
+    static constexpr std::size_t numSines = 6;
+    static constexpr std::array<double, numSines> frequencies { 0.3, 0.7, 1.2, 5.7, 9.3, 13.1 };
+    static constexpr std::array<double, numSines> startPhases { 0.0, 2.094395, 4.18879, 0.0, 1.047197, 2.617993 };
+    static constexpr std::array<double, numSines> preparedOffsets { 2.3340974955374367, 1.4260559935183523,
+                                                                    1.2433832547027357, 0.9116554027148294,
+                                                                    4.095738282012696, -0.18110617054528663 };
+
+    bool prepare (double sampleRate) noexcept;
+    void reset (std::uint64_t seed) noexcept;
+    MotionFrame next (float drift, float rate, float spread) noexcept;
+
+    static double phaseOffsetFor (std::uint64_t seed, std::size_t index) noexcept;
+    static double rateScaleForControl (float rate) noexcept;
+    static double rateScaleForControl (float rate, RateLaw law) noexcept;
+    static double depthScaleForRate (float rate) noexcept;
+
+    void setRateLaw (RateLaw law) noexcept { rateLaw = law; }
+    RateLaw getRateLaw() const noexcept { return rateLaw; }
+    double getExtremeGate() const noexcept { return extremeGate; }
+
+private:
+    void moveGate (double& gate, bool towardsOne) const noexcept;
+
+    std::array<double, numSines> phases = startPhases;
+    std::array<double, numSines> offsets = preparedOffsets;
+    double sampleRate = 48000.0;
+    RateLaw rateLaw = RateLaw::exponential;
+    double gateStep = 1.0 / 480.0;
+    double extremeGate = 0.0, backGateLeft = 0.0, backGateRight = 0.0;
+    bool negativeLeft = false, negativeRight = false;
+};
+} // namespace oskel::dsp::stability

@@ -1,0 +1,475 @@
+#include "StereoDelayDSP.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vornith::dsp
+{
+namespace
+{
+float clampOr (float value, float low, float high, float fallback) noexcept
+{
+    if (! std::isfinite (value))
+        value = fallback;
+    return std::clamp (value, low, high);
+}
+
+bool inRange (float value, float low, float high) noexcept
+{
+    return std::isfinite (value) && value >= low && value <= high;
+}
+
+constexpr double timeEpsilon = 1.0e-12;
+} // namespace
+
+StereoDelayDSP::StereoDelayDSP() noexcept = default;
+
+StereoDelayParameters StereoDelayDSP::sanitizeParameters (const StereoDelayParameters& raw) noexcept
+{
+    StereoDelayParameters p;
+    p.timeMs = clampOr (raw.timeMs, 20.0f, 2000.0f, 375.0f);
+    p.feedbackPercent = clampOr (raw.feedbackPercent, 0.0f, 90.0f, 35.0f);
+    p.mixPercent = clampOr (raw.mixPercent, 0.0f, 100.0f, 20.0f);
+    p.enabled = raw.enabled;
+    p.driftPercent = clampOr (raw.driftPercent, 0.0f, 100.0f, 0.0f);
+    p.driftRatePercent = clampOr (raw.driftRatePercent, 15.0f, 100.0f, 60.0f);
+    p.driftColourPercent = clampOr (raw.driftColourPercent, 0.0f, 100.0f, 0.0f);
+    return p;
+}
+
+void StereoDelayDSP::setParameters (const StereoDelayParameters& raw) noexcept
+{
+    const float numbers[] = { raw.timeMs, raw.feedbackPercent, raw.mixPercent,
+                              raw.driftPercent, raw.driftRatePercent, raw.driftColourPercent };
+    parameters = sanitizeParameters (raw);
+    for (float value : numbers)
+    {
+        if (! std::isfinite (value))
+        {
+            faultRequests.fetch_add (1, std::memory_order_acq_rel);
+            break;
+        }
+    }
+}
+
+bool StereoDelayDSP::prepare (double rate, std::size_t blockSize)
+{
+    if (blockSize == 0 || ! std::isfinite (rate) || rate > 768000.0 || rate < 1000.0)
+        return false;
+
+    const double wanted = std::ceil (2.0 * rate + 8.0);
+    if (! (wanted >= 8.0) || wanted > (double) std::numeric_limits<std::int32_t>::max())
+        return false;
+    try
+    {
+        std::vector<float> newLeft ((std::size_t) wanted, 0.0f), newRight ((std::size_t) wanted, 0.0f);
+        std::vector<std::uint64_t> newTags ((std::size_t) wanted, 0);
+        leftLine.swap (newLeft);
+        rightLine.swap (newRight);
+        sampleTags.swap (newTags);
+    }
+    catch (...)
+    {
+        return false;
+    }
+
+    capacity = (std::size_t) wanted;
+    sampleRate = rate;
+    maxBlockSize = blockSize;
+    writeIndex = 0;
+    tagGeneration = 1;
+    resetRequestsSeen = resetRequests.load (std::memory_order_acquire);
+    faultRequestsSeen = faultRequests.load (std::memory_order_acquire);
+    faultLatched = false;
+
+    transitionLength = std::max<std::uint32_t> (1, (std::uint32_t) std::ceil (0.02 * rate));
+    snapTimeTarget (targetDelaySamples());
+
+    feedbackSmoother.reset (0.01, rate, parameters.feedbackPercent);
+    mixSmoother.reset (0.01, rate, parameters.mixPercent);
+    enableSmoother.reset (0.01, rate, parameters.enabled ? 1.0f : 0.0f);
+
+    silenceRun = 0;
+    silent = ! parameters.enabled;
+
+    stability.setSeed (oskel::dsp::stability::StabilityDSP::defaultSeed);
+    applyStabilityParameters();
+    ready = stability.prepare (rate, blockSize);
+    // A delay whose tape transport could not be prepared would play nothing but dry
+    // signal; report it so the owner does not count the instrument as ready.
+    return ready;
+}
+
+void StereoDelayDSP::releaseResources() noexcept
+{
+    raiseTagGeneration();
+    stability.releaseResources();
+    capacity = 0;
+    maxBlockSize = 0;
+    writeIndex = 0;
+    settledDelay = transitionFrom = transitionTo = queuedDelay = 0.0;
+    hasQueuedDelay = false;
+    transitionRemaining = 0;
+    sampleRate = 0.0;
+    silent = false;
+    faultLatched = false;
+    ready = false;
+}
+
+void StereoDelayDSP::reset() noexcept
+{
+    resetRequests.fetch_add (1, std::memory_order_acq_rel);
+}
+
+StereoDelayState StereoDelayDSP::captureState() const noexcept
+{
+    return { 4, parameters };
+}
+
+bool StereoDelayDSP::stateIsValid (const StereoDelayState& state) noexcept
+{
+    const auto& p = state.parameters;
+    return state.version == 4 && inRange (p.timeMs, 20.0f, 2000.0f) && inRange (p.feedbackPercent, 0.0f, 90.0f)
+           && inRange (p.mixPercent, 0.0f, 100.0f) && inRange (p.driftPercent, 0.0f, 100.0f)
+           && inRange (p.driftRatePercent, 15.0f, 100.0f) && inRange (p.driftColourPercent, 0.0f, 100.0f);
+}
+
+bool StereoDelayDSP::restoreState (const StereoDelayState& state) noexcept
+{
+    if (! stateIsValid (state))
+        return false;
+    setParameters (state.parameters);
+    reset();
+    return true;
+}
+
+bool StereoDelayDSP::restoreStabilityState (const oskel::dsp::stability::State& state) noexcept
+{
+    auto forced = state;
+    forced.parameters.mix = 100.0f;
+    return stability.restoreState (forced);
+}
+
+double StereoDelayDSP::diagnosticTailSeconds (double threshold) noexcept
+{
+    if (! std::isfinite (threshold) || threshold <= 0.0 || threshold >= 1.0)
+        return 0.0;
+    return (std::ceil (std::log (threshold) / std::log (0.9)) + 1.0) * 2.0 + 0.02;
+}
+
+double StereoDelayDSP::tailSecondsFor (float timeMs, float feedbackPercent, double threshold) noexcept
+{
+    const double worst = diagnosticTailSeconds (threshold);
+    if (worst <= 0.0)
+        return 0.0;
+    const double time = (double) clampOr (timeMs, 20.0f, 2000.0f, 375.0f) / 1000.0;
+    const double feedback = (double) clampOr (feedbackPercent, 0.0f, 90.0f, 35.0f) / 100.0;
+    const double repeats = feedback <= 0.0 ? 1.0 : std::ceil (std::log (threshold) / std::log (feedback)) + 1.0;
+    return std::min (worst, repeats * time + 0.02);
+}
+
+double StereoDelayDSP::targetDelaySamples() const noexcept
+{
+    return (double) parameters.timeMs * sampleRate / 1000.0;
+}
+
+void StereoDelayDSP::snapTimeTarget (double delaySamples) noexcept
+{
+    settledDelay = transitionFrom = transitionTo = queuedDelay = delaySamples;
+    hasQueuedDelay = false;
+    transitionRemaining = 0;
+}
+
+void StereoDelayDSP::queueTimeTarget (double delaySamples) noexcept
+{
+    if (std::fabs (delaySamples - transitionTo) <= timeEpsilon)
+    {
+        hasQueuedDelay = false;
+        return;
+    }
+    queuedDelay = delaySamples;
+    hasQueuedDelay = true;
+}
+
+void StereoDelayDSP::startTimeTransition (double delaySamples) noexcept
+{
+    transitionFrom = settledDelay;
+    transitionTo = delaySamples;
+    transitionRemaining = std::max<std::uint32_t> (transitionLength, 1);
+}
+
+double StereoDelayDSP::nextTimeReadPositions (double& from, double& to) noexcept
+{
+    from = to = settledDelay;
+    if (transitionRemaining == 0)
+        return 0.0;
+
+    const double fraction = (double) (transitionLength - transitionRemaining + 1)
+                            / (double) std::max<std::uint32_t> (transitionLength, 1);
+    from = transitionFrom;
+    to = transitionTo;
+    if (--transitionRemaining == 0)
+    {
+        settledDelay = transitionTo;
+        if (hasQueuedDelay)
+        {
+            hasQueuedDelay = false;
+            if (std::fabs (queuedDelay - transitionTo) > timeEpsilon)
+                startTimeTransition (queuedDelay);
+        }
+    }
+    return fraction;
+}
+
+void StereoDelayDSP::applyStabilityParameters() noexcept
+{
+    stability.setParameters ({ parameters.driftPercent, parameters.driftRatePercent, 100.0f, 0.0f,
+                               parameters.driftColourPercent });
+}
+
+void StereoDelayDSP::synchronizeTargets (bool snap) noexcept
+{
+    const double target = targetDelaySamples();
+    const float enableTarget = parameters.enabled ? 1.0f : 0.0f;
+    if (snap)
+    {
+        snapTimeTarget (target);
+        feedbackSmoother.snap (parameters.feedbackPercent);
+        mixSmoother.snap (parameters.mixPercent);
+        enableSmoother.snap (enableTarget);
+        applyStabilityParameters();
+        return;
+    }
+
+    if (silent && ! parameters.enabled)
+        snapTimeTarget (target);
+    else if (transitionRemaining > 0)
+        queueTimeTarget (target);
+    else if (std::fabs (target - settledDelay) > timeEpsilon)
+        startTimeTransition (target);
+
+    feedbackSmoother.setTarget (parameters.feedbackPercent);
+    mixSmoother.setTarget (parameters.mixPercent);
+    enableSmoother.setTarget (enableTarget);
+
+    if (silent && parameters.enabled)
+    {
+        silent = false;
+        silenceRun = 0;
+    }
+    applyStabilityParameters();
+}
+
+void StereoDelayDSP::raiseTagGeneration() noexcept
+{
+    if (tagGeneration == std::numeric_limits<std::uint64_t>::max())
+    {
+        std::fill (sampleTags.begin(), sampleTags.end(), 0);
+        tagGeneration = 1;
+        return;
+    }
+    ++tagGeneration;
+}
+
+void StereoDelayDSP::consumePendingReset() noexcept
+{
+    const auto requests = resetRequests.load (std::memory_order_acquire);
+    if (requests == resetRequestsSeen)
+        return;
+    resetRequestsSeen = requests;
+    raiseTagGeneration();
+    writeIndex = 0;
+    silenceRun = 0;
+    stability.reset();
+    silent = ! parameters.enabled;
+    faultLatched = false;
+    faultRequestsSeen = faultRequests.load (std::memory_order_acquire);
+    synchronizeTargets (true);
+}
+
+void StereoDelayDSP::consumePendingFiniteFault() noexcept
+{
+    const auto requests = faultRequests.load (std::memory_order_acquire);
+    if (requests == faultRequestsSeen)
+        return;
+    faultRequestsSeen = requests;
+    latchFiniteFault();
+}
+
+void StereoDelayDSP::invalidateTailState() noexcept
+{
+    raiseTagGeneration();
+    silenceRun = 0;
+    silent = true;
+    stability.reset();
+}
+
+void StereoDelayDSP::latchFiniteFault() noexcept
+{
+    if (faultLatched)
+        return;
+    invalidateTailState();
+    faultLatched = true;
+}
+
+void StereoDelayDSP::recoverFromFault() noexcept
+{
+    // The line was emptied when the fault latched and nothing was written since, so the
+    // delay can simply start again; the wet path fades back in over the on/off ramp.
+    faultLatched = false;
+    silenceRun = 0;
+    silent = ! parameters.enabled;
+    snapTimeTarget (targetDelaySamples());
+    feedbackSmoother.snap (parameters.feedbackPercent);
+    mixSmoother.snap (parameters.mixPercent);
+    enableSmoother.snap (0.0f);
+}
+
+float StereoDelayDSP::suppressDenormal (float value) noexcept
+{
+    return (value < 1.0e-20f && value > -1.0e-20f) ? 0.0f : value;
+}
+
+float StereoDelayDSP::readTaggedSample (std::size_t channel, std::size_t index) const noexcept
+{
+    if (sampleTags[index] != tagGeneration)
+        return 0.0f;
+    return channel == 0 ? leftLine[index] : rightLine[index];
+}
+
+float StereoDelayDSP::readFractional (std::size_t channel, double delaySamples) noexcept
+{
+    const double cap = (double) capacity;
+    double position = (double) writeIndex - delaySamples;
+    while (position < 0.0)
+        position += cap;
+    while (position >= cap)
+        position -= cap;
+    const double floorPosition = std::floor (position);
+    const auto k = (std::size_t) floorPosition;
+    const double x = position - floorPosition + 2.0;
+
+    // Six-point Lagrange weights at nodes 0..5.
+    const double d0 = x, d1 = x - 1.0, d2 = x - 2.0, d3 = x - 3.0, d4 = x - 4.0, d5 = x - 5.0;
+    const double weights[6] = { d1 * d2 * d3 * d4 * d5 / -120.0, d0 * d2 * d3 * d4 * d5 / 24.0,
+                                d0 * d1 * d3 * d4 * d5 / -12.0, d0 * d1 * d2 * d4 * d5 / 12.0,
+                                d0 * d1 * d2 * d3 * d5 / -24.0, d0 * d1 * d2 * d3 * d4 / 120.0 };
+    double sum = 0.0;
+    for (std::size_t tap = 0; tap < 6; ++tap)
+    {
+        const std::size_t index = (k + capacity - 2 + tap) % capacity;
+        sum += weights[tap] * (double) readTaggedSample (channel, index);
+    }
+    if (! std::isfinite (sum))
+    {
+        latchFiniteFault();
+        return 0.0f;
+    }
+    return suppressDenormal ((float) sum);
+}
+
+void StereoDelayDSP::process (float* left, float* right, std::size_t n) noexcept
+{
+    if (n == 0 || left == nullptr || right == nullptr || ! ready)
+        return;
+
+    consumePendingReset();
+    if (faultLatched)
+        recoverFromFault();
+    synchronizeTargets (false);
+    consumePendingFiniteFault();
+
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        float inL = left[i], inR = right[i];
+        const bool badInput = ! std::isfinite (inL) || ! std::isfinite (inR);
+        if (! std::isfinite (inL))
+            inL = 0.0f;
+        if (! std::isfinite (inR))
+            inR = 0.0f;
+        if (badInput)
+            latchFiniteFault();
+
+        left[i] = inL;
+        right[i] = inR;
+        if (faultLatched)
+            continue;
+
+        const float feedback = feedbackSmoother.next() * 0.01f;
+        const float mix = mixSmoother.next() * 0.01f;
+        const float enable = enableSmoother.next();
+        if (silent && enable <= 0.0f)
+            continue;
+
+        double from = 0.0, to = 0.0;
+        const double fraction = nextTimeReadPositions (from, to);
+        float wetL = readFractional (0, from);
+        float wetR = readFractional (1, from);
+        if (fraction > 0.0)
+        {
+            const float toL = readFractional (0, to);
+            const float toR = readFractional (1, to);
+            wetL = wetL + (float) fraction * (toL - wetL);
+            wetR = wetR + (float) fraction * (toR - wetR);
+        }
+        if (faultLatched)
+            continue;
+
+        stability.processStereo (&wetL, &wetR, 1);
+        if (! std::isfinite (wetL) || ! std::isfinite (wetR))
+        {
+            latchFiniteFault();
+            continue;
+        }
+
+        const float writeL = enable * inL + feedback * wetL;
+        const float writeR = enable * inR + feedback * wetR;
+        if (! std::isfinite (writeL) || ! std::isfinite (writeR))
+        {
+            latchFiniteFault();
+            continue;
+        }
+        leftLine[writeIndex] = suppressDenormal (writeL);
+        rightLine[writeIndex] = suppressDenormal (writeR);
+
+        float outL = inL, outR = inR;
+        if (mix >= 1.0f)
+        {
+            outL = (1.0f - enable) * inL + wetL;
+            outR = (1.0f - enable) * inR + wetR;
+        }
+        else if (mix > 0.0f)
+        {
+            const float dryGain = 1.0f - (1.0f - std::sqrt (std::max (1.0f - mix, 0.0f))) * enable;
+            const float wetGain = std::sqrt (mix);
+            outL = dryGain * inL + wetGain * wetL;
+            outR = dryGain * inR + wetGain * wetR;
+        }
+        left[i] = std::isfinite (outL) ? outL : 0.0f;
+        right[i] = std::isfinite (outR) ? outR : 0.0f;
+
+        sampleTags[writeIndex] = tagGeneration;
+        writeIndex = writeIndex + 1 == capacity ? 0 : writeIndex + 1;
+
+        if (! parameters.enabled && enable <= 0.0f)
+        {
+            const bool quiet = std::fabs (wetL) < 1.0e-5f && std::fabs (wetR) < 1.0e-5f;
+            silenceRun = quiet ? silenceRun + 1 : 0;
+            if ((double) silenceRun >= std::ceil (std::max (from, to)) + 6.0)
+            {
+                raiseTagGeneration();
+                silenceRun = 0;
+                silent = true;
+                stability.reset();
+                left[i] = inL;
+                right[i] = inR;
+            }
+        }
+        else
+        {
+            silenceRun = 0;
+        }
+    }
+}
+} // namespace vornith::dsp

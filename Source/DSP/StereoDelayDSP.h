@@ -1,0 +1,108 @@
+#pragma once
+
+#include "DSP/RecoveredStability/src/StabilityDSP.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vornith::dsp
+{
+/** Plain delay settings after the delay block has resolved tempo sync. */
+struct StereoDelayParameters
+{
+    float timeMs = 375.0f;
+    float feedbackPercent = 35.0f;
+    float mixPercent = 20.0f;
+    bool enabled = true;
+    float driftPercent = 0.0f;
+    float driftRatePercent = 60.0f;
+    float driftColourPercent = 0.0f;
+};
+
+struct StereoDelayState
+{
+    std::uint32_t version = 4;
+    StereoDelayParameters parameters;
+};
+
+/** A stereo feedback delay of up to 2 s. Time changes cross-fade two read heads over
+    20 ms so the pitch never bends; feedback, mix and on/off glide over 10 ms; the tape
+    transport colours the repeats. A switched-off delay lets its repeats ring out and
+    then goes silent at no cost. Any non-finite value empties the line and bypasses the
+    delay for the rest of the block; it resumes from an empty line at the next block. */
+class StereoDelayDSP
+{
+public:
+    using LinearSmoother = oskel::dsp::stability::LinearSmoother;
+
+    StereoDelayDSP() noexcept;
+
+    bool prepare (double sampleRate, std::size_t maxBlockSize);
+    void releaseResources() noexcept;
+
+    void setParameters (const StereoDelayParameters& raw) noexcept;
+    static StereoDelayParameters sanitizeParameters (const StereoDelayParameters& raw) noexcept;
+    StereoDelayParameters getParameters() const noexcept { return parameters; }
+
+    void process (float* left, float* right, std::size_t n) noexcept;
+    void reset() noexcept;
+
+    StereoDelayState captureState() const noexcept;
+    static bool stateIsValid (const StereoDelayState& state) noexcept;
+    bool restoreState (const StereoDelayState& state) noexcept;
+
+    oskel::dsp::stability::State captureStabilityState() const noexcept { return stability.captureState(); }
+    bool restoreStabilityState (const oskel::dsp::stability::State& state) noexcept;
+
+    /** Worst-case ring-out: repeats at the greatest feedback, each at the longest time. */
+    static double diagnosticTailSeconds (double threshold) noexcept;
+    /** Ring-out for the given settings, never longer than the worst case. */
+    static double tailSecondsFor (float timeMs, float feedbackPercent, double threshold) noexcept;
+
+    bool isSilent() const noexcept { return silent; }
+    bool isReady() const noexcept { return ready; }
+    bool isFaultLatched() const noexcept { return faultLatched; }
+
+private:
+    void snapTimeTarget (double delaySamples) noexcept;
+    void queueTimeTarget (double delaySamples) noexcept;
+    void startTimeTransition (double delaySamples) noexcept;
+    double nextTimeReadPositions (double& from, double& to) noexcept;
+    void synchronizeTargets (bool snap) noexcept;
+    void consumePendingReset() noexcept;
+    void consumePendingFiniteFault() noexcept;
+    void recoverFromFault() noexcept;
+    void latchFiniteFault() noexcept;
+    void invalidateTailState() noexcept;
+    void raiseTagGeneration() noexcept;
+    void applyStabilityParameters() noexcept;
+    float readTaggedSample (std::size_t channel, std::size_t index) const noexcept;
+    float readFractional (std::size_t channel, double delaySamples) noexcept;
+    double targetDelaySamples() const noexcept;
+    static float suppressDenormal (float value) noexcept;
+
+    StereoDelayParameters parameters;
+    std::vector<float> leftLine, rightLine;
+    std::vector<std::uint64_t> sampleTags;
+    std::size_t writeIndex = 0, capacity = 0, maxBlockSize = 0;
+    double sampleRate = 0.0;
+    std::uint64_t tagGeneration = 1;
+
+    LinearSmoother feedbackSmoother, mixSmoother, enableSmoother;
+
+    double settledDelay = 0.0, transitionFrom = 0.0, transitionTo = 0.0, queuedDelay = 0.0;
+    bool hasQueuedDelay = false;
+    std::uint32_t transitionLength = 1, transitionRemaining = 0;
+
+    oskel::dsp::stability::StabilityDSP stability;
+
+    std::atomic<std::uint64_t> resetRequests { 0 }, faultRequests { 0 };
+    std::uint64_t resetRequestsSeen = 0, faultRequestsSeen = 0;
+    std::uint64_t silenceRun = 0;
+    bool silent = false;
+    bool faultLatched = false;
+    bool ready = false;
+};
+} // namespace vornith::dsp

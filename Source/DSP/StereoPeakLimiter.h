@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zarni::dsp
+{
+/** What one limiter call did. */
+struct LimiterReport
+{
+    std::uint32_t limitedSamples = 0;
+    float peak = 0.0f;
+    float minimumGain = 1.0f;
+};
+
+/** A linked stereo peak limiter: instant attack to the ceiling, exponential release.
+    Both channels share one gain, so the stereo image never shifts. The owner sets the
+    gain, ceiling and release itself. */
+class StereoPeakLimiter
+{
+public:
+    LimiterReport process (float* left, float* right, std::size_t n) noexcept;
+
+    double gain = 1.0;
+    double release = 0.9997;
+    float ceiling = 0.979f;
+};
+} // namespace zarni::dsp

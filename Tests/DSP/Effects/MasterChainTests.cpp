@@ -1,0 +1,278 @@
+#include "DSP/Effects/Master/CircuitAge.h"
+#include "DSP/Effects/Master/MagneticCurve.h"
+#include "DSP/Effects/Master/WearColour.h"
+#include "DSP/MasterGain.h"
+#include "DSP/MasterOutputGuard.h"
+#include "DSP/StereoPeakLimiter.h"
+#include "EffectsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using quarmelo::effects_test::Stereo;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+} // namespace
+
+TEST (MagneticCurve, PassesThroughEveryGivenRowAndIsOddMonotoneAndSaturating)
+{
+    struct Row
+    {
+        double x, y;
+    };
+    const Row rows[] = { { 0, 0 }, { 937.5, 937.5 }, { 3750, 3739.8811944984 }, { 7500, 7456.0014679989 },
+                         { 15000, 14801.696507629 }, { 30000, 29147.69493899 }, { 60000, 56184.476242956 },
+                         { 119062.5, 102174.92958843 }, { 120000, 102826.30785431 } };
+    for (const auto& r : rows)
+    {
+        const auto i = (std::size_t) std::lround ((r.x + 120000.0) / 937.5);
+        const auto mirror = 256 - i;
+        EXPECT_NEAR (ec::magneticY[i], r.y, 1e-7) << r.x;
+        EXPECT_NEAR (ec::magneticY[mirror], -r.y, 1e-7) << -r.x;
+    }
+    for (std::size_t i = 0; i < 256; ++i)
+    {
+        EXPECT_GT (ec::magneticY[i + 1], ec::magneticY[i]);
+        EXPECT_DOUBLE_EQ (ec::magneticY[i], -ec::magneticY[256 - i]);
+    }
+    // Slope 1 at the origin, falling towards the ends.
+    EXPECT_DOUBLE_EQ (ec::magneticY[129] - ec::magneticY[128], 937.5);
+    EXPECT_LT (ec::magneticY[256] - ec::magneticY[255], 0.75 * 937.5);
+    EXPECT_EQ (ec::magneticValue (500000.0), 102826.30785431);
+    EXPECT_EQ (ec::magneticValue (-500000.0), -102826.30785431);
+
+    // The running integral: zero at the left end, its minimum at the centre, back to
+    // about zero at the right end; the centre agrees with the reference value.
+    EXPECT_EQ (ec::magneticIntegral[0], 0.0);
+    EXPECT_NEAR (ec::magneticIntegral[128], -6548526001.0347, 6548526001.0347 * 1e-5);
+    EXPECT_NEAR (ec::magneticIntegral[256], 0.0, 1e-3);
+}
+
+TEST (MagneticCurve, AntiderivativeSlopeMatchesTheCurve)
+{
+    for (double y : { -130000.0, -60000.0, -1000.0, 0.0, 2500.0, 45678.9, 119999.0, 150000.0 })
+    {
+        const double h = 0.5;
+        const double numeric = (ec::magneticAntiderivative (y + h) - ec::magneticAntiderivative (y - h)) / (2 * h);
+        EXPECT_NEAR (numeric, ec::magneticValue (y), 1e-3 * std::max (1.0, std::fabs (ec::magneticValue (y)))) << y;
+    }
+    EXPECT_NEAR (ec::magneticSlope (1000.0, 1000.0005), ec::magneticValue (1000.00025), 1e-9);
+    EXPECT_NEAR (ec::magneticSlope (0.0, 2000.0), (ec::magneticAntiderivative (2000.0) - ec::magneticAntiderivative (0.0)) / 2000.0, 1e-9);
+}
+
+TEST (CircuitAge, ResetValuesAndBoundedOutput)
+{
+    quarmelo::CircuitAge age;
+    age.setRate (48000.0);
+    age.reset();
+    EXPECT_EQ (age.getGenerator (0).length, (std::uint64_t) std::trunc (9.152636766433716 * 48000.0) + 1);
+    EXPECT_EQ (age.getGenerator (1).length, (std::uint64_t) std::trunc (2.2905719369649886 * 48000.0) + 1);
+    EXPECT_EQ (age.getGenerator (2).length, (std::uint64_t) std::trunc (0.21497282028198242 * 48000.0) + 1);
+    EXPECT_DOUBLE_EQ (age.getGenerator (0).to, 0.27406156063079834);
+
+    const auto first = age.process (1.0);
+    EXPECT_NEAR (first.asymmetry, 0.007, 1e-6); // slow generator still at 0
+    for (int i = 0; i < 48000 * 20; ++i)
+    {
+        const auto out = age.process (1.0);
+        ASSERT_LE (std::fabs (out.levelDb), 0.12 + 1e-9);
+        ASSERT_GE (out.asymmetry, 0.004 - 1e-9);
+        ASSERT_LE (out.asymmetry, 0.010 + 1e-9);
+    }
+    age.reset();
+    const auto none = age.process (0.0);
+    EXPECT_EQ (none.levelDb, 0.0);
+    EXPECT_EQ (none.asymmetry, 0.0);
+}
+
+TEST (WearColour, AgeZeroPassesEveryFrameBitExact)
+{
+    vornith::dsp::fx::WearColour wear;
+    wear.targetAmount = 0.0;
+    wear.prepare (rate);
+    auto buffer = Stereo::noise (48000, 13, 1.5f);
+    for (std::size_t i = 0; i < buffer.size(); ++i)
+    {
+        const auto out = wear.process ({ buffer.left[i], buffer.right[i] });
+        ASSERT_EQ (out[0], buffer.left[i]);
+        ASSERT_EQ (out[1], buffer.right[i]);
+    }
+
+    // After a turn of the knob back to 0 the glide ends and the frame is untouched again.
+    wear.targetAmount = 0.7;
+    for (int i = 0; i < 4800; ++i)
+        wear.process ({ 0.3f, -0.3f });
+    wear.targetAmount = 0.0;
+    for (int i = 0; i < 48000 * 2; ++i)
+        wear.process ({ 0.0f, 0.0f });
+    EXPECT_EQ (wear.getAmount(), 0.0);
+    const auto out = wear.process ({ 0.123f, -0.456f });
+    EXPECT_EQ (out[0], 0.123f);
+    EXPECT_EQ (out[1], -0.456f);
+}
+
+TEST (WearColour, AgeColoursGentlyAndStaysFinite)
+{
+    struct Case
+    {
+        double amount, maxDeviation;
+    };
+    for (const auto& c : { Case { 0.5, 0.2 }, Case { 1.0, 1.0 } })
+    {
+        vornith::dsp::fx::WearColour wear;
+        wear.targetAmount = c.amount;
+        wear.prepare (rate);
+        auto input = Stereo::sine (48000, 440.0, rate, 0.5f);
+        input.left[1000] = notANumber;
+        double deviation = 0.0, peak = 0.0;
+        for (std::size_t i = 0; i < input.size(); ++i)
+        {
+            const auto out = wear.process ({ input.left[i], input.right[i] });
+            ASSERT_TRUE (std::isfinite (out[0]) && std::isfinite (out[1])) << i;
+            if (i > 4800)
+                deviation = std::max (deviation, (double) std::fabs (out[1] - input.right[i]));
+            peak = std::max (peak, (double) std::fabs (out[1]));
+        }
+        EXPECT_GT (deviation, 1e-4) << c.amount; // it does colour the sound
+        EXPECT_LT (deviation, c.maxDeviation) << c.amount;
+        EXPECT_LT (peak, 1.0);
+    }
+    vornith::dsp::fx::WearColour full;
+    full.targetAmount = 1.0;
+    full.prepare (rate);
+    EXPECT_NEAR (full.getLowpassCutoffHz(), 0.8 * 0.4 * rate / 8.0, 1e-6); // the falling low-pass at full age
+}
+
+TEST (MasterGain, RampLandsExactlyOnTheTenMillisecondSample)
+{
+    vornith::dsp::MasterGain gain;
+    gain.prepare (rate);
+    EXPECT_EQ (gain.getRampSamples(), 480);
+    gain.setTargetLinearGain (0.5f);
+    Stereo ones (600, 1.0f);
+    gain.processBlock (ones.left.data(), ones.right.data(), ones.size());
+    EXPECT_FLOAT_EQ (ones.left[0], 1.0f - 0.5f / 480.0f);
+    EXPECT_NE (ones.left[478], 0.5f);
+    EXPECT_EQ (ones.left[479], 0.5f); // the 480th sample
+    EXPECT_EQ (ones.left[599], 0.5f);
+
+    // A request within float rounding of the target restarts nothing.
+    gain.setTargetLinearGain (0.5f + 2e-8f);
+    EXPECT_EQ (gain.getRemainingSamples(), 0);
+    // A new target during a ramp restarts the ramp from where the gain stands.
+    gain.setTargetLinearGain (1.0f);
+    Stereo half (100, 1.0f);
+    gain.processBlock (half.left.data(), half.right.data(), half.size());
+    gain.setTargetLinearGain (0.0f);
+    EXPECT_EQ (gain.getRemainingSamples(), 480);
+    gain.setTargetLinearGain (notANumber);
+    EXPECT_EQ (gain.getTargetGain(), 0.0f);
+    gain.setTargetLinearGain (3.0f);
+    EXPECT_EQ (gain.getTargetGain(), 1.0f);
+    gain.reset();
+    EXPECT_EQ (gain.getCurrentGain(), 1.0f);
+    EXPECT_EQ (gain.getRemainingSamples(), 0);
+}
+
+TEST (PeakLimiter, AmplitudeTwoSineComesOutAtTheCeiling)
+{
+    zarni::dsp::StereoPeakLimiter limiter;
+    limiter.gain = 1.0;
+    limiter.ceiling = 0.979f;
+    limiter.release = std::exp (-1.0 / (0.075 * rate));
+    auto sine = Stereo::sine (48000, 100.0, rate, 2.0f);
+    const auto report = limiter.process (sine.left.data(), sine.right.data(), sine.size());
+    EXPECT_NEAR (sine.peak(), 0.979f, 1e-6f);
+    EXPECT_LE (sine.peak(), 0.979f + 1e-7f);
+    EXPECT_NEAR (report.peak, 2.0f, 1e-3f);
+    EXPECT_NEAR (report.minimumGain, 0.979f / 2.0f, 1e-3f);
+    EXPECT_GT (report.limitedSamples, 40000u);
+    EXPECT_EQ (sine.left, sine.right); // one gain for both channels
+
+    // After the loud part the reduction decays with a 75 ms time constant.
+    const double gainAfterLoud = limiter.gain;
+    Stereo quiet (3600, 0.01f);
+    limiter.process (quiet.left.data(), quiet.right.data(), quiet.size());
+    const double expected = 1.0 - (1.0 - gainAfterLoud) * std::exp (-3600.0 / (0.075 * rate));
+    EXPECT_NEAR (limiter.gain, expected, 1e-6);
+}
+
+TEST (PeakLimiter, QuietAndNonFiniteSamplesAreLeftAlone)
+{
+    zarni::dsp::StereoPeakLimiter limiter;
+    Stereo quiet = Stereo::sine (1000, 300.0, rate, 0.9f);
+    const auto reference = quiet;
+    auto report = limiter.process (quiet.left.data(), quiet.right.data(), quiet.size());
+    EXPECT_EQ (quiet.left, reference.left);
+    EXPECT_EQ (report.limitedSamples, 0u);
+    EXPECT_EQ (report.minimumGain, 1.0f);
+
+    Stereo odd (3, 2.0f);
+    odd.left[1] = notANumber;
+    report = limiter.process (odd.left.data(), odd.right.data(), odd.size());
+    EXPECT_TRUE (std::isnan (odd.left[1]));
+    EXPECT_EQ (odd.right[1], 2.0f);
+    report = limiter.process (nullptr, odd.right.data(), 3);
+    EXPECT_EQ (report.peak, 0.0f);
+}
+
+TEST (OutputGuard, NonFiniteMutesTheBlockOverCeilingIsClamped)
+{
+    const vornith::dsp::MasterOutputGuard guard;
+    vornith::dsp::MasterOutputGuardTelemetry telemetry;
+    {
+        Stereo block (64, 0.5f);
+        block.right[10] = notANumber;
+        block.left[20] = 1.5f;
+        float* channels[] = { block.left.data(), block.right.data() };
+        const auto report = guard.processBlock (channels, 2, 64);
+        EXPECT_TRUE (report.muted);
+        EXPECT_TRUE (report.active && report.latch);
+        EXPECT_EQ (report.nonFiniteSamples, 1u);
+        EXPECT_EQ (report.overCeilingSamples, 1u);
+        EXPECT_EQ (report.firstChannel, 0); // channel 0 is scanned before channel 1
+        EXPECT_EQ (report.firstSample, 20);
+        EXPECT_FLOAT_EQ (report.peak, 1.5f);
+        EXPECT_EQ (block.peak(), 0.0f);
+        telemetry.publish (report);
+    }
+    {
+        Stereo block (64, 0.2f);
+        block.right[5] = 0.985f;
+        block.left[7] = -3.0f;
+        float* channels[] = { block.left.data(), block.right.data() };
+        const auto report = guard.processBlock (channels, 2, 64);
+        EXPECT_FALSE (report.muted);
+        EXPECT_EQ (report.overCeilingSamples, 2u);
+        EXPECT_EQ (block.right[5], 0.98f);
+        EXPECT_EQ (block.left[7], -0.98f);
+        EXPECT_EQ (block.left[0], 0.2f);
+        telemetry.publish (report);
+    }
+    {
+        Stereo block (64, 0.2f);
+        float* channels[] = { block.left.data(), block.right.data() };
+        const auto report = guard.processBlock (channels, 2, 64);
+        EXPECT_FALSE (report.active);
+        EXPECT_EQ (report.firstChannel, -1);
+        telemetry.publish (report);
+        EXPECT_EQ (guard.processBlock (channels, 2, 0).peak, 0.0f);
+        EXPECT_EQ (guard.processBlock (nullptr, 2, 64).firstSample, -1);
+    }
+    const auto snapshot = telemetry.read();
+    EXPECT_EQ (snapshot.blocks, 3u);
+    EXPECT_EQ (snapshot.activeBlocks, 2u);
+    EXPECT_EQ (snapshot.latchedBlocks, 2u);
+    EXPECT_EQ (snapshot.overCeilingSamples, 3u);
+    EXPECT_EQ (snapshot.nonFiniteSamples, 1u);
+    EXPECT_FLOAT_EQ (snapshot.maxPeak, 3.0f);
+    EXPECT_TRUE (snapshot.latched);
+    telemetry.clearExplicitly();
+    EXPECT_EQ (telemetry.read().blocks, 0u);
+    EXPECT_FALSE (telemetry.read().latched);
+}
