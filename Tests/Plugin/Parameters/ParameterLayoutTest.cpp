@@ -102,7 +102,9 @@ TEST_F (ParameterLayoutTest, EveryParameterHasItsKindRangeAndHostDefault)
                 ASSERT_NE (floating, nullptr);
                 EXPECT_NEAR (floating->get(), want.hostDefault, tolerance (want.hostDefault));
                 if (want.curve == Curve::linear)
+                {
                     EXPECT_NEAR (range.skew, want.skew, 1.0e-6f);
+                }
                 break;
             }
             case Kind::choice:
