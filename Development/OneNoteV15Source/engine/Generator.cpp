@@ -3,6 +3,8 @@
 #include "engine/Validation.h"
 #include "engine/Versions.h"
 
+#include <memory>
+#include <new>
 #include <stdexcept>
 
 namespace tralvek
@@ -53,5 +55,37 @@ Scene generate (const Request& request)
         scene.category = request.category;
     throwFirst (validate (scene));
     return scene;
+}
+
+bool tryGenerate (const Request& request, Scene& result, std::string& error) noexcept
+{
+    try
+    {
+        auto built = std::make_unique<Scene> (generate (request));
+        result = *built;
+        error.clear();
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        try
+        {
+            error = e.what();
+        }
+        catch (...)
+        {
+        }
+    }
+    catch (...)
+    {
+        try
+        {
+            error = "Phrase generation failed";
+        }
+        catch (...)
+        {
+        }
+    }
+    return false;
 }
 } // namespace tralvek

@@ -285,3 +285,24 @@ TEST (Generate, TheSameRequestGivesTheSameScene)
         EXPECT_TRUE (*a == *b) << "version " << version;
     }
 }
+
+TEST (Generate, TryGenerateKeepsTheLastGoodSceneOnFailure)
+{
+    auto kept = makeScene (2024, 10, -1);
+    const Scene before = *kept;
+    Request bad;
+    bad.version = 15;
+    bad.category = 0;
+    std::string error;
+    EXPECT_FALSE (tryGenerate (bad, *kept, error));
+    EXPECT_EQ (error, "V15 is additive non-Dark only");
+    EXPECT_TRUE (*kept == before);
+
+    Request good;
+    good.seed = 11;
+    good.version = 15;
+    good.category = 3;
+    EXPECT_TRUE (tryGenerate (good, *kept, error));
+    EXPECT_TRUE (error.empty());
+    EXPECT_TRUE (*kept == *makeScene (11, 15, 3));
+}
