@@ -92,31 +92,48 @@ const WavetableBank& WavetableBank::shared()
 WavetableBank::WavetableBank()
     : samples (tableCount * morphCount * levelCount * guardedSize, 0)
 {
+    std::vector<double> partialSum (tableSize);
     std::vector<double> scratch (tableSize);
     for (std::size_t t = 0; t < tableCount; ++t)
         for (std::size_t m = 0; m < morphCount; ++m)
-            for (std::size_t level = 0; level < levelCount; ++level)
-                buildLevel (t, m, level, scratch);
+            buildMorph (t, m, partialSum, scratch);
 }
 
-void WavetableBank::buildLevel (std::size_t t, std::size_t morph, std::size_t level, std::vector<double>& buffer)
+void WavetableBank::buildMorph (std::size_t t, std::size_t morph, std::vector<double>& partialSum, std::vector<double>& scratch)
 {
-    std::fill (buffer.begin(), buffer.end(), 0.0);
+    // Level L sums harmonics 1..H_L in order and H_L doubles from the top
+    // level down, so one running sum serves every level: each level adds its
+    // extra harmonics to the sum the level above it ended with.
+    std::fill (partialSum.begin(), partialSum.end(), 0.0);
     const double weightB = (double) morph / 4.0;
     const double weightA = 1.0 - weightB;
     const auto& lut = generated::sineLutQ31;
 
-    const int harmonics = (int) harmonicsAtLevel (level);
-    for (int n = 1; n <= harmonics; ++n)
+    int summed = 0;
+    for (std::size_t level = levelCount; level-- > 0;)
     {
-        const double a = coefficient (formulas[t].morph0, n) * weightA + coefficient (formulas[t].morph4, n) * weightB;
-        if (a == 0.0)
-            continue;
-        // Integer phase indexing: every harmonic is an exact sine of the table.
-        for (std::size_t j = 0; j < tableSize; ++j)
-            buffer[j] += a * lut[((std::size_t) n * j) % tableSize] / 2147483647.0;
+        const int harmonics = (int) harmonicsAtLevel (level);
+        for (int n = summed + 1; n <= harmonics; ++n)
+        {
+            const double a = coefficient (formulas[t].morph0, n) * weightA + coefficient (formulas[t].morph4, n) * weightB;
+            if (a == 0.0)
+                continue;
+            // Integer phase indexing: every harmonic is an exact sine of the table.
+            std::size_t index = 0;
+            for (std::size_t j = 0; j < tableSize; ++j)
+            {
+                partialSum[j] += a * lut[index] / 2147483647.0;
+                index = (index + (std::size_t) n) & (tableSize - 1);
+            }
+        }
+        summed = harmonics;
+        std::copy (partialSum.begin(), partialSum.end(), scratch.begin());
+        storeLevel (t, morph, level, scratch);
     }
+}
 
+void WavetableBank::storeLevel (std::size_t t, std::size_t morph, std::size_t level, std::vector<double>& buffer)
+{
     double sum = 0.0;
     for (double v : buffer)
         sum += v;

@@ -43,7 +43,8 @@ public:
     WavetableBank();
 
 private:
-    void buildLevel (std::size_t t, std::size_t morph, std::size_t level, std::vector<double>& scratch);
+    void buildMorph (std::size_t t, std::size_t morph, std::vector<double>& partialSum, std::vector<double>& scratch);
+    void storeLevel (std::size_t t, std::size_t morph, std::size_t level, std::vector<double>& buffer);
 
     std::vector<std::int16_t> samples;
 };
