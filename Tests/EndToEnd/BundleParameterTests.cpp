@@ -50,6 +50,18 @@ TEST_F (BundleParameters, HostSeesTheSameNamesDefaultsStepsLabelsAndTexts)
     }
 }
 
+TEST_F (BundleParameters, MidiControllersReachTheInstrumentThroughControllerMappings)
+{
+    // VST3 delivers MIDI controllers, pitch bend and aftertouch to a plug-in only
+    // through controller-mapped parameters; they exist but are not automatable.
+    int mappings = 0;
+    for (auto* parameter : session().instance().getParameters())
+        if (! parameter->isAutomatable() && parameter->getName (64).startsWith ("MIDI CC"))
+            ++mappings;
+
+    EXPECT_EQ (mappings, 16 * 130); // 16 channels x (128 controllers, aftertouch, pitch bend)
+}
+
 TEST_F (BundleParameters, ValuesSetByTheHostReachTheInstrument)
 {
     auto fresh = loadFresh (48000.0, 256);
