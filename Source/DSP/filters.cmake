@@ -9,6 +9,7 @@ set(QUARMELO_SOURCES
     Polivoks/PolivoksFilter.cpp
     Polivoks/PolivoksCurrentLaw.cpp
     Polivoks/PolivoksFilterRender.cpp
+    Polivoks/PolivoksCoreLanes.cpp
 )
 # Apple's vector library is opened at run time where it exists.
 set(QUARMELO_LIBS ${CMAKE_DL_LIBS})

@@ -53,16 +53,17 @@ constexpr double flush (double x) noexcept
     return (x < flushThreshold && x > -flushThreshold) ? 0.0 : x;
 }
 
-/** Sum of taps[k] * window[k]; the symmetric taps are folded so each pair of
-    samples costs one multiply, in independent partial sums. */
+/** Sum of taps[k] * window[k] over one contiguous window, in four independent
+    partial sums that the compiler can keep in vector registers. */
 template <std::size_t N>
 inline double convolve (const double* window) noexcept
 {
+    static_assert (N % 4 == 0);
     const auto& t = taps<N>();
     double partial[4] {};
-    for (std::size_t k = 0; k < N / 2; k += 4)
+    for (std::size_t k = 0; k < N; k += 4)
         for (std::size_t j = 0; j < 4; ++j)
-            partial[j] += t[k + j] * (window[k + j] + window[N - 1 - k - j]);
+            partial[j] += t[k + j] * window[k + j];
     return (partial[0] + partial[1]) + (partial[2] + partial[3]);
 }
 

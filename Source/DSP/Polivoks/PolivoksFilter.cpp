@@ -10,7 +10,6 @@ namespace
 {
 constexpr double twoPi = 6.283185307179586;
 
-bool positiveFinite (double v) noexcept { return std::isfinite (v) && v > 0.0; }
 } // namespace
 
 //==============================================================================
@@ -40,27 +39,6 @@ double Filter::driveDbToGain (double db) noexcept
     return std::pow (10.0, db / 20.0);
 }
 
-double Filter::tanhApprox (double x) noexcept
-{
-    if (std::abs (x) > 0.125)
-        return std::tanh (x);
-    const double x2 = x * x;
-    return x * (1.0 + x2 * (-0.3333333333332179 + x2 * (0.13333333324711774
-        + x2 * (-0.05396823040347857 + x2 * (0.02186657473197361 + x2 * -0.008696834841470337)))));
-}
-
-double Filter::asymmetricSoftClip (double x, double positiveLevel, double negativeLevel) noexcept
-{
-    const double level = x >= 0.0 ? positiveLevel : negativeLevel;
-    if (! positiveFinite (level))
-        return 0.0;
-    return level * tanhApprox (x / level);
-}
-
-double Filter::smoothAsymmetricRateLimit (double x, double positiveLimit, double negativeLimit) noexcept
-{
-    return asymmetricSoftClip (x, positiveLimit, negativeLimit);
-}
 
 double Filter::latencySamples() const noexcept
 {
@@ -212,12 +190,19 @@ void Filter::reset() noexcept
 //==============================================================================
 bool Filter::advanceSmoothers() noexcept
 {
+    // A one-pole glide can stall a few ulps short of its snap distance; once a
+    // step no longer moves the value, its derived values are already current
+    // and are not computed again.
     if (logCutoff != logCutoffTarget)
     {
-        logCutoff += (logCutoffTarget - logCutoff) * cutoffCoefficient;
-        if (std::abs (logCutoffTarget - logCutoff) <= std::max (std::abs (logCutoffTarget), 1.0) * 1.0e-15)
-            logCutoff = logCutoffTarget;
-        smoothedCutoffHz = std::exp (logCutoff);
+        double next = logCutoff + (logCutoffTarget - logCutoff) * cutoffCoefficient;
+        if (std::abs (logCutoffTarget - next) <= std::max (std::abs (logCutoffTarget), 1.0) * 1.0e-15)
+            next = logCutoffTarget;
+        if (next != logCutoff)
+        {
+            logCutoff = next;
+            smoothedCutoffHz = std::exp (logCutoff);
+        }
     }
     if (smoothedResonance != parameters.resonance)
     {
@@ -227,10 +212,14 @@ bool Filter::advanceSmoothers() noexcept
     }
     if (smoothedDriveDb != parameters.driveDb)
     {
-        smoothedDriveDb += (parameters.driveDb - smoothedDriveDb) * driveCoefficient;
-        if (std::abs (parameters.driveDb - smoothedDriveDb) <= std::max (std::abs (parameters.driveDb), 1.0) * 1.0e-15)
-            smoothedDriveDb = parameters.driveDb;
-        driveGain = driveDbToGain (smoothedDriveDb);
+        double next = smoothedDriveDb + (parameters.driveDb - smoothedDriveDb) * driveCoefficient;
+        if (std::abs (parameters.driveDb - next) <= std::max (std::abs (parameters.driveDb), 1.0) * 1.0e-15)
+            next = parameters.driveDb;
+        if (next != smoothedDriveDb)
+        {
+            smoothedDriveDb = next;
+            driveGain = driveDbToGain (smoothedDriveDb);
+        }
     }
     const double modeTarget = parameters.mode == 1 ? 1.0 : 0.0;
     if (modeMix != modeTarget)

@@ -3,7 +3,9 @@
 #include "DSP/Polivoks/HalfbandStages.h"
 #include "DSP/Polivoks/PolivoksTypes.h"
 
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <cstdint>
 #include <span>
 
@@ -76,7 +78,10 @@ public:
     static double smoothingCoefficient (double seconds, double rate) noexcept;
     static double driveDbToGain (double db) noexcept;
     static double asymmetricSoftClip (double x, double positiveLevel, double negativeLevel) noexcept;
-    static double smoothAsymmetricRateLimit (double x, double positiveLimit, double negativeLimit) noexcept;
+    static double smoothAsymmetricRateLimit (double x, double positiveLimit, double negativeLimit) noexcept
+    {
+        return asymmetricSoftClip (x, positiveLimit, negativeLimit);
+    }
     static double flushSubnormal (double x) noexcept { return halfband::flush (x); }
     static bool validCalibration (const Calibration& calibration) noexcept;
     /** The model's tanh: a short odd polynomial near zero, the library tanh elsewhere. */
@@ -92,8 +97,15 @@ private:
     bool coefficientsCurrent() const noexcept;
     double nextNoise() noexcept;
     double applyCrossoverResidual (double x, double amount, double& state) noexcept;
+    static double crossoverStep (double x, double amount, double& state, double threshold, double coefficient) noexcept;
     double shapeInternalInput (double u) noexcept;
-    void integratorStep (double u, double& lowPass, double& bandPass) noexcept;
+
+    /** The circuit state and constants of up to 16 filters laid out lane by lane,
+        so each stage of the integrator step is one loop over independent lanes. */
+    struct CoreLanes;
+    void loadCore (CoreLanes& lanes, std::size_t lane) const noexcept;
+    void storeCore (const CoreLanes& lanes, std::size_t lane) noexcept;
+    static void runCoreStep (CoreLanes& lanes, const double* input, double* lowPass, double* bandPass) noexcept;
     bool finishHostSample (const double* lowPass, const double* bandPass, double& output) noexcept;
     bool sameCurrentLaw (const Filter& other) const noexcept;
     static bool renderSameRate (Filter* const* filters, const double* inputs, double* outputs, std::size_t count) noexcept;
@@ -162,4 +174,21 @@ private:
     bool armed = false;
     bool faulted = false;
 };
+// Inline: the circuit step calls these several times per internal sample.
+inline double Filter::tanhApprox (double x) noexcept
+{
+    if (x > 0.125 || x < -0.125)
+        return std::tanh (x);
+    const double x2 = x * x;
+    return x * (1.0 + x2 * (-0.3333333333332179 + x2 * (0.13333333324711774
+        + x2 * (-0.05396823040347857 + x2 * (0.02186657473197361 + x2 * -0.008696834841470337)))));
+}
+
+inline double Filter::asymmetricSoftClip (double x, double positiveLevel, double negativeLevel) noexcept
+{
+    const double level = x >= 0.0 ? positiveLevel : negativeLevel;
+    if (! (level > 0.0 && level <= std::numeric_limits<double>::max()))
+        return 0.0;
+    return level * tanhApprox (x / level);
+}
 } // namespace vornith::dsp::polivoks

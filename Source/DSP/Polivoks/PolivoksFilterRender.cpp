@@ -1,4 +1,4 @@
-#include "DSP/Polivoks/PolivoksFilter.h"
+#include "DSP/Polivoks/PolivoksCoreLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,12 +69,16 @@ double Filter::nextNoise() noexcept
     return (2.0 * (double) bits * 0x1.0p-53 - 1.0) * 1.7320508075688772;
 }
 
+double Filter::crossoverStep (double x, double amount, double& state, double threshold, double coefficient) noexcept
+{
+    const double sign = x < -threshold ? -1.0 : (x > threshold ? 1.0 : 0.0);
+    state = flushSubnormal (std::clamp (state + (sign - state) * coefficient, -1.0, 1.0));
+    return x + amount * state;
+}
+
 double Filter::applyCrossoverResidual (double x, double amount, double& state) noexcept
 {
-    const double threshold = calibration.crossoverThreshold;
-    const double sign = x < -threshold ? -1.0 : (x > threshold ? 1.0 : 0.0);
-    state = flushSubnormal (std::clamp (state + (sign - state) * crossoverCoefficient, -1.0, 1.0));
-    return x + amount * state;
+    return crossoverStep (x, amount, state, calibration.crossoverThreshold, crossoverCoefficient);
 }
 
 double Filter::shapeInternalInput (double u) noexcept
@@ -83,40 +87,6 @@ double Filter::shapeInternalInput (double u) noexcept
     if (calibration.noiseLevel > 0.0)
         u += nextNoise() * calibration.noiseLevel;
     return inputScale * tanhApprox (u * driveGain / inputScale);
-}
-
-void Filter::integratorStep (double u, double& lowPass, double& bandPass) noexcept
-{
-    const double positive = calibration.positiveLevel;
-    const double negative = calibration.negativeLevel;
-    const auto clip = [positive, negative] (double v) { return asymmetricSoftClip (v, positive, negative); };
-    const auto stageClip = [this] (double v) { return asymmetricSoftClip (v, stagePositiveLimit, stageNegativeLimit); };
-    const auto advance = [this] (double integrator, double rate) {
-        double step = rate * internalPeriod;
-        if ((integrator >= positiveRail && step > 0.0) || (integrator <= -negativeRail && step < 0.0))
-            step = 0.0;
-        return flushSubnormal (std::clamp (integrator + step, -negativeRail, positiveRail));
-    };
-
-    // A lane without crossover residual reuses the op-amp outputs of the last step.
-    double e = bandPassCache;
-    double d = lowPassCache;
-    if (residualAmount1 != 0.0 || residualAmount2 != 0.0)
-    {
-        e = clip (applyCrossoverResidual (integrator1, residualAmount1, residual1));
-        d = clip (applyCrossoverResidual (integrator2, residualAmount2, residual2));
-    }
-
-    const double leak = calibration.integratorLeak;
-    const double damping = dampingBase + dampingLevel * std::min (std::abs (u), 1.0);
-    const double highPass = stageClip (u - d - damping * e);
-    integrator1 = advance (integrator1, smoothAsymmetricRateLimit ((highPass - integrator1 / leak) * omega1, slew1Up, slew1Down));
-    const double band = clip (integrator1 + residualAmount1 * residual1);
-    integrator2 = advance (integrator2, smoothAsymmetricRateLimit ((stageClip (band) - integrator2 / leak) * omega2, slew2Up, slew2Down));
-    const double low = clip (integrator2 + residualAmount2 * residual2);
-
-    bandPassCache = bandPass = flushSubnormal (band);
-    lowPassCache = lowPass = flushSubnormal (low);
 }
 
 bool Filter::finishHostSample (const double* lowPass, const double* bandPass, double& output) noexcept
@@ -170,9 +140,25 @@ bool Filter::renderSameRate (Filter* const* filters, const double* inputs, doubl
     for (int j = 0; j < factor; ++j)
         for (std::size_t i = 0; i < count; ++i)
             internal[i][j] = filters[i]->shapeInternalInput (internal[i][j]);
+
+    CoreLanes core;
+    core.count = count;
+    for (std::size_t i = 0; i < count; ++i)
+        filters[i]->loadCore (core, i);
+    double input[maximumLanes], low[maximumLanes], band[maximumLanes];
     for (int j = 0; j < factor; ++j)
+    {
         for (std::size_t i = 0; i < count; ++i)
-            filters[i]->integratorStep (internal[i][j], lowPass[i][j], bandPass[i][j]);
+            input[i] = internal[i][j];
+        runCoreStep (core, input, low, band);
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            lowPass[i][j] = low[i];
+            bandPass[i][j] = band[i];
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        filters[i]->storeCore (core, i);
 
     bool allHealthy = true;
     for (std::size_t i = 0; i < count; ++i)

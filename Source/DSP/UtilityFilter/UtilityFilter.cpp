@@ -175,6 +175,13 @@ void Filter::render (Bank& bank, double& left, double& right, double g, double r
             const double y = s + v;
             s = flush (y + v);
             const double result = mode == 0 ? y : x - y;
+            if (! std::isfinite (result))
+            {
+                bank.states[(std::size_t) (2 * c)] = {};
+                bank.states[(std::size_t) (2 * c + 1)] = {};
+                *channels[c] = 0.0;
+                continue;
+            }
             *channels[c] = flush (result);
         }
         return;
