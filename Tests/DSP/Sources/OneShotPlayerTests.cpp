@@ -360,4 +360,19 @@ TEST (OneShotPlayer, ReferencesAndRetireForHandOver)
     EXPECT_FALSE (p.references (&a));
     EXPECT_TRUE (p.references (&b));
 }
+TEST (OneShotPlayer, PrepareRebuildsTheCursorForTheNewRate)
+{
+    const auto s = makeSample (makeAudio (1000, one), settings (0.5, 1.0, 0.5, 1.0, 0.0, false, 0));
+    Player p;
+    p.prepare (48000.0);
+    p.setSample (&s, true);
+    const double rateAt48k = p.getCursor().rate;
+    p.prepare (96000.0);
+    EXPECT_EQ (p.getCursor().sample, &s) << "the sample stays";
+    EXPECT_DOUBLE_EQ (p.getCursor().rate, rateAt48k / 2.0);
+    EXPECT_DOUBLE_EQ (p.getCursor().position, 499.5);
+    EXPECT_FALSE (p.isPlaying());
+    EXPECT_EQ (p.getCrossfadeRemaining(), 0u);
+}
+
 } // namespace

@@ -212,4 +212,19 @@ TEST (OscillatorDrift, ReferenceStartIsSeedFree)
     for (std::size_t r = 0; r < 3; ++r)
         EXPECT_EQ (osc.phaseForTest (r), 0.0);
 }
+TEST (OscillatorDrift, RateChangeRescalesARunningDepthRamp)
+{
+    auto d = driftAt (48000.0, 1.0);
+    for (int i = 0; i < 1200; ++i)
+        d.advance(); // half-way through the 2400-sample ramp
+    d.setSampleRate (96000.0);
+    int samples = 0;
+    while (d.getPeakCents() < 75.0 && samples < 10000)
+    {
+        d.advance();
+        ++samples;
+    }
+    EXPECT_EQ (samples, 2400) << "the remaining 25 ms now take 2400 samples at 96 kHz";
+}
+
 } // namespace

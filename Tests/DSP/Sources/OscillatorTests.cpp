@@ -525,4 +525,22 @@ TEST (Oscillator, SilentCopyKeepsWavetableAndPlayerMoving)
     EXPECT_NEAR (wt.getPhase(), std::fmod (wtPhase + 100 * 440.0 / 48000.0, 1.0), 1e-9);
     EXPECT_NEAR (player.getCursor().position, 100.0 * 440.0 / 440.0 * 1.0, 1e-9) << "root 69 at 440 Hz: one frame per sample";
 }
+TEST (Oscillator, BatchRowSetterReachesEveryCopy)
+{
+    Oscillator copies[4];
+    Oscillator::setRowParametersBatch (copies, 3, 1, { 9, -3, 4.0, 10.0, 0.25 });
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ (copies[k].rowState (1).waveform, 7);
+        EXPECT_EQ (copies[k].rowState (1).octave, -2);
+        EXPECT_EQ (copies[k].rowState (1).level, 0.25);
+    }
+    EXPECT_EQ (copies[3].rowState (1).waveform, 2) << "only the given count";
+    Oscillator::setRowParametersBatch (copies, 4, 3, { 5, 0, 0.0, 0.0, 1.0 });
+    Oscillator::setRowParametersBatch (nullptr, 4, 0, { 5, 0, 0.0, 0.0, 1.0 });
+    for (const auto& c : copies)
+        for (std::size_t r : { 0u, 2u })
+            EXPECT_NE (c.rowState (r).waveform, 5) << "row 3 does not exist and wraps nowhere";
+}
+
 } // namespace
