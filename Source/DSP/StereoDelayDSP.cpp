@@ -340,6 +340,13 @@ float StereoDelayDSP::readTaggedSample (std::size_t channel, std::size_t index) 
 
 float StereoDelayDSP::readFractional (std::size_t channel, double delaySamples) noexcept
 {
+    float left = 0.0f, right = 0.0f;
+    readFractionalPair (delaySamples, left, right);
+    return channel == 0 ? left : right;
+}
+
+void StereoDelayDSP::readFractionalPair (double delaySamples, float& left, float& right) noexcept
+{
     const double cap = (double) capacity;
     double position = (double) writeIndex - delaySamples;
     while (position < 0.0)
@@ -355,18 +362,25 @@ float StereoDelayDSP::readFractional (std::size_t channel, double delaySamples) 
     const double weights[6] = { d1 * d2 * d3 * d4 * d5 / -120.0, d0 * d2 * d3 * d4 * d5 / 24.0,
                                 d0 * d1 * d3 * d4 * d5 / -12.0, d0 * d1 * d2 * d4 * d5 / 12.0,
                                 d0 * d1 * d2 * d3 * d5 / -24.0, d0 * d1 * d2 * d3 * d4 / 120.0 };
-    double sum = 0.0;
+    double sumLeft = 0.0, sumRight = 0.0;
+    std::size_t index = k >= 2 ? k - 2 : k + capacity - 2;
     for (std::size_t tap = 0; tap < 6; ++tap)
     {
-        const std::size_t index = (k + capacity - 2 + tap) % capacity;
-        sum += weights[tap] * (double) readTaggedSample (channel, index);
+        if (sampleTags[index] == tagGeneration)
+        {
+            sumLeft += weights[tap] * (double) leftLine[index];
+            sumRight += weights[tap] * (double) rightLine[index];
+        }
+        index = index + 1 == capacity ? 0 : index + 1;
     }
-    if (! std::isfinite (sum))
+    left = right = 0.0f;
+    if (! std::isfinite (sumLeft) || ! std::isfinite (sumRight))
     {
         latchFiniteFault();
-        return 0.0f;
+        return;
     }
-    return suppressDenormal ((float) sum);
+    left = suppressDenormal ((float) sumLeft);
+    right = suppressDenormal ((float) sumRight);
 }
 
 void StereoDelayDSP::process (float* left, float* right, std::size_t n) noexcept
@@ -404,12 +418,12 @@ void StereoDelayDSP::process (float* left, float* right, std::size_t n) noexcept
 
         double from = 0.0, to = 0.0;
         const double fraction = nextTimeReadPositions (from, to);
-        float wetL = readFractional (0, from);
-        float wetR = readFractional (1, from);
+        float wetL = 0.0f, wetR = 0.0f;
+        readFractionalPair (from, wetL, wetR);
         if (fraction > 0.0)
         {
-            const float toL = readFractional (0, to);
-            const float toR = readFractional (1, to);
+            float toL = 0.0f, toR = 0.0f;
+            readFractionalPair (to, toL, toR);
             wetL = wetL + (float) fraction * (toL - wetL);
             wetR = wetR + (float) fraction * (toR - wetR);
         }

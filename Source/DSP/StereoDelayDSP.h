@@ -80,6 +80,8 @@ private:
     void applyStabilityParameters() noexcept;
     float readTaggedSample (std::size_t channel, std::size_t index) const noexcept;
     float readFractional (std::size_t channel, double delaySamples) noexcept;
+    /** Both channels at one delay: the interpolation weights are shared. */
+    void readFractionalPair (double delaySamples, float& left, float& right) noexcept;
     double targetDelaySamples() const noexcept;
     static float suppressDenormal (float value) noexcept;
 

@@ -179,8 +179,11 @@ float ModulationCore::readDelay (std::size_t channel, float delay) const noexcep
     const double whole = std::floor (position);
     const auto f = (float) (position - whole);
     const auto i = (std::size_t) whole;
-    const auto tap = [&] (std::size_t offset) { return line[(i + delayLength + offset - 1) % delayLength]; };
-    const float xm1 = tap (0), x0 = tap (1), x1 = tap (2), x2 = tap (3);
+    const std::size_t i0 = i >= delayLength ? i - delayLength : i;
+    const std::size_t im1 = i0 == 0 ? delayLength - 1 : i0 - 1;
+    const std::size_t i1 = i0 + 1 == delayLength ? 0 : i0 + 1;
+    const std::size_t i2 = i1 + 1 == delayLength ? 0 : i1 + 1;
+    const float xm1 = line[im1], x0 = line[i0], x1 = line[i1], x2 = line[i2];
     return x0 + f * (0.5f * (x1 - xm1) + f * ((xm1 - 2.5f * x0 + 2.0f * x1 - 0.5f * x2) + f * (0.5f * (x2 - xm1) + 1.5f * (x0 - x1))));
 }
 

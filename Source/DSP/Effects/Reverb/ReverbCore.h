@@ -3,6 +3,7 @@
 #include "DSP/Effects/EffectParameters.h"
 #include "DSP/RecoveredStability/src/StabilityDSP.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -162,4 +163,79 @@ private:
     std::int32_t stabilityHoldChunks = 0;
     bool prepared = false;
 };
+
+inline float reverbFlush (float value) noexcept
+{
+    return (value < 1.0e-25f && value > -1.0e-25f) ? 0.0f : value;
+}
+
+// The per-sample operations of the components live here so they inline into the render loop.
+inline void ReverbCore::DelayLine::push (float x) noexcept
+{
+    if (buffer.empty())
+        return;
+    buffer[(std::size_t) writeIndex] = x;
+    if (++writeIndex >= (std::int32_t) buffer.size())
+    {
+        writeIndex = 0;
+        wrapped = true;
+    }
+}
+
+inline float ReverbCore::DelayLine::read (float delay, std::int32_t clock) const noexcept
+{
+    const auto storage = (std::int32_t) buffer.size();
+    if (nominalLength < 4 || storage < 4)
+        return 0.0f;
+    // Clamped to the storage too, so an over-long request can never index outside it.
+    const float longest = (float) (std::min (nominalLength, storage) - 2);
+    float d = delay >= 1.0f ? delay : 1.0f;
+    d = std::min (d, longest);
+
+    float p = (float) clock - d;
+    if (p < 0.0f)
+        p += (float) nominalLength;
+    const auto whole = (std::int32_t) p;
+    const float fraction = p - (float) whole;
+
+    std::int32_t offset = whole - clock;
+    if (whole >= nominalLength)
+        offset -= nominalLength;
+    if (offset >= 0)
+        offset -= nominalLength;
+    std::int32_t older = offset + writeIndex;
+    while (older < 0)
+        older += storage;
+    const std::int32_t newer = older + 1 >= storage ? 0 : older + 1;
+
+    auto cell = [this] (std::int32_t index) noexcept
+    { return (! wrapped && index >= writeIndex) ? 0.0f : buffer[(std::size_t) index]; };
+    const float a = cell (older);
+    return a + fraction * (cell (newer) - a);
+}
+
+inline float ReverbCore::OnePoleLowpass::process (float x) noexcept
+{
+    state = reverbFlush ((1.0f - coefficient) * x + coefficient * state);
+    return state;
+}
+
+inline float ReverbCore::LoopFilter::process (float x, const LoopFilterCoefficients& c) noexcept
+{
+    const float y = c.b0 * x + z1;
+    z1 = reverbFlush (c.b1 * x - c.a1 * y + z2);
+    z2 = reverbFlush (c.b2 * x - c.a2 * y);
+    return y;
+}
+
+inline float ReverbCore::Smoother::next() noexcept
+{
+    if (remaining > 0)
+    {
+        current += step;
+        if (--remaining == 0)
+            current = target;
+    }
+    return current;
+}
 } // namespace vornith::dsp::fx

@@ -56,7 +56,7 @@ void ReverbCore::renderWet (const float* left, const float* right, std::size_t n
         const float dryL = finiteOrZero (left[i]);
         const float dryR = finiteOrZero (right[i]);
         preDelayLine.push ((dryL + dryR) * 0.5f);
-        preDelayClock = (preDelayClock + 1) % preLength;
+        preDelayClock = preDelayClock + 1 >= preLength ? 0 : preDelayClock + 1;
 
         const float drive = driveSmoother.next();
         const float delayed = preDelayLine.read (preDelaySmoother.next(), preDelayClock);
@@ -75,7 +75,7 @@ void ReverbCore::renderWet (const float* left, const float* right, std::size_t n
             const float out = d - g * feed;
             (j % 2 == 0 ? earlyL : earlyR) += out;
         }
-        earlyClock = (earlyClock + 1) % earlyLength;
+        earlyClock = earlyClock + 1 >= earlyLength ? 0 : earlyClock + 1;
 
         const float earlyLevel = earlyLevelSmoother.next();
         feedDelayLine.push (feed);
@@ -103,7 +103,7 @@ void ReverbCore::renderWet (const float* left, const float* right, std::size_t n
             w = flush (std::clamp (w, -4.0f, 4.0f));
             tankLines[k].push (w);
         }
-        tankClock = (tankClock + 1) % tankLength;
+        tankClock = tankClock + 1 >= tankLength ? 0 : tankClock + 1;
 
         const float tankLevel = tankLevelSmoother.next();
         const float makeup = makeupSmoother.next();

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "StabilityTypes.h"
+
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -31,4 +35,33 @@ private:
     float lastColour = -1.0f;
     double sampleRate = 48000.0;
 };
+
+// Per-sample operations, kept here so they inline into the transport's loop.
+inline float StabilityColoration::processBiquad (std::size_t channel, float x) noexcept
+{
+    auto& s = states[channel];
+    float y = b0 * x + b1 * s.x1 + b2 * s.x2 - a1 * s.y1 - a2 * s.y2;
+    y = suppressDenormal (finiteOrZero (y));
+    s.x2 = s.x1;
+    s.x1 = x;
+    s.y2 = s.y1;
+    s.y1 = y;
+    return y;
+}
+
+inline StabilityColoration::Frame StabilityColoration::processFrame (Frame frame, float colour, float) noexcept
+{
+    colour = std::isfinite (colour) ? std::clamp (colour, 0.0f, 100.0f) : 0.0f;
+    const float c = colour / 100.0f;
+    if (std::fabs (colour - lastColour) > 0.5f)
+        updateCoefficients (colour);
+
+    Frame filtered { processBiquad (0, frame[0]), processBiquad (1, frame[1]) };
+    if (c <= 0.0f)
+        return frame;
+
+    for (auto& y : filtered)
+        y = suppressDenormal (finiteOrZero (y / (1.0f + 0.65f * c * c * std::fabs (y))));
+    return filtered;
+}
 } // namespace oskel::dsp::stability

@@ -53,26 +53,6 @@ void StabilityDelayLine::releaseResources() noexcept
     std::fill (tags.begin(), tags.end(), 0);
 }
 
-float StabilityDelayLine::taggedSample (std::size_t channel, std::size_t index) const noexcept
-{
-    if (index >= capacity || tags[index] != tagGeneration)
-        return 0.0f;
-    return channel == 0 ? left[index] : right[index];
-}
-
-float StabilityDelayLine::readBehind (std::size_t channel, double delay) const noexcept
-{
-    // Delay 0 is the slot written last (writeIndex has not advanced yet).
-    const double clamped = std::clamp (delay, 0.0, (double) capacity - 2.0);
-    const auto whole = (std::size_t) clamped;
-    const float fraction = (float) (clamped - (double) whole);
-    const std::size_t newer = (writeIndex + capacity - whole) % capacity;
-    const std::size_t older = (newer + capacity - 1) % capacity;
-    const float a = taggedSample (channel, newer);
-    const float b = taggedSample (channel, older);
-    return a + fraction * (b - a);
-}
-
 float StabilityDelayLine::readFractional (std::size_t channel, double delay) const noexcept
 {
     if (capacity < 2)
@@ -82,29 +62,4 @@ float StabilityDelayLine::readFractional (std::size_t channel, double delay) con
     return readBehind (channel, delay);
 }
 
-StabilityDelayLine::Frame StabilityDelayLine::pushAndRead (Frame frame, std::array<double, 2> forward,
-                                                           std::array<double, 2> backward,
-                                                           std::array<double, 2> backMix) noexcept
-{
-    if (capacity < 2)
-        return { 0.0f, 0.0f };
-    left[writeIndex] = frame[0];
-    right[writeIndex] = frame[1];
-    tags[writeIndex] = tagGeneration;
-
-    Frame out {};
-    for (std::size_t ch = 0; ch < 2; ++ch)
-    {
-        float value = readBehind (ch, forward[ch]);
-        const double mix = std::min (backMix[ch], 1.0);
-        if (mix > 0.0)
-        {
-            const float far = readBehind (ch, backward[ch] + (double) capacity);
-            value = value + (far - value) * (float) mix;
-        }
-        out[ch] = value;
-    }
-    writeIndex = (writeIndex + 1) % capacity;
-    return out;
-}
 } // namespace oskel::dsp::stability

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -34,4 +35,51 @@ private:
     std::size_t writeIndex = 0;
     std::uint64_t tagGeneration = 1;
 };
+
+// Per-sample operations, kept here so they inline into the transport's loop.
+inline float StabilityDelayLine::taggedSample (std::size_t channel, std::size_t index) const noexcept
+{
+    if (index >= capacity || tags[index] != tagGeneration)
+        return 0.0f;
+    return channel == 0 ? left[index] : right[index];
+}
+
+inline float StabilityDelayLine::readBehind (std::size_t channel, double delay) const noexcept
+{
+    // Delay 0 is the slot written last (writeIndex has not advanced yet).
+    const double clamped = std::clamp (delay, 0.0, (double) capacity - 2.0);
+    const auto whole = (std::size_t) clamped;
+    const float fraction = (float) (clamped - (double) whole);
+    const std::size_t newer = writeIndex >= whole ? writeIndex - whole : writeIndex + capacity - whole;
+    const std::size_t older = newer == 0 ? capacity - 1 : newer - 1;
+    const float a = taggedSample (channel, newer);
+    const float b = taggedSample (channel, older);
+    return a + fraction * (b - a);
+}
+
+inline StabilityDelayLine::Frame StabilityDelayLine::pushAndRead (Frame frame, std::array<double, 2> forward,
+                                                           std::array<double, 2> backward,
+                                                           std::array<double, 2> backMix) noexcept
+{
+    if (capacity < 2)
+        return { 0.0f, 0.0f };
+    left[writeIndex] = frame[0];
+    right[writeIndex] = frame[1];
+    tags[writeIndex] = tagGeneration;
+
+    Frame out {};
+    for (std::size_t ch = 0; ch < 2; ++ch)
+    {
+        float value = readBehind (ch, forward[ch]);
+        const double mix = std::min (backMix[ch], 1.0);
+        if (mix > 0.0)
+        {
+            const float far = readBehind (ch, backward[ch] + (double) capacity);
+            value = value + (far - value) * (float) mix;
+        }
+        out[ch] = value;
+    }
+    writeIndex = writeIndex + 1 == capacity ? 0 : writeIndex + 1;
+    return out;
+}
 } // namespace oskel::dsp::stability

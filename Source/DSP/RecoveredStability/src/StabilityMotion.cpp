@@ -22,6 +22,9 @@ bool StabilityMotion::prepare (double rate) noexcept
     gateStep = 1.0 / std::max (0.01 * rate, 1.0);
     extremeGate = backGateLeft = backGateRight = 0.0;
     negativeLeft = negativeRight = false;
+    cachedRate = -1.0f;
+    cachedSpread = -1.0;
+    rotorsStale = true;
     return true;
 }
 
@@ -32,6 +35,46 @@ void StabilityMotion::reset (std::uint64_t seed) noexcept
         offsets[i] = phaseOffsetFor (seed, i);
     extremeGate = backGateLeft = backGateRight = 0.0;
     negativeLeft = negativeRight = false;
+    cachedSpread = -1.0;
+    rotorsStale = true;
+}
+
+void StabilityMotion::updateRateCache (float rate) noexcept
+{
+    if (rate == cachedRate)
+        return;
+    cachedRate = rate;
+    speed = rateScaleForControl (rate, rateLaw);
+    depthScale = depthScaleForRate (rate);
+    for (std::size_t i = 0; i < numSines; ++i)
+    {
+        increments[i] = twoPi * frequencies[i] * speed / sampleRate;
+        stepCos[i] = std::cos (increments[i]);
+        stepSin[i] = std::sin (increments[i]);
+    }
+}
+
+void StabilityMotion::updateSpreadCache (double spread) noexcept
+{
+    if (spread == cachedSpread)
+        return;
+    cachedSpread = spread;
+    for (std::size_t i = 0; i < numSines; ++i)
+    {
+        offsetCos[i] = std::cos (spread * offsets[i]);
+        offsetSin[i] = std::sin (spread * offsets[i]);
+    }
+}
+
+void StabilityMotion::resynchroniseRotors() noexcept
+{
+    for (std::size_t i = 0; i < numSines; ++i)
+    {
+        rotorCos[i] = std::cos (phases[i]);
+        rotorSin[i] = std::sin (phases[i]);
+    }
+    resyncCountdown = resyncInterval;
+    rotorsStale = false;
 }
 
 double StabilityMotion::phaseOffsetFor (std::uint64_t seed, std::size_t index) noexcept
@@ -72,22 +115,28 @@ MotionFrame StabilityMotion::next (float drift, float rate, float spread) noexce
 {
     const double e = std::clamp ((double) drift / 100.0, 0.0, 1.0);
     const double p = std::clamp ((double) spread / 100.0, 0.0, 1.0);
-    const double k = rateScaleForControl (rate, rateLaw);
-    const double q = depthScaleForRate (rate);
+    updateRateCache (rate);
 
     const bool extreme = drift >= 99.0f && rate <= 16.0f;
     moveGate (extremeGate, extreme);
 
-    const double wowDepth = 0.033 * q * e / 3.0;
-    const double flutterDepth = 0.011 * q * e / 3.0;
-
     MotionFrame frame;
-    frame.wowLeft = wowDepth * (std::sin (phases[0]) + std::sin (phases[1]) + std::sin (phases[2]));
-    frame.flutterLeft = flutterDepth * (std::sin (phases[3]) + std::sin (phases[4]) + std::sin (phases[5]));
-    frame.wowRight = wowDepth * (std::sin (phases[0] + p * offsets[0]) + std::sin (phases[1] + p * offsets[1])
-                                 + std::sin (phases[2] + p * offsets[2]));
-    frame.flutterRight = flutterDepth * (std::sin (phases[3] + p * offsets[3]) + std::sin (phases[4] + p * offsets[4])
-                                         + std::sin (phases[5] + p * offsets[5]));
+    if (e > 0.0)
+    {
+        // With no depth every sine is multiplied by 0, so they are only needed here.
+        if (rotorsStale || resyncCountdown == 0)
+            resynchroniseRotors();
+        updateSpreadCache (p);
+        const double wowDepth = 0.033 * depthScale * e / 3.0;
+        const double flutterDepth = 0.011 * depthScale * e / 3.0;
+        double right[numSines];
+        for (std::size_t i = 0; i < numSines; ++i)
+            right[i] = rotorSin[i] * offsetCos[i] + rotorCos[i] * offsetSin[i];
+        frame.wowLeft = wowDepth * (rotorSin[0] + rotorSin[1] + rotorSin[2]);
+        frame.flutterLeft = flutterDepth * (rotorSin[3] + rotorSin[4] + rotorSin[5]);
+        frame.wowRight = wowDepth * (right[0] + right[1] + right[2]);
+        frame.flutterRight = flutterDepth * (right[3] + right[4] + right[5]);
+    }
     frame.delayLeft = sampleRate * (0.001 + 0.03 * (frame.wowLeft + frame.flutterLeft));
     frame.delayRight = sampleRate * (0.001 + 0.03 * (frame.wowRight + frame.flutterRight));
 
@@ -111,9 +160,23 @@ MotionFrame StabilityMotion::next (float drift, float rate, float spread) noexce
 
     for (std::size_t i = 0; i < numSines; ++i)
     {
-        phases[i] += twoPi * frequencies[i] * k / sampleRate;
+        phases[i] += increments[i];
         if (phases[i] > twoPi)
             phases[i] -= twoPi;
+    }
+    if (e > 0.0)
+    {
+        for (std::size_t i = 0; i < numSines; ++i)
+        {
+            const double c = rotorCos[i], s = rotorSin[i];
+            rotorCos[i] = c * stepCos[i] - s * stepSin[i];
+            rotorSin[i] = s * stepCos[i] + c * stepSin[i];
+        }
+        --resyncCountdown;
+    }
+    else
+    {
+        rotorsStale = true;
     }
     return frame;
 }

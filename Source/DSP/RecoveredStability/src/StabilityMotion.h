@@ -48,12 +48,31 @@ public:
     static double rateScaleForControl (float rate, RateLaw law) noexcept;
     static double depthScaleForRate (float rate) noexcept;
 
-    void setRateLaw (RateLaw law) noexcept { rateLaw = law; }
+    void setRateLaw (RateLaw law) noexcept
+    {
+        rateLaw = law;
+        cachedRate = -1.0f;
+    }
     RateLaw getRateLaw() const noexcept { return rateLaw; }
     double getExtremeGate() const noexcept { return extremeGate; }
 
 private:
     void moveGate (double& gate, bool towardsOne) const noexcept;
+    void updateRateCache (float rate) noexcept;
+    void updateSpreadCache (double spread) noexcept;
+    void resynchroniseRotors() noexcept;
+
+    // The sines are carried as rotating (cos, sin) pairs, stepped by the same angle
+    // the phases advance by and re-derived from the phases every few thousand samples,
+    // so twelve sines per sample cost a few multiplications instead of library calls.
+    static constexpr std::uint32_t resyncInterval = 4096;
+    std::array<double, numSines> increments {}, stepCos {}, stepSin {}, rotorCos {}, rotorSin {};
+    std::array<double, numSines> offsetCos {}, offsetSin {};
+    float cachedRate = -1.0f;
+    double cachedSpread = -1.0;
+    double speed = 0.0, depthScale = 1.0;
+    std::uint32_t resyncCountdown = 0;
+    bool rotorsStale = true;
 
     std::array<double, numSines> phases = startPhases;
     std::array<double, numSines> offsets = preparedOffsets;
