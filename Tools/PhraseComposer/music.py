@@ -54,9 +54,21 @@ def classes(mask):
     return [p for p in range(12) if (mask >> p) & 1]
 
 
+def step_above(degree, steps):
+    """Semitones from a degree up to the degree steps above it."""
+    return degree_pitch(degree + steps) - degree_pitch(degree)
+
+
 def chord_classes(degree, colour):
-    """Pitch classes of a diatonic chord on a degree with a colour."""
+    """Pitch classes of a diatonic chord on a degree with a colour. Colours that would put a
+    minor ninth, a tritone fourth or a half-step second on the degree fall back to the triad."""
     d = degree
+    harsh = {
+        "add9": step_above(d, 1) != 2, "ninth": step_above(d, 1) != 2, "sus2": step_above(d, 1) != 2,
+        "sus4": step_above(d, 3) != 5, "power": step_above(d, 4) != 7,
+    }
+    if harsh.get(colour, False):
+        colour = "triad"
     if colour == "triad":
         steps = [d, d + 2, d + 4]
     elif colour == "seventh":

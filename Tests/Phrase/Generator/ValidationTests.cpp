@@ -1,5 +1,7 @@
 #include "ValidationHelpers.h"
 
+#include "engine/Rng.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -119,4 +121,34 @@ TEST (Validation, HistoricalSeedsKeepTheirCategory)
     EXPECT_TRUE (has (messagesAfter (validTen(), [] (Scene& s) { s.category = 1; }),
                       "Historical seed does not belong to this category; use an archive address"));
     EXPECT_TRUE (messagesAfter (validTen(), [] (Scene& s) { s.category = 0; }).empty());
+}
+
+TEST (Validation, NeverThrowsForCorruptScenes)
+{
+    // Damaged provenance, counts and notes of every version must be reported, never read out of bounds.
+    const int versions[] = { 9, 10, 11, 12, 13, 15 };
+    Rng rng (0xC0FFEE);
+    for (int version : versions)
+    {
+        const auto valid = makeScene (7, version, homeCategory (version) < 0 ? 0 : homeCategory (version));
+        for (int trial = 0; trial < 300; ++trial)
+        {
+            auto scene = std::make_unique<Scene> (*valid);
+            auto wild = [&rng] { return (int) (rng.next() % 2000) - 1000; };
+            switch (rng.pick (10))
+            {
+                case 0: scene->harmony = wild(); break;
+                case 1: scene->pattern = wild(); scene->motif = wild(); break;
+                case 2: scene->color = wild(); scene->colorCell = wild(); break;
+                case 3: scene->cellCount = wild(); break;
+                case 4: scene->parts[rng.pick (3)].count = wild(); break;
+                case 5: scene->parts[rng.pick (3)].notes[rng.pick (4)].pitch = wild(); break;
+                case 6: scene->parts[rng.pick (3)].notes[rng.pick (4)].start = wild() * 40; break;
+                case 7: scene->cells[rng.pick (4)].root = wild(); scene->cells[rng.pick (4)].mask = (std::uint32_t) wild(); break;
+                case 8: scene->parts[rng.pick (3)].sound.routeCount = wild(); break;
+                default: scene->patternStyle = wild(); scene->patternRate = wild(); break;
+            }
+            EXPECT_NO_THROW ((void) validate (*scene)) << "version " << version << " trial " << trial;
+        }
+    }
 }
