@@ -32,12 +32,16 @@ std::vector<double> responseOf (double cutoff, double resonance, int length = 1 
 TEST (FourPole, DescribesItselfAndRefusesAnyDrive)
 {
     ProphetSsm2040FourPole filter;
-    EXPECT_EQ (filter.engineId().size(), 67u);
-    EXPECT_EQ (filter.publicLabel().size(), 70u);
-    EXPECT_EQ (filter.latencySamples(), 0);
-    EXPECT_EQ (filter.declaredTailSeconds(), 10.0);
-    EXPECT_TRUE (filter.capabilities().zeroDelayFeedback);
-    EXPECT_FALSE (filter.capabilities().drive);
+    const zarni::tembra_filters::IFilterEngine& engine = filter;
+    EXPECT_EQ (engine.engineId(), "zarni.tembra.filter.audition.prophet5_rev12_ssm2040_four_pole_lp.v1");
+    EXPECT_EQ (engine.engineId().size(), 67u);
+    EXPECT_EQ (engine.publicLabel().size(), 70u);
+    EXPECT_EQ (engine.kind(), zarni::tembra_filters::EngineKind::auditionCandidate);
+    EXPECT_EQ (engine.latencySamples(), 0);
+    EXPECT_EQ (engine.declaredTailSeconds(), 10.0);
+    EXPECT_TRUE (engine.capabilities().zeroDelayFeedback);
+    EXPECT_FALSE (engine.capabilities().drive);
+    EXPECT_FALSE (engine.healthy()) << "unprepared";
 
     EXPECT_FALSE (filter.setParameters ({ 1000.0, 0.5, 0.0 })) << "unprepared";
     ASSERT_TRUE (filter.prepare (rate));
