@@ -12,4 +12,6 @@ set(QUARMELO_SOURCES
     Polivoks/PolivoksCoreLanes.cpp
 )
 # Apple's vector library is opened at run time where it exists.
-set(QUARMELO_LIBS ${CMAKE_DL_LIBS})
+if(APPLE)
+    set(QUARMELO_LIBS ${CMAKE_DL_LIBS})
+endif()

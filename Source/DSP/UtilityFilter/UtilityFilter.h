@@ -80,11 +80,14 @@ public:
     static void render (Bank& bank, double& left, double& right, double g, double resonance) noexcept;
     static double driveAmount (double driveDb) noexcept;
 
+    /** Starts the fade to a freshly cleared bank when the target mode differs
+        from the active bank's and no fade is running. */
+    void beginModeTransition() noexcept;
+
 private:
     void clampParameters (const Parameters& requested, bool forceDerived) noexcept;
     void snapSmoothers() noexcept;
     void clearBanks() noexcept;
-    void beginModeTransition() noexcept;
 
     Parameters parameters;
     std::array<Bank, 2> banks {};
