@@ -87,14 +87,12 @@ void performChords15 (Part& part, const corpus15::Phrase& record, int shift)
     normalize (part);
 }
 
-struct Gesture15
-{
-    int start, end, pitch, velocity;
-};
+} // namespace
 
-std::vector<Gesture15> gestures15 (const Scene& scene, const corpus15::Phrase& record, int shift, int variant)
+std::vector<pattern15::Gesture> pattern15::gestures (const Scene& scene, const corpus15::Phrase& record, int shift,
+                                                     int variant)
 {
-    std::vector<Gesture15> gestures;
+    std::vector<Gesture> gestures;
     const int pass = record.bars * ticksPerBar;
     for (int offset = 0; pass > 0 && offset < maxPhraseTicks; offset += pass)
         for (int i = 0; i < record.noteCount; ++i)
@@ -120,10 +118,14 @@ std::vector<Gesture15> gestures15 (const Scene& scene, const corpus15::Phrase& r
             if (rest > 0)
                 gestures.push_back ({ 0, rest, pitch, n.velocity });
         }
-    std::stable_sort (gestures.begin(), gestures.end(), [] (const Gesture15& a, const Gesture15& b)
+    std::stable_sort (gestures.begin(), gestures.end(), [] (const Gesture& a, const Gesture& b)
                       { return a.start != b.start ? a.start < b.start : a.pitch < b.pitch; });
     return gestures;
 }
+
+namespace
+{
+using pattern15::Gesture;
 
 /** Places pattern pitches against the exact-time harmony. */
 class Placement
@@ -171,7 +173,7 @@ public:
         return found;
     }
 
-    void place (const Gesture15& g)
+    void place (const Gesture& g)
     {
         const float velocity = std::clamp ((float) g.velocity / 127.0f * 0.84f, 0.001f, 1.0f);
         int pitch = 0;
@@ -184,7 +186,7 @@ public:
     }
 
 private:
-    void split (const Gesture15& g, float velocity)
+    void split (const Gesture& g, float velocity)
     {
         std::vector<int> cuts { g.start, g.end };
         auto addInside = [&] (long long t)
@@ -359,7 +361,7 @@ Scene build15 (const Request& request)
         patternShift = registerShift (pattern.notes, pattern.noteCount, c.lo, c.hi, category == 2 ? 12 : 24,
                                       variant < 2 ? variant : variant - 2,
                                       "V15 source register cannot fit without changing intervals");
-    const auto gestures = gestures15 (scene, pattern, patternShift, variant);
+    const auto gestures = pattern15::gestures (scene, pattern, patternShift, variant);
     const auto slices = exact15::timeline (scene, 0);
     Placement placement (c, slices);
     for (const auto& g : gestures)

@@ -3,6 +3,13 @@
 #include "engine/SceneTypes.h"
 #include "engine/Rng.h"
 
+#include <vector>
+
+namespace tralvek::corpus15
+{
+struct Phrase;
+}
+
 namespace tralvek
 {
 /** The pattern variant version 9 uses for a seed (0, 1 or 2). */
@@ -23,4 +30,16 @@ int source13 (int category, bool harmonySource, Rng& rng, int variety);
 int source15 (int category, bool harmonySource, Rng& rng, bool additionsOnly, int pairing);
 Scene build13 (const Request& request);
 Scene build15 (const Request& request);
+
+namespace pattern15
+{
+/** One pattern-source note as version 15 places it: start and end in the phrase, target pitch. */
+struct Gesture
+{
+    int start, end, pitch, velocity;
+};
+/** The pattern source's notes over eight bars: root-relative pitches follow the cells, variants
+    1 and 2 move the second half an octave, variant 3 starts a bar later and wraps past the end. */
+std::vector<Gesture> gestures (const Scene& scene, const corpus15::Phrase& record, int shift, int variant);
+} // namespace pattern15
 } // namespace tralvek

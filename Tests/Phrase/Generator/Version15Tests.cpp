@@ -228,3 +228,49 @@ TEST (Version15, CraftedScenesBreakTheirRules)
         EXPECT_TRUE (has (messagesAfter (*valid, c.change), c.expected)) << c.what;
     EXPECT_EQ (messagesAfter (*valid, [] (Scene& s) { --s.parts[0].count; }).back(), "V15 chord source truncated");
 }
+
+TEST (Version15, RootRelativeGesturesFollowTheCellRoot)
+{
+    auto record = std::make_unique<corpus15::Phrase>();
+    record->bars = 8;
+    record->noteCount = 2;
+    record->rootRelative = 1;
+    record->notes[0] = { 0, 480, 0, 100 };
+    record->notes[1] = { 15360, 480, 7, 100 };
+    auto scene = std::make_unique<Scene>();
+    scene->bars = 8;
+    scene->cellCount = 2;
+    scene->cells[0] = { 0, 15360, 3, 0x121, 5 };
+    scene->cells[1] = { 15360, 15360, 4, 0x484, 7 };
+    const auto plain = pattern15::gestures (*scene, *record, 99, 0); // the shift is ignored
+    ASSERT_EQ (plain.size(), 2u);
+    EXPECT_EQ (plain[0].pitch, 17);
+    EXPECT_EQ (plain[1].pitch, 7 + 7 + 12);
+    const auto lifted = pattern15::gestures (*scene, *record, 0, 1);
+    EXPECT_EQ (lifted[1].pitch, 26 + 12);
+    const auto lowered = pattern15::gestures (*scene, *record, 0, 2);
+    EXPECT_EQ (lowered[0].pitch, 17);
+    EXPECT_EQ (lowered[1].pitch, 26 - 12);
+}
+
+TEST (Version15, VariantThreeStartsABarLaterAndWrapsTheEnd)
+{
+    auto record = std::make_unique<corpus15::Phrase>();
+    record->bars = 8;
+    record->noteCount = 2;
+    record->notes[0] = { 0, 960, 12, 90 };
+    record->notes[1] = { 25000, 3000, 14, 80 };
+    auto scene = std::make_unique<Scene>();
+    scene->bars = 8;
+    const auto g = pattern15::gestures (*scene, *record, -12, 3);
+    ASSERT_EQ (g.size(), 3u);
+    EXPECT_EQ (g[0].start, 0);       // the wrapped tail of the second note
+    EXPECT_EQ (g[0].end, 1120);
+    EXPECT_EQ (g[0].pitch, 2);
+    EXPECT_EQ (g[1].start, 3840);    // the first note, one bar later
+    EXPECT_EQ (g[1].end, 4800);
+    EXPECT_EQ (g[1].pitch, 0);
+    EXPECT_EQ (g[2].start, 28840);   // the head of the second note up to the phrase end
+    EXPECT_EQ (g[2].end, 30720);
+    EXPECT_EQ (g[2].velocity, 80);
+}
