@@ -1,6 +1,6 @@
 #include "MidiVoiceScheduler.h"
 
-#include "SchedulerCounters.h"
+#include "SchedulerLimits.h"
 #include "SchedulerMidiIntake.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SchedulerCounters.h"
+#include "SchedulerLimits.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -48,6 +48,9 @@ INSTANTIATE_TEST_SUITE_P (
         MonoCase { "NoteOnDuringTailStartsAfreshAndEndsTheTailSilently",
                    { noteOn (0, 1, C), noteOff (10, 1, C), noteOn (30, 1, E) },
                    { { start, 0, C, 0 }, { release, 10, C, C }, { start, 30, E, 0 } } },
+        MonoCase { "TailEndingAtANoteOnIsReportedBeforeIt",
+                   { noteOn (0, 1, C), noteOff (10, 1, C), noteOn (58, 1, E) },
+                   { { start, 0, C, 0 }, { release, 10, C, C }, { tailFinished, 58, 0, 0 }, { start, 58, E, 0 } } },
         MonoCase { "ReleasingAHeldKeyThatIsNotSoundingChangesNothing",
                    { noteOn (0, 1, C), noteOn (10, 1, E), noteOff (20, 1, C) },
                    { { start, 0, C, 0 }, { legato, 10, E, C } } },
@@ -118,6 +121,16 @@ TEST (MonoReleaseTail, TailEndsAtTheExactSampleAcrossCalls)
     EXPECT_EQ (monoEvents (*mono), (std::vector<MonoEvent> { { release, 1000, C, C }, { tailFinished, 1048, 0, 0 } }));
     EXPECT_EQ (mono->voiceState, vornith::model::MonoVoiceState::silent);
     EXPECT_EQ (mono->clock, 1502u);
+}
+
+TEST (MonoReleaseTail, TailEndingExactlyAtTheCallEndIsReportedInThatCall)
+{
+    auto mono = makePreparedMono();
+    runMono (*mono, 64, { noteOn (0, 1, C), noteOff (16, 1, C) });
+
+    EXPECT_EQ (monoEvents (*mono).back(), (MonoEvent { tailFinished, 64, 0, 0 }));
+    EXPECT_EQ (mono->voiceState, vornith::model::MonoVoiceState::silent);
+    EXPECT_EQ (mono->tailRemaining, 0u);
 }
 
 TEST (MonoReleaseTail, TailUsesItsChannelsLengthAndRestartsWhenItChanges)

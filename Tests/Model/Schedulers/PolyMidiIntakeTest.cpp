@@ -74,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P (
                      { noteOff (400, 1, 60), noteOff (20, 1, 61) },
                      { { TraceKind::StartFree, 1, 1100, 61 }, { TraceKind::Release, 0, 1256, 60 },
                        { TraceKind::Release, 1, 1256, 61 } }, 2 },
+        IntakeCase { "DataBytesAreReadAsSevenBits", { { 10, { 0x91, 0xBD, 0xFF } }, { 11, { 0xB1, 0xC0, 0x80 } } }, {},
+                     { { TraceKind::StartFree, 1, 1010, 61 }, { TraceKind::SustainUp, 255, 1011, 0 } }, 0 },
         IntakeCase { "TwoByteNoteOffIsIgnored", { { 10, { 0x80, 60 } } }, {}, {}, 0 },
         IntakeCase { "PitchBendAndClockAreIgnored", { { 10, { 0xE0, 0, 64 } }, { 11, { 0xF8 } } }, {}, {}, 0 },
         IntakeCase { "SystemMessageAfterCallEndIsCountedAndDropped", { { 300, { 0xF8 } } }, {}, {}, 1 }),

@@ -6,9 +6,10 @@
 
 namespace vornith::model
 {
-/** Helpers the POLY and MONO schedulers share for their counters and release
-    lengths. Counters of irregular input saturate, so a flood of hostile MIDI
-    can never wrap a note id back onto one that is still sounding. */
+/** The limits the POLY and MONO schedulers share: saturating counters, release
+    lengths and the MIDI channel and note ranges. Counters of irregular input
+    saturate, so a flood of hostile MIDI can never wrap a note id back onto one
+    that is still sounding. */
 template <typename Counter>
 constexpr void saturatingIncrement (Counter& counter) noexcept
 {
