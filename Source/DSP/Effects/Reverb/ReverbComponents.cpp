@@ -13,6 +13,8 @@ void ReverbCore::DelayLine::setMaxSize (std::size_t capacity, std::int32_t nomin
     else
         std::fill (buffer.begin(), buffer.end(), 0.0f);
     nominalLength = std::max (4, nominal);
+    storageSize = (std::int32_t) buffer.size();
+    readLimit = (float) (std::min (nominalLength, storageSize) - 2);
     writeIndex = 0;
     wrapped = false;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -43,6 +44,8 @@ public:
         std::int32_t writeIndex = 0;
         bool wrapped = false;
         std::int32_t nominalLength = 4;
+        std::int32_t storageSize = 0;   ///< buffer.size(), kept for the render loop
+        float readLimit = 1.0f;         ///< longest delay the storage can serve
 
         void setMaxSize (std::size_t capacity, std::int32_t nominal);
         void clear() noexcept { writeIndex = 0; wrapped = false; }
@@ -164,18 +167,20 @@ private:
     bool prepared = false;
 };
 
+/** Recursive states below 1e-25 in magnitude become exactly 0 (written as a select so
+    the render loop stays free of branches). */
 inline float reverbFlush (float value) noexcept
 {
-    return (value < 1.0e-25f && value > -1.0e-25f) ? 0.0f : value;
+    return std::fabs (value) < 1.0e-25f ? 0.0f : value;
 }
 
 // The per-sample operations of the components live here so they inline into the render loop.
 inline void ReverbCore::DelayLine::push (float x) noexcept
 {
-    if (buffer.empty())
+    if (storageSize == 0)
         return;
     buffer[(std::size_t) writeIndex] = x;
-    if (++writeIndex >= (std::int32_t) buffer.size())
+    if (++writeIndex >= storageSize)
     {
         writeIndex = 0;
         wrapped = true;
@@ -184,13 +189,12 @@ inline void ReverbCore::DelayLine::push (float x) noexcept
 
 inline float ReverbCore::DelayLine::read (float delay, std::int32_t clock) const noexcept
 {
-    const auto storage = (std::int32_t) buffer.size();
+    const std::int32_t storage = storageSize;
     if (nominalLength < 4 || storage < 4)
         return 0.0f;
-    // Clamped to the storage too, so an over-long request can never index outside it.
-    const float longest = (float) (std::min (nominalLength, storage) - 2);
+    // Clamped to the storage too (readLimit), so an over-long request can never index outside it.
     float d = delay >= 1.0f ? delay : 1.0f;
-    d = std::min (d, longest);
+    d = std::min (d, readLimit);
 
     float p = (float) clock - d;
     if (p < 0.0f)

@@ -7,14 +7,9 @@ namespace vornith::dsp::fx
 {
 namespace
 {
-float flush (float value) noexcept
-{
-    return (value < 1.0e-25f && value > -1.0e-25f) ? 0.0f : value;
-}
-
 float softClip (float v) noexcept
 {
-    const float c = std::clamp (v, -3.0f, 3.0f);
+    const float c = std::min (std::max (v, -3.0f), 3.0f);
     const float c2 = c * c;
     return c * (c2 + 27.0f) / (9.0f * c2 + 27.0f);
 }
@@ -71,7 +66,7 @@ void ReverbCore::renderWet (const float* left, const float* right, std::size_t n
             auto& line = earlyLines[j];
             const float d = line.nominalLength < 4 ? 0.0f : line.read (earlyBaseSamples[j] * earlyScale, earlyClock);
             const float g = j < 4 ? 0.3315f : 0.2448f;
-            line.push (flush (g * d + feed));
+            line.push (reverbFlush (g * d + feed));
             const float out = d - g * feed;
             (j % 2 == 0 ? earlyL : earlyR) += out;
         }
@@ -100,7 +95,7 @@ void ReverbCore::renderWet (const float* left, const float* right, std::size_t n
             const float f = (sum / 6.0f - v[k]) * 0.9f;
             const float lo = crossovers[k].process (f);
             float w = (f - lo) * highBandGain[k] + lo * lowBandGain[k] + (0.28f + 0.14f * feedSign[k]) * injected;
-            w = flush (std::clamp (w, -4.0f, 4.0f));
+            w = reverbFlush (std::min (std::max (w, -4.0f), 4.0f));
             tankLines[k].push (w);
         }
         tankClock = tankClock + 1 >= tankLength ? 0 : tankClock + 1;
