@@ -61,11 +61,13 @@ def step_above(degree, steps):
 
 def chord_classes(degree, colour):
     """Pitch classes of a diatonic chord on a degree with a colour. Colours that would put a
-    minor ninth, a tritone fourth or a half-step second on the degree fall back to the triad."""
+    minor ninth, a tritone fourth, a half-step second or a diminished fifth under a
+    suspension on the degree fall back to the triad."""
     d = degree
     harsh = {
-        "add9": step_above(d, 1) != 2, "ninth": step_above(d, 1) != 2, "sus2": step_above(d, 1) != 2,
-        "sus4": step_above(d, 3) != 5, "power": step_above(d, 4) != 7,
+        "add9": step_above(d, 1) != 2, "ninth": step_above(d, 1) != 2,
+        "sus2": step_above(d, 1) != 2 or step_above(d, 4) != 7,
+        "sus4": step_above(d, 3) != 5 or step_above(d, 4) != 7, "power": step_above(d, 4) != 7,
     }
     if harsh.get(colour, False):
         colour = "triad"
