@@ -114,6 +114,8 @@ TEST (PartTools, ChangeRangeChecksWidthMotifAndRelationship)
     std::string error;
     EXPECT_FALSE (changeRange (*scene, 2, 0, 10, error));
     EXPECT_EQ (error, "Range must contain at least 12 keys.");
+    EXPECT_FALSE (changeRange (*scene, 0, -20, -9, error)); // twelve keys pass the width check
+    EXPECT_NE (error, "Range must contain at least 12 keys.");
     EXPECT_FALSE (changeRange (*scene, 3, 0, 30, error));
     EXPECT_EQ (error, "Range must contain at least 12 keys.");
 

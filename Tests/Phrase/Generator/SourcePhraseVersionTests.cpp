@@ -1,5 +1,6 @@
 #include "ValidationHelpers.h"
 
+#include "engine/PartTools.h"
 #include "engine/SourcePhrases.h"
 #include "engine/Versions.h"
 #include "engine/data/Corpus11.h"
@@ -308,4 +309,49 @@ TEST (MoodValidation, CraftedScenesBreakTheirRules)
     // Version 12 has two pattern variants, version 13 four.
     EXPECT_TRUE (has (messagesAfter (*twelve, [] (Scene& s) { s.patternStyle = 2; }), "Invalid mood provenance"));
     EXPECT_FALSE (has (messagesAfter (*thirteen, [] (Scene& s) { s.patternStyle = 2; }), "Invalid mood provenance"));
+}
+
+TEST (HeldGestures, AGestureKeepsItsPitchWhileTheHarmonyAllowsIt)
+{
+    auto scene = std::make_unique<Scene>();
+    scene->bars = 8;
+    scene->cellCount = 3;
+    scene->cells[0] = { 0, 3840, 0, 0x089, 0 };     // C Eb G
+    scene->cells[1] = { 3840, 3840, 5, 0x109, 8 };  // Ab C Eb: G no longer fits
+    scene->cells[2] = { 7680, 23040, 0, 0x089, 0 };
+    Part& part = scene->parts[2];
+    part.lo = -12;
+    part.hi = 48;
+    std::vector<HeldGesture> gestures { { 0, 7680, 19, 100, -1 }, { 0, 2000, 12, 90, -1 } };
+    placeHeldGestures (*scene, part, gestures, { "polyphony", "capacity" });
+    normalize (part);
+    ASSERT_EQ (part.count, 3);
+    EXPECT_EQ (part.notes[0].pitch, 12);  // the short gesture
+    EXPECT_EQ (part.notes[0].length, 2000);
+    EXPECT_EQ (part.notes[1].pitch, 19);  // G held through the end of the first cell...
+    EXPECT_EQ (part.notes[1].length, 3840);
+    EXPECT_EQ (part.notes[2].start, 3840); // ...then the nearest tone of the new chord
+    EXPECT_EQ (part.notes[2].pitch, 20);
+    EXPECT_EQ (part.notes[2].length, 3840);
+}
+
+TEST (HeldGestures, TwoGesturesNeverShareAPitch)
+{
+    auto scene = std::make_unique<Scene>();
+    scene->bars = 8;
+    scene->cellCount = 1;
+    scene->cells[0] = { 0, 30720, 0, 0x081, 0 }; // C G
+    Part& part = scene->parts[2];
+    part.lo = -12;
+    part.hi = 48;
+    std::vector<HeldGesture> gestures { { 0, 960, 12, 100, -1 }, { 0, 960, 12, 100, -1 } };
+    placeHeldGestures (*scene, part, gestures, { "polyphony", "capacity" });
+    ASSERT_EQ (part.count, 2);
+    EXPECT_EQ (part.notes[0].pitch, 12);
+    EXPECT_EQ (part.notes[1].pitch, 7); // 4 x 5 + 1 beats 19's 4 x 7
+    Part& narrow = scene->parts[0];
+    narrow.lo = 0;
+    narrow.hi = 5; // only C fits: the second gesture has nowhere to go
+    std::vector<HeldGesture> crowded { { 0, 960, 0, 100, -1 }, { 0, 960, 0, 100, -1 } };
+    EXPECT_THROW (placeHeldGestures (*scene, narrow, crowded, { "polyphony", "capacity" }), std::runtime_error);
 }
