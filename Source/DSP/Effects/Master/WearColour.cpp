@@ -86,11 +86,10 @@ double WearColour::processCurveStage (double u, CurveStageState& s) const noexce
     return reference + heavyCurve * (n + 0.65 * (s.tone - n) - reference);
 }
 
-double WearColour::processChannel (double sample, ChannelState& s) const noexcept
+double WearColour::processChannel (double sample, double gain, ChannelState& s) const noexcept
 {
     const double x = std::isfinite (sample) ? std::clamp (sample, -16.0, 16.0) : 0.0;
     const double s1 = ageCurve;
-    const double gain = std::pow (10.0, levelDb / 20.0);
     const double h = (x + 0.22 * s1 * (std::tanh (drive * x) / drive - x + asymmetry * x * x / (x * x + 1.0))) * gain;
 
     s.air = flushState (airPole * s.air + (1.0 - airPole) * h);
@@ -137,10 +136,11 @@ std::array<float, 2> WearColour::process (std::array<float, 2> frame) noexcept
         updateCoefficients();
     coefficientCounter = (coefficientCounter + 1) % 32;
 
+    const double levelGain = std::pow (10.0, levelDb / 20.0);
     std::array<float, 2> out {};
     for (std::size_t ch = 0; ch < 2; ++ch)
     {
-        const auto value = (float) processChannel (frame[ch], channels[ch]);
+        const auto value = (float) processChannel (frame[ch], levelGain, channels[ch]);
         out[ch] = std::fabs (value) < 1.0e-12f ? 0.0f : value;
     }
     return out;

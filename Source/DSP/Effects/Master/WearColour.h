@@ -46,7 +46,7 @@ public:
     double getLowpassCutoffHz() const noexcept { return lowpassCutoffHz; }
 
 private:
-    double processChannel (double sample, ChannelState& state) const noexcept;
+    double processChannel (double sample, double levelGain, ChannelState& state) const noexcept;
     double processCurveStage (double input, CurveStageState& state) const noexcept;
 
     double sampleRate = 48000.0;
