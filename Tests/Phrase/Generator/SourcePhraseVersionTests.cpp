@@ -355,3 +355,35 @@ TEST (HeldGestures, TwoGesturesNeverShareAPitch)
     std::vector<HeldGesture> crowded { { 0, 960, 0, 100, -1 }, { 0, 960, 0, 100, -1 } };
     EXPECT_THROW (placeHeldGestures (*scene, narrow, crowded, { "polyphony", "capacity" }), std::runtime_error);
 }
+
+TEST (Version13, MoodAdjustmentsShapeBothSounds)
+{
+    auto anthemic = makeScene (21, 13, 1);
+    EXPECT_EQ (anthemic->parts[0].sound.attack, 0.025f);
+    EXPECT_EQ (anthemic->parts[2].sound.attack, 0.006f);
+    EXPECT_EQ (anthemic->parts[0].sound.gain, 1.08f);
+    EXPECT_EQ (anthemic->parts[2].sound.release, 0.22f);
+    auto emotional = makeScene (21, 13, 2);
+    EXPECT_EQ (emotional->parts[0].sound.release, 0.85f);
+    EXPECT_EQ (emotional->parts[0].hi, 36);
+    EXPECT_EQ (emotional->parts[2].hi, 36);
+    auto dark = makeScene (21, 13, 0);
+    EXPECT_EQ (dark->parts[2].sound.attack, 0.008f); // no mood colour: the pattern envelope stays
+    EXPECT_EQ (dark->pocket, 0);
+    for (std::uint64_t seed = 1; seed < 60; ++seed)
+    {
+        auto experimental = makeScene (seed, 13, 5);
+        const int variety = corpus13::phrases[experimental->harmony].variety;
+        const auto& chords = experimental->parts[0].sound;
+        if (variety == 1)
+        {
+            EXPECT_EQ (chords.wave, 3);
+            EXPECT_GE (chords.gain, 1.35f);
+            EXPECT_LT (chords.gain, 1.6f);
+        }
+        if (variety == 2)
+            EXPECT_EQ (experimental->parts[2].sound.release, 0.6f);
+        if (variety == 3)
+            EXPECT_EQ (experimental->parts[2].sound.detune, 1.5f);
+    }
+}

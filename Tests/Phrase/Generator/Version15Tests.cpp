@@ -1,5 +1,6 @@
 #include "ValidationHelpers.h"
 
+#include "engine/ExactPlacement.h"
 #include "engine/ExactTimeline.h"
 #include "engine/PartTools.h"
 #include "engine/Versions.h"
@@ -273,4 +274,73 @@ TEST (Version15, VariantThreeStartsABarLaterAndWrapsTheEnd)
     EXPECT_EQ (g[2].start, 28840);   // the head of the second note up to the phrase end
     EXPECT_EQ (g[2].end, 30720);
     EXPECT_EQ (g[2].velocity, 80);
+}
+
+TEST (Version15, AGestureNoPitchCanHoldIsSplitAtSlices)
+{
+    auto scene = std::make_unique<Scene>();
+    scene->bars = 8;
+    for (int pitch : { 0, 3, 7 })   // C minor, then a foreign chord, then C minor again
+    {
+        appendNote (scene->parts[0], 0, 960, pitch, 0.5f);
+        appendNote (scene->parts[0], 1920, 960, pitch, 0.5f);
+    }
+    for (int pitch : { 1, 4, 6, 11 })
+        appendNote (scene->parts[0], 960, 960, pitch, 0.5f);
+    normalize (scene->parts[0]);
+    const auto slices = exact15::timeline (*scene, 0);
+    Part& part = scene->parts[2];
+    part.lo = 0;
+    part.hi = 11;
+    exact15::Placement placement (part, slices);
+    int whole = 0;
+    EXPECT_FALSE (placement.best (0, 2880, 5, whole));
+    placement.place ({ 0, 2880, 5, 100 });
+    ASSERT_GE (part.count, 2);
+    int covered = 0;
+    for (int i = 0; i < part.count; ++i)
+    {
+        const Note& n = part.notes[i];
+        EXPECT_EQ (n.start, covered); // the pieces follow one another without gaps
+        covered = n.start + n.length;
+        for (const auto& slice : slices)
+            if (slice.start < n.start + n.length && n.start < slice.end)
+            {
+                EXPECT_EQ (slice.allowed[n.pitch + 60], 1);
+                EXPECT_EQ (slice.avoid[n.pitch + 60], 0);
+            }
+        if (i > 0)
+            EXPECT_NE (n.pitch, part.notes[i - 1].pitch); // equal neighbours would have been joined
+    }
+    EXPECT_EQ (covered, 2880);
+}
+
+TEST (Version15, MoodColoursTheChordsAndPatternSounds)
+{
+    struct Expected
+    {
+        int category;
+        float chordsAttack, patternAttack, chordsRelease, patternRelease;
+    };
+    const Expected cases[] = { { 1, 0.025f, 0.006f, 0.65f, 0.22f }, { 2, 0.04f, 0.01f, 0.85f, 0.27f },
+                               { 3, 0.008f, 0.008f, 0.32f, 0.12f }, { 5, -1.0f, -1.0f, 0.55f, 0.16f } };
+    for (const auto& e : cases)
+    {
+        auto scene = makeScene (21, 15, e.category);
+        const auto& chords = scene->parts[0].sound;
+        const auto& pattern = scene->parts[2].sound;
+        if (e.chordsAttack > 0.0f)
+        {
+            EXPECT_EQ (chords.attack, e.chordsAttack) << e.category;
+            EXPECT_EQ (pattern.attack, e.patternAttack) << e.category;
+        }
+        EXPECT_EQ (chords.release, e.chordsRelease) << e.category;
+        EXPECT_EQ (pattern.release, e.patternRelease) << e.category;
+        EXPECT_EQ (chords.noise, 0.0f);
+    }
+    auto smooth = makeScene (21, 15, 4);
+    EXPECT_EQ (smooth->parts[0].sound.attack, 0.045f);
+    EXPECT_EQ (smooth->parts[2].sound.attack, 0.012f);
+    EXPECT_EQ (smooth->parts[2].sound.gain, 1.05f);
+    EXPECT_EQ (makeScene (21, 15, 5)->parts[0].sound.wave, 2);
 }
