@@ -2,4 +2,10 @@
 set(QUARMELO_SOURCES
     Modulation/DestinationLayers.cpp
     Modulation/ModDestinations.cpp
+    Modulation/EditableShape.cpp
+    Modulation/ShapeWords.cpp
+    Modulation/ShapeExchange.cpp
+    Modulation/LfoEngine.cpp
+    Modulation/LfoEngineBlock.cpp
+    Modulation/LfoEngineQueries.cpp
 )
