@@ -257,3 +257,34 @@ TEST (MonoLifecycle, NewSchedulerIsSilentWithDefaultLengths)
     EXPECT_EQ (MonoVoiceScheduler::recordNote (2047), 127);
 }
 } // namespace
+
+namespace
+{
+TEST (MonoLifecycle, InvalidArgumentsToHandlersChangeNothing)
+{
+    auto mono = quarmelo::test::makePreparedMono();
+    mono->handleNoteOn (0, 60, 100);
+    mono->handleNoteOn (17, 60, 100);
+    mono->handleNoteOn (1, 128, 100);
+    mono->handleNoteOff (1, -1);
+    mono->handleSustain (0, 127);
+    mono->handleAllNotesOff (17);
+    mono->handleAllSoundOff (0);
+    mono->startSelected (MonoVoiceScheduler::noRecord, MonoTraceKind::Start, 0);
+
+    EXPECT_EQ (mono->traceCount, 0u);
+    EXPECT_EQ (mono->serialCounter, 0u);
+    EXPECT_EQ (mono->unknownNoteOffCount, 0u);
+    EXPECT_EQ (mono->voiceState, MonoVoiceState::silent);
+    EXPECT_EQ (mono->getEligibleRecordCount(), 0);
+    EXPECT_FALSE (mono->isSustainDown (0));
+    EXPECT_EQ (MonoVoiceScheduler::recordIndex (0, 60), MonoVoiceScheduler::noRecord);
+}
+
+TEST (MonoLifecycle, DirectNoteOnVelocityAboveSevenBitsIsCapped)
+{
+    auto mono = quarmelo::test::makePreparedMono();
+    mono->handleNoteOn (1, 60, 200);
+    EXPECT_EQ (mono->getActiveRecordSnapshot().velocity, 1.0f);
+}
+} // namespace
