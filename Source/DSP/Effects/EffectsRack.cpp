@@ -1,5 +1,7 @@
 #include "EffectsRack.h"
 
+#include "DSP/Effects/ScopedFlushDenormals.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -380,6 +382,7 @@ void EffectsRack::process (float* left, float* right, std::size_t n) noexcept
     if (n == 0 || left == nullptr || right == nullptr || ! prepared)
         return;
 
+    const ScopedFlushDenormals noDenormals;
     consumeOrderRequest();
     for (std::size_t offset = 0; offset < n;)
     {

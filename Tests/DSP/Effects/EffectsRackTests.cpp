@@ -5,6 +5,10 @@
 
 #include <cmath>
 
+#if defined(__x86_64__)
+    #include <xmmintrin.h>
+#endif
+
 using namespace vornith::dsp::fx;
 using quarmelo::effects_test::Stereo;
 using Order = EffectsRack::Order;
@@ -326,4 +330,31 @@ TEST (RackProcess, BlocksLongerThanPreparedAreCutIntoSubBlocks)
     // Chunk-rate controls differ with the block size, so only the start is identical.
     for (std::size_t i = 0; i < 16; ++i)
         EXPECT_NEAR (a.left[i], b.left[i], 1e-4f);
+}
+
+TEST (RackProcess, FlushesSubnormalsAndRestoresTheCallersFloatingPointMode)
+{
+#if defined(__x86_64__)
+    EffectsRack rack;
+    auto p = RackParameters {};
+    p.active = { true, true, true, true, true };
+    prepareRack (rack, p);
+    const unsigned int before = _mm_getcsr();
+    auto buffer = Stereo::noise (512, 1, 0.2f);
+    rack.process (buffer.left.data(), buffer.right.data(), buffer.size());
+    EXPECT_EQ (_mm_getcsr(), before);
+
+    // Inside the rack subnormal values count as zero, so long silence stays cheap.
+    // A saturation slot at mix 0 passes the dry signal through arithmetic: a subnormal
+    // input comes out as exactly zero.
+    EffectsRack dry;
+    auto q = allOff();
+    q.active[2] = true;
+    q.saturation.mix = 0.0f;
+    prepareRack (dry, q);
+    Stereo tiny (512, 1.0e-40f);
+    dry.process (tiny.left.data(), tiny.right.data(), tiny.size());
+    for (std::size_t i = 0; i < tiny.size(); ++i)
+        ASSERT_EQ (tiny.left[i], 0.0f) << i;
+#endif
 }
