@@ -77,7 +77,7 @@ bool StabilityDSP::restoreState (const State& state) noexcept
 
 void StabilityDSP::setSmootherLengths() noexcept
 {
-    const double rate = prepared || sampleRate > 0.0 ? sampleRate : 0.0;
+    const double rate = sampleRate;
     driftSmoother.reset (0.05, rate, driftSmoother.current);
     enableSmoother.reset (0.01, rate, enableSmoother.current);
     rateSmoother.reset (0.05, rate, rateSmoother.current);
