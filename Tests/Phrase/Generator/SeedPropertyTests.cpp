@@ -128,4 +128,9 @@ TEST_P (SeedProperty, EverySeedBuildsASoundSceneOrFailsWithADocumentedMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P (Versions, SeedProperty, ::testing::ValuesIn (runs),
-                          [] (const auto& info) { return "V" + std::to_string (info.param.version); });
+                          [] (const auto& info)
+                          {
+                              std::string name ("V");
+                              name.append (std::to_string (info.param.version));
+                              return name;
+                          });

@@ -57,7 +57,9 @@ void expectTwoPasses (const Scene& scene, const Phrase& record)
     EXPECT_EQ (scene.sourceBars, 4);
     ASSERT_EQ (scene.cellCount, 2 * record.cellCount);
     for (int i = 0; i < record.cellCount; ++i)
+    {
         EXPECT_EQ (scene.cells[i + record.cellCount].start, scene.cells[i].start + 15360);
+    }
     EXPECT_EQ (scene.parts[0].count, 2 * record.noteCount);
 }
 
@@ -152,13 +154,17 @@ TEST (Version11, CraftedScenesBreakTheirRules)
           "V11 source chord rhythm or voicing changed" },
     };
     for (const auto& c : cases)
+    {
         EXPECT_TRUE (has (messagesAfter (*valid, c.change), c.expected)) << c.what;
+    }
 }
 
 TEST (Version12, MoodAndLockChecks)
 {
     for (int category : { 0, 1, -1 })
+    {
         EXPECT_EQ (failureOf (requestFor (3, 12, category)), "V12 requires Emotional, Wavy, Smooth or Experimental");
+    }
     auto bars = requestFor (3, 12, 2);
     bars.bars = 4;
     EXPECT_EQ (failureOf (bars), "Mood performances use eight bars");
@@ -198,7 +204,9 @@ TEST (Version12, TheGivenRecords)
     EXPECT_FALSE (corpus12::phrases[130].harmonySource);
     EXPECT_TRUE (corpus12::phrases[129].harmonySource);
     for (const auto& record : corpus12::phrases)
+    {
         EXPECT_TRUE (record.noteCount >= 7 && record.noteCount <= 90) << record.id;
+    }
 }
 
 TEST (Version13, RequestChecks)
@@ -218,7 +226,9 @@ TEST (Version13, UnreviewedSourcesAreNeverChosen)
         unreviewed += record.reviewed == 0 ? 1 : 0;
     EXPECT_EQ (unreviewed, 27);
     for (std::uint64_t seed = 1; seed < 400; ++seed)
+    {
         EXPECT_EQ (corpus13::phrases[makeScene (seed, 13, 0)->harmony].reviewed, 1);
+    }
 }
 
 TEST (Version13, FourBarSourcesRepeat)
@@ -382,8 +392,12 @@ TEST (Version13, MoodAdjustmentsShapeBothSounds)
             EXPECT_LT (chords.gain, 1.6f);
         }
         if (variety == 2)
+        {
             EXPECT_EQ (experimental->parts[2].sound.release, 0.6f);
+        }
         if (variety == 3)
+        {
             EXPECT_EQ (experimental->parts[2].sound.detune, 1.5f);
+        }
     }
 }

@@ -39,7 +39,9 @@ void expectSoundSource (const Phrase& p, int maxNotes)
         }
         for (int j = 0; j < i; ++j)
             if (p.notes[j].pitch == n.pitch)
+            {
                 EXPECT_LE (p.notes[j].start + p.notes[j].length, n.start);
+            }
     }
     int running = 0;
     for (int i = 0; i < p.cellCount; ++i)
@@ -59,7 +61,9 @@ TEST (SourceTables, VersionNineTablesAsGiven)
     EXPECT_EQ (primary7::harmony[6].cells[1][3], (1 << 2) | (1 << 5) | (1 << 10));
     const int masks[] = { 153, 17, 255, 255, 17, 255, 255, 255, 255, 255 };
     for (int row = 0; row < 10; ++row)
+    {
         EXPECT_EQ (primary7::patterns[row][9], masks[row]);
+    }
     const int groups[] = { 0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 7, 8, 8, 9 };
     for (int row = 0; row < arp9corpus::motifCount; ++row)
     {
@@ -67,9 +71,13 @@ TEST (SourceTables, VersionNineTablesAsGiven)
         EXPECT_EQ (m.group, groups[row]);
         EXPECT_EQ (m.events[0].start, 0) << row; // every figure opens on its downbeat
         for (int k = 1; k < m.count; ++k)
+        {
             EXPECT_GT (m.events[k].start / m.division, m.events[k - 1].start / m.division) << row;
+        }
         for (int k = 0; k < m.count; ++k)
+        {
             EXPECT_TRUE (m.events[k].degree >= 0 && m.events[k].degree <= 16);
+        }
     }
     EXPECT_EQ (arp9corpus::motifs[0].events[6].degree, 9);
     EXPECT_EQ (arp9corpus::motifs[27].events[4].length, 1920);
@@ -96,7 +104,9 @@ TEST (SourceTables, VersionTenMotifsFitTheirHeaders)
             EXPECT_TRUE (m.notes[i].pitch >= 0 && m.notes[i].pitch <= 39);
             EXPECT_TRUE (m.notes[i].velocity == 50 || m.notes[i].velocity == 67);
             if (i > 0)
+            {
                 EXPECT_GT (m.notes[i].start, m.notes[i - 1].start);
+            }
         }
     }
     EXPECT_EQ (corpus10::pockets[4], 6);
@@ -117,9 +127,13 @@ TEST (SourceTables, VersionElevenSourcesStayInKey)
         EXPECT_EQ (p.id, i);
         expectSoundSource (p, 128);
         for (int k = 0; k < p.noteCount; ++k)
+        {
             EXPECT_TRUE (maskHas (naturalMinorMask, p.notes[k].pitch)) << i;
+        }
         for (int k = 0; k < p.cellCount; ++k)
+        {
             EXPECT_EQ (p.cells[k].mask & ~naturalMinorMask, 0u) << i;
+        }
     }
 }
 
@@ -132,7 +146,9 @@ TEST (SourceTables, MoodCorporaKeepTheirSplits)
         EXPECT_TRUE (p.category >= 2 && p.category <= 5);
         expectSoundSource (p, 90);
         for (int k = 0; k < p.noteCount; ++k)
+        {
             EXPECT_TRUE (p.notes[k].pitch >= -36 && p.notes[k].pitch <= 36);
+        }
     }
     for (int i = 0; i < corpus13::phraseCount; ++i)
     {
@@ -140,9 +156,13 @@ TEST (SourceTables, MoodCorporaKeepTheirSplits)
         EXPECT_EQ (p.id, i);
         expectSoundSource (p, 128);
         if (p.reviewed == 0)
+        {
             EXPECT_TRUE (p.category == 0 && p.harmonySource == 1) << i;
+        }
         if (p.category != 5)
+        {
             EXPECT_EQ (p.variety, 0);
+        }
     }
     // Every Experimental chord variety has pattern sources of its own.
     for (int variety = 0; variety < 4; ++variety)

@@ -107,9 +107,13 @@ TEST (Version10, ArpeggioNotesLeaveRoomAndSitOnChordTonesOnBeats)
             const Note& n = c.notes[i];
             EXPECT_LE (n.start + n.length, 15336);
             if (i + 1 < c.count)
+            {
                 EXPECT_LE (n.start + n.length, c.notes[i + 1].start - 8);
+            }
             if (n.start % 960 == 0)
+            {
                 EXPECT_TRUE (maskHas (scene->cells[cellAt (*scene, n.start)].mask, n.pitch)) << seed;
+            }
         }
     }
 }
@@ -169,5 +173,7 @@ TEST (Version10, CraftedScenesBreakTheirRules)
     };
     ASSERT_GT (validTen().color, 0);
     for (const auto& c : cases)
+    {
         EXPECT_TRUE (has (messagesAfter (validTen(), c.change), c.expected)) << c.what;
+    }
 }

@@ -226,7 +226,9 @@ TEST (Version15, CraftedScenesBreakTheirRules)
         { "truncated", [] (Scene& s) { --s.parts[0].count; }, "V15 chord source truncated" },
     };
     for (const auto& c : cases)
+    {
         EXPECT_TRUE (has (messagesAfter (*valid, c.change), c.expected)) << c.what;
+    }
     EXPECT_EQ (messagesAfter (*valid, [] (Scene& s) { --s.parts[0].count; }).back(), "V15 chord source truncated");
 }
 
@@ -310,7 +312,9 @@ TEST (Version15, AGestureNoPitchCanHoldIsSplitAtSlices)
                 EXPECT_EQ (slice.avoid[n.pitch + 60], 0);
             }
         if (i > 0)
+        {
             EXPECT_NE (n.pitch, part.notes[i - 1].pitch); // equal neighbours would have been joined
+        }
     }
     EXPECT_EQ (covered, 2880);
 }
