@@ -265,3 +265,31 @@ TEST (ReverbLoopFilter, ButterworthWithAFixedLossPerPass)
     core.process (buffer.left.data(), buffer.right.data(), buffer.size()); // unprepared: untouched
     EXPECT_EQ (buffer.left, reference.left);
 }
+
+TEST (ReverbMakeup, EveryVoicingComesOutAtAboutTheSameLevel)
+{
+    // The per-mode make-up evens out the voicings: steady noise through a fully wet
+    // reverb lands within 2 dB across all 22 modes.
+    double quietest = 1e9, loudest = 0.0;
+    for (int mode = 0; mode < ReverbCore::numModes; ++mode)
+    {
+        ReverbCore core;
+        ASSERT_TRUE (core.prepare (rate, 512));
+        core.setParameters (reverbRecord (mode, 100, 3.0f, 20.0f));
+        core.reset();
+        auto buffer = Stereo::noise (48000 * 3, 3, 0.25f);
+        quarmelo::effects_test::processInBlocks (core, buffer, 512);
+        double energy = 0.0;
+        for (std::size_t i = 96000; i < buffer.size(); ++i)
+            energy += (double) buffer.left[i] * buffer.left[i] + (double) buffer.right[i] * buffer.right[i];
+        const double rms = std::sqrt (energy / (2.0 * (double) (buffer.size() - 96000)));
+        quietest = std::min (quietest, rms);
+        loudest = std::max (loudest, rms);
+    }
+    EXPECT_LT (20.0 * std::log10 (loudest / quietest), 2.0);
+    // Against the input (uniform noise of peak 0.25, rms 0.144) the wet path sits a few
+    // dB down: the 8 kHz tone filter takes the top of the white noise away.
+    const double inputRms = 0.25 / std::sqrt (3.0);
+    EXPECT_GT (quietest / inputRms, 0.25);
+    EXPECT_LT (loudest / inputRms, 1.0);
+}
