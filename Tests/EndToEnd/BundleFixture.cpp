@@ -7,6 +7,21 @@ namespace
 std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceRuntime;
 std::unique_ptr<host::HostSession> sharedSession;
 
+/** Shuts JUCE down when the tests end, before static destruction begins:
+    JUCE's own shutdown list is a static that may already be gone by then. */
+class JuceRuntimeEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        sharedSession.reset();
+        juceRuntime.reset();
+    }
+};
+
+[[maybe_unused]] const auto* const registeredEnvironment =
+    ::testing::AddGlobalTestEnvironment (new JuceRuntimeEnvironment());
+
 juce::File builtBundle()
 {
     return juce::File (QUARMELO_TEST_BUNDLE);
