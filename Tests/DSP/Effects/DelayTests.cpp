@@ -331,3 +331,19 @@ TEST (DelayTime, ChangesCrossFadeWithoutGaps)
     const auto at = (std::size_t) std::distance (check.left.begin(), std::max_element (check.left.begin(), check.left.end()));
     EXPECT_EQ (at, 9120u);
 }
+
+TEST (DelayReset, StartsFromAnEmptyLineWithTheSettingsAppliedAtOnce)
+{
+    PreparedDelay d (delayRecord (20, 80, 30));
+    auto loud = Stereo::noise (4800, 8, 0.5f);
+    quarmelo::effects_test::processInBlocks (d.block, loud, 480);
+
+    d.block.setParameters (delayRecord (50, 20, 100));
+    d.block.reset();
+    auto buffer = Stereo::impulse (4800);
+    quarmelo::effects_test::processInBlocks (d.block, buffer, 480);
+    EXPECT_EQ (buffer.left[0], 0.0f); // fully wet at once: no ramp from the old mix
+    for (std::size_t i = 1; i < 2400; ++i)
+        ASSERT_NEAR (buffer.left[i], 0.0f, 1e-6f) << i; // nothing of the old repeats
+    EXPECT_NEAR (buffer.left[2400], 1.0f, 1e-5f); // the new time, without a glide
+}

@@ -358,3 +358,38 @@ TEST (RackProcess, FlushesSubnormalsAndRestoresTheCallersFloatingPointMode)
         ASSERT_EQ (tiny.left[i], 0.0f) << i;
 #endif
 }
+
+TEST (RackDrain, ASlotThatNeverFallsSilentIsResetAtItsDrainLimit)
+{
+    // Flux at 90 % feedback keeps ringing on its own, so the closed slot is fed silence
+    // until its tail plus 0.25 s has passed, then reset and left idle.
+    EffectsRack rack;
+    auto p = allOff();
+    p.active[4] = true;
+    p.modulation.feedback = 90.0f;
+    p.modulation.mix = 100.0f;
+    prepareRack (rack, p);
+    auto loud = Stereo::noise (4800, 6, 0.5f);
+    quarmelo::effects_test::processInBlocks (rack, loud, 480);
+    p.active[4] = false;
+    rack.setParameters (p);
+    Stereo ramp (480);
+    rack.process (ramp.left.data(), ramp.right.data(), ramp.size()); // the ramp block; draining starts next
+    ASSERT_FALSE (rack.getModulation().isSilent());
+    EXPECT_EQ (rack.getSlotGainForTest (4), 0.0f);
+    EXPECT_EQ (rack.getGateForTest (4).drainedSamples, 0u);
+
+    std::size_t drained = 0;
+    const auto limit = rack.drainLimitSamples (rack.getModulation().tailSeconds());
+    while (! rack.getGateForTest (4).idle && drained < 10 * limit)
+    {
+        Stereo silence (480);
+        rack.process (silence.left.data(), silence.right.data(), silence.size());
+        drained += 480;
+        ASSERT_EQ (silence.peak(), 0.0f); // never heard
+    }
+    EXPECT_TRUE (rack.getGateForTest (4).idle);
+    EXPECT_GE (drained, limit);
+    EXPECT_LT (drained, limit + 480);
+    EXPECT_TRUE (rack.getModulation().isSilent()); // the reset core starts silent
+}
