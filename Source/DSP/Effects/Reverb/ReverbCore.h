@@ -140,6 +140,11 @@ private:
     std::array<float, numEarlyUnits> earlyBaseSamples {};
     std::array<float, numTankLines> highBandGain {}, lowBandGain {};
     static constexpr std::array<float, numTankLines> feedSign { 1, 1, -1, -1, 1, 1, -1, -1, 1, 1, -1, -1 };
+    /** How strongly each line takes the delayed input: 0.28 + 0.14 x its feed sign. */
+    static constexpr float injectionUp = 0.28f + 0.14f, injectionDown = 0.28f - 0.14f;
+    static constexpr std::array<float, numTankLines> injectionGain { injectionUp, injectionUp, injectionDown, injectionDown,
+                                                                    injectionUp, injectionUp, injectionDown, injectionDown,
+                                                                    injectionUp, injectionUp, injectionDown, injectionDown };
 
     Smoother tankScaleSmoother, earlyScaleSmoother, feedDelaySmoother, preDelaySmoother, earlyLevelSmoother,
         tankLevelSmoother, makeupSmoother, driveSmoother, modulationDepthSmoother, toneSmoother, mixSmoother;

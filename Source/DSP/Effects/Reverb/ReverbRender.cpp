@@ -79,25 +79,34 @@ void ReverbCore::renderWet (const float* left, const float* right, std::size_t n
         const float tankScale = tankScaleSmoother.next();
         modulationDepthSmoother.next();
 
-        std::array<float, numTankLines> v {};
-        float sum = 0.0f, tankL = 0.0f, tankR = 0.0f;
+        // Each stage runs over all twelve lines before the next one starts, so the
+        // per-line filtering is straight-line code over arrays.
+        std::array<float, numTankLines> reads, v, writes;
         for (std::size_t k = 0; k < numTankLines; ++k)
         {
             auto& line = tankLines[k];
-            const float r = line.nominalLength < 4 ? 0.0f : line.read (tankBaseSamples[k] * tankScale, tankClock);
-            const float y = loopFilters[k].process (r, loopCoefficients);
-            v[k] = softClip (drive * y);
+            reads[k] = line.nominalLength < 4 ? 0.0f : line.read (tankBaseSamples[k] * tankScale, tankClock);
+        }
+        for (std::size_t k = 0; k < numTankLines; ++k)
+            v[k] = softClip (drive * loopFilters[k].process (reads[k], loopCoefficients));
+
+        float sum = 0.0f, tankL = 0.0f, tankR = 0.0f;
+        for (std::size_t k = 0; k < numTankLines; ++k)
+        {
             sum += v[k];
             (k % 2 == 0 ? tankL : tankR) += v[k];
         }
+
+        const float mean = sum / 6.0f;
         for (std::size_t k = 0; k < numTankLines; ++k)
         {
-            const float f = (sum / 6.0f - v[k]) * 0.9f;
+            const float f = (mean - v[k]) * 0.9f;
             const float lo = crossovers[k].process (f);
-            float w = (f - lo) * highBandGain[k] + lo * lowBandGain[k] + (0.28f + 0.14f * feedSign[k]) * injected;
-            w = reverbFlush (std::min (std::max (w, -4.0f), 4.0f));
-            tankLines[k].push (w);
+            const float w = (f - lo) * highBandGain[k] + lo * lowBandGain[k] + injectionGain[k] * injected;
+            writes[k] = reverbFlush (std::min (std::max (w, -4.0f), 4.0f));
         }
+        for (std::size_t k = 0; k < numTankLines; ++k)
+            tankLines[k].push (writes[k]);
         tankClock = tankClock + 1 >= tankLength ? 0 : tankClock + 1;
 
         const float tankLevel = tankLevelSmoother.next();
