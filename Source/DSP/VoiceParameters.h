@@ -1,0 +1,97 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace vornith::dsp
+{
+/** One envelope's settings as the processor hands them to a voice: times in
+    seconds, sustain 0..1, curvature -1..1 per segment. */
+struct EnvelopeParameters
+{
+    float attack = 0.01f;
+    float decay = 0.2f;
+    float sustain = 0.0f;
+    float release = 0.2f;
+    float attackCurve = 0.0f;
+    float decayCurve = 0.0f;
+    float releaseCurve = 0.0f;
+
+    bool operator== (const EnvelopeParameters&) const = default;
+};
+
+/** The settings of one oscillator row, the same for its eight unison copies. */
+struct OscillatorRow
+{
+    std::int32_t waveform = 0;        // 0..7, analog waveform
+    std::int32_t octave = 0;          // -2..2
+    double semitone = 0.0;            // -12..12
+    double fineCents = 0.0;           // -50..50
+    double pan = 0.0;                 // -1..1
+    std::int32_t copies = 1;          // 1..8 unison copies
+    double unison = 0.0;              // 0..1, level and detune scale of the extra copies
+    double spreadCents = 0.0;         // 0..50
+    double level = 0.0;               // 0..1.25892541179 (+2 dB), linear
+    std::int32_t rowMode = 0;         // 0 analog, 1 wavetable, 2 one-shot
+    std::int32_t wavetable = 0;       // 0..9, built-in table
+    float wavetablePosition = 0.0f;   // 0..1 morph position
+
+    bool operator== (const OscillatorRow&) const = default;
+};
+
+/** Every per-voice sound setting, built by the processor once per block (and by
+    the phrase engine for its parts) and handed to ZedudeZ1Voice. The field
+    order is shared with those writers. The defaults are the instrument's
+    initial sound. */
+struct ZedudeZ1Parameters
+{
+    std::array<OscillatorRow, 3> rows { {
+        { 1, 0, 0.0, -7.0, 0.0, 1, 0.0, 0.0, 0.7132019366, 0, 0, 0.0f },
+        { 2, 0, 0.0, 0.0, 0.0, 1, 0.0, 0.0, 0.5547126173, 0, 0, 0.0f },
+        { 0, 0, 0.0, 7.0, 0.0, 1, 0.0, 0.0, 0.5547126173, 0, 0, 0.0f },
+    } };
+
+    double drift = 0.0;       // 0..1 analog drift depth
+    double driftRate = 0.5;   // 0..1, 0.5 nominal speed
+    double glideSeconds = 0.0;
+    bool glideMode = false;   // true: each row glides with its own time
+    std::array<double, 3> oscillatorGlideSeconds {};
+
+    double filter1Cutoff = 1000.0;
+    double filter1Resonance = 0.0;
+    double filter1DriveDb = 0.0;
+    double filter1EnvelopeAmount = 0.0; // -100..100 percent
+    std::int32_t filter1Model = 0;      // 0 ladder, 1 Polivoks low-pass, 2 Polivoks band-pass
+    std::int32_t filter2Model = 0;
+    bool filter1Vintage = false;
+    bool filter2Vintage = false;
+    double filter2Cutoff = 1000.0;
+    double filter2Resonance = 0.0;
+    double filter2DriveDb = 0.0;
+    double filter2EnvelopeAmount = 0.0;
+
+    std::array<std::int32_t, 3> rowFeedsFilter2 {};
+    std::array<bool, 3> rowFeedsFilter3 {};
+
+    std::int32_t filter3Mode = 0;       // 0..9 utility filter modes
+    double filter3Cutoff = 1000.0;
+    double filter3Resonance = 0.0;
+    double filter3DriveDb = 0.0;        // 0..12
+    double filter3EnvelopeAmount = 0.0;
+
+    EnvelopeParameters ampEnvelope { 0.01f, 0.02f, 0.7f, 0.03f, 0.0f, 0.0f, 0.0f };
+    EnvelopeParameters filterEnvelope1;
+    EnvelopeParameters filterEnvelope2;
+    EnvelopeParameters filterEnvelope3;
+
+    /** Envelope driving filters 1, 2, 3: 0 "OFF", 1 "FILTER ENV 1", 2 "FILTER ENV 2",
+        3 "FILTER ENV 3", 4 "ENV1", 5 "ENV2". */
+    std::array<std::int32_t, 3> envelopeSource { 1, 1, 3 };
+    bool filterEnvelope3Modulates = false;
+
+    EnvelopeParameters env1;
+    bool env1Modulates = false;
+    EnvelopeParameters env2;
+    bool env2Modulates = false;
+};
+} // namespace vornith::dsp

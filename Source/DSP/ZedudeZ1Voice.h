@@ -1,0 +1,383 @@
+#pragma once
+
+#include "DSP/AmpEnvelope.h"
+#include "DSP/OneShot/Player.h"
+#include "DSP/Polivoks/PolivoksFilter.h"
+#include "DSP/TembraV2/LadderVintage.h"
+#include "DSP/TembraV2/Oscillator.h"
+#include "DSP/UtilityFilter/UtilityFilter.h"
+#include "DSP/VoiceParameters.h"
+#include "DSP/Wavetable/WavetableOscillator.h"
+#include "DSP/ZedudeZ1VoiceRoutedFilterBank.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace vornith::dsp
+{
+/** One synthesizer voice: three oscillator rows of up to eight unison copies,
+    each row routed into one of three filter paths (filter 1 and 2: ladder,
+    four-pole or Polivoks; filter 3: the utility filter), six envelopes, glide
+    and drift, rendered into up to three effect-group buses.
+
+    The class is split by concern across ZedudeZ1Voice*.cpp: the object and its
+    preparation, parameter application, user sources, notes, the render path,
+    the filter section, the light-CPU substitute filters and the batch renderer
+    that runs all voices of the instrument together. Everything runs on the
+    audio thread; nothing allocates after construction. */
+class ZedudeZ1Voice
+{
+public:
+    static constexpr std::size_t copyCount = 8;
+    static constexpr std::size_t rowCount = 3;
+    static constexpr std::size_t envelopeCount = 6;
+    static constexpr std::size_t groupCapacity = 3;
+    static constexpr std::size_t lightCopyCount = 3;
+    static constexpr double maximumRowLevel = 1.25892541179; // +2 dB
+    static constexpr double polivoksMakeUpGain = 2.0329;
+    static constexpr std::size_t maximumBatchVoices = 8;
+
+    using Frequencies = std::array<double, 3>;
+
+    ZedudeZ1Voice() noexcept;
+    // The copies hold pointers to the voice's own wavetable oscillators and players.
+    ZedudeZ1Voice (const ZedudeZ1Voice&) = delete;
+    ZedudeZ1Voice& operator= (const ZedudeZ1Voice&) = delete;
+
+    //==============================================================================
+    // Object, preparation and parameters.
+    bool prepare (double sampleRate, std::size_t maxBlockSize, std::size_t voiceIndex, std::uint64_t seed) noexcept;
+    void reset (std::uint64_t seed) noexcept;
+    void setParameters (const ZedudeZ1Parameters& p) noexcept;
+    void setModulatedParameters (const ZedudeZ1Parameters& p) noexcept;
+    ZedudeZ1Parameters sanitizeParameters (const ZedudeZ1Parameters& p) const noexcept;
+    void applyValidatedParameters (const ZedudeZ1Parameters& p, bool force) noexcept;
+    bool isIdle() const noexcept;
+
+    void requestLightCpuMode (bool light) noexcept;
+    bool setLightCpuModeIfIdle (bool light) noexcept;
+    void applyCpuQuality (bool light) noexcept;
+
+    void updateCopyTargets (bool immediate) noexcept;
+    void refreshEnvelopeAdvancing() noexcept;
+
+    static AmpEnvelope::Parameters toAmpEnvelopeParameters (const EnvelopeParameters& e) noexcept;
+    static EnvelopeParameters sanitizeEnvelope (const EnvelopeParameters& e) noexcept;
+    static void panGains (double pan, double& left, double& right) noexcept;
+    static double driftTimeScaleFor (double driftRate) noexcept;
+
+    //==============================================================================
+    // User sources.
+    void setOneShotSamples (const std::array<const oneshot::Sample*, 3>& samples) noexcept;
+    void setCustomWavetables (const std::array<const CustomWavetable*, 3>& tables) noexcept;
+    void retireInactiveOneShots() noexcept;
+    void retireInactiveCustomWavetables() noexcept;
+    bool referencesOneShotSample (const oneshot::Sample* sample) const noexcept;
+    bool referencesCustomWavetable (const CustomWavetable* table) const noexcept;
+
+    //==============================================================================
+    // Notes.
+    void noteOn (int note, float velocity, std::uint64_t serial) noexcept;
+    void noteOff() noexcept;
+    void monoLegatoTransfer (int note, float velocity, std::uint64_t serial) noexcept;
+    void monoDetachedRetrigger (int note, float velocity, std::uint64_t serial) noexcept;
+    void stealRestart (std::uint64_t seed, int note, float velocity, std::uint64_t serial) noexcept;
+    void completePendingSteal() noexcept;
+    void setNextNoteGlideOrigin (const Frequencies& frequenciesHz) noexcept;
+    void setPitchBendSemitones (float semitones) noexcept;
+    void setNoteFrequency (int note) noexcept;
+    void beginGlideFrom (const Frequencies& originHz) noexcept;
+    void beginLinkedGlideFrom (double originHz) noexcept;
+    void pushGlidedFrequency() noexcept;
+    void beginVelocityRamp (float velocity) noexcept;
+    Frequencies soundingFrequenciesHz() const noexcept;
+    Frequencies soundingFrequenciesForTest() const noexcept { return soundingFrequenciesHz(); }
+    double soundingFrequencyHz() const noexcept;
+    static double midiNoteToFrequency (int note) noexcept;
+
+    //==============================================================================
+    // Rendering.
+    void render (float* left, float* right, std::size_t n) noexcept;
+    void renderEffectGroups (const std::array<float*, 3>& lefts, const std::array<float*, 3>& rights, std::size_t n) noexcept;
+    void configureEffectGroups (const std::array<std::uint8_t, 3>& rowGroup, std::size_t count) noexcept;
+    static void renderBatch (ZedudeZ1Voice* voices, std::size_t count, float* left, float* right, std::size_t n) noexcept;
+    static void renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t count, const std::array<float*, 3>& lefts,
+                                         const std::array<float*, 3>& rights, std::size_t n) noexcept;
+
+    static double filterEnvelopeTargetHz (double cutoffHz, double amount, float envelopeValue, double sampleRate) noexcept;
+    static double polivoksDriveDbFor (double driveDb) noexcept;
+    static double crossfadeShape (double x) noexcept;
+    static std::int32_t lightFilterModeFor (const ZedudeZ1Parameters& p, std::size_t path) noexcept;
+
+    //==============================================================================
+    // What the processor reads of a voice.
+    const ZedudeZ1Parameters& getParameters() const noexcept { return parameters; }
+    bool isNoteActive() const noexcept { return noteActive; }
+    bool isPrepared() const noexcept { return prepared; }
+    bool isLightCpuMode() const noexcept { return lightCpuMode; }
+    double envelopeLevel (std::size_t index) const noexcept { return envelopes[index < envelopeCount ? index : 0].getValue(); }
+    const AmpEnvelope& envelope (std::size_t index) const noexcept { return envelopes[index < envelopeCount ? index : 0]; }
+    std::int32_t filter2EnvelopeSource() const noexcept { return parameters.envelopeSource[1]; }
+    float getVelocity() const noexcept { return velocity; }
+    const oneshot::Player& oneShotPlayer (std::size_t copy, std::size_t row) const noexcept
+    {
+        return oneShotPlayers[copy < copyCount ? copy : 0][row < rowCount ? row : 0];
+    }
+
+    // Read-only probes of the running state.
+    double glideCentsForTest() const noexcept;
+    std::uint32_t glideRemainingForTest() const noexcept { return glideSamplesLeft; }
+    double oscillatorGlideCentsForTest (std::size_t row) const noexcept;
+    std::uint32_t oscillatorGlideRemainingForTest (std::size_t row) const noexcept { return rowGlideSamplesLeft[row < rowCount ? row : 0]; }
+    double spreadPositionForTest (std::size_t row, std::size_t copy) const noexcept { return copyPitchCents[row % rowCount][copy % copyCount]; }
+    double copyGainForTest (std::size_t row, std::size_t copy) const noexcept { return copyGain[row % rowCount][copy % copyCount]; }
+    double copyGainTargetForTest (std::size_t row, std::size_t copy) const noexcept { return copyGainTarget[row % rowCount][copy % copyCount]; }
+    double tonalPhaseForTest (std::size_t copy, std::size_t row) const noexcept { return oscillators[copy % copyCount].phaseForTest (row); }
+    const tembra_v2::Oscillator& oscillatorForTest (std::size_t copy) const noexcept { return oscillators[copy % copyCount]; }
+    double filterTargetHzForTest (std::size_t path) const noexcept { return filterTargetHz[path % 3]; }
+    double modeWeightForTest (std::size_t path) const noexcept { return modeCrossfade[path & 1].weight; }
+    double modePositionForTest (std::size_t path) const noexcept { return modeCrossfade[path & 1].position; }
+    double routeWeightForTest (std::size_t toFilter, std::size_t row) const noexcept
+    {
+        return toFilter == 3 ? routeToFilter3.weight[row % rowCount] : routeToFilter2.weight[row % rowCount];
+    }
+    bool filterPathNeeded (std::size_t path) const noexcept { return filterPathNeededFlags[path % 3]; }
+    bool envelopeAdvancingForTest (std::size_t index) const noexcept { return index >= 2 && index < 6 && envelopeAdvancing[index - 2]; }
+    double panLeftForTest (std::size_t row) const noexcept { return panLeft[row % rowCount]; }
+    double stealFadeGainForTest() const noexcept { return stealFadeGain; }
+    bool stealPendingForTest() const noexcept { return stealPending; }
+    double lightCpuFadeGainForTest() const noexcept { return lightCpuFadeGain; }
+    std::uint32_t crossfadeSamplesForTest() const noexcept { return crossfadeSamples; }
+    std::uint32_t stealFadeLengthForTest() const noexcept { return stealFadeLength; }
+    std::uint64_t oscillatorSeedForTest() const noexcept { return oscillatorSeed; }
+    std::size_t groupCountForTest() const noexcept { return groupCount; }
+    std::uint8_t sourceGroupForTest (std::size_t row) const noexcept { return sourceGroup[row % rowCount]; }
+    std::uint8_t bankPairStateForTest (std::size_t group, std::size_t index) const noexcept
+    {
+        return filterBanks[group % groupCapacity].pairState[index & 3];
+    }
+
+private:
+    struct ModeCrossfade
+    {
+        double position = 0.0;
+        double target = 0.0;
+        double weight = 0.0;
+        std::int32_t kind = 0; // 0 ladder family, 1 Polivoks
+    };
+
+    struct RouteCrossfade
+    {
+        std::array<double, 3> position {};
+        std::array<double, 3> target {};
+        std::array<double, 3> weight {};
+    };
+
+    /** The cheap input stage that keeps a replaced heavy filter's character. */
+    struct LightSubstituteState
+    {
+        double lastDriveDb = -1000.0;
+        double lastResonance = -1.0;
+        double targetDriveGain = 1.0;
+        double smoothedDriveGain = 1.0;
+        double smoothedFeedback = 0.0;
+        double targetFeedback = 0.0;
+        double smoothedOutputGain = 1.0;
+        double targetOutputGain = 1.0;
+        std::int32_t lastKind = -1;
+    };
+
+    using PathInputs = std::array<double, 3>;
+
+    // Preparation and parameter helpers (ZedudeZ1Voice.cpp, ZedudeZ1VoiceParameters.cpp).
+    void reseedCopies() noexcept;
+    void handOverFilterEnvelopes (const ZedudeZ1Parameters& p, std::array<bool, 6>& changed) noexcept;
+    bool applyRowParameters (const ZedudeZ1Parameters& p, bool force) noexcept;
+    static void resolveFilterModels (ZedudeZ1Parameters& p, const ZedudeZ1Parameters& stored) noexcept;
+    void applyFilterSectionParameters() noexcept;
+    void computeRowCopyTargets (std::size_t row, std::size_t cap) noexcept;
+    void applyCopySilenceAndOffsets() noexcept;
+    void settleCopyTargetsIfArrived() noexcept;
+    bool copyRendersOneShot (std::size_t copy, std::size_t row) const noexcept;
+    bool copyRendersWavetable (std::size_t copy, std::size_t row) const noexcept;
+    bool copyRowSilent (std::size_t copy, std::size_t row) const noexcept;
+
+    // Per-sample control and mixing (ZedudeZ1VoiceRender.cpp).
+    bool prepareFrameForFilters (PathInputs& inputsLeft, PathInputs& inputsRight, double& amp) noexcept;
+    bool prepareOscillatorFrame (float& ampEnvelope, float& filterEnvelope1) noexcept;
+    bool finishOscillatorFrame (const float* rowSamples, float ampEnvelope, float filterEnvelope1,
+                                PathInputs& inputsLeft, PathInputs& inputsRight, double& amp) noexcept;
+    void mixSources (const float* rowSamples, PathInputs& inputsLeft, PathInputs& inputsRight) noexcept;
+    void updateFilterTargetsFromEnvelopes (float filterEnvelope1) noexcept;
+    bool applyHeavyFilterParameters() noexcept;
+    bool processFilterFrame (const PathInputs& inputsLeft, const PathInputs& inputsRight, double& outLeft, double& outRight) noexcept;
+    bool processFilterPathFrame (std::size_t path, double left, double right, double& outLeft, double& outRight) noexcept;
+    void processFilter3Frame (double& left, double& right) noexcept;
+    void finishFrame (float* left, float* right, double outLeft, double outRight, double amp) noexcept;
+    void endOscillators() noexcept;
+    void stopVoice() noexcept;
+    void advanceLightCpuFade() noexcept;
+    void advanceStealFade() noexcept;
+    void advanceVelocityRamp() noexcept;
+    void advanceGlide() noexcept;
+    bool glideRunning() const noexcept;
+    void advanceCopySmoothing() noexcept;
+    float pathEnvelopeValue (std::size_t path, float filterEnvelope1) const noexcept;
+    std::size_t mixedCopyCount() const noexcept;
+
+    // Filter section (ZedudeZ1VoiceFilterSection.cpp).
+    bool prepareFilterSection() noexcept;
+    void resetFilterSection() noexcept;
+    bool updateFilterTargets (std::size_t path, double hz) noexcept;
+    void applyFilterModeRequest (std::size_t path, bool immediate) noexcept;
+    void applyFilterRouteRequest (bool immediate) noexcept;
+    void advanceFilterModeCrossfade() noexcept;
+    void advanceFilterRouteCrossfade() noexcept;
+    void resetFilterPath (std::size_t path) noexcept;
+    void resetDirectFilters() noexcept;
+    void resetLadderFamily (std::size_t path) noexcept;
+    void resetPolivoksFamily (std::size_t path) noexcept;
+    void stepModeCrossfade (ModeCrossfade& fade) noexcept;
+    void recomputeNeededPathsFromWeights() noexcept;
+    double pathCutoff (std::size_t path) const noexcept;
+    double pathResonance (std::size_t path) const noexcept;
+    double pathDriveDb (std::size_t path) const noexcept;
+    std::int32_t pathModel (std::size_t path) const noexcept;
+    bool pathVintage (std::size_t path) const noexcept;
+    zarni::dsp::utility_filter::Parameters filter3Parameters (double cutoffHz) const noexcept;
+
+    // Light-CPU substitute filters (ZedudeZ1VoiceLightFilters.cpp).
+    void renderLightFilterGroup (std::size_t group, const PathInputs& inputsLeft, const PathInputs& inputsRight,
+                                 double& outLeft, double& outRight) noexcept;
+    void rearmLightSubstitutes (std::size_t path) noexcept;
+    void updateLightSubstituteTargets (LightSubstituteState& state, std::size_t path) noexcept;
+
+    // Batch rendering (ZedudeZ1VoiceBatch.cpp).
+    struct BatchFrame;
+    static bool batchCallIsValid (ZedudeZ1Voice* voices, std::size_t count, const std::array<float*, 3>& lefts,
+                                  const std::array<float*, 3>& rights, std::size_t n) noexcept;
+    void addToGroups (const std::array<float*, 3>& lefts, const std::array<float*, 3>& rights, std::size_t sample,
+                      const std::array<double, 3>& outLeft, const std::array<double, 3>& outRight, double amp) noexcept;
+    void finishLightFrame (const std::array<float*, 3>& lefts, const std::array<float*, 3>& rights, std::size_t sample,
+                           const BatchFrame& frame) noexcept;
+    bool gatherRoutedFilters (RoutedFilterBank::Batch& batch, BatchFrame& frame) noexcept;
+    void finishRoutedFrame (const std::array<float*, 3>& lefts, const std::array<float*, 3>& rights, std::size_t sample,
+                            const RoutedFilterBank::Batch& batch, const BatchFrame& frame) noexcept;
+    static bool renderSharedHeavyPaths (ZedudeZ1Voice* const* queued, const BatchFrame* frames, std::size_t queuedCount,
+                                        std::array<PathInputs, maximumBatchVoices>& pathLeft,
+                                        std::array<PathInputs, maximumBatchVoices>& pathRight) noexcept;
+    void finishSingleGroupFrame (float* left, float* right, const BatchFrame& frame, const PathInputs& pathLeft,
+                                 const PathInputs& pathRight) noexcept;
+
+    // Notes (ZedudeZ1VoiceNotes.cpp).
+    bool isSounding() const noexcept;
+    void beginNoteWithSeeds (int note, std::uint64_t serial) noexcept;
+    void startEnvelopes() noexcept;
+    void releaseEnvelopes() noexcept;
+    void moveToNote (int note, float velocity) noexcept;
+    void restoreGlideOrigin (const Frequencies& origin) noexcept;
+    Frequencies currentOriginOrNone() const noexcept;
+    static bool isNoteOnVelocity (float velocity) noexcept;
+
+    //==============================================================================
+    // Filter section, part 1: light-CPU substitutes and the effect-group banks.
+    std::array<std::array<zarni::dsp::utility_filter::Filter, 3>, groupCapacity> lightFilters;
+    std::array<std::array<LightSubstituteState, 2>, groupCapacity> lightStates {};
+    bool requestedLightCpuMode = false;
+    double lightCpuFadeGain = 1.0;
+    double lightCpuFadeStep = 1.0 / 192.0;
+    std::array<std::uint8_t, 3> sourceGroup {};
+    std::size_t groupCount = 1;
+    std::array<RoutedFilterBank, groupCapacity> filterBanks;
+    RoutedFilterBank::GroupInputs groupInputLeft {};
+    RoutedFilterBank::GroupInputs groupInputRight {};
+    RoutedFilterBank::GroupPathFlags groupPathUsed {};
+
+    // Sources.
+    std::array<tembra_v2::Oscillator, copyCount> oscillators;
+    std::array<std::array<WavetableOscillator, rowCount>, copyCount> wavetableOscillators;
+    std::array<std::array<oneshot::Player, rowCount>, copyCount> oneShotPlayers;
+
+    // Filter section, part 2: the direct filters ([path][channel]).
+    std::array<std::array<LadderVintage, 2>, 2> ladders;
+    std::array<std::array<polivoks::Filter, 2>, 2> polivoksFilters;
+    zarni::dsp::utility_filter::Filter filter3;
+
+    std::array<AmpEnvelope, envelopeCount> envelopes;
+    std::array<bool, 4> envelopeAdvancing {};
+    std::array<float, 3> lastFilterEnvelopeValue { -1.0f, -1.0f, -1.0f };
+    std::array<double, 3> filterTargetHz { 1000.0, 1000.0, 1000.0 };
+    ZedudeZ1Parameters parameters;
+
+    // Unison copies, [row][copy].
+    std::array<std::array<double, copyCount>, rowCount> copyGain {};
+    std::array<std::array<double, copyCount>, rowCount> copyGainTarget {};
+    std::array<std::array<double, copyCount>, rowCount> copyMixGain {};
+    std::array<std::array<double, copyCount>, rowCount> copyPitchCents {};
+    std::array<std::array<double, copyCount>, rowCount> copyPitchTarget {};
+    std::array<double, rowCount> rowGainSum { 1.0, 1.0, 1.0 };
+    std::array<double, rowCount> panLeft { 0.7071067811865476, 0.7071067811865476, 0.7071067811865476 };
+    std::array<double, rowCount> panRight { 0.7071067811865476, 0.7071067811865476, 0.7071067811865476 };
+
+    double sampleRate = 48000.0;
+    std::size_t maxBlockSize = 0;
+    std::size_t voiceIndex = 0;
+    std::uint64_t seed = 0;
+    std::uint64_t oscillatorSeed = 0;
+    double copySmoothing = 0.0;
+
+    // Note and glide state.
+    double noteFrequencyHz = 440.0;
+    double glideRatio = 1.0;
+    double glideMultiplier = 1.0;
+    std::uint32_t glideSamplesLeft = 0;
+    std::array<double, 3> rowGlideRatio { 1.0, 1.0, 1.0 };
+    std::array<double, 3> rowGlideMultiplier { 1.0, 1.0, 1.0 };
+    std::array<std::uint32_t, 3> rowGlideSamplesLeft {};
+    Frequencies nextNoteGlideOrigin {};
+    bool perRowGlide = false;
+    bool hasNextNoteGlideOrigin = false;
+    bool hasPlayedNote = false;
+
+    // Velocity.
+    float velocity = 0.0f;
+    float velocityTarget = 0.0f;
+    double velocityStep = 0.0;
+    std::uint32_t crossfadeSamples = 240;
+    std::uint32_t velocityRampLeft = 0;
+
+    // Filter route and model cross-fades.
+    std::array<ModeCrossfade, 2> modeCrossfade {};
+    double modeStep = 1.0 / 240.0;
+    RouteCrossfade routeToFilter2;
+    RouteCrossfade routeToFilter3;
+    double routeStep = 1.0 / 240.0;
+    std::array<bool, 3> filterPathNeededFlags { true, false, false };
+    bool routeCrossfadeActive = false;
+
+    // Pending steal.
+    std::uint64_t pendingSeed = 0;
+    std::uint64_t pendingSerial = 0;
+    std::array<double, 3> pendingOscillatorGlideSeconds {};
+    Frequencies pendingGlideOrigin {};
+    double pendingGlideSeconds = 0.0;
+    double stealFadeGain = 1.0;
+    std::uint32_t stealFadeLength = 72;
+    std::uint32_t stealFadeLeft = 0;
+    std::int32_t pendingNote = 0;
+    float pendingVelocity = 0.0f;
+    bool pendingGlideMode = false;
+    bool pendingHadGlideOrigin = false;
+
+    double pitchBendRatio = 1.0;
+    float pitchBendSemitones = 0.0f;
+    bool stealPending = false;
+    bool noteOffDuringSteal = false;
+
+    bool prepared = false;
+    bool lightCpuMode = false;
+    bool noteActive = false;
+    bool copyTargetsMoving = false;
+};
+} // namespace vornith::dsp

@@ -1,0 +1,353 @@
+// All voices of the instrument rendered together, one sample at a time: the
+// oscillators of every voice in one batch, the heavy filters of every voice in
+// shared multi-lane batches, and each voice's rows delivered to their effect
+// groups.
+
+#include "DSP/ZedudeZ1Voice.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vornith::dsp
+{
+namespace
+{
+constexpr std::size_t maximumLanesPerKind = 16; // 8 voices x 2 paths
+} // namespace
+
+struct ZedudeZ1Voice::BatchFrame
+{
+    PathInputs inputsLeft {};
+    PathInputs inputsRight {};
+    double amp = 0.0;
+    RoutedFilterBank::Frame slots;
+};
+
+//==============================================================================
+void ZedudeZ1Voice::configureEffectGroups (const std::array<std::uint8_t, 3>& rowGroup, std::size_t count) noexcept
+{
+    groupCount = std::clamp (count, (std::size_t) 1, groupCapacity);
+    for (std::size_t r = 0; r < rowCount; ++r)
+        sourceGroup[r] = (std::uint8_t) std::min ((std::size_t) rowGroup[r], groupCount - 1);
+    for (auto& bank : filterBanks)
+        bank.clear();
+    for (std::size_t p = 0; p < 3; ++p)
+        resetFilterPath (p);
+}
+
+void ZedudeZ1Voice::renderEffectGroups (const std::array<float*, 3>& lefts, const std::array<float*, 3>& rights,
+                                        std::size_t n) noexcept
+{
+    if (groupCount == 1)
+        render (lefts[0], rights[0], n);
+    else
+        renderEffectGroupsBatch (this, 1, lefts, rights, n);
+}
+
+void ZedudeZ1Voice::renderBatch (ZedudeZ1Voice* voices, std::size_t count, float* left, float* right, std::size_t n) noexcept
+{
+    renderEffectGroupsBatch (voices, count, { left, nullptr, nullptr }, { right, nullptr, nullptr }, n);
+}
+
+//==============================================================================
+void ZedudeZ1Voice::addToGroups (const std::array<float*, 3>& lefts, const std::array<float*, 3>& rights,
+                                 std::size_t s, const std::array<double, 3>& outLeft,
+                                 const std::array<double, 3>& outRight, double amp) noexcept
+{
+    for (std::size_t g = 1; g < groupCount; ++g)
+    {
+        if (lefts[g] == nullptr || rights[g] == nullptr)
+            continue;
+        lefts[g][s] += (float) (outLeft[g] * amp);
+        rights[g][s] += (float) (outRight[g] * amp);
+    }
+    finishFrame (lefts[0] + s, rights[0] + s, outLeft[0], outRight[0], amp);
+}
+
+void ZedudeZ1Voice::finishLightFrame (const std::array<float*, 3>& lefts, const std::array<float*, 3>& rights,
+                                      std::size_t s, const BatchFrame& frame) noexcept
+{
+    std::array<double, 3> outLeft {};
+    std::array<double, 3> outRight {};
+    if (groupCount == 1)
+    {
+        renderLightFilterGroup (0, frame.inputsLeft, frame.inputsRight, outLeft[0], outRight[0]);
+    }
+    else
+    {
+        for (std::size_t g = 0; g < groupCount; ++g)
+            renderLightFilterGroup (g, groupInputLeft[g], groupInputRight[g], outLeft[g], outRight[g]);
+    }
+    addToGroups (lefts, rights, s, outLeft, outRight, frame.amp);
+}
+
+bool ZedudeZ1Voice::gatherRoutedFilters (RoutedFilterBank::Batch& batch, BatchFrame& frame) noexcept
+{
+    const std::array<tembra_v2::LadderParameters, 2> ladderTargets { ladders[0][0].ladderEngine().targetParameters(),
+                                                                      ladders[1][0].ladderEngine().targetParameters() };
+    const std::array<polivoks::Parameters, 2> polivoksTargets { polivoksFilters[0][0].targetParameters(),
+                                                                polivoksFilters[1][0].targetParameters() };
+    return RoutedFilterBank::gather (filterBanks, groupCount, groupInputLeft, groupInputRight, groupPathUsed,
+                                     ladderTargets, polivoksTargets, { parameters.filter1Vintage, parameters.filter2Vintage },
+                                     { modeCrossfade[0].weight, modeCrossfade[1].weight }, batch, frame.slots);
+}
+
+void ZedudeZ1Voice::finishRoutedFrame (const std::array<float*, 3>& lefts, const std::array<float*, 3>& rights,
+                                       std::size_t s, const RoutedFilterBank::Batch& batch,
+                                       const BatchFrame& frame) noexcept
+{
+    std::array<double, 3> outLeft {};
+    std::array<double, 3> outRight {};
+    RoutedFilterBank::mix (filterBanks, groupCount, groupInputLeft, groupInputRight, groupPathUsed,
+                           filter3.targetParameters(), { modeCrossfade[0].weight, modeCrossfade[1].weight },
+                           polivoksMakeUpGain, batch, frame.slots, outLeft, outRight);
+    for (std::size_t g = 0; g < groupCount; ++g)
+    {
+        if (! std::isfinite (outLeft[g] * frame.amp) || ! std::isfinite (outRight[g] * frame.amp))
+        {
+            stopVoice();
+            return;
+        }
+    }
+    addToGroups (lefts, rights, s, outLeft, outRight, frame.amp);
+}
+
+//==============================================================================
+bool ZedudeZ1Voice::renderSharedHeavyPaths (ZedudeZ1Voice* const* queued, const BatchFrame* frames,
+                                            std::size_t queuedCount, std::array<PathInputs, maximumBatchVoices>& pathLeft,
+                                            std::array<PathInputs, maximumBatchVoices>& pathRight) noexcept
+{
+    // Every needed path of every voice becomes one ladder lane and/or one
+    // Polivoks lane (both during a model cross-fade); the lanes then run eight
+    // stereo pairs per kernel call.
+    LadderVintage* ladderLeft[maximumLanesPerKind];
+    LadderVintage* ladderRight[maximumLanesPerKind];
+    polivoks::Filter* polivoksLeft[maximumLanesPerKind];
+    polivoks::Filter* polivoksRight[maximumLanesPerKind];
+    double ladderIn[2][maximumLanesPerKind];
+    double polivoksIn[2][maximumLanesPerKind];
+    double ladderOut[2][maximumLanesPerKind] {};
+    double polivoksOut[2][maximumLanesPerKind] {};
+    int ladderLane[maximumBatchVoices][2];
+    int polivoksLane[maximumBatchVoices][2];
+    std::size_t ladderCount = 0;
+    std::size_t polivoksCount = 0;
+
+    for (std::size_t v = 0; v < queuedCount; ++v)
+    {
+        ZedudeZ1Voice& voice = *queued[v];
+        for (std::size_t p = 0; p < 2; ++p)
+        {
+            ladderLane[v][p] = polivoksLane[v][p] = -1;
+            if (! voice.filterPathNeededFlags[p])
+                continue;
+            const double w = voice.modeCrossfade[p].weight;
+            if (w < 1.0)
+            {
+                ladderLane[v][p] = (int) ladderCount;
+                ladderLeft[ladderCount] = &voice.ladders[p][0];
+                ladderRight[ladderCount] = &voice.ladders[p][1];
+                ladderIn[0][ladderCount] = frames[v].inputsLeft[p];
+                ladderIn[1][ladderCount] = frames[v].inputsRight[p];
+                ++ladderCount;
+            }
+            if (w > 0.0)
+            {
+                polivoksLane[v][p] = (int) polivoksCount;
+                polivoksLeft[polivoksCount] = &voice.polivoksFilters[p][0];
+                polivoksRight[polivoksCount] = &voice.polivoksFilters[p][1];
+                polivoksIn[0][polivoksCount] = frames[v].inputsLeft[p];
+                polivoksIn[1][polivoksCount] = frames[v].inputsRight[p];
+                ++polivoksCount;
+            }
+        }
+    }
+
+    constexpr std::size_t chunk = LadderVintage::maximumBatchPairs;
+    for (std::size_t first = 0; first < ladderCount; first += chunk)
+    {
+        const std::size_t lanes = std::min (chunk, ladderCount - first);
+        if (! LadderVintage::processStereoBatch (ladderLeft + first, ladderRight + first, ladderIn[0] + first,
+                                                 ladderIn[1] + first, ladderOut[0] + first, ladderOut[1] + first,
+                                                 (int) lanes))
+            return false;
+    }
+    for (std::size_t first = 0; first < polivoksCount; first += polivoks::Filter::maximumStereoPairs)
+    {
+        const std::size_t lanes = std::min (polivoks::Filter::maximumStereoPairs, polivoksCount - first);
+        if (! polivoks::Filter::processStereoBatch (polivoksLeft + first, polivoksRight + first, polivoksIn[0] + first,
+                                                    polivoksIn[1] + first, polivoksOut[0] + first,
+                                                    polivoksOut[1] + first, lanes))
+            return false;
+    }
+
+    for (std::size_t v = 0; v < queuedCount; ++v)
+    {
+        const ZedudeZ1Voice& voice = *queued[v];
+        for (std::size_t p = 0; p < 2; ++p)
+        {
+            pathLeft[v][p] = pathRight[v][p] = 0.0;
+            const int a = ladderLane[v][p];
+            const int b = polivoksLane[v][p];
+            if (a < 0 && b < 0)
+                continue;
+            const double w = voice.modeCrossfade[p].weight;
+            if (b < 0)
+            {
+                pathLeft[v][p] = ladderOut[0][a];
+                pathRight[v][p] = ladderOut[1][a];
+            }
+            else if (a < 0)
+            {
+                pathLeft[v][p] = polivoksOut[0][b] * polivoksMakeUpGain;
+                pathRight[v][p] = polivoksOut[1][b] * polivoksMakeUpGain;
+            }
+            else
+            {
+                pathLeft[v][p] = ladderOut[0][a] * (1.0 - w) + polivoksOut[0][b] * (w * polivoksMakeUpGain);
+                pathRight[v][p] = ladderOut[1][a] * (1.0 - w) + polivoksOut[1][b] * (w * polivoksMakeUpGain);
+            }
+        }
+    }
+    return true;
+}
+
+void ZedudeZ1Voice::finishSingleGroupFrame (float* left, float* right, const BatchFrame& frame,
+                                            const PathInputs& pathLeft, const PathInputs& pathRight) noexcept
+{
+    double outLeft = 0.0;
+    double outRight = 0.0;
+    for (std::size_t p = 0; p < 2; ++p)
+    {
+        if (! filterPathNeededFlags[p])
+            continue;
+        outLeft += pathLeft[p];
+        outRight += pathRight[p];
+    }
+    if (filterPathNeededFlags[2])
+    {
+        double l = frame.inputsLeft[2];
+        double r = frame.inputsRight[2];
+        processFilter3Frame (l, r);
+        outLeft += l;
+        outRight += r;
+    }
+    finishFrame (left, right, outLeft, outRight, frame.amp);
+}
+
+//==============================================================================
+bool ZedudeZ1Voice::batchCallIsValid (ZedudeZ1Voice* voices, std::size_t count, const std::array<float*, 3>& lefts,
+                                      const std::array<float*, 3>& rights, std::size_t n) noexcept
+{
+    if (voices == nullptr || count < 1 || count > maximumBatchVoices || lefts[0] == nullptr || rights[0] == nullptr
+        || n == 0)
+        return false;
+    const bool grouped = lefts[1] != nullptr;
+    for (std::size_t v = 0; v < count; ++v)
+    {
+        const ZedudeZ1Voice& voice = voices[v];
+        if (! voice.prepared || n > voice.maxBlockSize)
+            return false;
+        if (grouped && voice.groupCount >= 2)
+            for (std::size_t g = 0; g < voice.groupCount; ++g)
+                if (lefts[g] == nullptr || rights[g] == nullptr)
+                    return false;
+    }
+    return true;
+}
+
+void ZedudeZ1Voice::renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t count,
+                                             const std::array<float*, 3>& lefts, const std::array<float*, 3>& rights,
+                                             std::size_t n) noexcept
+{
+    if (! batchCallIsValid (voices, count, lefts, rights, n))
+        return;
+    const bool grouped = lefts[1] != nullptr;
+
+    tembra_v2::Oscillator* copies[tembra_v2::Oscillator::maxBatch];
+    float rowSamples[3 * tembra_v2::Oscillator::maxBatch];
+    ZedudeZ1Voice* enrolled[maximumBatchVoices];
+    std::size_t firstCopy[maximumBatchVoices];
+    float ampEnvelope[maximumBatchVoices];
+    float filterEnvelope1[maximumBatchVoices];
+    ZedudeZ1Voice* queued[maximumBatchVoices];
+    BatchFrame frames[maximumBatchVoices];
+    std::array<PathInputs, maximumBatchVoices> pathLeft {};
+    std::array<PathInputs, maximumBatchVoices> pathRight {};
+    RoutedFilterBank::Batch sharedBatch;
+
+    for (std::size_t s = 0; s < n; ++s)
+    {
+        std::size_t enrolledCount = 0;
+        std::size_t copyTotal = 0;
+        for (std::size_t v = 0; v < count; ++v)
+        {
+            ZedudeZ1Voice& voice = voices[v];
+            if (! voice.noteActive)
+                continue;
+            voice.prepareOscillatorFrame (ampEnvelope[enrolledCount], filterEnvelope1[enrolledCount]);
+            firstCopy[enrolledCount] = copyTotal;
+            enrolled[enrolledCount++] = &voice;
+            const std::size_t copiesOfVoice = voice.lightCpuMode ? lightCopyCount : copyCount;
+            for (std::size_t k = 0; k < copiesOfVoice; ++k)
+                copies[copyTotal++] = &voice.oscillators[k];
+        }
+        if (enrolledCount == 0)
+            return;
+
+        if (! tembra_v2::Oscillator::processOneSampleBatch (copies, copyTotal, rowSamples))
+        {
+            for (std::size_t v = 0; v < enrolledCount; ++v)
+                enrolled[v]->stopVoice();
+            return;
+        }
+
+        std::size_t queuedCount = 0;
+        for (std::size_t v = 0; v < enrolledCount; ++v)
+        {
+            ZedudeZ1Voice& voice = *enrolled[v];
+            BatchFrame frame;
+            if (! voice.finishOscillatorFrame (rowSamples + 3 * firstCopy[v], ampEnvelope[v], filterEnvelope1[v],
+                                               frame.inputsLeft, frame.inputsRight, frame.amp))
+                continue;
+            if (voice.lightCpuMode)
+            {
+                voice.finishLightFrame (lefts, rights, s, frame);
+                continue;
+            }
+            frames[queuedCount] = frame;
+            queued[queuedCount++] = &voice;
+        }
+        if (queuedCount == 0)
+            continue;
+
+        if (grouped)
+        {
+            sharedBatch.clear();
+            for (std::size_t v = 0; v < queuedCount; ++v)
+                if (! queued[v]->gatherRoutedFilters (sharedBatch, frames[v]))
+                    queued[v]->stopVoice();
+            if (! sharedBatch.render())
+            {
+                for (std::size_t v = 0; v < queuedCount; ++v)
+                    queued[v]->stopVoice();
+                return;
+            }
+            for (std::size_t v = 0; v < queuedCount; ++v)
+                if (queued[v]->noteActive)
+                    queued[v]->finishRoutedFrame (lefts, rights, s, sharedBatch, frames[v]);
+        }
+        else
+        {
+            if (! renderSharedHeavyPaths (queued, frames, queuedCount, pathLeft, pathRight))
+            {
+                for (std::size_t v = 0; v < queuedCount; ++v)
+                    queued[v]->stopVoice();
+                return;
+            }
+            for (std::size_t v = 0; v < queuedCount; ++v)
+                queued[v]->finishSingleGroupFrame (lefts[0] + s, rights[0] + s, frames[v], pathLeft[v], pathRight[v]);
+        }
+    }
+}
+} // namespace vornith::dsp

@@ -1,0 +1,332 @@
+// Parameter sanitising and application, envelope hand-over, the unison copy
+// targets and which envelopes need advancing.
+
+#include "DSP/ZedudeZ1Voice.h"
+
+#include "DSP/Common/DspMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vornith::dsp
+{
+namespace
+{
+double clampOr (double value, double low, double high, double fallback) noexcept
+{
+    return sanitise (value, low, high, fallback);
+}
+
+float clampOr (float value, float low, float high, float fallback) noexcept
+{
+    return sanitise (value, low, high, fallback);
+}
+
+bool sameRowPitchAndLevel (const OscillatorRow& a, const OscillatorRow& b) noexcept
+{
+    return a.waveform == b.waveform && a.octave == b.octave && a.semitone == b.semitone
+        && a.fineCents == b.fineCents && a.level == b.level;
+}
+} // namespace
+
+EnvelopeParameters ZedudeZ1Voice::sanitizeEnvelope (const EnvelopeParameters& e) noexcept
+{
+    EnvelopeParameters s;
+    s.attack = clampOr (e.attack, 0.0f, 10.0f, 0.0f);
+    s.decay = clampOr (e.decay, 0.0f, 10.0f, 0.0f);
+    s.sustain = clampOr (e.sustain, 0.0f, 1.0f, 0.0f);
+    s.release = clampOr (e.release, 0.0f, 10.0f, 0.0f);
+    s.attackCurve = clampOr (e.attackCurve, -1.0f, 1.0f, 0.0f);
+    s.decayCurve = clampOr (e.decayCurve, -1.0f, 1.0f, 0.0f);
+    s.releaseCurve = clampOr (e.releaseCurve, -1.0f, 1.0f, 0.0f);
+    return s;
+}
+
+ZedudeZ1Parameters ZedudeZ1Voice::sanitizeParameters (const ZedudeZ1Parameters& in) const noexcept
+{
+    ZedudeZ1Parameters p = in;
+    for (auto& row : p.rows)
+    {
+        row.waveform = std::clamp (row.waveform, 0, 7);
+        row.octave = std::clamp (row.octave, -2, 2);
+        row.semitone = clampOr (row.semitone, -12.0, 12.0, 0.0);
+        row.fineCents = clampOr (row.fineCents, -50.0, 50.0, 0.0);
+        row.pan = clampOr (row.pan, -1.0, 1.0, 0.0);
+        row.copies = std::clamp (row.copies, 1, (int) copyCount);
+        row.unison = clampOr (row.unison, 0.0, 1.0, 0.0);
+        row.spreadCents = clampOr (row.spreadCents, 0.0, 50.0, 0.0);
+        row.level = clampOr (row.level, 0.0, maximumRowLevel, 0.0);
+        row.rowMode = std::clamp (row.rowMode, 0, 2);
+        row.wavetable = std::clamp (row.wavetable, 0, 9);
+        row.wavetablePosition = clampOr (row.wavetablePosition, 0.0f, 1.0f, 0.0f);
+    }
+
+    p.drift = clampOr (p.drift, 0.0, 1.0, 0.0);
+    p.driftRate = clampOr (p.driftRate, 0.0, 1.0, 0.5);
+    p.glideSeconds = clampOr (p.glideSeconds, 0.0, 2.0, 0.0);
+    for (auto& seconds : p.oscillatorGlideSeconds)
+        seconds = clampOr (seconds, 0.0, 2.0, 0.0);
+
+    p.filter1Cutoff = clampOr (p.filter1Cutoff, 20.0, 20000.0, 1000.0);
+    p.filter2Cutoff = clampOr (p.filter2Cutoff, 20.0, 20000.0, 1000.0);
+    p.filter1Resonance = clampOr (p.filter1Resonance, 0.0, 1.0, 0.0);
+    p.filter2Resonance = clampOr (p.filter2Resonance, 0.0, 1.0, 0.0);
+    p.filter1DriveDb = clampOr (p.filter1DriveDb, -12.0, 36.0, 0.0);
+    p.filter2DriveDb = clampOr (p.filter2DriveDb, -12.0, 36.0, 0.0);
+    p.filter1EnvelopeAmount = clampOr (p.filter1EnvelopeAmount, -100.0, 100.0, 0.0);
+    p.filter2EnvelopeAmount = clampOr (p.filter2EnvelopeAmount, -100.0, 100.0, 0.0);
+    p.filter3EnvelopeAmount = clampOr (p.filter3EnvelopeAmount, -100.0, 100.0, 0.0);
+    p.filter1Model = std::clamp (p.filter1Model, 0, 2);
+    p.filter2Model = std::clamp (p.filter2Model, 0, 2);
+    for (auto& feeds : p.rowFeedsFilter2)
+        feeds = feeds > 0 ? 1 : 0;
+    p.filter3Mode = std::clamp (p.filter3Mode, 0, 9);
+    p.filter3Cutoff = clampOr (p.filter3Cutoff, 20.0, 20000.0, 1000.0);
+    p.filter3Resonance = clampOr (p.filter3Resonance, 0.0, 1.0, 0.0);
+    p.filter3DriveDb = clampOr (p.filter3DriveDb, 0.0, 12.0, 0.0);
+
+    for (auto* e : { &p.ampEnvelope, &p.filterEnvelope1, &p.filterEnvelope2, &p.filterEnvelope3, &p.env1, &p.env2 })
+        *e = sanitizeEnvelope (*e);
+    for (auto& source : p.envelopeSource)
+        source = std::clamp (source, 0, 5);
+    return p;
+}
+
+void ZedudeZ1Voice::setParameters (const ZedudeZ1Parameters& p) noexcept
+{
+    applyValidatedParameters (sanitizeParameters (p), true);
+}
+
+void ZedudeZ1Voice::setModulatedParameters (const ZedudeZ1Parameters& p) noexcept
+{
+    // The processor's record is already in range, so for it this is the level
+    // cap alone; anything else (NaN, infinities, out-of-range counts and
+    // indices) must still never reach a division or an array index.
+    applyValidatedParameters (sanitizeParameters (p), false);
+}
+
+//==============================================================================
+void ZedudeZ1Voice::handOverFilterEnvelopes (const ZedudeZ1Parameters& p, std::array<bool, 6>& changed) noexcept
+{
+    // A filter that switches to filter envelope 2 or 3 while that envelope is
+    // idle (nothing advances it) takes over the running state of the envelope
+    // it used before, so its cutoff continues from where it was.
+    for (std::size_t f = 0; f < 3; ++f)
+    {
+        const auto from = parameters.envelopeSource[f];
+        const auto to = p.envelopeSource[f];
+        if (from == to || from < 1 || from > 5 || (to != 2 && to != 3))
+            continue;
+        if (envelopeAdvancing[(std::size_t) to - 2])
+            continue;
+        envelopes[(std::size_t) to] = envelopes[(std::size_t) from];
+        changed[(std::size_t) to] = true;
+    }
+}
+
+bool ZedudeZ1Voice::applyRowParameters (const ZedudeZ1Parameters& p, bool force) noexcept
+{
+    bool copyTargetsDirty = false;
+    for (std::size_t r = 0; r < rowCount; ++r)
+    {
+        const auto& row = p.rows[r];
+        const auto& old = parameters.rows[r];
+
+        if (force || row.rowMode != old.rowMode || row.wavetable != old.wavetable
+            || row.wavetablePosition != old.wavetablePosition)
+        {
+            for (std::size_t k = 0; k < copyCount; ++k)
+            {
+                auto& table = wavetableOscillators[k][r];
+                table.setTable ((WavetableOscillator::Table) row.wavetable);
+                table.setPosition (row.wavetablePosition);
+                oscillators[k].setRowWavetable (r, &table, row.rowMode == 1);
+                oscillators[k].setRowOneShot (r, &oneShotPlayers[k][r], row.rowMode == 2);
+            }
+        }
+        if (force || row.pan != old.pan)
+            panGains (row.pan, panLeft[r], panRight[r]);
+        if (force || ! sameRowPitchAndLevel (row, old))
+            tembra_v2::Oscillator::setRowParametersBatch (oscillators.data(), copyCount, r,
+                                                           { row.waveform, row.octave, row.semitone, row.fineCents,
+                                                             row.level });
+        if (force || row.copies != old.copies || row.unison != old.unison || row.spreadCents != old.spreadCents)
+            copyTargetsDirty = true;
+    }
+    return copyTargetsDirty;
+}
+
+void ZedudeZ1Voice::resolveFilterModels (ZedudeZ1Parameters& p, const ZedudeZ1Parameters& stored) noexcept
+{
+    int model1 = p.filter1Vintage ? 0 : std::clamp (p.filter1Model, 0, 2);
+    int model2 = p.filter2Vintage ? 0 : std::clamp (p.filter2Model, 0, 2);
+    // Only one Polivoks runs at a time: the filter that already had one keeps it.
+    if (model1 != 0 && model2 != 0)
+    {
+        if (stored.filter1Model == 0 && stored.filter2Model > 0)
+            model1 = 0;
+        else
+            model2 = 0;
+    }
+    p.filter1Model = model1;
+    p.filter2Model = model2;
+}
+
+void ZedudeZ1Voice::applyValidatedParameters (const ZedudeZ1Parameters& in, bool force) noexcept
+{
+    ZedudeZ1Parameters p = in;
+    std::array<bool, 6> envelopeChanged {};
+    envelopeChanged[0] = force || ! (p.ampEnvelope == parameters.ampEnvelope);
+    envelopeChanged[1] = force || ! (p.filterEnvelope1 == parameters.filterEnvelope1);
+    if (envelopeChanged[0])
+        envelopes[0].setParameters (toAmpEnvelopeParameters (p.ampEnvelope));
+    if (envelopeChanged[1])
+        envelopes[1].setParameters (toAmpEnvelopeParameters (p.filterEnvelope1));
+
+    handOverFilterEnvelopes (p, envelopeChanged);
+
+    const EnvelopeParameters* const laterBlocks[4] { &p.filterEnvelope2, &p.filterEnvelope3, &p.env1, &p.env2 };
+    const EnvelopeParameters* const storedBlocks[4] { &parameters.filterEnvelope2, &parameters.filterEnvelope3,
+                                                      &parameters.env1, &parameters.env2 };
+    for (std::size_t i = 0; i < 4; ++i)
+        if (force || envelopeChanged[i + 2] || ! (*laterBlocks[i] == *storedBlocks[i]))
+            envelopes[i + 2].setParameters (toAmpEnvelopeParameters (*laterBlocks[i]));
+
+    lastFilterEnvelopeValue = { -1.0f, -1.0f, -1.0f };
+
+    const bool copyTargetsDirty = applyRowParameters (p, force);
+
+    if (force || p.drift != parameters.drift)
+        for (auto& copy : oscillators)
+            copy.setDriftDepth (p.drift);
+    if (force || p.driftRate != parameters.driftRate)
+    {
+        const double scale = driftTimeScaleFor (p.driftRate);
+        for (auto& copy : oscillators)
+            copy.setDriftTimeScale (scale);
+    }
+
+    resolveFilterModels (p, parameters);
+    parameters = p;
+    refreshEnvelopeAdvancing();
+
+    if (prepared)
+        applyFilterSectionParameters();
+
+    if (copyTargetsDirty)
+        updateCopyTargets (! noteActive);
+    else if (! noteActive)
+        updateCopyTargets (true);
+}
+
+//==============================================================================
+void ZedudeZ1Voice::refreshEnvelopeAdvancing() noexcept
+{
+    const auto& source = parameters.envelopeSource;
+    const auto& need = filterPathNeededFlags;
+    const auto drivenByNeededPath = [&] (std::int32_t envelope)
+    {
+        for (std::size_t f = 0; f < 3; ++f)
+            if (need[f] && source[f] == envelope)
+                return true;
+        return false;
+    };
+    envelopeAdvancing[0] = source[1] == 2 || (source[0] == 2 && need[0]) || (source[2] == 2 && need[2]);
+    envelopeAdvancing[1] = drivenByNeededPath (3) || parameters.filterEnvelope3Modulates;
+    envelopeAdvancing[2] = drivenByNeededPath (4) || parameters.env1Modulates;
+    envelopeAdvancing[3] = drivenByNeededPath (5) || parameters.env2Modulates;
+}
+
+//==============================================================================
+void ZedudeZ1Voice::computeRowCopyTargets (std::size_t r, std::size_t cap) noexcept
+{
+    const auto& row = parameters.rows[r];
+    const int d = std::clamp (row.copies, 1, (int) copyCount);
+    const double u = std::isfinite (row.unison) ? std::clamp (row.unison, 0.0, 1.0) : 0.0;
+    const double s = std::isfinite (row.spreadCents) ? std::clamp (row.spreadCents, 0.0, 50.0) : 0.0;
+    const int n = std::min (d, (int) cap);
+
+    double h = 1.0 / (1.0 + u * (n - 1));
+    if (lightCpuMode && d > (int) cap && s > 0.0)
+    {
+        // Fewer copies than asked for: keep the row's power (uncorrelated
+        // copies) equal to that of all of them at full quality.
+        const auto powerFactor = [u] (int count)
+        {
+            return std::sqrt ((count - 1) * u * u + 1.0) / ((count - 1) * u + 1.0);
+        };
+        h *= powerFactor (d) / powerFactor (n);
+    }
+
+    const int m = std::clamp (n, 1, (int) copyCount) - 1;
+    auto& gain = copyGainTarget[r];
+    auto& pitch = copyPitchTarget[r];
+    gain.fill (0.0);
+    pitch.fill (0.0);
+    gain[0] = h;
+    pitch[0] = d >= 2 ? -s * u : 0.0;
+    for (int k = 1; k < n; ++k)
+    {
+        gain[(std::size_t) k] = h * u;
+        pitch[(std::size_t) k] = s * u * (2.0 * k / m - 1.0);
+    }
+
+    double sum = 0.0;
+    for (const double g : gain)
+        sum += std::abs (g);
+    rowGainSum[r] = std::max (1.0, sum);
+    for (std::size_t k = 0; k < copyCount; ++k)
+        copyMixGain[r][k] = gain[k] / rowGainSum[r];
+}
+
+void ZedudeZ1Voice::applyCopySilenceAndOffsets() noexcept
+{
+    for (std::size_t k = 0; k < copyCount; ++k)
+    {
+        bool silent = true;
+        for (std::size_t r = 0; r < rowCount; ++r)
+            silent = silent && copyGain[r][k] == 0.0 && copyGainTarget[r][k] == 0.0;
+        oscillators[k].setCopySilent (silent);
+        if (! copyTargetsMoving)
+            for (std::size_t r = 0; r < rowCount; ++r)
+                oscillators[k].setRowCopyPitchOffsetCents (r, copyPitchCents[r][k]);
+    }
+}
+
+void ZedudeZ1Voice::updateCopyTargets (bool immediate) noexcept
+{
+    const std::size_t cap = lightCpuMode ? lightCopyCount : copyCount;
+    for (std::size_t r = 0; r < rowCount; ++r)
+        computeRowCopyTargets (r, cap);
+
+    if (immediate)
+    {
+        copyGain = copyGainTarget;
+        copyPitchCents = copyPitchTarget;
+        copyTargetsMoving = false;
+    }
+    else
+    {
+        copyTargetsMoving = copyGain != copyGainTarget || copyPitchCents != copyPitchTarget;
+    }
+    applyCopySilenceAndOffsets();
+}
+
+void ZedudeZ1Voice::settleCopyTargetsIfArrived() noexcept
+{
+    // The one-pole never lands exactly; once every value is within a hair of
+    // its target the glide ends on the target and the fixed mix gains return.
+    constexpr double gainTolerance = 1.0e-9;
+    constexpr double centsTolerance = 1.0e-7;
+    for (std::size_t r = 0; r < rowCount; ++r)
+        for (std::size_t k = 0; k < copyCount; ++k)
+            if (std::abs (copyGain[r][k] - copyGainTarget[r][k]) > gainTolerance
+                || std::abs (copyPitchCents[r][k] - copyPitchTarget[r][k]) > centsTolerance)
+                return;
+
+    copyGain = copyGainTarget;
+    copyPitchCents = copyPitchTarget;
+    copyTargetsMoving = false;
+    applyCopySilenceAndOffsets();
+}
+} // namespace vornith::dsp

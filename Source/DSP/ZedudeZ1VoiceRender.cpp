@@ -1,0 +1,387 @@
+// One voice turned into one stereo frame, sample by sample: the per-sample
+// control work, the oscillator frame, mixing the rows and their unison copies
+// into the three filter paths, the envelope-modulated cutoffs, the filters and
+// the amp.
+
+#include "DSP/ZedudeZ1Voice.h"
+
+#include "DSP/Common/DspMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vornith::dsp
+{
+void ZedudeZ1Voice::render (float* left, float* right, std::size_t n) noexcept
+{
+    if (left == nullptr || right == nullptr || ! prepared || n == 0 || n > maxBlockSize || ! noteActive)
+        return;
+
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        PathInputs inputsLeft {};
+        PathInputs inputsRight {};
+        double amp = 0.0;
+        if (! prepareFrameForFilters (inputsLeft, inputsRight, amp))
+            return;
+
+        double outLeft = 0.0;
+        double outRight = 0.0;
+        if (! processFilterFrame (inputsLeft, inputsRight, outLeft, outRight))
+        {
+            stopVoice();
+            return;
+        }
+        finishFrame (left + i, right + i, outLeft, outRight, amp);
+        if (! noteActive)
+            return;
+    }
+}
+
+bool ZedudeZ1Voice::prepareFrameForFilters (PathInputs& inputsLeft, PathInputs& inputsRight, double& amp) noexcept
+{
+    float ampEnvelope = 0.0f;
+    float filterEnvelope1 = 0.0f;
+    prepareOscillatorFrame (ampEnvelope, filterEnvelope1);
+
+    tembra_v2::Oscillator* copies[copyCount];
+    const std::size_t count = lightCpuMode ? lightCopyCount : copyCount;
+    for (std::size_t k = 0; k < count; ++k)
+        copies[k] = &oscillators[k];
+    float rowSamples[3 * copyCount] {};
+    if (! tembra_v2::Oscillator::processOneSampleBatch (copies, count, rowSamples))
+    {
+        stopVoice();
+        return false;
+    }
+    return finishOscillatorFrame (rowSamples, ampEnvelope, filterEnvelope1, inputsLeft, inputsRight, amp);
+}
+
+//==============================================================================
+void ZedudeZ1Voice::advanceLightCpuFade() noexcept
+{
+    if (requestedLightCpuMode != lightCpuMode)
+    {
+        lightCpuFadeGain = std::max (lightCpuFadeGain - lightCpuFadeStep, 0.0);
+        if (lightCpuFadeGain == 0.0)
+            applyCpuQuality (requestedLightCpuMode);
+    }
+    else if (lightCpuFadeGain < 1.0)
+    {
+        lightCpuFadeGain = std::min (lightCpuFadeGain + lightCpuFadeStep, 1.0);
+    }
+}
+
+void ZedudeZ1Voice::advanceCopySmoothing() noexcept
+{
+    for (std::size_t r = 0; r < rowCount; ++r)
+    {
+        double sum = 0.0;
+        for (std::size_t k = 0; k < copyCount; ++k)
+        {
+            copyGain[r][k] += (copyGainTarget[r][k] - copyGain[r][k]) * copySmoothing;
+            copyPitchCents[r][k] += (copyPitchTarget[r][k] - copyPitchCents[r][k]) * copySmoothing;
+            sum += std::abs (copyGain[r][k]);
+        }
+        rowGainSum[r] = std::max (sum, 1.0);
+    }
+    for (std::size_t k = 0; k < copyCount; ++k)
+        for (std::size_t r = 0; r < rowCount; ++r)
+            oscillators[k].setRowCopyPitchOffsetCents (r, copyPitchCents[r][k]);
+    settleCopyTargetsIfArrived();
+}
+
+bool ZedudeZ1Voice::prepareOscillatorFrame (float& ampEnvelope, float& filterEnvelope1) noexcept
+{
+    advanceLightCpuFade();
+    advanceStealFade();
+    advanceVelocityRamp();
+    if (routeCrossfadeActive)
+        advanceFilterRouteCrossfade();
+    advanceFilterModeCrossfade();
+    if (glideRunning())
+    {
+        advanceGlide();
+        pushGlidedFrequency();
+    }
+
+    ampEnvelope = envelopes[0].getNextValue();
+    filterEnvelope1 = envelopes[1].getNextValue();
+    for (std::size_t i = 0; i < 4; ++i)
+        if (envelopeAdvancing[i])
+            envelopes[i + 2].getNextValue();
+
+    if (copyTargetsMoving)
+        advanceCopySmoothing();
+    return true;
+}
+
+//==============================================================================
+std::size_t ZedudeZ1Voice::mixedCopyCount() const noexcept
+{
+    std::size_t count = lightCpuMode ? lightCopyCount : copyCount;
+    while (count > 1 && oscillators[count - 1].isCopySilent())
+        --count;
+    return count;
+}
+
+void ZedudeZ1Voice::mixSources (const float* rowSamples, PathInputs& inputsLeft, PathInputs& inputsRight) noexcept
+{
+    inputsLeft = {};
+    inputsRight = {};
+    const bool grouped = groupCount >= 2;
+    if (grouped)
+    {
+        groupInputLeft = {};
+        groupInputRight = {};
+        groupPathUsed = {};
+    }
+
+    // Route shares of each row: d to filter 3, e to filter 2, the rest to filter 1.
+    double share[rowCount][3];
+    for (std::size_t r = 0; r < rowCount; ++r)
+    {
+        const double d = routeToFilter3.weight[r];
+        const double e = routeToFilter2.weight[r] * (1.0 - d);
+        share[r][0] = (1.0 - d) - e;
+        share[r][1] = e;
+        share[r][2] = d;
+    }
+
+    // Around a light-CPU switch the filters' inputs fade with the output: a
+    // freshly reset filter then starts from silence instead of from a jump,
+    // whose ringing (delayed by the Polivoks resamplers) would otherwise reach
+    // the output part way up the fade-in.
+    const double inputFade = lightCpuFadeGain < 1.0 ? smoothstep (lightCpuFadeGain) : 1.0;
+
+    const std::size_t count = mixedCopyCount();
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        const auto& copy = oscillators[k];
+        const bool stereoSource = copy.isOneShotFrame();
+        for (std::size_t r = 0; r < rowCount; ++r)
+        {
+            const double xL = rowSamples[3 * k + r];
+            const double xR = stereoSource ? (double) copy.rightSample (r) : xL;
+            const double w = (copyTargetsMoving ? copyGain[r][k] / rowGainSum[r] : copyMixGain[r][k]) * inputFade;
+            const double hL = xL * w * panLeft[r];
+            const double hR = xR * w * panRight[r];
+            const std::size_t g = sourceGroup[r];
+            for (std::size_t p = 0; p < 3; ++p)
+            {
+                const double f = share[r][p];
+                if (! (f > 0.0))
+                    continue;
+                if (grouped)
+                {
+                    groupInputLeft[g][p] += f * hL;
+                    groupInputRight[g][p] += f * hR;
+                    groupPathUsed[g][p] = true;
+                }
+                else
+                {
+                    inputsLeft[p] += f * hL;
+                    inputsRight[p] += f * hR;
+                }
+            }
+        }
+    }
+}
+
+float ZedudeZ1Voice::pathEnvelopeValue (std::size_t path, float filterEnvelope1) const noexcept
+{
+    const auto source = parameters.envelopeSource[path];
+    if (source == 1)
+        return filterEnvelope1;
+    if (source >= 2 && source <= 5)
+        return (float) envelopes[(std::size_t) source].getValue();
+    return 0.0f;
+}
+
+double ZedudeZ1Voice::filterEnvelopeTargetHz (double cutoff, double amount, float envelopeValue, double rate) noexcept
+{
+    cutoff = sanitise (cutoff, 20.0, 20000.0, 1000.0);
+    amount = sanitise (amount, -100.0, 100.0, 0.0);
+    if (amount != 0.0)
+    {
+        const double v = sanitise ((double) envelopeValue, 0.0, 1.0, 0.0);
+        cutoff *= std::exp2 (amount / 100.0 * 6.0 * v);
+    }
+    const double ceiling = tembra_v2::Ladder::cutoffCeiling (rate);
+    return std::clamp (cutoff, 20.0, std::max (ceiling, 20.0));
+}
+
+void ZedudeZ1Voice::updateFilterTargetsFromEnvelopes (float filterEnvelope1) noexcept
+{
+    const std::size_t paths = filterPathNeededFlags[2] ? 3 : 2;
+    for (std::size_t p = 0; p < paths; ++p)
+    {
+        const float v = pathEnvelopeValue (p, filterEnvelope1);
+        if (v == lastFilterEnvelopeValue[p])
+            continue;
+        lastFilterEnvelopeValue[p] = v;
+        const double amount = p == 0 ? parameters.filter1EnvelopeAmount
+                            : (p == 1 ? parameters.filter2EnvelopeAmount : parameters.filter3EnvelopeAmount);
+        filterTargetHz[p] = filterEnvelopeTargetHz (pathCutoff (p), amount, v, sampleRate);
+    }
+}
+
+bool ZedudeZ1Voice::applyHeavyFilterParameters() noexcept
+{
+    for (std::size_t p = 0; p < 2; ++p)
+    {
+        if (p == 1 && ! filterPathNeededFlags[1])
+            break;
+        const double w = modeCrossfade[p].weight;
+        if (w < 1.0)
+        {
+            const tembra_v2::LadderParameters target { filterTargetHz[p], pathResonance (p), pathDriveDb (p) };
+            if (! ladders[p][0].setParameters (target) || ! ladders[p][1].setParameters (target))
+                return false;
+        }
+        if (w > 0.0 && ! updateFilterTargets (p, filterTargetHz[p]))
+            return false;
+    }
+    if (filterPathNeededFlags[2])
+        filter3.setParameters (filter3Parameters (filterTargetHz[2]));
+    return true;
+}
+
+bool ZedudeZ1Voice::finishOscillatorFrame (const float* rowSamples, float ampEnvelope, float filterEnvelope1,
+                                           PathInputs& inputsLeft, PathInputs& inputsRight, double& amp) noexcept
+{
+    mixSources (rowSamples, inputsLeft, inputsRight);
+    updateFilterTargetsFromEnvelopes (filterEnvelope1);
+
+    amp = (double) velocity * (double) ampEnvelope * stealFadeGain;
+    if (lightCpuFadeGain < 1.0)
+        amp *= lightCpuFadeGain;
+    if (lightCpuMode)
+        return true;
+
+    if (! applyHeavyFilterParameters())
+    {
+        stopVoice();
+        return false;
+    }
+    return true;
+}
+
+//==============================================================================
+bool ZedudeZ1Voice::processFilterPathFrame (std::size_t path, double l, double r, double& outLeft, double& outRight) noexcept
+{
+    const double w = modeCrossfade[path].weight;
+    double aL = 0.0;
+    double aR = 0.0;
+    if (w < 1.0)
+    {
+        if (! LadderVintage::processStereoSample (ladders[path][0], ladders[path][1], l, r, aL, aR))
+            return false;
+        if (w <= 0.0)
+        {
+            outLeft = aL;
+            outRight = aR;
+            return true;
+        }
+    }
+
+    polivoks::Filter* left = &polivoksFilters[path][0];
+    polivoks::Filter* right = &polivoksFilters[path][1];
+    double pL = 0.0;
+    double pR = 0.0;
+    if (! polivoks::Filter::processStereoBatch (&left, &right, &l, &r, &pL, &pR, 1))
+        return false;
+
+    if (w < 1.0)
+    {
+        outLeft = aL * (1.0 - w) + pL * (w * polivoksMakeUpGain);
+        outRight = aR * (1.0 - w) + pR * (w * polivoksMakeUpGain);
+    }
+    else
+    {
+        outLeft = pL * polivoksMakeUpGain;
+        outRight = pR * polivoksMakeUpGain;
+    }
+    return true;
+}
+
+void ZedudeZ1Voice::processFilter3Frame (double& left, double& right) noexcept
+{
+    filter3.processFrame (left, right);
+}
+
+bool ZedudeZ1Voice::processFilterFrame (const PathInputs& inputsLeft, const PathInputs& inputsRight, double& outLeft,
+                                        double& outRight) noexcept
+{
+    if (lightCpuMode)
+    {
+        renderLightFilterGroup (0, inputsLeft, inputsRight, outLeft, outRight);
+        return true;
+    }
+
+    double sumLeft = 0.0;
+    double sumRight = 0.0;
+    for (std::size_t p = 0; p < 2; ++p)
+    {
+        if (! filterPathNeededFlags[p])
+            continue;
+        double l = 0.0;
+        double r = 0.0;
+        if (! processFilterPathFrame (p, inputsLeft[p], inputsRight[p], l, r))
+            return false;
+        sumLeft += l;
+        sumRight += r;
+    }
+    if (filterPathNeededFlags[2])
+    {
+        double l = inputsLeft[2];
+        double r = inputsRight[2];
+        processFilter3Frame (l, r);
+        sumLeft += l;
+        sumRight += r;
+    }
+    outLeft = sumLeft;
+    outRight = sumRight;
+    return true;
+}
+
+//==============================================================================
+void ZedudeZ1Voice::endOscillators() noexcept
+{
+    for (auto& copy : oscillators)
+        copy.endNote();
+}
+
+void ZedudeZ1Voice::stopVoice() noexcept
+{
+    noteActive = false;
+    endOscillators();
+}
+
+void ZedudeZ1Voice::finishFrame (float* left, float* right, double outLeft, double outRight, double amp) noexcept
+{
+    const double l = outLeft * amp;
+    const double r = outRight * amp;
+    if (! std::isfinite (l) || ! std::isfinite (r))
+    {
+        stopVoice();
+        return;
+    }
+    *left += (float) l;
+    *right += (float) r;
+
+    if (envelopes[0].getStage() == AmpEnvelope::Stage::Idle && ! stealPending)
+    {
+        noteActive = false;
+        velocity = velocityTarget = 0.0f;
+        velocityStep = 0.0;
+        velocityRampLeft = 0;
+        endOscillators();
+        // A light-CPU change asked for while the note sounded takes effect now,
+        // instead of dipping the start of the next note.
+        if (requestedLightCpuMode != lightCpuMode)
+            applyCpuQuality (requestedLightCpuMode);
+        lightCpuFadeGain = 1.0;
+    }
+}
+} // namespace vornith::dsp
