@@ -45,6 +45,13 @@ void Arpeggiator::rebuild (Settings settings) noexcept
 {
     const bool asPlayed = settings.mode == modeAsPlayed;
     const int octaves = juce::jlimit (1, 4, settings.octaves);
+
+    // Latched, the remembered keys play; otherwise the keys down right now.
+    // Looked up once per pitch, not once per octave.
+    std::array<Key, numPitches> source;
+    for (int pitch = 0; pitch < numPitches; ++pitch)
+        source[(size_t) pitch] = settings.latch ? keys[(size_t) pitch] : performanceKey (pitch, asPlayed);
+
     patternLength = 0;
 
     for (int octave = 0; octave < octaves; ++octave)
@@ -52,7 +59,7 @@ void Arpeggiator::rebuild (Settings settings) noexcept
         // Transposed pitches never leave the MIDI range.
         for (int pitch = 0; pitch <= 127 - 12 * octave; ++pitch)
         {
-            const auto key = settings.latch ? keys[(size_t) pitch] : performanceKey (pitch, asPlayed);
+            const auto& key = source[(size_t) pitch];
 
             if (key.count > 0)
                 pattern[(size_t) patternLength++] = { pitch + 12 * octave, key.velocity, key.channel,
