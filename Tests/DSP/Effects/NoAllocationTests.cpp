@@ -5,46 +5,13 @@
 #include "DSP/MasterGain.h"
 #include "DSP/MasterOutputGuard.h"
 #include "DSP/StereoPeakLimiter.h"
+#include "AllocationCounter.h"
 #include "EffectsTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
-namespace
-{
-std::atomic<bool> counting { false };
-std::atomic<long> allocations { 0 };
-
-void* countedAllocation (std::size_t size)
-{
-    if (counting.load (std::memory_order_relaxed))
-        allocations.fetch_add (1, std::memory_order_relaxed);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-struct AllocationCounter
-{
-    AllocationCounter()
-    {
-        allocations = 0;
-        counting = true;
-    }
-    ~AllocationCounter() { counting = false; }
-    long count() const { return allocations.load(); }
-};
-} // namespace
-
-void* operator new (std::size_t size) { return countedAllocation (size); }
-void* operator new[] (std::size_t size) { return countedAllocation (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+using AllocationCounter = quarmelo::test::ScopedAllocationCounter;
 
 using namespace vornith::dsp::fx;
 using quarmelo::effects_test::Stereo;
@@ -52,9 +19,9 @@ using quarmelo::effects_test::Stereo;
 TEST (NoAllocation, CounterSeesAllocations)
 {
     AllocationCounter counter;
-    auto* probe = new int (3);
+    int* volatile probe = new int (3); // volatile: the pair may not be elided
     delete probe;
-    EXPECT_GE (counter.count(), 1);
+    EXPECT_GE (counter.allocations(), 1u);
 }
 
 TEST (NoAllocation, RackProcessingWithEveryKindOfChange)
@@ -97,7 +64,7 @@ TEST (NoAllocation, RackProcessingWithEveryKindOfChange)
         rack.process (work.left.data(), work.right.data(), 512);
         (void) rack.tailSeconds();
     }
-    EXPECT_EQ (counter.count(), 0);
+    EXPECT_EQ (counter.allocations(), 0u);
 }
 
 TEST (NoAllocation, MasterChain)
@@ -127,5 +94,5 @@ TEST (NoAllocation, MasterChain)
         float* channels[] = { buffer.left.data(), buffer.right.data() };
         telemetry.publish (guard.processBlock (channels, 2, 512));
     }
-    EXPECT_EQ (counter.count(), 0);
+    EXPECT_EQ (counter.allocations(), 0u);
 }

@@ -6,49 +6,13 @@
 #include "DSP/TembraV2/Oscillator.h"
 #include "DSP/Wavetable/CustomWavetable.h"
 #include "DSP/Wavetable/WavetableOscillator.h"
+#include "AllocationCounter.h"
 #include "OneShotTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace
-{
-std::atomic<bool> counting { false };
-std::atomic<long> allocations { 0 };
-
-void* countedAllocation (std::size_t size)
-{
-    if (counting.load (std::memory_order_relaxed))
-        allocations.fetch_add (1, std::memory_order_relaxed);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-/** Counts heap allocations made inside its lifetime. */
-struct AllocationWatch
-{
-    AllocationWatch()
-    {
-        allocations = 0;
-        counting = true;
-    }
-    ~AllocationWatch() { counting = false; }
-    long count() const { return allocations.load(); }
-};
-} // namespace
-
-void* operator new (std::size_t size) { return countedAllocation (size); }
-void* operator new[] (std::size_t size) { return countedAllocation (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace
 {
@@ -59,13 +23,14 @@ using vornith::dsp::WavetableBank;
 using vornith::dsp::WavetableOscillator;
 using vornith::dsp::oneshot::Player;
 using vornith::dsp::tembra_v2::Oscillator;
+using AllocationWatch = quarmelo::test::ScopedAllocationCounter;
 
 TEST (NoAllocation, CountingAllocatorSeesAllocations)
 {
     AllocationWatch watch;
-    auto* p = new int (3);
+    int* volatile p = new int (3); // volatile: the pair may not be elided
     delete p;
-    EXPECT_EQ (watch.count(), 1);
+    EXPECT_EQ (watch.allocations(), 1u);
 }
 
 /** One voice's worth of sources: 8 copies x 3 rows with every kind of row. */
@@ -165,6 +130,6 @@ TEST (NoAllocation, NothingAllocatesAfterPrepare)
     AmpEnvelope::maximumReleaseSamples ({}, 48000.0);
     AmpEnvelope::previewTiming ({}, 48000.0);
 
-    EXPECT_EQ (watch.count(), 0);
+    EXPECT_EQ (watch.allocations(), 0u);
 }
 } // namespace
