@@ -62,6 +62,26 @@ TEST (ArpeggiatorLatch, AsPlayedKeepsAKeyAtThePlaceOfItsFirstPress)
     EXPECT_EQ (rig.noteOnPitches(), (std::vector<int> { 67, 60, 67, 60 }));
 }
 
+TEST (ArpeggiatorLatch, TurningLatchOffAfterTheReleaseStopsThePatternAtTheNextBlock)
+{
+    ArpeggiatorRig rig;
+    rig.setSettings ({ true, true, 0, 2, 1 });
+    rig.noteOn (0, 60);
+    rig.noteOn (0, 64);
+    rig.noteOff (1000, 60);
+    rig.noteOff (1000, 64);
+    rig.run (13000);                         // steps at 0, 6000, 12000; 60 sounds at the end
+
+    rig.setSettings ({ true, false, 0, 2, 1 });
+    rig.run (20000);
+
+    EXPECT_EQ (rig.noteOnPitches(), (std::vector<int> { 60, 64, 60 }));
+    EXPECT_EQ (rig.noteOffs().back().time, 13000);
+    SoundingNotes voices;
+    voices.apply (rig.output);
+    EXPECT_EQ (voices.count(), 0);
+}
+
 struct SustainCase
 {
     const char* name;
