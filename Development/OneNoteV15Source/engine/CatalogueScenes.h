@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/CatalogueTables.h"
+#include "engine/SceneTypes.h"
+
+#include <span>
+
+namespace vornith::onenote
+{
+/** Turns a catalogue index into the scene that plays: a generator run for a generated entry;
+    for an authored phrase its backing scene with the authored notes in place of one part;
+    and for a cinematic phrase in performance mode a two-phrase arrangement. */
+class CatalogueScenes
+{
+public:
+    /** Throws std::runtime_error when the generator rejects the request. With review set the
+        listening review's note fixes are applied to authored phrases. */
+    static tralvek::Scene generate (int index, bool review);
+
+    /** index must be cinematic (3436..3475). Chords phrase (index - 3436) mod 20 and the Lead
+        phrase 20 above it play together over the loop of the longer one; the Bass follows the
+        lowest pitch class of the chords two octaves down. */
+    static tralvek::Scene generateCinematicArrangement (int index);
+
+    /** The Lead phrase of the arrangement an index plays (whose bends repeat through it). */
+    static const AuthoredPhrase& arrangementLead (int index) noexcept;
+
+    /** How often a phrase repeats inside an arrangement: its stored length for a Lead; for a
+        Chords phrase the end of its last note rounded up to whole bars. */
+    static int repeatLength (const AuthoredPhrase& phrase) noexcept;
+
+private:
+    static void emptyParts (tralvek::Scene& scene) noexcept;
+    static void layPhrase (tralvek::Scene& scene, const AuthoredPhrase& phrase, int loop) noexcept;
+    static void deriveBass (tralvek::Scene& scene) noexcept;
+};
+} // namespace vornith::onenote
