@@ -47,6 +47,7 @@ bool ZedudeZ1Voice::prepare (double newSampleRate, std::size_t newMaxBlockSize, 
     if (! (std::isfinite (copySmoothing) && copySmoothing > 0.0 && copySmoothing <= 1.0))
         return false;
     modeStep = routeStep = 1.0 / (double) crossfadeSamples;
+    cutoffCeilingHz = tembra_v2::Ladder::cutoffCeiling (sampleRate);
 
     bool ok = true;
     for (auto& copy : oscillators)

@@ -210,6 +210,8 @@ private:
                                 PathInputs& inputsLeft, PathInputs& inputsRight, double& amp) noexcept;
     void mixSources (const float* rowSamples, PathInputs& inputsLeft, PathInputs& inputsRight) noexcept;
     void updateFilterTargetsFromEnvelopes (float filterEnvelope1) noexcept;
+    static double envelopeTargetBelow (double cutoffHz, double amount, float envelopeValue, double ceiling) noexcept;
+    bool giveLadderTargets (std::size_t path, const tembra_v2::LadderParameters& target) noexcept;
     bool applyHeavyFilterParameters() noexcept;
     bool processFilterFrame (const PathInputs& inputsLeft, const PathInputs& inputsRight, double& outLeft, double& outRight) noexcept;
     bool processFilterPathFrame (std::size_t path, double left, double right, double& outLeft, double& outRight) noexcept;
@@ -326,6 +328,7 @@ private:
     std::uint64_t seed = 0;
     std::uint64_t oscillatorSeed = 0;
     double copySmoothing = 0.0;
+    double cutoffCeilingHz = 20000.0; // highest filter cutoff at this rate
 
     // Note and glide state.
     double noteFrequencyHz = 440.0;

@@ -137,15 +137,37 @@ void ZedudeZ1Voice::mixSources (const float* rowSamples, PathInputs& inputsLeft,
         groupPathUsed = {};
     }
 
-    // Route shares of each row: d to filter 3, e to filter 2, the rest to filter 1.
-    double share[rowCount][3];
+    // Where each row goes: route shares d to filter 3, e to filter 2 and the
+    // rest to filter 1, each with the sum it adds into. Paths a row does not
+    // feed are left out, and so are rows whose level is 0 (they add exact zeros).
+    struct RowRoute
+    {
+        std::size_t count = 0;
+        double share[3] {};
+        double* left[3] {};
+        double* right[3] {};
+    };
+    RowRoute routes[rowCount];
     for (std::size_t r = 0; r < rowCount; ++r)
     {
         const double d = routeToFilter3.weight[r];
         const double e = routeToFilter2.weight[r] * (1.0 - d);
-        share[r][0] = (1.0 - d) - e;
-        share[r][1] = e;
-        share[r][2] = d;
+        const double shares[3] { (1.0 - d) - e, e, d };
+        const std::size_t g = sourceGroup[r];
+        auto& route = routes[r];
+        for (std::size_t p = 0; p < 3; ++p)
+        {
+            if (! (shares[p] > 0.0))
+                continue;
+            route.share[route.count] = shares[p];
+            route.left[route.count] = grouped ? &groupInputLeft[g][p] : &inputsLeft[p];
+            route.right[route.count] = grouped ? &groupInputRight[g][p] : &inputsRight[p];
+            ++route.count;
+            if (grouped)
+                groupPathUsed[g][p] = true;
+        }
+        if (parameters.rows[r].level == 0.0)
+            route.count = 0;
     }
 
     // Around a light-CPU switch the filters' inputs fade with the output: a
@@ -161,28 +183,18 @@ void ZedudeZ1Voice::mixSources (const float* rowSamples, PathInputs& inputsLeft,
         const bool stereoSource = copy.isOneShotFrame();
         for (std::size_t r = 0; r < rowCount; ++r)
         {
+            const auto& route = routes[r];
+            if (route.count == 0)
+                continue;
             const double xL = rowSamples[3 * k + r];
             const double xR = stereoSource ? (double) copy.rightSample (r) : xL;
             const double w = (copyTargetsMoving ? copyGain[r][k] / rowGainSum[r] : copyMixGain[r][k]) * inputFade;
             const double hL = xL * w * panLeft[r];
             const double hR = xR * w * panRight[r];
-            const std::size_t g = sourceGroup[r];
-            for (std::size_t p = 0; p < 3; ++p)
+            for (std::size_t j = 0; j < route.count; ++j)
             {
-                const double f = share[r][p];
-                if (! (f > 0.0))
-                    continue;
-                if (grouped)
-                {
-                    groupInputLeft[g][p] += f * hL;
-                    groupInputRight[g][p] += f * hR;
-                    groupPathUsed[g][p] = true;
-                }
-                else
-                {
-                    inputsLeft[p] += f * hL;
-                    inputsRight[p] += f * hR;
-                }
+                *route.left[j] += route.share[j] * hL;
+                *route.right[j] += route.share[j] * hR;
             }
         }
     }
@@ -200,6 +212,11 @@ float ZedudeZ1Voice::pathEnvelopeValue (std::size_t path, float filterEnvelope1)
 
 double ZedudeZ1Voice::filterEnvelopeTargetHz (double cutoff, double amount, float envelopeValue, double rate) noexcept
 {
+    return envelopeTargetBelow (cutoff, amount, envelopeValue, tembra_v2::Ladder::cutoffCeiling (rate));
+}
+
+double ZedudeZ1Voice::envelopeTargetBelow (double cutoff, double amount, float envelopeValue, double ceiling) noexcept
+{
     cutoff = sanitise (cutoff, 20.0, 20000.0, 1000.0);
     amount = sanitise (amount, -100.0, 100.0, 0.0);
     if (amount != 0.0)
@@ -207,23 +224,48 @@ double ZedudeZ1Voice::filterEnvelopeTargetHz (double cutoff, double amount, floa
         const double v = sanitise ((double) envelopeValue, 0.0, 1.0, 0.0);
         cutoff *= std::exp2 (amount / 100.0 * 6.0 * v);
     }
-    const double ceiling = tembra_v2::Ladder::cutoffCeiling (rate);
     return std::clamp (cutoff, 20.0, std::max (ceiling, 20.0));
 }
 
 void ZedudeZ1Voice::updateFilterTargetsFromEnvelopes (float filterEnvelope1) noexcept
 {
-    const std::size_t paths = filterPathNeededFlags[2] ? 3 : 2;
-    for (std::size_t p = 0; p < paths; ++p)
+    // Path 2 is followed only while it runs, and so is path 1: a path that
+    // starts running again meets a stale stored envelope value and recomputes,
+    // and every parameter change marks all of them stale.
+    for (std::size_t p = 0; p < 3; ++p)
     {
+        if (p > 0 && ! filterPathNeededFlags[p])
+            continue;
         const float v = pathEnvelopeValue (p, filterEnvelope1);
         if (v == lastFilterEnvelopeValue[p])
             continue;
         lastFilterEnvelopeValue[p] = v;
         const double amount = p == 0 ? parameters.filter1EnvelopeAmount
                             : (p == 1 ? parameters.filter2EnvelopeAmount : parameters.filter3EnvelopeAmount);
-        filterTargetHz[p] = filterEnvelopeTargetHz (pathCutoff (p), amount, v, sampleRate);
+        filterTargetHz[p] = envelopeTargetBelow (pathCutoff (p), amount, v, cutoffCeilingHz);
     }
+}
+
+bool ZedudeZ1Voice::giveLadderTargets (std::size_t path, const tembra_v2::LadderParameters& target) noexcept
+{
+    // Handing a filter the targets it already holds changes nothing; skip the call.
+    const auto holds = [&target] (const LadderVintage& filter)
+    {
+        const auto ladder = filter.ladderEngine().targetParameters();
+        if (! (ladder.cutoffHz == target.cutoffHz && ladder.resonance == target.resonance
+               && ladder.driveDb == target.driveDb))
+            return false;
+        if (! filter.vintageSelected() && filter.blendAmount() <= 0.0)
+            return true; // the four-pole engine is silent and catches up when selected
+        const auto fourPole = filter.fourPoleEngine().targetParameters();
+        return fourPole.cutoffHz == target.cutoffHz && fourPole.resonance == target.resonance;
+    };
+    auto& pair = ladders[path];
+    if (holds (pair[0]) && holds (pair[1]))
+        return true;
+    const bool left = pair[0].setParameters (target);
+    const bool right = pair[1].setParameters (target);
+    return left && right;
 }
 
 bool ZedudeZ1Voice::applyHeavyFilterParameters() noexcept
@@ -233,12 +275,8 @@ bool ZedudeZ1Voice::applyHeavyFilterParameters() noexcept
         if (p == 1 && ! filterPathNeededFlags[1])
             break;
         const double w = modeCrossfade[p].weight;
-        if (w < 1.0)
-        {
-            const tembra_v2::LadderParameters target { filterTargetHz[p], pathResonance (p), pathDriveDb (p) };
-            if (! ladders[p][0].setParameters (target) || ! ladders[p][1].setParameters (target))
-                return false;
-        }
+        if (w < 1.0 && ! giveLadderTargets (p, { filterTargetHz[p], pathResonance (p), pathDriveDb (p) }))
+            return false;
         if (w > 0.0 && ! updateFilterTargets (p, filterTargetHz[p]))
             return false;
     }
