@@ -30,11 +30,11 @@ MAJOR_STEPS = [0, 2, 4, 5, 7, 9, 11]
 
 
 def first_set_mood(index):
-    if FIRST <= index <= 2160 or index in (2174, 2178):
+    if FIRST <= index <= 2162:
         return 0
-    if 2161 <= index <= 2164:
+    if 2163 <= index <= 2166:
         return 5
-    if 2165 <= index <= 2210:
+    if 2167 <= index <= 2210:
         return 2
     if 2211 <= index <= 2276 or index in (2339, 2340):
         return 3
