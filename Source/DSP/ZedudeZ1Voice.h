@@ -190,6 +190,15 @@ private:
 
     using PathInputs = std::array<double, 3>;
 
+    /** The paths one oscillator row feeds, with its share of each. */
+    struct RowRoute
+    {
+        std::size_t count = 0;
+        std::array<double, 3> share {};
+        std::array<std::uint8_t, 3> path {};
+        bool silent = false; // level 0: adds nothing
+    };
+
     // Preparation and parameter helpers (ZedudeZ1Voice.cpp, ZedudeZ1VoiceParameters.cpp).
     void reseedCopies() noexcept;
     void handOverFilterEnvelopes (const ZedudeZ1Parameters& p, std::array<bool, 6>& changed) noexcept;
@@ -209,6 +218,7 @@ private:
     bool finishOscillatorFrame (const float* rowSamples, float ampEnvelope, float filterEnvelope1,
                                 PathInputs& inputsLeft, PathInputs& inputsRight, double& amp) noexcept;
     void mixSources (const float* rowSamples, PathInputs& inputsLeft, PathInputs& inputsRight) noexcept;
+    void refreshRowRoutes() noexcept;
     void updateFilterTargetsFromEnvelopes (float filterEnvelope1) noexcept;
     static double envelopeTargetBelow (double cutoffHz, double amount, float envelopeValue, double ceiling) noexcept;
     bool giveLadderTargets (std::size_t path, const tembra_v2::LadderParameters& target) noexcept;
@@ -357,6 +367,7 @@ private:
     RouteCrossfade routeToFilter3;
     double routeStep = 1.0 / 240.0;
     std::array<bool, 3> filterPathNeededFlags { true, false, false };
+    std::array<RowRoute, 3> rowRoutes {};
     bool routeCrossfadeActive = false;
 
     // Pending steal.

@@ -326,6 +326,7 @@ void ZedudeZ1Voice::applyFilterRouteRequest (bool immediate) noexcept
         routeToFilter3.position = routeToFilter3.weight = routeToFilter3.target;
         filterPathNeededFlags = needed;
         routeCrossfadeActive = false;
+        refreshRowRoutes();
     }
     else
     {
@@ -357,6 +358,7 @@ void ZedudeZ1Voice::advanceFilterRouteCrossfade() noexcept
         }
     }
     recomputeNeededPathsFromWeights();
+    refreshRowRoutes();
     routeCrossfadeActive = routeToFilter2.position != routeToFilter2.target
                         || routeToFilter3.position != routeToFilter3.target;
     refreshEnvelopeAdvancing();

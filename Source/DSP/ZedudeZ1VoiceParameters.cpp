@@ -209,6 +209,7 @@ void ZedudeZ1Voice::applyValidatedParameters (const ZedudeZ1Parameters& in, bool
     resolveFilterModels (p, parameters);
     parameters = p;
     refreshEnvelopeAdvancing();
+    refreshRowRoutes();
 
     if (prepared)
         applyFilterSectionParameters();

@@ -125,49 +125,57 @@ std::size_t ZedudeZ1Voice::mixedCopyCount() const noexcept
     return count;
 }
 
+void ZedudeZ1Voice::refreshRowRoutes() noexcept
+{
+    // Where each row goes: route shares d to filter 3, e to filter 2 and the
+    // rest to filter 1. Paths a row does not feed are left out, and so are rows
+    // whose level is 0 (they would add exact zeros).
+    for (std::size_t r = 0; r < rowCount; ++r)
+    {
+        const double d = routeToFilter3.weight[r];
+        const double e = routeToFilter2.weight[r] * (1.0 - d);
+        const double shares[3] { (1.0 - d) - e, e, d };
+        auto& route = rowRoutes[r];
+        route = {};
+        for (std::size_t p = 0; p < 3; ++p)
+        {
+            if (! (shares[p] > 0.0))
+                continue;
+            route.share[route.count] = shares[p];
+            route.path[route.count] = (std::uint8_t) p;
+            ++route.count;
+        }
+        route.silent = parameters.rows[r].level == 0.0;
+    }
+}
+
 void ZedudeZ1Voice::mixSources (const float* rowSamples, PathInputs& inputsLeft, PathInputs& inputsRight) noexcept
 {
     inputsLeft = {};
     inputsRight = {};
     const bool grouped = groupCount >= 2;
+    double* sumLeft[rowCount][3] {};
+    double* sumRight[rowCount][3] {};
+    std::size_t active[rowCount] {};
     if (grouped)
     {
         groupInputLeft = {};
         groupInputRight = {};
         groupPathUsed = {};
     }
-
-    // Where each row goes: route shares d to filter 3, e to filter 2 and the
-    // rest to filter 1, each with the sum it adds into. Paths a row does not
-    // feed are left out, and so are rows whose level is 0 (they add exact zeros).
-    struct RowRoute
-    {
-        std::size_t count = 0;
-        double share[3] {};
-        double* left[3] {};
-        double* right[3] {};
-    };
-    RowRoute routes[rowCount];
     for (std::size_t r = 0; r < rowCount; ++r)
     {
-        const double d = routeToFilter3.weight[r];
-        const double e = routeToFilter2.weight[r] * (1.0 - d);
-        const double shares[3] { (1.0 - d) - e, e, d };
+        const auto& route = rowRoutes[r];
         const std::size_t g = sourceGroup[r];
-        auto& route = routes[r];
-        for (std::size_t p = 0; p < 3; ++p)
+        for (std::size_t j = 0; j < route.count; ++j)
         {
-            if (! (shares[p] > 0.0))
-                continue;
-            route.share[route.count] = shares[p];
-            route.left[route.count] = grouped ? &groupInputLeft[g][p] : &inputsLeft[p];
-            route.right[route.count] = grouped ? &groupInputRight[g][p] : &inputsRight[p];
-            ++route.count;
+            const std::size_t p = route.path[j];
+            sumLeft[r][j] = grouped ? &groupInputLeft[g][p] : &inputsLeft[p];
+            sumRight[r][j] = grouped ? &groupInputRight[g][p] : &inputsRight[p];
             if (grouped)
                 groupPathUsed[g][p] = true;
         }
-        if (parameters.rows[r].level == 0.0)
-            route.count = 0;
+        active[r] = route.silent ? 0 : route.count;
     }
 
     // Around a light-CPU switch the filters' inputs fade with the output: a
@@ -183,18 +191,18 @@ void ZedudeZ1Voice::mixSources (const float* rowSamples, PathInputs& inputsLeft,
         const bool stereoSource = copy.isOneShotFrame();
         for (std::size_t r = 0; r < rowCount; ++r)
         {
-            const auto& route = routes[r];
-            if (route.count == 0)
+            if (active[r] == 0)
                 continue;
+            const auto& route = rowRoutes[r];
             const double xL = rowSamples[3 * k + r];
             const double xR = stereoSource ? (double) copy.rightSample (r) : xL;
             const double w = (copyTargetsMoving ? copyGain[r][k] / rowGainSum[r] : copyMixGain[r][k]) * inputFade;
             const double hL = xL * w * panLeft[r];
             const double hR = xR * w * panRight[r];
-            for (std::size_t j = 0; j < route.count; ++j)
+            for (std::size_t j = 0; j < active[r]; ++j)
             {
-                *route.left[j] += route.share[j] * hL;
-                *route.right[j] += route.share[j] * hR;
+                *sumLeft[r][j] += route.share[j] * hL;
+                *sumRight[r][j] += route.share[j] * hR;
             }
         }
     }
