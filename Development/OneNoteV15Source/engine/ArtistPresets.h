@@ -38,4 +38,33 @@ int presetsInGroup (Part group) noexcept;
 
 /** The preset, or null for a group above Arp, a negative number or one past the group. */
 const PresetSound* preset (Part group, int number) noexcept;
+
+/** The filter models a preset plays with: filter.mode and filter2.mode rounded and clamped
+    to 0..2, except that the second filter falls back to the ladder (0) when both ask for a
+    Polivoks model, since only one filter may run a Polivoks model at a time. */
+struct FilterModels
+{
+    int filter1;
+    int filter2;
+};
+FilterModels presetFilterModels (const PresetSound& sound) noexcept;
+
+/** An oscillator row's mode (0 analog, 1 wavetable) from oscN.mode, rounded; a preset never
+    selects one-shot playback. */
+int presetRowMode (const PresetSound& sound, int row) noexcept;
+
+/** Writes an artist preset into a voice record. convert (values, params) is the instrument's
+    own conversion of parameter values into the voice record, reading the preset's values in
+    place of the host parameters (with presetFilterModels and presetRowMode, no vintage
+    filters and no extra envelopes in use). Returns false, leaving params untouched and
+    convert uncalled, when the group or number names no preset. */
+template <typename VoiceParameters, typename Conversion>
+bool applyPresetSound (Part group, int number, VoiceParameters& params, Conversion&& convert)
+{
+    const auto* sound = preset (group, number);
+    if (sound == nullptr)
+        return false;
+    convert (sound->values, params);
+    return true;
+}
 } // namespace vornith::onenote::ulvo

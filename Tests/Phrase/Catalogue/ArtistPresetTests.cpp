@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 
 using namespace vornith::onenote;
 using vornith::state::parameterIds;
@@ -140,4 +141,64 @@ TEST (ArtistPresets, EachGroupSoundsLikeItsRole)
             EXPECT_LE (value (p, "amp.attack"), 0.06f) << p.name;
         }
     }
+}
+
+TEST (ArtistPresets, ApplyPresetSoundRefusesUnknownPresetsWithoutTouchingTheRecord)
+{
+    struct Record
+    {
+        float firstValue = -1.0f;
+        int conversions = 0;
+    };
+    auto convert = [] (const std::array<float, ulvo::presetParameterCount>& values, Record& r)
+    {
+        r.firstValue = values[0];
+        ++r.conversions;
+    };
+
+    Record arp;
+    EXPECT_TRUE (ulvo::applyPresetSound (ulvo::Part::Arp, 10, arp, convert));
+    EXPECT_EQ (arp.conversions, 1);
+    EXPECT_EQ (arp.firstValue, ulvo::presets[30].values[0]);
+
+    for (auto [group, number] : { std::pair { ulvo::Part::Chords, 10 }, std::pair { ulvo::Part::Bass, -1 },
+                                  std::pair { static_cast<ulvo::Part> (3), 0 } })
+    {
+        Record untouched;
+        EXPECT_FALSE (ulvo::applyPresetSound (group, number, untouched, convert));
+        EXPECT_EQ (untouched.conversions, 0);
+        EXPECT_EQ (untouched.firstValue, -1.0f);
+    }
+}
+
+TEST (ArtistPresets, OnlyOneFilterRunsAPolivoksModel)
+{
+    ASSERT_EQ (parameterIds[51], "filter.mode");
+    ASSERT_EQ (parameterIds[209], "filter2.mode");
+    struct Case { float first, second; int model1, model2; };
+    const Case cases[] { { 1, 1, 1, 0 }, { 0, 2, 0, 2 }, { 2, 0, 2, 0 }, { 2, 1, 2, 0 }, { 1.4f, 0.6f, 1, 0 },
+                         { 0.4f, 1.5f, 0, 2 }, { 5, -3, 2, 0 } };
+    for (const auto& c : cases)
+    {
+        auto sound = ulvo::presets[0];
+        sound.values[51] = c.first;
+        sound.values[209] = c.second;
+        const auto models = ulvo::presetFilterModels (sound);
+        EXPECT_EQ (models.filter1, c.model1) << c.first << " " << c.second;
+        EXPECT_EQ (models.filter2, c.model2) << c.first << " " << c.second;
+    }
+}
+
+TEST (ArtistPresets, RowModesAreAnalogOrWavetableNeverOneShot)
+{
+    ASSERT_EQ (parameterIds[222], "osc1.mode");
+    ASSERT_EQ (parameterIds[225], "osc2.mode");
+    ASSERT_EQ (parameterIds[228], "osc3.mode");
+    auto sound = ulvo::presets[0];
+    sound.values[222] = 1.0f;
+    sound.values[225] = 7.0f;
+    sound.values[228] = 0.49f;
+    EXPECT_EQ (ulvo::presetRowMode (sound, 0), 1);
+    EXPECT_EQ (ulvo::presetRowMode (sound, 1), 1);
+    EXPECT_EQ (ulvo::presetRowMode (sound, 2), 0);
 }
