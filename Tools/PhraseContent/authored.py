@@ -199,7 +199,9 @@ def loosen(notes, rand, length):
     out = []
     for (s, l, p, v) in notes:
         shift = rand.below(221) - 110
-        out.append((max(0, min(length - 481, s + shift)), l, p, v))
+        # Snapping may move a start up to 240 ticks later: keep every note inside the loop.
+        l = max(1, min(l, length - 240 - s))
+        out.append((max(0, min(length - 240 - l, s + shift)), l, p, v))
     return sorted(out, key=lambda n: (n[0], n[2]))
 
 

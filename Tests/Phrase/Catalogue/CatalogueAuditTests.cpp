@@ -79,7 +79,7 @@ TEST_P (CatalogueAudit8, EveryEntryCompilesInKeyAndFitsTheKeyboard)
                     ASSERT_TRUE (inKey (note.pitch, major)) << index << " pitch " << note.pitch << (major ? " major" : " minor");
                 }
                 ASSERT_LT (note.start, prepared->loopTicks) << index;
-                ASSERT_LE (note.start + note.length, prepared->loopTicks + 3840) << index;
+                ASSERT_LE (note.start + note.length, prepared->loopTicks) << index;
             }
             for (int root : { 0, 36, 60, 96, 127 })
             {
