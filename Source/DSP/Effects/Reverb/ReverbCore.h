@@ -123,6 +123,9 @@ private:
     void updateLoopFilter (float cutoffHz) noexcept;
     void updateDecayGains() noexcept;
     void renderWet (const float* left, const float* right, std::size_t n) noexcept;
+    template <bool settled>
+    void renderWetLanes (const float* left, const float* right, std::size_t n) noexcept;
+    bool delayLinesSettled() const noexcept;
     void runStabilityStage (std::size_t n) noexcept;
     void mixWet (float* left, float* right, std::size_t n) noexcept;
     void sizeBuffers (double rate);

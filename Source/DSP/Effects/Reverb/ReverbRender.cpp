@@ -1,4 +1,5 @@
 #include "ReverbCore.h"
+#include "ReverbLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,8 +40,161 @@ void ReverbCore::processChunk (float* left, float* right, std::size_t n) noexcep
     mixWet (left, right, n);
 }
 
+namespace
+{
+/** A bank of delay lines sharing one nominal length and one clock, seen four lines at
+    a time for one block once every line has filled: the read position, its split into
+    whole and fraction and the wrap-arounds are worked out for four lines at once with
+    the same arithmetic as `DelayLine::read`; only the two cell loads stay per line. */
+template <std::size_t Groups>
+struct ReverbLineBank
+{
+    static constexpr std::size_t size = 4 * Groups;
+    std::array<float*, size> data {};
+    std::array<lanes::Int4, Groups> writeIndex {}, storage {};
+    std::array<lanes::Float4, Groups> readLimit {};
+    std::int32_t nominal = 4;
+
+    void attach (std::array<ReverbCore::DelayLine, size>& lines) noexcept
+    {
+        nominal = lines[0].nominalLength;
+        for (std::size_t k = 0; k < size; ++k)
+        {
+            data[k] = lines[k].buffer.data();
+            writeIndex[k / 4][k % 4] = lines[k].writeIndex;
+            storage[k / 4][k % 4] = lines[k].storageSize;
+            readLimit[k / 4][k % 4] = lines[k].readLimit;
+        }
+    }
+
+    void detach (std::array<ReverbCore::DelayLine, size>& lines) const noexcept
+    {
+        for (std::size_t k = 0; k < size; ++k)
+            lines[k].writeIndex = writeIndex[k / 4][k % 4];
+    }
+
+    lanes::Float4 read (std::size_t g, lanes::Float4 delay, std::int32_t clock) const noexcept
+    {
+        using namespace lanes;
+        const Float4 one = splat (1.0f);
+        Float4 d = delay >= one ? delay : one;
+        d = minOf (d, readLimit[g]);
+
+        Float4 p = splat ((float) clock) - d;
+        p = p < splat (0.0f) ? p + splat ((float) nominal) : p;
+        const Int4 whole = __builtin_convertvector (p, Int4);
+        const Float4 fraction = p - __builtin_convertvector (whole, Float4);
+
+        const Int4 length = splat (nominal);
+        Int4 offset = whole - splat (clock);
+        offset = whole >= length ? offset - length : offset;
+        offset = offset >= splat (0) ? offset - length : offset;
+        Int4 older = offset + writeIndex[g];
+        older = older < splat (0) ? older + storage[g] : older;
+        older = older < splat (0) ? older + storage[g] : older;
+        Int4 newer = older + splat (1);
+        newer = newer >= storage[g] ? splat (0) : newer;
+
+        Float4 a, b;
+        for (std::size_t lane = 0; lane < 4; ++lane)
+        {
+            const float* cells = data[4 * g + lane];
+            a[lane] = cells[older[lane]];
+            b[lane] = cells[newer[lane]];
+        }
+        return a + fraction * (b - a);
+    }
+
+    void push (std::size_t g, lanes::Float4 value) noexcept
+    {
+        for (std::size_t lane = 0; lane < 4; ++lane)
+            data[4 * g + lane][writeIndex[g][lane]] = value[lane];
+        const lanes::Int4 next = writeIndex[g] + lanes::splat (1);
+        writeIndex[g] = next >= storage[g] ? lanes::splat (0) : next;
+    }
+};
+
+template <std::size_t N>
+lanes::Float4 readFourLines (const std::array<ReverbCore::DelayLine, N>& lines, const std::array<float, N>& base,
+                             std::size_t first, float scale, std::int32_t clock) noexcept
+{
+    lanes::Float4 out;
+    for (std::size_t lane = 0; lane < 4; ++lane)
+        out[lane] = lines[first + lane].read (base[first + lane] * scale, clock);
+    return out;
+}
+
+template <std::size_t N>
+void pushFourLines (std::array<ReverbCore::DelayLine, N>& lines, std::size_t first, lanes::Float4 value) noexcept
+{
+    for (std::size_t lane = 0; lane < 4; ++lane)
+        lines[first + lane].push (value[lane]);
+}
+
+template <std::size_t N>
+bool linesReadyForBank (const std::array<ReverbCore::DelayLine, N>& lines) noexcept
+{
+    for (const auto& line : lines)
+        if (! line.wrapped || line.storageSize < 4 || line.nominalLength != lines[0].nominalLength
+            || line.nominalLength < 4)
+            return false;
+    return true;
+}
+} // namespace
+
+bool ReverbCore::delayLinesSettled() const noexcept
+{
+    return linesReadyForBank (tankLines) && linesReadyForBank (earlyLines);
+}
+
 void ReverbCore::renderWet (const float* left, const float* right, std::size_t n) noexcept
 {
+    // Until every line has gone round once, reads must treat unwritten cells as silence;
+    // after that the cheaper banked reads give the same values.
+    if (delayLinesSettled())
+        renderWetLanes<true> (left, right, n);
+    else
+        renderWetLanes<false> (left, right, n);
+}
+
+template <bool settled>
+void ReverbCore::renderWetLanes (const float* left, const float* right, std::size_t n) noexcept
+{
+    using namespace lanes;
+    static_assert (numTankLines % 4 == 0 && numEarlyUnits % 4 == 0);
+    constexpr std::size_t tankGroups = numTankLines / 4, earlyGroups = numEarlyUnits / 4;
+    static_assert (earlyGroups == 2, "the first four early units use one gain, the last four the other");
+
+    ReverbLineBank<tankGroups> tankBank;
+    ReverbLineBank<earlyGroups> earlyBank;
+    if constexpr (settled)
+    {
+        tankBank.attach (tankLines);
+        earlyBank.attach (earlyLines);
+    }
+
+    // The per-line states and gains as lanes for the block; states are written back at the end.
+    std::array<Float4, tankGroups> z1, z2, crossState, crossCoefficient, high, low, injection, tankBase;
+    for (std::size_t k = 0; k < numTankLines; ++k)
+    {
+        const std::size_t g = k / 4, lane = k % 4;
+        z1[g][lane] = loopFilters[k].z1;
+        z2[g][lane] = loopFilters[k].z2;
+        crossState[g][lane] = crossovers[k].state;
+        crossCoefficient[g][lane] = crossovers[k].coefficient;
+        high[g][lane] = highBandGain[k];
+        low[g][lane] = lowBandGain[k];
+        injection[g][lane] = injectionGain[k];
+        tankBase[g][lane] = tankBaseSamples[k];
+    }
+    std::array<Float4, earlyGroups> earlyBase;
+    for (std::size_t k = 0; k < numEarlyUnits; ++k)
+        earlyBase[k / 4][k % 4] = earlyBaseSamples[k];
+    const std::array<Float4, earlyGroups> earlyGain { splat (0.3315f), splat (0.2448f) };
+    const Float4 b0 = splat (loopCoefficients.b0), b1 = splat (loopCoefficients.b1), b2 = splat (loopCoefficients.b2);
+    const Float4 a1 = splat (loopCoefficients.a1), a2 = splat (loopCoefficients.a2);
+    const Float4 wallLow = splat (-4.0f), wallHigh = splat (4.0f);
+
     float inputPeak = 0.0f;
     const auto preLength = preDelayLine.nominalLength;
     const auto earlyLength = earlyLines[0].nominalLength;
@@ -60,15 +214,31 @@ void ReverbCore::renderWet (const float* left, const float* right, std::size_t n
         const float earlyScale = earlyScaleSmoother.next();
         inputPeak = std::max (inputPeak, std::max (std::fabs (dryL), std::fabs (dryR)));
 
-        float earlyL = 0.0f, earlyR = 0.0f;
-        for (std::size_t j = 0; j < numEarlyUnits; ++j)
+        // Eight allpass units: each reads its line, writes back the feed plus its own
+        // scaled output, and passes the difference on; even units go left, odd right.
+        const Float4 feed4 = splat (feed);
+        std::array<Float4, earlyGroups> earlyOut;
+        for (std::size_t g = 0; g < earlyGroups; ++g)
         {
-            auto& line = earlyLines[j];
-            const float d = line.nominalLength < 4 ? 0.0f : line.read (earlyBaseSamples[j] * earlyScale, earlyClock);
-            const float g = j < 4 ? 0.3315f : 0.2448f;
-            line.push (reverbFlush (g * d + feed));
-            const float out = d - g * feed;
-            (j % 2 == 0 ? earlyL : earlyR) += out;
+            Float4 d;
+            if constexpr (settled)
+                d = earlyBank.read (g, earlyBase[g] * splat (earlyScale), earlyClock);
+            else
+                d = readFourLines (earlyLines, earlyBaseSamples, 4 * g, earlyScale, earlyClock);
+            const Float4 written = flushTiny (earlyGain[g] * d + feed4);
+            if constexpr (settled)
+                earlyBank.push (g, written);
+            else
+                pushFourLines (earlyLines, 4 * g, written);
+            earlyOut[g] = d - earlyGain[g] * feed4;
+        }
+        float earlyL = 0.0f, earlyR = 0.0f;
+        for (std::size_t g = 0; g < earlyGroups; ++g)
+        {
+            earlyL += earlyOut[g][0];
+            earlyR += earlyOut[g][1];
+            earlyL += earlyOut[g][2];
+            earlyR += earlyOut[g][3];
         }
         earlyClock = earlyClock + 1 >= earlyLength ? 0 : earlyClock + 1;
 
@@ -79,34 +249,43 @@ void ReverbCore::renderWet (const float* left, const float* right, std::size_t n
         const float tankScale = tankScaleSmoother.next();
         modulationDepthSmoother.next();
 
-        // Each stage runs over all twelve lines before the next one starts, so the
-        // per-line filtering is straight-line code over arrays.
-        std::array<float, numTankLines> reads, v, writes;
-        for (std::size_t k = 0; k < numTankLines; ++k)
+        // The tank: read, loop low-pass and soft clip every line.
+        const Float4 drive4 = splat (drive);
+        std::array<Float4, tankGroups> v;
+        for (std::size_t g = 0; g < tankGroups; ++g)
         {
-            auto& line = tankLines[k];
-            reads[k] = line.nominalLength < 4 ? 0.0f : line.read (tankBaseSamples[k] * tankScale, tankClock);
-        }
-        for (std::size_t k = 0; k < numTankLines; ++k)
-            v[k] = softClip (drive * loopFilters[k].process (reads[k], loopCoefficients));
-
-        float sum = 0.0f, tankL = 0.0f, tankR = 0.0f;
-        for (std::size_t k = 0; k < numTankLines; ++k)
-        {
-            sum += v[k];
-            (k % 2 == 0 ? tankL : tankR) += v[k];
+            Float4 x;
+            if constexpr (settled)
+                x = tankBank.read (g, tankBase[g] * splat (tankScale), tankClock);
+            else
+                x = readFourLines (tankLines, tankBaseSamples, 4 * g, tankScale, tankClock);
+            const Float4 y = b0 * x + z1[g];
+            z1[g] = flushTiny (b1 * x - a1 * y + z2[g]);
+            z2[g] = flushTiny (b2 * x - a2 * y);
+            v[g] = softClip (drive4 * y);
         }
 
-        const float mean = sum / 6.0f;
-        for (std::size_t k = 0; k < numTankLines; ++k)
+        Float4 lineSum = v[0];
+        for (std::size_t g = 1; g < tankGroups; ++g)
+            lineSum += v[g];
+        const float tankL = lineSum[0] + lineSum[2];
+        const float tankR = lineSum[1] + lineSum[3];
+        const Float4 mean = splat ((tankL + tankR) / 6.0f);
+
+        // Householder mix, then the two-band decay split at the crossover, plus the input.
+        const Float4 injected4 = splat (injected);
+        for (std::size_t g = 0; g < tankGroups; ++g)
         {
-            const float f = (mean - v[k]) * 0.9f;
-            const float lo = crossovers[k].process (f);
-            const float w = (f - lo) * highBandGain[k] + lo * lowBandGain[k] + injectionGain[k] * injected;
-            writes[k] = reverbFlush (std::min (std::max (w, -4.0f), 4.0f));
+            const Float4 f = (mean - v[g]) * splat (0.9f);
+            crossState[g] = flushTiny ((splat (1.0f) - crossCoefficient[g]) * f + crossCoefficient[g] * crossState[g]);
+            const Float4 lo = crossState[g];
+            const Float4 w = (f - lo) * high[g] + lo * low[g] + injection[g] * injected4;
+            const Float4 written = flushTiny (minOf (maxOf (w, wallLow), wallHigh));
+            if constexpr (settled)
+                tankBank.push (g, written);
+            else
+                pushFourLines (tankLines, 4 * g, written);
         }
-        for (std::size_t k = 0; k < numTankLines; ++k)
-            tankLines[k].push (writes[k]);
         tankClock = tankClock + 1 >= tankLength ? 0 : tankClock + 1;
 
         const float tankLevel = tankLevelSmoother.next();
@@ -114,6 +293,18 @@ void ReverbCore::renderWet (const float* left, const float* right, std::size_t n
         wetLeft[i] = makeup * (earlyLevel * earlyL + tankLevel * tankL);
         wetRight[i] = makeup * (earlyLevel * earlyR + tankLevel * tankR);
         wetPeak = std::max (wetPeak * wetPeakDecay, std::max (std::fabs (wetLeft[i]), std::fabs (wetRight[i])));
+    }
+
+    for (std::size_t k = 0; k < numTankLines; ++k)
+    {
+        loopFilters[k].z1 = z1[k / 4][k % 4];
+        loopFilters[k].z2 = z2[k / 4][k % 4];
+        crossovers[k].state = crossState[k / 4][k % 4];
+    }
+    if constexpr (settled)
+    {
+        tankBank.detach (tankLines);
+        earlyBank.detach (earlyLines);
     }
 
     if (inputPeak > silenceLevel)
