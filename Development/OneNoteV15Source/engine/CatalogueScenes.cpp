@@ -85,6 +85,8 @@ int CatalogueScenes::repeatLength (const AuthoredPhrase& phrase) noexcept
 tralvek::Scene CatalogueScenes::generateCinematicArrangement (int index)
 {
     auto scene = generate (index, false);
+    if (! Catalogue::isCinematic (index))
+        return scene;   // only cinematic phrases have an arrangement; anything else plays as itself
     emptyParts (scene);
 
     const int j = ((Catalogue::clampIndex (index) - Catalogue::firstCinematic) % 20 + 20) % 20;

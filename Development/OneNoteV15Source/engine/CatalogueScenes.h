@@ -17,9 +17,10 @@ public:
         listening review's note fixes are applied to authored phrases. */
     static tralvek::Scene generate (int index, bool review);
 
-    /** index must be cinematic (3436..3475). Chords phrase (index - 3436) mod 20 and the Lead
+    /** For a cinematic index (3436..3475): Chords phrase (index - 3436) mod 20 and the Lead
         phrase 20 above it play together over the loop of the longer one; the Bass follows the
-        lowest pitch class of the chords two octaves down. */
+        lowest pitch class of the chords two octaves down. Any other index has no arrangement
+        and gives its plain scene. */
     static tralvek::Scene generateCinematicArrangement (int index);
 
     /** The Lead phrase of the arrangement an index plays (whose bends repeat through it). */

@@ -148,3 +148,13 @@ TEST (CinematicArrangement, SignatureOpeningGivesTheWorkedBassLine)
     EXPECT_EQ (bass.notes[0].length, 15360);
     EXPECT_FLOAT_EQ (bass.notes[0].velocity, 92.0f / 127.0f * 0.75f);
 }
+
+TEST (CinematicArrangement, IndicesOutsideTheCinematicSetPlayAsThemselves)
+{
+    for (int index : { 0, 2080, 3435, -40 })
+    {
+        const auto arranged = CatalogueScenes::generateCinematicArrangement (index);
+        const auto plain = CatalogueScenes::generate (index, false);
+        EXPECT_TRUE (arranged == plain) << index;
+    }
+}
