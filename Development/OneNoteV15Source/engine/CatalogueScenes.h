@@ -30,9 +30,13 @@ public:
         Chords phrase the end of its last note rounded up to whole bars. */
     static int repeatLength (const AuthoredPhrase& phrase) noexcept;
 
+    /** Writes the arrangement's Bass (part 1) from its Chords (part 0): at every chord change
+        the lowest sounding chord note's pitch class two octaves below the root, at three
+        quarters of its velocity, held to the next change; repeated classes merge. */
+    static void deriveBass (tralvek::Scene& scene) noexcept;
+
 private:
     static void emptyParts (tralvek::Scene& scene) noexcept;
     static void layPhrase (tralvek::Scene& scene, const AuthoredPhrase& phrase, int loop) noexcept;
-    static void deriveBass (tralvek::Scene& scene) noexcept;
 };
 } // namespace vornith::onenote

@@ -1,9 +1,13 @@
 #include "engine/Catalogue.h"
 #include "engine/CatalogueScenes.h"
+#include "engine/PartTools.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
 
 using namespace vornith::onenote;
 
@@ -157,4 +161,56 @@ TEST (CinematicArrangement, IndicesOutsideTheCinematicSetPlayAsThemselves)
         const auto plain = CatalogueScenes::generate (index, false);
         EXPECT_TRUE (arranged == plain) << index;
     }
+}
+
+namespace
+{
+std::unique_ptr<tralvek::Scene> sceneWithChords (const std::vector<std::array<int, 3>>& notes)   // start, length, pitch
+{
+    auto scene = std::make_unique<tralvek::Scene>();
+    for (const auto& n : notes)
+        tralvek::appendNote (scene->parts[0], n[0], n[1], n[2], 0.8f);
+    return scene;
+}
+} // namespace
+
+TEST (BassFromChords, EachChordChangeTakesTheLowestClassTwoOctavesDown)
+{
+    auto scene = sceneWithChords ({ { 0, 3840, -12 }, { 0, 7680, 3 } });
+    CatalogueScenes::deriveBass (*scene);
+    const auto& bass = scene->parts[1];
+    ASSERT_EQ (bass.count, 2);
+    EXPECT_EQ (bass.notes[0].start, 0);
+    EXPECT_EQ (bass.notes[0].length, 3840);
+    EXPECT_EQ (bass.notes[0].pitch, -24);
+    EXPECT_EQ (bass.notes[1].start, 3840);
+    EXPECT_EQ (bass.notes[1].length, 3840);
+    EXPECT_EQ (bass.notes[1].pitch, -21);
+    EXPECT_EQ (bass.notes[1].ordinal, 1);
+    EXPECT_FLOAT_EQ (bass.notes[1].velocity, 0.8f * 0.75f);
+}
+
+TEST (BassFromChords, RepeatedClassesMergeAndSilenceLeavesAGap)
+{
+    // Classes 0 (pitch 12) then 0 again (pitch -12) merge; nothing sounds from 7680 to 9600.
+    auto scene = sceneWithChords ({ { 0, 3840, 12 }, { 3840, 3840, -12 }, { 9600, 1920, 7 }, { 9600, 960, 19 } });
+    CatalogueScenes::deriveBass (*scene);
+    const auto& bass = scene->parts[1];
+    ASSERT_EQ (bass.count, 2);
+    EXPECT_EQ (bass.notes[0].start, 0);
+    EXPECT_EQ (bass.notes[0].length, 7680);
+    EXPECT_EQ (bass.notes[0].pitch, -24);
+    EXPECT_EQ (bass.notes[1].start, 9600);
+    EXPECT_EQ (bass.notes[1].length, 1920);   // 9600..10560 and 10560..11520 merge: 7 is lowest throughout
+    EXPECT_EQ (bass.notes[1].pitch, -17);
+}
+
+TEST (BassFromChords, TiesTakeTheFirstNoteInNoteOrder)
+{
+    auto scene = sceneWithChords ({ { 0, 960, 2 } });
+    scene->parts[0].notes[0].velocity = 0.4f;
+    tralvek::appendNote (scene->parts[0], 0, 960, 2, 1.0f);
+    CatalogueScenes::deriveBass (*scene);
+    ASSERT_EQ (scene->parts[1].count, 1);
+    EXPECT_FLOAT_EQ (scene->parts[1].notes[0].velocity, 0.4f * 0.75f);
 }

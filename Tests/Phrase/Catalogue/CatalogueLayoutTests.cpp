@@ -1,4 +1,5 @@
 #include "engine/Catalogue.h"
+#include "engine/Generator.h"
 #include "engine/Review20261114.h"
 
 #include <gtest/gtest.h>
@@ -147,4 +148,25 @@ TEST (CatalogueLayout, TwoWavyPhrasesCountAsDarkFromVersion17)
         EXPECT_EQ (Catalogue::moodForChoice (index, 16), 3);
     }
     EXPECT_EQ (Catalogue::moodForChoice (2338, 17), Catalogue::addressAt (2338).mood);
+}
+
+TEST (CatalogueLayout, TellingRecordsGenerateWithTheirStoredShape)
+{
+    for (int record : { 0, 1, 2079, 2080, 3167 })
+    {
+        const auto& e = bankCatalogue[(std::size_t) record];
+        tralvek::Request request;
+        request.seed = e.seed;
+        request.version = e.version;
+        request.category = e.mood;
+        const auto scene = tralvek::generate (request);
+        EXPECT_EQ (scene.version, e.version) << record;
+        EXPECT_EQ (scene.bars, e.bars) << record;
+        EXPECT_EQ (scene.pocket, e.genre) << record;
+    }
+    tralvek::Request second;
+    second.seed = 13100000;
+    second.version = 10;
+    second.category = 0;
+    EXPECT_EQ (tralvek::generate (second).harmony, 33);
 }
