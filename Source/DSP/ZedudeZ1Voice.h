@@ -293,7 +293,7 @@ private:
     static bool isNoteOnVelocity (float velocity) noexcept;
 
     //==============================================================================
-    // Filter section, part 1: light-CPU substitutes and the effect-group banks.
+    // Filter section: light-CPU substitutes and the effect-group banks.
     std::array<std::array<zarni::dsp::utility_filter::Filter, 3>, groupCapacity> lightFilters;
     std::array<std::array<LightSubstituteState, 2>, groupCapacity> lightStates {};
     bool requestedLightCpuMode = false;
@@ -311,7 +311,7 @@ private:
     std::array<std::array<WavetableOscillator, rowCount>, copyCount> wavetableOscillators;
     std::array<std::array<oneshot::Player, rowCount>, copyCount> oneShotPlayers;
 
-    // Filter section, part 2: the direct filters ([path][channel]).
+    // Filter section: the direct filters, [path][channel].
     std::array<std::array<LadderVintage, 2>, 2> ladders;
     std::array<std::array<polivoks::Filter, 2>, 2> polivoksFilters;
     zarni::dsp::utility_filter::Filter filter3;
