@@ -161,6 +161,11 @@ void StabilityDSP::processInternal (float* left, float* right, std::size_t n, bo
 
     consumePendingReset();
     synchronizeTargets (false);
+    if (controlsAtRest() && motion.isSteadyAt (driftSmoother.current, rateSmoother.current))
+    {
+        processSteady (left, right, n, mono);
+        return;
+    }
 
     for (std::size_t i = 0; i < n; ++i)
     {
@@ -196,6 +201,56 @@ void StabilityDSP::processInternal (float* left, float* right, std::size_t n, bo
                 right[i] = a[1];
             continue;
         }
+        left[i] = suppressDenormal (y[0]);
+        if (! mono)
+            right[i] = suppressDenormal (y[1]);
+    }
+}
+
+bool StabilityDSP::controlsAtRest() const noexcept
+{
+    return driftSmoother.remaining == 0 && enableSmoother.remaining == 0 && rateSmoother.remaining == 0
+           && mixSmoother.remaining == 0 && spreadSmoother.remaining == 0 && colourSmoother.remaining == 0;
+}
+
+// The general loop above for a block in which no control moves and the overtaking read
+// stays shut (the usual case): the same arithmetic per sample with the settings, the
+// motion depths and the mix decisions worked out once.
+void StabilityDSP::processSteady (float* left, float* right, std::size_t n, bool mono) noexcept
+{
+    const float d = driftSmoother.current;
+    const float g = enableSmoother.current;
+    const float m = mixSmoother.current;
+    const float s = spreadSmoother.current;
+    const float c = colourSmoother.current;
+    const auto depths = motion.beginSteady (d, rateSmoother.current, s);
+    const bool passThrough = d <= 0.0f && c <= 0.0f;
+    const bool blend = (c > 0.0f || d > 0.0f) && m > 0.0f;
+
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const float inLeft = left[i];
+        const float inRight = mono ? inLeft : right[i];
+        const StabilityDelayLine::Frame a { finiteOrZero (inLeft), finiteOrZero (inRight) };
+
+        double delayLeft = 0.0, delayRight = 0.0;
+        motion.nextSteady (depths, delayLeft, delayRight);
+        const auto b = line.pushAndReadForward (a, std::max (delayLeft, 0.0), std::max (delayRight, 0.0));
+        const StabilityDelayLine::Frame x { a[0] + g * (b[0] - a[0]), a[1] + g * (b[1] - a[1]) };
+
+        auto coloured = colour.processFrame (x, c, s);
+        if (passThrough)
+        {
+            left[i] = a[0];
+            if (! mono)
+                right[i] = a[1];
+            continue;
+        }
+
+        StabilityDelayLine::Frame y = a;
+        if (blend)
+            for (int ch = 0; ch < 2; ++ch)
+                y[ch] = finiteOrZero (a[ch] * (1.0f - m) + suppressDenormal (finiteOrZero (coloured[ch])) * m);
         left[i] = suppressDenormal (y[0]);
         if (! mono)
             right[i] = suppressDenormal (y[1]);

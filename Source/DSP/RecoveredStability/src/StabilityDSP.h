@@ -48,6 +48,8 @@ public:
 
 private:
     void processInternal (float* left, float* right, std::size_t n, bool mono) noexcept;
+    bool controlsAtRest() const noexcept;
+    void processSteady (float* left, float* right, std::size_t n, bool mono) noexcept;
     void synchronizeTargets (bool snap) noexcept;
     void consumePendingReset() noexcept;
     void setSmootherLengths() noexcept;

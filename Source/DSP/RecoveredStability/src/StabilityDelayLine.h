@@ -23,6 +23,8 @@ public:
     float readFractional (std::size_t channel, double delay) const noexcept;
     Frame pushAndRead (Frame frame, std::array<double, 2> forward, std::array<double, 2> backward,
                        std::array<double, 2> backMix) noexcept;
+    /** `pushAndRead` with the overtaking read closed on both channels. */
+    Frame pushAndReadForward (Frame frame, double forwardLeft, double forwardRight) noexcept;
 
     std::size_t getCapacity() const noexcept { return capacity; }
 
@@ -79,6 +81,19 @@ inline StabilityDelayLine::Frame StabilityDelayLine::pushAndRead (Frame frame, s
         }
         out[ch] = value;
     }
+    writeIndex = writeIndex + 1 == capacity ? 0 : writeIndex + 1;
+    return out;
+}
+
+inline StabilityDelayLine::Frame StabilityDelayLine::pushAndReadForward (Frame frame, double forwardLeft,
+                                                                  double forwardRight) noexcept
+{
+    if (capacity < 2)
+        return { 0.0f, 0.0f };
+    left[writeIndex] = frame[0];
+    right[writeIndex] = frame[1];
+    tags[writeIndex] = tagGeneration;
+    const Frame out { readBehind (0, forwardLeft), readBehind (1, forwardRight) };
     writeIndex = writeIndex + 1 == capacity ? 0 : writeIndex + 1;
     return out;
 }

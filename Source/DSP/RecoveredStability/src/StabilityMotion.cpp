@@ -111,6 +111,29 @@ void StabilityMotion::moveGate (double& gate, bool towardsOne) const noexcept
     gate = std::clamp (gate + (towardsOne ? gateStep : -gateStep), 0.0, 1.0);
 }
 
+bool StabilityMotion::isSteadyAt (float drift, float rate) const noexcept
+{
+    const bool extreme = drift >= 99.0f && rate <= 16.0f;
+    return ! extreme && extremeGate == 0.0 && backGateLeft == 0.0 && backGateRight == 0.0 && ! negativeLeft
+           && ! negativeRight;
+}
+
+StabilityMotion::SteadyDepths StabilityMotion::beginSteady (float drift, float rate, float spread) noexcept
+{
+    const double e = std::clamp ((double) drift / 100.0, 0.0, 1.0);
+    const double p = std::clamp ((double) spread / 100.0, 0.0, 1.0);
+    updateRateCache (rate);
+    SteadyDepths depths;
+    depths.moving = e > 0.0;
+    if (depths.moving)
+    {
+        updateSpreadCache (p);
+        depths.wowDepth = 0.033 * depthScale * e / 3.0;
+        depths.flutterDepth = 0.011 * depthScale * e / 3.0;
+    }
+    return depths;
+}
+
 MotionFrame StabilityMotion::next (float drift, float rate, float spread) noexcept
 {
     const double e = std::clamp ((double) drift / 100.0, 0.0, 1.0);
@@ -158,26 +181,7 @@ MotionFrame StabilityMotion::next (float drift, float rate, float spread) noexce
     frame.backActiveLeft = frame.backMixLeft > 0.0;
     frame.backActiveRight = frame.backMixRight > 0.0;
 
-    for (std::size_t i = 0; i < numSines; ++i)
-    {
-        phases[i] += increments[i];
-        if (phases[i] > twoPi)
-            phases[i] -= twoPi;
-    }
-    if (e > 0.0)
-    {
-        for (std::size_t i = 0; i < numSines; ++i)
-        {
-            const double c = rotorCos[i], s = rotorSin[i];
-            rotorCos[i] = c * stepCos[i] - s * stepSin[i];
-            rotorSin[i] = s * stepCos[i] + c * stepSin[i];
-        }
-        --resyncCountdown;
-    }
-    else
-    {
-        rotorsStale = true;
-    }
+    advancePhases (e > 0.0);
     return frame;
 }
 } // namespace oskel::dsp::stability

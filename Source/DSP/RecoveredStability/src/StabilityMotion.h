@@ -43,6 +43,22 @@ public:
     void reset (std::uint64_t seed) noexcept;
     MotionFrame next (float drift, float rate, float spread) noexcept;
 
+    /** What stays fixed over a block in which drift, rate and spread hold still. */
+    struct SteadyDepths
+    {
+        double wowDepth = 0.0, flutterDepth = 0.0;
+        bool moving = false;
+    };
+
+    /** True when, at these settings, the read head cannot overtake the write head and
+        every gate of the overtaking read is closed, so a step of the motion is just the
+        two read delays (`nextSteady`). */
+    bool isSteadyAt (float drift, float rate) const noexcept;
+    SteadyDepths beginSteady (float drift, float rate, float spread) noexcept;
+    /** One step of `next` for a steady block: the same read delays and the same
+        advance of the sines, without the overtaking read's bookkeeping. */
+    void nextSteady (const SteadyDepths& depths, double& delayLeft, double& delayRight) noexcept;
+
     static double phaseOffsetFor (std::uint64_t seed, std::size_t index) noexcept;
     static double rateScaleForControl (float rate) noexcept;
     static double rateScaleForControl (float rate, RateLaw law) noexcept;
@@ -57,6 +73,7 @@ public:
     double getExtremeGate() const noexcept { return extremeGate; }
 
 private:
+    void advancePhases (bool moving) noexcept;
     void moveGate (double& gate, bool towardsOne) const noexcept;
     void updateRateCache (float rate) noexcept;
     void updateSpreadCache (double spread) noexcept;
@@ -82,4 +99,49 @@ private:
     double extremeGate = 0.0, backGateLeft = 0.0, backGateRight = 0.0;
     bool negativeLeft = false, negativeRight = false;
 };
+// Per-sample steps, kept here so they inline into the transport's loop.
+inline void StabilityMotion::advancePhases (bool moving) noexcept
+{
+    constexpr double twoPi = 6.283185307179586;
+    for (std::size_t i = 0; i < numSines; ++i)
+    {
+        phases[i] += increments[i];
+        if (phases[i] > twoPi)
+            phases[i] -= twoPi;
+    }
+    if (moving)
+    {
+        for (std::size_t i = 0; i < numSines; ++i)
+        {
+            const double c = rotorCos[i], s = rotorSin[i];
+            rotorCos[i] = c * stepCos[i] - s * stepSin[i];
+            rotorSin[i] = s * stepCos[i] + c * stepSin[i];
+        }
+        --resyncCountdown;
+    }
+    else
+    {
+        rotorsStale = true;
+    }
+}
+
+inline void StabilityMotion::nextSteady (const SteadyDepths& depths, double& delayLeft, double& delayRight) noexcept
+{
+    double wowLeft = 0.0, wowRight = 0.0, flutterLeft = 0.0, flutterRight = 0.0;
+    if (depths.moving)
+    {
+        if (rotorsStale || resyncCountdown == 0)
+            resynchroniseRotors();
+        double right[numSines];
+        for (std::size_t i = 0; i < numSines; ++i)
+            right[i] = rotorSin[i] * offsetCos[i] + rotorCos[i] * offsetSin[i];
+        wowLeft = depths.wowDepth * (rotorSin[0] + rotorSin[1] + rotorSin[2]);
+        flutterLeft = depths.flutterDepth * (rotorSin[3] + rotorSin[4] + rotorSin[5]);
+        wowRight = depths.wowDepth * (right[0] + right[1] + right[2]);
+        flutterRight = depths.flutterDepth * (right[3] + right[4] + right[5]);
+    }
+    delayLeft = sampleRate * (0.001 + 0.03 * (wowLeft + flutterLeft));
+    delayRight = sampleRate * (0.001 + 0.03 * (wowRight + flutterRight));
+    advancePhases (depths.moving);
+}
 } // namespace oskel::dsp::stability
