@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace vornith::dsp
@@ -23,14 +24,14 @@ struct EnvelopeParameters
 /** The settings of one oscillator row, the same for its eight unison copies. */
 struct OscillatorRow
 {
-    std::int32_t waveform = 0;        // 0..7, analog waveform
+    std::int32_t type = 0;            // 0..7, analog waveform
     std::int32_t octave = 0;          // -2..2
     double semitone = 0.0;            // -12..12
     double fineCents = 0.0;           // -50..50
     double pan = 0.0;                 // -1..1
     std::int32_t copies = 1;          // 1..8 unison copies
     double unison = 0.0;              // 0..1, level and detune scale of the extra copies
-    double spreadCents = 0.0;         // 0..50
+    double spread = 0.0;         // 0..50
     double level = 0.0;               // 0..1.25892541179 (+2 dB), linear
     std::int32_t rowMode = 0;         // 0 analog, 1 wavetable, 2 one-shot
     std::int32_t wavetable = 0;       // 0..9, built-in table
@@ -55,43 +56,63 @@ struct ZedudeZ1Parameters
     double driftRate = 0.5;   // 0..1, 0.5 nominal speed
     double glideSeconds = 0.0;
     bool glideMode = false;   // true: each row glides with its own time
-    std::array<double, 3> oscillatorGlideSeconds {};
+    std::array<double, 3> oscillatorGlide {};
 
-    double filter1Cutoff = 1000.0;
-    double filter1Resonance = 0.0;
-    double filter1DriveDb = 0.0;
-    double filter1EnvelopeAmount = 0.0; // -100..100 percent
-    std::int32_t filter1Model = 0;      // 0 ladder, 1 Polivoks low-pass, 2 Polivoks band-pass
+    double filterFrequency = 1000.0;
+    double filterResonance = 0.0;
+    double filterDrive = 0.0;
+    double filterEnvAmount = 0.0; // -100..100 percent
+    std::int32_t filterModel = 0;      // 0 ladder, 1 Polivoks low-pass, 2 Polivoks band-pass
     std::int32_t filter2Model = 0;
-    bool filter1Vintage = false;
+    bool filterVintage = false;
     bool filter2Vintage = false;
-    double filter2Cutoff = 1000.0;
+    double filter2Frequency = 1000.0;
     double filter2Resonance = 0.0;
-    double filter2DriveDb = 0.0;
-    double filter2EnvelopeAmount = 0.0;
+    double filter2Drive = 0.0;
+    double filter2EnvAmount = 0.0;
 
-    std::array<std::int32_t, 3> rowFeedsFilter2 {};
-    std::array<bool, 3> rowFeedsFilter3 {};
+    std::array<std::int32_t, 3> oscillatorFilterB {};
+    std::array<bool, 3> oscillatorFilterC {};
 
     std::int32_t filter3Mode = 0;       // 0..9 utility filter modes
-    double filter3Cutoff = 1000.0;
+    double filter3Frequency = 1000.0;
     double filter3Resonance = 0.0;
-    double filter3DriveDb = 0.0;        // 0..12
-    double filter3EnvelopeAmount = 0.0;
+    double filter3Drive = 0.0;        // 0..12
+    double filter3EnvAmount = 0.0;
 
     EnvelopeParameters ampEnvelope { 0.01f, 0.02f, 0.7f, 0.03f, 0.0f, 0.0f, 0.0f };
-    EnvelopeParameters filterEnvelope1;
-    EnvelopeParameters filterEnvelope2;
-    EnvelopeParameters filterEnvelope3;
+    EnvelopeParameters filterEnvelope;
+    EnvelopeParameters filter2Envelope;
+    EnvelopeParameters filter3Envelope;
 
     /** Envelope driving filters 1, 2, 3: 0 "OFF", 1 "FILTER ENV 1", 2 "FILTER ENV 2",
         3 "FILTER ENV 3", 4 "ENV1", 5 "ENV2". */
-    std::array<std::int32_t, 3> envelopeSource { 1, 1, 3 };
-    bool filterEnvelope3Modulates = false;
+    std::int32_t filterEnvSource = 1;
+    std::int32_t filter2EnvSource = 1;
+    std::int32_t filter3EnvSource = 3;
+    bool filter3EnvelopeInUse = false;
 
-    EnvelopeParameters env1;
-    bool env1Modulates = false;
-    EnvelopeParameters env2;
-    bool env2Modulates = false;
+    EnvelopeParameters auxEnvelope;
+    bool auxEnvelopeInUse = false;
+    EnvelopeParameters aux2Envelope;
+    bool aux2EnvelopeInUse = false;
+
+    /** The envelope source of filter path 0..2, for code that walks the paths. */
+    std::int32_t& envSource (std::size_t filter) noexcept
+    {
+        return filter == 0 ? filterEnvSource : (filter == 1 ? filter2EnvSource : filter3EnvSource);
+    }
+
+    std::int32_t envSource (std::size_t filter) const noexcept
+    {
+        return filter == 0 ? filterEnvSource : (filter == 1 ? filter2EnvSource : filter3EnvSource);
+    }
+
+    void setEnvSources (const std::array<std::int32_t, 3>& sources) noexcept
+    {
+        filterEnvSource = sources[0];
+        filter2EnvSource = sources[1];
+        filter3EnvSource = sources[2];
+    }
 };
 } // namespace vornith::dsp

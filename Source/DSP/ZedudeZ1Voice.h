@@ -118,7 +118,7 @@ public:
     bool isLightCpuMode() const noexcept { return lightCpuMode; }
     double envelopeLevel (std::size_t index) const noexcept { return envelopes[index < envelopeCount ? index : 0].getValue(); }
     const AmpEnvelope& envelope (std::size_t index) const noexcept { return envelopes[index < envelopeCount ? index : 0]; }
-    std::int32_t filter2EnvelopeSource() const noexcept { return parameters.envelopeSource[1]; }
+    std::int32_t filter2EnvelopeSource() const noexcept { return parameters.envSource (1); }
     float getVelocity() const noexcept { return velocity; }
     const oneshot::Player& oneShotPlayer (std::size_t copy, std::size_t row) const noexcept
     {
@@ -214,12 +214,12 @@ private:
 
     // Per-sample control and mixing (ZedudeZ1VoiceRender.cpp).
     bool prepareFrameForFilters (PathInputs& inputsLeft, PathInputs& inputsRight, double& amp) noexcept;
-    bool prepareOscillatorFrame (float& ampEnvelope, float& filterEnvelope1) noexcept;
-    bool finishOscillatorFrame (const float* rowSamples, float ampEnvelope, float filterEnvelope1,
+    bool prepareOscillatorFrame (float& ampEnvelope, float& filterEnvelope) noexcept;
+    bool finishOscillatorFrame (const float* rowSamples, float ampEnvelope, float filterEnvelope,
                                 PathInputs& inputsLeft, PathInputs& inputsRight, double& amp) noexcept;
     void mixSources (const float* rowSamples, PathInputs& inputsLeft, PathInputs& inputsRight) noexcept;
     void refreshRowRoutes() noexcept;
-    void updateFilterTargetsFromEnvelopes (float filterEnvelope1) noexcept;
+    void updateFilterTargetsFromEnvelopes (float filterEnvelope) noexcept;
     static double envelopeTargetBelow (double cutoffHz, double amount, float envelopeValue, double ceiling) noexcept;
     bool giveLadderTargets (std::size_t path, const tembra_v2::LadderParameters& target) noexcept;
     bool applyHeavyFilterParameters() noexcept;
@@ -235,7 +235,7 @@ private:
     void advanceGlide() noexcept;
     bool glideRunning() const noexcept;
     void advanceCopySmoothing() noexcept;
-    float pathEnvelopeValue (std::size_t path, float filterEnvelope1) const noexcept;
+    float pathEnvelopeValue (std::size_t path, float filterEnvelope) const noexcept;
     std::size_t mixedCopyCount() const noexcept;
 
     // Filter section (ZedudeZ1VoiceFilterSection.cpp).

@@ -88,7 +88,7 @@ bool ZedudeZ1Voice::gatherRoutedFilters (RoutedFilterBank::Batch& batch, BatchFr
     const std::array<polivoks::Parameters, 2> polivoksTargets { polivoksFilters[0][0].targetParameters(),
                                                                 polivoksFilters[1][0].targetParameters() };
     return RoutedFilterBank::gather (filterBanks, groupCount, groupInputLeft, groupInputRight, groupPathUsed,
-                                     ladderTargets, polivoksTargets, { parameters.filter1Vintage, parameters.filter2Vintage },
+                                     ladderTargets, polivoksTargets, { parameters.filterVintage, parameters.filter2Vintage },
                                      { modeCrossfade[0].weight, modeCrossfade[1].weight }, batch, frame.slots);
 }
 
@@ -269,7 +269,7 @@ void ZedudeZ1Voice::renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t 
     ZedudeZ1Voice* enrolled[maximumBatchVoices];
     std::size_t firstCopy[maximumBatchVoices];
     float ampEnvelope[maximumBatchVoices];
-    float filterEnvelope1[maximumBatchVoices];
+    float filterEnvelope[maximumBatchVoices];
     ZedudeZ1Voice* queued[maximumBatchVoices];
     BatchFrame frames[maximumBatchVoices];
     std::array<PathInputs, maximumBatchVoices> pathLeft {};
@@ -285,7 +285,7 @@ void ZedudeZ1Voice::renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t 
             ZedudeZ1Voice& voice = voices[v];
             if (! voice.noteActive)
                 continue;
-            voice.prepareOscillatorFrame (ampEnvelope[enrolledCount], filterEnvelope1[enrolledCount]);
+            voice.prepareOscillatorFrame (ampEnvelope[enrolledCount], filterEnvelope[enrolledCount]);
             firstCopy[enrolledCount] = copyTotal;
             enrolled[enrolledCount++] = &voice;
             const std::size_t copiesOfVoice = voice.lightCpuMode ? lightCopyCount : copyCount;
@@ -307,7 +307,7 @@ void ZedudeZ1Voice::renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t 
         {
             ZedudeZ1Voice& voice = *enrolled[v];
             BatchFrame frame;
-            if (! voice.finishOscillatorFrame (rowSamples + 3 * firstCopy[v], ampEnvelope[v], filterEnvelope1[v],
+            if (! voice.finishOscillatorFrame (rowSamples + 3 * firstCopy[v], ampEnvelope[v], filterEnvelope[v],
                                                frame.inputsLeft, frame.inputsRight, frame.amp))
                 continue;
             if (voice.lightCpuMode)

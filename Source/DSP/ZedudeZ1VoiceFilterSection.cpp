@@ -30,33 +30,33 @@ double stepTowards (double position, double target, double step) noexcept
 //==============================================================================
 double ZedudeZ1Voice::pathCutoff (std::size_t path) const noexcept
 {
-    return path == 0 ? parameters.filter1Cutoff : (path == 1 ? parameters.filter2Cutoff : parameters.filter3Cutoff);
+    return path == 0 ? parameters.filterFrequency : (path == 1 ? parameters.filter2Frequency : parameters.filter3Frequency);
 }
 
 double ZedudeZ1Voice::pathResonance (std::size_t path) const noexcept
 {
-    return path == 0 ? parameters.filter1Resonance
+    return path == 0 ? parameters.filterResonance
                      : (path == 1 ? parameters.filter2Resonance : parameters.filter3Resonance);
 }
 
 double ZedudeZ1Voice::pathDriveDb (std::size_t path) const noexcept
 {
-    return path == 0 ? parameters.filter1DriveDb : (path == 1 ? parameters.filter2DriveDb : parameters.filter3DriveDb);
+    return path == 0 ? parameters.filterDrive : (path == 1 ? parameters.filter2Drive : parameters.filter3Drive);
 }
 
 std::int32_t ZedudeZ1Voice::pathModel (std::size_t path) const noexcept
 {
-    return path == 0 ? parameters.filter1Model : parameters.filter2Model;
+    return path == 0 ? parameters.filterModel : parameters.filter2Model;
 }
 
 bool ZedudeZ1Voice::pathVintage (std::size_t path) const noexcept
 {
-    return path == 0 ? parameters.filter1Vintage : parameters.filter2Vintage;
+    return path == 0 ? parameters.filterVintage : parameters.filter2Vintage;
 }
 
 zarni::dsp::utility_filter::Parameters ZedudeZ1Voice::filter3Parameters (double cutoffHz) const noexcept
 {
-    return { cutoffHz, parameters.filter3Resonance, parameters.filter3DriveDb, parameters.filter3Mode };
+    return { cutoffHz, parameters.filter3Resonance, parameters.filter3Drive, parameters.filter3Mode };
 }
 
 double ZedudeZ1Voice::polivoksDriveDbFor (double driveDb) noexcept
@@ -71,8 +71,8 @@ std::int32_t ZedudeZ1Voice::lightFilterModeFor (const ZedudeZ1Parameters& p, std
 {
     if (path >= 2)
         return p.filter3Mode;
-    const auto model = path == 0 ? p.filter1Model : p.filter2Model;
-    const bool vintage = path == 0 ? p.filter1Vintage : p.filter2Vintage;
+    const auto model = path == 0 ? p.filterModel : p.filter2Model;
+    const bool vintage = path == 0 ? p.filterVintage : p.filter2Vintage;
     if (vintage || model == 0)
         return 2; // "LP 24"
     return model == 2 ? 6 : 1; // "BP 2-pole", "LP 12"
@@ -115,7 +115,7 @@ void ZedudeZ1Voice::resetFilterSection() noexcept
             ladders[p][1].setParameters (settings);
             updateFilterTargets (p, pathCutoff (p));
         }
-        filter3.setParameters (filter3Parameters (parameters.filter3Cutoff));
+        filter3.setParameters (filter3Parameters (parameters.filter3Frequency));
     }
 
     for (auto& bank : filterBanks)
@@ -157,7 +157,7 @@ void ZedudeZ1Voice::resetFilterPath (std::size_t path) noexcept
     if (path > 2)
         return;
     const zarni::dsp::utility_filter::Parameters light { pathCutoff (path), pathResonance (path),
-                                                         path == 2 ? parameters.filter3DriveDb : 0.0,
+                                                         path == 2 ? parameters.filter3Drive : 0.0,
                                                          lightFilterModeFor (parameters, path) };
     for (auto& group : lightFilters)
     {
@@ -212,10 +212,10 @@ void ZedudeZ1Voice::applyFilterSectionParameters() noexcept
         updateFilterTargets (p, pathCutoff (p));
     }
 
-    const bool filter3Routed = std::any_of (parameters.rowFeedsFilter3.begin(), parameters.rowFeedsFilter3.end(),
+    const bool filter3Routed = std::any_of (parameters.oscillatorFilterC.begin(), parameters.oscillatorFilterC.end(),
                                             [] (bool feeds) { return feeds; });
     if (filter3Routed || filterPathNeededFlags[2])
-        filter3.setParameters (filter3Parameters (parameters.filter3Cutoff));
+        filter3.setParameters (filter3Parameters (parameters.filter3Frequency));
 
     applyFilterModeRequest (0, ! noteActive);
     applyFilterModeRequest (1, ! noteActive);
@@ -271,14 +271,14 @@ void ZedudeZ1Voice::advanceFilterModeCrossfade() noexcept
     if (filterPathNeededFlags[1] || routeCrossfadeActive || second.position != second.target)
         stepModeCrossfade (second);
 
-    if (parameters.filter1Model == 0 && parameters.filter2Model == 0)
+    if (parameters.filterModel == 0 && parameters.filter2Model == 0)
         return;
     if (modeCrossfade[0].position != 0.0 || second.position != 0.0)
         return;
 
     // Both Polivoks shares have gone: take up a request that had to wait.
     auto& first = modeCrossfade[0];
-    const std::int32_t family = parameters.filter1Model != 0 ? 1 : 0;
+    const std::int32_t family = parameters.filterModel != 0 ? 1 : 0;
     if (first.kind != family)
     {
         if (family == 0)
@@ -311,8 +311,8 @@ void ZedudeZ1Voice::applyFilterRouteRequest (bool immediate) noexcept
     std::array<bool, 3> needed {};
     for (std::size_t r = 0; r < rowCount; ++r)
     {
-        const bool toFilter2 = parameters.rowFeedsFilter2[r] != 0;
-        const bool toFilter3 = parameters.rowFeedsFilter3[r];
+        const bool toFilter2 = parameters.oscillatorFilterB[r] != 0;
+        const bool toFilter3 = parameters.oscillatorFilterC[r];
         routeToFilter2.target[r] = toFilter2 ? 1.0 : 0.0;
         routeToFilter3.target[r] = toFilter3 ? 1.0 : 0.0;
         needed[0] = needed[0] || (! toFilter2 && ! toFilter3);

@@ -85,7 +85,7 @@ void ZedudeZ1Voice::renderLightFilterGroup (std::size_t group, const PathInputs&
             continue;
 
         auto& filter = lightFilters[group][i];
-        filter.setParameters ({ filterTargetHz[i], pathResonance (i), i == 2 ? parameters.filter3DriveDb : 0.0,
+        filter.setParameters ({ filterTargetHz[i], pathResonance (i), i == 2 ? parameters.filter3Drive : 0.0,
                                 lightFilterModeFor (parameters, i) });
 
         double left = inputsLeft[i];

@@ -86,7 +86,7 @@ void ZedudeZ1Voice::beginGlideFrom (const Frequencies& origin) noexcept
     {
         for (std::size_t r = 0; r < rowCount; ++r)
         {
-            if (glideSteps (origin[r], noteFrequencyHz, parameters.oscillatorGlideSeconds[r], sampleRate, ratio,
+            if (glideSteps (origin[r], noteFrequencyHz, parameters.oscillatorGlide[r], sampleRate, ratio,
                             multiplier, samples))
             {
                 rowGlideRatio[r] = ratio;
@@ -320,7 +320,7 @@ void ZedudeZ1Voice::stealRestart (std::uint64_t newSeed, int note, float newVelo
     pendingSerial = serial;
     pendingGlideMode = parameters.glideMode;
     pendingGlideSeconds = parameters.glideSeconds;
-    pendingOscillatorGlideSeconds = parameters.oscillatorGlideSeconds;
+    pendingOscillatorGlideSeconds = parameters.oscillatorGlide;
     pendingGlideOrigin = origin;
     pendingHadGlideOrigin = hadOrigin;
     noteOffDuringSteal = false;
@@ -366,14 +366,14 @@ void ZedudeZ1Voice::completePendingSteal() noexcept
 
     const bool currentGlideMode = parameters.glideMode;
     const double currentGlideSeconds = parameters.glideSeconds;
-    const auto currentRowGlideSeconds = parameters.oscillatorGlideSeconds;
+    const auto currentRowGlideSeconds = parameters.oscillatorGlide;
     parameters.glideMode = glideMode;
     parameters.glideSeconds = glideSeconds;
-    parameters.oscillatorGlideSeconds = rowGlideSeconds;
+    parameters.oscillatorGlide = rowGlideSeconds;
     noteOn (note, noteVelocity, serial);
     parameters.glideMode = currentGlideMode;
     parameters.glideSeconds = currentGlideSeconds;
-    parameters.oscillatorGlideSeconds = currentRowGlideSeconds;
+    parameters.oscillatorGlide = currentRowGlideSeconds;
 
     if (releasedDuringFade && noteActive)
         releaseEnvelopes();

@@ -24,7 +24,7 @@ float clampOr (float value, float low, float high, float fallback) noexcept
 
 bool sameRowPitchAndLevel (const OscillatorRow& a, const OscillatorRow& b) noexcept
 {
-    return a.waveform == b.waveform && a.octave == b.octave && a.semitone == b.semitone
+    return a.type == b.type && a.octave == b.octave && a.semitone == b.semitone
         && a.fineCents == b.fineCents && a.level == b.level;
 }
 } // namespace
@@ -47,14 +47,14 @@ ZedudeZ1Parameters ZedudeZ1Voice::sanitizeParameters (const ZedudeZ1Parameters& 
     ZedudeZ1Parameters p = in;
     for (auto& row : p.rows)
     {
-        row.waveform = std::clamp (row.waveform, 0, 7);
+        row.type = std::clamp (row.type, 0, 7);
         row.octave = std::clamp (row.octave, -2, 2);
         row.semitone = clampOr (row.semitone, -12.0, 12.0, 0.0);
         row.fineCents = clampOr (row.fineCents, -50.0, 50.0, 0.0);
         row.pan = clampOr (row.pan, -1.0, 1.0, 0.0);
         row.copies = std::clamp (row.copies, 1, (int) copyCount);
         row.unison = clampOr (row.unison, 0.0, 1.0, 0.0);
-        row.spreadCents = clampOr (row.spreadCents, 0.0, 50.0, 0.0);
+        row.spread = clampOr (row.spread, 0.0, 50.0, 0.0);
         row.level = clampOr (row.level, 0.0, maximumRowLevel, 0.0);
         row.rowMode = std::clamp (row.rowMode, 0, 2);
         row.wavetable = std::clamp (row.wavetable, 0, 9);
@@ -64,31 +64,31 @@ ZedudeZ1Parameters ZedudeZ1Voice::sanitizeParameters (const ZedudeZ1Parameters& 
     p.drift = clampOr (p.drift, 0.0, 1.0, 0.0);
     p.driftRate = clampOr (p.driftRate, 0.0, 1.0, 0.5);
     p.glideSeconds = clampOr (p.glideSeconds, 0.0, 2.0, 0.0);
-    for (auto& seconds : p.oscillatorGlideSeconds)
+    for (auto& seconds : p.oscillatorGlide)
         seconds = clampOr (seconds, 0.0, 2.0, 0.0);
 
-    p.filter1Cutoff = clampOr (p.filter1Cutoff, 20.0, 20000.0, 1000.0);
-    p.filter2Cutoff = clampOr (p.filter2Cutoff, 20.0, 20000.0, 1000.0);
-    p.filter1Resonance = clampOr (p.filter1Resonance, 0.0, 1.0, 0.0);
+    p.filterFrequency = clampOr (p.filterFrequency, 20.0, 20000.0, 1000.0);
+    p.filter2Frequency = clampOr (p.filter2Frequency, 20.0, 20000.0, 1000.0);
+    p.filterResonance = clampOr (p.filterResonance, 0.0, 1.0, 0.0);
     p.filter2Resonance = clampOr (p.filter2Resonance, 0.0, 1.0, 0.0);
-    p.filter1DriveDb = clampOr (p.filter1DriveDb, -12.0, 36.0, 0.0);
-    p.filter2DriveDb = clampOr (p.filter2DriveDb, -12.0, 36.0, 0.0);
-    p.filter1EnvelopeAmount = clampOr (p.filter1EnvelopeAmount, -100.0, 100.0, 0.0);
-    p.filter2EnvelopeAmount = clampOr (p.filter2EnvelopeAmount, -100.0, 100.0, 0.0);
-    p.filter3EnvelopeAmount = clampOr (p.filter3EnvelopeAmount, -100.0, 100.0, 0.0);
-    p.filter1Model = std::clamp (p.filter1Model, 0, 2);
+    p.filterDrive = clampOr (p.filterDrive, -12.0, 36.0, 0.0);
+    p.filter2Drive = clampOr (p.filter2Drive, -12.0, 36.0, 0.0);
+    p.filterEnvAmount = clampOr (p.filterEnvAmount, -100.0, 100.0, 0.0);
+    p.filter2EnvAmount = clampOr (p.filter2EnvAmount, -100.0, 100.0, 0.0);
+    p.filter3EnvAmount = clampOr (p.filter3EnvAmount, -100.0, 100.0, 0.0);
+    p.filterModel = std::clamp (p.filterModel, 0, 2);
     p.filter2Model = std::clamp (p.filter2Model, 0, 2);
-    for (auto& feeds : p.rowFeedsFilter2)
+    for (auto& feeds : p.oscillatorFilterB)
         feeds = feeds > 0 ? 1 : 0;
     p.filter3Mode = std::clamp (p.filter3Mode, 0, 9);
-    p.filter3Cutoff = clampOr (p.filter3Cutoff, 20.0, 20000.0, 1000.0);
+    p.filter3Frequency = clampOr (p.filter3Frequency, 20.0, 20000.0, 1000.0);
     p.filter3Resonance = clampOr (p.filter3Resonance, 0.0, 1.0, 0.0);
-    p.filter3DriveDb = clampOr (p.filter3DriveDb, 0.0, 12.0, 0.0);
+    p.filter3Drive = clampOr (p.filter3Drive, 0.0, 12.0, 0.0);
 
-    for (auto* e : { &p.ampEnvelope, &p.filterEnvelope1, &p.filterEnvelope2, &p.filterEnvelope3, &p.env1, &p.env2 })
+    for (auto* e : { &p.ampEnvelope, &p.filterEnvelope, &p.filter2Envelope, &p.filter3Envelope, &p.auxEnvelope, &p.aux2Envelope })
         *e = sanitizeEnvelope (*e);
-    for (auto& source : p.envelopeSource)
-        source = std::clamp (source, 0, 5);
+    for (std::size_t f = 0; f < 3; ++f)
+        p.envSource (f) = std::clamp (p.envSource (f), 0, 5);
     return p;
 }
 
@@ -113,8 +113,8 @@ void ZedudeZ1Voice::handOverFilterEnvelopes (const ZedudeZ1Parameters& p, std::a
     // it used before, so its cutoff continues from where it was.
     for (std::size_t f = 0; f < 3; ++f)
     {
-        const auto from = parameters.envelopeSource[f];
-        const auto to = p.envelopeSource[f];
+        const auto from = parameters.envSource (f);
+        const auto to = p.envSource (f);
         if (from == to || from < 1 || from > 5 || (to != 2 && to != 3))
             continue;
         if (envelopeAdvancing[(std::size_t) to - 2])
@@ -148,9 +148,9 @@ bool ZedudeZ1Voice::applyRowParameters (const ZedudeZ1Parameters& p, bool force)
             panGains (row.pan, panLeft[r], panRight[r]);
         if (force || ! sameRowPitchAndLevel (row, old))
             tembra_v2::Oscillator::setRowParametersBatch (oscillators.data(), copyCount, r,
-                                                           { row.waveform, row.octave, row.semitone, row.fineCents,
+                                                           { row.type, row.octave, row.semitone, row.fineCents,
                                                              row.level });
-        if (force || row.copies != old.copies || row.unison != old.unison || row.spreadCents != old.spreadCents)
+        if (force || row.copies != old.copies || row.unison != old.unison || row.spread != old.spread)
             copyTargetsDirty = true;
     }
     return copyTargetsDirty;
@@ -158,17 +158,17 @@ bool ZedudeZ1Voice::applyRowParameters (const ZedudeZ1Parameters& p, bool force)
 
 void ZedudeZ1Voice::resolveFilterModels (ZedudeZ1Parameters& p, const ZedudeZ1Parameters& stored) noexcept
 {
-    int model1 = p.filter1Vintage ? 0 : std::clamp (p.filter1Model, 0, 2);
+    int model1 = p.filterVintage ? 0 : std::clamp (p.filterModel, 0, 2);
     int model2 = p.filter2Vintage ? 0 : std::clamp (p.filter2Model, 0, 2);
     // Only one Polivoks runs at a time: the filter that already had one keeps it.
     if (model1 != 0 && model2 != 0)
     {
-        if (stored.filter1Model == 0 && stored.filter2Model > 0)
+        if (stored.filterModel == 0 && stored.filter2Model > 0)
             model1 = 0;
         else
             model2 = 0;
     }
-    p.filter1Model = model1;
+    p.filterModel = model1;
     p.filter2Model = model2;
 }
 
@@ -177,17 +177,17 @@ void ZedudeZ1Voice::applyValidatedParameters (const ZedudeZ1Parameters& in, bool
     ZedudeZ1Parameters p = in;
     std::array<bool, 6> envelopeChanged {};
     envelopeChanged[0] = force || ! (p.ampEnvelope == parameters.ampEnvelope);
-    envelopeChanged[1] = force || ! (p.filterEnvelope1 == parameters.filterEnvelope1);
+    envelopeChanged[1] = force || ! (p.filterEnvelope == parameters.filterEnvelope);
     if (envelopeChanged[0])
         envelopes[0].setParameters (toAmpEnvelopeParameters (p.ampEnvelope));
     if (envelopeChanged[1])
-        envelopes[1].setParameters (toAmpEnvelopeParameters (p.filterEnvelope1));
+        envelopes[1].setParameters (toAmpEnvelopeParameters (p.filterEnvelope));
 
     handOverFilterEnvelopes (p, envelopeChanged);
 
-    const EnvelopeParameters* const laterBlocks[4] { &p.filterEnvelope2, &p.filterEnvelope3, &p.env1, &p.env2 };
-    const EnvelopeParameters* const storedBlocks[4] { &parameters.filterEnvelope2, &parameters.filterEnvelope3,
-                                                      &parameters.env1, &parameters.env2 };
+    const EnvelopeParameters* const laterBlocks[4] { &p.filter2Envelope, &p.filter3Envelope, &p.auxEnvelope, &p.aux2Envelope };
+    const EnvelopeParameters* const storedBlocks[4] { &parameters.filter2Envelope, &parameters.filter3Envelope,
+                                                      &parameters.auxEnvelope, &parameters.aux2Envelope };
     for (std::size_t i = 0; i < 4; ++i)
         if (force || envelopeChanged[i + 2] || ! (*laterBlocks[i] == *storedBlocks[i]))
             envelopes[i + 2].setParameters (toAmpEnvelopeParameters (*laterBlocks[i]));
@@ -223,19 +223,19 @@ void ZedudeZ1Voice::applyValidatedParameters (const ZedudeZ1Parameters& in, bool
 //==============================================================================
 void ZedudeZ1Voice::refreshEnvelopeAdvancing() noexcept
 {
-    const auto& source = parameters.envelopeSource;
+    const auto source = [this] (std::size_t filter) { return parameters.envSource (filter); };
     const auto& need = filterPathNeededFlags;
     const auto drivenByNeededPath = [&] (std::int32_t envelope)
     {
         for (std::size_t f = 0; f < 3; ++f)
-            if (need[f] && source[f] == envelope)
+            if (need[f] && source (f) == envelope)
                 return true;
         return false;
     };
-    envelopeAdvancing[0] = source[1] == 2 || (source[0] == 2 && need[0]) || (source[2] == 2 && need[2]);
-    envelopeAdvancing[1] = drivenByNeededPath (3) || parameters.filterEnvelope3Modulates;
-    envelopeAdvancing[2] = drivenByNeededPath (4) || parameters.env1Modulates;
-    envelopeAdvancing[3] = drivenByNeededPath (5) || parameters.env2Modulates;
+    envelopeAdvancing[0] = source (1) == 2 || (source (0) == 2 && need[0]) || (source (2) == 2 && need[2]);
+    envelopeAdvancing[1] = drivenByNeededPath (3) || parameters.filter3EnvelopeInUse;
+    envelopeAdvancing[2] = drivenByNeededPath (4) || parameters.auxEnvelopeInUse;
+    envelopeAdvancing[3] = drivenByNeededPath (5) || parameters.aux2EnvelopeInUse;
 }
 
 //==============================================================================
@@ -244,7 +244,7 @@ void ZedudeZ1Voice::computeRowCopyTargets (std::size_t r, std::size_t cap) noexc
     const auto& row = parameters.rows[r];
     const int d = std::clamp (row.copies, 1, (int) copyCount);
     const double u = std::isfinite (row.unison) ? std::clamp (row.unison, 0.0, 1.0) : 0.0;
-    const double s = std::isfinite (row.spreadCents) ? std::clamp (row.spreadCents, 0.0, 50.0) : 0.0;
+    const double s = std::isfinite (row.spread) ? std::clamp (row.spread, 0.0, 50.0) : 0.0;
     const int n = std::min (d, (int) cap);
 
     double h = 1.0 / (1.0 + u * (n - 1));

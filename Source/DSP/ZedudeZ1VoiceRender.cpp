@@ -41,8 +41,8 @@ void ZedudeZ1Voice::render (float* left, float* right, std::size_t n) noexcept
 bool ZedudeZ1Voice::prepareFrameForFilters (PathInputs& inputsLeft, PathInputs& inputsRight, double& amp) noexcept
 {
     float ampEnvelope = 0.0f;
-    float filterEnvelope1 = 0.0f;
-    prepareOscillatorFrame (ampEnvelope, filterEnvelope1);
+    float filterEnvelope = 0.0f;
+    prepareOscillatorFrame (ampEnvelope, filterEnvelope);
 
     tembra_v2::Oscillator* copies[copyCount];
     const std::size_t count = lightCpuMode ? lightCopyCount : copyCount;
@@ -54,7 +54,7 @@ bool ZedudeZ1Voice::prepareFrameForFilters (PathInputs& inputsLeft, PathInputs& 
         stopVoice();
         return false;
     }
-    return finishOscillatorFrame (rowSamples, ampEnvelope, filterEnvelope1, inputsLeft, inputsRight, amp);
+    return finishOscillatorFrame (rowSamples, ampEnvelope, filterEnvelope, inputsLeft, inputsRight, amp);
 }
 
 //==============================================================================
@@ -91,7 +91,7 @@ void ZedudeZ1Voice::advanceCopySmoothing() noexcept
     settleCopyTargetsIfArrived();
 }
 
-bool ZedudeZ1Voice::prepareOscillatorFrame (float& ampEnvelope, float& filterEnvelope1) noexcept
+bool ZedudeZ1Voice::prepareOscillatorFrame (float& ampEnvelope, float& filterEnvelope) noexcept
 {
     advanceLightCpuFade();
     advanceStealFade();
@@ -106,7 +106,7 @@ bool ZedudeZ1Voice::prepareOscillatorFrame (float& ampEnvelope, float& filterEnv
     }
 
     ampEnvelope = envelopes[0].getNextValue();
-    filterEnvelope1 = envelopes[1].getNextValue();
+    filterEnvelope = envelopes[1].getNextValue();
     for (std::size_t i = 0; i < 4; ++i)
         if (envelopeAdvancing[i])
             envelopes[i + 2].getNextValue();
@@ -208,11 +208,11 @@ void ZedudeZ1Voice::mixSources (const float* rowSamples, PathInputs& inputsLeft,
     }
 }
 
-float ZedudeZ1Voice::pathEnvelopeValue (std::size_t path, float filterEnvelope1) const noexcept
+float ZedudeZ1Voice::pathEnvelopeValue (std::size_t path, float filterEnvelope) const noexcept
 {
-    const auto source = parameters.envelopeSource[path];
+    const auto source = parameters.envSource (path);
     if (source == 1)
-        return filterEnvelope1;
+        return filterEnvelope;
     if (source >= 2 && source <= 5)
         return (float) envelopes[(std::size_t) source].getValue();
     return 0.0f;
@@ -235,7 +235,7 @@ double ZedudeZ1Voice::envelopeTargetBelow (double cutoff, double amount, float e
     return std::clamp (cutoff, 20.0, std::max (ceiling, 20.0));
 }
 
-void ZedudeZ1Voice::updateFilterTargetsFromEnvelopes (float filterEnvelope1) noexcept
+void ZedudeZ1Voice::updateFilterTargetsFromEnvelopes (float filterEnvelope) noexcept
 {
     // Path 2 is followed only while it runs, and so is path 1: a path that
     // starts running again meets a stale stored envelope value and recomputes,
@@ -244,12 +244,12 @@ void ZedudeZ1Voice::updateFilterTargetsFromEnvelopes (float filterEnvelope1) noe
     {
         if (p > 0 && ! filterPathNeededFlags[p])
             continue;
-        const float v = pathEnvelopeValue (p, filterEnvelope1);
+        const float v = pathEnvelopeValue (p, filterEnvelope);
         if (v == lastFilterEnvelopeValue[p])
             continue;
         lastFilterEnvelopeValue[p] = v;
-        const double amount = p == 0 ? parameters.filter1EnvelopeAmount
-                            : (p == 1 ? parameters.filter2EnvelopeAmount : parameters.filter3EnvelopeAmount);
+        const double amount = p == 0 ? parameters.filterEnvAmount
+                            : (p == 1 ? parameters.filter2EnvAmount : parameters.filter3EnvAmount);
         filterTargetHz[p] = envelopeTargetBelow (pathCutoff (p), amount, v, cutoffCeilingHz);
     }
 }
@@ -293,11 +293,11 @@ bool ZedudeZ1Voice::applyHeavyFilterParameters() noexcept
     return true;
 }
 
-bool ZedudeZ1Voice::finishOscillatorFrame (const float* rowSamples, float ampEnvelope, float filterEnvelope1,
+bool ZedudeZ1Voice::finishOscillatorFrame (const float* rowSamples, float ampEnvelope, float filterEnvelope,
                                            PathInputs& inputsLeft, PathInputs& inputsRight, double& amp) noexcept
 {
     mixSources (rowSamples, inputsLeft, inputsRight);
-    updateFilterTargetsFromEnvelopes (filterEnvelope1);
+    updateFilterTargetsFromEnvelopes (filterEnvelope);
 
     amp = (double) velocity * (double) ampEnvelope * stealFadeGain;
     if (lightCpuFadeGain < 1.0)

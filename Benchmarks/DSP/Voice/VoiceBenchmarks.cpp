@@ -23,7 +23,7 @@ constexpr std::array<int, 8> heldNotes { 48, 52, 55, 60, 64, 67, 72, 76 };
 ZedudeZ1Parameters heldEnvelopes (ZedudeZ1Parameters p)
 {
     p.ampEnvelope = { 0.01f, 0.3f, 0.8f, 0.3f, 0.0f, 0.0f, 0.0f };
-    p.filterEnvelope1 = { 0.01f, 0.4f, 0.5f, 0.3f, 0.0f, 0.0f, 0.0f };
+    p.filterEnvelope = { 0.01f, 0.4f, 0.5f, 0.3f, 0.0f, 0.0f, 0.0f };
     return p;
 }
 
@@ -31,12 +31,12 @@ ZedudeZ1Parameters heldEnvelopes (ZedudeZ1Parameters p)
 ZedudeZ1Parameters simplePatch()
 {
     ZedudeZ1Parameters p;
-    p.rows[0].waveform = 1;
+    p.rows[0].type = 1;
     p.rows[0].level = 0.8;
     p.rows[1].level = 0.0;
     p.rows[2].level = 0.0;
-    p.filter1Cutoff = 1000.0;
-    p.filter1Resonance = 0.4;
+    p.filterFrequency = 1000.0;
+    p.filterResonance = 0.4;
     return heldEnvelopes (p);
 }
 
@@ -46,15 +46,15 @@ ZedudeZ1Parameters matchedHeavyPatch()
     ZedudeZ1Parameters p;
     for (auto& row : p.rows)
     {
-        row.waveform = 1;
+        row.type = 1;
         row.copies = 8;
         row.unison = 0.6;
-        row.spreadCents = 25.0;
+        row.spread = 25.0;
         row.level = 0.6;
     }
     p.rows[1].octave = -1;
-    p.filter1Cutoff = 2000.0;
-    p.filter1Resonance = 0.3;
+    p.filterFrequency = 2000.0;
+    p.filterResonance = 0.3;
     return heldEnvelopes (p);
 }
 
@@ -68,23 +68,23 @@ ZedudeZ1Parameters worstPatch()
     p.rows[0].pan = -0.6;
     p.rows[1].pan = 0.6;
     p.rows[2].pan = 0.2;
-    p.rows[2].waveform = 3;
+    p.rows[2].type = 3;
     p.drift = 0.5;
-    p.filter1Model = 1;
-    p.filter1Cutoff = 1500.0;
-    p.filter1Resonance = 0.6;
-    p.filter1DriveDb = 6.0;
-    p.filter1EnvelopeAmount = 40.0;
-    p.filter2Cutoff = 900.0;
+    p.filterModel = 1;
+    p.filterFrequency = 1500.0;
+    p.filterResonance = 0.6;
+    p.filterDrive = 6.0;
+    p.filterEnvAmount = 40.0;
+    p.filter2Frequency = 900.0;
     p.filter2Resonance = 0.7;
-    p.filter2DriveDb = 3.0;
-    p.filter2EnvelopeAmount = 30.0;
+    p.filter2Drive = 3.0;
+    p.filter2EnvAmount = 30.0;
     p.filter3Mode = 5;
-    p.filter3Cutoff = 300.0;
+    p.filter3Frequency = 300.0;
     p.filter3Resonance = 0.4;
-    p.envelopeSource = { 1, 1, 1 };
-    p.rowFeedsFilter2 = { 0, 1, 0 };
-    p.rowFeedsFilter3 = { false, false, true };
+    p.setEnvSources ({ 1, 1, 1 });
+    p.oscillatorFilterB = { 0, 1, 0 };
+    p.oscillatorFilterC = { false, false, true };
     return heldEnvelopes (p);
 }
 

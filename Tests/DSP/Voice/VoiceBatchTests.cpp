@@ -23,19 +23,19 @@ ZedudeZ1Parameters patchFor (std::size_t v)
     p.rows[1] = { 2, -1, 0.0, 0.0, 0.3, 3, 0.4, 8.0, 0.6, v % 3 == 0 ? 1 : 0, (std::int32_t) v % 10, 0.3f };
     p.rows[2] = { 7, 1, 7.0, 3.0, 0.0, 1, 0.0, 0.0, 0.5, 0, 0, 0.0f };
     p.drift = 0.4;
-    p.filter1Cutoff = 700.0 + 200.0 * (double) v;
-    p.filter1Resonance = 0.5;
-    p.filter1EnvelopeAmount = 30.0;
-    p.filter1Model = v % 4 == 1 ? 1 : 0;
+    p.filterFrequency = 700.0 + 200.0 * (double) v;
+    p.filterResonance = 0.5;
+    p.filterEnvAmount = 30.0;
+    p.filterModel = v % 4 == 1 ? 1 : 0;
     p.filter2Vintage = v % 2 == 0;
-    p.filter2Cutoff = 2500.0;
+    p.filter2Frequency = 2500.0;
     p.filter2Resonance = 0.3;
     p.filter3Mode = 5;
-    p.filter3Cutoff = 300.0;
-    p.rowFeedsFilter2 = { 0, 1, 0 };
-    p.rowFeedsFilter3 = { false, false, v % 2 == 1 };
+    p.filter3Frequency = 300.0;
+    p.oscillatorFilterB = { 0, 1, 0 };
+    p.oscillatorFilterC = { false, false, v % 2 == 1 };
     p.ampEnvelope = { 0.002f, 0.05f, 0.6f, 0.02f, 0.0f, 0.0f, 0.0f };
-    p.filterEnvelope1 = { 0.01f, 0.1f, 0.3f, 0.05f, 0.0f, 0.0f, 0.0f };
+    p.filterEnvelope = { 0.01f, 0.1f, 0.3f, 0.05f, 0.0f, 0.0f, 0.0f };
     return p;
 }
 
@@ -67,8 +67,8 @@ void applyEvents (VoiceSet& set, std::size_t blockIndex)
     if (blockIndex == 5)
     {
         auto p = set[0].getParameters();
-        p.filter1Model = 2;
-        p.rowFeedsFilter3 = { true, false, false };
+        p.filterModel = 2;
+        p.oscillatorFilterC = { true, false, false };
         set[0].setModulatedParameters (p);
         set[4].monoLegatoTransfer (55, 0.3f, 51);
     }

@@ -21,8 +21,8 @@ double centsBetween (double f, double reference)
 TEST (VoiceNotes, NoteRendersFromAttackToTheEndOfItsRelease)
 {
     auto p = sinePatch();
-    p.rows[0].waveform = 1; // saw
-    p.filter1Resonance = 0.4;
+    p.rows[0].type = 1; // saw
+    p.filterResonance = 0.4;
     auto voice = makeVoice (p);
     ASSERT_NE (voice, nullptr);
     EXPECT_TRUE (voice->isIdle());
@@ -68,9 +68,9 @@ TEST (VoiceNotes, CopySeedsFollowTheVoiceSeedIndexNoteAndSerial)
     auto p = sinePatch();
     p.rows[0].copies = 8;
     p.rows[0].unison = 0.7;
-    p.rows[0].spreadCents = 20.0;
-    p.rows[0].waveform = 1;
-    p.rows[1].waveform = 6; // pink noise: the copies' own noise streams are heard
+    p.rows[0].spread = 20.0;
+    p.rows[0].type = 1;
+    p.rows[1].type = 6; // pink noise: the copies' own noise streams are heard
     p.rows[1].level = 0.3;
     p.drift = 0.8;
 
@@ -141,7 +141,7 @@ TEST (VoiceNotes, FirstNoteAfterResetNeverGlidesAndPerRowGlideMovesOnlyItsRow)
     auto p = sinePatch();
     p.glideSeconds = 0.5;
     p.glideMode = true;
-    p.oscillatorGlideSeconds = { 0.0, 0.25, 0.0 };
+    p.oscillatorGlide = { 0.0, 0.25, 0.0 };
     auto voice = makeVoice (p);
     voice->noteOn (60, 1.0f, 1);
     EXPECT_EQ (voice->oscillatorGlideRemainingForTest (1), 0u);

@@ -92,14 +92,14 @@ TEST (VoiceObject, OnlyOneFilterPlaysAPolivoksModel)
                           Case { 0, 0, 1, 2, true, 0, 2 } })
     {
         auto p = sinePatch();
-        p.filter1Model = c.stored1;
+        p.filterModel = c.stored1;
         p.filter2Model = c.stored2;
         auto voice = makeVoice (p);
-        p.filter1Model = c.requested1;
+        p.filterModel = c.requested1;
         p.filter2Model = c.requested2;
-        p.filter1Vintage = c.vintage1;
+        p.filterVintage = c.vintage1;
         voice->setParameters (p);
-        EXPECT_EQ (voice->getParameters().filter1Model, c.expected1);
+        EXPECT_EQ (voice->getParameters().filterModel, c.expected1);
         EXPECT_EQ (voice->getParameters().filter2Model, c.expected2);
     }
 }
@@ -109,7 +109,7 @@ TEST (VoiceObject, UnisonCopiesSpreadEvenlyAndLightModeKeepsTheRowPower)
     auto p = sinePatch();
     p.rows[0].copies = 5;
     p.rows[0].unison = 0.5;
-    p.rows[0].spreadCents = 10.0;
+    p.rows[0].spread = 10.0;
     auto voice = makeVoice (p);
     const double h = 1.0 / (1.0 + 0.5 * 4);
     EXPECT_DOUBLE_EQ (voice->copyGainForTest (0, 0), h);
@@ -128,7 +128,7 @@ TEST (VoiceObject, UnisonCopiesSpreadEvenlyAndLightModeKeepsTheRowPower)
     EXPECT_NEAR (light, 0.3849, 1.0e-4);
     EXPECT_EQ (voice->copyGainForTest (0, 3), 0.0);
 
-    p.rows[0].spreadCents = 0.0;
+    p.rows[0].spread = 0.0;
     voice->setParameters (p);
     EXPECT_DOUBLE_EQ (voice->copyGainForTest (0, 0), 0.5) << "no compensation without spread";
 }
@@ -158,9 +158,9 @@ TEST (VoiceObject, ModulatedParametersSurviveAnyInput)
         const int n = hostileCounts[i % 5];
         for (auto& row : p.rows)
         {
-            row.waveform = n;
+            row.type = n;
             row.octave = n;
-            row.semitone = row.fineCents = row.pan = row.unison = row.spreadCents = row.level = x;
+            row.semitone = row.fineCents = row.pan = row.unison = row.spread = row.level = x;
             row.copies = n;
             row.rowMode = n;
             row.wavetable = n;
@@ -168,15 +168,15 @@ TEST (VoiceObject, ModulatedParametersSurviveAnyInput)
         }
         p.rows[0].unison = 1.0; // the combination that divided by zero
         p.drift = p.driftRate = p.glideSeconds = x;
-        p.oscillatorGlideSeconds = { x, x, x };
-        p.filter1Cutoff = p.filter2Cutoff = p.filter3Cutoff = x;
-        p.filter1Resonance = p.filter2Resonance = p.filter3Resonance = x;
-        p.filter1DriveDb = p.filter2DriveDb = p.filter3DriveDb = x;
-        p.filter1EnvelopeAmount = p.filter2EnvelopeAmount = p.filter3EnvelopeAmount = x;
-        p.filter1Model = p.filter2Model = p.filter3Mode = n;
-        p.rowFeedsFilter2 = { n, n, n };
-        p.envelopeSource = { n, n, n };
-        for (auto* e : { &p.ampEnvelope, &p.filterEnvelope1, &p.filterEnvelope2, &p.filterEnvelope3, &p.env1, &p.env2 })
+        p.oscillatorGlide = { x, x, x };
+        p.filterFrequency = p.filter2Frequency = p.filter3Frequency = x;
+        p.filterResonance = p.filter2Resonance = p.filter3Resonance = x;
+        p.filterDrive = p.filter2Drive = p.filter3Drive = x;
+        p.filterEnvAmount = p.filter2EnvAmount = p.filter3EnvAmount = x;
+        p.filterModel = p.filter2Model = p.filter3Mode = n;
+        p.oscillatorFilterB = { n, n, n };
+        p.setEnvSources ({ n, n, n });
+        for (auto* e : { &p.ampEnvelope, &p.filterEnvelope, &p.filter2Envelope, &p.filter3Envelope, &p.auxEnvelope, &p.aux2Envelope })
             *e = { (float) x, (float) x, (float) x, (float) x, (float) x, (float) x, (float) x };
 
         voice->setModulatedParameters (p);
@@ -186,8 +186,8 @@ TEST (VoiceObject, ModulatedParametersSurviveAnyInput)
         const auto& held = voice->getParameters();
         EXPECT_GE (held.rows[0].copies, 1);
         EXPECT_LE (held.rows[0].copies, 8);
-        EXPECT_GE (held.envelopeSource[0], 0);
-        EXPECT_LE (held.envelopeSource[0], 5);
+        EXPECT_GE (held.envSource (0), 0);
+        EXPECT_LE (held.envSource (0), 5);
         EXPECT_TRUE (std::isfinite (voice->copyGainTargetForTest (0, 0)));
         voice->setModulatedParameters (sinePatch());
         voice->noteOn (60, 1.0f, 2 + i);
@@ -214,10 +214,10 @@ TEST (VoiceObject, LightModeSwitchesOnlyWhenIdle)
 TEST (VoiceObject, FilterEnvelopeHandOverContinuesFromTheOldEnvelope)
 {
     auto p = sinePatch();
-    p.envelopeSource = { 1, 4, 3 };
-    p.env1 = { 0.05f, 0.5f, 0.6f, 0.3f, 0.0f, 0.0f, 0.0f };
-    p.filterEnvelope3 = { 1.0f, 1.0f, 0.2f, 1.0f, 0.0f, 0.0f, 0.0f };
-    p.rowFeedsFilter2 = { 1, 0, 0 };
+    p.setEnvSources ({ 1, 4, 3 });
+    p.auxEnvelope = { 0.05f, 0.5f, 0.6f, 0.3f, 0.0f, 0.0f, 0.0f };
+    p.filter3Envelope = { 1.0f, 1.0f, 0.2f, 1.0f, 0.0f, 0.0f, 0.0f };
+    p.oscillatorFilterB = { 1, 0, 0 };
     auto voice = makeVoice (p);
     voice->noteOn (60, 1.0f, 1);
     renderVoice (*voice, 3000);
@@ -227,7 +227,7 @@ TEST (VoiceObject, FilterEnvelopeHandOverContinuesFromTheOldEnvelope)
     const auto stage = voice->envelope (4).getStage();
     ASSERT_GT (level, 0.5);
 
-    p.envelopeSource = { 1, 3, 3 };
+    p.setEnvSources ({ 1, 3, 3 });
     voice->setModulatedParameters (p);
     EXPECT_EQ (voice->envelopeLevel (3), level);
     EXPECT_EQ (voice->envelope (3).getStage(), stage);
@@ -241,7 +241,7 @@ TEST (VoiceObject, EnvelopesAdvanceOnlyWhenSomethingReadsThem)
     {
         std::array<std::int32_t, 3> source;
         std::array<std::int32_t, 3> feeds2;
-        bool env1Modulates;
+        bool auxEnvelopeInUse;
         std::array<bool, 4> advancing; // envelopes 2..5
     };
     for (const auto& c : { Case { { 1, 2, 3 }, { 0, 0, 0 }, false, { true, false, false, false } },
@@ -251,9 +251,9 @@ TEST (VoiceObject, EnvelopesAdvanceOnlyWhenSomethingReadsThem)
                            Case { { 1, 1, 1 }, { 0, 0, 0 }, true, { false, false, true, false } } })
     {
         auto p = sinePatch();
-        p.envelopeSource = c.source;
-        p.rowFeedsFilter2 = c.feeds2;
-        p.env1Modulates = c.env1Modulates;
+        p.setEnvSources (c.source);
+        p.oscillatorFilterB = c.feeds2;
+        p.auxEnvelopeInUse = c.auxEnvelopeInUse;
         auto voice = makeVoice (p);
         for (std::size_t e = 0; e < 4; ++e)
             EXPECT_EQ (voice->envelopeAdvancingForTest (e + 2), c.advancing[e]) << e;

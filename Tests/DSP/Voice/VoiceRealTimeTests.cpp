@@ -29,12 +29,12 @@ TEST (VoiceRealTime, AudioThreadWorkNeverAllocates)
     auto p = sinePatch();
     p.rows[0].copies = 8;
     p.rows[0].unison = 0.5;
-    p.rows[0].spreadCents = 20.0;
+    p.rows[0].spread = 20.0;
     p.rows[1].level = 0.5;
     p.rows[1].rowMode = 1;
     p.drift = 0.5;
-    p.rowFeedsFilter2 = { 0, 1, 0 };
-    p.rowFeedsFilter3 = { false, false, true };
+    p.oscillatorFilterB = { 0, 1, 0 };
+    p.oscillatorFilterC = { false, false, true };
     p.rows[2].level = 0.5;
 
     quarmelo::test::ScopedAllocationCounter counter;
@@ -43,7 +43,7 @@ TEST (VoiceRealTime, AudioThreadWorkNeverAllocates)
         for (std::size_t v = 0; v < 8; ++v)
         {
             auto& voice = (*voices)[v];
-            p.filter1Model = (int) ((v + (std::size_t) round) % 3);
+            p.filterModel = (int) ((v + (std::size_t) round) % 3);
             voice.setModulatedParameters (p);
             voice.setPitchBendSemitones ((float) round);
             voice.setNextNoteGlideOrigin ({ 200.0, 210.0, 220.0 });

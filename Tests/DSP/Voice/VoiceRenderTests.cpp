@@ -52,14 +52,14 @@ TEST (VoiceRender, RouteCrossFadesAreClickFree)
                            Case { "split", { 0, 1, 0 }, { true, false, false } } })
     {
         auto p = sinePatch();
-        p.filter1Resonance = 0.3;
+        p.filterResonance = 0.3;
         p.filter3Mode = 1;
         p.filter2Vintage = true;
         const auto result = measureChange (p, [&] (ZedudeZ1Voice& v)
         {
             auto q = v.getParameters();
-            q.rowFeedsFilter2 = c.feeds2;
-            q.rowFeedsFilter3 = c.feeds3;
+            q.oscillatorFilterB = c.feeds2;
+            q.oscillatorFilterC = c.feeds3;
             v.setModulatedParameters (q);
         });
         EXPECT_LT (result.changeStep, 1.3 * result.steadyStep) << c.name;
@@ -73,7 +73,7 @@ TEST (VoiceRender, RoutingAllRowsToFilter3FadesPathOneOutAndStopsIt)
     auto voice = makeVoice (p);
     voice->noteOn (60, 1.0f, 1);
     renderVoice (*voice, 1000);
-    p.rowFeedsFilter3 = { true, true, true };
+    p.oscillatorFilterC = { true, true, true };
     voice->setModulatedParameters (p);
     EXPECT_TRUE (voice->filterPathNeeded (0));
     renderVoice (*voice, 120);
@@ -94,18 +94,18 @@ TEST (VoiceRender, ModelCrossFadesAreClickFree)
         std::function<void (ZedudeZ1Parameters&)> to;
     };
     const Case cases[] {
-        { "ladder to Polivoks LP", [] (auto&) {}, [] (auto& q) { q.filter1Model = 1; } },
-        { "Polivoks BP to ladder", [] (auto& q) { q.filter1Model = 2; }, [] (auto& q) { q.filter1Model = 0; } },
-        { "ladder to vintage", [] (auto&) {}, [] (auto& q) { q.filter1Vintage = true; } },
-        { "vintage to ladder", [] (auto& q) { q.filter1Vintage = true; }, [] (auto& q) { q.filter1Vintage = false; } },
-        { "vintage to Polivoks", [] (auto& q) { q.filter1Vintage = true; },
-          [] (auto& q) { q.filter1Vintage = false; q.filter1Model = 1; } },
+        { "ladder to Polivoks LP", [] (auto&) {}, [] (auto& q) { q.filterModel = 1; } },
+        { "Polivoks BP to ladder", [] (auto& q) { q.filterModel = 2; }, [] (auto& q) { q.filterModel = 0; } },
+        { "ladder to vintage", [] (auto&) {}, [] (auto& q) { q.filterVintage = true; } },
+        { "vintage to ladder", [] (auto& q) { q.filterVintage = true; }, [] (auto& q) { q.filterVintage = false; } },
+        { "vintage to Polivoks", [] (auto& q) { q.filterVintage = true; },
+          [] (auto& q) { q.filterVintage = false; q.filterModel = 1; } },
     };
     for (const auto& c : cases)
     {
         auto p = sinePatch();
-        p.filter1Cutoff = 3000.0;
-        p.filter1Resonance = 0.2;
+        p.filterFrequency = 3000.0;
+        p.filterResonance = 0.2;
         c.from (p);
         const auto result = measureChange (p, [&] (ZedudeZ1Voice& v)
         {
@@ -124,7 +124,7 @@ TEST (VoiceRender, PolivoksModelCrossFadeRunsFiveMillisecondsWithSmoothstep)
     auto voice = makeVoice (p);
     voice->noteOn (60, 1.0f, 1);
     renderVoice (*voice, 1000);
-    p.filter1Model = 1;
+    p.filterModel = 1;
     voice->setModulatedParameters (p);
     renderVoice (*voice, 60);
     EXPECT_NEAR (voice->modeWeightForTest (0), ZedudeZ1Voice::crossfadeShape (0.25), 1.0e-12);
@@ -135,15 +135,15 @@ TEST (VoiceRender, PolivoksModelCrossFadeRunsFiveMillisecondsWithSmoothstep)
 TEST (VoiceRender, PolivoksRequestOnFilter2WaitsUntilFilter1HasFadedToTheLadder)
 {
     auto p = sinePatch();
-    p.filter1Model = 1;
-    p.rowFeedsFilter2 = { 0, 1, 0 };
+    p.filterModel = 1;
+    p.oscillatorFilterB = { 0, 1, 0 };
     p.rows[1].level = 0.5;
     auto voice = makeVoice (p);
     voice->noteOn (60, 1.0f, 1);
     renderVoice (*voice, 1000);
     ASSERT_EQ (voice->modePositionForTest (0), 1.0);
 
-    p.filter1Model = 0;
+    p.filterModel = 0;
     p.filter2Model = 2;
     voice->setModulatedParameters (p);
     renderVoice (*voice, 100);
@@ -174,8 +174,8 @@ TEST (VoiceRender, EnvelopeModulatedCutoffIsCappedBelowNyquist)
     for (const double sampleRate : { 48000.0, 32000.0 })
     {
         auto p = sinePatch();
-        p.filter1Cutoff = 1000.0;
-        p.filter1EnvelopeAmount = 100.0;
+        p.filterFrequency = 1000.0;
+        p.filterEnvAmount = 100.0;
         auto voice = makeVoice (p, 0, 1, sampleRate);
         voice->noteOn (60, 1.0f, 1);
         renderVoice (*voice, 2000);
@@ -193,11 +193,11 @@ TEST (VoiceRender, PolivoksDriveAndLightModesFollowTheModel)
     ZedudeZ1Parameters p;
     p.filter3Mode = 8;
     EXPECT_EQ (ZedudeZ1Voice::lightFilterModeFor (p, 0), 2);
-    p.filter1Model = 1;
+    p.filterModel = 1;
     EXPECT_EQ (ZedudeZ1Voice::lightFilterModeFor (p, 0), 1);
-    p.filter1Model = 2;
+    p.filterModel = 2;
     EXPECT_EQ (ZedudeZ1Voice::lightFilterModeFor (p, 0), 6);
-    p.filter1Vintage = true;
+    p.filterVintage = true;
     EXPECT_EQ (ZedudeZ1Voice::lightFilterModeFor (p, 0), 2);
     EXPECT_EQ (ZedudeZ1Voice::lightFilterModeFor (p, 2), 8);
 }
@@ -209,9 +209,9 @@ TEST (VoiceRender, LightCpuModeEngagesAndReleasesWithoutClicks)
         auto p = sinePatch();
         p.rows[0].copies = 5;
         p.rows[0].unison = 0.3;
-        p.filter1Model = model;
-        p.filter1Cutoff = 3000.0;
-        p.filter1Resonance = 0.5;
+        p.filterModel = model;
+        p.filterFrequency = 3000.0;
+        p.filterResonance = 0.5;
         auto voice = makeVoice (p);
         voice->noteOn (57, 1.0f, 1);
         auto out = renderVoice (*voice, 9600);

@@ -34,16 +34,16 @@ inline std::unique_ptr<ZedudeZ1Voice> makeVoice (const ZedudeZ1Parameters& p, st
 inline ZedudeZ1Parameters sinePatch()
 {
     ZedudeZ1Parameters p;
-    p.rows[0].waveform = 7;
+    p.rows[0].type = 7;
     p.rows[0].fineCents = 0.0;
     p.rows[0].level = 1.0;
     p.rows[1].level = 0.0;
     p.rows[2].level = 0.0;
-    p.filter1Cutoff = 8000.0;
-    p.filter2Cutoff = 8000.0;
-    p.filter3Cutoff = 8000.0;
+    p.filterFrequency = 8000.0;
+    p.filter2Frequency = 8000.0;
+    p.filter3Frequency = 8000.0;
     p.ampEnvelope = { 0.005f, 0.1f, 1.0f, 0.05f, 0.0f, 0.0f, 0.0f };
-    p.filterEnvelope1 = { 0.0f, 0.1f, 1.0f, 0.1f, 0.0f, 0.0f, 0.0f };
+    p.filterEnvelope = { 0.0f, 0.1f, 1.0f, 0.1f, 0.0f, 0.0f, 0.0f };
     return p;
 }
 
