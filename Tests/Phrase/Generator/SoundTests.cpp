@@ -2,6 +2,7 @@
 #include "engine/Sounds.h"
 
 #include "DSP/Common/SplitMix64.h"
+#include "DSP/VoiceParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -242,4 +243,29 @@ TEST (PartVoiceSound, WritingOverwritesOnlyTheSoundFields)
     EXPECT_EQ (record.filterEnvSource, 1);
     EXPECT_DOUBLE_EQ (record.drift, 0.42);                  // not a sound field
     EXPECT_EQ (record.filter2Envelope.attack, 9.0f);       // not a sound field
+}
+
+TEST (PartVoiceSound, WritesTheVoiceEnginesOwnRecord)
+{
+    SoundRecipe recipe;
+    recipe.wave = 2;
+    recipe.cutoff = 2500.0f;
+    recipe.release = 0.8f;
+
+    vornith::dsp::ZedudeZ1Parameters record;
+    record.drift = 0.3;
+    record.filter2Frequency = 777.0;
+    record.oscillatorFilterB = { 1, 1, 1 };
+    record.oscillatorFilterC = { true, false, true };
+
+    writeVoiceSound (voiceSoundFor (recipe, 0.0f), record);
+
+    EXPECT_EQ (record.rows[0].type, oscillatorTypeForWave (2));
+    EXPECT_DOUBLE_EQ (record.filterFrequency, 2500.0);
+    EXPECT_FLOAT_EQ (record.ampEnvelope.release, 0.8f);
+    EXPECT_EQ (record.filterEnvSource, 1);
+    EXPECT_EQ (record.oscillatorFilterB, (std::array<std::int32_t, 3> { 0, 0, 0 }));
+    EXPECT_EQ (record.oscillatorFilterC, (std::array<bool, 3> { false, false, false }));
+    EXPECT_DOUBLE_EQ (record.drift, 0.3);              // not a sound field
+    EXPECT_DOUBLE_EQ (record.filter2Frequency, 777.0); // not a sound field
 }
