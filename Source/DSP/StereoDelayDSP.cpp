@@ -357,11 +357,18 @@ void StereoDelayDSP::readFractionalPair (double delaySamples, float& left, float
     const auto k = (std::size_t) floorPosition;
     const double x = position - floorPosition + 2.0;
 
-    // Six-point Lagrange weights at nodes 0..5.
-    const double d0 = x, d1 = x - 1.0, d2 = x - 2.0, d3 = x - 3.0, d4 = x - 4.0, d5 = x - 5.0;
-    const double weights[6] = { d1 * d2 * d3 * d4 * d5 / -120.0, d0 * d2 * d3 * d4 * d5 / 24.0,
-                                d0 * d1 * d3 * d4 * d5 / -12.0, d0 * d1 * d2 * d4 * d5 / 12.0,
-                                d0 * d1 * d2 * d3 * d5 / -24.0, d0 * d1 * d2 * d3 * d4 / 120.0 };
+    // Six-point Lagrange weights at nodes 0..5. A settled delay reads at the same
+    // fraction sample after sample, so the last weights are kept and reused while the
+    // fraction is bit-for-bit the same.
+    if (x != lagrangeX)
+    {
+        const double d0 = x, d1 = x - 1.0, d2 = x - 2.0, d3 = x - 3.0, d4 = x - 4.0, d5 = x - 5.0;
+        lagrangeWeights = { d1 * d2 * d3 * d4 * d5 / -120.0, d0 * d2 * d3 * d4 * d5 / 24.0,
+                            d0 * d1 * d3 * d4 * d5 / -12.0, d0 * d1 * d2 * d4 * d5 / 12.0,
+                            d0 * d1 * d2 * d3 * d5 / -24.0, d0 * d1 * d2 * d3 * d4 / 120.0 };
+        lagrangeX = x;
+    }
+    const auto& weights = lagrangeWeights;
     double sumLeft = 0.0, sumRight = 0.0;
     std::size_t index = k >= 2 ? k - 2 : k + capacity - 2;
     for (std::size_t tap = 0; tap < 6; ++tap)

@@ -2,6 +2,7 @@
 
 #include "DSP/RecoveredStability/src/StabilityDSP.h"
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -93,6 +94,10 @@ private:
     std::uint64_t tagGeneration = 1;
 
     LinearSmoother feedbackSmoother, mixSmoother, enableSmoother;
+
+    /** The interpolation weights of the last read and the fraction they belong to. */
+    std::array<double, 6> lagrangeWeights {};
+    double lagrangeX = -1.0;
 
     double settledDelay = 0.0, transitionFrom = 0.0, transitionTo = 0.0, queuedDelay = 0.0;
     bool hasQueuedDelay = false;

@@ -2,6 +2,7 @@
 #include "ReverbLanes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 namespace vornith::dsp::fx
@@ -73,44 +74,58 @@ struct ReverbLineBank
             lines[k].writeIndex = writeIndex[k / 4][k % 4];
     }
 
-    lanes::Float4 read (std::size_t g, lanes::Float4 delay, std::int32_t clock) const noexcept
+    /** The delay each line can actually serve: at least one sample, at most its storage. */
+    lanes::Float4 servedDelay (std::size_t g, lanes::Float4 delay) const noexcept
+    {
+        const lanes::Float4 one = lanes::splat (1.0f);
+        return lanes::minOf (delay >= one ? delay : one, readLimit[g]);
+    }
+
+    /** Reads four lines at delays already limited by `servedDelay`. */
+    lanes::Float4 read (std::size_t g, lanes::Float4 d, std::int32_t clock) const noexcept
     {
         using namespace lanes;
-        const Float4 one = splat (1.0f);
-        Float4 d = delay >= one ? delay : one;
-        d = minOf (d, readLimit[g]);
-
         Float4 p = splat ((float) clock) - d;
         p = p < splat (0.0f) ? p + splat ((float) nominal) : p;
         const Int4 whole = __builtin_convertvector (p, Int4);
         const Float4 fraction = p - __builtin_convertvector (whole, Float4);
 
+        // Comparisons give all-ones lanes, so "x & mask" is x where the test holds, else 0.
         const Int4 length = splat (nominal);
         Int4 offset = whole - splat (clock);
-        offset = whole >= length ? offset - length : offset;
-        offset = offset >= splat (0) ? offset - length : offset;
+        offset -= (whole >= length) & length;
+        offset -= (offset >= splat (0)) & length;
         Int4 older = offset + writeIndex[g];
-        older = older < splat (0) ? older + storage[g] : older;
-        older = older < splat (0) ? older + storage[g] : older;
+        older += (older < splat (0)) & storage[g];
+        older += (older < splat (0)) & storage[g];
         Int4 newer = older + splat (1);
-        newer = newer >= storage[g] ? splat (0) : newer;
+        newer &= ~(newer >= storage[g]);
 
-        Float4 a, b;
+        // Through small arrays: SSE2 has no cheap way to move single lanes in and out.
+        alignas (16) std::int32_t olderCells[4], newerCells[4];
+        alignas (16) float a[4], b[4];
+        std::memcpy (olderCells, &older, sizeof (older));
+        std::memcpy (newerCells, &newer, sizeof (newer));
         for (std::size_t lane = 0; lane < 4; ++lane)
         {
             const float* cells = data[4 * g + lane];
-            a[lane] = cells[older[lane]];
-            b[lane] = cells[newer[lane]];
+            a[lane] = cells[olderCells[lane]];
+            b[lane] = cells[newerCells[lane]];
         }
-        return a + fraction * (b - a);
+        const Float4 a4 = lanes::load (a);
+        return a4 + fraction * (lanes::load (b) - a4);
     }
 
     void push (std::size_t g, lanes::Float4 value) noexcept
     {
+        alignas (16) std::int32_t cells[4];
+        alignas (16) float values[4];
+        std::memcpy (cells, &writeIndex[g], sizeof (cells));
+        lanes::store (values, value);
         for (std::size_t lane = 0; lane < 4; ++lane)
-            data[4 * g + lane][writeIndex[g][lane]] = value[lane];
+            data[4 * g + lane][cells[lane]] = values[lane];
         const lanes::Int4 next = writeIndex[g] + lanes::splat (1);
-        writeIndex[g] = next >= storage[g] ? lanes::splat (0) : next;
+        writeIndex[g] = next & ~(next >= storage[g]);
     }
 };
 
@@ -195,6 +210,20 @@ void ReverbCore::renderWetLanes (const float* left, const float* right, std::siz
     const Float4 a1 = splat (loopCoefficients.a1), a2 = splat (loopCoefficients.a2);
     const Float4 wallLow = splat (-4.0f), wallHigh = splat (4.0f);
 
+    // The scale smoothers only move after a settings change; at rest, every line's
+    // delay is the same for the whole block.
+    const bool earlyScaleFixed = earlyScaleSmoother.remaining == 0;
+    const bool tankScaleFixed = tankScaleSmoother.remaining == 0;
+    std::array<Float4, earlyGroups> fixedEarlyDelay {};
+    std::array<Float4, tankGroups> fixedTankDelay {};
+    if constexpr (settled)
+    {
+        for (std::size_t g = 0; g < earlyGroups; ++g)
+            fixedEarlyDelay[g] = earlyBank.servedDelay (g, earlyBase[g] * splat (earlyScaleSmoother.current));
+        for (std::size_t g = 0; g < tankGroups; ++g)
+            fixedTankDelay[g] = tankBank.servedDelay (g, tankBase[g] * splat (tankScaleSmoother.current));
+    }
+
     float inputPeak = 0.0f;
     const auto preLength = preDelayLine.nominalLength;
     const auto earlyLength = earlyLines[0].nominalLength;
@@ -222,7 +251,9 @@ void ReverbCore::renderWetLanes (const float* left, const float* right, std::siz
         {
             Float4 d;
             if constexpr (settled)
-                d = earlyBank.read (g, earlyBase[g] * splat (earlyScale), earlyClock);
+                d = earlyBank.read (g, earlyScaleFixed ? fixedEarlyDelay[g]
+                                                       : earlyBank.servedDelay (g, earlyBase[g] * splat (earlyScale)),
+                                    earlyClock);
             else
                 d = readFourLines (earlyLines, earlyBaseSamples, 4 * g, earlyScale, earlyClock);
             const Float4 written = flushTiny (earlyGain[g] * d + feed4);
@@ -256,7 +287,9 @@ void ReverbCore::renderWetLanes (const float* left, const float* right, std::siz
         {
             Float4 x;
             if constexpr (settled)
-                x = tankBank.read (g, tankBase[g] * splat (tankScale), tankClock);
+                x = tankBank.read (g, tankScaleFixed ? fixedTankDelay[g]
+                                                     : tankBank.servedDelay (g, tankBase[g] * splat (tankScale)),
+                                   tankClock);
             else
                 x = readFourLines (tankLines, tankBaseSamples, 4 * g, tankScale, tankClock);
             const Float4 y = b0 * x + z1[g];
