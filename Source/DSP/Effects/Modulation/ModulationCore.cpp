@@ -31,18 +31,6 @@ void ModulationCore::LinearRamp::setTarget (float t) noexcept
     remaining = 16;
 }
 
-float ModulationCore::LinearRamp::next() noexcept
-{
-    const float used = value;
-    if (remaining > 0)
-    {
-        value += step;
-        if (--remaining == 0)
-            value = target;
-    }
-    return used;
-}
-
 ModulationParameters ModulationCore::sanitizeParameters (const ModulationParameters& raw) noexcept
 {
     ModulationParameters p;

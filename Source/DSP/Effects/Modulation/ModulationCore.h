@@ -3,6 +3,7 @@
 #include "DSP/Effects/EffectParameters.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -138,4 +139,51 @@ private:
     std::array<PhaserChannel, 2> phaser;
     std::uint64_t samplesSinceSignal = 0, silenceHoldSamples = 1, maxHoldSamples = 1;
 };
+
+// Per-sample operations, kept here so they inline into the render loop.
+inline float ModulationCore::LinearRamp::next() noexcept
+{
+    const float used = value;
+    if (remaining > 0)
+    {
+        value += step;
+        if (--remaining == 0)
+            value = target;
+    }
+    return used;
+}
+
+inline float ModulationCore::softClip (float x) noexcept
+{
+    if (! std::isfinite (x))
+        return 0.0f;
+    const float u = 2.0f * x / 3.0f;
+    if (u >= 1.0f)
+        return 1.0f;
+    if (u <= -1.0f)
+        return -1.0f;
+    return 1.5f * (u - u * u * u / 3.0f);
+}
+
+inline float ModulationCore::readDelay (std::size_t channel, float delay) const noexcept
+{
+    const float* line = delayBuffer.data() + channel * delayLength;
+    const auto length = (double) delayLength;
+    double position = (double) writeIndex - (double) delay;
+    if (position < 0.0)
+        position += length;
+    // floor() without SSE4.1 is a long instruction sequence; truncation corrected by
+    // one below zero gives the same value for every position a delay line can have.
+    double whole = (double) (std::int64_t) position;
+    if (whole > position)
+        whole -= 1.0;
+    const auto f = (float) (position - whole);
+    const auto i = (std::size_t) whole;
+    const std::size_t i0 = i >= delayLength ? i - delayLength : i;
+    const std::size_t im1 = i0 == 0 ? delayLength - 1 : i0 - 1;
+    const std::size_t i1 = i0 + 1 == delayLength ? 0 : i0 + 1;
+    const std::size_t i2 = i1 + 1 == delayLength ? 0 : i1 + 1;
+    const float xm1 = line[im1], x0 = line[i0], x1 = line[i1], x2 = line[i2];
+    return x0 + f * (0.5f * (x1 - xm1) + f * ((xm1 - 2.5f * x0 + 2.0f * x1 - 0.5f * x2) + f * (0.5f * (x2 - xm1) + 1.5f * (x0 - x1))));
+}
 } // namespace vornith::dsp::fx

@@ -15,18 +15,6 @@ float cleanInput (float x) noexcept
 }
 } // namespace
 
-float ModulationCore::softClip (float x) noexcept
-{
-    if (! std::isfinite (x))
-        return 0.0f;
-    const float u = 2.0f * x / 3.0f;
-    if (u >= 1.0f)
-        return 1.0f;
-    if (u <= -1.0f)
-        return -1.0f;
-    return 1.5f * (u - u * u * u / 3.0f);
-}
-
 float ModulationCore::sampleHoldValue (std::int64_t cycle, std::uint32_t seed) noexcept
 {
     const std::uint64_t h = (std::uint64_t) cycle * 0x9E3779B97F4A7C15ull;
@@ -167,24 +155,6 @@ float ModulationCore::nextNoise() noexcept
     s ^= s << 5;
     noiseState = s;
     return (float) (((double) (s >> 8) * 0x1.0p-23 - 1.0) * 1.0e-5);
-}
-
-float ModulationCore::readDelay (std::size_t channel, float delay) const noexcept
-{
-    const float* line = delayBuffer.data() + channel * delayLength;
-    const auto length = (double) delayLength;
-    double position = (double) writeIndex - (double) delay;
-    if (position < 0.0)
-        position += length;
-    const double whole = std::floor (position);
-    const auto f = (float) (position - whole);
-    const auto i = (std::size_t) whole;
-    const std::size_t i0 = i >= delayLength ? i - delayLength : i;
-    const std::size_t im1 = i0 == 0 ? delayLength - 1 : i0 - 1;
-    const std::size_t i1 = i0 + 1 == delayLength ? 0 : i0 + 1;
-    const std::size_t i2 = i1 + 1 == delayLength ? 0 : i1 + 1;
-    const float xm1 = line[im1], x0 = line[i0], x1 = line[i1], x2 = line[i2];
-    return x0 + f * (0.5f * (x1 - xm1) + f * ((xm1 - 2.5f * x0 + 2.0f * x1 - 0.5f * x2) + f * (0.5f * (x2 - xm1) + 1.5f * (x0 - x1))));
 }
 
 void ModulationCore::writeDelay (float left, float right) noexcept
