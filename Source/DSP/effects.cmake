@@ -15,6 +15,7 @@ set(QUARMELO_SOURCES
     Effects/Reverb/ReverbRender.cpp
     Effects/Saturation/SaturationCore.cpp
     Effects/Saturation/SaturationModels.cpp
+    Effects/Saturation/SaturationStereo.cpp
     Effects/Modulation/ModulationCore.cpp
     Effects/Modulation/ModulationRender.cpp
     Effects/EffectsRack.cpp

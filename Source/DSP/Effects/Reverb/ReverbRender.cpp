@@ -1,5 +1,5 @@
 #include "ReverbCore.h"
-#include "ReverbLanes.h"
+#include "DSP/Effects/EffectLanes.h"
 
 #include <algorithm>
 #include <cstring>

@@ -218,6 +218,11 @@ void SaturationCore::process (float* left, float* right, std::uint64_t n) noexce
 {
     if (n == 0 || left == nullptr || right == nullptr || ! prepared)
         return;
+    if (canProcessChannelsTogether())
+    {
+        processChannelsTogether (left, right, n);
+        return;
+    }
 
     std::array<float, 4> weights {};
     for (std::uint64_t i = 0; i < n; ++i)

@@ -119,6 +119,12 @@ private:
     float tapeModel (float u, TapeState& s) const noexcept;
     float tubeModel (float u, TubeState& s) const noexcept;
     float modelOutput (float u, ChannelState& state, float weight) noexcept;
+    /** Without oversampling and outside a model cross-fade, both channels run through
+        the model side by side as lanes (same arithmetic per channel). */
+    bool canProcessChannelsTogether() const noexcept;
+    void processChannelsTogether (float* left, float* right, std::uint64_t n) noexcept;
+    template <typename Model>
+    void processChannelsTogether (float* left, float* right, std::uint64_t n) noexcept;
 
     SaturationParameters parameters;
     bool prepared = false;

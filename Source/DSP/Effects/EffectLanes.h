@@ -1,14 +1,17 @@
 #pragma once
 
+#include <cfloat>
 #include <cstdint>
 #include <cstring>
+#include <xmmintrin.h>
 
 namespace vornith::dsp::fx::lanes
 {
 /** Four floats (or ints) processed together. Plain GCC/Clang vector extensions: on
     x86-64 they become baseline SSE2 instructions, so every machine runs them, and each
-    lane does exactly the arithmetic the one-line code does (same operations, same
-    order), so the tank gives the same numbers four lines at a time. */
+    lane does exactly the arithmetic the one-channel (or one-line) code does, with the
+    same operations in the same order, so four lines or two channels at a time give the
+    same numbers. */
 using Float4 = float __attribute__ ((vector_size (16)));
 using Int4 = std::int32_t __attribute__ ((vector_size (16)));
 
@@ -37,6 +40,18 @@ inline Float4 absOf (Float4 v) noexcept
     std::memcpy (&v, &bits, sizeof (v));
     return v;
 }
+
+/** std::sqrt lane by lane (correctly rounded, like the scalar square root). */
+inline Float4 sqrtOf (Float4 v) noexcept { return (Float4) _mm_sqrt_ps ((__m128) v); }
+
+/** std::clamp (v, low, high) lane by lane. */
+inline Float4 clampOf (Float4 v, Float4 low, Float4 high) noexcept
+{
+    return v < low ? low : (high < v ? high : v);
+}
+
+/** `std::isfinite (v) ? v : 0` lane by lane. */
+inline Float4 finiteOrZero (Float4 v) noexcept { return absOf (v) <= splat (FLT_MAX) ? v : splat (0.0f); }
 
 /** The reverb's recursive-state flush: magnitudes below 1e-25 become exactly 0. */
 inline Float4 flushTiny (Float4 v) noexcept { return absOf (v) < splat (1.0e-25f) ? splat (0.0f) : v; }
