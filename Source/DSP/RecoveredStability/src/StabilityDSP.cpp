@@ -35,7 +35,11 @@ Parameters StabilityDSP::sanitizeParameters (const Parameters& raw) noexcept
 
 void StabilityDSP::setParameters (const Parameters& newParameters) noexcept
 {
-    parameters = sanitizeParameters (newParameters);
+    const auto clean = sanitizeParameters (newParameters);
+    if (clean.drift != parameters.drift || clean.rate != parameters.rate || clean.mix != parameters.mix
+        || clean.spread != parameters.spread || clean.colour != parameters.colour)
+        steadyPlanned = false;
+    parameters = clean;
 }
 
 void StabilityDSP::setSeed (std::uint64_t newSeed) noexcept
@@ -103,6 +107,7 @@ bool StabilityDSP::prepare (double rate, std::size_t blockSize)
     colour.reset (seed);
     setSmootherLengths();
     synchronizeTargets (true);
+    steadyPlanned = false;
     prepared = true;
     return true;
 }
@@ -136,6 +141,7 @@ void StabilityDSP::consumePendingReset() noexcept
     if (requests == resetRequestsSeen)
         return;
     resetRequestsSeen = requests;
+    steadyPlanned = false;
     motion.reset (seed);
     line.reset();
     colour.reset (seed);
@@ -160,8 +166,12 @@ void StabilityDSP::processInternal (float* left, float* right, std::size_t n, bo
         return;
 
     consumePendingReset();
-    synchronizeTargets (false);
-    if (controlsAtRest() && motion.isSteadyAt (driftSmoother.current, rateSmoother.current))
+    if (! steadyPlanned)
+    {
+        synchronizeTargets (false);
+        planSteadyBlock();
+    }
+    if (steadyPlanned)
     {
         processSteady (left, right, n, mono);
         return;
@@ -213,6 +223,13 @@ bool StabilityDSP::controlsAtRest() const noexcept
            && mixSmoother.remaining == 0 && spreadSmoother.remaining == 0 && colourSmoother.remaining == 0;
 }
 
+void StabilityDSP::planSteadyBlock() noexcept
+{
+    steadyPlanned = controlsAtRest() && motion.isSteadyAt (driftSmoother.current, rateSmoother.current);
+    if (steadyPlanned)
+        steadyDepths = motion.beginSteady (driftSmoother.current, rateSmoother.current, spreadSmoother.current);
+}
+
 // The general loop above for a block in which no control moves and the overtaking read
 // stays shut (the usual case): the same arithmetic per sample with the settings, the
 // motion depths and the mix decisions worked out once.
@@ -223,7 +240,7 @@ void StabilityDSP::processSteady (float* left, float* right, std::size_t n, bool
     const float m = mixSmoother.current;
     const float s = spreadSmoother.current;
     const float c = colourSmoother.current;
-    const auto depths = motion.beginSteady (d, rateSmoother.current, s);
+    const auto& depths = steadyDepths;
     const bool passThrough = d <= 0.0f && c <= 0.0f;
     const bool blend = (c > 0.0f || d > 0.0f) && m > 0.0f;
 

@@ -43,12 +43,17 @@ public:
     void processStereo (float* left, float* right, std::size_t n) noexcept;
     void processMono (float* samples, std::size_t n) noexcept;
 
-    void setRateLaw (StabilityMotion::RateLaw law) noexcept { motion.setRateLaw (law); }
+    void setRateLaw (StabilityMotion::RateLaw law) noexcept
+    {
+        motion.setRateLaw (law);
+        steadyPlanned = false;
+    }
     bool isPrepared() const noexcept { return prepared; }
 
 private:
     void processInternal (float* left, float* right, std::size_t n, bool mono) noexcept;
     bool controlsAtRest() const noexcept;
+    void planSteadyBlock() noexcept;
     void processSteady (float* left, float* right, std::size_t n, bool mono) noexcept;
     void synchronizeTargets (bool snap) noexcept;
     void consumePendingReset() noexcept;
@@ -64,6 +69,12 @@ private:
     StabilityMotion motion;
     StabilityDelayLine line;
     StabilityColoration colour;
+
+    // While the controls rest and the overtaking read is shut, the settings and the motion
+    // depths hold from call to call; the delay calls once per sample, so they are worked
+    // out once and kept until a setting changes, a reset lands or the rate law changes.
+    StabilityMotion::SteadyDepths steadyDepths;
+    bool steadyPlanned = false;
 
     double sampleRate = 0.0;
     std::size_t maxBlockSize = 0;
