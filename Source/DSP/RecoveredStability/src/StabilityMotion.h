@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace oskel::dsp::stability
 {
@@ -99,23 +101,47 @@ private:
     double extremeGate = 0.0, backGateLeft = 0.0, backGateRight = 0.0;
     bool negativeLeft = false, negativeRight = false;
 };
-// Per-sample steps, kept here so they inline into the transport's loop.
+// Per-sample steps, kept here so they inline into the transport's loop. The six sines
+// are stepped two at a time (SSE2 pairs of doubles); each one gets exactly the
+// arithmetic it would get on its own.
+namespace motionPairs
+{
+using Double2 = double __attribute__ ((vector_size (16)));
+using Mask2 = std::int64_t __attribute__ ((vector_size (16)));
+
+inline Double2 load (const double* p) noexcept
+{
+    Double2 v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+inline void store (double* p, Double2 v) noexcept { std::memcpy (p, &v, sizeof (v)); }
+} // namespace motionPairs
+
 inline void StabilityMotion::advancePhases (bool moving) noexcept
 {
+    using namespace motionPairs;
+    static_assert (numSines % 2 == 0);
     constexpr double twoPi = 6.283185307179586;
-    for (std::size_t i = 0; i < numSines; ++i)
+    for (std::size_t i = 0; i < numSines; i += 2)
     {
-        phases[i] += increments[i];
-        if (phases[i] > twoPi)
-            phases[i] -= twoPi;
+        const Double2 phase = load (&phases[i]) + load (&increments[i]);
+        // "phase - (wrapped ? 2 pi : 0)"; subtracting 0 leaves the phase as it is.
+        const Mask2 wrapped = phase > Double2 { twoPi, twoPi };
+        Double2 wrap;
+        const Mask2 wrapBits = wrapped & Mask2 { std::bit_cast<std::int64_t> (twoPi), std::bit_cast<std::int64_t> (twoPi) };
+        std::memcpy (&wrap, &wrapBits, sizeof (wrap));
+        store (&phases[i], phase - wrap);
     }
     if (moving)
     {
-        for (std::size_t i = 0; i < numSines; ++i)
+        for (std::size_t i = 0; i < numSines; i += 2)
         {
-            const double c = rotorCos[i], s = rotorSin[i];
-            rotorCos[i] = c * stepCos[i] - s * stepSin[i];
-            rotorSin[i] = s * stepCos[i] + c * stepSin[i];
+            const Double2 c = load (&rotorCos[i]), s = load (&rotorSin[i]);
+            const Double2 stepC = load (&stepCos[i]), stepS = load (&stepSin[i]);
+            store (&rotorCos[i], c * stepC - s * stepS);
+            store (&rotorSin[i], s * stepC + c * stepS);
         }
         --resyncCountdown;
     }
@@ -133,8 +159,9 @@ inline void StabilityMotion::nextSteady (const SteadyDepths& depths, double& del
         if (rotorsStale || resyncCountdown == 0)
             resynchroniseRotors();
         double right[numSines];
-        for (std::size_t i = 0; i < numSines; ++i)
-            right[i] = rotorSin[i] * offsetCos[i] + rotorCos[i] * offsetSin[i];
+        for (std::size_t i = 0; i < numSines; i += 2)
+            motionPairs::store (&right[i], motionPairs::load (&rotorSin[i]) * motionPairs::load (&offsetCos[i])
+                                               + motionPairs::load (&rotorCos[i]) * motionPairs::load (&offsetSin[i]));
         wowLeft = depths.wowDepth * (rotorSin[0] + rotorSin[1] + rotorSin[2]);
         flutterLeft = depths.flutterDepth * (rotorSin[3] + rotorSin[4] + rotorSin[5]);
         wowRight = depths.wowDepth * (right[0] + right[1] + right[2]);
