@@ -60,6 +60,7 @@ bool Ladder::acceptableInput (double x) noexcept
 //==============================================================================
 bool Ladder::prepare (double rate) noexcept
 {
+    ++revision.value;
     std::fill (std::begin (stage), std::end (stage), 0.0);
     sampleRate = internalRate = 0.0;
     stageGain = stateGain = lastOutput = 0.0;
@@ -100,6 +101,7 @@ bool Ladder::setParameters (LadderParameters p) noexcept
     if (p.cutoffHz == cutoffHz && p.resonance == resonance && p.driveDb == driveDb)
         return true;
 
+    ++revision.value;
     cutoffHz = p.cutoffHz;
     resonance = p.resonance;
     driveDb = p.driveDb;
@@ -110,6 +112,7 @@ bool Ladder::setParameters (LadderParameters p) noexcept
 
 void Ladder::reset() noexcept
 {
+    ++revision.value;
     clearCore();
     stageGain = stateGain = 0.0;
     faultLatched = false;
@@ -122,12 +125,14 @@ void Ladder::reset() noexcept
 
 void Ladder::clearCore() noexcept
 {
+    ++revision.value;
     std::fill (std::begin (stage), std::end (stage), 0.0);
     lastOutput = 0.0;
 }
 
 void Ladder::latchFault() noexcept
 {
+    ++revision.value;
     clearCore();
     stageGain = stateGain = 0.0;
     faultLatched = true;
@@ -135,6 +140,7 @@ void Ladder::latchFault() noexcept
 
 void Ladder::snapSmoothersToTargets() noexcept
 {
+    ++revision.value;
     currentLogCutoff = targetLogCutoff = std::log (cutoffHz);
     smoothedCutoffHz = std::exp (currentLogCutoff);
     currentResonance = resonance;
@@ -145,6 +151,7 @@ void Ladder::snapSmoothersToTargets() noexcept
 
 bool Ladder::updateCoreCoefficient() noexcept
 {
+    ++revision.value;
     const double g = std::tan (pi * smoothedCutoffHz / internalRate);
     const double onePlusG = 1.0 + g;
     if (! std::isfinite (g) || ! std::isfinite (onePlusG) || onePlusG <= 0.0)
@@ -160,6 +167,7 @@ bool Ladder::updateCoreCoefficient() noexcept
 
 bool Ladder::advanceSmoothers() noexcept
 {
+    ++revision.value;
     // A one-pole glide stops a few ulps short of its target; the coefficient
     // work is skipped once a step no longer changes the value, which gives the
     // same numbers as recomputing them.
@@ -204,6 +212,7 @@ bool Ladder::outputIsBounded (double output) const noexcept
 
 double Ladder::processInternalSubstep (double x) noexcept
 {
+    ++revision.value;
     const double G = stageGain;
     const double H = stateGain;
     const double y1 = G * std::tanh (x * driveGain - feedback * lastOutput) + H * stage[0];
@@ -255,5 +264,21 @@ bool Ladder::runtimeExactlyMatches (const Ladder& o) const noexcept
         if (! (*mine[i] == *theirs[i]))
             return false;
     return prepared == o.prepared && coefficientsValid == o.coefficientsValid && faultLatched == o.faultLatched;
+}
+
+bool Ladder::matchedBy (const Ladder& right) const noexcept
+{
+    if (right.copiedFrom == this && right.revision.value == right.copiedAtRevision
+        && revision.value == right.sourceRevisionAtCopy)
+        return true; // a healthy ladder holds no NaN, so its copy compares equal
+    return runtimeExactlyMatches (right);
+}
+
+void Ladder::becomeCopyOf (const Ladder& left) noexcept
+{
+    *this = left;
+    copiedFrom = &left;
+    copiedAtRevision = revision.value;
+    sourceRevisionAtCopy = left.revision.value;
 }
 } // namespace vornith::dsp::tembra_v2

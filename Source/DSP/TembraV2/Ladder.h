@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+
 namespace vornith::dsp::tembra_v2
 {
 /** Targets of the ladder. */
@@ -54,6 +57,9 @@ public:
 
     /** Every numeric member equal (NaN never equal) and the same flags. */
     bool runtimeExactlyMatches (const Ladder& other) const noexcept;
+    /** runtimeExactlyMatches (right), answered without comparing when right was
+        made a copy of this ladder and neither has changed since. */
+    bool matchedBy (const Ladder& right) const noexcept;
 
     static double cutoffCeiling (double sampleRate) noexcept;
     static double resonanceToFeedback (double resonance) noexcept;
@@ -79,7 +85,24 @@ private:
         alignas (64) double shaped[maximumBatchLanes];
     };
 
+    /** Counts changes of a ladder's state. Copying a ladder counts as a change
+        of the copy that no other ladder's count can reach, so a stale record of
+        an earlier copy never passes for a current one. */
+    struct Revision
+    {
+        std::uint64_t value = 0;
+
+        Revision() = default;
+        Revision (const Revision& other) noexcept : value (other.value + 1) {}
+        Revision& operator= (const Revision& other) noexcept
+        {
+            value = std::max (value, other.value) + 1;
+            return *this;
+        }
+    };
+
     static bool acceptableInput (double x) noexcept;
+    void becomeCopyOf (const Ladder& left) noexcept;
     bool advanceSmoothers() noexcept;
     double processInternalSubstep (double input) noexcept;
     bool updateCoreCoefficient() noexcept;
@@ -114,5 +137,13 @@ private:
     bool prepared = false;
     bool coefficientsValid = false;
     bool faultLatched = false;
+
+    // A mono source sends the same input to both ladders of a pair, which then
+    // stay equal sample after sample; the record of the last copy lets the
+    // pair skip the full comparison while nothing else has touched either.
+    Revision revision;
+    const Ladder* copiedFrom = nullptr;
+    std::uint64_t copiedAtRevision = 0;
+    std::uint64_t sourceRevisionAtCopy = 0;
 };
 } // namespace vornith::dsp::tembra_v2

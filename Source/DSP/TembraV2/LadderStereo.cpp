@@ -18,6 +18,7 @@ void Ladder::loadLane (Lanes& lanes, int lane, double input) const noexcept
 
 void Ladder::storeLane (const Lanes& lanes, int lane) noexcept
 {
+    ++revision.value;
     for (int s = 0; s < 4; ++s)
         stage[s] = lanes.state[s][lane];
     lastOutput = lanes.last[lane];
@@ -68,12 +69,12 @@ bool Ladder::processStereoSample (Ladder& right, double inLeft, double inRight, 
         return false;
 
     // A mono source reaching both sides: one computation, then the copy.
-    if (inLeft == inRight && runtimeExactlyMatches (right))
+    if (inLeft == inRight && matchedBy (right))
     {
         const double output = processSample (inLeft);
         if (! healthy())
             return false;
-        right = *this;
+        right.becomeCopyOf (*this);
         outLeft = outRight = output;
         return true;
     }
@@ -135,7 +136,7 @@ bool Ladder::processStereoBatch (Ladder* const* lefts, Ladder* const* rights, co
         laneOwner[lanes.count] = lefts[i];
         lanes.input[lanes.count++] = inLeft[i];
         rightLane[i] = -1;
-        if (! (inLeft[i] == inRight[i] && lefts[i]->runtimeExactlyMatches (*rights[i])))
+        if (! (inLeft[i] == inRight[i] && lefts[i]->matchedBy (*rights[i])))
         {
             rightLane[i] = lanes.count;
             laneOwner[lanes.count] = rights[i];
@@ -172,7 +173,7 @@ bool Ladder::processStereoBatch (Ladder* const* lefts, Ladder* const* rights, co
         Ladder& right = *rights[i];
         if (rightLane[i] < 0)
         {
-            right = left;
+            right.becomeCopyOf (left);
             outRight[i] = outLeft[i];
             continue;
         }

@@ -339,6 +339,8 @@ void Oscillator::endNote() noexcept
 
 void Oscillator::updateBaseIncrements() noexcept
 {
+    if (! (incrementDirty[0] || incrementDirty[1] || incrementDirty[2]))
+        return;
     const double limit = prepared ? std::min (0.2 * sampleRate, 19200.0) : 19200.0;
     for (std::size_t r = 0; r < rowCount; ++r)
     {
@@ -463,12 +465,22 @@ bool Oscillator::processOneSampleBatchWithoutDrift (Oscillator* const* copies, s
         }
     }
 
+    return renderQueuedFrames (copies, count, out, nullptr);
+}
+
+bool Oscillator::renderQueuedFrames (Oscillator* const* copies, std::size_t count, float* out,
+                                     const double* driftRatios) noexcept
+{
     for (std::size_t k = 0; k < count; ++k)
     {
         auto& copy = *copies[k];
         if (! copy.noteActive)
             continue;
-        const std::array<double, 3> increments { copy.baseIncrement[0], copy.baseIncrement[1], copy.baseIncrement[2] };
+        std::array<double, 3> increments { copy.baseIncrement[0], copy.baseIncrement[1], copy.baseIncrement[2] };
+        if (driftRatios != nullptr && copy.drift.getDepth() != 0.0)
+            increments = copy.driftedIncrements ({ driftRatios[3 * k], driftRatios[3 * k + 1], driftRatios[3 * k + 2] });
+        if (copy.advancePlainPhaseOnlyFrame (increments, out + 3 * k))
+            continue;
         if (! copy.renderFrameWithIncrements (increments, out + 3 * k))
             return false;
     }
@@ -549,19 +561,7 @@ bool Oscillator::processOneSampleBatch (Oscillator* const* copies, std::size_t c
     }
 
     exp2Batch (ratios, exponents, (int) (3 * count));
-
-    for (std::size_t k = 0; k < count; ++k)
-    {
-        auto& copy = *copies[k];
-        if (! copy.noteActive)
-            continue;
-        std::array<double, 3> increments { copy.baseIncrement[0], copy.baseIncrement[1], copy.baseIncrement[2] };
-        if (copy.drift.getDepth() != 0.0)
-            increments = copy.driftedIncrements ({ ratios[3 * k], ratios[3 * k + 1], ratios[3 * k + 2] });
-        if (! copy.renderFrameWithIncrements (increments, out + 3 * k))
-            return false;
-    }
-    return true;
+    return renderQueuedFrames (copies, count, out, ratios);
 }
 
 bool Oscillator::processStems (float* row0, float* row1, float* row2, std::size_t frames) noexcept

@@ -4,6 +4,7 @@
 #include "DSP/TembraV2/OscillatorDrift.h"
 #include "DSP/Wavetable/WavetableOscillator.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -94,6 +95,23 @@ public:
     void updateBaseIncrements() noexcept;
     void advanceNoise() noexcept;
     bool renderFrameWithIncrements (const std::array<double, 3>& increments, float* out) noexcept;
+    /** A silent copy without lent sources only keeps time: its rows' phases and
+        integrators advance and its frame is zeros. False when the copy is not
+        such a copy and must render its frame in full. */
+    bool advancePlainPhaseOnlyFrame (const std::array<double, 3>& increments, float* out) noexcept
+    {
+        if (! copySilent || wavetableRowMask != 0 || oneShotRowMask != 0)
+            return false;
+        oneShotFrame = false;
+        for (std::size_t r = 0; r < rowCount; ++r)
+        {
+            advanceSquareAndTriangle (rows[r], increments[r]);
+            advancePhase (rows[r], increments[r]);
+            rightRowSample[r] = 0.0f;
+            out[r] = 0.0f;
+        }
+        return true;
+    }
 
     static double polyBlep (double t, double dt) noexcept
     {
@@ -161,13 +179,29 @@ public:
     std::uint64_t noiseAdvanceCountForTest() const noexcept { return noiseAdvanceCount; }
 
 private:
+    static bool renderQueuedFrames (Oscillator* const* copies, std::size_t count, float* out, const double* driftRatios) noexcept;
     template <bool withLentRows, bool withOneShotRows>
     bool renderFrameWithIncrementsImpl (const std::array<double, 3>& increments, float* out) noexcept;
     void renderPhaseOnlyFrame (const std::array<double, 3>& increments, float* out) noexcept;
 
     double analogValue (RowState& row, double dt) const noexcept;
-    static double advanceSquareAndTriangle (RowState& row, double dt) noexcept;
-    static void advancePhase (RowState& row, double dt) noexcept;
+    static double advanceSquareAndTriangle (RowState& row, double dt) noexcept
+    {
+        const double p = row.phase;
+        double half = p - 0.5;
+        if (half < 0.0)
+            half += 1.0;
+        const double s = (p < 0.5 ? 1.0 : -1.0) + polyBlep (p, dt) - polyBlep (half, dt);
+        row.triangleState = std::clamp (row.triangleState + 4.0 * dt * s, -1.0, 1.0);
+        return s;
+    }
+
+    static void advancePhase (RowState& row, double dt) noexcept
+    {
+        row.phase += dt;
+        if (row.phase >= 1.0)
+            row.phase -= 1.0;
+    }
     double moveMix (double mix, bool active) const noexcept;
     void stopPlayers() noexcept;
     void restartRows() noexcept;

@@ -32,24 +32,6 @@ bool fitsInFloat (double v) noexcept
 }
 } // namespace
 
-double Oscillator::advanceSquareAndTriangle (RowState& row, double dt) noexcept
-{
-    const double p = row.phase;
-    double half = p - 0.5;
-    if (half < 0.0)
-        half += 1.0;
-    const double s = (p < 0.5 ? 1.0 : -1.0) + polyBlep (p, dt) - polyBlep (half, dt);
-    row.triangleState = std::clamp (row.triangleState + 4.0 * dt * s, -1.0, 1.0);
-    return s;
-}
-
-void Oscillator::advancePhase (RowState& row, double dt) noexcept
-{
-    row.phase += dt;
-    if (row.phase >= 1.0)
-        row.phase -= 1.0;
-}
-
 double Oscillator::analogValue (RowState& row, double dt) const noexcept
 {
     const double s = advanceSquareAndTriangle (row, dt);

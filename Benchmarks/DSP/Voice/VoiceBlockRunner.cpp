@@ -1,0 +1,52 @@
+// Renders a fixed number of blocks of one reference patch (eight held notes,
+// the benchmark's set-up) and stops: a steady workload for instruction
+// counters such as callgrind, whose counts do not depend on machine load.
+// Usage: voice_block_runner simple|heavy|worst|light [blocks]
+
+#include "VoiceReferencePatches.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+int main (int argc, char** argv)
+{
+    using namespace quarmelo::reference;
+    using vornith::dsp::ZedudeZ1Voice;
+
+    const char* name = argc > 1 ? argv[1] : "simple";
+    const long blocks = argc > 2 ? std::atol (argv[2]) : 100;
+    const bool light = std::strcmp (name, "light") == 0;
+    const ZedudeZ1Parameters patch = std::strcmp (name, "heavy") == 0 ? matchedHeavyPatch()
+                                   : std::strcmp (name, "simple") == 0 ? simplePatch()
+                                                                        : worstPatch();
+
+    auto voices = std::make_unique<std::array<ZedudeZ1Voice, 8>>();
+    for (std::size_t v = 0; v < voices->size(); ++v)
+    {
+        auto& voice = (*voices)[v];
+        if (! voice.prepare (sampleRate, blockSize, v, 0x5EEDull + v))
+            return 1;
+        voice.setParameters (patch);
+        voice.setLightCpuModeIfIdle (light);
+        voice.noteOn (heldNotes[v], 0.8f, v + 1);
+    }
+
+    std::vector<float> left (blockSize), right (blockSize);
+    double energy = 0.0;
+    for (long b = 0; b < blocks; ++b)
+    {
+        std::fill (left.begin(), left.end(), 0.0f);
+        std::fill (right.begin(), right.end(), 0.0f);
+        for (auto& voice : *voices)
+            voice.setModulatedParameters (patch);
+        ZedudeZ1Voice::renderBatch (voices->data(), voices->size(), left.data(), right.data(), blockSize);
+        for (std::size_t i = 0; i < blockSize; ++i)
+            energy += (double) left[i] * left[i] + (double) right[i] * right[i];
+    }
+    std::printf ("%s: %ld blocks, energy %.6g\n", name, blocks, energy);
+    return 0;
+}
