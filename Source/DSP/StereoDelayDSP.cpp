@@ -353,7 +353,9 @@ void StereoDelayDSP::readFractionalPair (double delaySamples, float& left, float
         position += cap;
     while (position >= cap)
         position -= cap;
-    const double floorPosition = std::floor (position);
+    // The position is in [0, capacity) here, where truncation is the floor (and much
+    // cheaper than floor() on a baseline x86-64 build).
+    const double floorPosition = (double) (std::int64_t) position;
     const auto k = (std::size_t) floorPosition;
     const double x = position - floorPosition + 2.0;
 

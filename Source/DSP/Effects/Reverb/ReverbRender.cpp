@@ -298,12 +298,16 @@ void ReverbCore::renderWetLanes (const float* left, const float* right, std::siz
             v[g] = softClip (drive4 * y);
         }
 
-        Float4 lineSum = v[0];
-        for (std::size_t g = 1; g < tankGroups; ++g)
-            lineSum += v[g];
-        const float tankL = lineSum[0] + lineSum[2];
-        const float tankR = lineSum[1] + lineSum[3];
-        const Float4 mean = splat ((tankL + tankR) / 6.0f);
+        // Summed line by line in order, so the output matches the one-line-at-a-time tank
+        // to the last bit.
+        float sum = 0.0f, tankL = 0.0f, tankR = 0.0f;
+        for (std::size_t k = 0; k < numTankLines; ++k)
+        {
+            const float line = v[k / 4][k % 4];
+            sum += line;
+            (k % 2 == 0 ? tankL : tankR) += line;
+        }
+        const Float4 mean = splat (sum / 6.0f);
 
         // Householder mix, then the two-band decay split at the crossover, plus the input.
         const Float4 injected4 = splat (injected);
