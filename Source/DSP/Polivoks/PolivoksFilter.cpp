@@ -1,6 +1,7 @@
 #include "DSP/Polivoks/PolivoksFilter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -10,6 +11,12 @@ namespace
 {
 constexpr double twoPi = 6.283185307179586;
 
+std::uint64_t nextCalibrationStamp() noexcept
+{
+    // Lock-free: calibrations may be set from any thread.
+    static std::atomic<std::uint64_t> issued { 0 };
+    return issued.fetch_add (1, std::memory_order_relaxed) + 1;
+}
 } // namespace
 
 //==============================================================================
@@ -159,6 +166,7 @@ bool Filter::setCalibration (const Calibration& requested) noexcept
             return false;
     }
     calibration = requested;
+    calibrationStamp = nextCalibrationStamp();
     refreshCalibrationLimits();
     coefficientsValid = false;
     if (prepared)
@@ -274,6 +282,8 @@ void Filter::refreshSubstepCoefficients() noexcept
 
 bool Filter::sameCurrentLaw (const Filter& other) const noexcept
 {
+    if (calibrationStamp == other.calibrationStamp)
+        return true; // one accepted calibration (finite throughout), copied
     const Calibration& a = calibration;
     const Calibration& b = other.calibration;
     if (a.minimumProgramMicroamps != b.minimumProgramMicroamps || a.maximumProgramMicroamps != b.maximumProgramMicroamps

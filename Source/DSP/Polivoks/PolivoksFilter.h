@@ -112,6 +112,10 @@ private:
 
     Parameters parameters;
     Calibration calibration;
+    // Which accepted calibration this filter holds: 0 for the built-in one, and
+    // a number no other setCalibration call gets otherwise. Filters with the same
+    // number hold equal constants, so their current law needs no comparison.
+    std::uint64_t calibrationStamp = 0;
 
     double inputScale = 0.0;
     double inputCeiling = 0.0;
