@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StabilityLanes.h"
 #include "StabilityTypes.h"
 
 #include <algorithm>
@@ -23,6 +24,18 @@ public:
     float processBiquad (std::size_t channel, float input) noexcept;
     Frame processFrame (Frame frame, float colour, float spread) noexcept;
     static float noiseGainForColorPercent (float colour) noexcept;
+
+    /** For a block at one colour setting: the filter histories of both channels as
+        lanes, filled by `beginSteady` and handed back by `endSteady`. */
+    struct SteadyLanes
+    {
+        lanes::Float4 x1, x2, y1, y2;
+        float amount = 0.0f;   ///< the colour as 0..1
+    };
+    SteadyLanes beginSteady (float colour) noexcept;
+    void endSteady (const SteadyLanes& steady) noexcept;
+    /** `processFrame` for both channels at once, at the colour given to `beginSteady`. */
+    lanes::Float4 processSteady (lanes::Float4 frame, SteadyLanes& steady) const noexcept;
 
 private:
     struct ChannelState
@@ -63,5 +76,20 @@ inline StabilityColoration::Frame StabilityColoration::processFrame (Frame frame
     for (auto& y : filtered)
         y = suppressDenormal (finiteOrZero (y / (1.0f + 0.65f * c * c * std::fabs (y))));
     return filtered;
+}
+
+inline lanes::Float4 StabilityColoration::processSteady (lanes::Float4 x, SteadyLanes& h) const noexcept
+{
+    using lanes::splat;
+    lanes::Float4 y = splat (b0) * x + splat (b1) * h.x1 + splat (b2) * h.x2 - splat (a1) * h.y1 - splat (a2) * h.y2;
+    y = lanes::suppressDenormal (lanes::finiteOrZero (y));
+    h.x2 = h.x1;
+    h.x1 = x;
+    h.y2 = h.y1;
+    h.y1 = y;
+    const float c = h.amount;
+    if (c <= 0.0f)
+        return x;
+    return lanes::suppressDenormal (lanes::finiteOrZero (y / (splat (1.0f) + splat (0.65f * c * c) * lanes::absOf (y))));
 }
 } // namespace oskel::dsp::stability

@@ -235,42 +235,44 @@ void StabilityDSP::planSteadyBlock() noexcept
 // motion depths and the mix decisions worked out once.
 void StabilityDSP::processSteady (float* left, float* right, std::size_t n, bool mono) noexcept
 {
+    using lanes::splat;
     const float d = driftSmoother.current;
     const float g = enableSmoother.current;
     const float m = mixSmoother.current;
-    const float s = spreadSmoother.current;
     const float c = colourSmoother.current;
     const auto& depths = steadyDepths;
     const bool passThrough = d <= 0.0f && c <= 0.0f;
     const bool blend = (c > 0.0f || d > 0.0f) && m > 0.0f;
+    auto filter = colour.beginSteady (c);
 
     for (std::size_t i = 0; i < n; ++i)
     {
         const float inLeft = left[i];
-        const float inRight = mono ? inLeft : right[i];
-        const StabilityDelayLine::Frame a { finiteOrZero (inLeft), finiteOrZero (inRight) };
+        const lanes::Float4 a = lanes::finiteOrZero (lanes::frame (inLeft, mono ? inLeft : right[i]));
 
         double delayLeft = 0.0, delayRight = 0.0;
         motion.nextSteady (depths, delayLeft, delayRight);
-        const auto b = line.pushAndReadForward (a, std::max (delayLeft, 0.0), std::max (delayRight, 0.0));
-        const StabilityDelayLine::Frame x { a[0] + g * (b[0] - a[0]), a[1] + g * (b[1] - a[1]) };
+        const auto b = line.pushAndReadForward ({ a[0], a[1] }, std::max (delayLeft, 0.0), std::max (delayRight, 0.0));
+        const lanes::Float4 x = a + splat (g) * (lanes::frame (b[0], b[1]) - a);
 
-        auto coloured = colour.processFrame (x, c, s);
+        const lanes::Float4 coloured = colour.processSteady (x, filter);
+        lanes::Float4 y = a;
         if (passThrough)
         {
-            left[i] = a[0];
+            left[i] = y[0];
             if (! mono)
-                right[i] = a[1];
+                right[i] = y[1];
             continue;
         }
 
-        StabilityDelayLine::Frame y = a;
         if (blend)
-            for (int ch = 0; ch < 2; ++ch)
-                y[ch] = finiteOrZero (a[ch] * (1.0f - m) + suppressDenormal (finiteOrZero (coloured[ch])) * m);
-        left[i] = suppressDenormal (y[0]);
+            y = lanes::finiteOrZero (a * splat (1.0f - m)
+                                     + lanes::suppressDenormal (lanes::finiteOrZero (coloured)) * splat (m));
+        y = lanes::suppressDenormal (y);
+        left[i] = y[0];
         if (! mono)
-            right[i] = suppressDenormal (y[1]);
+            right[i] = y[1];
     }
+    colour.endSteady (filter);
 }
 } // namespace oskel::dsp::stability

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cfloat>
+#include <cstdint>
+#include <cstring>
+
+namespace oskel::dsp::stability::lanes
+{
+/** Both channels of a frame side by side (left in lane 0, right in lane 1, lanes 2 and
+    3 idle), as a GCC/Clang vector that baseline SSE2 runs. Each lane gets exactly the
+    arithmetic one channel gets on its own. */
+using Float4 = float __attribute__ ((vector_size (16)));
+using Int4 = std::int32_t __attribute__ ((vector_size (16)));
+
+inline Float4 splat (float x) noexcept { return Float4 { x, x, x, x }; }
+inline Float4 frame (float left, float right) noexcept { return Float4 { left, right, 0.0f, 0.0f }; }
+
+inline Float4 absOf (Float4 v) noexcept
+{
+    Int4 bits;
+    std::memcpy (&bits, &v, sizeof (v));
+    bits &= Int4 { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
+    std::memcpy (&v, &bits, sizeof (v));
+    return v;
+}
+
+/** `finiteOrZero` lane by lane. */
+inline Float4 finiteOrZero (Float4 v) noexcept { return absOf (v) <= splat (FLT_MAX) ? v : splat (0.0f); }
+
+/** `suppressDenormal` lane by lane. */
+inline Float4 suppressDenormal (Float4 v) noexcept
+{
+    return (v < splat (1.0e-20f) && v > splat (-1.0e-20f)) ? splat (0.0f) : v;
+}
+} // namespace oskel::dsp::stability::lanes
