@@ -364,25 +364,39 @@ void ReverbCore::runStabilityStage (std::size_t n) noexcept
 
 void ReverbCore::mixWet (float* left, float* right, std::size_t n) noexcept
 {
+    using namespace lanes;
+    // Both channels side by side (left in lane 0, right in lane 1) through the tone
+    // low-pass and the DC block, with the same arithmetic each channel gets on its own.
+    const auto pair = [] (float l, float r) noexcept { return Float4 { l, r, 0.0f, 0.0f }; };
+    const Float4 toneCoefficient = pair (toneLeft.coefficient, toneRight.coefficient);
+    const Float4 dcCoefficient = pair (dcLeft.coefficient, dcRight.coefficient);
+    const Float4 one = splat (1.0f);
+    Float4 toneState = pair (toneLeft.state, toneRight.state);
+    Float4 dcState = pair (dcLeft.state, dcRight.state);
+
     for (std::size_t i = 0; i < n; ++i)
     {
-        const float toneL = toneLeft.process (wetLeft[i]);
-        const float toneR = toneRight.process (wetRight[i]);
-        const float wetL = finiteOrZero (std::clamp (toneL - dcLeft.process (toneL), -4.0f, 4.0f));
-        const float wetR = finiteOrZero (std::clamp (toneR - dcRight.process (toneR), -4.0f, 4.0f));
+        toneState = flushTiny ((one - toneCoefficient) * pair (wetLeft[i], wetRight[i]) + toneCoefficient * toneState);
+        dcState = flushTiny ((one - dcCoefficient) * toneState + dcCoefficient * dcState);
+        const Float4 wet = finiteOrZero (clampOf (toneState - dcState, splat (-4.0f), splat (4.0f)));
         const float mix = mixSmoother.next();
-        const float dryL = finiteOrZero (left[i]);
-        const float dryR = finiteOrZero (right[i]);
+        const Float4 dry = finiteOrZero (pair (left[i], right[i]));
         if (mix <= 0.0f)
         {
-            left[i] = dryL;
-            right[i] = dryR;
+            left[i] = dry[0];
+            right[i] = dry[1];
             continue;
         }
         const float dryGain = std::sqrt (std::max (0.0f, 1.0f - mix));
         const float wetGain = std::sqrt (mix);
-        left[i] = dryL * dryGain + wetL * wetGain;
-        right[i] = dryR * dryGain + wetR * wetGain;
+        const Float4 out = dry * splat (dryGain) + wet * splat (wetGain);
+        left[i] = out[0];
+        right[i] = out[1];
     }
+
+    toneLeft.state = toneState[0];
+    toneRight.state = toneState[1];
+    dcLeft.state = dcState[0];
+    dcRight.state = dcState[1];
 }
 } // namespace vornith::dsp::fx
