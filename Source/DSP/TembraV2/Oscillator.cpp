@@ -337,10 +337,8 @@ void Oscillator::endNote() noexcept
     stopPlayers();
 }
 
-void Oscillator::updateBaseIncrements() noexcept
+void Oscillator::recomputeDirtyIncrements() noexcept
 {
-    if (! (incrementDirty[0] || incrementDirty[1] || incrementDirty[2]))
-        return;
     const double limit = prepared ? std::min (0.2 * sampleRate, 19200.0) : 19200.0;
     for (std::size_t r = 0; r < rowCount; ++r)
     {

@@ -92,7 +92,12 @@ public:
     static bool processOneSampleBatchWithoutDrift (Oscillator* const* copies, std::size_t count, float* out) noexcept;
     bool processStems (float* row0, float* row1, float* row2, std::size_t frames) noexcept;
 
-    void updateBaseIncrements() noexcept;
+    void updateBaseIncrements() noexcept
+    {
+        // Pitches change rarely; most samples find every row clean.
+        if (incrementDirty[0] || incrementDirty[1] || incrementDirty[2])
+            recomputeDirtyIncrements();
+    }
     void advanceNoise() noexcept;
     bool renderFrameWithIncrements (const std::array<double, 3>& increments, float* out) noexcept;
     /** A silent copy without lent sources only keeps time: its rows' phases and
@@ -179,6 +184,7 @@ public:
     std::uint64_t noiseAdvanceCountForTest() const noexcept { return noiseAdvanceCount; }
 
 private:
+    void recomputeDirtyIncrements() noexcept;
     static bool renderQueuedFrames (Oscillator* const* copies, std::size_t count, float* out, const double* driftRatios) noexcept;
     template <bool withLentRows, bool withOneShotRows>
     bool renderFrameWithIncrementsImpl (const std::array<double, 3>& increments, float* out) noexcept;
