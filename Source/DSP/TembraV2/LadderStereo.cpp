@@ -24,6 +24,11 @@ void Ladder::storeLane (const Lanes& lanes, int lane) noexcept
     lastOutput = lanes.last[lane];
 }
 
+// Each lane's arithmetic is the same at any vector width, so a four-wide build
+// of the lane loops gives the same bits; the processor picks the one it can run.
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
+__attribute__ ((target_clones ("avx2", "default")))
+#endif
 void Ladder::runInternalSteps (Lanes& lanes) noexcept
 {
     const int n = lanes.count;
