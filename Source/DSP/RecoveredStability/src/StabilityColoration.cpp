@@ -15,7 +15,7 @@ void StabilityColoration::prepare (double rate) noexcept
 
 void StabilityColoration::reset (std::uint64_t) noexcept
 {
-    states = {};
+    history = {};
     b0 = 1.0f;
     b1 = b2 = a1 = a2 = 0.0f;
     lastColour = -1.0f;
@@ -38,29 +38,12 @@ void StabilityColoration::updateCoefficients (float colour) noexcept
     lastColour = colour;
 }
 
-StabilityColoration::SteadyLanes StabilityColoration::beginSteady (float colour) noexcept
+float StabilityColoration::beginSteady (float colour) noexcept
 {
     colour = std::isfinite (colour) ? std::clamp (colour, 0.0f, 100.0f) : 0.0f;
     if (std::fabs (colour - lastColour) > 0.5f)
         updateCoefficients (colour);
-    SteadyLanes steady;
-    steady.x1 = lanes::frame (states[0].x1, states[1].x1);
-    steady.x2 = lanes::frame (states[0].x2, states[1].x2);
-    steady.y1 = lanes::frame (states[0].y1, states[1].y1);
-    steady.y2 = lanes::frame (states[0].y2, states[1].y2);
-    steady.amount = colour / 100.0f;
-    return steady;
-}
-
-void StabilityColoration::endSteady (const SteadyLanes& steady) noexcept
-{
-    for (std::size_t ch = 0; ch < 2; ++ch)
-    {
-        states[ch].x1 = steady.x1[ch];
-        states[ch].x2 = steady.x2[ch];
-        states[ch].y1 = steady.y1[ch];
-        states[ch].y2 = steady.y2[ch];
-    }
+    return colour / 100.0f;
 }
 
 float StabilityColoration::noiseGainForColorPercent (float) noexcept

@@ -25,25 +25,20 @@ public:
     Frame processFrame (Frame frame, float colour, float spread) noexcept;
     static float noiseGainForColorPercent (float colour) noexcept;
 
-    /** For a block at one colour setting: the filter histories of both channels as
-        lanes, filled by `beginSteady` and handed back by `endSteady`. */
-    struct SteadyLanes
-    {
-        lanes::Float4 x1, x2, y1, y2;
-        float amount = 0.0f;   ///< the colour as 0..1
-    };
-    SteadyLanes beginSteady (float colour) noexcept;
-    void endSteady (const SteadyLanes& steady) noexcept;
-    /** `processFrame` for both channels at once, at the colour given to `beginSteady`. */
-    lanes::Float4 processSteady (lanes::Float4 frame, SteadyLanes& steady) const noexcept;
+    /** Sets up a block at one colour setting (as `processFrame` does on its first
+        sample) and returns the colour as 0..1 for `processSteady`. */
+    float beginSteady (float colour) noexcept;
+    /** `processFrame` for both channels at once (left in lane 0, right in lane 1). */
+    lanes::Float4 processSteady (lanes::Float4 frame, float amount) noexcept;
 
 private:
-    struct ChannelState
+    /** The filter's last two inputs and outputs, left channel in lane 0, right in lane 1. */
+    struct History
     {
-        float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+        lanes::Float4 x1 {}, x2 {}, y1 {}, y2 {};
     };
 
-    std::array<ChannelState, 2> states {};
+    History history;
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     float lastColour = -1.0f;
     double sampleRate = 48000.0;
@@ -52,13 +47,13 @@ private:
 // Per-sample operations, kept here so they inline into the transport's loop.
 inline float StabilityColoration::processBiquad (std::size_t channel, float x) noexcept
 {
-    auto& s = states[channel];
-    float y = b0 * x + b1 * s.x1 + b2 * s.x2 - a1 * s.y1 - a2 * s.y2;
+    auto& h = history;
+    float y = b0 * x + b1 * h.x1[channel] + b2 * h.x2[channel] - a1 * h.y1[channel] - a2 * h.y2[channel];
     y = suppressDenormal (finiteOrZero (y));
-    s.x2 = s.x1;
-    s.x1 = x;
-    s.y2 = s.y1;
-    s.y1 = y;
+    h.x2[channel] = h.x1[channel];
+    h.x1[channel] = x;
+    h.y2[channel] = h.y1[channel];
+    h.y1[channel] = y;
     return y;
 }
 
@@ -78,16 +73,17 @@ inline StabilityColoration::Frame StabilityColoration::processFrame (Frame frame
     return filtered;
 }
 
-inline lanes::Float4 StabilityColoration::processSteady (lanes::Float4 x, SteadyLanes& h) const noexcept
+inline lanes::Float4 StabilityColoration::processSteady (lanes::Float4 x, float amount) noexcept
 {
     using lanes::splat;
+    auto& h = history;
     lanes::Float4 y = splat (b0) * x + splat (b1) * h.x1 + splat (b2) * h.x2 - splat (a1) * h.y1 - splat (a2) * h.y2;
     y = lanes::suppressDenormal (lanes::finiteOrZero (y));
     h.x2 = h.x1;
     h.x1 = x;
     h.y2 = h.y1;
     h.y1 = y;
-    const float c = h.amount;
+    const float c = amount;
     if (c <= 0.0f)
         return x;
     return lanes::suppressDenormal (lanes::finiteOrZero (y / (splat (1.0f) + splat (0.65f * c * c) * lanes::absOf (y))));

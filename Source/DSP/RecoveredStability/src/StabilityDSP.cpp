@@ -243,7 +243,7 @@ void StabilityDSP::processSteady (float* left, float* right, std::size_t n, bool
     const auto& depths = steadyDepths;
     const bool passThrough = d <= 0.0f && c <= 0.0f;
     const bool blend = (c > 0.0f || d > 0.0f) && m > 0.0f;
-    auto filter = colour.beginSteady (c);
+    const float colourAmount = colour.beginSteady (c);
 
     for (std::size_t i = 0; i < n; ++i)
     {
@@ -255,7 +255,7 @@ void StabilityDSP::processSteady (float* left, float* right, std::size_t n, bool
         const auto b = line.pushAndReadForward ({ a[0], a[1] }, std::max (delayLeft, 0.0), std::max (delayRight, 0.0));
         const lanes::Float4 x = a + splat (g) * (lanes::frame (b[0], b[1]) - a);
 
-        const lanes::Float4 coloured = colour.processSteady (x, filter);
+        const lanes::Float4 coloured = colour.processSteady (x, colourAmount);
         lanes::Float4 y = a;
         if (passThrough)
         {
@@ -273,6 +273,5 @@ void StabilityDSP::processSteady (float* left, float* right, std::size_t n, bool
         if (! mono)
             right[i] = y[1];
     }
-    colour.endSteady (filter);
 }
 } // namespace oskel::dsp::stability
