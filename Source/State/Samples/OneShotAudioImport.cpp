@@ -1,0 +1,123 @@
+#include "State/Samples/OneShotAudioImport.h"
+
+#include "State/Samples/OneShotPcm.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vornith::state
+{
+namespace
+{
+constexpr const char* unreadableFile = "Choose a readable audio file no larger than 64 MiB.";
+constexpr const char* outsideLimits =
+    "Use mono or stereo audio within the 16 MiB decoded One-Shot limit (about 43 seconds stereo at 48 kHz).";
+constexpr const char* notFinite = "The One-Shot file could not be decoded into finite audio.";
+constexpr const char* notPrepared = "The One-Shot audio could not be prepared.";
+constexpr std::size_t maxNameLength = 160;
+
+bool readableSize (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return false;
+    const auto size = file.getSize();
+    return size >= 1 && size <= OneShotAudioImport::maxFileBytes;
+}
+
+bool withinLimits (const juce::AudioFormatReader& reader)
+{
+    const auto channels = (juce::int64) reader.numChannels;
+    const auto frames = reader.lengthInSamples;
+    const double rate = reader.sampleRate;
+    return (channels == 1 || channels == 2) && frames >= 2 && std::isfinite (rate) && rate >= 8000.0
+        && rate <= 384000.0 && frames <= (juce::int64) OneShotPcm::maxPcmBytes / (4 * channels);
+}
+
+/** Reads every frame straight into the sample's channels in one call. */
+std::shared_ptr<dsp::oneshot::AudioData> readAll (juce::AudioFormatReader& reader)
+{
+    const auto frames = (std::size_t) reader.lengthInSamples;
+    const int channels = (int) reader.numChannels;
+    auto audio = std::make_shared<dsp::oneshot::AudioData>();
+    audio->left.resize (frames);
+    if (channels == 2)
+        audio->right.resize (frames);
+
+    float* destinations[2] = { audio->left.data(), channels == 2 ? audio->right.data() : nullptr };
+    if (! reader.read (destinations, channels, 0, (int) frames))
+        return nullptr;
+    return audio;
+}
+} // namespace
+
+int OneShotAudioImport::rootNoteFromMetadata (const juce::String& midiUnityNote, int fallback)
+{
+    const auto text = midiUnityNote.trim();
+    if (text.isEmpty() || ! text.containsOnly ("0123456789"))
+        return fallback;
+
+    // Past its leading zeros a usable note has three digits at most; a longer
+    // number must not wrap round into a valid note when it is converted.
+    const auto significant = text.trimCharactersAtStart ("0");
+    if (significant.length() > 3)
+        return fallback;
+    const int value = significant.getIntValue();
+    return value <= 127 ? value : fallback;
+}
+
+std::shared_ptr<const dsp::oneshot::Sample> OneShotAudioImport::inspectFile (const juce::File& file, int rootNote,
+                                                                            juce::String& error)
+{
+    error.clear();
+    if (! readableSize (file))
+    {
+        error = unreadableFile;
+        return nullptr;
+    }
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr || ! withinLimits (*reader))
+    {
+        error = outsideLimits;
+        return nullptr;
+    }
+
+    auto audio = readAll (*reader);
+    if (audio == nullptr || ! OneShotPcm::validAudio (*audio))
+    {
+        error = notFinite;
+        return nullptr;
+    }
+
+    auto sample = std::make_shared<dsp::oneshot::Sample>();
+    sample->audio = std::move (audio);
+    sample->sampleRate = reader->sampleRate;
+    sample->rootNote = rootNoteFromMetadata (reader->metadataValues.getValue ("MidiUnityNote", {}),
+                                             std::clamp (rootNote, 0, 127));
+    if (! sample->valid())
+    {
+        error = notPrepared;
+        return nullptr;
+    }
+    return sample;
+}
+
+OneShotAsset OneShotAudioImport::decodeFile (const juce::File& file, int rootNote, juce::String& error)
+{
+    auto sample = inspectFile (file, rootNote, error);
+    if (sample == nullptr)
+        return {};
+
+    auto asset = makeAsset (std::move (sample), file.getFileName().substring (0, (int) maxNameLength));
+    if (asset.sample == nullptr)
+    {
+        error = notPrepared;
+        return {};
+    }
+    return asset;
+}
+} // namespace vornith::state

@@ -1,0 +1,93 @@
+#include "State/Samples/OneShotPayloadAudio.h"
+
+#include "State/Samples/OneShotPcm.h"
+#include "State/Samples/OneShotPlaybackCodec.h"
+#include "State/Samples/OneShotResourceCache.h"
+
+namespace vornith::state
+{
+namespace
+{
+bool lowerHexDigest (const juce::String& text)
+{
+    return text.length() == 64 && text.containsOnly ("0123456789abcdef");
+}
+
+std::nullptr_t fail (juce::String& error, const char* sentence)
+{
+    error = juce::String (juce::CharPointer_UTF8 (sentence));
+    return nullptr;
+}
+
+bool base64Character (juce::juce_wchar c) noexcept
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+}
+} // namespace
+
+bool OneShotPayloadAudio::strictBase64 (const juce::String& text)
+{
+    const auto* bytes = text.toRawUTF8();
+    const auto length = text.getNumBytesAsUTF8();
+    if (length % 4 != 0)
+        return false;
+
+    // Up to two "=" may close the text and nothing may follow them.
+    std::size_t padding = 0;
+    while (padding < 2 && padding < length && bytes[length - 1 - padding] == '=')
+        ++padding;
+
+    for (std::size_t i = 0; i < length - padding; ++i)
+        if (! base64Character ((juce::juce_wchar) (unsigned char) bytes[i]))
+            return false;
+    return true;
+}
+
+std::shared_ptr<const OneShotAudioResource> OneShotPayloadAudio::decodeResource (const juce::var& entry, juce::String& error)
+{
+    const auto& framesValue = entry.getProperty ("frames", {});
+    const auto& channelsValue = entry.getProperty ("channels", {});
+    const auto& shaValue = entry.getProperty ("sha256", {});
+    const auto& pcmValue = entry.getProperty ("pcm", {});
+    if (! OneShotPlaybackCodec::isInteger (framesValue) || ! OneShotPlaybackCodec::isInteger (channelsValue)
+        || ! shaValue.isString() || ! pcmValue.isString())
+        return fail (error, "Invalid One-Shot audio description.");
+
+    const auto frames = (juce::int64) framesValue;
+    const auto channels = (juce::int64) channelsValue;
+    const auto sha256 = shaValue.toString();
+    const auto pcmText = pcmValue.toString();
+    if (frames < 2 || (channels != 1 && channels != 2)
+        || frames > (juce::int64) OneShotPcm::maxPcmBytes / (4 * channels) || ! lowerHexDigest (sha256)
+        || pcmText.length() > maxPcmCharacters)
+        return fail (error, "A One-Shot exceeds the 16 MiB decoded audio limit.");
+
+    juce::MemoryOutputStream decoded;
+    if (! strictBase64 (pcmText) || ! juce::Base64::convertFromBase64 (decoded, pcmText)
+        || decoded.getDataSize() > OneShotAudioResource::maxCompressedBytes)
+        return fail (error, "Invalid One-Shot base64 data.");
+    auto compressed = decoded.getMemoryBlock();
+
+    // The same audio read again (undo, a second instance, an unchanged set)
+    // is already interned: one comparison instead of inflating and hashing.
+    const auto key = OneShotResourceCache::resourceKey (sha256, (std::size_t) frames, (int) channels);
+    if (auto cached = OneShotResourceCache::cachedResource (key); cached != nullptr && cached->compressedPcm == compressed)
+        return cached;
+
+    const auto expectedBytes = (std::size_t) (frames * channels) * sizeof (float);
+    const auto pcm = OneShotPcm::inflate (compressed, expectedBytes + 1);
+    if (pcm.getSize() != expectedBytes || OneShotPcm::sha256Hex (pcm) != sha256)
+        return fail (error, "The One-Shot audio failed its bounded size or checksum check.");
+
+    auto audio = OneShotPcm::deinterleave (pcm, (int) channels);
+    if (audio == nullptr || ! OneShotPcm::validAudio (*audio))
+        return fail (error, "One-Shot audio must contain finite samples within +/-64.");
+
+    auto resource = std::make_shared<OneShotAudioResource>();
+    resource->audio = std::move (audio);
+    resource->sha256 = sha256;
+    resource->compressedPcm = std::move (compressed);
+    fillWaveform (*resource);
+    return OneShotResourceCache::internResource (std::move (resource));
+}
+} // namespace vornith::state

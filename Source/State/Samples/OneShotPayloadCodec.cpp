@@ -1,0 +1,330 @@
+#include "State/Samples/OneShotPayloadCodec.h"
+
+#include "State/Samples/OneShotPayloadAudio.h"
+#include "State/Samples/OneShotPlaybackCodec.h"
+#include "State/Samples/OneShotWavetables.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace vornith::state
+{
+namespace
+{
+using Assets = std::array<OneShotAsset, OneShotBundle::laneCount>;
+using RoundRobin = std::array<std::vector<OneShotAsset>, OneShotBundle::laneCount>;
+using Resources = std::vector<std::shared_ptr<const OneShotAudioResource>>;
+
+/** Deeper than any payload the writer produces (five levels), far shallower
+    than what would exhaust a worker thread's stack in the recursive parser. */
+constexpr int maxNesting = 64;
+
+std::nullptr_t fail (juce::String& error, const char* sentence)
+{
+    error = juce::String (juce::CharPointer_UTF8 (sentence));
+    return nullptr;
+}
+
+bool refuse (juce::String& error, const char* sentence)
+{
+    fail (error, sentence);
+    return false;
+}
+
+/** True when arrays and objects nest no deeper than the limit; strings are
+    skipped, so brackets inside names do not count. */
+bool nestingWithin (const juce::String& text, int limit)
+{
+    const auto* c = text.toRawUTF8();
+    int depth = 0;
+    bool inString = false;
+    for (; *c != 0; ++c)
+    {
+        if (inString)
+        {
+            if (*c == '\\' && c[1] != 0)
+                ++c;
+            else if (*c == '"')
+                inString = false;
+        }
+        else if (*c == '"')
+            inString = true;
+        else if (*c == '[' || *c == '{')
+        {
+            if (++depth > limit)
+                return false;
+        }
+        else if (*c == ']' || *c == '}')
+            --depth;
+    }
+    return true;
+}
+
+int propertyCount (const juce::var& value)
+{
+    auto* object = value.getDynamicObject();
+    return object != nullptr ? object->getProperties().size() : -1;
+}
+
+//==============================================================================
+// Writing
+
+juce::var sampleDescription (const OneShotAsset& asset, int audioIndex)
+{
+    auto* description = new juce::DynamicObject();
+    description->setProperty ("name", asset.name);
+    description->setProperty ("factoryId", asset.factoryId);
+    description->setProperty ("rate", (double) asset.sample->sampleRate);
+    description->setProperty ("root", (int) asset.sample->rootNote);
+    description->setProperty ("audio", audioIndex);
+    description->setProperty ("playback", OneShotPlaybackCodec::encodePlayback (asset.sample->playback));
+    return juce::var (description);
+}
+
+int audioIndexOf (std::vector<const OneShotAudioResource*>& order, const OneShotAudioResource* resource)
+{
+    const auto found = std::find (order.begin(), order.end(), resource);
+    if (found != order.end())
+        return (int) std::distance (order.begin(), found);
+    order.push_back (resource);
+    return (int) order.size() - 1;
+}
+
+void writeAudioEntry (juce::MemoryOutputStream& out, const OneShotAudioResource& resource)
+{
+    out << "{\"frames\":" << juce::String ((juce::uint64) resource.frames()) << ",\"channels\":"
+        << juce::String (resource.channels()) << ",\"sha256\":\"" << resource.sha256 << "\",\"pcm\":\"";
+    juce::Base64::convertToBase64 (out, resource.compressedPcm.getData(), resource.compressedPcm.getSize());
+    out << "\"}";
+}
+
+//==============================================================================
+// Reading
+
+/** What decode has read so far. */
+struct Reading
+{
+    int version = 0;
+    Resources resources;
+    std::vector<bool> used;
+    Assets assets;
+    RoundRobin roundRobin;
+};
+
+bool readAudioTable (const juce::var& root, Reading& reading, juce::String& error)
+{
+    const auto* table = root.getProperty ("audio", {}).getArray();
+    const int maxEntries = reading.version == 2 ? 3 : 12;
+    if (table == nullptr || table->isEmpty() || table->size() > maxEntries)
+        return refuse (error, "Invalid One-Shot audio table.");
+
+    std::size_t decodedBytes = 0;
+    for (const auto& entry : *table)
+    {
+        if (propertyCount (entry) != 4)
+            return refuse (error, "Invalid One-Shot audio entry.");
+
+        auto resource = OneShotPayloadAudio::decodeResource (entry, error);
+        if (resource == nullptr)
+            return false;
+
+        decodedBytes += resource->decodedBytes();
+        if (decodedBytes > OneShotBundle::maxDecodedBytes)
+            return refuse (error, "The One-Shot set exceeds 48 MiB decoded audio.");
+        reading.resources.push_back (std::move (resource));
+    }
+    reading.used.assign (reading.resources.size(), false);
+    return true;
+}
+
+/** Root notes outside int range become an invalid note rather than wrapping
+    round into a valid one. */
+std::int32_t rootNoteOf (const juce::var& value)
+{
+    const auto root = (juce::int64) value;
+    return root >= 0 && root <= 127 ? (std::int32_t) root : -1;
+}
+
+bool readSampleDescription (const juce::var& entry, Reading& reading, OneShotAsset& asset, juce::String& error)
+{
+    const int expectedProperties = reading.version == 1 ? 7 : 6;
+    const auto& name = entry.getProperty ("name", {});
+    const auto& rate = entry.getProperty ("rate", {});
+    const auto& root = entry.getProperty ("root", {});
+    if (propertyCount (entry) != expectedProperties || ! name.isString() || ! validAssetName (name.toString())
+        || ! OneShotPlaybackCodec::isNumber (rate) || ! OneShotPlaybackCodec::isInteger (root))
+        return refuse (error, "A One-Shot sample description is invalid.");
+
+    auto sample = std::make_shared<dsp::oneshot::Sample>();
+    sample->sampleRate = (double) rate;
+    sample->rootNote = rootNoteOf (root);
+
+    std::shared_ptr<const OneShotAudioResource> resource;
+    juce::String factoryId;
+    if (reading.version == 1)
+    {
+        resource = OneShotPayloadAudio::decodeResource (entry, error);
+        if (resource == nullptr)
+            return false;
+    }
+    else
+    {
+        const auto& index = entry.getProperty ("audio", {});
+        const auto& factory = entry.getProperty ("factoryId", {});
+        const auto count = (juce::int64) reading.resources.size();
+        if (! OneShotPlaybackCodec::isInteger (index) || (juce::int64) index < 0 || (juce::int64) index >= count
+            || ! factory.isString() || ! validFactoryId (factory.toString())
+            || ! OneShotPlaybackCodec::decodePlayback (entry.getProperty ("playback", {}), sample->playback))
+            return refuse (error, "The One-Shot playback settings or audio reference are invalid.");
+
+        const auto i = (std::size_t) (juce::int64) index;
+        reading.used[i] = true;
+        resource = reading.resources[i];
+        factoryId = factory.toString();
+    }
+
+    sample->audio = resource->audio;
+    if (! sample->valid())
+        return refuse (error, "One-Shot tuning, rate or playback settings are invalid.");
+
+    asset.sample = std::move (sample);
+    asset.resource = std::move (resource);
+    asset.name = name.toString();
+    asset.factoryId = factoryId;
+    asset.preview = makePreview (asset);
+    return true;
+}
+
+bool readLanes (const juce::Array<juce::var>& lanes, Reading& reading, juce::String& error)
+{
+    for (std::size_t lane = 0; lane < OneShotBundle::laneCount; ++lane)
+    {
+        const auto& value = lanes.getReference ((int) lane);
+        if (value.isVoid())
+            continue;
+
+        juce::Array<juce::var> entries;
+        if (reading.version == 3)
+        {
+            const auto* list = value.getArray();
+            if (list == nullptr || list->isEmpty() || list->size() > 4)
+                return refuse (error, "Use one to four round-robin samples per oscillator.");
+            entries = *list;
+        }
+        else
+        {
+            entries.add (value);
+        }
+
+        for (int i = 0; i < entries.size(); ++i)
+        {
+            OneShotAsset asset;
+            if (! readSampleDescription (entries.getReference (i), reading, asset, error))
+                return false;
+            if (i == 0)
+                reading.assets[lane] = std::move (asset);
+            else
+                reading.roundRobin[lane].push_back (std::move (asset));
+        }
+    }
+    return true;
+}
+} // namespace
+
+juce::String OneShotPayloadCodec::encode (const std::shared_ptr<const OneShotBundle>& bundle)
+{
+    if (bundle == nullptr || bundle->identity.isEmpty())
+        return {};
+
+    const int version = bundle->hasRoundRobin() ? 3 : 2;
+    std::vector<const OneShotAudioResource*> order;
+    juce::Array<juce::var> lanes;
+
+    for (std::size_t lane = 0; lane < OneShotBundle::laneCount; ++lane)
+    {
+        const auto& primary = bundle->assets[lane];
+        if (primary.sample == nullptr)
+        {
+            lanes.add (juce::var());
+            continue;
+        }
+
+        juce::Array<juce::var> descriptions;
+        descriptions.add (sampleDescription (primary, audioIndexOf (order, primary.resource.get())));
+        for (const auto& entry : bundle->roundRobin[lane])
+            descriptions.add (sampleDescription (entry, audioIndexOf (order, entry.resource.get())));
+        lanes.add (version == 2 ? descriptions.getReference (0) : juce::var (descriptions));
+    }
+
+    juce::MemoryOutputStream out;
+    out << "{\"version\":" << juce::String (version) << ",\"audio\":[";
+    for (std::size_t i = 0; i < order.size(); ++i)
+    {
+        if (i > 0)
+            out << ",";
+        writeAudioEntry (out, *order[i]);
+    }
+    out << "],\"lanes\":" << juce::JSON::toString (juce::var (lanes), true, 15) << "}";
+    return out.toUTF8();
+}
+
+std::shared_ptr<const OneShotBundle> OneShotPayloadCodec::decode (const juce::String& text, juce::String& error)
+{
+    error.clear();
+    if (text.isEmpty())
+        return OneShotBundle::sharedEmpty();
+    if (text.getNumBytesAsUTF8() > maxOneShotPayloadBytes)
+        return fail (error, "The One-Shot payload exceeds 65 MiB.");
+
+    juce::var root;
+    if (! nestingWithin (text, maxNesting) || juce::JSON::parse (text, root).failed() || root.getDynamicObject() == nullptr)
+        return fail (error, "The One-Shot payload is invalid.");
+
+    const auto& version = root.getProperty ("version", {});
+    const auto* lanes = root.getProperty ("lanes", {}).getArray();
+    if (! OneShotPlaybackCodec::isInteger (version) || lanes == nullptr || lanes->size() != 3)
+        return fail (error, "The One-Shot payload is invalid.");
+
+    const auto versionNumber = (juce::int64) version;
+    if (versionNumber < 1 || versionNumber > 3 || propertyCount (root) != (versionNumber == 1 ? 2 : 3))
+        return fail (error, "This One-Shot format is not supported.");
+
+    Reading reading;
+    reading.version = (int) versionNumber;
+    if (reading.version != 1 && ! readAudioTable (root, reading, error))
+        return nullptr;
+    if (! readLanes (*lanes, reading, error))
+        return nullptr;
+    if (std::find (reading.used.begin(), reading.used.end(), false) != reading.used.end())
+        return fail (error, "The One-Shot payload contains unreferenced audio.");
+
+    auto bundle = OneShotBundle::fromSamples (reading.assets, reading.roundRobin);
+    if (bundle == nullptr)
+        return fail (error, "The One-Shot set exceeds its supported limits.");
+    return bundle;
+}
+
+std::shared_ptr<const OneShotBundle> OneShotPayloadCodec::decodeWavetables (const juce::String& text, juce::String& error)
+{
+    error.clear();
+    if (text.getNumBytesAsUTF8() > maxWavetablePayloadBytes)
+        return fail (error, "The custom wavetable payload exceeds 9 MiB.");
+
+    const auto decoded = decode (text, error);
+    if (decoded == nullptr)
+        return nullptr;
+    if (decoded->hasRoundRobin())
+        return fail (error, "Round-robin sets are only supported in One-Shot mode.");
+
+    auto assets = decoded->assets;
+    for (auto& asset : assets)
+        if (! OneShotWavetables::prepareWavetable (asset, error))
+            return nullptr;
+
+    auto bundle = OneShotBundle::fromSamples (assets, {});
+    if (bundle == nullptr)
+        return fail (error, "The One-Shot set exceeds its supported limits.");
+    return bundle;
+}
+} // namespace vornith::state

@@ -1,0 +1,151 @@
+#include "State/Samples/OneShotPcm.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace vornith::state
+{
+namespace
+{
+constexpr float valueLimit = 64.0f;
+
+bool inRange (const std::vector<float>& values) noexcept
+{
+    return std::all_of (values.begin(), values.end(),
+                        [] (float v) { return std::isfinite (v) && std::abs (v) <= valueLimit; });
+}
+
+void storeLittleEndian (char* dest, float value) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &value, sizeof bits);
+    bits = juce::ByteOrder::swapIfBigEndian (bits);
+    std::memcpy (dest, &bits, sizeof bits);
+}
+
+float loadLittleEndian (const char* source) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, source, sizeof bits);
+    bits = juce::ByteOrder::swapIfBigEndian (bits);
+    float value;
+    std::memcpy (&value, &bits, sizeof value);
+    return value;
+}
+} // namespace
+
+juce::MemoryBlock OneShotPcm::interleave (const dsp::oneshot::AudioData& audio)
+{
+    const bool stereo = ! audio.right.empty();
+    const std::size_t frames = audio.left.size();
+    const std::size_t channels = stereo ? 2 : 1;
+    juce::MemoryBlock block (frames * channels * sizeof (float), false);
+    auto* dest = static_cast<char*> (block.getData());
+
+    for (std::size_t i = 0; i < frames; ++i)
+    {
+        storeLittleEndian (dest, audio.left[i]);
+        dest += sizeof (float);
+        if (stereo)
+        {
+            storeLittleEndian (dest, audio.right[i]);
+            dest += sizeof (float);
+        }
+    }
+    return block;
+}
+
+std::shared_ptr<dsp::oneshot::AudioData> OneShotPcm::deinterleave (const juce::MemoryBlock& pcm, int channels)
+{
+    const std::size_t frameBytes = sizeof (float) * (std::size_t) channels;
+    if ((channels != 1 && channels != 2) || pcm.getSize() % frameBytes != 0)
+        return nullptr;
+
+    const std::size_t frames = pcm.getSize() / frameBytes;
+    auto audio = std::make_shared<dsp::oneshot::AudioData>();
+    audio->left.resize (frames);
+    if (channels == 2)
+        audio->right.resize (frames);
+
+    const auto* source = static_cast<const char*> (pcm.getData());
+    for (std::size_t i = 0; i < frames; ++i)
+    {
+        audio->left[i] = loadLittleEndian (source);
+        source += sizeof (float);
+        if (channels == 2)
+        {
+            audio->right[i] = loadLittleEndian (source);
+            source += sizeof (float);
+        }
+    }
+    return audio;
+}
+
+juce::String OneShotPcm::sha256Hex (const juce::MemoryBlock& bytes)
+{
+    return juce::SHA256 (bytes.getData(), bytes.getSize()).toHexString();
+}
+
+bool OneShotPcm::compress (const juce::MemoryBlock& pcm, juce::MemoryBlock& compressed)
+{
+    juce::MemoryOutputStream output (pcm.getSize() / 2 + 64);
+    {
+        // windowBits 0 selects the zlib wrapper (RFC 1950), which is what
+        // saved state has always carried.
+        juce::GZIPCompressorOutputStream zlib (output, 6, 0);
+        if (! zlib.write (pcm.getData(), pcm.getSize()))
+            return false;
+        zlib.flush();
+    }
+    compressed = output.getMemoryBlock();
+    return compressed.getSize() > 0;
+}
+
+juce::MemoryBlock OneShotPcm::inflate (const juce::MemoryBlock& compressed, std::size_t limit)
+{
+    juce::MemoryInputStream source (compressed, false);
+    juce::GZIPDecompressorInputStream zlib (&source, false, juce::GZIPDecompressorInputStream::zlibFormat);
+
+    // Never trust the stream for its length: read into a buffer of the
+    // expected size and stop there.
+    juce::MemoryBlock result (limit, false);
+    std::size_t filled = 0;
+    while (filled < limit)
+    {
+        const int chunk = (int) std::min<std::size_t> (limit - filled, 1 << 20);
+        const int got = zlib.read (static_cast<char*> (result.getData()) + filled, chunk);
+        if (got <= 0)
+            break;
+        filled += (std::size_t) got;
+    }
+    result.setSize (filled);
+    return result;
+}
+
+bool OneShotPcm::validAudio (const dsp::oneshot::AudioData& audio)
+{
+    const std::size_t frames = audio.left.size();
+    if (frames < 2)
+        return false;
+
+    if (audio.right.empty())
+    {
+        if (frames > dsp::oneshot::Sample::maxMonoFrames)
+            return false;
+    }
+    else if (audio.right.size() != frames || frames > dsp::oneshot::Sample::maxStereoFrames)
+    {
+        return false;
+    }
+    return valuesInRange (audio);
+}
+
+bool OneShotPcm::valuesInRange (const dsp::oneshot::AudioData& audio) noexcept
+{
+    return inRange (audio.left) && inRange (audio.right);
+}
+} // namespace vornith::state

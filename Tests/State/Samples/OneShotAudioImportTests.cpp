@@ -1,0 +1,280 @@
+#include "SamplesTestSupport.h"
+
+#include "State/Samples/OneShotAudioImport.h"
+#include "State/Samples/OneShotState.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+using namespace quarmelo::test::samples;
+using vornith::state::OneShotAudioImport;
+using vornith::state::OneShotState;
+
+namespace
+{
+const juce::String unreadable = "Choose a readable audio file no larger than 64 MiB.";
+const juce::String outsideLimits =
+    "Use mono or stereo audio within the 16 MiB decoded One-Shot limit (about 43 seconds stereo at 48 kHz).";
+const juce::String notFinite = "The One-Shot file could not be decoded into finite audio.";
+
+juce::String inspectError (const juce::File& file)
+{
+    juce::String error = "stale";
+    const auto sample = OneShotState::inspectFile (file, 60, error);
+    EXPECT_EQ (sample == nullptr, error.isNotEmpty()) << file.getFileName();
+    return error;
+}
+
+void makeSizedFile (const juce::File& file, std::uintmax_t bytes)
+{
+    file.create();
+    std::filesystem::resize_file (file.getFullPathName().toStdString(), bytes);
+}
+} // namespace
+
+TEST (OneShotAudioImport, FileSizeLimits)
+{
+    TempFolder temp;
+    makeSizedFile (temp.file ("exact.wav"), 67108864);
+    makeSizedFile (temp.file ("over.wav"), 67108865);
+    temp.file ("empty.wav").create();
+    temp.file ("folder.wav").createDirectory();
+
+    EXPECT_EQ (inspectError (temp.file ("exact.wav")), outsideLimits) << "passes the size check, then has no reader";
+    EXPECT_EQ (inspectError (temp.file ("over.wav")), unreadable);
+    EXPECT_EQ (inspectError (temp.file ("empty.wav")), unreadable);
+    EXPECT_EQ (inspectError (temp.file ("folder.wav")), unreadable);
+    EXPECT_EQ (inspectError (temp.file ("missing.wav")), unreadable);
+}
+
+TEST (OneShotAudioImport, ReaderLimitsTable)
+{
+    TempFolder temp;
+    const std::vector<float> ramp { 0.1f, 0.2f, 0.3f, 0.4f };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::vector<float>> channels;
+        std::uint32_t rate;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "three-channels.wav", { ramp, ramp, ramp }, 48000, false },
+        { "one-frame.wav", { { 0.5f } }, 48000, false },
+        { "two-frames.wav", { { 0.5f, -0.5f } }, 48000, true },
+        { "rate-7999.wav", { ramp }, 7999, false },
+        { "rate-8000.wav", { ramp }, 8000, true },
+        { "rate-384000.wav", { ramp, ramp }, 384000, true },
+        { "rate-384001.wav", { ramp }, 384001, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = temp.file (c.name);
+        ASSERT_TRUE (writeFloatWav (file, c.channels, c.rate)) << c.name;
+        const auto error = inspectError (file);
+        EXPECT_EQ (error, c.accepted ? juce::String() : outsideLimits) << c.name;
+    }
+
+    const auto garbage = temp.file ("garbage.wav");
+    garbage.replaceWithText ("this is not audio at all");
+    EXPECT_EQ (inspectError (garbage), outsideLimits);
+}
+
+TEST (OneShotAudioImport, LongestFilesAndOneFrameMore)
+{
+    TempFolder temp;
+    struct Case
+    {
+        std::size_t frames;
+        int channels;
+        bool accepted;
+    };
+    const Case cases[] = { { 2097152, 2, true }, { 2097153, 2, false }, { 4194304, 1, true }, { 4194305, 1, false } };
+
+    for (const auto& c : cases)
+    {
+        AudioData audio;
+        audio.left.assign (c.frames, 0.125f);
+        if (c.channels == 2)
+            audio.right.assign (c.frames, -0.125f);
+        const auto file = temp.file ("long.wav");
+        ASSERT_TRUE (writeAudioFile (file, audio, 48000.0, 16));
+
+        juce::String error;
+        const auto sample = OneShotState::inspectFile (file, 60, error);
+        EXPECT_EQ (sample != nullptr, c.accepted) << c.frames << " x " << c.channels;
+        EXPECT_EQ (error, c.accepted ? juce::String() : outsideLimits);
+        if (sample != nullptr)
+        {
+            EXPECT_EQ (sample->audio->left.size(), c.frames);
+            EXPECT_EQ (sample->audio->right.size(), c.channels == 2 ? c.frames : 0u);
+        }
+    }
+}
+
+TEST (OneShotAudioImport, ValuesMustBeFiniteAndWithinSixtyFour)
+{
+    TempFolder temp;
+    struct Case
+    {
+        float value;
+        bool accepted;
+    };
+    const Case cases[] = { { 64.0f, true },
+                           { -64.0f, true },
+                           { 70.0f, false },
+                           { std::numeric_limits<float>::quiet_NaN(), false },
+                           { -std::numeric_limits<float>::infinity(), false } };
+
+    for (const auto& c : cases)
+    {
+        const auto file = temp.file ("values.wav");
+        ASSERT_TRUE (writeFloatWav (file, { { 0.0f, c.value, 0.5f } }, 48000));
+        juce::String error;
+        const auto sample = OneShotState::inspectFile (file, 60, error);
+        EXPECT_EQ (sample != nullptr, c.accepted) << c.value;
+        EXPECT_EQ (error, c.accepted ? juce::String() : notFinite) << c.value;
+        if (sample != nullptr)
+            EXPECT_EQ (sample->audio->left[1], c.value);
+    }
+}
+
+TEST (OneShotAudioImport, UnityNoteFromTheFileOverridesTheCallersRoot)
+{
+    TempFolder temp;
+    const auto tagged = temp.file ("tagged.wav");
+    ASSERT_TRUE (writeFloatWav (tagged, { { 0.1f, 0.2f, 0.3f } }, 44100, 48));
+    const auto high = temp.file ("high.wav");
+    ASSERT_TRUE (writeFloatWav (high, { { 0.1f, 0.2f, 0.3f } }, 44100, 128));
+    const auto huge = temp.file ("huge.wav");
+    ASSERT_TRUE (writeFloatWav (huge, { { 0.1f, 0.2f, 0.3f } }, 44100, 4294967088LL)); // -208 as a signed word
+    const auto plain = temp.file ("plain.wav");
+    ASSERT_TRUE (writeFloatWav (plain, { { 0.1f, 0.2f, 0.3f } }, 44100));
+
+    struct Case
+    {
+        juce::File file;
+        int callerRoot;
+        int expected;
+    };
+    const Case cases[] = {
+        { tagged, 72, 48 }, { tagged, -5, 48 }, { high, 72, 72 }, { huge, 30, 30 },
+        { plain, 72, 72 },  { plain, -5, 0 },   { plain, 200, 127 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::String error;
+        const auto sample = OneShotState::inspectFile (c.file, c.callerRoot, error);
+        ASSERT_NE (sample, nullptr) << error;
+        EXPECT_EQ (sample->rootNote, c.expected) << c.file.getFileName() << " caller " << c.callerRoot;
+        EXPECT_EQ (sample->sampleRate, 44100.0);
+        EXPECT_TRUE (vornith::dsp::oneshot::validPlaybackSettings (sample->playback));
+        EXPECT_EQ (sample->playback.end, 1.0);
+    }
+}
+
+TEST (OneShotAudioImport, UnityNoteTextRule)
+{
+    struct Case
+    {
+        const char* text;
+        int expected;
+    };
+    const Case cases[] = { { "48", 48 },   { " 48 ", 48 },     { "\t0\n", 0 },   { "127", 127 },
+                           { "0048", 48 }, { "128", 60 },      { "-1", 60 },     { "48a", 60 },
+                           { "", 60 },     { "4.8", 60 },      { "+48", 60 },    { "4294967344", 60 },
+                           { "000000000000000000127", 127 } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (OneShotAudioImport::rootNoteFromMetadata (c.text, 60), c.expected) << "'" << c.text << "'";
+}
+
+TEST (OneShotAudioImport, EveryReadableFormatImportsFromFilesWrittenHere)
+{
+    TempFolder temp;
+    auto audio = makeAudio (4000, 2, 3);
+
+    struct Case
+    {
+        const char* name;
+        int bits;
+        int quality;
+        float tolerance;
+    };
+    const Case cases[] = {
+        { "tone16.wav", 16, 0, 1.0e-4f },    { "tone24.wav", 24, 0, 1.0e-6f }, { "tone32.wav", 32, 0, 0.0f },
+        { "tone.aiff", 24, 0, 1.0e-6f },     { "tone.aif", 16, 0, 1.0e-4f },   { "tone.flac", 24, 0, 1.0e-6f },
+        { "tone.ogg", 16, 5, 0.05f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = temp.file (c.name);
+        ASSERT_TRUE (writeAudioFile (file, *audio, 48000.0, c.bits, {}, c.quality)) << c.name;
+
+        juce::String error;
+        const auto asset = OneShotState::decodeFile (file, 60, error);
+        ASSERT_NE (asset.sample, nullptr) << c.name << ": " << error;
+        EXPECT_TRUE (error.isEmpty());
+        EXPECT_EQ (asset.name, c.name);
+        EXPECT_TRUE (asset.factoryId.isEmpty());
+        EXPECT_EQ (asset.sample->sampleRate, 48000.0);
+        ASSERT_EQ (asset.sample->audio->left.size(), audio->left.size()) << c.name;
+        ASSERT_EQ (asset.sample->audio->right.size(), audio->right.size()) << c.name;
+        EXPECT_EQ (asset.resource->audio, asset.sample->audio);
+        ASSERT_NE (asset.preview, nullptr);
+
+        float worst = 0.0f;
+        for (std::size_t i = 0; i < audio->left.size(); ++i)
+            worst = std::max ({ worst, std::abs (asset.sample->audio->left[i] - audio->left[i]),
+                                std::abs (asset.sample->audio->right[i] - audio->right[i]) });
+        EXPECT_LE (worst, c.tolerance) << c.name;
+    }
+}
+
+TEST (OneShotAudioImport, AssetNameKeepsTheExtensionAndIsCutTo160Characters)
+{
+    TempFolder temp;
+    const auto longName = juce::String::repeatedString ("k", 196) + ".wav";
+    const auto file = temp.file (longName);
+    ASSERT_TRUE (writeFloatWav (file, { { 0.1f, 0.2f } }, 48000));
+
+    juce::String error;
+    const auto asset = OneShotState::decodeFile (file, 60, error);
+    ASSERT_NE (asset.sample, nullptr) << error;
+    EXPECT_EQ (asset.name, longName.substring (0, 160));
+
+    const auto kick = temp.file ("kick.wav");
+    ASSERT_TRUE (writeFloatWav (kick, { { 0.1f, 0.2f } }, 48000));
+    EXPECT_EQ (OneShotState::decodeFile (kick, 60, error).name, "kick.wav");
+}
+
+TEST (OneShotAudioImport, TheSameFileTwiceSharesOneResource)
+{
+    TempFolder temp;
+    const auto file = temp.file ("twice.flac");
+    ASSERT_TRUE (writeAudioFile (file, *makeAudio (3000, 1, 77), 44100.0, 24));
+
+    juce::String error;
+    const auto first = OneShotState::decodeFile (file, 60, error);
+    const auto second = OneShotState::decodeFile (file, 60, error);
+    ASSERT_NE (first.resource, nullptr);
+    EXPECT_EQ (first.resource, second.resource);
+    EXPECT_EQ (first.sample->audio, second.sample->audio);
+}
+
+TEST (OneShotAudioImport, DecodeFilePassesInspectionErrorsOn)
+{
+    TempFolder temp;
+    juce::String error;
+    const auto asset = OneShotState::decodeFile (temp.file ("nothing.wav"), 60, error);
+    EXPECT_EQ (asset.sample, nullptr);
+    EXPECT_EQ (asset.resource, nullptr);
+    EXPECT_EQ (error, unreadable);
+}
