@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "State/MacroNameCodec.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace vornith::state
+{
+/** What the edit history reads and changes in the processor: the edit form of
+    the state (to see what a transaction changed), and the three kinds of
+    things an undo step puts back (macro names, the One Note session,
+    parameters). The processor implements it; the history holds a reference. */
+class HistoryTarget
+{
+public:
+    virtual ~HistoryTarget() = default;
+
+    /** The edit form of the host state (no view trailer, the One Note session
+        as its history text). Taken at the start and at the end of every
+        outermost transaction. */
+    virtual void writeEditState (juce::MemoryBlock& destination) = 0;
+
+    /** The processor's recursive state lock; held while a step is checked and
+        applied, so state writers never see half of one. */
+    virtual std::recursive_mutex& stateLock() = 0;
+
+    virtual MacroNames macroNames() = 0;
+    virtual void setMacroNames (const MacroNames& names) = 0;
+
+    /** The phrase engine's session as history text (its own root). */
+    virtual juce::String oneNoteHistoryText() = 0;
+    /** True when the text would restore (the phrase engine's validity check). */
+    virtual bool acceptsOneNoteText (const juce::String& text) = 0;
+    /** Installs the session, keeping the root being played; false changes nothing. */
+    virtual bool restoreOneNoteForHistory (const juce::String& text) = 0;
+
+    /** The host parameter with this id, or null. */
+    virtual juce::RangedAudioParameter* parameterForHistory (const juce::String& id) = 0;
+    /** The live plain value of the parameter with this id, or null. */
+    virtual const std::atomic<float>* rawParameterValue (const juce::String& id) = 0;
+};
+} // namespace vornith::state

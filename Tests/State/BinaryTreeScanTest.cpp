@@ -1,0 +1,128 @@
+#include "State/BinaryTreeScan.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vornith::state
+{
+namespace
+{
+juce::ValueTree sampleTree()
+{
+    juce::ValueTree root ("VORNITH_ANALOG_M1");
+    root.setProperty ("schemaVersion", 17, nullptr);
+    root.setProperty ("big", (juce::int64) 1 << 40, nullptr);
+    root.setProperty ("wheel", 0.5, nullptr);
+    root.setProperty ("lightCpuMode", true, nullptr);
+    root.setProperty ("off", false, nullptr);
+    root.setProperty ("text", juce::String::fromUTF8 ("2,3,4,0,1 \xc3\xa9"), nullptr);
+    root.setProperty ("blob", juce::MemoryBlock ("\0\1\2\3", 4), nullptr);
+    root.setProperty ("nothing", juce::var(), nullptr);
+    for (int i = 0; i < 3; ++i)
+    {
+        juce::ValueTree parameter ("PARAM");
+        parameter.setProperty ("id", "p" + juce::String (i), nullptr);
+        parameter.setProperty ("value", i * 0.25, nullptr);
+        root.appendChild (parameter, nullptr);
+    }
+    return root;
+}
+
+std::vector<char> bytesOf (const juce::ValueTree& tree)
+{
+    juce::MemoryOutputStream stream;
+    tree.writeToStream (stream);
+    return { (const char*) stream.getData(), (const char*) stream.getData() + stream.getDataSize() };
+}
+
+/** A chain of `levels` trees, each the only child of the one before. */
+std::vector<char> chainBytes (int levels)
+{
+    std::vector<char> bytes;
+    for (int i = 0; i < levels; ++i)
+    {
+        const bool last = i == levels - 1;
+        bytes.insert (bytes.end(), { 'A', 0, 0 });        // type, no properties
+        if (last)
+            bytes.push_back (0);                          // no children
+        else
+            bytes.insert (bytes.end(), { 1, 1 });         // one child
+    }
+    return bytes;
+}
+
+TEST (BinaryTreeScan, EndsWhereTheFrameworkReaderEnds)
+{
+    auto bytes = bytesOf (sampleTree());
+    const auto treeSize = bytes.size();
+    bytes.insert (bytes.end(), { 'K', 'W', 'D' });
+
+    const auto measured = measureBinaryValueTree (bytes.data(), bytes.size());
+    ASSERT_TRUE (measured.has_value());
+    EXPECT_EQ (*measured, treeSize);
+
+    juce::MemoryInputStream stream (bytes.data(), bytes.size(), false);
+    const auto read = juce::ValueTree::readFromStream (stream);
+    EXPECT_TRUE (read.isEquivalentTo (sampleTree()));
+    EXPECT_EQ ((std::size_t) stream.getPosition(), *measured);
+}
+
+TEST (BinaryTreeScan, EveryTruncationIsRefused)
+{
+    const auto bytes = bytesOf (sampleTree());
+    for (std::size_t size = 1; size < bytes.size(); ++size)
+        EXPECT_FALSE (measureBinaryValueTree (bytes.data(), size).has_value()) << "size " << size;
+}
+
+TEST (BinaryTreeScan, NestingIsBounded)
+{
+    const auto allowed = chainBytes (maximumValueTreeDepth);
+    EXPECT_EQ (measureBinaryValueTree (allowed.data(), allowed.size()), allowed.size());
+
+    const auto tooDeep = chainBytes (maximumValueTreeDepth + 1);
+    EXPECT_FALSE (measureBinaryValueTree (tooDeep.data(), tooDeep.size()).has_value());
+
+    const auto hostile = chainBytes (200000);
+    EXPECT_FALSE (measureBinaryValueTree (hostile.data(), hostile.size()).has_value());
+}
+
+struct BytesCase
+{
+    const char* label;
+    std::vector<char> bytes;
+};
+
+class BinaryTreeScanRefuses : public ::testing::TestWithParam<BytesCase> {};
+
+TEST_P (BinaryTreeScanRefuses, MalformedTrees)
+{
+    const auto& c = GetParam();
+    EXPECT_FALSE (measureBinaryValueTree (c.bytes.data(), c.bytes.size()).has_value()) << c.label;
+}
+
+// Bytes: type text and 0, property count, [name, 0, value size, marker, data]..., child count.
+INSTANTIATE_TEST_SUITE_P (Cases, BinaryTreeScanRefuses, ::testing::Values (
+    BytesCase { "empty type", { 0, 0, 0 } },
+    BytesCase { "type without terminator", { 'A', 'B' } },
+    BytesCase { "huge child count", { 'A', 0, 0, 4, '\xff', '\xff', '\xff', 0x7f } },
+    BytesCase { "negative child count", { 'A', 0, 0, (char) 0x81, 1 } },
+    BytesCase { "huge property count", { 'A', 0, 4, '\xff', '\xff', '\xff', 0x7f, 0 } },
+    BytesCase { "compressed int of five bytes", { 'A', 0, 5, 1, 0, 0, 0, 0, 0 } },
+    BytesCase { "empty property name", { 'A', 0, 1, 0, 1, 2, 0 } },
+    BytesCase { "binary larger than the data", { 'A', 0, 1, 'b', 0, 4, '\xff', '\xff', '\xff', 0x7f, 8, 0 } },
+    BytesCase { "array value", { 'A', 0, 1, 'a', 0, 2, 7, 0, 0 } },
+    BytesCase { "unknown value kind", { 'A', 0, 1, 'u', 0, 1, 42, 0 } },
+    BytesCase { "int with the wrong size", { 'A', 0, 1, 'i', 0, 3, 1, 7, 0, 0 } },
+    BytesCase { "negative value size", { 'A', 0, 1, 'n', 0, (char) 0x81, 1, 0 } }));
+
+TEST (BinaryTreeScan, NothingToReadIsRefused)
+{
+    const char byte = 'A';
+    EXPECT_FALSE (measureBinaryValueTree (nullptr, 10).has_value());
+    EXPECT_FALSE (measureBinaryValueTree (&byte, 0).has_value());
+}
+} // namespace
+} // namespace vornith::state
