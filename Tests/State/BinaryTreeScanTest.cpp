@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace vornith::state
@@ -117,6 +118,32 @@ INSTANTIATE_TEST_SUITE_P (Cases, BinaryTreeScanRefuses, ::testing::Values (
     BytesCase { "unknown value kind", { 'A', 0, 1, 'u', 0, 1, 42, 0 } },
     BytesCase { "int with the wrong size", { 'A', 0, 1, 'i', 0, 3, 1, 7, 0, 0 } },
     BytesCase { "negative value size", { 'A', 0, 1, 'n', 0, (char) 0x81, 1, 0 } }));
+
+TEST (BinaryTreeScan, WhatItAcceptsTheFrameworkReadsToTheSameEnd)
+{
+    // Damaged copies of a real tree: whatever the scan lets through must be
+    // safe for the framework's reader and end at the same byte.
+    const auto original = bytesOf (sampleTree());
+    std::mt19937 random (77);
+    int accepted = 0;
+    for (int round = 0; round < 20000; ++round)
+    {
+        auto bytes = original;
+        const int damage = 1 + (int) (random() % 3);
+        for (int i = 0; i < damage; ++i)
+            bytes[random() % bytes.size()] = (char) (random() % 256);
+
+        const auto measured = measureBinaryValueTree (bytes.data(), bytes.size());
+        if (! measured)
+            continue;
+        ++accepted;
+        juce::MemoryInputStream stream (bytes.data(), bytes.size(), false);
+        const auto tree = juce::ValueTree::readFromStream (stream);
+        ASSERT_TRUE (tree.isValid()) << "round " << round;
+        ASSERT_EQ ((std::size_t) stream.getPosition(), *measured) << "round " << round;
+    }
+    EXPECT_GT (accepted, 0);
+}
 
 TEST (BinaryTreeScan, NothingToReadIsRefused)
 {
