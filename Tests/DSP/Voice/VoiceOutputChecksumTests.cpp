@@ -178,6 +178,35 @@ std::uint64_t variedChecksum()
     return sum.hash;
 }
 
+/** Held notes that start with one copy per row; half way the rows spread to
+    eight copies, so copies that kept only their timing while silent join in
+    and are heard from where that timing put them. */
+std::uint64_t joiningCopiesChecksum()
+{
+    using namespace quarmelo::reference;
+    ZedudeZ1Parameters patch = matchedHeavyPatch();
+    patch.rows[2].type = 2;
+    for (auto& row : patch.rows)
+        row.copies = 1;
+    auto set = heldSet (patch, false);
+    std::vector<float> left (block), right (block);
+    Fnv64 sum;
+    for (std::size_t b = 0; b < 80; ++b)
+    {
+        if (b == 40)
+            for (auto& row : patch.rows)
+                row.copies = 8;
+        std::fill (left.begin(), left.end(), 0.0f);
+        std::fill (right.begin(), right.end(), 0.0f);
+        for (auto& voice : *set)
+            voice.setModulatedParameters (patch);
+        ZedudeZ1Voice::renderBatch (set->data(), set->size(), left.data(), right.data(), block);
+        sum.add (left.data(), block);
+        sum.add (right.data(), block);
+    }
+    return sum.hash;
+}
+
 struct ReferenceCase
 {
     const char* name;
@@ -209,4 +238,9 @@ TEST (VoiceOutputChecksum, ReferencePatchesRenderTheSameBits)
 TEST (VoiceOutputChecksum, VariedVoicesInThreeGroupsRenderTheSameBits)
 {
     EXPECT_EQ (variedChecksum(), 16363367347957329917ull);
+}
+
+TEST (VoiceOutputChecksum, SilentCopiesJoinInStep)
+{
+    EXPECT_EQ (joiningCopiesChecksum(), 15700153040698275073ull);
 }
