@@ -32,7 +32,8 @@ bool fitsInFloat (double v) noexcept
 }
 } // namespace
 
-double Oscillator::analogValue (RowState& row, double dt) const noexcept
+// Inlined into the frame renderers: it runs for every row of every sounding copy.
+[[gnu::always_inline]] inline double Oscillator::analogValue (RowState& row, double dt) const noexcept
 {
     const double s = advanceSquareAndTriangle (row, dt);
     const double p = row.phase;
