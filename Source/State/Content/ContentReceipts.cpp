@@ -1,0 +1,152 @@
+#include "State/Content/ContentReceipts.h"
+
+#include "State/Files/ContentRefusal.h"
+#include "State/Files/LibraryLocations.h"
+#include "State/Files/PathSafety.h"
+#include "State/JsonNesting.h"
+
+#include <algorithm>
+
+namespace vornith::state::content
+{
+namespace
+{
+const juce::String factoryPackageId { "trelm.quarmelo.factory" };
+
+bool isValidReceipt (const juce::var& receipt)
+{
+    const auto& items = receipt["items"];
+    const auto& version = receipt["version"];
+
+    return receipt["format"].toString() == "QUARMELO installed content"
+        && (version.isInt() || version.isInt64() || version.isDouble() || version.isBool()
+            || version.isString())
+        && static_cast<int> (version) == 1 && validIdentity (receipt["id"].toString())
+        && validIdentity (receipt["packageVersion"].toString())
+        && isLowerHexDigest (receipt["digest"].toString()) && items.isArray()
+        && items.size() <= maximumReceiptItems;
+}
+
+bool resourceIsInPlace (const Item& item, const juce::File& folder)
+{
+    if (item.file.isSymbolicLink())
+        return false;
+
+    if (item.kind == skinKind)
+        return item.file.isDirectory();
+
+    return isContainedPlainFile (folder, item.file);
+}
+
+Item readItem (const juce::File& folder, const juce::var& entry, bool factory)
+{
+    Item item;
+    item.kind = static_cast<int> (entry["kind"]);
+
+    if (item.kind != presetKind && item.kind != skinKind && item.kind != oneShotKind && item.kind != wavetableKind)
+        reject ("Invalid installed content kind.");
+
+    item.id = entry["id"].toString();
+    item.name = entry["name"].toString();
+    item.sha256 = entry["sha256"].toString();
+    const auto path = entry["path"].toString();
+    safePath (path);
+
+    if (! validIdentity (item.id) || ! validName (item.name) || ! isLowerHexDigest (item.sha256))
+        reject ("Invalid installed content identity.");
+
+    item.factory = factory;
+    item.comment = entry["comment"].toString();
+    item.bank = entry["bank"].toString();
+    item.category = entry["category"].toString();
+    item.author = entry["author"].toString();
+    item.file = folder.getChildFile (path);
+    item.rootNote = entry.hasProperty ("rootNote") ? static_cast<int> (entry["rootNote"]) : -1;
+    item.bytes = static_cast<juce::int64> (entry["bytes"]);
+
+    if (item.rootNote < -1 || item.rootNote > 127 || item.bytes < 0 || item.bytes > 1073741824)
+        reject ("Invalid installed audio metadata.");
+
+    if (! resourceIsInPlace (item, folder))
+        reject ("An installed content resource is missing or linked.");
+
+    return item;
+}
+} // namespace
+
+juce::var readJson (const juce::File& file)
+{
+    const auto size = file.getSize();
+
+    if (! file.existsAsFile() || file.isSymbolicLink() || size < 1 || size > maximumDescriptorBytes)
+        reject ("Missing or oversized content descriptor: " + file.getFileName());
+
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes) || static_cast<juce::int64> (bytes.getSize()) != size)
+        reject ("Missing or oversized content descriptor: " + file.getFileName());
+
+    const auto text = juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()));
+    juce::var parsed;
+
+    if (jsonNestingWithin (text))
+        parsed = juce::JSON::parse (text);
+
+    if (! parsed.isObject())
+        reject ("Invalid JSON in " + file.getFileName());
+
+    return parsed;
+}
+
+std::vector<Receipt> receipts (const juce::File& userFolder)
+{
+    const auto root = LibraryLocations::contentRootForUser (userFolder);
+
+    if (! root.exists())
+        return {};
+
+    if (! root.isDirectory() || root.isSymbolicLink())
+        reject ("The installed content root is linked or invalid.");
+
+    std::vector<Receipt> found;
+
+    for (const auto& entry : root.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
+                                                  juce::File::FollowSymlinks::no))
+    {
+        if (entry.getFileName().startsWithChar ('.'))
+            continue;
+
+        if (! entry.isDirectory() || entry.isSymbolicLink() || found.size() >= maximumInstalledPackages)
+            reject ("The installed content inventory is invalid or exceeds 256 packages.");
+
+        auto receipt = readJson (entry.getChildFile ("install.json"));
+
+        if (! isValidReceipt (receipt))
+            reject ("Invalid installed content receipt.");
+
+        found.emplace_back (entry, std::move (receipt));
+    }
+
+    std::stable_sort (found.begin(), found.end(), [] (const Receipt& a, const Receipt& b)
+    {
+        return a.first.getChildFile ("install.json").getLastModificationTime()
+             > b.first.getChildFile ("install.json").getLastModificationTime();
+    });
+
+    return found;
+}
+
+std::vector<Item> readInstalledItems (const juce::File& folder, const juce::var& receipt,
+                                      const juce::String& factoryPackageDigest)
+{
+    const bool factory = receipt["id"].toString() == factoryPackageId && factoryPackageDigest.isNotEmpty()
+                      && receipt["digest"].toString() == factoryPackageDigest;
+    std::vector<Item> items;
+
+    if (const auto* entries = receipt["items"].getArray())
+        for (const auto& entry : *entries)
+            items.push_back (readItem (folder, entry, factory));
+
+    return items;
+}
+} // namespace vornith::state::content

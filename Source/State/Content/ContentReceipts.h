@@ -1,0 +1,32 @@
+#pragma once
+
+#include "State/Content/ContentItem.h"
+
+#include <juce_core/juce_core.h>
+
+#include <utility>
+#include <vector>
+
+namespace vornith::state::content
+{
+inline constexpr juce::int64 maximumDescriptorBytes = 4194304;
+inline constexpr int maximumInstalledPackages = 256;
+inline constexpr int maximumReceiptItems = 4096;
+
+/** A package folder of the content root and its receipt object. */
+using Receipt = std::pair<juce::File, juce::var>;
+
+/** Reads a JSON descriptor (a receipt, index or manifest) of 1 byte to
+    4 MiB that must hold an object; never follows a link. */
+juce::var readJson (const juce::File& file);
+
+/** The receipts of every installed package of the user's content root,
+    newest "install.json" first. */
+std::vector<Receipt> receipts (const juce::File& userFolder);
+
+/** The items a receipt (or the factory index) lists, checked and resolved
+    to files inside the folder. The factory package digest marks the items of
+    the verified factory package. */
+std::vector<Item> readInstalledItems (const juce::File& folder, const juce::var& receipt,
+                                      const juce::String& factoryPackageDigest);
+} // namespace vornith::state::content

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace vornith::state
+{
+/** Identity and times of one file or folder, as the operating system reports
+    them. Two equal snapshots taken before and after a read prove that the read
+    saw one unchanged version of the file, so its result may be reused. */
+struct FileStatusSnapshot
+{
+    juce::int64 device = 0;
+    juce::uint64 inode = 0;
+    juce::int64 size = 0;
+    juce::int64 modifiedSeconds = 0;
+    juce::int64 modifiedNanoseconds = 0;
+    juce::int64 changedSeconds = 0;
+    juce::int64 changedNanoseconds = 0;
+    bool valid = false;
+
+    bool operator== (const FileStatusSnapshot&) const = default;
+};
+
+/** The file-status layer under the metadata caches and revision checks.
+
+    A snapshot is only worth trusting on a file system whose inode numbers
+    stay put while a file exists and whose change times carry nanoseconds:
+    otherwise a file rewritten within the same second, or a file replaced by
+    another that got the old inode, could look unchanged. */
+class FileStatus
+{
+public:
+    /** Short name of the file system holding the path ("ext4", "xfs",
+        "btrfs", "tmpfs", "nfs", ...), "unknown" for a type without a name
+        here, and empty when the volume cannot be asked. */
+    static juce::String fileSystemTypeName (const juce::File& path);
+
+    /** True for the file systems whose snapshots prove a file unchanged. */
+    static bool trustsSnapshots (const juce::String& typeName);
+
+    /** Snapshot of the path, valid only when its file system is trusted, the
+        status call succeeds, the entry is a regular file (a folder when
+        expectFolder is set) and its change time lies after the epoch;
+        otherwise an invalid, all-zero snapshot. Symbolic links are followed,
+        as callers refuse links before they ask. */
+    static FileStatusSnapshot take (const juce::File& path, bool expectFolder);
+};
+} // namespace vornith::state

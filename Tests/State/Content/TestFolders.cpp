@@ -1,0 +1,60 @@
+#include "TestFolders.h"
+
+#include <cstdlib>
+
+namespace quarmelo::test
+{
+ScratchFolder::ScratchFolder()
+    : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                .getNonexistentChildFile ("quarmelo-content-test", "", false))
+{
+    root.createDirectory();
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    root.deleteRecursively (false);
+}
+
+juce::File ScratchFolder::write (const juce::String& relativePath, const juce::String& text) const
+{
+    auto file = root.getChildFile (relativePath);
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText (text, false, false, "\n");
+    return file;
+}
+
+ScopedEnvironment::ScopedEnvironment (const char* variable, const char* value)
+    : name (variable)
+{
+    if (const auto* old = std::getenv (variable))
+        previous = juce::String (old);
+
+    if (value != nullptr)
+        ::setenv (variable, value, 1);
+    else
+        ::unsetenv (variable);
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    if (previous.has_value())
+        ::setenv (name.toRawUTF8(), previous->toRawUTF8(), 1);
+    else
+        ::unsetenv (name.toRawUTF8());
+}
+
+juce::String refusalOf (const std::function<void()>& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const std::runtime_error& refusal)
+    {
+        return juce::String::fromUTF8 (refusal.what());
+    }
+
+    return {};
+}
+} // namespace quarmelo::test

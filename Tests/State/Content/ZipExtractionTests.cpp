@@ -1,0 +1,281 @@
+#include "State/Files/ContentCopy.h"
+#include "State/Files/ProgressScope.h"
+#include "State/Files/ZipExtraction.h"
+
+#include "TestFolders.h"
+#include "ZipFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace vornith::state::content;
+using quarmelo::test::refusalOf;
+using quarmelo::test::ZipFixture;
+
+class ZipExtraction : public ::testing::Test
+{
+protected:
+    void SetUp() override { freeSpaceProbe() = [] (const juce::File&) { return juce::int64 { 0 }; }; }
+    void TearDown() override { freeSpaceProbe() = [] (const juce::File& f) { return f.getBytesFreeOnVolume(); }; }
+
+    juce::String extract (const ZipFixture& zip, const juce::String& comment = {}, const CancelTest& cancel = {})
+    {
+        return extractBytes (zip.build (comment), cancel);
+    }
+
+    juce::String extractBytes (const juce::MemoryBlock& bytes, const CancelTest& cancel = {})
+    {
+        scratch.child ("staging").deleteRecursively (false);
+        const auto archive = scratch.child ("archive.zip");
+        archive.replaceWithData (bytes.getData(), bytes.getSize());
+        return refusalOf ([&] { extractZip (archive, destination(), budget, cancel); });
+    }
+
+    juce::File destination() const { return scratch.child ("staging/dest"); }
+
+    /** Every file the extraction left anywhere in the scratch folder other
+        than the archive itself. */
+    juce::StringArray writtenFiles() const
+    {
+        juce::StringArray names;
+
+        for (const auto& f : scratch.folder().findChildFiles (juce::File::findFiles, true))
+            if (f.getFileName() != "archive.zip")
+                names.add (f.getRelativePathFrom (scratch.folder()));
+
+        names.sort (false);
+        return names;
+    }
+
+    quarmelo::test::ScratchFolder scratch;
+    Budget budget;
+};
+
+void patch16 (juce::MemoryBlock& bytes, size_t offset, std::uint32_t value)
+{
+    bytes[offset] = static_cast<char> (value & 0xFF);
+    bytes[offset + 1] = static_cast<char> ((value >> 8) & 0xFF);
+}
+
+void patch32 (juce::MemoryBlock& bytes, size_t offset, std::uint32_t value)
+{
+    patch16 (bytes, offset, value & 0xFFFF);
+    patch16 (bytes, offset + 2, value >> 16);
+}
+
+std::uint32_t read32 (const juce::MemoryBlock& bytes, size_t offset)
+{
+    const auto* p = static_cast<const std::uint8_t*> (bytes.getData()) + offset;
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t> (p[3]) << 24);
+}
+
+TEST_F (ZipExtraction, WritesFilesAndCountsTheBudget)
+{
+    ZipFixture zip;
+    zip.add ("Samples/Kick.wav", "kick").addDirectory ("Samples/").add ("Skins/.quarmelo-skin/package.json", "{}");
+    zip.add ("__MACOSX/._Kick.wav", "fork").add ("empty.txt", "");
+
+    ASSERT_EQ (extract (zip, "a comment"), "");
+    EXPECT_EQ (destination().getChildFile ("Samples/Kick.wav").loadFileAsString(), "kick");
+    EXPECT_EQ (destination().getChildFile ("Skins/.quarmelo-skin/package.json").loadFileAsString(), "{}");
+    EXPECT_TRUE (destination().getChildFile ("empty.txt").existsAsFile());
+    EXPECT_FALSE (destination().getChildFile ("__MACOSX").exists());
+    EXPECT_EQ (budget.entryCount, 5);
+    EXPECT_EQ (budget.expandedBytes, 4 + 2 + 4);
+}
+
+TEST_F (ZipExtraction, UnsafeEntriesAreRefusedAndNothingLandsOutside)
+{
+    struct Case
+    {
+        juce::String name;
+        juce::String refusal;
+    };
+
+    const Case cases[] {
+        { "../escape.wav", "Ambiguous content path: ../escape.wav" },
+        { "a/../../escape.wav", "Ambiguous content path: a/../../escape.wav" },
+        { "/tmp/escape.wav", "Unsafe content path: /tmp/escape.wav" },
+        { "C:\\escape.wav", "Unsafe content path: C:\\escape.wav" },
+        { ".hidden/Kick.wav", "Ambiguous content path: .hidden/Kick.wav" },
+        { juce::String::repeatedString ("n", 769), "Unsafe content path: " + juce::String::repeatedString ("n", 769) },
+        { juce::String::repeatedString ("d/", 24) + "x", "Content path is too deep." },
+        { "aux.wav", "Reserved content filename." },
+    };
+
+    for (const auto& c : cases)
+    {
+        ZipFixture zip;
+        zip.add (c.name, "payload");
+        EXPECT_EQ (extract (zip), c.refusal) << c.name;
+        EXPECT_TRUE (writtenFiles().isEmpty()) << c.name;
+    }
+}
+
+TEST_F (ZipExtraction, LinksAreRefused)
+{
+    ZipFixture zip;
+    zip.addLink ("Samples/link.wav", "/etc/passwd");
+    EXPECT_EQ (extract (zip), "Linked ZIP content is unsupported.");
+    EXPECT_TRUE (writtenFiles().isEmpty());
+}
+
+TEST_F (ZipExtraction, CaseCollidingNamesAreRefused)
+{
+    ZipFixture zip;
+    zip.add ("Kick.wav", "a").add ("kick.WAV", "b");
+    EXPECT_EQ (extract (zip), "The ZIP has duplicate or case-colliding paths.");
+}
+
+TEST_F (ZipExtraction, DirectoryEntriesMustBeEmpty)
+{
+    ZipFixture zip;
+    ZipFixture::Entry entry;
+    entry.name = "Samples/";
+    entry.data.append ("xx", 2);
+    zip.add (std::move (entry));
+    EXPECT_EQ (extract (zip), "Invalid ZIP directory payload.");
+}
+
+TEST_F (ZipExtraction, DirectoryFlagsAndMethodsAreChecked)
+{
+    ZipFixture encrypted;
+    ZipFixture::Entry secret;
+    secret.name = "a.wav";
+    secret.flags = 1;
+    encrypted.add (std::move (secret));
+    EXPECT_EQ (extract (encrypted), "Encrypted or malformed ZIP content is unsupported.");
+
+    ZipFixture lzma;
+    ZipFixture::Entry packed;
+    packed.name = "a.wav";
+    packed.method = 14;
+    lzma.add (std::move (packed));
+    EXPECT_EQ (extract (lzma), "Unsupported ZIP compression.");
+
+    ZipFixture badCrc;
+    ZipFixture::Entry wrong;
+    wrong.name = "a.wav";
+    wrong.data.append ("abc", 3);
+    wrong.crcOverride = 1234;
+    badCrc.add (std::move (wrong));
+    EXPECT_EQ (extract (badCrc), "A ZIP resource failed its CRC checksum.");
+}
+
+TEST_F (ZipExtraction, TheEndRecordMustCloseTheFile)
+{
+    ZipFixture zip;
+    zip.add ("a.wav", "a");
+
+    auto appended = zip.build();
+    appended.append ("junk", 4);
+    EXPECT_EQ (extractBytes (appended), "Invalid ZIP directory.");
+
+    auto shortComment = zip.build ("comment");
+    patch16 (shortComment, shortComment.getSize() - 7 - 2, 3);
+    EXPECT_EQ (extractBytes (shortComment), "Invalid ZIP directory.");
+
+    juce::MemoryBlock tiny ("PK\5\6", 4);
+    EXPECT_EQ (extractBytes (tiny), "Missing ZIP directory.");
+
+    EXPECT_EQ (extractBytes (ZipFixture().build()), "Unsupported, oversized or split ZIP directory.");
+
+    EXPECT_EQ (refusalOf ([&] { extractZip (scratch.child ("missing.zip"), destination(), budget, {}); }),
+               "Cannot open the content archive.");
+}
+
+TEST_F (ZipExtraction, DirectoryRecordsMustMatchTheEndRecord)
+{
+    ZipFixture zip;
+    zip.add ("a.wav", "a");
+    const auto good = zip.build();
+    const auto end = good.getSize() - 22;
+
+    auto split = good;
+    patch16 (split, end + 4, 1);
+    EXPECT_EQ (extractBytes (split), "Unsupported, oversized or split ZIP directory.");
+
+    auto moreEntries = good;
+    patch16 (moreEntries, end + 8, 2);
+    patch16 (moreEntries, end + 10, 2);
+    EXPECT_EQ (extractBytes (moreEntries), "Invalid ZIP entry.");
+
+    // Four bytes of padding counted into the directory but not used by any record.
+    const auto directorySize = read32 (good, end + 12);
+    const auto directoryOffset = read32 (good, end + 16);
+    juce::MemoryBlock padded (good.getData(), end);
+    padded.append ("\0\0\0\0", 4);
+    padded.append (static_cast<const char*> (good.getData()) + end, 22);
+    patch32 (padded, end + 4 + 12, directorySize + 4);
+    patch32 (padded, end + 4 + 16, directoryOffset);
+    EXPECT_EQ (extractBytes (padded), "Invalid ZIP directory size.");
+
+    auto wrongOffset = good;
+    patch32 (wrongOffset, end + 16, directoryOffset + 1);
+    EXPECT_EQ (extractBytes (wrongOffset), "Unsupported, oversized or split ZIP directory.");
+}
+
+TEST_F (ZipExtraction, NestedArchivesShareOneBudget)
+{
+    ZipFixture zip;
+    zip.add ("a.wav", "abcd").add ("b.wav", "efgh");
+
+    budget.entryCount = 9216 - 1;
+    EXPECT_EQ (extract (zip), "Unsupported, oversized or split ZIP directory.");
+
+    budget = {};
+    budget.expandedBytes = (juce::int64 { 1 } << 30) - 6;
+    EXPECT_EQ (extract (zip), "Expanded content exceeds the cumulative 1 GiB limit.");
+    EXPECT_EQ (budget.entryCount, 2);
+
+    budget = {};
+    budget.entryCount = 9216 - 2;
+    EXPECT_EQ (extract (zip), "");
+    EXPECT_EQ (budget.entryCount, 9216);
+}
+
+TEST_F (ZipExtraction, FreeSpaceAndCancellationStopBeforeWriting)
+{
+    ZipFixture zip;
+    zip.add ("a.wav", "abcd");
+
+    freeSpaceProbe() = [] (const juce::File&) { return juce::int64 { 1000 }; };
+    EXPECT_TRUE (extract (zip).startsWith ("Not enough free disk space."));
+    EXPECT_TRUE (writtenFiles().isEmpty());
+
+    freeSpaceProbe() = [] (const juce::File&) { return juce::int64 { 0 }; };
+    EXPECT_EQ (extract (zip, {}, [] { return true; }), "Content import cancelled. Nothing was installed.");
+    EXPECT_TRUE (writtenFiles().isEmpty());
+}
+
+TEST_F (ZipExtraction, ReportsCopyingWithTheExpandedTotal)
+{
+    ZipFixture zip;
+    zip.add ("a.wav", "abcd").add ("b.wav", "ef");
+    juce::StringArray phases;
+    juce::int64 lastTotal = -1;
+
+    ProgressScope scope ([&] (const juce::String& phase, juce::int64, juce::int64 total)
+    {
+        phases.add (phase);
+        lastTotal = total;
+    });
+
+    ASSERT_EQ (extract (zip), "");
+    EXPECT_EQ (phases[0], "Copying");
+    EXPECT_EQ (lastTotal, 6);
+}
+
+TEST_F (ZipExtraction, ReadsArchivesOfTheFrameworksOwnWriter)
+{
+    juce::ZipFile::Builder builder;
+    const auto source = scratch.write ("source/long.txt", juce::String::repeatedString ("compressible ", 10000));
+    builder.addFile (source, 9, "Texts/long.txt");
+    juce::MemoryOutputStream out;
+    ASSERT_TRUE (builder.writeToStream (out, nullptr));
+
+    ASSERT_EQ (extractBytes (out.getMemoryBlock()), "");
+    EXPECT_EQ (destination().getChildFile ("Texts/long.txt").loadFileAsString(), source.loadFileAsString());
+}
+} // namespace
