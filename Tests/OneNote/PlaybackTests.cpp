@@ -327,3 +327,32 @@ TEST (OneNotePlayback, SwitchingOffHandsHeldKeysToTheInstrument)
     EXPECT_NE (std::find (out.begin(), out.end(), noteOn (5, 1, 60, 100)), out.end());   // passes through now
     EXPECT_FALSE (controller->active);
 }
+
+TEST (OneNotePlayback, RootFromTheHeldKeyAndTheKeyChoice)
+{
+    struct Case { int format; int catalogueVersion; int key; int expectedBase; };
+    // Performance off (format 4): the key's tonic in the held key's octave; on: the held key plus the tonic offset.
+    for (const auto c : { Case { 4, 16, 48, 49 }, Case { 5, 17, 52, 53 } })
+    {
+        auto controller = makeController();
+        StateText state;
+        state.format = c.format;
+        state.catalogueVersion = c.catalogueVersion;
+        state.key = state.resolvedKey = 3;   // C# major
+        ASSERT_TRUE (controller->restoreState (state.text()));
+        controller->prepare (48000.0);
+        runBlock (*controller, { noteOn (0, 1, c.key) }, 64);
+        EXPECT_EQ (controller->playedRoot(), Controller::fit (controller->current, c.expectedBase)) << c.format;
+        EXPECT_EQ (controller->heldKey(), c.key);
+    }
+}
+
+TEST (OneNotePlayback, LateTimestampsAreClampedIntoTheBlock)
+{
+    auto controller = makePlayingController();
+    const auto out = runBlock (*controller, { noteOn (1000, 1, 48) }, 64);
+    const auto ons = noteOnsOf (out);
+    ASSERT_FALSE (ons.empty());   // the phrase's first notes start at the key press
+    for (const auto& n : ons)
+        EXPECT_EQ (n.sample, 63);
+}
