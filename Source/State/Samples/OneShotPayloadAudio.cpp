@@ -25,6 +25,19 @@ bool base64Character (juce::juce_wchar c) noexcept
 }
 } // namespace
 
+bool OneShotPayloadAudio::decodeBase64 (const juce::String& text, juce::MemoryBlock& bytes)
+{
+    if (! strictBase64 (text))
+        return false;
+
+    // Decoded straight into the result, sized up front: the text may stand
+    // for 16 MiB.
+    bytes.reset();
+    juce::MemoryOutputStream output (bytes, false);
+    output.preallocate (text.getNumBytesAsUTF8() / 4 * 3 + 3);
+    return juce::Base64::convertFromBase64 (output, text);
+}
+
 bool OneShotPayloadAudio::strictBase64 (const juce::String& text)
 {
     const auto* bytes = text.toRawUTF8();
@@ -62,11 +75,9 @@ std::shared_ptr<const OneShotAudioResource> OneShotPayloadAudio::decodeResource 
         || pcmText.length() > maxPcmCharacters)
         return fail (error, "A One-Shot exceeds the 16 MiB decoded audio limit.");
 
-    juce::MemoryOutputStream decoded;
-    if (! strictBase64 (pcmText) || ! juce::Base64::convertFromBase64 (decoded, pcmText)
-        || decoded.getDataSize() > OneShotAudioResource::maxCompressedBytes)
+    juce::MemoryBlock compressed;
+    if (! decodeBase64 (pcmText, compressed) || compressed.getSize() > OneShotAudioResource::maxCompressedBytes)
         return fail (error, "Invalid One-Shot base64 data.");
-    auto compressed = decoded.getMemoryBlock();
 
     // The same audio read again (undo, a second instance, an unchanged set)
     // is already interned: one comparison instead of inflating and hashing.

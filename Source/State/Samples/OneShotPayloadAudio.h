@@ -23,6 +23,10 @@ public:
         already interned with the same stored bytes is returned as it is. */
     static std::shared_ptr<const OneShotAudioResource> decodeResource (const juce::var& entry, juce::String& error);
 
+    /** Decodes standard Base64 into bytes; false when the text is not
+        strictly standard Base64. */
+    static bool decodeBase64 (const juce::String& text, juce::MemoryBlock& bytes);
+
     /** Standard Base64 with "=" padding only at the end and no line breaks. */
     static bool strictBase64 (const juce::String& text);
 };

@@ -92,16 +92,21 @@ juce::String OneShotPcm::sha256Hex (const juce::MemoryBlock& bytes)
 
 bool OneShotPcm::compress (const juce::MemoryBlock& pcm, juce::MemoryBlock& compressed)
 {
-    juce::MemoryOutputStream output (pcm.getSize() / 2 + 64);
+    compressed.reset();
     {
-        // windowBits 0 selects the zlib wrapper (RFC 1950), which is what
-        // saved state has always carried.
-        juce::GZIPCompressorOutputStream zlib (output, 6, 0);
-        if (! zlib.write (pcm.getData(), pcm.getSize()))
-            return false;
-        zlib.flush();
+        // Written straight into the result, sized for the worst case up
+        // front, so the block is never regrown and copied.
+        juce::MemoryOutputStream output (compressed, false);
+        output.preallocate (pcm.getSize() + pcm.getSize() / 1000 + 64);
+        {
+            // windowBits 0 selects the zlib wrapper (RFC 1950), which is
+            // what saved state has always carried.
+            juce::GZIPCompressorOutputStream zlib (output, 6, 0);
+            if (! zlib.write (pcm.getData(), pcm.getSize()))
+                return false;
+            zlib.flush();
+        }
     }
-    compressed = output.getMemoryBlock();
     return compressed.getSize() > 0;
 }
 
