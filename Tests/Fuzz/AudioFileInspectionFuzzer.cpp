@@ -4,6 +4,8 @@
 
 #include "State/Samples/OneShotState.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +20,7 @@ const juce::File& scratchFolder()
     static const juce::File folder = []
     {
         auto f = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("quarmelo-fuzz-" + juce::String (juce::Process::getCurrentProcessId()));
+                     .getChildFile ("quarmelo-fuzz-" + juce::String ((int) ::getpid()));
         f.createDirectory();
         return f;
     }();
