@@ -8,17 +8,46 @@
 //==============================================================================
 VornithAudioProcessor::VornithAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, vornith::state::rootType, createParameterLayout (polivoksModes))
+      parameters (*this, nullptr, vornith::state::rootType, createParameterLayout (polivoksModes)),
+      requestedRackOrder (vornith::dsp::fx::EffectsRack::packOrder (vornith::dsp::fx::EffectsRack::defaultOrder()))
 {
     auto& tree = parameters.state;
     tree.setProperty (vornith::state::schemaVersionProperty, vornith::state::currentSchemaVersion, nullptr);
     tree.setProperty (vornith::state::productVersionProperty, vornith::state::currentProductVersion, nullptr);
 
     cacheParameters();
+    parameterReader = std::make_unique<vornith::plugin::RuntimeParameterReader> (
+        [this] (std::string_view id) -> const std::atomic<float>* { return rawValueForId (id); });
+
+    for (int m = 0; m < 4; ++m)
+    {
+        const auto prefix = "macro" + std::to_string (m + 1);
+        macroControllerCells[(size_t) m] = rawValueForId (prefix + ".midi.cc");
+        macroControllerParameters[(size_t) m] = parameters.getParameter (prefix + ".midi.cc");
+        macroValueParameters[(size_t) m] = parameters.getParameter (prefix + ".value");
+    }
+    pitchBendUpCell = rawValueForId ("pitchbend.range.up");
+    pitchBendDownCell = rawValueForId ("pitchbend.range.down");
+
+    tailSeconds.store (racks[0].tailSeconds(), std::memory_order_relaxed);
+    lfoEngine.reset (0);
+    baseParameters = parameterReader->readVoiceParameters (polivoksModes.load());
+    baseRackParameters = parameterReader->readRackParameters();
+
+    tree.setProperty (vornith::state::rackOrderProperty, rackOrderToString (getRackOrder()), nullptr);
+    for (auto& word : heldNoteBits)
+        word.store (0, std::memory_order_relaxed);
+    clearMacroMidiPending();
     fillDestinationTable();
+
+    startTimerHz (60);
 }
 
-VornithAudioProcessor::~VornithAudioProcessor() = default;
+VornithAudioProcessor::~VornithAudioProcessor()
+{
+    // The timer touches the members: it stops before any of them goes.
+    stopTimer();
+}
 
 //==============================================================================
 const juce::String VornithAudioProcessor::getName() const { return "QUARMELO"; }
@@ -45,42 +74,6 @@ const juce::String VornithAudioProcessor::getProgramName (int) { return "Default
 void VornithAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 //==============================================================================
-void VornithAudioProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
-{
-    if (newSampleRate > 768000.0)
-        return;
-
-    sampleRate = (std::isfinite (newSampleRate) && newSampleRate >= 8000.0) ? newSampleRate : 48000.0;
-    maxBlockSize = maximumBlockSize >= 2 ? maximumBlockSize : 1;
-
-    if (maximumBlockSize > 65536)
-    {
-        prepared = false;
-        return;
-    }
-
-    prepared = true;
-}
-
-void VornithAudioProcessor::releaseResources()
-{
-    prepared = false;
-}
-
-bool VornithAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
-{
-    return layouts.getMainInputChannelSet().isDisabled()
-        && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
-}
-
-void VornithAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
-    midi.clear();
-}
-
-//==============================================================================
 void VornithAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     const std::lock_guard<std::recursive_mutex> lock (stateLock);
@@ -96,8 +89,13 @@ void VornithAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     const std::lock_guard<std::recursive_mutex> lock (stateLock);
     const auto tree = juce::ValueTree::readFromData (data, (size_t) sizeInBytes);
-    if (tree.hasType (vornith::state::rootType))
-        parameters.replaceState (tree);
+    if (! tree.hasType (vornith::state::rootType))
+        return;
+
+    parameters.replaceState (tree);
+    clearMacroMidiPending();
+    // Whatever sounded belongs to the previous state: the next block starts clean.
+    requestRuntimeReset (0);
 }
 
 //==============================================================================
@@ -161,6 +159,14 @@ juce::AudioParameterChoice* VornithAudioProcessor::choiceForControl (int control
 std::atomic<float>* VornithAudioProcessor::rawValueForControl (int control) const noexcept
 {
     return (control >= 0 && control < numControls) ? rawValues[(size_t) control] : nullptr;
+}
+
+std::atomic<float>* VornithAudioProcessor::rawValueForId (std::string_view id) const noexcept
+{
+    for (int control = 0; control < numControls; ++control)
+        if (vornith::state::parameterIds[(size_t) control] == id)
+            return rawValues[(size_t) control];
+    return nullptr;
 }
 
 //==============================================================================

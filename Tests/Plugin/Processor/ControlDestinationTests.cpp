@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P (Rows, ProcessorDestinations, ::testing::Values (
 
 TEST (ProcessorDestinationRange, ControlsBeyondTheSetHaveNoDestination)
 {
-    VornithAudioProcessor processor;
+    auto owner = std::make_unique<VornithAudioProcessor>();
+    auto& processor = *owner;
     EXPECT_EQ (processor.destinationIndexForControl ((Control) 506), -1);
     EXPECT_EQ (processor.destinationIndexForControl ((Control) 65535), -1);
     EXPECT_EQ (processor.cachedDestinationForControl (506), -1);

@@ -10,7 +10,8 @@ namespace
 {
 TEST (ProcessorFace, AnswersTheHostsIdentityQuestions)
 {
-    VornithAudioProcessor processor;
+    auto owner = std::make_unique<VornithAudioProcessor>();
+    auto& processor = *owner;
 
     EXPECT_EQ (processor.getName(), "QUARMELO");
     EXPECT_TRUE (processor.acceptsMidi());
@@ -25,7 +26,8 @@ TEST (ProcessorFace, AnswersTheHostsIdentityQuestions)
 
 TEST (ProcessorFace, StateTreeCarriesTypeSchemaAndProductVersion)
 {
-    VornithAudioProcessor processor;
+    auto owner = std::make_unique<VornithAudioProcessor>();
+    auto& processor = *owner;
     const auto& tree = processor.getParameterTree().state;
 
     EXPECT_TRUE (tree.hasType (vornith::state::rootType));
@@ -35,7 +37,8 @@ TEST (ProcessorFace, StateTreeCarriesTypeSchemaAndProductVersion)
 
 TEST (ProcessorFace, CachesEveryParameterInControlOrder)
 {
-    VornithAudioProcessor processor;
+    auto owner = std::make_unique<VornithAudioProcessor>();
+    auto& processor = *owner;
 
     for (int control = 0; control < VornithAudioProcessor::numControls; ++control)
     {
@@ -51,7 +54,8 @@ TEST (ProcessorFace, CachesEveryParameterInControlOrder)
 
 TEST (ProcessorFace, SupportsOnlyStereoOutWithoutInput)
 {
-    VornithAudioProcessor processor;
+    auto owner = std::make_unique<VornithAudioProcessor>();
+    auto& processor = *owner;
     using Set = juce::AudioChannelSet;
 
     const auto layout = [] (std::optional<Set> in, Set out)
@@ -73,7 +77,8 @@ TEST (ProcessorFace, SupportsOnlyStereoOutWithoutInput)
 
 TEST (ProcessorFace, FilterModelsAreReadFromTheSharedWord)
 {
-    VornithAudioProcessor processor;
+    auto owner = std::make_unique<VornithAudioProcessor>();
+    auto& processor = *owner;
     EXPECT_EQ (processor.resolvedFilterModes().filter1, 0);
     EXPECT_EQ (processor.resolvedFilterModes().filter2, 0);
 

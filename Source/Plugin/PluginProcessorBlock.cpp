@@ -1,0 +1,211 @@
+#include "Plugin/PluginProcessor.h"
+
+#include <cmath>
+
+// The audio road of one block: the order of work lives here; the work itself
+// lives in the files named after each concern.
+
+void VornithAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    if (! buffer.hasBeenCleared())
+        buffer.clear();
+
+    const int n = buffer.getNumSamples();
+    if (! prepared || buffer.getNumChannels() < 2 || n < 1 || n > maximumBlockSamples)
+    {
+        midi.clear();
+        publishOutputMeters (buffer);
+        return;
+    }
+
+    consumeRuntimeResetOrRackOrder();
+    handOverLightCpuRequest();
+    adoptSampleBundles();
+    updateEffectRouting (n);
+    observeHostTempo();
+
+    consumeMacroMidi (midi);
+    prepareCombinedMidi (midi);
+    runPhraseEngine (n);
+    updateMatrixAndLfoParameters();
+    runArpeggiator (n);
+    scheduleLfoNoteOns (n);
+    lfoEngine.advance ((std::size_t) n);
+
+    blockStartSample = sampleClock;
+    sampleClock += (std::uint64_t) n;
+
+    modulationMidiCursor = combinedMidi.cbegin();
+    consumeModulationMidi (0);
+    updateRuntimeParameters (false);
+    currentBlockSize = n;
+
+    renderVoicesByMode (buffer, n);
+    consumeModulationMidi (n);
+    publishHeldNoteState();
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    processRoutedEffects (left, right, n);
+    runMasterChain (left, right, n);
+
+    publishTailLength();
+    outputScope.push (left, right, (std::size_t) n);
+    publishOutputMeters (buffer);
+}
+
+void VornithAudioProcessor::consumeRuntimeResetOrRackOrder() noexcept
+{
+    const int pending = pendingRuntimeReset.exchange (-1, std::memory_order_acq_rel);
+    if (pending >= 0)
+        resetRuntime (runtimeSeed, (float) pending / 127.0f);
+    else
+        adoptRackOrder();
+}
+
+void VornithAudioProcessor::handOverLightCpuRequest() noexcept
+{
+    const int requested = lightCpuRequested.load (std::memory_order_acquire) ? 1 : 0;
+    if (requested == lightCpuApplied.load (std::memory_order_relaxed))
+        return;
+
+    // A busy voice switches at its next idle point, so the request is sent
+    // again every block until every voice has confirmed it.
+    bool allSwitched = true;
+    for (auto& voice : voices)
+    {
+        voice.requestLightCpuMode (requested != 0);
+        allSwitched = allSwitched && (voice.isLightCpuMode() == (requested != 0));
+    }
+    lightCpuApplied.store (allSwitched ? requested : -1, std::memory_order_release);
+}
+
+void VornithAudioProcessor::adoptSampleBundles() noexcept
+{
+    // Place of the one-shot and wavetable hand-over: retire bundles no voice
+    // reads any more and adopt new ones prepared on other threads. The sample
+    // states join with the samples and content work; until then no voice is
+    // given a user sample or table, and this step does nothing.
+}
+
+void VornithAudioProcessor::observeHostTempo() noexcept
+{
+    double reportedBpm = 0.0;
+    double position = 0.0;
+    bool playing = false;
+
+    if (auto* head = getPlayHead())
+    {
+        if (const auto info = head->getPosition())
+        {
+            if (const auto bpm = info->getBpm())
+            {
+                reportedBpm = *bpm;
+                for (auto& rack : racks)
+                    rack.observeHostBpm (*bpm);
+            }
+            if (const auto ppq = info->getPpqPosition())
+            {
+                position = *ppq;
+                playing = info->getIsPlaying();
+            }
+        }
+    }
+
+    hostTempoBpm = (std::isfinite (reportedBpm) && reportedBpm >= 20.0 && reportedBpm <= 400.0) ? reportedBpm : 120.0;
+    lfoEngine.setTransport (reportedBpm, position, playing);
+    for (auto& rack : racks)
+        rack.setTransport (reportedBpm, position, playing);
+}
+
+void VornithAudioProcessor::runPhraseEngine (int) noexcept
+{
+    // Place of the One Note phrase engine, which rewrites the block's MIDI
+    // with its phrase while a key is held. It joins with the phrase engine
+    // work; until then it is inactive and the MIDI passes through unchanged.
+}
+
+void VornithAudioProcessor::updateMatrixAndLfoParameters() noexcept
+{
+    // Place of the modulation matrix slots and the LFO parameters (with the
+    // user shapes handed over from the editor). They join with the modulation
+    // work; until then no route exists and the LFOs keep depth 0.
+}
+
+void VornithAudioProcessor::runArpeggiator (int) noexcept
+{
+    // Place of the arpeggiator, which turns held keys into its pattern. It
+    // joins with the arpeggiator work; until then it is off and the MIDI
+    // passes through unchanged.
+}
+
+void VornithAudioProcessor::runMasterChain (float* left, float* right, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const auto frame = wearColour.process ({ left[i], right[i] });
+        left[i] = frame[0];
+        right[i] = frame[1];
+    }
+
+    masterGain.processBlock (left, right, (std::size_t) n);
+    limiter.process (left, right, (std::size_t) n);
+
+    float* channels[] = { left, right };
+    guardTelemetry.publish (outputGuard.processBlock (channels, 2, n));
+}
+
+void VornithAudioProcessor::publishHeldNoteState() noexcept
+{
+    std::array<std::uint32_t, 4> bits {};
+    const auto mark = [&bits] (int note) noexcept
+    {
+        if (note >= 0 && note < 128)
+            bits[(size_t) (note >> 5)] |= 1u << (note & 31);
+    };
+
+    if (currentVoiceMode == VoiceMode::poly)
+    {
+        for (std::size_t slot = 0; slot < vornith::model::MidiVoiceScheduler::numSlots; ++slot)
+        {
+            const auto snapshot = polyScheduler.getVoiceSnapshot (slot);
+            if (snapshot.state == 1)
+                mark (snapshot.note);
+        }
+    }
+    else
+    {
+        const auto active = monoScheduler.getActiveRecordSnapshot();
+        if (active.keyDownCount > 0)
+            mark (active.note);
+    }
+
+    for (std::size_t w = 0; w < 4; ++w)
+        heldNoteBits[w].store (bits[w], std::memory_order_relaxed);
+}
+
+bool VornithAudioProcessor::isNoteHeld (std::uint8_t note) const noexcept
+{
+    if (note > 127)
+        return false;
+    return ((heldNoteBits[note >> 5].load (std::memory_order_relaxed) >> (note & 31)) & 1u) != 0;
+}
+
+void VornithAudioProcessor::publishTailLength() noexcept
+{
+    double longest = 0.0;
+    for (const auto& rack : racks)
+        longest = std::max (longest, rack.tailSeconds());
+    tailSeconds.store (longest, std::memory_order_relaxed);
+}
+
+void VornithAudioProcessor::publishOutputMeters (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int n = buffer.getNumSamples();
+    const bool readable = n > 0 && ! buffer.hasBeenCleared();
+    const float peakLeft = readable && buffer.getNumChannels() >= 1 ? buffer.getMagnitude (0, 0, n) : 0.0f;
+    const float peakRight = readable && buffer.getNumChannels() >= 2 ? buffer.getMagnitude (1, 0, n) : 0.0f;
+    meters.publish (peakLeft, peakRight);
+}

@@ -1,0 +1,230 @@
+#include "Plugin/PluginProcessor.h"
+
+#include "Plugin/Processor/MidiAppend.h"
+
+#include <cmath>
+#include <limits>
+
+// The block's own MIDI: host events (bounded and cleaned), then the editor's
+// notes and wheels on channel 16; every later stage reads only this buffer.
+
+namespace
+{
+constexpr juce::uint8 editorNoteOn = 0x9F;
+constexpr juce::uint8 editorNoteOff = 0x8F;
+constexpr juce::uint8 editorController = 0xBF;
+constexpr juce::uint8 editorPitchBend = 0xEF;
+constexpr int afterEverything = 2147483647;
+constexpr int editorStagingEvents = 67; // 63 ring notes, All Sound Off, two wheels, one spare
+
+bool isReleasingMessage (const juce::uint8* data, int size) noexcept
+{
+    if (size < 3)
+        return false;
+    const int status = data[0] & 0xF0;
+    const int first = data[1] & 0x7F;
+    if (status == 0x80)
+        return true;
+    if (status == 0x90)
+        return (data[2] & 0x7F) == 0;
+    if (status == 0xB0)
+        return first == 120 || first == 123 || (first == 64 && (data[2] & 0x40) == 0);
+    return false;
+}
+
+float normalisedBend (int value) noexcept
+{
+    return value < 8192 ? (float) (value - 8192) / 8192.0f : (float) (value - 8192) / 8191.0f;
+}
+
+/** Length a host message is copied with, or 0 when it is not taken at all:
+    system messages, stray data bytes and program changes never enter. */
+int acceptedLength (const juce::uint8* data, int size) noexcept
+{
+    if (data == nullptr || size <= 0)
+        return 0;
+    const int status = data[0];
+    if (status < 0x80 || status > 0xEF || (status & 0xF0) == 0xC0)
+        return 0;
+    const int standard = (status & 0xF0) == 0xD0 ? 2 : 3;
+    return size >= standard ? standard : 0;
+}
+} // namespace
+
+void VornithAudioProcessor::consumeMacroMidi (const juce::MidiBuffer& hostMidi) noexcept
+{
+    for (const auto event : hostMidi)
+    {
+        if (event.numBytes != 3 || event.data == nullptr || (event.data[0] & 0xF0) != 0xB0)
+            continue;
+        const int controller = event.data[1] & 0x7F;
+        const int value = event.data[2] & 0x7F;
+        if (controller >= 120)
+            continue;
+
+        const int learning = macroLearnRequest.exchange (-1, std::memory_order_acq_rel);
+        if (learning >= 0 && learning <= 3)
+            macroLearnedController[(size_t) learning].store (controller, std::memory_order_release);
+
+        for (size_t m = 0; m < 4; ++m)
+        {
+            int effective = macroLearnedController[m].load (std::memory_order_acquire);
+            if (effective < -1)
+            {
+                const auto* cell = macroControllerCells[m];
+                const float v = cell != nullptr ? cell->load (std::memory_order_relaxed) : NAN;
+                effective = std::isfinite (v) ? (int) std::lround (v) : -1;
+            }
+            if (effective == controller)
+                macroReceivedValue[m].store (value, std::memory_order_release);
+        }
+    }
+}
+
+void VornithAudioProcessor::prepareCombinedMidi (juce::MidiBuffer& hostMidi) noexcept
+{
+    combinedMidi.clear();
+    pitchBendSeen = false;
+
+    // Host events first, in their own order, at most 4096 of them.
+    int copied = 0;
+    int lastPosition = std::numeric_limits<int>::min();
+    std::uint16_t lostReleases = 0;
+    for (const auto event : hostMidi)
+    {
+        const int length = acceptedLength (event.data, event.numBytes);
+        if (length == 0)
+            continue;
+
+        if (copied >= maximumHostEvents)
+        {
+            if (isReleasingMessage (event.data, length))
+                lostReleases = (std::uint16_t) (lostReleases | (1u << (event.data[0] & 0x0F)));
+            continue;
+        }
+
+        vornith::plugin::appendInTimeOrder (combinedMidi, event.data, length, event.samplePosition, lastPosition);
+        ++copied;
+        if ((event.data[0] & 0xF0) == 0xE0)
+            pitchBendSeen = true;
+    }
+    hostMidi.clear();
+
+    // The editor's notes and wheels, all at sample 0, after the host's events
+    // at sample 0 and before every later one.
+    std::array<std::array<juce::uint8, 3>, editorStagingEvents> staged {};
+    int stagedCount = 0;
+    const auto stage = [&staged, &stagedCount] (juce::uint8 a, juce::uint8 b, juce::uint8 c) noexcept
+    {
+        if (stagedCount < editorStagingEvents)
+            staged[(size_t) stagedCount++] = { a, b, c };
+    };
+
+    uiNotes.drain ([&stage] (const PendingUiMidiEvent& e) noexcept
+    {
+        if ((e.flags & 1u) != 0)
+            stage (editorNoteOn, (juce::uint8) (e.note & 0x7F), (juce::uint8) (e.velocity & 0x7F));
+        else
+            stage (editorNoteOff, (juce::uint8) (e.note & 0x7F), 0);
+    });
+    if (uiNotes.takeAllSoundOffRequest())
+        stage (editorController, 120, 0);
+    const auto pitchWord = uiNotes.takePitchWheel();
+    const auto modWord = uiNotes.takeModWheel();
+    if (pitchWord >= 0)
+    {
+        stage (editorPitchBend, (juce::uint8) (pitchWord & 0x7F), (juce::uint8) ((pitchWord >> 7) & 0x7F));
+        pitchBendSeen = true;
+    }
+    if (modWord >= 0)
+        stage (editorController, 1, (juce::uint8) (modWord & 0x7F));
+
+    // A MidiBuffer keeps events of equal time in insertion order, so events
+    // added at 0 land after the host's events at 0 or before, and before the
+    // first later one.
+    for (int i = 0; i < stagedCount; ++i)
+        combinedMidi.addEvent (staged[(size_t) i].data(), 3, 0);
+
+    // A channel that lost a note-off, pedal-up or all-off to the cap gets an
+    // All Sound Off after everything else, so no note can be left hanging.
+    for (int channel = 0; channel < 16; ++channel)
+        if ((lostReleases >> channel) & 1u)
+        {
+            const juce::uint8 allSoundOff[] = { (juce::uint8) (0xB0 | channel), 120, 0 };
+            vornith::plugin::appendInTimeOrder (combinedMidi, allSoundOff, 3, afterEverything, lastPosition);
+        }
+}
+
+void VornithAudioProcessor::scheduleLfoNoteOns (int numSamples) noexcept
+{
+    lfoEngine.clearScheduledNoteOns();
+    for (const auto event : combinedMidi)
+    {
+        if (event.numBytes < 3 || (event.data[0] & 0xF0) != 0x90 || (event.data[2] & 0x7F) == 0)
+            continue;
+        if (event.samplePosition >= 0 && event.samplePosition <= numSamples)
+            lfoEngine.scheduleNoteOn ((std::size_t) event.samplePosition);
+    }
+}
+
+void VornithAudioProcessor::consumeModulationMidi (int upToSample) noexcept
+{
+    // The phrase engine's part bends are consumed here once it joins the road.
+    const auto end = combinedMidi.cend();
+    while (modulationMidiCursor != end)
+    {
+        const auto event = *modulationMidiCursor;
+        if (event.samplePosition > upToSample)
+            break;
+        ++modulationMidiCursor;
+        if (event.samplePosition >= 0 && event.data != nullptr && event.numBytes >= 2)
+            applyPerformanceMessage (event);
+    }
+}
+
+void VornithAudioProcessor::applyPerformanceMessage (const juce::MidiMessageMetadata& event) noexcept
+{
+    const auto* data = event.data;
+    const int status = data[0] & 0xF0;
+    const auto channel = (size_t) (data[0] & 0x0F);
+
+    if (status == 0xD0)
+    {
+        channelPressure[channel] = (std::uint8_t) (data[1] & 0x7F);
+        return;
+    }
+    if (event.numBytes < 3)
+        return;
+
+    if (status == 0xE0)
+    {
+        const int value = ((data[2] & 0x7F) << 7) | (data[1] & 0x7F);
+        pitchBend = normalisedBend (value);
+        const auto* rangeCell = pitchBend >= 0.0f ? pitchBendUpCell : pitchBendDownCell;
+        float range = rangeCell != nullptr ? rangeCell->load (std::memory_order_relaxed) : 2.0f;
+        if (! std::isfinite (range))
+            range = 2.0f;
+        pitchBendSemitones = juce::jlimit (0.0f, 24.0f, range) * pitchBend;
+        pitchWheelPosition.store (0.5f * pitchBend + 0.5f, std::memory_order_relaxed);
+    }
+    else if (status == 0xB0 && (data[1] & 0x7F) == 1)
+    {
+        modWheel = (float) (data[2] & 0x7F) / 127.0f;
+        performanceModWheel.store (modWheel, std::memory_order_relaxed);
+    }
+    else if (status == 0xA0)
+    {
+        polyPressureSeen[channel] = true;
+        polyPressure[channel][(size_t) (data[1] & 0x7F)] = (std::uint8_t) (data[2] & 0x7F);
+    }
+}
+
+void VornithAudioProcessor::setUiPitchWheel (float position) noexcept
+{
+    pitchWheelPosition.store (uiNotes.setPitchWheel (position), std::memory_order_relaxed);
+}
+
+void VornithAudioProcessor::setUiModWheel (float position) noexcept
+{
+    performanceModWheel.store (uiNotes.setModWheel (position), std::memory_order_relaxed);
+}

@@ -1,0 +1,219 @@
+#include "Plugin/PluginProcessor.h"
+
+#include "DSP/Common/SplitMix64.h"
+
+#include <cmath>
+
+// Preparation, runtime reset and release: everything the audio road needs is
+// sized here, so a block never allocates.
+
+std::uint64_t VornithAudioProcessor::voiceSeed (int voice) const noexcept
+{
+    return vornith::dsp::SplitMix64::step (runtimeSeed + (std::uint64_t) voice);
+}
+
+void VornithAudioProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
+{
+    prepared = false;
+
+    // Refused arguments change nothing at all, so a host that retries with
+    // sensible values finds the processor as it left it.
+    if (newSampleRate > 768000.0 || maximumBlockSize > maximumBlockSamples)
+        return;
+
+    const auto remembered = performanceModWheel.load (std::memory_order_relaxed);
+    pendingRuntimeReset.exchange (-1, std::memory_order_acq_rel);
+
+    sampleRate = (std::isfinite (newSampleRate) && newSampleRate >= 8000.0) ? newSampleRate : 48000.0;
+    maxBlockSize = maximumBlockSize >= 2 ? maximumBlockSize : 1;
+
+    bool ok = false;
+    try
+    {
+        ok = prepareStages();
+    }
+    catch (const std::exception&)
+    {
+        ok = false;
+    }
+
+    prepared = ok;
+    if (! prepared)
+        return;
+
+    resetRuntime (runtimeSeed, remembered);
+    updateMatrixAndLfoParameters();
+    lfoEngine.reset (runtimeSeed);
+    updateRuntimeParameters (true);
+    publishTailLength();
+}
+
+bool VornithAudioProcessor::prepareStages()
+{
+    combinedMidi.ensureSize (0x20000);
+    combinedMidi.clear();
+    segmentMidi.ensureSize (0x20000);
+    segmentMidi.clear();
+    // The phrase engine and the arpeggiator are prepared here once they join
+    // the road; until then their places pass the MIDI through.
+
+    polyScheduler.prepare (sampleRate, maxBlockSize);
+    monoScheduler.prepare (sampleRate, maxBlockSize);
+
+    if (! fadeTables.build (sampleRate))
+        return false; // rates above 409600 Hz would need longer mode fades
+
+    bool voicesReady = true;
+    for (int v = 0; v < numVoices; ++v)
+        voicesReady = voices[(size_t) v].prepare (sampleRate, (std::size_t) maxBlockSize, (std::size_t) v, voiceSeed (v)) && voicesReady;
+
+    const bool light = lightCpuRequested.load (std::memory_order_acquire);
+    bool lightConfirmed = true;
+    for (auto& voice : voices)
+        lightConfirmed = voice.setLightCpuModeIfIdle (light) && lightConfirmed;
+    lightCpuApplied.store (light ? 1 : 0, std::memory_order_release);
+
+    bool racksReady = true;
+    for (auto& rack : racks)
+        racksReady = rack.prepare (sampleRate, (std::size_t) maxBlockSize) && racksReady;
+
+    for (auto& scratch : groupScratch)
+        if (scratch.getNumChannels() != 2 || scratch.getNumSamples() != maximumBlockSamples)
+        {
+            scratch.setSize (2, maximumBlockSamples);
+            scratch.clear();
+        }
+
+    routeFade.setStep (vornith::plugin::RouteFade::stepForRate (sampleRate));
+    const bool lfoReady = lfoEngine.prepare (sampleRate);
+
+    outputScope.setSampleRate ((float) sampleRate);
+    outputScope.advanceEpoch();
+
+    limiter.gain = 1.0;
+    limiter.ceiling = 0.979f;
+    limiter.release = std::exp (-1.0 / (0.075 * sampleRate));
+    masterGain.prepare (sampleRate);
+    wearColour.prepare (sampleRate);
+
+    voiceCountGain = {};
+    voiceCountGain.rampLength = (int) std::floor (0.005 * sampleRate);
+
+    return voicesReady && lightConfirmed && racksReady && lfoReady;
+}
+
+void VornithAudioProcessor::resetWearColour() noexcept
+{
+    wearColour.prepare (sampleRate);
+    wearColour.setAmountImmediately (parameterReader->wearAmount());
+    wearColour.updateCoefficients();
+}
+
+void VornithAudioProcessor::resetVoiceBookkeeping (int voice) noexcept
+{
+    const auto v = (size_t) voice;
+    voiceNoteActive[v] = false;
+    voiceTraceSerial[v] = 0;
+    voiceChannel[v] = 0;
+    voiceNoteSerial[v] = 0;
+}
+
+void VornithAudioProcessor::resetRuntime (std::uint64_t seed, float modWheelPosition) noexcept
+{
+    adoptRackOrder();
+    runtimeSeed = seed != 0 ? seed : defaultRuntimeSeed;
+
+    polyScheduler.releaseResources();
+    monoScheduler.releaseResources();
+    // The arpeggiator and the phrase engine reset here once they join the road.
+
+    currentVoiceMode = requestedVoiceMode();
+    modeTransition = {};
+    modeTransition.target = modeTransition.pending = currentVoiceMode;
+
+    configureEffectRouting (readEffectRouteMasks());
+    routeFade.snapToIdle();
+
+    lfoEngine.reset (runtimeSeed);
+    masterGain.reset();
+    limiter.gain = 1.0;
+    resetWearColour();
+    voiceCountGain.current = voiceCountGain.target = 1.0f;
+    voiceCountGain.remaining = 0;
+
+    for (int v = 0; v < numVoices; ++v)
+    {
+        ensureVoiceParameters (v);
+        voices[(size_t) v].reset (voiceSeed (v));
+        resetVoiceBookkeeping (v);
+    }
+
+    const float w = std::isfinite (modWheelPosition) ? juce::jlimit (0.0f, 1.0f, modWheelPosition) : 0.0f;
+    const float wheel = (float) std::lround (w * 127.0f) / 127.0f;
+    channelPressure.fill (0);
+    polyPressureSeen.fill (false);
+    for (auto& row : polyPressure)
+        row.fill (0);
+    modWheel = wheel;
+    pitchBend = pitchBendSemitones = 0.0f;
+    pitchBendSeen = false;
+    pitchWheelPosition.store (0.5f, std::memory_order_relaxed);
+    performanceModWheel.store (wheel, std::memory_order_relaxed);
+
+    for (auto& voice : voices)
+        voice.setPitchBendSemitones (0.0f);
+
+    sampleClock = blockStartSample = 0;
+    uiNotes.discardPending();
+    combinedMidi.clear();
+    segmentMidi.clear();
+    guardTelemetry.clearExplicitly();
+    meters.clear();
+    for (auto& word : heldNoteBits)
+        word.store (0, std::memory_order_relaxed);
+}
+
+void VornithAudioProcessor::releaseResources()
+{
+    prepared = false;
+
+    for (int v = 0; v < numVoices; ++v)
+    {
+        voices[(size_t) v].reset (voiceSeed (v));
+        resetVoiceBookkeeping (v);
+    }
+
+    polyScheduler.releaseResources();
+    monoScheduler.releaseResources();
+    for (auto& rack : racks)
+        rack.releaseResources();
+    publishTailLength();
+    lfoEngine.reset (runtimeSeed);
+
+    pitchBendSeen = false;
+    channelPressure.fill (0);
+    polyPressureSeen.fill (false);
+    pitchBend = pitchBendSemitones = 0.0f;
+    pitchWheelPosition.store (0.5f, std::memory_order_relaxed);
+    // performanceModWheel keeps its value: the next preparation restores it.
+    for (auto& voice : voices)
+        voice.setPitchBendSemitones (0.0f);
+    sampleClock = blockStartSample = 0;
+
+    masterGain.reset();
+    limiter.gain = 1.0;
+    resetWearColour();
+
+    combinedMidi.clear();
+    segmentMidi.clear();
+    modeTransition = {};
+    guardTelemetry.clearExplicitly();
+    for (auto& word : heldNoteBits)
+        word.store (0, std::memory_order_relaxed);
+}
+
+bool VornithAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.getMainInputChannelSet().size() == 0
+        && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}

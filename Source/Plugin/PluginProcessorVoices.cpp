@@ -1,0 +1,438 @@
+#include "Plugin/PluginProcessor.h"
+
+#include "Plugin/Processor/MidiAppend.h"
+
+#include <cmath>
+#include <limits>
+
+// The voices never see MIDI: the active scheduler turns a stretch of MIDI into
+// time-stamped events, and the voices render up to each event's sample before
+// it is applied, so every note starts and stops on its exact sample.
+
+namespace
+{
+using vornith::model::MonoTraceKind;
+using vornith::model::TraceKind;
+
+bool releasesSound (const juce::uint8* data, int length) noexcept
+{
+    const int status = data[0] & 0xF0;
+    if (status == 0x80)
+        return true;
+    if (length < 3)
+        return false;
+    if (status == 0x90)
+        return (data[2] & 0x7F) == 0;
+    if (status == 0xB0)
+    {
+        const int controller = data[1] & 0x7F;
+        return controller == 120 || controller == 123 || (controller == 64 && (data[2] & 0x40) == 0);
+    }
+    return false;
+}
+
+bool sameGain (float stored, float fresh) noexcept
+{
+    if (! std::isfinite (stored) || ! std::isfinite (fresh))
+        return stored == fresh;
+    const float difference = std::abs (stored - fresh);
+    return difference <= std::numeric_limits<float>::min()
+        || difference <= std::max (std::abs (stored), fresh) * std::numeric_limits<float>::epsilon();
+}
+} // namespace
+
+//==============================================================================
+void VornithAudioProcessor::prepareSegmentMidi (int start, int end, bool includeEnd) noexcept
+{
+    segmentMidi.clear();
+    int lastPosition = std::numeric_limits<int>::min();
+    for (const auto event : combinedMidi)
+    {
+        if (event.data == nullptr || event.numBytes <= 0)
+            continue;
+        const int status = event.data[0];
+        const int length = (status >= 0xC0 && status <= 0xDF) ? 2 : 3;
+        if (event.numBytes < length)
+            continue;
+
+        int p = event.samplePosition;
+        if (p < 0 || p > currentBlockSize)
+        {
+            // Out of the block: only what releases sound survives, at the edge.
+            if (! releasesSound (event.data, length))
+                continue;
+            p = p < 0 ? 0 : currentBlockSize;
+        }
+
+        if (p >= start && p <= end && (p != end || includeEnd))
+            vornith::plugin::appendInTimeOrder (segmentMidi, event.data, length, p - start, lastPosition);
+    }
+}
+
+//==============================================================================
+void VornithAudioProcessor::processPolySegment (juce::AudioBuffer<float>& buffer, int start, int length,
+                                                const float* gate) noexcept
+{
+    prepareSegmentMidi (start, start + length, false);
+    polyScheduler.clearTrace();
+    const auto clock = polyScheduler.clock;
+    polyScheduler.processBlock (length, segmentMidi);
+
+    int done = 0;
+    const auto count = std::min<std::uint64_t> (polyScheduler.traceCount, polyScheduler.trace.size());
+    for (std::uint64_t i = 0; i < count; ++i)
+    {
+        const auto& event = polyScheduler.trace[(size_t) i];
+        const int offset = event.sampleTime < clock ? 0 : (int) std::min<std::uint64_t> (event.sampleTime - clock, (std::uint64_t) length);
+        if (offset > done)
+        {
+            renderGatedSegment (buffer, start + done, offset - done, gate != nullptr ? gate + done : nullptr);
+            done = offset;
+        }
+        // Poly glide groups its destinations here once it joins the road.
+        applyTraceEvent (event, (unsigned long) (start + offset));
+    }
+    if (done < length)
+        renderGatedSegment (buffer, start + done, length - done, gate != nullptr ? gate + done : nullptr);
+}
+
+void VornithAudioProcessor::processMonoSegment (juce::AudioBuffer<float>& buffer, int start, int length,
+                                                const float* gate) noexcept
+{
+    prepareSegmentMidi (start, start + length, false);
+    monoScheduler.clearTrace();
+    const auto clock = monoScheduler.clock;
+    monoScheduler.processBlock (length, segmentMidi);
+
+    int done = 0;
+    const auto count = std::min<std::uint64_t> (monoScheduler.traceCount, monoScheduler.trace.size());
+    for (std::uint64_t i = 0; i < count; ++i)
+    {
+        const auto& event = monoScheduler.trace[(size_t) i];
+        const int offset = event.sampleTime < clock ? 0 : (int) std::min<std::uint64_t> (event.sampleTime - clock, (std::uint64_t) length);
+        if (offset > done)
+        {
+            renderGatedSegment (buffer, start + done, offset - done, gate != nullptr ? gate + done : nullptr);
+            done = offset;
+        }
+        applyMonoTraceEvent (event, (unsigned long) (start + offset));
+    }
+    if (done < length)
+        renderGatedSegment (buffer, start + done, length - done, gate != nullptr ? gate + done : nullptr);
+}
+
+//==============================================================================
+void VornithAudioProcessor::renderSegment (juce::AudioBuffer<float>& buffer, int start, int length) noexcept
+{
+    renderGatedSegment (buffer, start, length, nullptr);
+}
+
+void VornithAudioProcessor::updateVoiceCountTarget() noexcept
+{
+    int active = 0;
+    for (const bool a : voiceNoteActive)
+        active += a ? 1 : 0;
+    const float fresh = active == 0 ? 1.0f : 1.0f / std::sqrt ((float) active);
+    if (sameGain (voiceCountGain.target, fresh))
+        return;
+
+    if (voiceCountGain.rampLength > 0)
+    {
+        voiceCountGain.target = fresh;
+        voiceCountGain.remaining = voiceCountGain.rampLength;
+        voiceCountGain.step = (fresh - voiceCountGain.current) / (float) voiceCountGain.rampLength;
+    }
+    else
+    {
+        voiceCountGain.current = voiceCountGain.target = fresh;
+        voiceCountGain.remaining = 0;
+    }
+}
+
+void VornithAudioProcessor::renderVoicesIntoGroups (juce::AudioBuffer<float>& buffer, int position, int chunk) noexcept
+{
+    float* left = buffer.getWritePointer (0) + position;
+    float* right = buffer.getWritePointer (1) + position;
+    if (effectRouting.effectGroupCount <= 1)
+    {
+        vornith::dsp::ZedudeZ1Voice::renderBatch (voices.data(), voices.size(), left, right, (std::size_t) chunk);
+        return;
+    }
+
+    std::array<float*, 3> lefts { left, nullptr, nullptr };
+    std::array<float*, 3> rights { right, nullptr, nullptr };
+    for (std::uint64_t g = 1; g < effectRouting.effectGroupCount; ++g)
+    {
+        lefts[(size_t) g] = groupScratch[(size_t) g - 1].getWritePointer (0) + position;
+        rights[(size_t) g] = groupScratch[(size_t) g - 1].getWritePointer (1) + position;
+    }
+    vornith::dsp::ZedudeZ1Voice::renderEffectGroupsBatch (voices.data(), voices.size(), lefts, rights, (std::size_t) chunk);
+}
+
+void VornithAudioProcessor::renderGatedSegment (juce::AudioBuffer<float>& buffer, int start, int length,
+                                                const float* gate) noexcept
+{
+    int done = 0;
+    while (done < length)
+    {
+        // Per-voice modulation cuts chunks at its grid once it joins the road.
+        const int chunk = std::min (length - done, maxBlockSize);
+        const int position = start + done;
+
+        updateVoiceCountTarget();
+        renderVoicesIntoGroups (buffer, position, chunk);
+
+        for (int v = 0; v < numVoices; ++v)
+            if (voices[(size_t) v].isIdle())
+                voiceNoteActive[(size_t) v] = false, voiceChannel[(size_t) v] = 0, voiceNoteSerial[(size_t) v] = 0;
+
+        float* left = buffer.getWritePointer (0) + position;
+        float* right = buffer.getWritePointer (1) + position;
+        const auto groups = effectRouting.effectGroupCount;
+        for (int i = 0; i < chunk; ++i)
+        {
+            float g = voiceCountGain.target;
+            if (voiceCountGain.remaining > 0)
+            {
+                if (--voiceCountGain.remaining == 0)
+                    voiceCountGain.current = voiceCountGain.target;
+                else
+                    voiceCountGain.current += voiceCountGain.step;
+                g = voiceCountGain.current;
+            }
+
+            const float* gateAt = gate != nullptr ? gate + done : nullptr;
+            const bool silent = gateAt != nullptr && gateAt[i] == 0.0f;
+            const float total = gateAt != nullptr ? gateAt[i] * g : g;
+            // A closed gate writes true zeros, whatever a voice produced.
+            left[i] = silent ? 0.0f : left[i] * total;
+            right[i] = silent ? 0.0f : right[i] * total;
+            for (std::uint64_t group = 1; group < groups; ++group)
+            {
+                auto& scratch = groupScratch[(size_t) group - 1];
+                float* l = scratch.getWritePointer (0) + position;
+                float* r = scratch.getWritePointer (1) + position;
+                l[i] = silent ? 0.0f : l[i] * total;
+                r[i] = silent ? 0.0f : r[i] * total;
+            }
+        }
+        done += chunk;
+    }
+}
+
+//==============================================================================
+void VornithAudioProcessor::processBoundaryEvents (int blockLength) noexcept
+{
+    prepareSegmentMidi (blockLength, blockLength, true);
+
+    if (modeTransition.phase == 1)
+    {
+        // The incoming path only learns the keys; nothing it reports sounds yet.
+        if (modeTransition.target == VoiceMode::poly)
+        {
+            polyScheduler.clearTrace();
+            polyScheduler.processBlock (0, segmentMidi);
+        }
+        else
+        {
+            monoScheduler.clearTrace();
+            monoScheduler.processBlock (0, segmentMidi);
+        }
+        return;
+    }
+
+    if (currentVoiceMode == VoiceMode::poly)
+    {
+        polyScheduler.clearTrace();
+        polyScheduler.processBlock (0, segmentMidi);
+        const auto count = std::min<std::uint64_t> (polyScheduler.traceCount, polyScheduler.trace.size());
+        for (std::uint64_t i = 0; i < count; ++i)
+            applyTraceEvent (polyScheduler.trace[(size_t) i], (unsigned long) blockLength);
+    }
+    else
+    {
+        monoScheduler.clearTrace();
+        monoScheduler.processBlock (0, segmentMidi);
+        const auto count = std::min<std::uint64_t> (monoScheduler.traceCount, monoScheduler.trace.size());
+        for (std::uint64_t i = 0; i < count; ++i)
+            applyMonoTraceEvent (monoScheduler.trace[(size_t) i], (unsigned long) blockLength);
+    }
+}
+
+//==============================================================================
+void VornithAudioProcessor::applyTraceEvent (const vornith::model::TraceEvent& event, unsigned long blockSample) noexcept
+{
+    const int v = event.voiceIndex;
+    switch (event.kind)
+    {
+        case TraceKind::StartFree:
+        case TraceKind::StartSteal:
+            startPolyNote (event, blockSample);
+            break;
+        case TraceKind::Release:
+            if (v <= 7 && voiceNoteActive[(size_t) v])
+                voices[(size_t) v].noteOff();
+            break;
+        case TraceKind::ReleaseFinished:
+        case TraceKind::SlotClearedBySoundOff:
+            if (v <= 7)
+                stopVoice (v);
+            break;
+        case TraceKind::AllNotesOff:
+            // Poly glide forgets its groups here once it joins the road.
+            break;
+        case TraceKind::AllSoundOff:
+            for (int voice = 0; voice < numVoices; ++voice)
+                if (voiceNoteActive[(size_t) voice] && voiceChannel[(size_t) voice] == (int) event.channel)
+                    stopVoice (voice);
+            break;
+        case TraceKind::KeyUpSustained:
+        case TraceKind::SustainDown:
+        case TraceKind::SustainUp:
+        case TraceKind::UnknownNoteOff:
+        default:
+            break;
+    }
+}
+
+void VornithAudioProcessor::startPolyNote (const vornith::model::TraceEvent& event, unsigned long blockSample) noexcept
+{
+    const int v = event.voiceIndex;
+    if (v > 7 || event.note > 127)
+        return;
+
+    const bool glidePrepared = prepareVoiceGlideForNote (v, event.note, event.channel, event.voiceId, event.velocity, blockSample);
+    if (! glidePrepared)
+        ensureVoiceParameters (v);
+    startNoteWithoutPolyGlide (v);
+    selectOneShotForNote (v);
+
+    auto& voice = voices[(size_t) v];
+    if (event.kind == TraceKind::StartSteal && voiceNoteActive[(size_t) v])
+    {
+        voice.stealRestart (voiceSeed (v), event.note, event.velocity, event.voiceId);
+    }
+    else
+    {
+        voice.reset (voiceSeed (v));
+        voice.noteOn (event.note, event.velocity, event.voiceId);
+    }
+
+    voiceNoteActive[(size_t) v] = true;
+    voiceTraceSerial[(size_t) v] = event.voiceId;
+    voiceChannel[(size_t) v] = event.channel;
+    voiceNoteSerial[(size_t) v] = event.voiceId;
+    if (! glidePrepared)
+        beginVoiceModulationNote (v, event.note, event.channel, event.voiceId);
+}
+
+void VornithAudioProcessor::stopVoice (int voice) noexcept
+{
+    ensureVoiceParameters (voice);
+    voices[(size_t) voice].reset (voiceSeed (voice));
+    resetVoiceBookkeeping (voice);
+}
+
+void VornithAudioProcessor::applyMonoTraceEvent (const vornith::model::MonoTraceEvent& event, unsigned long blockSample) noexcept
+{
+    const bool starts = event.kind == MonoTraceKind::Start || event.kind == MonoTraceKind::LegatoTransfer;
+    const bool valid = event.note <= 127 && event.channel >= 1 && event.channel <= 16;
+
+    bool glidePrepared = false;
+    if (starts && valid)
+        glidePrepared = prepareVoiceGlideForNote (0, event.note, event.channel, event.serial, event.velocity, blockSample);
+    if (! glidePrepared)
+        ensureVoiceParameters (0);
+
+    auto& voice = voices[0];
+    switch (event.kind)
+    {
+        case MonoTraceKind::Start:
+            if (! valid)
+                break;
+            selectOneShotForNote (0);
+            if (voiceNoteActive[0] && ! voice.isIdle())
+                voice.monoDetachedRetrigger (event.note, event.velocity, event.serial);
+            else
+            {
+                voice.reset (voiceSeed (0));
+                voice.noteOn (event.note, event.velocity, event.serial);
+            }
+            voiceNoteActive[0] = true;
+            voiceChannel[0] = event.channel;
+            voiceNoteSerial[0] = event.serial;
+            if (! glidePrepared)
+                beginVoiceModulationNote (0, event.note, event.channel, event.serial);
+            break;
+        case MonoTraceKind::LegatoTransfer:
+            if (! valid)
+                break;
+            voice.monoLegatoTransfer (event.note, event.velocity, event.serial);
+            voiceNoteActive[0] = true;
+            voiceChannel[0] = event.channel;
+            voiceNoteSerial[0] = event.serial;
+            if (! glidePrepared)
+                beginVoiceModulationNote (0, event.note, event.channel, event.serial);
+            break;
+        case MonoTraceKind::Release:
+            if (voiceNoteActive[0])
+                voice.noteOff();
+            break;
+        case MonoTraceKind::TailFinished:
+        case MonoTraceKind::ActiveClearedBySoundOff:
+        case MonoTraceKind::CounterFailSafeStop:
+            voice.reset (voiceSeed (0));
+            voiceNoteActive[0] = false;
+            voiceChannel[0] = 0;
+            voiceNoteSerial[0] = 0;
+            break;
+        case MonoTraceKind::SustainDown:
+        case MonoTraceKind::SustainUp:
+        case MonoTraceKind::AllNotesOff:
+        case MonoTraceKind::AllSoundOff:
+        case MonoTraceKind::UnknownNoteOff:
+        default:
+            break;
+    }
+}
+
+void VornithAudioProcessor::resetSynthVoicesOnly() noexcept
+{
+    for (int v = 0; v < numVoices; ++v)
+    {
+        voices[(size_t) v].reset (voiceSeed (v));
+        resetVoiceBookkeeping (v);
+    }
+    voiceCountGain.current = voiceCountGain.target = 1.0f;
+    voiceCountGain.remaining = 0;
+}
+
+//==============================================================================
+bool VornithAudioProcessor::prepareVoiceGlideForNote (int, int, int, std::uint64_t, float, unsigned long) noexcept
+{
+    // Place of poly glide and of per-voice modulation evaluated at the note's
+    // sample; they join with their own work. Until then nothing is prepared
+    // here and the voice takes the block's record.
+    return false;
+}
+
+void VornithAudioProcessor::startNoteWithoutPolyGlide (int voice) noexcept
+{
+    // With the poly-glide latch off (it stays off until poly glide joins the
+    // road) a POLY note starts without glide.
+    auto record = voices[(size_t) voice].getParameters();
+    record.glideSeconds = 0.0;
+    record.oscillatorGlide = { 0.0, 0.0, 0.0 };
+    voices[(size_t) voice].setModulatedParameters (record);
+}
+
+void VornithAudioProcessor::selectOneShotForNote (int) noexcept
+{
+    // Place of the one-shot round-robin choice; it joins with the sample states.
+}
+
+void VornithAudioProcessor::beginVoiceModulationNote (int, int, int, std::uint64_t) noexcept
+{
+    // Place of the per-voice modulation note (velocity, key tracking, random);
+    // it joins with the modulation work.
+}
