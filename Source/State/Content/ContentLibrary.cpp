@@ -6,6 +6,7 @@
 #include "State/Files/ContentRefusal.h"
 #include "State/Files/FileStatus.h"
 #include "State/Files/LibraryLocations.h"
+#include "State/Samples/OneShotResourceCache.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -240,6 +241,7 @@ void ContentLibrary::initialiseWorkerCaches()
     // creation, so caches made here before any pool outlive every pool.
     static const bool created = []
     {
+        OneShotResourceCache::initialise();
         CatalogCache::instance();
         FactoryCatalogCache::instance();
         content::freeSpaceProbe();
