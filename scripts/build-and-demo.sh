@@ -24,4 +24,5 @@ out="$root/out"
 mkdir -p "$out"
 
 "$host" info --bundle="$install_dir/QUARMELO.vst3"
-"$host" render --bundle="$install_dir/QUARMELO.vst3" --out="$out/demo.wav" --rate=48000 --block=512
+# Four chords (Am F C G) through the default sound; fails when nothing is heard.
+"$host" render --bundle="$install_dir/QUARMELO.vst3" --out="$out/demo.wav" --rate=48000 --block=512 --expect-sound

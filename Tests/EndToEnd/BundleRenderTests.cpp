@@ -38,7 +38,8 @@ TEST_F (BundleRender, StateBlobRoundTripsThroughAFreshInstance)
 
 TEST (ProcessorAudioThread, ProcessBlockNeitherAllocatesNorMisbehavesOnOddBuffers)
 {
-    VornithAudioProcessor processor;
+    auto owner = std::make_unique<VornithAudioProcessor>(); // megabytes of scheduler state: not on the stack
+    auto& processor = *owner;
     processor.prepareToPlay (48000.0, 512);
 
     juce::AudioBuffer<float> stereo (2, 512);

@@ -1,6 +1,8 @@
 #include "HostCommands.h"
 
+#include "BlockTimer.h"
 #include "HostSession.h"
+#include "PatchSettings.h"
 #include "NoteSequences.h"
 #include "WavFiles.h"
 
@@ -117,6 +119,9 @@ int runRenderCommand (const juce::ArgumentList& args)
     if (! applyParameterSettings (*session, args))
         return 1;
 
+    if (args.containsOption ("--bpm"))
+        session->playHead().setTempo (args.getValueForOption ("--bpm").getDoubleValue());
+
     NoteSequence sequence;
     if (args.containsOption ("--midi"))
     {
@@ -164,7 +169,56 @@ int runRenderCommand (const juce::ArgumentList& args)
         say ("Saved state to " + stateFile.getFullPathName() + " (" + juce::String ((int) state.getSize()) + " bytes)");
     }
 
+    if (args.containsOption ("--expect-sound") && facts.peak < 0.001f)
+    {
+        complain ("The render is silent");
+        return 1;
+    }
     return facts.allFinite ? 0 : 1;
+}
+
+int runBenchCommand (const juce::ArgumentList& args)
+{
+    const double rate = optionValue (args, "--rate", "48000").getDoubleValue();
+    const int block = optionValue (args, "--block", "256").getIntValue();
+    const double seconds = optionValue (args, "--seconds", "10").getDoubleValue();
+    if (rate < 8000.0 || block < 1 || seconds <= 0.0)
+    {
+        complain ("--rate must be at least 8000, --block at least 1 and --seconds above 0");
+        return 2;
+    }
+
+    juce::StringArray patches;
+    patches.addTokens (optionValue (args, "--patch", "simple,heavy,worst,default"), ",", {});
+    bool allFinite = true;
+    for (const auto& name : patches)
+    {
+        bool known = false;
+        const auto patch = referencePatch (name, known);
+        if (! known)
+        {
+            complain ("Unknown patch " + name);
+            return 1;
+        }
+
+        // A fresh instance per patch, as a DAW loads one per track.
+        auto session = openSession (args, rate, block);
+        juce::String error;
+        if (session == nullptr || ! applyPatch (*session, patch, error))
+        {
+            complain (error);
+            return 1;
+        }
+
+        const int blocks = std::max (1, (int) std::lround (seconds * rate / block));
+        const auto timing = timeHeldNotes (*session, referenceHeldNotes(), 50, blocks);
+        allFinite = allFinite && timing.allFinite;
+        say (name.paddedRight (' ', 8) + " real-time factor " + juce::String (timing.realTimeFactor, 1)
+             + "x, mean block " + juce::String (timing.meanBlockMicroseconds, 1) + " us, 99th percentile "
+             + juce::String (timing.p99BlockMicroseconds, 1) + " us of a " + juce::String (timing.budgetMicroseconds, 0)
+             + " us budget");
+    }
+    return allFinite ? 0 : 1;
 }
 
 void printUsage()
@@ -173,7 +227,10 @@ void printUsage()
          "\n"
          "  quarmelo-host info   [--bundle=PATH] [--parameters]\n"
          "  quarmelo-host render [--bundle=PATH] [--out=FILE.wav] [--midi=FILE.mid] [--rate=48000] [--block=512]\n"
-         "                       [--load-state=FILE] [--save-state=FILE] [--set=\"Parameter Name=0.5\" ...]\n"
+         "                       [--load-state=FILE] [--save-state=FILE] [--set=\"Parameter Name=0.5\" ...] [--bpm=120]\n"
+         "                       [--expect-sound]\n"
+         "  quarmelo-host bench  [--bundle=PATH] [--patch=simple,heavy,worst,default] [--rate=48000] [--block=256]\n"
+         "                       [--seconds=10]\n"
          "\n"
          "The bundle defaults to $QUARMELO_VST3_BUNDLE, else ~/.vst3/QUARMELO.vst3.\n"
          "Without --midi, render plays a built-in four-chord progression.");

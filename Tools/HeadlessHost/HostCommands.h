@@ -11,5 +11,8 @@ int runInfoCommand (const juce::ArgumentList& args);
     and saving the state blob around the render. */
 int runRenderCommand (const juce::ArgumentList& args);
 
+/** Times held notes of a reference patch through the bundle, block by block. */
+int runBenchCommand (const juce::ArgumentList& args);
+
 void printUsage();
 } // namespace quarmelo::host

@@ -15,6 +15,8 @@ public:
 
     void advance (int samples) noexcept { samplePosition += samples; }
     void setReportsPosition (bool shouldReport) noexcept { reportsPosition = shouldReport; }
+    void setTempo (double newBpm) noexcept { bpm = newBpm; }
+    double getTempo() const noexcept { return bpm; }
 
 private:
     double sampleRate;

@@ -19,6 +19,8 @@ int main (int argc, char* argv[])
         return quarmelo::host::runInfoCommand (args);
     if (command == "render")
         return quarmelo::host::runRenderCommand (args);
+    if (command == "bench")
+        return quarmelo::host::runBenchCommand (args);
 
     quarmelo::host::printUsage();
     return 2;

@@ -1,0 +1,85 @@
+// Real-time factor and block times of the reference patches through the real
+// bundle. Each iteration is one 256-sample block at 48 kHz with eight notes
+// held; the counters give the real-time factor (audio time per processing
+// time) and the 99th-percentile block time against its 5333 us budget.
+
+#include "HostSession.h"
+#include "PatchSettings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+
+juce::ScopedJuceInitialiser_GUI& juceRuntime()
+{
+    static juce::ScopedJuceInitialiser_GUI runtime;
+    return runtime;
+}
+
+void renderHeldNotes (benchmark::State& state, const char* patchName)
+{
+    juceRuntime();
+    juce::String error;
+    auto session = quarmelo::host::HostSession::load (juce::File (QUARMELO_BENCH_BUNDLE), sampleRate, blockSize, error);
+    bool known = false;
+    const auto patch = quarmelo::host::referencePatch (patchName, known);
+    if (session == nullptr || ! known || ! quarmelo::host::applyPatch (*session, patch, error))
+    {
+        state.SkipWithError (error.toRawUTF8());
+        return;
+    }
+
+    auto& plugin = session->instance();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (const int note : quarmelo::host::referenceHeldNotes())
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+    for (int i = 0; i < 50; ++i)
+    {
+        plugin.processBlock (buffer, midi);
+        midi.clear();
+    }
+
+    std::vector<double> micros;
+    micros.reserve (1 << 16);
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        plugin.processBlock (buffer, midi);
+        const auto end = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        micros.push_back (std::chrono::duration<double, std::micro> (end - start).count());
+        session->playHead().advance (blockSize);
+    }
+
+    std::sort (micros.begin(), micros.end());
+    double total = 0.0;
+    for (const double m : micros)
+        total += m;
+    const double budget = 1.0e6 * blockSize / sampleRate;
+    const double mean = total / (double) std::max<size_t> (1, micros.size());
+    const auto p99Index = (size_t) std::max (0.0, std::ceil (0.99 * (double) micros.size()) - 1.0);
+    state.counters["realtime_x"] = mean > 0.0 ? budget / mean : 0.0;
+    state.counters["p99_us"] = micros.empty() ? 0.0 : micros[std::min (p99Index, micros.size() - 1)];
+    state.counters["p99_budget_share"] = micros.empty() ? 0.0 : micros[std::min (p99Index, micros.size() - 1)] / budget;
+}
+
+void simple (benchmark::State& state) { renderHeldNotes (state, "simple"); }
+void matchedHeavyWithEffects (benchmark::State& state) { renderHeldNotes (state, "heavy"); }
+void worstAllEffects (benchmark::State& state) { renderHeldNotes (state, "worst"); }
+void defaultSound (benchmark::State& state) { renderHeldNotes (state, "default"); }
+} // namespace
+
+BENCHMARK (simple)->Unit (benchmark::kMicrosecond)->Iterations (4000);
+BENCHMARK (matchedHeavyWithEffects)->Unit (benchmark::kMicrosecond)->Iterations (2000);
+BENCHMARK (worstAllEffects)->Unit (benchmark::kMicrosecond)->Iterations (1000);
+BENCHMARK (defaultSound)->Unit (benchmark::kMicrosecond)->Iterations (4000);
