@@ -51,7 +51,8 @@ TEST_F (BundleIdentity, ExposesNoUnnamedProgram)
 
 TEST (ProcessorPrograms, TheSingleProgramHasAName)
 {
-    VornithAudioProcessor processor;
+    auto owner = std::make_unique<VornithAudioProcessor>(); // megabytes of scheduler state: not on the stack
+    auto& processor = *owner;
 
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);

@@ -30,7 +30,8 @@ TEST_F (BundleParameters, HostSeesTheSameNamesDefaultsStepsLabelsAndTexts)
 {
     // The in-process processor is checked row by row against the parameter
     // tables by the parameter tests; here the bundle must show the host the same.
-    VornithAudioProcessor reference;
+    auto referenceOwner = std::make_unique<VornithAudioProcessor>();
+    auto& reference = *referenceOwner;
     const auto& local = reference.getParameters();
     const auto hosted = session().automatableParameters();
     ASSERT_EQ (hosted.size(), (size_t) local.size());
