@@ -36,9 +36,8 @@ double readBack (const std::string& text)
 
 std::string formatOnGrid (double value, double minimum, double maximum, float step)
 {
-    const auto [grid, decimals] = step >= 0.5f ? std::pair { 1.0, 0 }
-                                 : step >= 0.05f ? std::pair { 0.1, 1 }
-                                                 : std::pair { 0.01, 2 };
+    const double grid = step >= 0.5f ? 1.0 : step >= 0.05f ? 0.1 : 0.01;
+    const int decimals = step >= 0.5f ? 0 : step >= 0.05f ? 1 : 2;
     auto n = std::llround ((value - minimum) / grid);
     const auto print = [&] { return printFixed (static_cast<double> (n) * grid + minimum, decimals); };
     auto text = print();
