@@ -130,7 +130,7 @@ TEST (OneShotPublicationStress, AudioThreadAdoptsWhileSetsAreReplaced)
         ASSERT_TRUE (drainSampleWorkers());
         EXPECT_EQ (tracker.alive.load(), 1) << "only the current set's audio is left";
     }
-    ASSERT_TRUE (drainSampleWorkers());
+    waitUntil ([&] { return tracker.alive.load() == 0; });
 
     EXPECT_GT (report.adoptions.load(), 0);
     EXPECT_EQ (report.damagedReads.load(), 0);

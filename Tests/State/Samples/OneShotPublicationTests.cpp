@@ -237,9 +237,8 @@ TEST (OneShotPublication, DestructionReleasesOnTheRightThread)
         OneShotStateInspector::publish (state, tracker.bundle (2.0f));
         audioBlock (state);
     }
-    ASSERT_TRUE (drainSampleWorkers());
+    ASSERT_TRUE (waitUntil ([&] { return tracker.alive.load() == 0; }));
     EXPECT_TRUE (fullShared.expired());
-    EXPECT_EQ (tracker.alive.load(), 0);
     EXPECT_EQ (tracker.freedOnPoolWorker.load(), 2) << "the last release ran on a sample worker";
     EXPECT_EQ (tracker.freedElsewhere.load(), 0);
 }

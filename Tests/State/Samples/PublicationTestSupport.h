@@ -42,6 +42,19 @@ inline bool drainSampleWorkers()
     return false;
 }
 
+/** Waits until the condition holds; false after five seconds. */
+template <typename Condition>
+bool waitUntil (Condition condition)
+{
+    for (int i = 0; i < 5000; ++i)
+    {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return condition();
+}
+
 /** Records where decoded audio is freed and poisons it first, so that a reader
     that kept using freed audio would see NaN. */
 struct FreeTracker
@@ -52,8 +65,14 @@ struct FreeTracker
     std::atomic<int> freedOnForbiddenThread { 0 };
     std::atomic<std::thread::id> forbiddenThread {};
 
-    /** Jobs still queued may free tracked audio: let them finish first. */
-    ~FreeTracker() { drainSampleWorkers(); }
+    /** A final release frees its audio while the pool deletes the finished
+        job, just after the job has left the pool's queue: wait for the audio
+        itself, not only for the queue, before this tracker goes away. */
+    ~FreeTracker()
+    {
+        drainSampleWorkers();
+        waitUntil ([this] { return alive.load() == 0; });
+    }
 
     std::shared_ptr<const AudioData> track (std::shared_ptr<AudioData> audio)
     {
