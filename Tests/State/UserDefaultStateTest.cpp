@@ -1,5 +1,7 @@
 #include "State/UserDefaultState.h"
 
+#include <unistd.h> // getpid: parallel test processes need distinct scratch folders
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -22,7 +24,7 @@ protected:
         if (const char* old = std::getenv (UserDefaultState::environmentVariable))
             previous = old;
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("quarmelo-default-sound", "");
+                     .getChildFile ("quarmelo-default-sound-" + juce::String ((int) ::getpid()) + "-" + juce::Uuid().toString());
         ASSERT_TRUE (folder.createDirectory().wasOk());
         target = folder.getChildFile ("Preferences").getChildFile ("default-state.bin");
         pointAt (target.getFullPathName());

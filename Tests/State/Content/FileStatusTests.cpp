@@ -1,5 +1,7 @@
 #include "State/Files/FileStatus.h"
 
+#include <unistd.h> // getpid: parallel test processes need distinct scratch folders
+
 #include "TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +57,7 @@ TEST (FileStatus, SnapshotsProveAFileUnchangedAndSeeEveryRewrite)
 
     for (const auto& parent : parents)
     {
-        const auto folder = parent.getNonexistentChildFile ("quarmelo-status", "", false);
+        const auto folder = parent.getChildFile ("quarmelo-status-" + juce::String ((int) ::getpid()) + "-" + juce::Uuid().toString());
         ASSERT_TRUE (folder.createDirectory().wasOk());
         const auto file = folder.getChildFile ("preset.quarmelopreset");
         ASSERT_TRUE (file.replaceWithText ("first"));

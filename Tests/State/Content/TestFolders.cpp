@@ -1,12 +1,14 @@
 #include "TestFolders.h"
 
+#include <unistd.h> // getpid: parallel test processes need distinct scratch folders
+
 #include <cstdlib>
 
 namespace quarmelo::test
 {
 ScratchFolder::ScratchFolder()
     : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                .getNonexistentChildFile ("quarmelo-content-test", "", false))
+                .getChildFile ("quarmelo-content-test-" + juce::String ((int) ::getpid()) + "-" + juce::Uuid().toString()))
 {
     root.createDirectory();
 }

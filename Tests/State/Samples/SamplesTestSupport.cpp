@@ -1,5 +1,7 @@
 #include "SamplesTestSupport.h"
 
+#include <unistd.h> // getpid: parallel test processes need distinct scratch folders
+
 #include "State/Samples/OneShotPcm.h"
 
 #include <cmath>
@@ -44,7 +46,7 @@ std::array<vornith::state::OneShotAsset, 3> lanes (std::vector<vornith::state::O
 }
 
 TempFolder::TempFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quarmelo-samples", ""))
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("quarmelo-samples-" + juce::String ((int) ::getpid()) + "-" + juce::Uuid().toString()))
 {
     folder.createDirectory();
 }
