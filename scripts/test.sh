@@ -10,7 +10,6 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" --parallel "$jobs"
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900
 
 # The processor's thread hand-overs under ThreadSanitizer: a second build of
 # only what the concurrency test needs, with an editor-like thread playing
@@ -20,3 +19,6 @@ cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQ
 cmake --build "$tsan_build" --target plugin_processor_concurrency_tests --parallel "$jobs"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
     "$tsan_build/Tests/Plugin/Processor/plugin_processor_concurrency_tests"
+
+# Every test of the Release build; its summary closes the run.
+ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900
