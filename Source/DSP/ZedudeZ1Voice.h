@@ -288,6 +288,10 @@ private:
     void startEnvelopes() noexcept;
     void releaseEnvelopes() noexcept;
     void moveToNote (int note, float velocity) noexcept;
+    /** The shared start of both MONO note changes: a release for a silent
+        velocity, a fresh note on an idle voice, else a move of the sounding
+        note. True only when the sounding note moved. */
+    bool moveMonoNote (int note, float velocity, std::uint64_t serial) noexcept;
     void restoreGlideOrigin (const Frequencies& origin) noexcept;
     Frequencies currentOriginOrNone() const noexcept;
     static bool isNoteOnVelocity (float velocity) noexcept;

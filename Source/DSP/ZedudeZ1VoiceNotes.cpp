@@ -390,40 +390,34 @@ void ZedudeZ1Voice::moveToNote (int note, float newVelocity) noexcept
     beginVelocityRamp (std::min (newVelocity, 1.0f));
 }
 
-void ZedudeZ1Voice::monoLegatoTransfer (int note, float newVelocity, std::uint64_t serial) noexcept
+bool ZedudeZ1Voice::moveMonoNote (int note, float newVelocity, std::uint64_t serial) noexcept
 {
     if (! prepared)
-        return;
+        return false;
     if (! isNoteOnVelocity (newVelocity))
     {
         if (noteActive)
             noteOff();
-        return;
+        return false;
     }
     if (! isSounding())
     {
         noteOn (note, newVelocity, serial);
-        return;
+        return false;
     }
     moveToNote (note, newVelocity);
+    return true;
+}
+
+void ZedudeZ1Voice::monoLegatoTransfer (int note, float newVelocity, std::uint64_t serial) noexcept
+{
+    moveMonoNote (note, newVelocity, serial);
 }
 
 void ZedudeZ1Voice::monoDetachedRetrigger (int note, float newVelocity, std::uint64_t serial) noexcept
 {
-    if (! prepared)
+    if (! moveMonoNote (note, newVelocity, serial))
         return;
-    if (! isNoteOnVelocity (newVelocity))
-    {
-        if (noteActive)
-            noteOff();
-        return;
-    }
-    if (! isSounding())
-    {
-        noteOn (note, newVelocity, serial);
-        return;
-    }
-    moveToNote (note, newVelocity);
     for (std::size_t r = 0; r < rowCount; ++r)
         if (parameters.rows[r].rowMode == 2)
             for (auto& copy : oneShotPlayers)

@@ -70,55 +70,55 @@ void VornithAudioProcessor::prepareSegmentMidi (int start, int end, bool include
 }
 
 //==============================================================================
+namespace
+{
+/** Runs one scheduler over a segment and renders the voices up to each event it
+    stamps, applying the event there; both voice modes walk their trace this way. */
+template <typename Scheduler, typename RenderUpTo, typename ApplyEvent>
+void renderAgainstTrace (Scheduler& scheduler, juce::MidiBuffer& midi, int length,
+                         RenderUpTo&& renderUpTo, ApplyEvent&& applyEvent) noexcept
+{
+    scheduler.clearTrace();
+    const auto clock = scheduler.clock;
+    scheduler.processBlock (length, midi);
+
+    int done = 0;
+    const auto count = std::min<std::uint64_t> (scheduler.traceCount, scheduler.trace.size());
+    for (std::uint64_t i = 0; i < count; ++i)
+    {
+        const auto& event = scheduler.trace[(size_t) i];
+        const int offset = event.sampleTime < clock ? 0 : (int) std::min<std::uint64_t> (event.sampleTime - clock, (std::uint64_t) length);
+        if (offset > done)
+        {
+            renderUpTo (done, offset);
+            done = offset;
+        }
+        applyEvent (event, offset);
+    }
+    if (done < length)
+        renderUpTo (done, length);
+}
+} // namespace
+
 void VornithAudioProcessor::processPolySegment (juce::AudioBuffer<float>& buffer, int start, int length,
                                                 const float* gate) noexcept
 {
     prepareSegmentMidi (start, start + length, false);
-    polyScheduler.clearTrace();
-    const auto clock = polyScheduler.clock;
-    polyScheduler.processBlock (length, segmentMidi);
-
-    int done = 0;
-    const auto count = std::min<std::uint64_t> (polyScheduler.traceCount, polyScheduler.trace.size());
-    for (std::uint64_t i = 0; i < count; ++i)
-    {
-        const auto& event = polyScheduler.trace[(size_t) i];
-        const int offset = event.sampleTime < clock ? 0 : (int) std::min<std::uint64_t> (event.sampleTime - clock, (std::uint64_t) length);
-        if (offset > done)
-        {
-            renderGatedSegment (buffer, start + done, offset - done, gate != nullptr ? gate + done : nullptr);
-            done = offset;
-        }
+    renderAgainstTrace (
+        polyScheduler, segmentMidi, length,
+        [&] (int from, int to) { renderGatedSegment (buffer, start + from, to - from, gate != nullptr ? gate + from : nullptr); },
         // Poly glide groups its destinations here once it joins the road.
-        applyTraceEvent (event, (unsigned long) (start + offset));
-    }
-    if (done < length)
-        renderGatedSegment (buffer, start + done, length - done, gate != nullptr ? gate + done : nullptr);
+        [&] (const auto& event, int offset) { applyTraceEvent (event, (unsigned long) (start + offset)); });
 }
 
 void VornithAudioProcessor::processMonoSegment (juce::AudioBuffer<float>& buffer, int start, int length,
                                                 const float* gate) noexcept
 {
     prepareSegmentMidi (start, start + length, false);
-    monoScheduler.clearTrace();
-    const auto clock = monoScheduler.clock;
-    monoScheduler.processBlock (length, segmentMidi);
-
-    int done = 0;
-    const auto count = std::min<std::uint64_t> (monoScheduler.traceCount, monoScheduler.trace.size());
-    for (std::uint64_t i = 0; i < count; ++i)
-    {
-        const auto& event = monoScheduler.trace[(size_t) i];
-        const int offset = event.sampleTime < clock ? 0 : (int) std::min<std::uint64_t> (event.sampleTime - clock, (std::uint64_t) length);
-        if (offset > done)
-        {
-            renderGatedSegment (buffer, start + done, offset - done, gate != nullptr ? gate + done : nullptr);
-            done = offset;
-        }
-        applyMonoTraceEvent (event, (unsigned long) (start + offset));
-    }
-    if (done < length)
-        renderGatedSegment (buffer, start + done, length - done, gate != nullptr ? gate + done : nullptr);
+    renderAgainstTrace (
+        monoScheduler, segmentMidi, length,
+        [&] (int from, int to) { renderGatedSegment (buffer, start + from, to - from, gate != nullptr ? gate + from : nullptr); },
+        [&] (const auto& event, int offset) { applyMonoTraceEvent (event, (unsigned long) (start + offset)); });
 }
 
 //==============================================================================
