@@ -19,6 +19,7 @@
 #include "Plugin/Processor/OutputScope.h"
 #include "Plugin/Processor/RuntimeParameterReader.h"
 #include "Plugin/Processor/UiNoteRing.h"
+#include "State/Samples/OneShotState.h"
 
 #include <array>
 #include <atomic>
@@ -280,6 +281,11 @@ private:
     vornith::dsp::OutputScope outputScope;
     vornith::model::AtomicSinglePolivoksModes polivoksModes;
     juce::AudioProcessorValueTreeState parameters;
+
+    // Samples: the one-shot lanes and the custom-wavetable lanes, built right
+    // after the parameters (PluginProcessorSamples.cpp).
+    vornith::state::OneShotState oneShotState { false };
+    vornith::state::OneShotState wavetableState { true };
 
     std::array<juce::RangedAudioParameter*, numControls> parameterObjects {};
     std::array<juce::AudioParameterChoice*, numControls> choiceParameters {};

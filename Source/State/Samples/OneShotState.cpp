@@ -120,9 +120,10 @@ juce::ThreadPool& OneShotState::sampleWorkers()
 }
 
 //==============================================================================
-OneShotState::OneShotState()
+OneShotState::OneShotState (bool wavetableMode)
     : shared (std::make_shared<Shared>())
 {
+    juce::ignoreUnused (wavetableMode);
     auto empty = fromSamples ({}, {});
     shared->current = empty;
     shared->published.exchange (empty.get());

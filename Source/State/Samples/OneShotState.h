@@ -52,7 +52,9 @@ public:
         bool reapScheduled = false;
     };
 
-    OneShotState();
+    /** wavetableMode false builds the one-shot sample state, true the
+        custom-wavetable state. */
+    explicit OneShotState (bool wavetableMode = false);
     ~OneShotState();
 
     OneShotState (const OneShotState&) = delete;
