@@ -11,6 +11,7 @@
 #include "DSP/ZedudeZ1Voice.h"
 #include "Model/MidiVoiceScheduler.h"
 #include "Model/MonoVoiceScheduler.h"
+#include "OneNote/Controller.h"
 #include "Plugin/Model/Control.h"
 #include "Plugin/Parameters/AtomicSinglePolivoksModes.h"
 #include "Plugin/Processor/EffectRouting.h"
@@ -175,6 +176,28 @@ public:
     int getMacroReceivedValue (int macro) const noexcept { return macroReceivedValue[(std::size_t) (macro & 3)].load(); }
     bool isUiAllSoundOffRequested() const noexcept { return uiNotes.allSoundOffRequested(); }
 
+    //==============================================================================
+    // One Note phrase engine (PluginProcessorPhrase.cpp)
+    /** The controller the editor's One Note panel, the state code and the export card use
+        on the message thread. */
+    vornith::onenote::Controller& getOneNote() noexcept { return *oneNote; }
+    const vornith::onenote::Controller& getOneNote() const noexcept { return *oneNote; }
+    /** The session text kept under "oneNoteV13": with the root last played, or for the edit
+        history with the session's own root. */
+    juce::String getOneNoteStateText (bool forHistory = false) const;
+    /** All or nothing: a refused text leaves the session as it was and returns false. */
+    bool restoreOneNoteState (const juce::String& text, bool forHistory = false);
+    /** "oneNoteRoleRouting": MIDI-only phrase parts each keep one oscillator row. */
+    bool getOneNoteRoleRouting() const noexcept { return oneNoteRoleRouting.load (std::memory_order_acquire); }
+    void setOneNoteRoleRouting (bool shouldRoute) noexcept { oneNoteRoleRouting.store (shouldRoute, std::memory_order_release); }
+    /** Audio thread: One Note plays this block (set by the phrase step, before the
+        arpeggiator runs), so the arpeggiator stands aside. */
+    bool isOneNoteActive() const noexcept { return oneNote->active; }
+    /** An artist preset's stored values turned into a voice record by the same reader the
+        host parameters go through. */
+    static void convertArtistPreset (const std::array<float, vornith::onenote::ulvo::presetParameterCount>& values,
+                                     vornith::dsp::ZedudeZ1Parameters& params);
+
 private:
     struct VoiceCountGain
     {
@@ -198,6 +221,11 @@ private:
     {
         float release = -1.0f;
         float curve = 0.0f;
+        std::uint32_t samples = 0;
+        // Per MIDI channel 1..16: the pair last handed to the schedulers (phrase parts may differ).
+        std::array<float, 16> channelRelease { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f,
+                                               -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f };
+        std::array<float, 16> channelCurve {};
     };
 
     //==============================================================================
@@ -274,6 +302,33 @@ private:
     void updateEffectRouting (int numSamples) noexcept;
     void processRoutedEffects (float* left, float* right, int numSamples) noexcept;
     void adoptRackOrder() noexcept;
+
+    //==============================================================================
+    // One Note phrase engine (PluginProcessorPhrase.cpp); built first, on the heap (it is large).
+    // Voice parameter building calls the sound hooks with the MIDI channel of the voice's note:
+    // a part's artist preset forms the record before modulation, role routing follows
+    // modulation, a part's generated sound replaces the patch at hand-over; applyOneNoteSounds
+    // does all three for a record that is not modulated.
+    bool oneNotePartUsesPreset (int channel) const noexcept;
+    bool applyOneNotePresetSound (int channel, vornith::dsp::ZedudeZ1Parameters& params) const noexcept;
+    void applyOneNoteRoleRouting (int channel, vornith::dsp::ZedudeZ1Parameters& params) const noexcept;
+    void applyOneNoteGeneratedSound (int channel, vornith::dsp::ZedudeZ1Parameters& params) const noexcept;
+    void applyOneNoteSounds (int channel, vornith::dsp::ZedudeZ1Parameters& params) const noexcept;
+    void keepOneShotRowsAndEnvelopeUse (vornith::dsp::ZedudeZ1Parameters& params) const noexcept;
+    void applyOneNoteAmpRelease (int channel, float& release, float& releaseCurve) const noexcept;
+    void noteOneNoteVoiceChannel (int voice, int channel) noexcept;
+    /** Takes the phrase's bends up to this sample into the three part bend targets. */
+    void consumePhraseBends (int upToSample) noexcept;
+    /** The phrase bend target (semitones) of a voice playing on this channel; 0 off channels 1..3. */
+    float phrasePartBendSemitones (int channel) const noexcept;
+    void resetPhraseBends() noexcept;
+
+    std::unique_ptr<vornith::onenote::Controller> oneNote {
+        std::make_unique<vornith::onenote::Controller> (0, &VornithAudioProcessor::convertArtistPreset)
+    };
+    std::atomic<bool> oneNoteRoleRouting { false };
+    int phraseBendCursor = 0;
+    std::array<float, 3> partBendSemitones {};
 
     //==============================================================================
     double hostTempoBpm = 120.0;

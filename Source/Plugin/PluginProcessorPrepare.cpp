@@ -54,8 +54,10 @@ bool VornithAudioProcessor::prepareStages()
     combinedMidi.clear();
     segmentMidi.ensureSize (0x20000);
     segmentMidi.clear();
-    // The phrase engine and the arpeggiator are prepared here once they join
-    // the road; until then their places pass the MIDI through.
+    oneNote->collectBends = true;
+    oneNote->prepare (sampleRate);
+    // The arpeggiator is prepared here once it joins the road; until then its
+    // place passes the MIDI through.
 
     polyScheduler.prepare (sampleRate, maxBlockSize);
     monoScheduler.prepare (sampleRate, maxBlockSize);
@@ -125,7 +127,9 @@ void VornithAudioProcessor::resetRuntime (std::uint64_t seed, float modWheelPosi
 
     polyScheduler.releaseResources();
     monoScheduler.releaseResources();
-    // The arpeggiator and the phrase engine reset here once they join the road.
+    oneNote->reset();
+    resetPhraseBends();
+    // The arpeggiator resets here once it joins the road.
 
     currentVoiceMode = requestedVoiceMode();
     modeTransition = {};
@@ -176,6 +180,8 @@ void VornithAudioProcessor::resetRuntime (std::uint64_t seed, float modWheelPosi
 void VornithAudioProcessor::releaseResources()
 {
     prepared = false;
+    oneNote->reset();
+    resetPhraseBends();
 
     for (int v = 0; v < numVoices; ++v)
     {
