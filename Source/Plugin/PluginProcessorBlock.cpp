@@ -120,13 +120,6 @@ void VornithAudioProcessor::observeHostTempo() noexcept
         rack.setTransport (reportedBpm, position, playing);
 }
 
-void VornithAudioProcessor::runPhraseEngine (int) noexcept
-{
-    // Place of the One Note phrase engine, which rewrites the block's MIDI
-    // with its phrase while a key is held. It joins with the phrase engine
-    // work; until then it is inactive and the MIDI passes through unchanged.
-}
-
 void VornithAudioProcessor::updateMatrixAndLfoParameters() noexcept
 {
     // Place of the modulation matrix slots and the LFO parameters (with the

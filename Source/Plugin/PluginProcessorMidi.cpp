@@ -169,7 +169,7 @@ void VornithAudioProcessor::scheduleLfoNoteOns (int numSamples) noexcept
 
 void VornithAudioProcessor::consumeModulationMidi (int upToSample) noexcept
 {
-    // The phrase engine's part bends are consumed here once it joins the road.
+    consumePhraseBends (upToSample);
     const auto end = combinedMidi.cend();
     while (modulationMidiCursor != end)
     {

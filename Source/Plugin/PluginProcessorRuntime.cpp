@@ -27,8 +27,11 @@ void VornithAudioProcessor::updateRuntimeParameters (bool forceRefresh) noexcept
 void VornithAudioProcessor::ensureVoiceParameters (int voice) noexcept
 {
     // Per-voice modulation evaluates each voice's own record here once it
-    // joins the road; until then every voice plays the base record.
-    voices[(size_t) voice].setModulatedParameters (baseParameters);
+    // joins the road; until then every voice plays the base record, or the
+    // sound of the One Note part it plays.
+    auto params = baseParameters;
+    applyOneNoteSounds (voiceChannel[(size_t) voice], params);
+    voices[(size_t) voice].setModulatedParameters (params);
 }
 
 void VornithAudioProcessor::applyPerformanceModulation() noexcept
@@ -37,31 +40,49 @@ void VornithAudioProcessor::applyPerformanceModulation() noexcept
     // modulation work replaces this with its slewed, per-sample bend.
     if (! pitchBendSeen)
         return;
-    for (auto& voice : voices)
-        voice.setPitchBendSemitones (pitchBendSemitones);
+    for (int v = 0; v < numVoices; ++v)
+        voices[(size_t) v].setPitchBendSemitones (pitchBendSemitones + phrasePartBendSemitones (voiceChannel[(size_t) v]));
 }
 
 void VornithAudioProcessor::updateReleaseTails (bool forceRefresh) noexcept
 {
     // The schedulers keep a released note counted as sounding for as long as
-    // the longest release can last. With no modulated release and no phrase
-    // part sounds yet, every channel shares the amp envelope's release.
+    // the longest release can last. Every channel starts from the amp
+    // envelope's release; One Note parts sound with their own.
     const auto& amp = baseParameters.ampEnvelope;
-    if (! forceRefresh && amp.release == releaseTailCache.release && amp.releaseCurve == releaseTailCache.curve)
-        return;
+    auto tailSamples = [this] (float release, float curve) noexcept
+    {
+        vornith::dsp::AmpEnvelope::Parameters shape;
+        shape.attack = 0.01f;
+        shape.decay = 0.02f;
+        shape.sustain = 0.7f;
+        shape.release = release;
+        shape.releaseCurve = curve;
+        return vornith::dsp::AmpEnvelope::maximumReleaseSamples (shape, sampleRate);
+    };
 
-    vornith::dsp::AmpEnvelope::Parameters shape;
-    shape.attack = 0.01f;
-    shape.decay = 0.02f;
-    shape.sustain = 0.7f;
-    shape.release = amp.release;
-    shape.releaseCurve = amp.releaseCurve;
-    const auto samples = vornith::dsp::AmpEnvelope::maximumReleaseSamples (shape, sampleRate);
+    auto& cache = releaseTailCache;
+    if (forceRefresh || amp.release != cache.release || amp.releaseCurve != cache.curve)
+    {
+        cache.samples = tailSamples (amp.release, amp.releaseCurve);
+        cache.release = amp.release;
+        cache.curve = amp.releaseCurve;
+    }
 
     for (int channel = 1; channel <= 16; ++channel)
     {
+        float release = amp.release, curve = amp.releaseCurve;
+        applyOneNoteAmpRelease (channel, release, curve);
+
+        const auto c = (size_t) (channel - 1);
+        if (! forceRefresh && release == cache.channelRelease[c] && curve == cache.channelCurve[c])
+            continue;
+
+        const auto samples = (release == amp.release && curve == amp.releaseCurve) ? cache.samples
+                                                                                   : tailSamples (release, curve);
         polyScheduler.setChannelReleaseSamples (channel, samples);
         monoScheduler.setChannelReleaseSamples (channel, samples);
+        cache.channelRelease[c] = release;
+        cache.channelCurve[c] = curve;
     }
-    releaseTailCache = { amp.release, amp.releaseCurve };
 }

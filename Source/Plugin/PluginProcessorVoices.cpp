@@ -301,6 +301,7 @@ void VornithAudioProcessor::startPolyNote (const vornith::model::TraceEvent& eve
     if (v > 7 || event.note > 127)
         return;
 
+    noteOneNoteVoiceChannel (v, event.channel);
     const bool glidePrepared = prepareVoiceGlideForNote (v, event.note, event.channel, event.voiceId, event.velocity, blockSample);
     if (! glidePrepared)
         ensureVoiceParameters (v);
@@ -339,6 +340,8 @@ void VornithAudioProcessor::applyMonoTraceEvent (const vornith::model::MonoTrace
     const bool valid = event.note <= 127 && event.channel >= 1 && event.channel <= 16;
 
     bool glidePrepared = false;
+    if (starts)
+        noteOneNoteVoiceChannel (0, event.channel);
     if (starts && valid)
         glidePrepared = prepareVoiceGlideForNote (0, event.note, event.channel, event.serial, event.velocity, blockSample);
     if (! glidePrepared)
