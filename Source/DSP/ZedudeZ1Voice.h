@@ -267,6 +267,15 @@ private:
 
     // Batch rendering (ZedudeZ1VoiceBatch.cpp).
     struct BatchFrame;
+    struct BatchScratch;
+    /** Copies whose work in this call can wait for its end: trailing silent
+        copies (phase-only frames) and the noise of copies whose rows do not
+        play it. Returns how many copies must still render sample by sample. */
+    std::size_t holdBackQuietCopyWork() noexcept;
+    /** Runs the held-back work for the samples the voice took part in. */
+    void settleHeldBackCopyWork (std::size_t renderedCopies, std::size_t samples) noexcept;
+    static bool renderBatchSample (ZedudeZ1Voice* voices, std::size_t count, const std::array<float*, 3>& lefts,
+                                   const std::array<float*, 3>& rights, std::size_t s, BatchScratch& scratch) noexcept;
     static bool batchCallIsValid (ZedudeZ1Voice* voices, std::size_t count, const std::array<float*, 3>& lefts,
                                   const std::array<float*, 3>& rights, std::size_t n) noexcept;
     void addToGroups (const std::array<float*, 3>& lefts, const std::array<float*, 3>& rights, std::size_t sample,

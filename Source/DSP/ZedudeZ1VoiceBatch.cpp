@@ -256,14 +256,9 @@ bool ZedudeZ1Voice::batchCallIsValid (ZedudeZ1Voice* voices, std::size_t count, 
     return true;
 }
 
-void ZedudeZ1Voice::renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t count,
-                                             const std::array<float*, 3>& lefts, const std::array<float*, 3>& rights,
-                                             std::size_t n) noexcept
+//==============================================================================
+struct ZedudeZ1Voice::BatchScratch
 {
-    if (! batchCallIsValid (voices, count, lefts, rights, n))
-        return;
-    const bool grouped = lefts[1] != nullptr;
-
     tembra_v2::Oscillator* copies[tembra_v2::Oscillator::maxBatch];
     float rowSamples[3 * tembra_v2::Oscillator::maxBatch];
     ZedudeZ1Voice* enrolled[maximumBatchVoices];
@@ -275,79 +270,145 @@ void ZedudeZ1Voice::renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t 
     std::array<PathInputs, maximumBatchVoices> pathLeft {};
     std::array<PathInputs, maximumBatchVoices> pathRight {};
     RoutedFilterBank::Batch sharedBatch;
+    // Per voice of the call: copies rendered sample by sample, samples taken part in.
+    std::size_t renderedCopies[maximumBatchVoices] {};
+    std::size_t samplesTaken[maximumBatchVoices] {};
+};
 
-    for (std::size_t s = 0; s < n; ++s)
+std::size_t ZedudeZ1Voice::holdBackQuietCopyWork() noexcept
+{
+    const std::size_t total = lightCpuMode ? lightCopyCount : copyCount;
+    // Anything that may reseed the copies, move their pitches or change which
+    // of them are silent during the call keeps every copy sample by sample.
+    if (! noteActive || copyTargetsMoving || stealPending || requestedLightCpuMode != lightCpuMode || glideRunning())
+        return total;
+
+    // Silent copies are the trailing ones (copy gains fall off by index), and
+    // the mix never reads copies at or past the last audible one.
+    std::size_t rendered = total;
+    while (rendered > 1 && oscillators[rendered - 1].silentFramesCanBeHeldBack())
+        --rendered;
+    for (std::size_t k = 0; k < total; ++k)
     {
-        std::size_t enrolledCount = 0;
-        std::size_t copyTotal = 0;
-        for (std::size_t v = 0; v < count; ++v)
-        {
-            ZedudeZ1Voice& voice = voices[v];
-            if (! voice.noteActive)
-                continue;
-            voice.prepareOscillatorFrame (ampEnvelope[enrolledCount], filterEnvelope[enrolledCount]);
-            firstCopy[enrolledCount] = copyTotal;
-            enrolled[enrolledCount++] = &voice;
-            const std::size_t copiesOfVoice = voice.lightCpuMode ? lightCopyCount : copyCount;
-            for (std::size_t k = 0; k < copiesOfVoice; ++k)
-                copies[copyTotal++] = &voice.oscillators[k];
-        }
-        if (enrolledCount == 0)
-            return;
+        auto& copy = oscillators[k];
+        // A copy that is not rendered reads no noise, whatever its rows play.
+        copy.holdBackNoise (k >= rendered || (copy.isNoteActive() && copy.rowsIgnoreNoise()));
+    }
+    return rendered;
+}
 
-        if (! tembra_v2::Oscillator::processOneSampleBatch (copies, copyTotal, rowSamples))
+void ZedudeZ1Voice::settleHeldBackCopyWork (std::size_t renderedCopies, std::size_t samples) noexcept
+{
+    const std::size_t total = lightCpuMode ? lightCopyCount : copyCount;
+    for (std::size_t k = 0; k < copyCount; ++k)
+    {
+        auto& copy = oscillators[k];
+        if (k >= renderedCopies && k < total)
+            copy.advanceSilentFrames (samples);
+        if (copy.isNoiseHeldBack())
         {
-            for (std::size_t v = 0; v < enrolledCount; ++v)
-                enrolled[v]->stopVoice();
-            return;
-        }
-
-        std::size_t queuedCount = 0;
-        for (std::size_t v = 0; v < enrolledCount; ++v)
-        {
-            ZedudeZ1Voice& voice = *enrolled[v];
-            BatchFrame frame;
-            if (! voice.finishOscillatorFrame (rowSamples + 3 * firstCopy[v], ampEnvelope[v], filterEnvelope[v],
-                                               frame.inputsLeft, frame.inputsRight, frame.amp))
-                continue;
-            if (voice.lightCpuMode)
-            {
-                voice.finishLightFrame (lefts, rights, s, frame);
-                continue;
-            }
-            frames[queuedCount] = frame;
-            queued[queuedCount++] = &voice;
-        }
-        if (queuedCount == 0)
-            continue;
-
-        if (grouped)
-        {
-            sharedBatch.clear();
-            for (std::size_t v = 0; v < queuedCount; ++v)
-                if (! queued[v]->gatherRoutedFilters (sharedBatch, frames[v]))
-                    queued[v]->stopVoice();
-            if (! sharedBatch.render())
-            {
-                for (std::size_t v = 0; v < queuedCount; ++v)
-                    queued[v]->stopVoice();
-                return;
-            }
-            for (std::size_t v = 0; v < queuedCount; ++v)
-                if (queued[v]->noteActive)
-                    queued[v]->finishRoutedFrame (lefts, rights, s, sharedBatch, frames[v]);
-        }
-        else
-        {
-            if (! renderSharedHeavyPaths (queued, frames, queuedCount, pathLeft, pathRight))
-            {
-                for (std::size_t v = 0; v < queuedCount; ++v)
-                    queued[v]->stopVoice();
-                return;
-            }
-            for (std::size_t v = 0; v < queuedCount; ++v)
-                queued[v]->finishSingleGroupFrame (lefts[0] + s, rights[0] + s, frames[v], pathLeft[v], pathRight[v]);
+            copy.advanceNoiseSteps (samples);
+            copy.holdBackNoise (false);
         }
     }
+}
+
+bool ZedudeZ1Voice::renderBatchSample (ZedudeZ1Voice* voices, std::size_t count, const std::array<float*, 3>& lefts,
+                                       const std::array<float*, 3>& rights, std::size_t s, BatchScratch& scratch) noexcept
+{
+    const bool grouped = lefts[1] != nullptr;
+    std::size_t enrolledCount = 0;
+    std::size_t copyTotal = 0;
+    for (std::size_t v = 0; v < count; ++v)
+    {
+        ZedudeZ1Voice& voice = voices[v];
+        if (! voice.noteActive)
+            continue;
+        voice.prepareOscillatorFrame (scratch.ampEnvelope[enrolledCount], scratch.filterEnvelope[enrolledCount]);
+        scratch.firstCopy[enrolledCount] = copyTotal;
+        scratch.enrolled[enrolledCount++] = &voice;
+        ++scratch.samplesTaken[v];
+        for (std::size_t k = 0; k < scratch.renderedCopies[v]; ++k)
+            scratch.copies[copyTotal++] = &voice.oscillators[k];
+    }
+    if (enrolledCount == 0)
+        return false;
+
+    if (! tembra_v2::Oscillator::processOneSampleBatch (scratch.copies, copyTotal, scratch.rowSamples))
+    {
+        for (std::size_t v = 0; v < enrolledCount; ++v)
+            scratch.enrolled[v]->stopVoice();
+        return false;
+    }
+
+    std::size_t queuedCount = 0;
+    for (std::size_t v = 0; v < enrolledCount; ++v)
+    {
+        ZedudeZ1Voice& voice = *scratch.enrolled[v];
+        BatchFrame frame;
+        if (! voice.finishOscillatorFrame (scratch.rowSamples + 3 * scratch.firstCopy[v], scratch.ampEnvelope[v],
+                                           scratch.filterEnvelope[v], frame.inputsLeft, frame.inputsRight, frame.amp))
+            continue;
+        if (voice.lightCpuMode)
+        {
+            voice.finishLightFrame (lefts, rights, s, frame);
+            continue;
+        }
+        scratch.frames[queuedCount] = frame;
+        scratch.queued[queuedCount++] = &voice;
+    }
+    if (queuedCount == 0)
+        return true;
+
+    auto* const queued = scratch.queued;
+    if (grouped)
+    {
+        auto& sharedBatch = scratch.sharedBatch;
+        sharedBatch.clear();
+        for (std::size_t v = 0; v < queuedCount; ++v)
+            if (! queued[v]->gatherRoutedFilters (sharedBatch, scratch.frames[v]))
+                queued[v]->stopVoice();
+        if (! sharedBatch.render())
+        {
+            for (std::size_t v = 0; v < queuedCount; ++v)
+                queued[v]->stopVoice();
+            return false;
+        }
+        for (std::size_t v = 0; v < queuedCount; ++v)
+            if (queued[v]->noteActive)
+                queued[v]->finishRoutedFrame (lefts, rights, s, sharedBatch, scratch.frames[v]);
+    }
+    else
+    {
+        if (! renderSharedHeavyPaths (queued, scratch.frames, queuedCount, scratch.pathLeft, scratch.pathRight))
+        {
+            for (std::size_t v = 0; v < queuedCount; ++v)
+                queued[v]->stopVoice();
+            return false;
+        }
+        for (std::size_t v = 0; v < queuedCount; ++v)
+            queued[v]->finishSingleGroupFrame (lefts[0] + s, rights[0] + s, scratch.frames[v], scratch.pathLeft[v],
+                                               scratch.pathRight[v]);
+    }
+    return true;
+}
+
+void ZedudeZ1Voice::renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t count,
+                                             const std::array<float*, 3>& lefts, const std::array<float*, 3>& rights,
+                                             std::size_t n) noexcept
+{
+    if (! batchCallIsValid (voices, count, lefts, rights, n))
+        return;
+
+    BatchScratch scratch;
+    for (std::size_t v = 0; v < count; ++v)
+        scratch.renderedCopies[v] = voices[v].holdBackQuietCopyWork();
+
+    for (std::size_t s = 0; s < n; ++s)
+        if (! renderBatchSample (voices, count, lefts, rights, s, scratch))
+            break;
+
+    for (std::size_t v = 0; v < count; ++v)
+        voices[v].settleHeldBackCopyWork (scratch.renderedCopies[v], scratch.samplesTaken[v]);
 }
 } // namespace vornith::dsp

@@ -379,6 +379,58 @@ void Oscillator::advanceNoise() noexcept
     ++noiseAdvanceCount;
 }
 
+void Oscillator::advanceNoiseSteps (std::size_t steps) noexcept
+{
+    if (steps == 0)
+        return;
+    // advanceNoise with the state in registers; the pink sum is only formed for
+    // the last step, the one that is kept.
+    auto s = noiseState;
+    double y0 = noiseLowpass[0], y1 = noiseLowpass[1], y2 = noiseLowpass[2], y3 = noiseLowpass[3];
+    const double c0 = noiseCoefficient[0], c1 = noiseCoefficient[1], c2 = noiseCoefficient[2], c3 = noiseCoefficient[3];
+    double white = whiteSample;
+    for (std::size_t i = 0; i < steps; ++i)
+    {
+        s ^= s >> 12;
+        s ^= s << 25;
+        s ^= s >> 27;
+        white = (double) ((s * 0x2545F4914F6CDD1Dull) >> 11) * 0x1.0p-53 * 2.0 - 1.0;
+        y0 += (white - y0) * c0;
+        y1 += (white - y1) * c1;
+        y2 += (white - y2) * c2;
+        y3 += (white - y3) * c3;
+    }
+    noiseState = s;
+    noiseLowpass[0] = y0;
+    noiseLowpass[1] = y1;
+    noiseLowpass[2] = y2;
+    noiseLowpass[3] = y3;
+    const double pink = 0.08 * white + 0.34 * y0 + 0.27 * y1 + 0.19 * y2 + 0.12 * y3;
+    whiteSample = white;
+    pinkSample = std::clamp (pink, -1.0, 1.0);
+    noiseAdvanceCount += steps;
+}
+
+void Oscillator::advanceSilentFrames (std::size_t steps) noexcept
+{
+    if (steps == 0)
+        return;
+    updateBaseIncrements();
+    oneShotFrame = false;
+    for (std::size_t r = 0; r < rowCount; ++r)
+    {
+        RowState row = rows[r];
+        const double dt = baseIncrement[r];
+        for (std::size_t i = 0; i < steps; ++i)
+        {
+            advanceSquareAndTriangle (row, dt);
+            advancePhase (row, dt);
+        }
+        rows[r] = row;
+        rightRowSample[r] = 0.0f;
+    }
+}
+
 void Oscillator::latchFault() noexcept
 {
     faultLatched = true;
@@ -451,16 +503,12 @@ bool Oscillator::processOneSampleBatchWithoutDrift (Oscillator* const* copies, s
         auto& copy = *copies[k];
         if (! copy.isReady())
             return false;
+        if (! copy.noiseHeldBack)
+            copy.advanceNoise();
         if (copy.noteActive)
-        {
             copy.updateBaseIncrements();
-            copy.advanceNoise();
-        }
         else
-        {
-            copy.advanceNoise();
             copy.silenceWhileIdle (out + 3 * k);
-        }
     }
 
     return renderQueuedFrames (copies, count, out, nullptr);
@@ -512,7 +560,8 @@ bool Oscillator::processOneSampleBatch (Oscillator* const* copies, std::size_t c
                 if (! copy.isReady())
                     return false;
                 copy.updateBaseIncrements();
-                copy.advanceNoise();
+                if (! copy.noiseHeldBack)
+                    copy.advanceNoise();
                 std::array<double, 3> increments { copy.baseIncrement[0], copy.baseIncrement[1], copy.baseIncrement[2] };
                 if (copy.drift.getDepth() != 0.0)
                     increments = copy.driftedIncrements (copy.advanceReducedDriftRatios());
@@ -539,7 +588,8 @@ bool Oscillator::processOneSampleBatch (Oscillator* const* copies, std::size_t c
         if (! copy.isReady())
             return false;
 
-        copy.advanceNoise();
+        if (! copy.noiseHeldBack)
+            copy.advanceNoise();
         if (copy.noteActive)
         {
             copy.updateBaseIncrements();
@@ -573,7 +623,8 @@ bool Oscillator::processStems (float* row0, float* row1, float* row2, std::size_
     {
         for (std::size_t i = 0; i < frames; ++i)
         {
-            advanceNoise();
+            if (! noiseHeldBack)
+                advanceNoise();
             if (drifting)
             {
                 if (reducedDriftProcessing)
@@ -593,7 +644,8 @@ bool Oscillator::processStems (float* row0, float* row1, float* row2, std::size_
     updateBaseIncrements();
     for (std::size_t i = 0; i < frames; ++i)
     {
-        advanceNoise();
+        if (! noiseHeldBack)
+            advanceNoise();
         std::array<double, 3> increments { baseIncrement[0], baseIncrement[1], baseIncrement[2] };
         if (drifting)
             increments = driftedIncrements (reducedDriftProcessing ? advanceReducedDriftRatios() : fullDriftRatios());

@@ -118,6 +118,37 @@ public:
         return true;
     }
 
+    //==============================================================================
+    // Work an owner may hold back for a whole block and settle at its end. Within
+    // a block a silent copy's timing and any copy's noise are read by nothing
+    // else, so running them late, in tight loops, gives the same numbers.
+
+    /** True when none of the rows plays white or pink noise. */
+    bool rowsIgnoreNoise() const noexcept
+    {
+        for (const auto& row : rows)
+            if (row.waveform == whiteNoise || row.waveform == pinkNoise)
+                return false;
+        return true;
+    }
+    /** While held back, the batch renderers and processStems leave the noise
+        alone; the owner then runs advanceNoiseSteps for the samples it rendered. */
+    void holdBackNoise (bool held) noexcept { noiseHeldBack = held; }
+    bool isNoiseHeldBack() const noexcept { return noiseHeldBack; }
+    /** The noise generator advanced by `steps` samples, as that many advanceNoise calls. */
+    void advanceNoiseSteps (std::size_t steps) noexcept;
+    /** A sounding silent copy with only analog rows and no drift: its frames are
+        phase-only frames at the base increments, which nothing changes while
+        its voice's pitch and copy settings hold still. */
+    bool silentFramesCanBeHeldBack() const noexcept
+    {
+        return copySilent && noteActive && wavetableRowMask == 0 && oneShotRowMask == 0 && drift.getDepth() == 0.0
+            && isReady();
+    }
+    /** `steps` phase-only frames at the base increments, as the batch renderer
+        would have run them one by one (the noise is separate). */
+    void advanceSilentFrames (std::size_t steps) noexcept;
+
     static double polyBlep (double t, double dt) noexcept
     {
         if (dt <= 0.0)
@@ -241,6 +272,7 @@ private:
     bool prepared = false;
     bool faultLatched = false;
     bool copySilent = false;
+    bool noiseHeldBack = false;
     double pitchRatio[rowCount] { 1.0, 1.0, 1.0 };
     bool pitchDirty[rowCount] { true, true, true };
     std::uint8_t wavetableRowMask = 0;

@@ -4,6 +4,7 @@
 // (and sound different) when its gain comes back.
 
 #include "DSP/TembraV2/Oscillator.h"
+#include "VoiceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -69,5 +70,117 @@ TEST (VoiceSilentCopies, ShortcutKeepsTheTimingOfTheFullPhaseOnlyFrameBitForBit)
             }
             EXPECT_EQ (shortcut.noiseStateForTest(), full.noiseStateForTest());
         }
+    }
+}
+
+// The batch renderer runs a silent copy's phase-only frames, and the noise of
+// copies whose rows do not play it, after the samples instead of between them.
+// The late form must land on exactly the state of the sample-by-sample one.
+TEST (VoiceSilentCopies, WorkHeldBackForABlockLandsOnTheSampleBySampleState)
+{
+    struct Case
+    {
+        double hz;
+        std::size_t samples;
+    };
+    for (const Case c : { Case { 31.0, 1 }, Case { 440.0, 17 }, Case { 2637.0, 256 }, Case { 9000.0, 4096 } })
+    {
+        SCOPED_TRACE (c.hz);
+        Oscillator late;
+        Oscillator stepped;
+        prepareSilentCopy (late, c.hz, Oscillator::square);
+        prepareSilentCopy (stepped, c.hz, Oscillator::square);
+
+        ASSERT_TRUE (late.silentFramesCanBeHeldBack());
+        late.holdBackNoise (true);
+        for (std::size_t i = 0; i < c.samples; ++i)
+        {
+            Oscillator* copies[1] { &stepped };
+            float out[3];
+            ASSERT_TRUE (Oscillator::processOneSampleBatch (copies, 1, out));
+        }
+        // A held-back copy in a batch leaves its noise alone.
+        {
+            Oscillator probe;
+            prepareSilentCopy (probe, c.hz, Oscillator::square);
+            probe.holdBackNoise (true);
+            Oscillator* copies[1] { &probe };
+            float out[3];
+            ASSERT_TRUE (Oscillator::processOneSampleBatch (copies, 1, out));
+            EXPECT_EQ (probe.noiseAdvanceCountForTest(), 0u);
+        }
+        late.advanceSilentFrames (c.samples);
+        late.advanceNoiseSteps (c.samples);
+        late.holdBackNoise (false);
+
+        for (std::size_t r = 0; r < 3; ++r)
+        {
+            EXPECT_TRUE (sameBits (late.phaseForTest (r), stepped.phaseForTest (r))) << "row " << r;
+            EXPECT_TRUE (sameBits (late.rowState (r).triangleState, stepped.rowState (r).triangleState)) << "row " << r;
+        }
+        EXPECT_EQ (late.noiseStateForTest(), stepped.noiseStateForTest());
+        EXPECT_EQ (late.noiseAdvanceCountForTest(), stepped.noiseAdvanceCountForTest());
+        EXPECT_TRUE (sameBits (late.whiteSampleForTest(), stepped.whiteSampleForTest()));
+        EXPECT_TRUE (sameBits (late.pinkSampleForTest(), stepped.pinkSampleForTest()));
+    }
+}
+
+// The same at the level of the voice: a voice rendered by the batch renderer
+// (which holds work back) and its twin rendered sample by sample through the
+// single-voice entry stay bit-identical while the held-back copies start to be
+// heard or a row starts reading the noise.
+TEST (VoiceSilentCopies, BatchWithHeldBackWorkMatchesTheSingleVoiceEntryBitForBit)
+{
+    using namespace quarmelo::test::voice;
+    struct Change
+    {
+        const char* name;
+        void (*apply) (ZedudeZ1Parameters&);
+    };
+    const Change changes[] {
+        { "copies join", [] (ZedudeZ1Parameters& p) { p.rows[0].copies = 6; p.rows[0].unison = 0.5; p.rows[0].spread = 20.0; } },
+        { "row turns to pink noise", [] (ZedudeZ1Parameters& p) { p.rows[1].type = 6; p.rows[1].level = 0.7; } },
+        { "row turns to white noise", [] (ZedudeZ1Parameters& p) { p.rows[2].type = 5; p.rows[2].level = 0.5; } },
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.name);
+        ZedudeZ1Parameters p;
+        p.rows[0].type = 1;
+        p.rows[1].type = 2;
+        p.rows[1].level = 0.0;
+        p.rows[2].level = 0.0;
+        p.ampEnvelope = { 0.005f, 0.1f, 0.8f, 0.05f, 0.0f, 0.0f, 0.0f };
+        auto batched = makeVoice (p, 2, 99);
+        auto single = makeVoice (p, 2, 99);
+        ASSERT_TRUE (batched != nullptr && single != nullptr);
+        batched->noteOn (57, 0.9f, 1);
+        single->noteOn (57, 0.9f, 1);
+
+        std::vector<float> bl (block), br (block), sl (block), sr (block);
+        for (std::size_t b = 0; b < 30; ++b)
+        {
+            if (b == 12)
+            {
+                change.apply (p);
+                batched->setModulatedParameters (p);
+                single->setModulatedParameters (p);
+            }
+            if (b == 24)
+            {
+                batched->noteOff();
+                single->noteOff();
+            }
+            std::fill (bl.begin(), bl.end(), 0.0f);
+            std::fill (br.begin(), br.end(), 0.0f);
+            std::fill (sl.begin(), sl.end(), 0.0f);
+            std::fill (sr.begin(), sr.end(), 0.0f);
+            ZedudeZ1Voice::renderBatch (batched.get(), 1, bl.data(), br.data(), block);
+            single->render (sl.data(), sr.data(), block);
+            ASSERT_EQ (0, std::memcmp (bl.data(), sl.data(), block * sizeof (float))) << "block " << b;
+            ASSERT_EQ (0, std::memcmp (br.data(), sr.data(), block * sizeof (float))) << "block " << b;
+        }
+        for (std::size_t k = 0; k < 8; ++k)
+            EXPECT_EQ (batched->oscillatorForTest (k).noiseStateForTest(), single->oscillatorForTest (k).noiseStateForTest());
     }
 }
