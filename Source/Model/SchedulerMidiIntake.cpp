@@ -57,28 +57,20 @@ SchedulerMessage SchedulerMidiIntake::decode (const juce::MidiMessageMetadata& e
 
 bool SchedulerMidiIntake::endsSound (const juce::MidiMessageMetadata& event) noexcept
 {
-    if (event.data == nullptr || event.numBytes < 3)
-        return false;
+    const auto message = decode (event);
 
-    const int status = event.data[0];
-
-    if (! isChannelStatus (status))
-        return false;
-
-    const int kind = status & 0xF0;
-    const int data1 = event.data[1] & 0x7F;
-    const int data2 = event.data[2];
-
-    if (kind == 0x80)
-        return true;
-
-    if (kind == 0x90)
-        return (data2 & 0x7F) == 0;
-
-    if (kind == 0xB0)
-        return data1 == controllerAllSoundOff
-            || data1 == controllerAllNotesOff
-            || (data1 == controllerSustain && (data2 & 0x40) == 0);
+    switch (message.type)
+    {
+        case SchedulerMessage::Type::noteOff:
+        case SchedulerMessage::Type::allSoundOff:
+        case SchedulerMessage::Type::allNotesOff:
+            return true;
+        case SchedulerMessage::Type::sustain:
+            return message.value < 64; // a pedal release
+        case SchedulerMessage::Type::noteOn:
+        case SchedulerMessage::Type::ignored:
+            break;
+    }
 
     return false;
 }
