@@ -79,6 +79,7 @@ bool StereoDelayDSP::prepare (double rate, std::size_t blockSize)
     maxBlockSize = blockSize;
     writeIndex = 0;
     tagGeneration = 1;
+    filledSlots = 0;
     resetRequestsSeen = resetRequests.load (std::memory_order_acquire);
     faultRequestsSeen = faultRequests.load (std::memory_order_acquire);
     faultLatched = false;
@@ -263,6 +264,7 @@ void StereoDelayDSP::synchronizeTargets (bool snap) noexcept
 
 void StereoDelayDSP::raiseTagGeneration() noexcept
 {
+    filledSlots = 0;
     if (tagGeneration == std::numeric_limits<std::uint64_t>::max())
     {
         std::fill (sampleTags.begin(), sampleTags.end(), 0);
@@ -347,8 +349,15 @@ float StereoDelayDSP::readFractional (std::size_t channel, double delaySamples) 
 
 void StereoDelayDSP::readFractionalPair (double delaySamples, float& left, float& right) noexcept
 {
+    if (! readPairAt (delaySamples, writeIndex, false, left, right))
+        latchFiniteFault();
+}
+
+bool StereoDelayDSP::readPairAt (double delaySamples, std::size_t writePosition, bool tagsCurrent, float& left,
+                                 float& right) noexcept
+{
     const double cap = (double) capacity;
-    double position = (double) writeIndex - delaySamples;
+    double position = (double) writePosition - delaySamples;
     while (position < 0.0)
         position += cap;
     while (position >= cap)
@@ -373,23 +382,35 @@ void StereoDelayDSP::readFractionalPair (double delaySamples, float& left, float
     const auto& weights = lagrangeWeights;
     double sumLeft = 0.0, sumRight = 0.0;
     std::size_t index = k >= 2 ? k - 2 : k + capacity - 2;
-    for (std::size_t tap = 0; tap < 6; ++tap)
+    if (tagsCurrent && index + 6 <= capacity)
     {
-        if (sampleTags[index] == tagGeneration)
+        // Every tap holds a current sample and none wraps: a plain six-tap sum.
+        const float* tapsLeft = leftLine.data() + index;
+        const float* tapsRight = rightLine.data() + index;
+        for (std::size_t tap = 0; tap < 6; ++tap)
         {
-            sumLeft += weights[tap] * (double) leftLine[index];
-            sumRight += weights[tap] * (double) rightLine[index];
+            sumLeft += weights[tap] * (double) tapsLeft[tap];
+            sumRight += weights[tap] * (double) tapsRight[tap];
         }
-        index = index + 1 == capacity ? 0 : index + 1;
+    }
+    else
+    {
+        for (std::size_t tap = 0; tap < 6; ++tap)
+        {
+            if (tagsCurrent || sampleTags[index] == tagGeneration)
+            {
+                sumLeft += weights[tap] * (double) leftLine[index];
+                sumRight += weights[tap] * (double) rightLine[index];
+            }
+            index = index + 1 == capacity ? 0 : index + 1;
+        }
     }
     left = right = 0.0f;
     if (! std::isfinite (sumLeft) || ! std::isfinite (sumRight))
-    {
-        latchFiniteFault();
-        return;
-    }
+        return false;
     left = suppressDenormal ((float) sumLeft);
     right = suppressDenormal ((float) sumRight);
+    return true;
 }
 
 void StereoDelayDSP::process (float* left, float* right, std::size_t n) noexcept
@@ -403,96 +424,81 @@ void StereoDelayDSP::process (float* left, float* right, std::size_t n) noexcept
     synchronizeTargets (false);
     consumePendingFiniteFault();
 
-    for (std::size_t i = 0; i < n; ++i)
+    if (restsSilently (left, right, n))
+        return;
+    for (std::size_t i = 0; i < n;)
     {
-        float inL = left[i], inR = right[i];
-        const bool badInput = ! std::isfinite (inL) || ! std::isfinite (inR);
-        if (! std::isfinite (inL))
-            inL = 0.0f;
-        if (! std::isfinite (inR))
-            inR = 0.0f;
-        if (badInput)
-            latchFiniteFault();
-
-        left[i] = inL;
-        right[i] = inR;
-        if (faultLatched)
-            continue;
-
-        const float feedback = feedbackSmoother.next() * 0.01f;
-        const float mix = mixSmoother.next() * 0.01f;
-        const float enable = enableSmoother.next();
-        if (silent && enable <= 0.0f)
-            continue;
-
-        double from = 0.0, to = 0.0;
-        const double fraction = nextTimeReadPositions (from, to);
-        float wetL = 0.0f, wetR = 0.0f;
-        readFractionalPair (from, wetL, wetR);
-        if (fraction > 0.0)
+        if (! faultLatched && ! silent)
         {
-            float toL = 0.0f, toR = 0.0f;
-            readFractionalPair (to, toL, toR);
-            wetL = wetL + (float) fraction * (toL - wetL);
-            wetR = wetR + (float) fraction * (toR - wetR);
-        }
-        if (faultLatched)
-            continue;
-
-        stability.processStereo (&wetL, &wetR, 1);
-        if (! std::isfinite (wetL) || ! std::isfinite (wetR))
-        {
-            latchFiniteFault();
-            continue;
-        }
-
-        const float writeL = enable * inL + feedback * wetL;
-        const float writeR = enable * inR + feedback * wetR;
-        if (! std::isfinite (writeL) || ! std::isfinite (writeR))
-        {
-            latchFiniteFault();
-            continue;
-        }
-        leftLine[writeIndex] = suppressDenormal (writeL);
-        rightLine[writeIndex] = suppressDenormal (writeR);
-
-        float outL = inL, outR = inR;
-        if (mix >= 1.0f)
-        {
-            outL = (1.0f - enable) * inL + wetL;
-            outR = (1.0f - enable) * inR + wetR;
-        }
-        else if (mix > 0.0f)
-        {
-            const float dryGain = 1.0f - (1.0f - std::sqrt (std::max (1.0f - mix, 0.0f))) * enable;
-            const float wetGain = std::sqrt (mix);
-            outL = dryGain * inL + wetGain * wetL;
-            outR = dryGain * inR + wetGain * wetR;
-        }
-        left[i] = std::isfinite (outL) ? outL : 0.0f;
-        right[i] = std::isfinite (outR) ? outR : 0.0f;
-
-        sampleTags[writeIndex] = tagGeneration;
-        writeIndex = writeIndex + 1 == capacity ? 0 : writeIndex + 1;
-
-        if (! parameters.enabled && enable <= 0.0f)
-        {
-            const bool quiet = std::fabs (wetL) < 1.0e-5f && std::fabs (wetR) < 1.0e-5f;
-            silenceRun = quiet ? silenceRun + 1 : 0;
-            if ((double) silenceRun >= std::ceil (std::max (from, to)) + 6.0)
+            const std::size_t run = finitePrefix (left + i, right + i, runLength (n - i));
+            if (run > 0)
             {
-                raiseTagGeneration();
-                silenceRun = 0;
-                silent = true;
-                stability.reset();
-                left[i] = inL;
-                right[i] = inR;
+                processRun (left + i, right + i, run);
+                i += run;
+                continue;
             }
         }
-        else
-        {
-            silenceRun = 0;
-        }
+        processSample (left[i], right[i]);
+        ++i;
+    }
+}
+
+void StereoDelayDSP::processSample (float& left, float& right) noexcept
+{
+    float inL = left, inR = right;
+    const bool badInput = ! std::isfinite (inL) || ! std::isfinite (inR);
+    if (! std::isfinite (inL))
+        inL = 0.0f;
+    if (! std::isfinite (inR))
+        inR = 0.0f;
+    if (badInput)
+        latchFiniteFault();
+
+    left = inL;
+    right = inR;
+    if (faultLatched)
+        return;
+
+    const float feedback = feedbackSmoother.next() * 0.01f;
+    const float mix = mixSmoother.next() * 0.01f;
+    const float enable = enableSmoother.next();
+    if (silent && enable <= 0.0f)
+        return;
+
+    double from = 0.0, to = 0.0;
+    const double fraction = nextTimeReadPositions (from, to);
+    float wetL = 0.0f, wetR = 0.0f;
+    readFractionalPair (from, wetL, wetR);
+    if (fraction > 0.0)
+    {
+        float toL = 0.0f, toR = 0.0f;
+        readFractionalPair (to, toL, toR);
+        wetL = wetL + (float) fraction * (toL - wetL);
+        wetR = wetR + (float) fraction * (toR - wetR);
+    }
+    if (faultLatched)
+        return;
+
+    stability.processStereo (&wetL, &wetR, 1);
+    if (! std::isfinite (wetL) || ! std::isfinite (wetR))
+    {
+        latchFiniteFault();
+        return;
+    }
+
+    const float writeL = enable * inL + feedback * wetL;
+    const float writeR = enable * inR + feedback * wetR;
+    if (! std::isfinite (writeL) || ! std::isfinite (writeR))
+    {
+        latchFiniteFault();
+        return;
+    }
+    writeFrame (writeL, writeR);
+    mixOutput (inL, inR, wetL, wetR, mix, enable, left, right);
+    if (detectSilence (wetL, wetR, enable, std::max (from, to)))
+    {
+        left = inL;
+        right = inR;
     }
 }
 } // namespace vornith::dsp

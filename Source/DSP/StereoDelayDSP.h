@@ -86,12 +86,45 @@ private:
     double targetDelaySamples() const noexcept;
     static float suppressDenormal (float value) noexcept;
 
+    // The per-sample loop, and the same loop run over a stretch of samples at once.
+    // Every repeat is read from before the stretch (it is shorter than the shortest
+    // delay), so the stretch reads all its repeats first, sends them through the tape
+    // transport in one call, then writes and mixes sample by sample.
+    struct ControlState
+    {
+        LinearSmoother feedback, mix, enable;
+        double settledDelay = 0.0, transitionFrom = 0.0, transitionTo = 0.0, queuedDelay = 0.0;
+        bool hasQueuedDelay = false;
+        std::uint32_t transitionRemaining = 0;
+    };
+    static constexpr std::size_t longestRun = 256;
+
+    void processSample (float& left, float& right) noexcept;
+    bool restsSilently (const float* left, const float* right, std::size_t n) const noexcept;
+    /** How many samples from the start have both channels finite. */
+    static std::size_t finitePrefix (const float* left, const float* right, std::size_t n) noexcept;
+    std::size_t runLength (std::size_t available) const noexcept;
+    void processRun (float* left, float* right, std::size_t n) noexcept;
+    ControlState captureControls() const noexcept;
+    /** Puts the controls back as they stood and steps them again: `withReads` samples
+        that read the line, then `smoothersOnly` samples of a silent delay. */
+    void replayControls (const ControlState& start, std::size_t withReads, std::size_t smoothersOnly) noexcept;
+    bool readPairAt (double delaySamples, std::size_t writePosition, bool tagsCurrent, float& left,
+                     float& right) noexcept;
+    void writeFrame (float writeL, float writeR) noexcept;
+    static void mixOutput (float inL, float inR, float wetL, float wetR, float mix, float enable, float& left,
+                           float& right) noexcept;
+    bool detectSilence (float wetL, float wetR, float enable, double longestDelay) noexcept;
+
     StereoDelayParameters parameters;
     std::vector<float> leftLine, rightLine;
     std::vector<std::uint64_t> sampleTags;
     std::size_t writeIndex = 0, capacity = 0, maxBlockSize = 0;
     double sampleRate = 0.0;
     std::uint64_t tagGeneration = 1;
+    /** How many of the newest slots (up to the capacity) were written since the line was
+        last emptied: every one of them carries the current tag. */
+    std::size_t filledSlots = 0;
 
     LinearSmoother feedbackSmoother, mixSmoother, enableSmoother;
 

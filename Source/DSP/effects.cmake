@@ -7,12 +7,14 @@ set(QUARMELO_SOURCES
     RecoveredStability/src/StabilityColoration.cpp
     RecoveredStability/src/StabilityDSP.cpp
     StereoDelayDSP.cpp
+    StereoDelayDSPRun.cpp
     Effects/DelayBlock.cpp
     Effects/LoFi/LoFiCore.cpp
     Effects/Reverb/ReverbModes.cpp
     Effects/Reverb/ReverbComponents.cpp
     Effects/Reverb/ReverbCore.cpp
     Effects/Reverb/ReverbRender.cpp
+    Effects/Reverb/ReverbRuns.cpp
     Effects/Saturation/SaturationCore.cpp
     Effects/Saturation/SaturationModels.cpp
     Effects/Saturation/SaturationStereo.cpp

@@ -126,6 +126,19 @@ private:
     template <bool settled>
     void renderWetLanes (const float* left, const float* right, std::size_t n) noexcept;
     bool delayLinesSettled() const noexcept;
+    /** `renderWetLanes<true>` for a block in which neither line scale moves, in runs
+        shorter than every line's delay (see ReverbRuns.cpp). */
+    void renderWetRuns (const float* left, const float* right, std::size_t n) noexcept;
+    struct RunScratch;
+    void renderRun (const float* left, const float* right, std::size_t offset, std::size_t n,
+                    const std::array<float, numEarlyUnits>& earlyDelay,
+                    const std::array<float, numTankLines>& tankDelay, RunScratch& scratch, float& inputPeak) noexcept;
+    void runFrontEnd (const float* left, const float* right, std::size_t n, RunScratch& scratch,
+                      float& inputPeak) noexcept;
+    void runEarlyUnits (std::size_t n, const std::array<float, numEarlyUnits>& earlyDelay, RunScratch& scratch) noexcept;
+    void runTankReads (std::size_t n, const std::array<float, numTankLines>& tankDelay, RunScratch& scratch) noexcept;
+    void runTankLoop (std::size_t offset, std::size_t n, RunScratch& scratch) noexcept;
+    void runTankWrites (std::size_t n, const RunScratch& scratch) noexcept;
     void runStabilityStage (std::size_t n) noexcept;
     void mixWet (float* left, float* right, std::size_t n) noexcept;
     void sizeBuffers (double rate);

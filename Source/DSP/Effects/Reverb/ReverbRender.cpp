@@ -166,7 +166,9 @@ void ReverbCore::renderWet (const float* left, const float* right, std::size_t n
 {
     // Until every line has gone round once, reads must treat unwritten cells as silence;
     // after that the cheaper banked reads give the same values.
-    if (delayLinesSettled())
+    if (delayLinesSettled() && earlyScaleSmoother.remaining == 0 && tankScaleSmoother.remaining == 0)
+        renderWetRuns (left, right, n);
+    else if (delayLinesSettled())
         renderWetLanes<true> (left, right, n);
     else
         renderWetLanes<false> (left, right, n);

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 
 namespace oskel::dsp::stability
 {
@@ -30,6 +32,9 @@ public:
     float beginSteady (float colour) noexcept;
     /** `processFrame` for both channels at once (left in lane 0, right in lane 1). */
     lanes::Float4 processSteady (lanes::Float4 frame, float amount) noexcept;
+    /** `processSteady` over a run of frames, in place: each channel's frames become the
+        coloured ones. */
+    void processSteadyBlock (float* left, float* right, std::size_t n, float amount) noexcept;
 
 private:
     /** The filter's last two inputs and outputs, left channel in lane 0, right in lane 1. */
@@ -87,5 +92,51 @@ inline lanes::Float4 StabilityColoration::processSteady (lanes::Float4 x, float 
     if (c <= 0.0f)
         return x;
     return lanes::suppressDenormal (lanes::finiteOrZero (y / (splat (1.0f) + splat (0.65f * c * c) * lanes::absOf (y))));
+}
+
+inline void StabilityColoration::processSteadyBlock (float* left, float* right, std::size_t n, float amount) noexcept
+{
+    using lanes::splat;
+    // The filter recursion runs frame by frame with both channels side by side; the
+    // compression that follows has no memory, so it runs four frames at a time.
+    const lanes::Float4 c0 = splat (b0), c1 = splat (b1), c2 = splat (b2), d1 = splat (a1), d2 = splat (a2);
+    lanes::Float4 x1 = history.x1, x2 = history.x2, y1 = history.y1, y2 = history.y2;
+    const bool compress = amount > 0.0f;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const lanes::Float4 x = lanes::frame (left[i], right[i]);
+        lanes::Float4 y = c0 * x + c1 * x1 + c2 * x2 - d1 * y1 - d2 * y2;
+        y = lanes::suppressDenormal (lanes::finiteOrZero (y));
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        if (compress)
+        {
+            left[i] = y[0];
+            right[i] = y[1];
+        }
+    }
+    history.x1 = x1;
+    history.x2 = x2;
+    history.y1 = y1;
+    history.y2 = y2;
+    if (! compress)
+        return;
+
+    const lanes::Float4 k = splat (0.65f * amount * amount), one = splat (1.0f);
+    for (float* channel : { left, right })
+    {
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            lanes::Float4 y;
+            std::memcpy (&y, channel + i, sizeof (y));
+            y = lanes::suppressDenormal (lanes::finiteOrZero (y / (one + k * lanes::absOf (y))));
+            std::memcpy (channel + i, &y, sizeof (y));
+        }
+        for (; i < n; ++i)
+            channel[i] = suppressDenormal (finiteOrZero (channel[i] / (1.0f + 0.65f * amount * amount * std::fabs (channel[i]))));
+    }
 }
 } // namespace oskel::dsp::stability

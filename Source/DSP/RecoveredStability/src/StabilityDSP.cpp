@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace oskel::dsp::stability
 {
@@ -231,47 +232,88 @@ void StabilityDSP::planSteadyBlock() noexcept
 }
 
 // The general loop above for a block in which no control moves and the overtaking read
-// stays shut (the usual case): the same arithmetic per sample with the settings, the
-// motion depths and the mix decisions worked out once.
+// stays shut (the usual case). Nothing feeds back inside the transport, so a block runs
+// in stages over short chunks: the frames go into the ring first, then the motion gives
+// every read delay, then the reads, the colour stage and the mix follow, each over the
+// whole chunk. Every sample gets the same arithmetic as in the general loop.
 void StabilityDSP::processSteady (float* left, float* right, std::size_t n, bool mono) noexcept
 {
-    using lanes::splat;
+    // A chunk must not overwrite what its own reads reach back to.
+    const auto reach = (std::size_t) std::ceil (motion.steadyDelayBound (steadyDepths)) + 2;
+    const std::size_t capacity = line.getCapacity();
+    const std::size_t chunkLimit = capacity > reach + steadyChunk ? steadyChunk
+                                                                  : (capacity > reach + 1 ? capacity - reach - 1 : 1);
+    for (std::size_t done = 0; done < n;)
+    {
+        const std::size_t m = std::min (chunkLimit, n - done);
+        processSteadyChunk (left + done, mono ? nullptr : right + done, m, reach);
+        done += m;
+    }
+}
+
+void StabilityDSP::processSteadyChunk (float* left, float* right, std::size_t n, std::size_t reach) noexcept
+{
     const float d = driftSmoother.current;
     const float g = enableSmoother.current;
     const float m = mixSmoother.current;
     const float c = colourSmoother.current;
-    const auto& depths = steadyDepths;
-    const bool passThrough = d <= 0.0f && c <= 0.0f;
-    const bool blend = (c > 0.0f || d > 0.0f) && m > 0.0f;
-    const float colourAmount = colour.beginSteady (c);
+    const bool mono = right == nullptr;
 
+    alignas (16) float inLeft[steadyChunk], inRight[steadyChunk], xLeft[steadyChunk], xRight[steadyChunk];
+    alignas (16) double delayLeft[steadyChunk], delayRight[steadyChunk];
     for (std::size_t i = 0; i < n; ++i)
+        inLeft[i] = finiteOrZero (left[i]);
+    for (std::size_t i = 0; i < n; ++i)
+        inRight[i] = mono ? inLeft[i] : finiteOrZero (right[i]);
+
+    const bool tagsCurrent = line.filledSlots() >= reach;
+    const std::size_t first = line.pushBlock (inLeft, inRight, n);
+    motion.steadyDelays (steadyDepths, delayLeft, delayRight, n);
+
+    const std::size_t capacity = line.getCapacity();
+    const auto readInto = [&] (auto tagsKnown)
     {
-        const float inLeft = left[i];
-        const lanes::Float4 a = lanes::finiteOrZero (lanes::frame (inLeft, mono ? inLeft : right[i]));
-
-        double delayLeft = 0.0, delayRight = 0.0;
-        motion.nextSteady (depths, delayLeft, delayRight);
-        const auto b = line.pushAndReadForward ({ a[0], a[1] }, std::max (delayLeft, 0.0), std::max (delayRight, 0.0));
-        const lanes::Float4 x = a + splat (g) * (lanes::frame (b[0], b[1]) - a);
-
-        const lanes::Float4 coloured = colour.processSteady (x, colourAmount);
-        lanes::Float4 y = a;
-        if (passThrough)
+        std::size_t slot = first;
+        for (std::size_t i = 0; i < n; ++i)
         {
-            left[i] = y[0];
-            if (! mono)
-                right[i] = y[1];
-            continue;
+            const float bLeft = line.readForwardAt<decltype (tagsKnown)::value> (0, slot, std::max (delayLeft[i], 0.0));
+            const float bRight = line.readForwardAt<decltype (tagsKnown)::value> (1, slot, std::max (delayRight[i], 0.0));
+            xLeft[i] = inLeft[i] + g * (bLeft - inLeft[i]);
+            xRight[i] = inRight[i] + g * (bRight - inRight[i]);
+            slot = slot + 1 == capacity ? 0 : slot + 1;
         }
+    };
+    if (tagsCurrent)
+        readInto (std::true_type {});
+    else
+        readInto (std::false_type {});
 
-        if (blend)
-            y = lanes::finiteOrZero (a * splat (1.0f - m)
-                                     + lanes::suppressDenormal (lanes::finiteOrZero (coloured)) * splat (m));
-        y = lanes::suppressDenormal (y);
-        left[i] = y[0];
+    // The colour filter runs whether or not its output is heard, so its state stays current.
+    const float colourAmount = colour.beginSteady (c);
+    colour.processSteadyBlock (xLeft, xRight, n, colourAmount);
+
+    if (d <= 0.0f && c <= 0.0f)
+    {
+        std::copy (inLeft, inLeft + n, left);
         if (! mono)
-            right[i] = y[1];
+            std::copy (inRight, inRight + n, right);
+        return;
     }
+    const bool blend = (c > 0.0f || d > 0.0f) && m > 0.0f;
+    const auto finish = [&] (const float* in, const float* coloured, float* out)
+    {
+        if (! blend)
+        {
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = suppressDenormal (in[i]);
+            return;
+        }
+        const float keep = 1.0f - m;
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = suppressDenormal (finiteOrZero (in[i] * keep + suppressDenormal (finiteOrZero (coloured[i])) * m));
+    };
+    finish (inLeft, xLeft, left);
+    if (! mono)
+        finish (inRight, xRight, right);
 }
 } // namespace oskel::dsp::stability

@@ -55,6 +55,7 @@ private:
     bool controlsAtRest() const noexcept;
     void planSteadyBlock() noexcept;
     void processSteady (float* left, float* right, std::size_t n, bool mono) noexcept;
+    void processSteadyChunk (float* left, float* right, std::size_t n, std::size_t reach) noexcept;
     void synchronizeTargets (bool snap) noexcept;
     void consumePendingReset() noexcept;
     void setSmootherLengths() noexcept;
@@ -74,6 +75,7 @@ private:
     // depths hold from call to call; the delay calls once per sample, so they are worked
     // out once and kept until a setting changes, a reset lands or the rate law changes.
     StabilityMotion::SteadyDepths steadyDepths;
+    static constexpr std::size_t steadyChunk = 256;
     bool steadyPlanned = false;
 
     double sampleRate = 0.0;

@@ -24,10 +24,12 @@ bool StabilityDelayLine::prepare (double sampleRate)
         tags.clear();
         capacity = 0;
         writeIndex = 0;
+        filled = 0;
         return false;
     }
     capacity = wanted;
     writeIndex = 0;
+    filled = 0;
     tagGeneration = 1;
     return true;
 }
@@ -35,6 +37,7 @@ bool StabilityDelayLine::prepare (double sampleRate)
 void StabilityDelayLine::reset() noexcept
 {
     writeIndex = 0;
+    filled = 0;
     if (tagGeneration == std::numeric_limits<std::uint64_t>::max())
     {
         std::fill (tags.begin(), tags.end(), 0);

@@ -184,4 +184,96 @@ MotionFrame StabilityMotion::next (float drift, float rate, float spread) noexce
     advancePhases (e > 0.0);
     return frame;
 }
+
+double StabilityMotion::steadyDelayBound (const SteadyDepths& depths) const noexcept
+{
+    // Each group of three sines sums to at most 3 (the rotors keep unit length to far
+    // better than the margin here).
+    const double swing = depths.moving ? 3.001 * (std::fabs (depths.wowDepth) + std::fabs (depths.flutterDepth)) : 0.0;
+    return sampleRate * (0.001 + 0.03 * swing);
+}
+
+void StabilityMotion::advancePhasesOnly (std::size_t n) noexcept
+{
+    using namespace motionPairs;
+    Double2 phase[3] = { load (&phases[0]), load (&phases[2]), load (&phases[4]) };
+    const Double2 increment[3] = { load (&increments[0]), load (&increments[2]), load (&increments[4]) };
+    const Double2 limit { twoPi, twoPi };
+    const Mask2 limitBits { std::bit_cast<std::int64_t> (twoPi), std::bit_cast<std::int64_t> (twoPi) };
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t k = 0; k < 3; ++k)
+        {
+            // "next - (wrapped ? 2 pi : 0)", as `advancePhases` steps them.
+            const Double2 next = phase[k] + increment[k];
+            const Mask2 wrapBits = (next > limit) & limitBits;
+            Double2 wrap;
+            std::memcpy (&wrap, &wrapBits, sizeof (wrap));
+            phase[k] = next - wrap;
+        }
+    for (std::size_t k = 0; k < 3; ++k)
+        store (&phases[2 * k], phase[k]);
+}
+
+// The rotors between two re-derivations: the same products, sums and phase steps as
+// `nextSteady`, with the state held in registers for the whole run.
+void StabilityMotion::steadyRun (const SteadyDepths& depths, double* delayLeft, double* delayRight,
+                                 std::size_t n) noexcept
+{
+    using namespace motionPairs;
+    Double2 c0 = load (&rotorCos[0]), c1 = load (&rotorCos[2]), c2 = load (&rotorCos[4]);
+    Double2 s0 = load (&rotorSin[0]), s1 = load (&rotorSin[2]), s2 = load (&rotorSin[4]);
+    const Double2 stepC0 = load (&stepCos[0]), stepC1 = load (&stepCos[2]), stepC2 = load (&stepCos[4]);
+    const Double2 stepS0 = load (&stepSin[0]), stepS1 = load (&stepSin[2]), stepS2 = load (&stepSin[4]);
+    const Double2 offC0 = load (&offsetCos[0]), offC1 = load (&offsetCos[2]), offC2 = load (&offsetCos[4]);
+    const Double2 offS0 = load (&offsetSin[0]), offS1 = load (&offsetSin[2]), offS2 = load (&offsetSin[4]);
+    const double wowDepth = depths.wowDepth, flutterDepth = depths.flutterDepth, rate = sampleRate;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const Double2 r0 = s0 * offC0 + c0 * offS0, r1 = s1 * offC1 + c1 * offS1, r2 = s2 * offC2 + c2 * offS2;
+        const double wowLeft = wowDepth * (s0[0] + s0[1] + s1[0]);
+        const double flutterLeft = flutterDepth * (s1[1] + s2[0] + s2[1]);
+        const double wowRight = wowDepth * (r0[0] + r0[1] + r1[0]);
+        const double flutterRight = flutterDepth * (r1[1] + r2[0] + r2[1]);
+        delayLeft[i] = rate * (0.001 + 0.03 * (wowLeft + flutterLeft));
+        delayRight[i] = rate * (0.001 + 0.03 * (wowRight + flutterRight));
+        const Double2 n0 = c0 * stepC0 - s0 * stepS0, n1 = c1 * stepC1 - s1 * stepS1, n2 = c2 * stepC2 - s2 * stepS2;
+        s0 = s0 * stepC0 + c0 * stepS0;
+        s1 = s1 * stepC1 + c1 * stepS1;
+        s2 = s2 * stepC2 + c2 * stepS2;
+        c0 = n0;
+        c1 = n1;
+        c2 = n2;
+    }
+    store (&rotorCos[0], c0);
+    store (&rotorCos[2], c1);
+    store (&rotorCos[4], c2);
+    store (&rotorSin[0], s0);
+    store (&rotorSin[2], s1);
+    store (&rotorSin[4], s2);
+    advancePhasesOnly (n);
+    resyncCountdown -= (std::uint32_t) n;
+}
+
+void StabilityMotion::steadyDelays (const SteadyDepths& depths, double* delayLeft, double* delayRight,
+                                    std::size_t n) noexcept
+{
+    if (! depths.moving)
+    {
+        // No depth: both delays rest at 1 ms while the phases still run on.
+        const double rest = sampleRate * (0.001 + 0.03 * (0.0 + 0.0));
+        std::fill (delayLeft, delayLeft + n, rest);
+        std::fill (delayRight, delayRight + n, rest);
+        advancePhasesOnly (n);
+        rotorsStale = true;
+        return;
+    }
+    for (std::size_t done = 0; done < n;)
+    {
+        if (rotorsStale || resyncCountdown == 0)
+            resynchroniseRotors();
+        const std::size_t run = std::min<std::size_t> (n - done, resyncCountdown);
+        steadyRun (depths, delayLeft + done, delayRight + done, run);
+        done += run;
+    }
+}
 } // namespace oskel::dsp::stability

@@ -60,6 +60,10 @@ public:
     /** One step of `next` for a steady block: the same read delays and the same
         advance of the sines, without the overtaking read's bookkeeping. */
     void nextSteady (const SteadyDepths& depths, double& delayLeft, double& delayRight) noexcept;
+    /** `n` steps of `nextSteady` in a row, each step's two read delays stored in turn. */
+    void steadyDelays (const SteadyDepths& depths, double* delayLeft, double* delayRight, std::size_t n) noexcept;
+    /** No read delay of a steady block at these depths reaches further back than this. */
+    double steadyDelayBound (const SteadyDepths& depths) const noexcept;
 
     static double phaseOffsetFor (std::uint64_t seed, std::size_t index) noexcept;
     static double rateScaleForControl (float rate) noexcept;
@@ -76,6 +80,8 @@ public:
 
 private:
     void advancePhases (bool moving) noexcept;
+    void steadyRun (const SteadyDepths& depths, double* delayLeft, double* delayRight, std::size_t n) noexcept;
+    void advancePhasesOnly (std::size_t n) noexcept;
     void moveGate (double& gate, bool towardsOne) const noexcept;
     void updateRateCache (float rate) noexcept;
     void updateSpreadCache (double spread) noexcept;

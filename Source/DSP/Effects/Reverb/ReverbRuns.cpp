@@ -1,0 +1,371 @@
+// The reverb's wet render for the usual block: every line has filled and neither line
+// scale moves, so each line reads at one delay for the whole block. Each line is read
+// only at delays longer than the run being rendered, so what a run reads was written
+// before it started: a run reads every line for all its samples first, four samples at
+// a time, then runs the tank's feedback sample by sample, then writes the lines. Every
+// value gets exactly the arithmetic of the sample-by-sample render.
+#include "ReverbCore.h"
+#include "DSP/Effects/EffectLanes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace vornith::dsp::fx
+{
+namespace
+{
+using lanes::Float4;
+using lanes::Int4;
+using lanes::splat;
+
+constexpr std::size_t longestRun = 128;
+constexpr float silenceLevel = 3.1623e-5f;
+
+float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
+
+float softClip (float v) noexcept
+{
+    const float c = std::min (std::max (v, -3.0f), 3.0f);
+    const float c2 = c * c;
+    return c * (c2 + 27.0f) / (9.0f * c2 + 27.0f);
+}
+
+/** `std::min (std::max (delay, 1), readLimit)`, as `DelayLine::read` limits a delay. */
+float servedDelay (const ReverbCore::DelayLine& line, float delay) noexcept
+{
+    return std::min (delay >= 1.0f ? delay : 1.0f, line.readLimit);
+}
+
+/** One line read at a fixed delay over a run, four consecutive samples at a time. The
+    lanes are samples here; each gets the steps of `DelayLine::read` with the clock and
+    write position it has at that sample. */
+class RunReader
+{
+public:
+    RunReader (const ReverbCore::DelayLine& line, float delay, std::int32_t clock) noexcept
+        : data (line.buffer.data()), storage (line.storageSize), nominal (line.nominalLength), delay (delay),
+          clock (clock), write (line.writeIndex)
+    {
+    }
+
+    /** Samples i..i+3 of the run, read in order (i advances by 4 from 0). */
+    Float4 readFour() noexcept
+    {
+        const Int4 step { 0, 1, 2, 3 };
+        Int4 clocks = splat (clock) + step;
+        clocks -= (clocks >= splat (nominal)) & splat (nominal);
+        Int4 writes = splat (write) + step;
+        writes -= (writes >= splat (storage)) & splat (storage);
+
+        Float4 p = __builtin_convertvector (clocks, Float4) - splat (delay);
+        p = p < splat (0.0f) ? p + splat ((float) nominal) : p;
+        const Int4 whole = __builtin_convertvector (p, Int4);
+        const Float4 fraction = p - __builtin_convertvector (whole, Float4);
+
+        const Int4 length = splat (nominal);
+        Int4 offset = whole - clocks;
+        offset -= (whole >= length) & length;
+        offset -= (offset >= splat (0)) & length;
+        Int4 older = offset + writes;
+        older += (older < splat (0)) & splat (storage);
+        older += (older < splat (0)) & splat (storage);
+
+        Float4 a, b;
+        const Int4 inOrder = older == splat (older[0]) + step;
+        if ((inOrder[0] & inOrder[1] & inOrder[2] & inOrder[3]) != 0 && older[0] + 4 < storage)
+        {
+            // Four neighbouring cells and their successors: two plain loads.
+            a = lanes::load (data + older[0]);
+            b = lanes::load (data + older[0] + 1);
+        }
+        else
+        {
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                const std::int32_t cell = older[lane];
+                a[lane] = data[cell];
+                b[lane] = data[cell + 1 >= storage ? 0 : cell + 1];
+            }
+        }
+        advance (4);
+        return a + fraction * (b - a);
+    }
+
+private:
+    void advance (std::int32_t by) noexcept
+    {
+        clock += by;
+        while (clock >= nominal)
+            clock -= nominal;
+        write += by;
+        while (write >= storage)
+            write -= storage;
+    }
+
+    const float* data;
+    std::int32_t storage, nominal;
+    float delay;
+    std::int32_t clock, write;
+};
+
+/** Stores a run of values into a line from its write position on, as that many pushes
+    would, and moves the write position past them. */
+void writeRun (ReverbCore::DelayLine& line, const float* values, std::size_t n) noexcept
+{
+    float* data = line.buffer.data();
+    std::int32_t write = line.writeIndex;
+    for (std::size_t done = 0; done < n;)
+    {
+        const auto run = std::min<std::size_t> (n - done, (std::size_t) (line.storageSize - write));
+        std::memcpy (data + write, values + done, run * sizeof (float));
+        done += run;
+        write += (std::int32_t) run;
+        if (write >= line.storageSize)
+            write = 0;
+    }
+    line.writeIndex = write;
+}
+
+void transpose (Float4& r0, Float4& r1, Float4& r2, Float4& r3) noexcept
+{
+    __m128 a = (__m128) r0, b = (__m128) r1, c = (__m128) r2, d = (__m128) r3;
+    _MM_TRANSPOSE4_PS (a, b, c, d);
+    r0 = (Float4) a;
+    r1 = (Float4) b;
+    r2 = (Float4) c;
+    r3 = (Float4) d;
+}
+} // namespace
+
+/** Per-sample values of one run, handed from stage to stage. Samples are padded to a
+    multiple of four so the four-at-a-time stages never need a tail. */
+struct ReverbCore::RunScratch
+{
+    static constexpr std::size_t size = longestRun + 4;
+    alignas (16) float drive[size], feed[size], injected[size], earlyLevel[size], tankLevel[size], makeup[size];
+    alignas (16) float earlyLeft[size], earlyRight[size];
+    alignas (16) float early[size];
+    alignas (16) float tankIn[size * numTankLines];  ///< per sample, the twelve lines' reads
+    alignas (16) float tankOut[size * numTankLines]; ///< per sample, what the twelve lines are given
+    alignas (16) float lineValues[size];
+};
+
+void ReverbCore::renderWetRuns (const float* left, const float* right, std::size_t n) noexcept
+{
+    std::array<float, numEarlyUnits> earlyDelay {};
+    std::array<float, numTankLines> tankDelay {};
+    float shortest = 1.0e30f;
+    for (std::size_t k = 0; k < numEarlyUnits; ++k)
+    {
+        earlyDelay[k] = servedDelay (earlyLines[k], earlyBaseSamples[k] * earlyScaleSmoother.current);
+        shortest = std::min (shortest, earlyDelay[k]);
+    }
+    for (std::size_t k = 0; k < numTankLines; ++k)
+    {
+        tankDelay[k] = servedDelay (tankLines[k], tankBaseSamples[k] * tankScaleSmoother.current);
+        shortest = std::min (shortest, tankDelay[k]);
+    }
+    // The newest cell a read at delay d touches was written ceil(d) - 1 samples before;
+    // a run three samples shorter than the shortest delay only reads what came before it.
+    const float limit = std::floor (shortest) - 3.0f;
+    const std::size_t runLength = limit >= 1.0f ? std::min<std::size_t> (longestRun, (std::size_t) limit) : 1;
+
+    RunScratch scratch;
+    float inputPeak = 0.0f;
+    for (std::size_t offset = 0; offset < n;)
+    {
+        const std::size_t m = std::min (runLength, n - offset);
+        renderRun (left + offset, right + offset, offset, m, earlyDelay, tankDelay, scratch, inputPeak);
+        offset += m;
+    }
+    if (inputPeak > silenceLevel)
+        samplesSinceInput = 0;
+    else
+        samplesSinceInput += n;
+}
+
+void ReverbCore::renderRun (const float* left, const float* right, std::size_t offset, std::size_t n,
+                            const std::array<float, numEarlyUnits>& earlyDelay,
+                            const std::array<float, numTankLines>& tankDelay, RunScratch& scratch,
+                            float& inputPeak) noexcept
+{
+    // The early units and the tank read at the clocks the run starts with.
+    const std::int32_t earlyStart = earlyClock;
+    runFrontEnd (left, right, n, scratch, inputPeak);
+    const std::int32_t earlyEnd = earlyClock;
+    earlyClock = earlyStart;
+    runEarlyUnits (n, earlyDelay, scratch);
+    earlyClock = earlyEnd;
+    runTankReads (n, tankDelay, scratch);
+    runTankLoop (offset, n, scratch);
+    runTankWrites (n, scratch);
+    const auto tankLength = tankLines[0].nominalLength;
+    tankClock = (std::int32_t) (((std::int64_t) tankClock + (std::int64_t) n) % tankLength);
+}
+
+// The mono feed: pre-delay, drive and soft clip, and the feed line's delayed copy; the
+// per-sample controls are stepped here for the later stages.
+void ReverbCore::runFrontEnd (const float* left, const float* right, std::size_t n, RunScratch& s,
+                              float& inputPeak) noexcept
+{
+    const auto preLength = preDelayLine.nominalLength;
+    const auto earlyLength = earlyLines[0].nominalLength;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const float dryL = finiteOrZero (left[i]);
+        const float dryR = finiteOrZero (right[i]);
+        preDelayLine.push ((dryL + dryR) * 0.5f);
+        preDelayClock = preDelayClock + 1 >= preLength ? 0 : preDelayClock + 1;
+
+        const float drive = driveSmoother.next();
+        const float delayed = preDelayLine.read (preDelaySmoother.next(), preDelayClock);
+        const float feed = softClip (drive * delayed);
+        inputPeak = std::max (inputPeak, std::max (std::fabs (dryL), std::fabs (dryR)));
+        earlyClock = earlyClock + 1 >= earlyLength ? 0 : earlyClock + 1;
+
+        s.drive[i] = drive;
+        s.feed[i] = feed;
+        s.earlyLevel[i] = earlyLevelSmoother.next();
+        feedDelayLine.push (feed);
+        s.injected[i] = feedDelayLine.read (feedDelaySmoother.next(), earlyClock);
+        modulationDepthSmoother.next();
+        s.tankLevel[i] = tankLevelSmoother.next();
+        s.makeup[i] = makeupSmoother.next();
+    }
+    for (std::size_t i = n; i < RunScratch::size; ++i)
+        s.feed[i] = 0.0f;
+}
+
+// Eight allpass units, each on its own line: read, write back the feed plus the scaled
+// read, pass on the difference; even units go left, odd ones right.
+void ReverbCore::runEarlyUnits (std::size_t n, const std::array<float, numEarlyUnits>& earlyDelay,
+                                RunScratch& s) noexcept
+{
+    const std::size_t padded = (n + 3) & ~(std::size_t) 3;
+    std::fill (s.earlyLeft, s.earlyLeft + padded, 0.0f);
+    std::fill (s.earlyRight, s.earlyRight + padded, 0.0f);
+    for (std::size_t k = 0; k < numEarlyUnits; ++k)
+    {
+        const Float4 gain = splat (k < 4 ? 0.3315f : 0.2448f);
+        float* sum = k % 2 == 0 ? s.earlyLeft : s.earlyRight;
+        RunReader reader (earlyLines[k], earlyDelay[k], earlyClock);
+        for (std::size_t i = 0; i < padded; i += 4)
+        {
+            const Float4 d = reader.readFour();
+            const Float4 feed = lanes::load (s.feed + i);
+            lanes::store (s.lineValues + i, lanes::flushTiny (gain * d + feed));
+            lanes::store (sum + i, lanes::load (sum + i) + (d - gain * feed));
+        }
+        writeRun (earlyLines[k], s.lineValues, n);
+    }
+}
+
+// Every tank line's reads for the run, turned into one row of twelve per sample.
+void ReverbCore::runTankReads (std::size_t n, const std::array<float, numTankLines>& tankDelay, RunScratch& s) noexcept
+{
+    const std::size_t padded = (n + 3) & ~(std::size_t) 3;
+    for (std::size_t g = 0; g < numTankLines / 4; ++g)
+    {
+        RunReader r0 (tankLines[4 * g], tankDelay[4 * g], tankClock);
+        RunReader r1 (tankLines[4 * g + 1], tankDelay[4 * g + 1], tankClock);
+        RunReader r2 (tankLines[4 * g + 2], tankDelay[4 * g + 2], tankClock);
+        RunReader r3 (tankLines[4 * g + 3], tankDelay[4 * g + 3], tankClock);
+        for (std::size_t i = 0; i < padded; i += 4)
+        {
+            Float4 a = r0.readFour(), b = r1.readFour(), c = r2.readFour(), d = r3.readFour();
+            transpose (a, b, c, d);
+            float* row = s.tankIn + i * numTankLines + 4 * g;
+            lanes::store (row, a);
+            lanes::store (row + numTankLines, b);
+            lanes::store (row + 2 * numTankLines, c);
+            lanes::store (row + 3 * numTankLines, d);
+        }
+    }
+}
+
+// The tank's feedback, sample by sample with the twelve lines four at a time: loop
+// low-pass, drive and soft clip, the Householder mix, the two-band decay and the input.
+void ReverbCore::runTankLoop (std::size_t offset, std::size_t n, RunScratch& s) noexcept
+{
+    constexpr std::size_t groups = numTankLines / 4;
+    std::array<Float4, groups> z1, z2, crossState, crossCoefficient, high, low, injection;
+    for (std::size_t k = 0; k < numTankLines; ++k)
+    {
+        const std::size_t g = k / 4, lane = k % 4;
+        z1[g][lane] = loopFilters[k].z1;
+        z2[g][lane] = loopFilters[k].z2;
+        crossState[g][lane] = crossovers[k].state;
+        crossCoefficient[g][lane] = crossovers[k].coefficient;
+        high[g][lane] = highBandGain[k];
+        low[g][lane] = lowBandGain[k];
+        injection[g][lane] = injectionGain[k];
+    }
+    const Float4 b0 = splat (loopCoefficients.b0), b1 = splat (loopCoefficients.b1), b2 = splat (loopCoefficients.b2);
+    const Float4 a1 = splat (loopCoefficients.a1), a2 = splat (loopCoefficients.a2);
+    const Float4 wallLow = splat (-4.0f), wallHigh = splat (4.0f);
+
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const float* in = s.tankIn + i * numTankLines;
+        const Float4 drive4 = splat (s.drive[i]);
+        std::array<Float4, groups> v;
+        for (std::size_t g = 0; g < groups; ++g)
+        {
+            const Float4 x = lanes::load (in + 4 * g);
+            const Float4 y = b0 * x + z1[g];
+            z1[g] = lanes::flushTiny (b1 * x - a1 * y + z2[g]);
+            z2[g] = lanes::flushTiny (b2 * x - a2 * y);
+            v[g] = lanes::softClip (drive4 * y);
+        }
+
+        // Summed line by line in order, as the one-line-at-a-time tank adds them.
+        float sum = 0.0f, tankL = 0.0f, tankR = 0.0f;
+        for (std::size_t k = 0; k < numTankLines; ++k)
+        {
+            const float line = v[k / 4][k % 4];
+            sum += line;
+            (k % 2 == 0 ? tankL : tankR) += line;
+        }
+        const Float4 mean = splat (sum / 6.0f);
+        const Float4 injected4 = splat (s.injected[i]);
+        float* out = s.tankOut + i * numTankLines;
+        for (std::size_t g = 0; g < groups; ++g)
+        {
+            const Float4 f = (mean - v[g]) * splat (0.9f);
+            crossState[g] = lanes::flushTiny ((splat (1.0f) - crossCoefficient[g]) * f + crossCoefficient[g] * crossState[g]);
+            const Float4 lo = crossState[g];
+            const Float4 w = (f - lo) * high[g] + lo * low[g] + injection[g] * injected4;
+            lanes::store (out + 4 * g, lanes::flushTiny (lanes::minOf (lanes::maxOf (w, wallLow), wallHigh)));
+        }
+
+        const float earlyLevel = s.earlyLevel[i];
+        const float tankLevel = s.tankLevel[i];
+        const float makeup = s.makeup[i];
+        const float wl = makeup * (earlyLevel * s.earlyLeft[i] + tankLevel * tankL);
+        const float wr = makeup * (earlyLevel * s.earlyRight[i] + tankLevel * tankR);
+        wetLeft[offset + i] = wl;
+        wetRight[offset + i] = wr;
+        wetPeak = std::max (wetPeak * wetPeakDecay, std::max (std::fabs (wl), std::fabs (wr)));
+    }
+
+    for (std::size_t k = 0; k < numTankLines; ++k)
+    {
+        loopFilters[k].z1 = z1[k / 4][k % 4];
+        loopFilters[k].z2 = z2[k / 4][k % 4];
+        crossovers[k].state = crossState[k / 4][k % 4];
+    }
+}
+
+// The rows of twelve written back line by line.
+void ReverbCore::runTankWrites (std::size_t n, const RunScratch& s) noexcept
+{
+    for (std::size_t k = 0; k < numTankLines; ++k)
+    {
+        float values[RunScratch::size];
+        for (std::size_t i = 0; i < n; ++i)
+            values[i] = s.tankOut[i * numTankLines + k];
+        writeRun (tankLines[k], values, n);
+    }
+}
+} // namespace vornith::dsp::fx

@@ -1,0 +1,200 @@
+// The delay's sample loop over a stretch of samples, and the per-sample steps both
+// loops share.
+#include "StereoDelayDSP.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vornith::dsp
+{
+namespace
+{
+bool finitePair (float left, float right) noexcept { return std::isfinite (left) && std::isfinite (right); }
+} // namespace
+
+void StereoDelayDSP::writeFrame (float writeL, float writeR) noexcept
+{
+    leftLine[writeIndex] = suppressDenormal (writeL);
+    rightLine[writeIndex] = suppressDenormal (writeR);
+    sampleTags[writeIndex] = tagGeneration;
+    writeIndex = writeIndex + 1 == capacity ? 0 : writeIndex + 1;
+    filledSlots += filledSlots < capacity ? 1 : 0;
+}
+
+void StereoDelayDSP::mixOutput (float inL, float inR, float wetL, float wetR, float mix, float enable, float& left,
+                                float& right) noexcept
+{
+    float outL = inL, outR = inR;
+    if (mix >= 1.0f)
+    {
+        outL = (1.0f - enable) * inL + wetL;
+        outR = (1.0f - enable) * inR + wetR;
+    }
+    else if (mix > 0.0f)
+    {
+        const float dryGain = 1.0f - (1.0f - std::sqrt (std::max (1.0f - mix, 0.0f))) * enable;
+        const float wetGain = std::sqrt (mix);
+        outL = dryGain * inL + wetGain * wetL;
+        outR = dryGain * inR + wetGain * wetR;
+    }
+    left = std::isfinite (outL) ? outL : 0.0f;
+    right = std::isfinite (outR) ? outR : 0.0f;
+}
+
+bool StereoDelayDSP::detectSilence (float wetL, float wetR, float enable, double longestDelay) noexcept
+{
+    if (parameters.enabled || enable > 0.0f)
+    {
+        silenceRun = 0;
+        return false;
+    }
+    const bool quiet = std::fabs (wetL) < 1.0e-5f && std::fabs (wetR) < 1.0e-5f;
+    silenceRun = quiet ? silenceRun + 1 : 0;
+    if ((double) silenceRun < std::ceil (longestDelay) + 6.0)
+        return false;
+    raiseTagGeneration();
+    silenceRun = 0;
+    silent = true;
+    stability.reset();
+    return true;
+}
+
+bool StereoDelayDSP::restsSilently (const float* left, const float* right, std::size_t n) const noexcept
+{
+    // A silent delay whose controls rest with the delay off passes finite input through
+    // untouched and changes nothing, sample after sample.
+    if (! silent || faultLatched || enableSmoother.remaining != 0 || enableSmoother.current > 0.0f
+        || feedbackSmoother.remaining != 0 || mixSmoother.remaining != 0)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (! finitePair (left[i], right[i]))
+            return false;
+    return true;
+}
+
+std::size_t StereoDelayDSP::finitePrefix (const float* left, const float* right, std::size_t n) noexcept
+{
+    std::size_t i = 0;
+    while (i < n && finitePair (left[i], right[i]))
+        ++i;
+    return i;
+}
+
+std::size_t StereoDelayDSP::runLength (std::size_t available) const noexcept
+{
+    // Every delay a stretch can read at (the settled one, both ends of a transition and
+    // a queued one) is at least 20 ms; the newest tap of a read lies three samples
+    // nearer than the delay, so a stretch a few samples shorter reads nothing it writes.
+    double shortest = std::min (std::min (settledDelay, transitionFrom), transitionTo);
+    if (hasQueuedDelay)
+        shortest = std::min (shortest, queuedDelay);
+    const double limit = std::floor (shortest) - 4.0;
+    const std::size_t bound = limit >= 1.0 ? (std::size_t) std::min (limit, (double) longestRun) : 1;
+    return std::min (available, bound);
+}
+
+StereoDelayDSP::ControlState StereoDelayDSP::captureControls() const noexcept
+{
+    return { feedbackSmoother, mixSmoother, enableSmoother, settledDelay, transitionFrom,
+             transitionTo, queuedDelay, hasQueuedDelay, transitionRemaining };
+}
+
+void StereoDelayDSP::replayControls (const ControlState& start, std::size_t withReads, std::size_t smoothersOnly) noexcept
+{
+    feedbackSmoother = start.feedback;
+    mixSmoother = start.mix;
+    enableSmoother = start.enable;
+    settledDelay = start.settledDelay;
+    transitionFrom = start.transitionFrom;
+    transitionTo = start.transitionTo;
+    queuedDelay = start.queuedDelay;
+    hasQueuedDelay = start.hasQueuedDelay;
+    transitionRemaining = start.transitionRemaining;
+    for (std::size_t i = 0; i < withReads + smoothersOnly; ++i)
+    {
+        feedbackSmoother.next();
+        mixSmoother.next();
+        enableSmoother.next();
+        if (i < withReads)
+        {
+            double from = 0.0, to = 0.0;
+            nextTimeReadPositions (from, to);
+        }
+    }
+}
+
+// `processSample` for n samples with finite input, the delay neither latched nor silent
+// at the start and n from `runLength`. A fault or the delay falling silent part way
+// through ends the stretch there exactly as the per-sample loop would: the controls are
+// stepped again from the start up to that sample, and the tape transport, which went on
+// further, is reset at its next call either way.
+void StereoDelayDSP::processRun (float* left, float* right, std::size_t n) noexcept
+{
+    float feedback[longestRun], mix[longestRun], enable[longestRun], wetL[longestRun], wetR[longestRun];
+    double reach[longestRun];
+    const ControlState start = captureControls();
+
+    double longest = std::max (std::max (settledDelay, transitionFrom), transitionTo);
+    if (hasQueuedDelay)
+        longest = std::max (longest, queuedDelay);
+    const bool tagsCurrent = (double) filledSlots >= std::ceil (longest) + 4.0;
+
+    std::size_t readable = 0;
+    for (std::size_t writePosition = writeIndex; readable < n; ++readable)
+    {
+        const std::size_t i = readable;
+        feedback[i] = feedbackSmoother.next() * 0.01f;
+        mix[i] = mixSmoother.next() * 0.01f;
+        enable[i] = enableSmoother.next();
+
+        double from = 0.0, to = 0.0;
+        const double fraction = nextTimeReadPositions (from, to);
+        reach[i] = std::max (from, to);
+        float fromL = 0.0f, fromR = 0.0f;
+        if (! readPairAt (from, writePosition, tagsCurrent, fromL, fromR))
+            break;
+        if (fraction > 0.0)
+        {
+            float toL = 0.0f, toR = 0.0f;
+            if (! readPairAt (to, writePosition, tagsCurrent, toL, toR))
+                break;
+            fromL = fromL + (float) fraction * (toL - fromL);
+            fromR = fromR + (float) fraction * (toR - fromR);
+        }
+        wetL[i] = fromL;
+        wetR[i] = fromR;
+        writePosition = writePosition + 1 == capacity ? 0 : writePosition + 1;
+    }
+
+    if (readable > 0)
+        stability.processStereo (wetL, wetR, readable);
+
+    for (std::size_t i = 0; i < readable; ++i)
+    {
+        const float inL = left[i], inR = right[i];
+        const float writeL = enable[i] * inL + feedback[i] * wetL[i];
+        const float writeR = enable[i] * inR + feedback[i] * wetR[i];
+        if (! finitePair (wetL[i], wetR[i]) || ! finitePair (writeL, writeR))
+        {
+            replayControls (start, i + 1, 0);
+            latchFiniteFault();
+            return;
+        }
+        writeFrame (writeL, writeR);
+        mixOutput (inL, inR, wetL[i], wetR[i], mix[i], enable[i], left[i], right[i]);
+        if (detectSilence (wetL[i], wetR[i], enable[i], reach[i]))
+        {
+            left[i] = inL;
+            right[i] = inR;
+            replayControls (start, i + 1, n - i - 1);
+            return;
+        }
+    }
+    if (readable < n)
+    {
+        // A repeat that could not be read latches the fault at that sample.
+        replayControls (start, readable + 1, 0);
+        latchFiniteFault();
+    }
+}
+} // namespace vornith::dsp
