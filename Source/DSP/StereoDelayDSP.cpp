@@ -328,11 +328,6 @@ void StereoDelayDSP::recoverFromFault() noexcept
     enableSmoother.snap (0.0f);
 }
 
-float StereoDelayDSP::suppressDenormal (float value) noexcept
-{
-    return (value < 1.0e-20f && value > -1.0e-20f) ? 0.0f : value;
-}
-
 float StereoDelayDSP::readTaggedSample (std::size_t channel, std::size_t index) const noexcept
 {
     if (sampleTags[index] != tagGeneration)
@@ -372,13 +367,7 @@ bool StereoDelayDSP::readPairAt (double delaySamples, std::size_t writePosition,
     // fraction sample after sample, so the last weights are kept and reused while the
     // fraction is bit-for-bit the same.
     if (x != lagrangeX)
-    {
-        const double d0 = x, d1 = x - 1.0, d2 = x - 2.0, d3 = x - 3.0, d4 = x - 4.0, d5 = x - 5.0;
-        lagrangeWeights = { d1 * d2 * d3 * d4 * d5 / -120.0, d0 * d2 * d3 * d4 * d5 / 24.0,
-                            d0 * d1 * d3 * d4 * d5 / -12.0, d0 * d1 * d2 * d4 * d5 / 12.0,
-                            d0 * d1 * d2 * d3 * d5 / -24.0, d0 * d1 * d2 * d3 * d4 / 120.0 };
-        lagrangeX = x;
-    }
+        updateLagrangeWeights (x);
     const auto& weights = lagrangeWeights;
     double sumLeft = 0.0, sumRight = 0.0;
     std::size_t index = k >= 2 ? k - 2 : k + capacity - 2;
@@ -411,6 +400,15 @@ bool StereoDelayDSP::readPairAt (double delaySamples, std::size_t writePosition,
     left = suppressDenormal ((float) sumLeft);
     right = suppressDenormal ((float) sumRight);
     return true;
+}
+
+void StereoDelayDSP::updateLagrangeWeights (double x) noexcept
+{
+    const double d0 = x, d1 = x - 1.0, d2 = x - 2.0, d3 = x - 3.0, d4 = x - 4.0, d5 = x - 5.0;
+    lagrangeWeights = { d1 * d2 * d3 * d4 * d5 / -120.0, d0 * d2 * d3 * d4 * d5 / 24.0,
+                        d0 * d1 * d3 * d4 * d5 / -12.0, d0 * d1 * d2 * d4 * d5 / 12.0,
+                        d0 * d1 * d2 * d3 * d5 / -24.0, d0 * d1 * d2 * d3 * d4 / 120.0 };
+    lagrangeX = x;
 }
 
 void StereoDelayDSP::process (float* left, float* right, std::size_t n) noexcept

@@ -2,8 +2,10 @@
 
 #include "DSP/RecoveredStability/src/StabilityDSP.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -111,6 +113,11 @@ private:
     void replayControls (const ControlState& start, std::size_t withReads, std::size_t smoothersOnly) noexcept;
     bool readPairAt (double delaySamples, std::size_t writePosition, bool tagsCurrent, float& left,
                      float& right) noexcept;
+    /** The reads of a stretch in which no delay-time transition runs and every tap the
+        reads reach holds a current sample; returns how many samples read cleanly. */
+    std::size_t readSettledRun (std::size_t n, float* feedback, float* mix, float* enable, float* wetL,
+                                float* wetR) noexcept;
+    void updateLagrangeWeights (double x) noexcept;
     void writeFrame (float writeL, float writeR) noexcept;
     static void mixOutput (float inL, float inR, float wetL, float wetR, float mix, float enable, float& left,
                            float& right) noexcept;
@@ -145,4 +152,39 @@ private:
     bool faultLatched = false;
     bool ready = false;
 };
+
+// Per-sample steps shared by both sample loops, kept here so they inline into them.
+inline float StereoDelayDSP::suppressDenormal (float value) noexcept
+{
+    return (value < 1.0e-20f && value > -1.0e-20f) ? 0.0f : value;
+}
+
+inline void StereoDelayDSP::writeFrame (float writeL, float writeR) noexcept
+{
+    leftLine[writeIndex] = suppressDenormal (writeL);
+    rightLine[writeIndex] = suppressDenormal (writeR);
+    sampleTags[writeIndex] = tagGeneration;
+    writeIndex = writeIndex + 1 == capacity ? 0 : writeIndex + 1;
+    filledSlots += filledSlots < capacity ? 1 : 0;
+}
+
+inline void StereoDelayDSP::mixOutput (float inL, float inR, float wetL, float wetR, float mix, float enable,
+                                       float& left, float& right) noexcept
+{
+    float outL = inL, outR = inR;
+    if (mix >= 1.0f)
+    {
+        outL = (1.0f - enable) * inL + wetL;
+        outR = (1.0f - enable) * inR + wetR;
+    }
+    else if (mix > 0.0f)
+    {
+        const float dryGain = 1.0f - (1.0f - std::sqrt (std::max (1.0f - mix, 0.0f))) * enable;
+        const float wetGain = std::sqrt (mix);
+        outL = dryGain * inL + wetGain * wetL;
+        outR = dryGain * inR + wetGain * wetR;
+    }
+    left = std::isfinite (outL) ? outL : 0.0f;
+    right = std::isfinite (outR) ? outR : 0.0f;
+}
 } // namespace vornith::dsp

@@ -12,35 +12,6 @@ namespace
 bool finitePair (float left, float right) noexcept { return std::isfinite (left) && std::isfinite (right); }
 } // namespace
 
-void StereoDelayDSP::writeFrame (float writeL, float writeR) noexcept
-{
-    leftLine[writeIndex] = suppressDenormal (writeL);
-    rightLine[writeIndex] = suppressDenormal (writeR);
-    sampleTags[writeIndex] = tagGeneration;
-    writeIndex = writeIndex + 1 == capacity ? 0 : writeIndex + 1;
-    filledSlots += filledSlots < capacity ? 1 : 0;
-}
-
-void StereoDelayDSP::mixOutput (float inL, float inR, float wetL, float wetR, float mix, float enable, float& left,
-                                float& right) noexcept
-{
-    float outL = inL, outR = inR;
-    if (mix >= 1.0f)
-    {
-        outL = (1.0f - enable) * inL + wetL;
-        outR = (1.0f - enable) * inR + wetR;
-    }
-    else if (mix > 0.0f)
-    {
-        const float dryGain = 1.0f - (1.0f - std::sqrt (std::max (1.0f - mix, 0.0f))) * enable;
-        const float wetGain = std::sqrt (mix);
-        outL = dryGain * inL + wetGain * wetL;
-        outR = dryGain * inR + wetGain * wetR;
-    }
-    left = std::isfinite (outL) ? outL : 0.0f;
-    right = std::isfinite (outR) ? outR : 0.0f;
-}
-
 bool StereoDelayDSP::detectSilence (float wetL, float wetR, float enable, double longestDelay) noexcept
 {
     if (parameters.enabled || enable > 0.0f)
@@ -128,6 +99,57 @@ void StereoDelayDSP::replayControls (const ControlState& start, std::size_t with
 // through ends the stretch there exactly as the per-sample loop would: the controls are
 // stepped again from the start up to that sample, and the tape transport, which went on
 // further, is reset at its next call either way.
+std::size_t StereoDelayDSP::readSettledRun (std::size_t n, float* feedback, float* mix, float* enable, float* wetL,
+                                            float* wetR) noexcept
+{
+    using Double2 = double __attribute__ ((vector_size (16)));
+    // Without a transition every sample reads at the settled delay (stepping the time
+    // state changes nothing), and both channels share the interpolation weights: the
+    // six taps are summed in order with the channels side by side.
+    const double delay = settledDelay, cap = (double) capacity;
+    Double2 weights[6];
+    const auto loadWeights = [&] () noexcept
+    {
+        for (std::size_t tap = 0; tap < 6; ++tap)
+            weights[tap] = Double2 { lagrangeWeights[tap], lagrangeWeights[tap] };
+    };
+    loadWeights();
+    std::size_t writePosition = writeIndex;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        feedback[i] = feedbackSmoother.next() * 0.01f;
+        mix[i] = mixSmoother.next() * 0.01f;
+        enable[i] = enableSmoother.next();
+
+        double position = (double) writePosition - delay;
+        while (position < 0.0)
+            position += cap;
+        while (position >= cap)
+            position -= cap;
+        const double floorPosition = (double) (std::int64_t) position;
+        const auto k = (std::size_t) floorPosition;
+        const double x = position - floorPosition + 2.0;
+        if (x != lagrangeX)
+        {
+            updateLagrangeWeights (x);
+            loadWeights();
+        }
+        std::size_t index = k >= 2 ? k - 2 : k + capacity - 2;
+        Double2 sum { 0.0, 0.0 };
+        for (std::size_t tap = 0; tap < 6; ++tap)
+        {
+            sum += weights[tap] * Double2 { (double) leftLine[index], (double) rightLine[index] };
+            index = index + 1 == capacity ? 0 : index + 1;
+        }
+        if (! std::isfinite (sum[0]) || ! std::isfinite (sum[1]))
+            return i;
+        wetL[i] = suppressDenormal ((float) sum[0]);
+        wetR[i] = suppressDenormal ((float) sum[1]);
+        writePosition = writePosition + 1 == capacity ? 0 : writePosition + 1;
+    }
+    return n;
+}
+
 void StereoDelayDSP::processRun (float* left, float* right, std::size_t n) noexcept
 {
     float feedback[longestRun], mix[longestRun], enable[longestRun], wetL[longestRun], wetR[longestRun];
@@ -140,7 +162,13 @@ void StereoDelayDSP::processRun (float* left, float* right, std::size_t n) noexc
     const bool tagsCurrent = (double) filledSlots >= std::ceil (longest) + 4.0;
 
     std::size_t readable = 0;
-    for (std::size_t writePosition = writeIndex; readable < n; ++readable)
+    if (transitionRemaining == 0 && tagsCurrent)
+    {
+        readable = readSettledRun (n, feedback, mix, enable, wetL, wetR);
+        std::fill (reach, reach + n, settledDelay);
+    }
+    else
+        for (std::size_t writePosition = writeIndex; readable < n; ++readable)
     {
         const std::size_t i = readable;
         feedback[i] = feedbackSmoother.next() * 0.01f;

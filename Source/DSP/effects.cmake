@@ -20,6 +20,7 @@ set(QUARMELO_SOURCES
     Effects/Saturation/SaturationStereo.cpp
     Effects/Modulation/ModulationCore.cpp
     Effects/Modulation/ModulationRender.cpp
+    Effects/Modulation/ModulationFluxLanes.cpp
     Effects/EffectsRack.cpp
     Effects/Master/MagneticCurve.cpp
     Effects/Master/CircuitAge.cpp

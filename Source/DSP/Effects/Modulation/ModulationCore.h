@@ -102,6 +102,8 @@ private:
     void updateBoxcar (FluxChannel& channel, float value, std::size_t window, bool snap) noexcept;
     void flushStates() noexcept;
     void processChunk (float* left, float* right, std::size_t n) noexcept;
+    /** `processChunk` while only the flux path runs, both channels side by side. */
+    void processFluxChunk (float* left, float* right, std::size_t n) noexcept;
     float nextNoise() noexcept;
 
     double sampleRate = 48000.0;

@@ -166,6 +166,11 @@ void ModulationCore::writeDelay (float left, float right) noexcept
 
 void ModulationCore::processChunk (float* left, float* right, std::size_t n) noexcept
 {
+    if (fluxActive && ! phaserActive)
+    {
+        processFluxChunk (left, right, n);
+        return;
+    }
     float peak = 0.0f;
     for (std::size_t i = 0; i < n; ++i)
     {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace vornith::dsp::fx
 {
@@ -44,69 +45,72 @@ class RunReader
 {
 public:
     RunReader (const ReverbCore::DelayLine& line, float delay, std::int32_t clock) noexcept
-        : data (line.buffer.data()), storage (line.storageSize), nominal (line.nominalLength), delay (delay),
-          clock (clock), write (line.writeIndex)
+        : data (line.buffer.data()), storage (line.storageSize), nominal (line.nominalLength),
+          delay (_mm_set1_ps (delay)), nominal4 (_mm_set1_epi32 (line.nominalLength)),
+          storage4 (_mm_set1_epi32 (line.storageSize)), nominalFloat (_mm_set1_ps ((float) line.nominalLength)),
+          clocks (wrapped (_mm_add_epi32 (_mm_set1_epi32 (clock), _mm_setr_epi32 (0, 1, 2, 3)), nominal4)),
+          writes (wrapped (_mm_add_epi32 (_mm_set1_epi32 (line.writeIndex), _mm_setr_epi32 (0, 1, 2, 3)), storage4))
     {
     }
 
     /** Samples i..i+3 of the run, read in order (i advances by 4 from 0). */
     Float4 readFour() noexcept
     {
-        const Int4 step { 0, 1, 2, 3 };
-        Int4 clocks = splat (clock) + step;
-        clocks -= (clocks >= splat (nominal)) & splat (nominal);
-        Int4 writes = splat (write) + step;
-        writes -= (writes >= splat (storage)) & splat (storage);
+        const __m128i zero = _mm_setzero_si128();
+        __m128 p = _mm_sub_ps (_mm_cvtepi32_ps (clocks), delay);
+        p = _mm_add_ps (p, _mm_and_ps (_mm_cmplt_ps (p, _mm_setzero_ps()), nominalFloat));
+        const __m128i whole = _mm_cvttps_epi32 (p);
+        const __m128 fraction = _mm_sub_ps (p, _mm_cvtepi32_ps (whole));
 
-        Float4 p = __builtin_convertvector (clocks, Float4) - splat (delay);
-        p = p < splat (0.0f) ? p + splat ((float) nominal) : p;
-        const Int4 whole = __builtin_convertvector (p, Int4);
-        const Float4 fraction = p - __builtin_convertvector (whole, Float4);
+        // Into -nominal..-1 behind the clock, then onto the storage behind the write position.
+        __m128i offset = _mm_sub_epi32 (whole, clocks);
+        offset = _mm_sub_epi32 (offset, _mm_andnot_si128 (_mm_cmplt_epi32 (whole, nominal4), nominal4));
+        offset = _mm_sub_epi32 (offset, _mm_andnot_si128 (_mm_cmplt_epi32 (offset, zero), nominal4));
+        __m128i older = _mm_add_epi32 (offset, writes);
+        older = _mm_add_epi32 (older, _mm_and_si128 (_mm_cmplt_epi32 (older, zero), storage4));
+        older = _mm_add_epi32 (older, _mm_and_si128 (_mm_cmplt_epi32 (older, zero), storage4));
 
-        const Int4 length = splat (nominal);
-        Int4 offset = whole - clocks;
-        offset -= (whole >= length) & length;
-        offset -= (offset >= splat (0)) & length;
-        Int4 older = offset + writes;
-        older += (older < splat (0)) & splat (storage);
-        older += (older < splat (0)) & splat (storage);
-
-        Float4 a, b;
-        const Int4 inOrder = older == splat (older[0]) + step;
-        if ((inOrder[0] & inOrder[1] & inOrder[2] & inOrder[3]) != 0 && older[0] + 4 < storage)
+        const __m128i first = _mm_shuffle_epi32 (older, 0);
+        const __m128i inOrder = _mm_cmpeq_epi32 (older, _mm_add_epi32 (first, _mm_setr_epi32 (0, 1, 2, 3)));
+        const std::int32_t cell = _mm_cvtsi128_si32 (older);
+        __m128 a, b;
+        if (_mm_movemask_ps (_mm_castsi128_ps (inOrder)) == 15 && cell + 4 < storage)
         {
             // Four neighbouring cells and their successors: two plain loads.
-            a = lanes::load (data + older[0]);
-            b = lanes::load (data + older[0] + 1);
+            a = _mm_loadu_ps (data + cell);
+            b = _mm_loadu_ps (data + cell + 1);
         }
         else
         {
+            alignas (16) std::int32_t cells[4];
+            alignas (16) float olderValues[4], newerValues[4];
+            _mm_store_si128 ((__m128i*) cells, older);
             for (int lane = 0; lane < 4; ++lane)
             {
-                const std::int32_t cell = older[lane];
-                a[lane] = data[cell];
-                b[lane] = data[cell + 1 >= storage ? 0 : cell + 1];
+                olderValues[lane] = data[cells[lane]];
+                newerValues[lane] = data[cells[lane] + 1 >= storage ? 0 : cells[lane] + 1];
             }
+            a = _mm_load_ps (olderValues);
+            b = _mm_load_ps (newerValues);
         }
-        advance (4);
-        return a + fraction * (b - a);
+        clocks = wrapped (_mm_add_epi32 (clocks, _mm_set1_epi32 (4)), nominal4);
+        writes = wrapped (_mm_add_epi32 (writes, _mm_set1_epi32 (4)), storage4);
+        return (Float4) _mm_add_ps (a, _mm_mul_ps (fraction, _mm_sub_ps (b, a)));
     }
 
 private:
-    void advance (std::int32_t by) noexcept
+    /** Brings lanes at or past `limit` back by one `limit` (every lane is below twice it). */
+    static __m128i wrapped (__m128i values, __m128i limit) noexcept
     {
-        clock += by;
-        while (clock >= nominal)
-            clock -= nominal;
-        write += by;
-        while (write >= storage)
-            write -= storage;
+        return _mm_sub_epi32 (values, _mm_andnot_si128 (_mm_cmplt_epi32 (values, limit), limit));
     }
 
     const float* data;
     std::int32_t storage, nominal;
-    float delay;
-    std::int32_t clock, write;
+    __m128 delay;
+    __m128i nominal4, storage4;
+    __m128 nominalFloat;
+    __m128i clocks, writes;
 };
 
 /** Stores a run of values into a line from its write position on, as that many pushes

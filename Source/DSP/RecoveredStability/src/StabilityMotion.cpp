@@ -215,27 +215,34 @@ void StabilityMotion::advancePhasesOnly (std::size_t n) noexcept
 }
 
 // The rotors between two re-derivations: the same products, sums and phase steps as
-// `nextSteady`, with the state held in registers for the whole run.
+// `nextSteady`, with the state held in registers for the whole run. The sines are
+// paired wow with flutter (0 with 3, 1 with 4, 2 with 5), so the two groups of three
+// are summed side by side in their usual order.
 void StabilityMotion::steadyRun (const SteadyDepths& depths, double* delayLeft, double* delayRight,
                                  std::size_t n) noexcept
 {
     using namespace motionPairs;
-    Double2 c0 = load (&rotorCos[0]), c1 = load (&rotorCos[2]), c2 = load (&rotorCos[4]);
-    Double2 s0 = load (&rotorSin[0]), s1 = load (&rotorSin[2]), s2 = load (&rotorSin[4]);
-    const Double2 stepC0 = load (&stepCos[0]), stepC1 = load (&stepCos[2]), stepC2 = load (&stepCos[4]);
-    const Double2 stepS0 = load (&stepSin[0]), stepS1 = load (&stepSin[2]), stepS2 = load (&stepSin[4]);
-    const Double2 offC0 = load (&offsetCos[0]), offC1 = load (&offsetCos[2]), offC2 = load (&offsetCos[4]);
-    const Double2 offS0 = load (&offsetSin[0]), offS1 = load (&offsetSin[2]), offS2 = load (&offsetSin[4]);
-    const double wowDepth = depths.wowDepth, flutterDepth = depths.flutterDepth, rate = sampleRate;
+    const auto pairOf = [] (const std::array<double, numSines>& values, std::size_t k) noexcept
+    { return Double2 { values[k], values[k + 3] }; };
+    Double2 c0 = pairOf (rotorCos, 0), c1 = pairOf (rotorCos, 1), c2 = pairOf (rotorCos, 2);
+    Double2 s0 = pairOf (rotorSin, 0), s1 = pairOf (rotorSin, 1), s2 = pairOf (rotorSin, 2);
+    const Double2 stepC0 = pairOf (stepCos, 0), stepC1 = pairOf (stepCos, 1), stepC2 = pairOf (stepCos, 2);
+    const Double2 stepS0 = pairOf (stepSin, 0), stepS1 = pairOf (stepSin, 1), stepS2 = pairOf (stepSin, 2);
+    const Double2 offC0 = pairOf (offsetCos, 0), offC1 = pairOf (offsetCos, 1), offC2 = pairOf (offsetCos, 2);
+    const Double2 offS0 = pairOf (offsetSin, 0), offS1 = pairOf (offsetSin, 1), offS2 = pairOf (offsetSin, 2);
+    const Double2 depth { depths.wowDepth, depths.flutterDepth };
+    const Double2 rate { sampleRate, sampleRate }, rest { 0.001, 0.001 }, swing { 0.03, 0.03 };
     for (std::size_t i = 0; i < n; ++i)
     {
         const Double2 r0 = s0 * offC0 + c0 * offS0, r1 = s1 * offC1 + c1 * offS1, r2 = s2 * offC2 + c2 * offS2;
-        const double wowLeft = wowDepth * (s0[0] + s0[1] + s1[0]);
-        const double flutterLeft = flutterDepth * (s1[1] + s2[0] + s2[1]);
-        const double wowRight = wowDepth * (r0[0] + r0[1] + r1[0]);
-        const double flutterRight = flutterDepth * (r1[1] + r2[0] + r2[1]);
-        delayLeft[i] = rate * (0.001 + 0.03 * (wowLeft + flutterLeft));
-        delayRight[i] = rate * (0.001 + 0.03 * (wowRight + flutterRight));
+        // {wow, flutter} of each channel, then {left, right} of wow + flutter.
+        const Double2 left = depth * (s0 + s1 + s2);
+        const Double2 right = depth * (r0 + r1 + r2);
+        const Double2 wows = __builtin_shufflevector (left, right, 0, 2);
+        const Double2 flutters = __builtin_shufflevector (left, right, 1, 3);
+        const Double2 delays = rate * (rest + swing * (wows + flutters));
+        delayLeft[i] = delays[0];
+        delayRight[i] = delays[1];
         const Double2 n0 = c0 * stepC0 - s0 * stepS0, n1 = c1 * stepC1 - s1 * stepS1, n2 = c2 * stepC2 - s2 * stepS2;
         s0 = s0 * stepC0 + c0 * stepS0;
         s1 = s1 * stepC1 + c1 * stepS1;
@@ -244,12 +251,17 @@ void StabilityMotion::steadyRun (const SteadyDepths& depths, double* delayLeft, 
         c1 = n1;
         c2 = n2;
     }
-    store (&rotorCos[0], c0);
-    store (&rotorCos[2], c1);
-    store (&rotorCos[4], c2);
-    store (&rotorSin[0], s0);
-    store (&rotorSin[2], s1);
-    store (&rotorSin[4], s2);
+    const auto storePair = [] (std::array<double, numSines>& values, std::size_t k, Double2 pair) noexcept
+    {
+        values[k] = pair[0];
+        values[k + 3] = pair[1];
+    };
+    storePair (rotorCos, 0, c0);
+    storePair (rotorCos, 1, c1);
+    storePair (rotorCos, 2, c2);
+    storePair (rotorSin, 0, s0);
+    storePair (rotorSin, 1, s1);
+    storePair (rotorSin, 2, s2);
     advancePhasesOnly (n);
     resyncCountdown -= (std::uint32_t) n;
 }
