@@ -3,6 +3,7 @@
 #include "StereoDelayDSP.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace vornith::dsp
@@ -37,10 +38,11 @@ bool StereoDelayDSP::restsSilently (const float* left, const float* right, std::
     if (! silent || faultLatched || enableSmoother.remaining != 0 || enableSmoother.current > 0.0f
         || feedbackSmoother.remaining != 0 || mixSmoother.remaining != 0)
         return false;
+    // Written without an early exit so the compiler checks several samples at a time.
+    int finite = 1;
     for (std::size_t i = 0; i < n; ++i)
-        if (! finitePair (left[i], right[i]))
-            return false;
-    return true;
+        finite &= (int) (std::fabs (left[i]) <= FLT_MAX) & (int) (std::fabs (right[i]) <= FLT_MAX);
+    return finite != 0;
 }
 
 std::size_t StereoDelayDSP::finitePrefix (const float* left, const float* right, std::size_t n) noexcept

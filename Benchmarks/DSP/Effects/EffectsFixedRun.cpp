@@ -5,7 +5,8 @@
 //
 // Two seconds of warm-up (every delay line has filled) are followed by one measured
 // second at 48 kHz in blocks of 512; divide the collected count by 48,128 frames.
-// Targets: rack (default), delay, reverb, saturation, lofi, modulation.
+// Targets: rack (default), idle (the rack with every effect off), delay, reverb,
+// saturation, lofi, modulation.
 #include "DSP/Effects/EffectsRack.h"
 
 #include <cmath>
@@ -83,10 +84,14 @@ template <typename Core, typename Settings>
     runBlocks (core, settings, signal, measuredBlocks, checksum);
 }
 
+/** With `setUpFirst` the settings are given before preparation, so a rack prepared
+    with every effect off starts idle instead of letting the default delay ring out. */
 template <typename Core, typename Settings, typename... PrepareOptions>
-int run (const Settings& settings, PrepareOptions... options)
+int runSetUpFirst (bool setUpFirst, const Settings& settings, PrepareOptions... options)
 {
     Core core;
+    if (setUpFirst)
+        core.setParameters (settings);
     if (! core.prepare (rate, blockSize, options...))
     {
         std::fprintf (stderr, "prepare failed\n");
@@ -100,6 +105,12 @@ int run (const Settings& settings, PrepareOptions... options)
     std::printf ("%d frames measured, checksum %.9g\n", measuredBlocks * (int) blockSize, (double) checksum);
     return 0;
 }
+
+template <typename Core, typename Settings, typename... PrepareOptions>
+int run (const Settings& settings, PrepareOptions... options)
+{
+    return runSetUpFirst<Core> (false, settings, options...);
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -108,6 +119,13 @@ int main (int argc, char** argv)
     const auto p = fullRack();
     if (std::strcmp (target, "rack") == 0)
         return run<EffectsRack> (p);
+    if (std::strcmp (target, "idle") == 0)
+    {
+        auto idle = p;
+        idle.delay.enabled = false;
+        idle.active = { false, false, false, false, false };
+        return runSetUpFirst<EffectsRack> (true, idle);
+    }
     if (std::strcmp (target, "delay") == 0)
         return run<DelayBlock> (p.delay);
     if (std::strcmp (target, "reverb") == 0)

@@ -130,6 +130,35 @@ void BM_FullRack (benchmark::State& state)
 }
 BENCHMARK (BM_FullRack)->Arg (128)->Arg (512)->UseRealTime();
 
+/** The rack of a voice group whose effects are all off: the delay switched off and
+    silent, the four gated slots closed and idle. What every unused group costs. */
+void BM_IdleRack (benchmark::State& state)
+{
+    constexpr std::size_t blockSize = 512;
+    auto settings = fullRack();
+    settings.delay.enabled = false;
+    settings.active = { false, false, false, false, false };
+    vornith::dsp::fx::EffectsRack rack;
+    rack.setParameters (settings); // before preparing: nothing was ever on, nothing rings out
+    if (! rack.prepare (rate, blockSize))
+    {
+        state.SkipWithError ("prepare failed");
+        return;
+    }
+    TestSignal signal;
+    std::vector<float> left (blockSize), right (blockSize);
+    for (auto _ : state)
+    {
+        signal.fill (left, right);
+        rack.setParameters (settings);
+        rack.process (left.data(), right.data(), blockSize);
+        benchmark::DoNotOptimize (left.data());
+        benchmark::ClobberMemory();
+    }
+    reportRealTime (state, blockSize);
+}
+BENCHMARK (BM_IdleRack)->UseRealTime();
+
 void BM_MasterChain (benchmark::State& state)
 {
     constexpr std::size_t blockSize = 512;
