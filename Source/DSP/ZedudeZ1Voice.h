@@ -272,10 +272,16 @@ private:
         copies (phase-only frames) and the noise of copies whose rows do not
         play it. Returns how many copies must still render sample by sample. */
     std::size_t holdBackQuietCopyWork() noexcept;
+    /** Renders the rows of the copies 0 .. renderedCopies - 1 for the next
+        `samples` samples into rowsAhead when nothing can change them on the
+        way (and the amp envelope cannot end the note); else leaves them to the
+        sample-by-sample batch. */
+    void renderRowsAhead (std::size_t renderedCopies, std::size_t samples) noexcept;
     /** Runs the held-back work for the samples the voice took part in. */
     void settleHeldBackCopyWork (std::size_t renderedCopies, std::size_t samples) noexcept;
     static bool renderBatchSample (ZedudeZ1Voice* voices, std::size_t count, const std::array<float*, 3>& lefts,
-                                   const std::array<float*, 3>& rights, std::size_t s, BatchScratch& scratch) noexcept;
+                                   const std::array<float*, 3>& rights, std::size_t s, std::size_t ahead,
+                                   BatchScratch& scratch) noexcept;
     static bool batchCallIsValid (ZedudeZ1Voice* voices, std::size_t count, const std::array<float*, 3>& lefts,
                                   const std::array<float*, 3>& rights, std::size_t n) noexcept;
     void addToGroups (const std::array<float*, 3>& lefts, const std::array<float*, 3>& rights, std::size_t sample,
@@ -401,6 +407,12 @@ private:
     float pitchBendSemitones = 0.0f;
     bool stealPending = false;
     bool noteOffDuringSteal = false;
+
+    // Batch rendering: rows of the rendered copies computed ahead for a
+    // stretch of samples (rowsAheadCount of them; 0 when not in use).
+    static constexpr std::size_t rowsAheadCapacity = 64;
+    alignas (32) std::array<float, rowsAheadCapacity * rowCount * copyCount> rowsAhead {};
+    std::size_t rowsAheadCount = 0;
 
     bool prepared = false;
     bool lightCpuMode = false;

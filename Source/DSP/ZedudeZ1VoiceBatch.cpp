@@ -263,6 +263,7 @@ struct ZedudeZ1Voice::BatchScratch
     float rowSamples[3 * tembra_v2::Oscillator::maxBatch];
     ZedudeZ1Voice* enrolled[maximumBatchVoices];
     std::size_t firstCopy[maximumBatchVoices];
+    const float* voiceRows[maximumBatchVoices];
     float ampEnvelope[maximumBatchVoices];
     float filterEnvelope[maximumBatchVoices];
     ZedudeZ1Voice* queued[maximumBatchVoices];
@@ -297,14 +298,40 @@ std::size_t ZedudeZ1Voice::holdBackQuietCopyWork() noexcept
     return rendered;
 }
 
+void ZedudeZ1Voice::renderRowsAhead (std::size_t renderedCopies, std::size_t samples) noexcept
+{
+    rowsAheadCount = 0;
+    if (! noteActive || copyTargetsMoving || stealPending || requestedLightCpuMode != lightCpuMode || glideRunning()
+        || samples > rowsAheadCapacity || renderedCopies == 0)
+        return;
+    // Only a release can end the note inside the stretch.
+    const auto stage = envelopes[0].getStage();
+    if (stage != AmpEnvelope::Stage::Attack && stage != AmpEnvelope::Stage::Decay && stage != AmpEnvelope::Stage::Sustain)
+        return;
+
+    tembra_v2::Oscillator* copies[copyCount];
+    for (std::size_t k = 0; k < renderedCopies; ++k)
+    {
+        if (! oscillators[k].analogFramesCanRunAhead())
+            return;
+        copies[k] = &oscillators[k];
+    }
+    if (tembra_v2::Oscillator::renderAnalogFramesTogether (copies, renderedCopies, samples, rowsAhead.data()))
+        rowsAheadCount = samples;
+}
+
 void ZedudeZ1Voice::settleHeldBackCopyWork (std::size_t renderedCopies, std::size_t samples) noexcept
 {
     const std::size_t total = lightCpuMode ? lightCopyCount : copyCount;
+    tembra_v2::Oscillator* silent[copyCount];
+    std::size_t silentCount = 0;
+    for (std::size_t k = renderedCopies; k < total; ++k)
+        silent[silentCount++] = &oscillators[k];
+    tembra_v2::Oscillator::advanceSilentFramesTogether (silent, silentCount, samples);
+
     for (std::size_t k = 0; k < copyCount; ++k)
     {
         auto& copy = oscillators[k];
-        if (k >= renderedCopies && k < total)
-            copy.advanceSilentFrames (samples);
         if (copy.isNoiseHeldBack())
         {
             copy.advanceNoiseSteps (samples);
@@ -314,7 +341,8 @@ void ZedudeZ1Voice::settleHeldBackCopyWork (std::size_t renderedCopies, std::siz
 }
 
 bool ZedudeZ1Voice::renderBatchSample (ZedudeZ1Voice* voices, std::size_t count, const std::array<float*, 3>& lefts,
-                                       const std::array<float*, 3>& rights, std::size_t s, BatchScratch& scratch) noexcept
+                                       const std::array<float*, 3>& rights, std::size_t s, std::size_t ahead,
+                                       BatchScratch& scratch) noexcept
 {
     const bool grouped = lefts[1] != nullptr;
     std::size_t enrolledCount = 0;
@@ -326,15 +354,23 @@ bool ZedudeZ1Voice::renderBatchSample (ZedudeZ1Voice* voices, std::size_t count,
             continue;
         voice.prepareOscillatorFrame (scratch.ampEnvelope[enrolledCount], scratch.filterEnvelope[enrolledCount]);
         scratch.firstCopy[enrolledCount] = copyTotal;
-        scratch.enrolled[enrolledCount++] = &voice;
         ++scratch.samplesTaken[v];
-        for (std::size_t k = 0; k < scratch.renderedCopies[v]; ++k)
-            scratch.copies[copyTotal++] = &voice.oscillators[k];
+        if (ahead < voice.rowsAheadCount)
+        {
+            scratch.voiceRows[enrolledCount] = voice.rowsAhead.data() + ahead * rowCount * scratch.renderedCopies[v];
+        }
+        else
+        {
+            scratch.voiceRows[enrolledCount] = nullptr;
+            for (std::size_t k = 0; k < scratch.renderedCopies[v]; ++k)
+                scratch.copies[copyTotal++] = &voice.oscillators[k];
+        }
+        scratch.enrolled[enrolledCount++] = &voice;
     }
     if (enrolledCount == 0)
         return false;
 
-    if (! tembra_v2::Oscillator::processOneSampleBatch (scratch.copies, copyTotal, scratch.rowSamples))
+    if (copyTotal > 0 && ! tembra_v2::Oscillator::processOneSampleBatch (scratch.copies, copyTotal, scratch.rowSamples))
     {
         for (std::size_t v = 0; v < enrolledCount; ++v)
             scratch.enrolled[v]->stopVoice();
@@ -346,7 +382,9 @@ bool ZedudeZ1Voice::renderBatchSample (ZedudeZ1Voice* voices, std::size_t count,
     {
         ZedudeZ1Voice& voice = *scratch.enrolled[v];
         BatchFrame frame;
-        if (! voice.finishOscillatorFrame (scratch.rowSamples + 3 * scratch.firstCopy[v], scratch.ampEnvelope[v],
+        const float* rows = scratch.voiceRows[v] != nullptr ? scratch.voiceRows[v]
+                                                             : scratch.rowSamples + 3 * scratch.firstCopy[v];
+        if (! voice.finishOscillatorFrame (rows, scratch.ampEnvelope[v],
                                            scratch.filterEnvelope[v], frame.inputsLeft, frame.inputsRight, frame.amp))
             continue;
         if (voice.lightCpuMode)
@@ -404,9 +442,20 @@ void ZedudeZ1Voice::renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t 
     for (std::size_t v = 0; v < count; ++v)
         scratch.renderedCopies[v] = voices[v].holdBackQuietCopyWork();
 
-    for (std::size_t s = 0; s < n; ++s)
-        if (! renderBatchSample (voices, count, lefts, rights, s, scratch))
+    // Stretches short enough for the voices' rows-ahead buffers.
+    for (std::size_t start = 0; start < n; start += rowsAheadCapacity)
+    {
+        const std::size_t stretch = std::min (rowsAheadCapacity, n - start);
+        for (std::size_t v = 0; v < count; ++v)
+            voices[v].renderRowsAhead (scratch.renderedCopies[v], stretch);
+        bool running = true;
+        for (std::size_t i = 0; i < stretch && running; ++i)
+            running = renderBatchSample (voices, count, lefts, rights, start + i, i, scratch);
+        if (! running)
             break;
+    }
+    for (std::size_t v = 0; v < count; ++v)
+        voices[v].rowsAheadCount = 0;
 
     for (std::size_t v = 0; v < count; ++v)
         voices[v].settleHeldBackCopyWork (scratch.renderedCopies[v], scratch.samplesTaken[v]);

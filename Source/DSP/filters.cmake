@@ -15,3 +15,11 @@ set(QUARMELO_SOURCES
 if(APPLE)
     set(QUARMELO_LIBS ${CMAKE_DL_LIBS})
 endif()
+
+# The ladder's lane loops run its tanh on whole vectors. The compiler only
+# turns the tanh's selects into vector blends when it may assume that
+# floating-point operations raise no traps (nothing here reads the exception
+# flags); the values computed are the same either way.
+set_source_files_properties(TembraV2/LadderStereo.cpp
+    DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
+    PROPERTIES COMPILE_OPTIONS "-fno-trapping-math")

@@ -1,5 +1,6 @@
 #include "DSP/TembraV2/Ladder.h"
 
+#include "DSP/TembraV2/LadderTanh.h"
 #include "DSP/TembraV2/VectorTanh.h"
 
 namespace vornith::dsp::tembra_v2
@@ -32,6 +33,7 @@ __attribute__ ((target_clones ("avx2", "default")))
 void Ladder::runInternalSteps (Lanes& lanes) noexcept
 {
     const int n = lanes.count;
+    const VectorTanh::Routine platformTanh = VectorTanh::resolved();
     for (int step = 0; step < 2; ++step)
     {
         for (int i = 0; i < n; ++i)
@@ -39,7 +41,11 @@ void Ladder::runInternalSteps (Lanes& lanes) noexcept
 
         for (int s = 0; s < 4; ++s)
         {
-            VectorTanh::apply (lanes.shaped, lanes.argument, n);
+            if (platformTanh != nullptr)
+                VectorTanh::apply (lanes.shaped, lanes.argument, n);
+            else
+                for (int i = 0; i < n; ++i)
+                    lanes.shaped[i] = ladderTanh (lanes.argument[i]);
             double* const state = lanes.state[s];
             for (int i = 0; i < n; ++i)
             {

@@ -148,6 +148,19 @@ public:
     /** `steps` phase-only frames at the base increments, as the batch renderer
         would have run them one by one (the noise is separate). */
     void advanceSilentFrames (std::size_t steps) noexcept;
+    /** advanceSilentFrames on up to eight copies, their rows run side by side
+        (same numbers as one by one). */
+    static void advanceSilentFramesTogether (Oscillator* const* copies, std::size_t count, std::size_t steps) noexcept;
+    /** A sounding copy whose frames depend on nothing but its own rows: analog
+        waveforms other than noise (its noise held back), no lent sources, no
+        drift. Such copies can render a stretch of frames ahead. */
+    bool analogFramesCanRunAhead() const noexcept;
+    /** `steps` frames of up to eight such copies with the same waveforms, rows
+        side by side: frame i of copy k lands at out[i * 3 * count + 3 k + r],
+        as the batch would have written it (same numbers). False, with the
+        copies untouched, when a frame would not fit in a float. */
+    static bool renderAnalogFramesTogether (Oscillator* const* copies, std::size_t count, std::size_t steps,
+                                            float* out) noexcept;
 
     static double polyBlep (double t, double dt) noexcept
     {

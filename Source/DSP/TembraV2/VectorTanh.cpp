@@ -1,5 +1,7 @@
 #include "DSP/TembraV2/VectorTanh.h"
 
+#include "DSP/TembraV2/LadderTanh.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -57,7 +59,7 @@ bool VectorTanh::verify (Routine candidate) noexcept
     candidate (results, probes, &count);
     for (int i = 0; i < probeCount; ++i)
     {
-        const double expected = std::tanh (probes[i]);
+        const double expected = ladderTanh (probes[i]);
         if (std::memcmp (&expected, &results[i], sizeof (double)) != 0)
             return false;
     }
@@ -84,6 +86,11 @@ void VectorTanh::apply (double* out, const double* in, int count) noexcept
         return;
     }
     for (int i = 0; i < count; ++i)
-        out[i] = std::tanh (in[i]);
+        out[i] = ladderTanh (in[i]);
+}
+
+VectorTanh::Routine VectorTanh::resolved() noexcept
+{
+    return resolvedRoutine.load (std::memory_order_relaxed);
 }
 } // namespace vornith::dsp::tembra_v2

@@ -4,8 +4,8 @@ namespace vornith::dsp::tembra_v2
 {
 /** The ladder's many-lane tanh. A platform vector routine may take over, but only
     one that was found at a fixed, trusted place and gives exactly the results of
-    the scalar library tanh on a set of probe values; otherwise the scalar loop
-    runs. Either way every element equals std::tanh of its input. */
+    ladderTanh on a set of probe values; otherwise ladderTanh runs lane by lane.
+    Either way every element equals ladderTanh of its input. */
 class VectorTanh
 {
 public:
@@ -16,12 +16,15 @@ public:
         later calls return the same answer. Empty when there is none. */
     static Routine resolve() noexcept;
 
-    /** Whether a candidate gives bit-identical results to std::tanh on the probe
-        set. A routine that fails is never called again. */
+    /** Whether a candidate gives bit-identical results to ladderTanh on the
+        probe set. A routine that fails is never called again. */
     static bool verify (Routine candidate) noexcept;
 
     /** out[i] = tanh(in[i]) for 0 <= i < count, through the resolved routine when
         there is one. Call resolve() before the audio thread needs this. */
     static void apply (double* out, const double* in, int count) noexcept;
+
+    /** The resolved routine without resolving it (empty before resolve()). */
+    static Routine resolved() noexcept;
 };
 } // namespace vornith::dsp::tembra_v2

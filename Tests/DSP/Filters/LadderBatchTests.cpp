@@ -1,8 +1,10 @@
 #include "DSP/TembraV2/Ladder.h"
+#include "DSP/TembraV2/LadderTanh.h"
 #include "DSP/TembraV2/VectorTanh.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -37,7 +39,7 @@ double signal (int pair, int channel, int n)
 void exactTanh (double* out, const double* in, const int* count)
 {
     for (int i = 0; i < *count; ++i)
-        out[i] = std::tanh (in[i]);
+        out[i] = vornith::dsp::tembra_v2::ladderTanh (in[i]);
 }
 
 void roughTanh (double* out, const double* in, const int* count)
@@ -62,7 +64,46 @@ TEST (VectorTanh, NothingUnverifiedIsEverCalled)
         in[i] = -4.0 + 0.53 * (double) i;
     VectorTanh::apply (out.data(), in.data(), (int) in.size());
     for (std::size_t i = 0; i < in.size(); ++i)
-        EXPECT_TRUE (sameBits (out[i], std::tanh (in[i])));
+        EXPECT_TRUE (sameBits (out[i], vornith::dsp::tembra_v2::ladderTanh (in[i])));
+}
+
+TEST (LadderTanh, StaysWithinAFewUnitsInTheLastPlaceOfTheExactValue)
+{
+    struct Range
+    {
+        double low;
+        double high;
+    };
+    // Tiny arguments, the linear region, the knee, the tail and saturation.
+    for (const Range range : { Range { 1.0e-12, 1.0e-6 }, Range { 1.0e-6, 0.05 }, Range { 0.05, 1.0 },
+                               Range { 1.0, 6.0 }, Range { 6.0, 25.0 } })
+    {
+        double worst = 0.0;
+        for (int i = 0; i <= 20000; ++i)
+        {
+            const double x = range.low * std::pow (range.high / range.low, i / 20000.0);
+            const long double exact = std::tanh ((long double) x);
+            const double value = vornith::dsp::tembra_v2::ladderTanh (x);
+            const double rounded = (double) exact;
+            const double ulp = std::nextafter (rounded, 2.0) - rounded;
+            worst = std::max (worst, (double) std::abs (((long double) value - exact) / (long double) ulp));
+            ASSERT_TRUE (sameBits (vornith::dsp::tembra_v2::ladderTanh (-x), -value)) << "odd at " << x;
+        }
+        EXPECT_LE (worst, 4.0) << range.low << " .. " << range.high;
+    }
+}
+
+TEST (LadderTanh, EdgeValues)
+{
+    using vornith::dsp::tembra_v2::ladderTanh;
+    EXPECT_TRUE (sameBits (ladderTanh (0.0), 0.0));
+    EXPECT_TRUE (sameBits (ladderTanh (-0.0), -0.0));
+    EXPECT_TRUE (sameBits (ladderTanh (1.0e-300), 1.0e-300));
+    EXPECT_EQ (ladderTanh (19.5), 1.0);
+    EXPECT_EQ (ladderTanh (-700.0), -1.0);
+    EXPECT_EQ (ladderTanh (std::numeric_limits<double>::infinity()), 1.0);
+    EXPECT_EQ (ladderTanh (-std::numeric_limits<double>::infinity()), -1.0);
+    EXPECT_TRUE (std::isnan (ladderTanh (std::numeric_limits<double>::quiet_NaN())));
 }
 
 TEST (LadderStereo, SharedStateRunsOnceAndLeavesACopy)

@@ -184,3 +184,42 @@ TEST (VoiceSilentCopies, BatchWithHeldBackWorkMatchesTheSingleVoiceEntryBitForBi
             EXPECT_EQ (batched->oscillatorForTest (k).noiseStateForTest(), single->oscillatorForTest (k).noiseStateForTest());
     }
 }
+
+// The batch renderer settles all silent copies of a voice in one pass with
+// their rows side by side; each copy must end exactly where its own
+// sample-by-sample frames would have left it.
+TEST (VoiceSilentCopies, SilentCopiesSettledTogetherLandOnTheirOwnStates)
+{
+    constexpr std::size_t copyCount = 7; // 21 rows: whole vectors and a remainder
+    const double hz[copyCount] { 31.0, 110.0, 440.0, 997.0, 2637.0, 6000.0, 9000.0 };
+    for (const std::size_t samples : { (std::size_t) 1, (std::size_t) 255, (std::size_t) 5000 })
+    {
+        SCOPED_TRACE (samples);
+        std::array<Oscillator, copyCount> together;
+        std::array<Oscillator, copyCount> alone;
+        Oscillator* pointers[copyCount];
+        for (std::size_t c = 0; c < copyCount; ++c)
+        {
+            prepareSilentCopy (together[c], hz[c], Oscillator::saw);
+            prepareSilentCopy (alone[c], hz[c], Oscillator::saw);
+            pointers[c] = &together[c];
+        }
+        Oscillator::advanceSilentFramesTogether (pointers, copyCount, samples);
+        for (std::size_t c = 0; c < copyCount; ++c)
+        {
+            for (std::size_t i = 0; i < samples; ++i)
+            {
+                alone[c].updateBaseIncrements();
+                float out[3];
+                ASSERT_TRUE (alone[c].renderFrameWithIncrements (
+                    { alone[c].baseIncrementOf (0), alone[c].baseIncrementOf (1), alone[c].baseIncrementOf (2) }, out));
+            }
+            for (std::size_t r = 0; r < 3; ++r)
+            {
+                EXPECT_TRUE (sameBits (together[c].phaseForTest (r), alone[c].phaseForTest (r))) << "copy " << c << " row " << r;
+                EXPECT_TRUE (sameBits (together[c].rowState (r).triangleState, alone[c].rowState (r).triangleState))
+                    << "copy " << c << " row " << r;
+            }
+        }
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+namespace vornith::dsp::tembra_v2
+{
+/** The hyperbolic tangent of the ladder's stages, the same number whether it
+    runs lane by lane or many lanes wide.
+
+    tanh(|x|) = e / (e + 2) with e = expm1(2 |x|), and expm1 from a reduction
+    to 2^k (1 + p(r)), |r| <= ln(2) / 2, with p the Taylor series to r^13. The
+    code has no branches and no library calls, so the compiler can run it on
+    whole vectors of lanes; every lane still takes exactly the same operations
+    in the same order, so any vector width gives the same bits. It stays within
+    a few units in the last place of the exact tanh (the filter tests hold it to
+    that). |x| is capped at 20, past which tanh rounds to 1 in double anyway. */
+[[gnu::always_inline]] inline double ladderTanh (double x) noexcept
+{
+    constexpr double inverseLn2 = 1.4426950408889634;
+    constexpr double ln2High = 0x1.62e42fee00000p-1; // trailing zeros: k * ln2High is exact
+    constexpr double ln2Low = 0x1.a39ef35793c76p-33;
+    constexpr double roundingShift = 0x1.8p52;       // adding it rounds to an integer
+    constexpr std::int64_t shiftBits = 0x4338000000000000;
+
+    const std::uint64_t bits = std::bit_cast<std::uint64_t> (x);
+    const std::uint64_t sign = bits & 0x8000000000000000ull;
+    // |x| capped at 20 on the bit pattern (integer compares keep the lanes
+    // free of branches); a NaN passes through.
+    const std::uint64_t magnitudeBits = bits ^ sign;
+    constexpr std::uint64_t capBits = 0x4034000000000000ull;      // 20.0
+    constexpr std::uint64_t infinityBits = 0x7FF0000000000000ull;
+    const bool capped = magnitudeBits > capBits && magnitudeBits <= infinityBits;
+    const double a = std::bit_cast<double> (capped ? capBits : magnitudeBits);
+    const double y = 2.0 * a;
+
+    const double shifted = y * inverseLn2 + roundingShift;
+    const double k = shifted - roundingShift;
+    const double r = (y - k * ln2High) - k * ln2Low;
+
+    double p = 1.0 / 6227020800.0;              // 1/13!
+    p = 1.0 / 479001600.0 + r * p;              // 1/12!
+    p = 1.0 / 39916800.0 + r * p;
+    p = 1.0 / 3628800.0 + r * p;
+    p = 1.0 / 362880.0 + r * p;
+    p = 1.0 / 40320.0 + r * p;
+    p = 1.0 / 5040.0 + r * p;
+    p = 1.0 / 720.0 + r * p;
+    p = 1.0 / 120.0 + r * p;
+    p = 1.0 / 24.0 + r * p;
+    p = 1.0 / 6.0 + r * p;
+    p = 0.5 + r * p;
+    const double em = r + (r * r) * p;          // expm1 (r)
+
+    const std::int64_t kBits = std::bit_cast<std::int64_t> (shifted) - shiftBits;
+    const double scale = std::bit_cast<double> ((kBits + 1023) << 52); // 2^k, k in 0..58
+    const double e = scale * em + (scale - 1.0);
+
+    const double t = e / (e + 2.0);
+    return std::bit_cast<double> (std::bit_cast<std::uint64_t> (t) | sign);
+}
+} // namespace vornith::dsp::tembra_v2

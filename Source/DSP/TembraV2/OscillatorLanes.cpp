@@ -1,0 +1,305 @@
+// Frames of many copies at once: every row of every copy is one lane, and the
+// lanes advance side by side, sample after sample. Used by the batch renderer
+// for stretches in which nothing changes a copy's pitch or sources: phase-only
+// frames of silent copies, and the analog rows of sounding ones.
+
+#include "DSP/TembraV2/Oscillator.h"
+
+#include <cfloat>
+
+namespace vornith::dsp::tembra_v2
+{
+namespace
+{
+// Four lanes as one value; GCC's vector types keep every operation element by
+// element IEEE arithmetic, at whatever width the processor runs them.
+typedef double Lanes4 __attribute__ ((vector_size (32)));
+typedef long long Mask4 __attribute__ ((vector_size (32)));
+typedef float Floats4 __attribute__ ((vector_size (16)));
+
+constexpr std::size_t laneCapacity = Oscillator::rowCount * 8;
+constexpr std::size_t vectorsOfLanes = laneCapacity / 4;
+constexpr std::size_t copyLanes = 8;
+
+[[gnu::always_inline]] inline Lanes4 splat (double v) noexcept
+{
+    return Lanes4 { v, v, v, v };
+}
+
+/** Oscillator::polyBlep on four lanes: the same operations on the same values,
+    the unused side computed and dropped. */
+[[gnu::always_inline]] inline Lanes4 selectedPolyBlep (Lanes4 t, Lanes4 dt) noexcept
+{
+    const Lanes4 zero = splat (0.0);
+    const Mask4 rising = t < dt;
+    const Lanes4 x = (rising ? t : t - 1.0) / dt;
+    const Lanes4 value = rising ? 2.0 * x - x * x - 1.0 : x * x + 2.0 * x + 1.0;
+    const Mask4 inside = rising | (t > 1.0 - dt);
+    return ((dt <= 0.0) | ~inside) ? zero : value;
+}
+
+struct SquareStep
+{
+    Lanes4 square;
+    Lanes4 blep;
+};
+
+/** Oscillator::advanceSquareAndTriangle on four lanes. */
+[[gnu::always_inline]] inline SquareStep squareAndTriangle (Lanes4 p, Lanes4 dt, Lanes4& triangle) noexcept
+{
+    const Lanes4 shifted = p - 0.5;
+    const Lanes4 half = shifted < 0.0 ? shifted + 1.0 : shifted;
+    const Lanes4 blep = selectedPolyBlep (p, dt);
+    const Lanes4 s = (p < 0.5 ? splat (1.0) : splat (-1.0)) + blep - selectedPolyBlep (half, dt);
+    const Lanes4 t = triangle + 4.0 * dt * s;
+    triangle = t < -1.0 ? splat (-1.0) : (1.0 < t ? splat (1.0) : t);
+    return { s, blep };
+}
+
+/** Oscillator::advancePhase on four lanes. */
+[[gnu::always_inline]] inline Lanes4 nextPhase (Lanes4 p, Lanes4 dt) noexcept
+{
+    const Lanes4 next = p + dt;
+    return next >= 1.0 ? next - 1.0 : next;
+}
+
+struct SilentLanes
+{
+    Lanes4 phase[vectorsOfLanes];
+    Lanes4 triangle[vectorsOfLanes];
+    Lanes4 increment[vectorsOfLanes];
+};
+
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
+__attribute__ ((target_clones ("avx2", "default")))
+#endif
+void runSilentLanes (SilentLanes& lanes, std::size_t vectors, std::size_t steps) noexcept
+{
+    for (std::size_t i = 0; i < steps; ++i)
+    {
+        for (std::size_t v = 0; v < vectors; ++v)
+        {
+            const Lanes4 p = lanes.phase[v];
+            squareAndTriangle (p, lanes.increment[v], lanes.triangle[v]);
+            lanes.phase[v] = nextPhase (p, lanes.increment[v]);
+        }
+    }
+}
+
+//==============================================================================
+struct AnalogLanes
+{
+    // [row][copies 0..3, copies 4..7]
+    Lanes4 phase[Oscillator::rowCount][2];
+    Lanes4 triangle[Oscillator::rowCount][2];
+    Lanes4 increment[Oscillator::rowCount][2];
+    Lanes4 gain[Oscillator::rowCount][2];
+    std::int32_t waveform[Oscillator::rowCount];
+};
+
+[[gnu::always_inline]] inline Lanes4 unitClamp (Lanes4 v) noexcept
+{
+    return v < 0.0 ? splat (0.0) : (1.0 < v ? splat (1.0) : v);
+}
+
+/** The frame renderer's polynomial sine, operation for operation. */
+[[gnu::always_inline]] inline Lanes4 laneSine (Lanes4 phase, Lanes4 dt) noexcept
+{
+    const Lanes4 t = phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
+    const Lanes4 t2 = t * t;
+    const Lanes4 x = t * (1.5707858048834822 + t2 * (-0.6458464114140582 + t2 * (0.07933540817767006 + t2 * -0.004274801647093959)));
+    const Lanes4 m = x * x;
+    const Lanes4 g5 = 0.001 * unitClamp ((0.45 - 5.0 * dt) * 20.000000000000004);
+    const Lanes4 g3 = -0.003981071706 * unitClamp ((0.45 - 3.0 * dt) * 20.000000000000004);
+    return 0.903602004 * (x + 0.001995262315 * (1.0 - 2.0 * m) + g5 * x * (16.0 * m * m - 20.0 * m + 5.0) + g3 * x * (3.0 - 4.0 * m));
+}
+
+/** Oscillator::bandlimitedPulse on four lanes. */
+[[gnu::always_inline]] inline Lanes4 lanePulse (Lanes4 phase, Lanes4 dt, double width, Lanes4 blepAtZero) noexcept
+{
+    const Lanes4 q = phase < width ? splat (1.0) : splat (-1.0);
+    const Lanes4 shifted = phase - width;
+    const Lanes4 pw = shifted < 0.0 ? shifted + 1.0 : shifted;
+    return blepAtZero + q - selectedPolyBlep (pw, dt);
+}
+
+/** One sample of one row on four copy lanes, as renderFrameWithIncrementsImpl
+    computes an analog row: square and triangle, the waveform, the level, the
+    phase step. Lanes whose output does not fit in a float are marked in bad. */
+template <int waveform>
+[[gnu::always_inline]] inline Floats4 runAnalogRow (Lanes4& phase, Lanes4& triangle, Lanes4 dt, Lanes4 gain,
+                                                   Mask4& bad) noexcept
+{
+    const Lanes4 p = phase;
+    const auto step = squareAndTriangle (p, dt, triangle);
+
+    Lanes4 value;
+    if constexpr (waveform == Oscillator::triangle)
+        value = triangle;
+    else if constexpr (waveform == Oscillator::saw)
+        value = 1.0 - 2.0 * p + step.blep;
+    else if constexpr (waveform == Oscillator::square)
+        value = step.square;
+    else if constexpr (waveform == Oscillator::wide)
+        value = lanePulse (p, dt, 0.29, step.blep);
+    else if constexpr (waveform == Oscillator::narrow)
+        value = lanePulse (p, dt, 0.15, step.blep);
+    else
+        value = laneSine (p, dt);
+
+    const Lanes4 v = value * gain;
+    const Lanes4 magnitude = v < 0.0 ? -v : v;
+    bad |= ~(magnitude <= (double) FLT_MAX);
+    phase = nextPhase (p, dt);
+    return __builtin_convertvector (v, Floats4);
+}
+
+template <int waveform>
+[[gnu::always_inline]] inline void runAnalogRowPair (AnalogLanes& lanes, std::size_t r, float* row, Mask4& bad) noexcept
+{
+    const Floats4 low = runAnalogRow<waveform> (lanes.phase[r][0], lanes.triangle[r][0], lanes.increment[r][0], lanes.gain[r][0], bad);
+    const Floats4 high = runAnalogRow<waveform> (lanes.phase[r][1], lanes.triangle[r][1], lanes.increment[r][1], lanes.gain[r][1], bad);
+    for (int k = 0; k < 4; ++k)
+    {
+        row[k] = low[k];
+        row[k + 4] = high[k];
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
+__attribute__ ((target_clones ("avx2", "default")))
+#endif
+bool runAnalogLanes (AnalogLanes& lanes, std::size_t copies, std::size_t steps, float* out) noexcept
+{
+    const std::size_t stride = Oscillator::rowCount * copies;
+    Mask4 bad {};
+    for (std::size_t i = 0; i < steps; ++i)
+    {
+        float* const frame = out + i * stride;
+        for (std::size_t r = 0; r < Oscillator::rowCount; ++r)
+        {
+            float row[copyLanes];
+            switch (lanes.waveform[r])
+            {
+                case Oscillator::triangle: runAnalogRowPair<Oscillator::triangle> (lanes, r, row, bad); break;
+                case Oscillator::saw:      runAnalogRowPair<Oscillator::saw> (lanes, r, row, bad); break;
+                case Oscillator::square:   runAnalogRowPair<Oscillator::square> (lanes, r, row, bad); break;
+                case Oscillator::wide:     runAnalogRowPair<Oscillator::wide> (lanes, r, row, bad); break;
+                case Oscillator::narrow:   runAnalogRowPair<Oscillator::narrow> (lanes, r, row, bad); break;
+                default:                   runAnalogRowPair<Oscillator::sine> (lanes, r, row, bad); break;
+            }
+            for (std::size_t k = 0; k < copies; ++k)
+                frame[Oscillator::rowCount * k + r] = row[k];
+        }
+    }
+    return (bad[0] | bad[1] | bad[2] | bad[3]) == 0;
+}
+} // namespace
+
+bool Oscillator::analogFramesCanRunAhead() const noexcept
+{
+    if (! isReady() || ! noteActive || copySilent || wavetableRowMask != 0 || oneShotRowMask != 0
+        || drift.getDepth() != 0.0 || ! noiseHeldBack)
+        return false;
+    for (const auto& row : rows)
+        if (row.waveform < triangle || row.waveform > sine || row.waveform == whiteNoise || row.waveform == pinkNoise)
+            return false;
+    return true;
+}
+
+bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::size_t count, std::size_t steps,
+                                             float* out) noexcept
+{
+    if (copies == nullptr || out == nullptr || count == 0 || count > copyLanes)
+        return false;
+
+    AnalogLanes lanes;
+    for (std::size_t r = 0; r < rowCount; ++r)
+        lanes.waveform[r] = copies[0]->rows[r].waveform;
+    for (std::size_t k = 0; k < copyLanes; ++k)
+    {
+        for (std::size_t r = 0; r < rowCount; ++r)
+        {
+            if (k < count)
+            {
+                auto& copy = *copies[k];
+                if (copy.rows[r].waveform != lanes.waveform[r])
+                    return false;
+                copy.updateBaseIncrements();
+                lanes.phase[r][k / 4][k % 4] = copy.rows[r].phase;
+                lanes.triangle[r][k / 4][k % 4] = copy.rows[r].triangleState;
+                lanes.increment[r][k / 4][k % 4] = copy.baseIncrement[r];
+                lanes.gain[r][k / 4][k % 4] = copy.rows[r].level * 0.8;
+            }
+            else
+            {
+                // Spare lanes run a harmless row and are dropped.
+                lanes.phase[r][k / 4][k % 4] = 0.0;
+                lanes.triangle[r][k / 4][k % 4] = 0.0;
+                lanes.increment[r][k / 4][k % 4] = 0.01;
+                lanes.gain[r][k / 4][k % 4] = 0.0;
+            }
+        }
+    }
+
+    // A frame that would not fit in a float leaves the copies untouched; the
+    // caller then renders sample by sample, where the fault is latched.
+    if (! runAnalogLanes (lanes, count, steps, out))
+        return false;
+
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        auto& copy = *copies[k];
+        copy.oneShotFrame = false;
+        for (std::size_t r = 0; r < rowCount; ++r)
+        {
+            copy.rows[r].phase = lanes.phase[r][k / 4][k % 4];
+            copy.rows[r].triangleState = lanes.triangle[r][k / 4][k % 4];
+        }
+    }
+    return true;
+}
+
+void Oscillator::advanceSilentFramesTogether (Oscillator* const* copies, std::size_t count, std::size_t steps) noexcept
+{
+    if (copies == nullptr || steps == 0)
+        return;
+
+    SilentLanes lanes;
+    std::size_t used = 0;
+    for (std::size_t c = 0; c < count && used + rowCount <= laneCapacity; ++c)
+    {
+        auto& copy = *copies[c];
+        copy.updateBaseIncrements();
+        for (std::size_t r = 0; r < rowCount; ++r, ++used)
+        {
+            lanes.phase[used / 4][used % 4] = copy.rows[r].phase;
+            lanes.triangle[used / 4][used % 4] = copy.rows[r].triangleState;
+            lanes.increment[used / 4][used % 4] = copy.baseIncrement[r];
+        }
+    }
+    // Whole vectors only: spare lanes run a harmless row and are dropped.
+    std::size_t laneCount = used;
+    for (; laneCount % 4 != 0; ++laneCount)
+    {
+        lanes.phase[laneCount / 4][laneCount % 4] = 0.0;
+        lanes.triangle[laneCount / 4][laneCount % 4] = 0.0;
+        lanes.increment[laneCount / 4][laneCount % 4] = 0.01;
+    }
+
+    runSilentLanes (lanes, laneCount / 4, steps);
+
+    std::size_t lane = 0;
+    for (std::size_t c = 0; c < count && lane + rowCount <= used; ++c)
+    {
+        auto& copy = *copies[c];
+        copy.oneShotFrame = false;
+        for (std::size_t r = 0; r < rowCount; ++r, ++lane)
+        {
+            copy.rows[r].phase = lanes.phase[lane / 4][lane % 4];
+            copy.rows[r].triangleState = lanes.triangle[lane / 4][lane % 4];
+            copy.rightRowSample[r] = 0.0f;
+        }
+    }
+}
+} // namespace vornith::dsp::tembra_v2
