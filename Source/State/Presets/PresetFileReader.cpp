@@ -132,6 +132,41 @@ bool buildTree (const juce::XmlElement& root, juce::ValueTree& tree)
     return true;
 }
 
+/** The framework's XML reader grows an attribute value or text run by one
+    exact-size copy at every entity reference ("&amp;", "&quot;" ...), so a
+    run with many references costs the square of its length: three megabytes
+    of "&amp;" keep a worker busy for minutes. This estimates that copying
+    cost in one pass (each reference costs the length of its run so far;
+    runs end at quotes and angle brackets, which never appear raw inside one)
+    so such text is refused before the reader sees it. Real presets stay far
+    below the budget: their few escaped quotes follow at most one long sample
+    payload each. */
+constexpr juce::uint64 entityCopyBudgetBytes = 8ull << 30;
+
+bool entityCopyCostWithinBudget (const juce::String& text)
+{
+    juce::uint64 cost = 0;
+    juce::uint64 runLength = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c == '"' || c == '\'' || c == '<' || c == '>')
+        {
+            runLength = 0;
+            continue;
+        }
+
+        ++runLength;
+
+        if (c == '&' && (cost += runLength) > entityCopyBudgetBytes)
+            return false;
+    }
+
+    return true;
+}
+
 bool declaresDocumentType (const juce::String& text)
 {
     return text.contains ("<!DOCTYPE") || text.contains ("<!ENTITY");
@@ -193,7 +228,7 @@ bool PresetFileReader::readTree (const juce::String& text, juce::ValueTree& tree
         return false;
     }
 
-    if (! xmlNestingWithin (text, presetXmlNestingLimit))
+    if (! xmlNestingWithin (text, presetXmlNestingLimit) || ! entityCopyCostWithinBudget (text))
     {
         error = unreadableStructure;
         return false;

@@ -131,6 +131,22 @@ TEST (PresetReader, XmlAndSizeMessages)
     EXPECT_EQ (readError (bigPayload), "");
 }
 
+TEST (PresetReader, EscapeHeavyTextIsRefusedBeforeTheXmlReaderSeesIt)
+{
+    // Three megabytes of references in one comment would cost the reader the
+    // square of their length; the same references spread over short runs,
+    // or a large payload with a few escaped quotes, read normally.
+    const auto heavy = sampleText ([] (auto& c) { c.comment = juce::String::repeatedString ("&", 600 * 1024); });
+    EXPECT_EQ (readError (heavy), "The preset file has an unreadable structure.");
+
+    const auto spread = sampleText ([] (auto& c)
+    {
+        c.comment = juce::String::repeatedString ("&", 2000);
+        c.oneShots = juce::String::repeatedString ("{\"k\":\"" + juce::String::repeatedString ("q", 4000) + "\"}", 40);
+    });
+    EXPECT_EQ (readError (spread), "");
+}
+
 TEST (PresetReader, StructureMessages)
 {
     const auto good = sampleText();

@@ -1,0 +1,139 @@
+#include "PresetRig.h"
+
+#include "Plugin/PluginProcessor.h"
+#include "State/Presets/PresetFileWriter.h"
+#include "State/MacroNameCodec.h"
+#include "State/ShapeCodec.h"
+#include "State/StateIdentifiers.h"
+
+#include <cmath>
+
+namespace quarmelo::test
+{
+ParameterOwner::ParameterOwner()
+    : tree (*this, nullptr, vornith::state::rootType, VornithAudioProcessor::createParameterLayout (modes))
+{
+}
+
+int FakePresetHost::filterModeWord() const
+{
+    auto& tree = const_cast<ParameterOwner&> (owner).tree;
+    const auto f1 = (int) std::lround (tree.getRawParameterValue ("filter.mode")->load());
+    const auto f2 = (int) std::lround (tree.getRawParameterValue ("filter2.mode")->load());
+    return (f1 & 3) | ((f2 & 3) << 2);
+}
+
+void FakePresetHost::setPresetSelection (const vornith::state::PresetSessionSelection& s)
+{
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+    selection = s;
+    ++revision;
+}
+
+vornith::state::PresetSessionSelection FakePresetHost::getPresetSelection()
+{
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+    return selection;
+}
+
+void FakePresetHost::setShape (int slot, const vornith::dsp::mod::EditableShape& s)
+{
+    shapes[(size_t) slot] = s;
+    ++sequences[(size_t) slot];
+}
+
+void FakePresetHost::setPlain (const juce::String& id, float value)
+{
+    auto* parameter = owner.tree.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+float FakePresetHost::plain (const juce::String& id)
+{
+    return owner.tree.getRawParameterValue (id)->load();
+}
+
+//==============================================================================
+const quarmelo::factory::FactoryLibrary& PresetLibraryRig::factory()
+{
+    static const auto library = []
+    {
+        quarmelo::factory::FactoryLibrary built;
+        juce::String error;
+
+        if (! quarmelo::factory::FactoryLibrary::build (juce::File (QUARMELO_FACTORY_RECIPE).loadFileAsString(),
+                                                        built, error))
+            throw std::runtime_error (error.toStdString());
+
+        return built;
+    }();
+    return library;
+}
+
+PresetLibraryRig::PresetLibraryRig()
+    : userVariable ("QUARMELO_PRESET_USER_FOLDER", scratch.child ("Presets/User").getFullPathName().toRawUTF8()),
+      factoryVariable ("QUARMELO_PRESET_FACTORY_FOLDER", scratch.child ("Factory/RC3").getFullPathName().toRawUTF8()),
+      legacyVariable ("QUARMELO_PRESET_LEGACY_USER_FOLDER", nullptr),
+      savedDigests (vornith::state::ContentLibrary::factoryDigests())
+{
+    const auto& library = factory();
+    library.install (factoryLibrary());
+    vornith::state::ContentLibrary::factoryDigests() = { library.indexDigest, library.packageDigest };
+}
+
+PresetLibraryRig::~PresetLibraryRig()
+{
+    manager.reset();
+    vornith::state::ContentLibrary::factoryDigests() = savedDigests;
+}
+
+juce::String PresetLibraryRig::presetText (const juce::String& name, const juce::String& category,
+                                           const juce::String& bank, float cutoff)
+{
+    vornith::state::PresetFileContent content;
+    content.rackOrder = "2,3,4,0,1";
+    content.editableShapes = vornith::state::encodeEditableShapes ({});
+    content.macroNames = vornith::state::encodeMacroNames (vornith::state::defaultMacroNames());
+    content.arpeggiator = vornith::midi::Arpeggiator::saveState ({});
+    content.name = name;
+    content.category = category;
+    content.bank = bank;
+
+    for (int i = 0; i < vornith::state::parameterCount; ++i)
+        content.values[(size_t) i] = vornith::state::parameterDefaults[(size_t) i];
+
+    content.values[28] = cutoff;
+    return vornith::state::presetText (*vornith::state::makePresetElement (content));
+}
+
+juce::File PresetLibraryRig::writePreset (const juce::String& relativePath, const juce::String& name,
+                                          const juce::String& category, const juce::String& bank, float cutoff)
+{
+    return scratch.write (relativePath, presetText (name, category, bank, cutoff));
+}
+
+vornith::state::PresetManager& PresetLibraryRig::start()
+{
+    manager = std::make_unique<vornith::state::PresetManager> (host);
+    settle();
+    return *manager;
+}
+
+void PresetLibraryRig::settle()
+{
+    for (int waited = 0; waited < 20000 && manager->scanning; waited += 2)
+    {
+        juce::Thread::sleep (2);
+        manager->pollScan();
+    }
+}
+
+int PresetLibraryRig::rowNamed (const juce::String& name) const
+{
+    for (int i = 0; i < manager->getNumPresets(); ++i)
+        if (manager->getPreset (i).name == name)
+            return i;
+
+    return -1;
+}
+} // namespace quarmelo::test
