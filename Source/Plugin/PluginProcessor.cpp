@@ -16,6 +16,7 @@ VornithAudioProcessor::VornithAudioProcessor()
     tree.setProperty (vornith::state::productVersionProperty, vornith::state::currentProductVersion, nullptr);
 
     cacheParameters();
+    cacheModulationCells();
     parameterReader = std::make_unique<vornith::plugin::RuntimeParameterReader> (
         [this] (std::string_view id) -> const std::atomic<float>* { return rawValueForId (id); });
 
@@ -39,6 +40,14 @@ VornithAudioProcessor::VornithAudioProcessor()
         word.store (0, std::memory_order_relaxed);
     clearMacroMidiPending();
     fillDestinationTable();
+
+    // The preset library, and the first factory preset "INIT - POLY" as the
+    // start sound.
+    createPresetManager();
+    loadStartPreset();
+
+    // The user's default sound, when there is one, replaces the start sound.
+    applyDefaultSound();
 
     startTimerHz (60);
 }
@@ -72,31 +81,6 @@ void VornithAudioProcessor::setCurrentProgram (int) {}
 // VST3 validators reject an empty program name, so the single program has one.
 const juce::String VornithAudioProcessor::getProgramName (int) { return "Default"; }
 void VornithAudioProcessor::changeProgramName (int, const juce::String&) {}
-
-//==============================================================================
-void VornithAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
-{
-    const std::lock_guard<std::recursive_mutex> lock (stateLock);
-    const auto state = parameters.copyState();
-    juce::MemoryOutputStream stream (destination, false);
-    state.writeToStream (stream);
-}
-
-void VornithAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-
-    const std::lock_guard<std::recursive_mutex> lock (stateLock);
-    const auto tree = juce::ValueTree::readFromData (data, (size_t) sizeInBytes);
-    if (! tree.hasType (vornith::state::rootType))
-        return;
-
-    parameters.replaceState (tree);
-    clearMacroMidiPending();
-    // Whatever sounded belongs to the previous state: the next block starts clean.
-    requestRuntimeReset (0);
-}
 
 //==============================================================================
 juce::AudioProcessorValueTreeState::ParameterLayout

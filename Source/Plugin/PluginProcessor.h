@@ -7,12 +7,18 @@
 #include "DSP/MasterGain.h"
 #include "DSP/MasterOutputGuard.h"
 #include "DSP/Modulation/LfoEngine.h"
+#include "DSP/Modulation/ShapeExchange.h"
 #include "DSP/StereoPeakLimiter.h"
 #include "DSP/ZedudeZ1Voice.h"
 #include "Model/MidiVoiceScheduler.h"
 #include "Model/MonoVoiceScheduler.h"
 #include "OneNote/Controller.h"
+#include "Plugin/Midi/Arpeggiator.h"
 #include "Plugin/Model/Control.h"
+#include "Plugin/Model/ModMatrixModel.h"
+#include "Plugin/Modulation/MatrixPublication.h"
+#include "Plugin/Modulation/ModSourceBank.h"
+#include "Plugin/Modulation/SlowTargetInterpolator.h"
 #include "Plugin/Parameters/AtomicSinglePolivoksModes.h"
 #include "Plugin/Processor/EffectRouting.h"
 #include "Plugin/Processor/ModeFadeTables.h"
@@ -21,6 +27,11 @@
 #include "Plugin/Processor/RuntimeParameterReader.h"
 #include "Plugin/Processor/UiNoteRing.h"
 #include "State/Samples/OneShotState.h"
+#include "Plugin/Model/UiModel.h"
+#include "State/EditHistory.h"
+#include "State/HistoryTarget.h"
+#include "State/Presets/PresetManager.h"
+#include "State/MacroNameCodec.h"
 
 #include <array>
 #include <atomic>
@@ -40,6 +51,9 @@
     PluginProcessorModes.cpp (POLY/MONO transitions), PluginProcessorRouting.cpp
     (effect groups) and PluginProcessorHandOvers.cpp (thread hand-overs, timer). */
 class VornithAudioProcessor : public juce::AudioProcessor,
+                              public vornith::preview::UiModel,
+                              public vornith::preview::ModMatrixModel,
+                              private vornith::state::HistoryTarget,
                               private juce::Timer
 {
 public:
@@ -85,9 +99,97 @@ public:
     void resetRuntime (std::uint64_t seed, float modWheel) noexcept;
 
     //==============================================================================
-    // State
+    // State (PluginProcessorState.cpp): the host's blob, the sound alone (the
+    // default sound, presets), and the edit form the history compares.
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    void getSoundStateInformation (juce::MemoryBlock& destination);
+    void getEditStateInformation (juce::MemoryBlock& destination);
+    void writeStateInformation (juce::MemoryBlock& destination, bool edit, bool trailer);
+    /** The three user LFO shapes as "editableShapes" text. */
+    juce::String getEditableShapesState() const;
+    /** Checks a sound tree as a whole (host state, or a preset tree when `preset`)
+        and gives its 506 values after migration and its rack order. */
+    static bool validateStateTree (const juce::ValueTree& tree, std::array<float, 506>& values,
+                                   std::array<std::uint8_t, 5>& rackOrder, bool preset,
+                                   std::shared_ptr<const vornith::state::OneShotBundle>* oneShots = nullptr,
+                                   std::shared_ptr<const vornith::state::OneShotBundle>* wavetables = nullptr);
+    /** Saves the current sound as the default of every new instance. */
+    juce::Result saveDefaultSound();
+    /** The editor's packed view word (page, banks, randomize targets, width). */
+    std::uint32_t getViewStateWord() const noexcept { return viewStateWord.load (std::memory_order_acquire); }
+    void setViewStateWord (std::uint32_t word) noexcept { viewStateWord.store (word, std::memory_order_release); }
+
+    //==============================================================================
+    // Editor model: control values and gestures (PluginProcessorUiModel.cpp,
+    // PluginProcessorGestures.cpp), message thread.
+    float getNormalizedValue (vornith::preview::Control control) const override;
+    void beginControlGesture (vornith::preview::Control control) override;
+    void setNormalizedValue (vornith::preview::Control control, float normalisedValue) override;
+    void endControlGesture (vornith::preview::Control control) override;
+    std::string getChoiceDisplayName (vornith::preview::Control control) const override;
+    std::string macroName (std::size_t index) const override;
+    void setMacroName (std::size_t index, const std::string& name) override;
+    /** LFO 0..2 whose destination control this is, or -1. */
+    static int lfoBankForControl (vornith::preview::Control control) noexcept;
+    juce::RangedAudioParameter* parameterFor (vornith::preview::Control control) const noexcept;
+    /** Writes destination 0..109 of LFO 0..2 into its six layered parameters. */
+    void writeLfoDestinationSelection (std::size_t lfo, int destination);
+
+    //==============================================================================
+    // Edit history (PluginProcessorHistory.cpp), message thread.
+    void beginEditTransaction();
+    void endEditTransaction();
+    bool undoEdit();
+    bool redoEdit();
+    bool canUndoEdit() const noexcept { return editHistory.canUndo(); }
+    bool canRedoEdit() const noexcept { return editHistory.canRedo(); }
+    void invalidateEditHistory();
+    vornith::state::EditHistory& getEditHistory();
+    /** Moves finished sample and wavetable edits into the history. */
+    void syncOneShotHistory (bool fromTimer);
+
+    /** Draws a new sound for a fixed set of parameters, as one undo step; the
+        same seed always gives the same sound (PluginProcessorRandomiser.cpp). */
+    void randomizeSynthSound (std::int64_t seed);
+
+    //==============================================================================
+    // One-shot and wavetable lanes for the editor (PluginProcessorSamples.cpp),
+    // message thread. Requests only queue work; results show in the previews.
+    std::shared_ptr<const vornith::preview::OneShotPreview> oneShotPreview (std::size_t lane) const override;
+    double oneShotPlaybackPosition (std::size_t lane) const override;
+    unsigned int oneShotPlaybackSlot (std::size_t lane) const override;
+    std::shared_ptr<const vornith::preview::OneShotPreview> oneShotVariationPreview (std::size_t lane,
+                                                                                     std::size_t variation) const override;
+    void requestOneShotFiles (std::size_t lane, const std::vector<std::string>& paths,
+                              const vornith::dsp::oneshot::PlaybackSettings& settings) override;
+    void requestOneShotFile (std::size_t lane, const std::string& path,
+                             const vornith::dsp::oneshot::PlaybackSettings& settings) override;
+    void setOneShotRootNote (std::size_t lane, int note) override;
+    void setOneShotPlayback (std::size_t lane, const vornith::dsp::oneshot::PlaybackSettings& settings) override;
+    void clearOneShot (std::size_t lane) override;
+    std::vector<vornith::preview::OneShotLibraryEntry> oneShotLibrary() const override;
+    void requestOneShotFactory (std::size_t lane, const std::string& key,
+                                const vornith::dsp::oneshot::PlaybackSettings& settings) override;
+    std::shared_ptr<const vornith::preview::OneShotPreview> wavetablePreview (std::size_t lane) const override;
+    void requestWavetableFile (std::size_t lane, const std::string& path) override;
+    void clearCustomWavetable (std::size_t lane) override;
+    void requestFactoryWavetable (std::size_t lane, int table) override;
+    std::vector<vornith::preview::OneShotLibraryEntry> wavetableLibrary() const override;
+    void requestWavetableLibrary (std::size_t lane, const std::string& key) override;
+    std::shared_ptr<const vornith::dsp::CustomWavetable> customWavetable (std::size_t lane) const override;
+
+    /** The two sample states, for the host state and preset code. */
+    vornith::state::OneShotState& getOneShotState() noexcept { return oneShotState; }
+    vornith::state::OneShotState& getWavetableState() noexcept { return wavetableState; }
+
+    //==============================================================================
+    // Presets (PluginProcessorPresets.cpp): the loaded preset's selection, kept
+    // under the state lock with a revision the preset manager follows.
+    void setPresetSelection (const vornith::state::PresetSessionSelection& selection);
+    vornith::state::PresetSessionSelection getPresetSelection() const;
+    std::uint64_t getPresetSelectionRevision() const;
+    vornith::state::PresetManager& getPresetManager() noexcept { return *presetManager; }
 
     //==============================================================================
     // Parameter model
@@ -95,7 +197,7 @@ public:
         createParameterLayout (vornith::model::AtomicSinglePolivoksModes& modes);
 
     /** Index 0..109 of the modulation destination a control drives, or -1. */
-    int destinationIndexForControl (vornith::preview::Control control) const;
+    int destinationIndexForControl (vornith::preview::Control control) const override;
 
     /** The per-control destination table filled at construction. */
     std::int16_t cachedDestinationForControl (int control) const noexcept;
@@ -115,15 +217,15 @@ public:
 
     //==============================================================================
     // Editor performance input and publications (message thread)
-    void noteOn (std::uint8_t note, float velocity) noexcept { uiNotes.enqueueNoteOn (note, velocity); }
-    void noteOff (std::uint8_t note) noexcept { uiNotes.enqueueNoteOff (note); }
+    void noteOn (std::uint8_t note, float velocity) noexcept override { uiNotes.enqueueNoteOn (note, velocity); }
+    void noteOff (std::uint8_t note) noexcept override { uiNotes.enqueueNoteOff (note); }
     void enqueuePreviewNoteOn (std::uint8_t note, float velocity) noexcept { uiNotes.enqueueNoteOn (note, velocity); }
     void enqueuePreviewNoteOff (std::uint8_t note) noexcept { uiNotes.enqueueNoteOff (note); }
     bool pushUiMidiEvent (PendingUiMidiEvent event) noexcept { return uiNotes.push (event); }
     void setUiPitchWheel (float position) noexcept;
     void setUiModWheel (float position) noexcept;
-    bool isNoteHeld (std::uint8_t note) const noexcept;
-    float getOutputMeterLevel (std::size_t channel) noexcept { return meters.take (channel); }
+    bool isNoteHeld (std::uint8_t note) const noexcept override;
+    float getOutputMeterLevel (std::size_t channel) const noexcept override { return meters.take (channel); }
     std::array<float, 2> getOutputMeterSnapshot() const noexcept { return meters.lastBlockPeaks(); }
     vornith::dsp::OutputScope& getOutputScope() noexcept { return outputScope; }
 
@@ -147,6 +249,59 @@ public:
     int getMacroLearnRequest() const noexcept { return macroLearnRequest.load (std::memory_order_acquire); }
     void flushMacroMidiUpdates();
     void clearMacroMidiPending() noexcept;
+
+    //==============================================================================
+    // User LFO shapes (modulation; message thread). Index 0..2, others ignored.
+    /** Unconditional writer for state and preset loading (takes the state lock). */
+    void setEditableLfoShape (std::size_t lfo, const vornith::dsp::mod::EditableShape& shape);
+    /** The editor's writer: publishes only when the slot is still at
+        `expectedGeneration` and the state lock is free at once. */
+    bool trySetEditableLfoShape (std::size_t lfo, const vornith::dsp::mod::EditableShape& shape,
+                                 std::uint32_t expectedGeneration);
+    /** The generation an editor's view of LFO `lfo`'s shape is based on (0 for other indices). */
+    std::uint32_t getEditableShapeGeneration (std::size_t lfo) const noexcept;
+    /** The three shapes as last published, for state and preset writing. */
+    std::array<vornith::dsp::mod::EditableShape, 3> getEditableShapes() const;
+    /** Publishes all three shapes, as a state or preset load does. */
+    void setEditableShapes (const std::array<vornith::dsp::mod::EditableShape, 3>& shapes);
+
+    //==============================================================================
+    // The modulation matrix for the editor (PluginProcessorMatrix.cpp), message thread.
+    vornith::preview::ModMatrixSnapshot getModMatrixSnapshot() const override;
+    void setRouting (int slot, const vornith::preview::ModRouting& routing) override;
+    void clearSlot (int slot) override;
+    void beginDepthGesture (int slot) override;
+    void setDepthPercent (int slot, float percent) override;
+    void endDepthGesture (int slot) override;
+    int firstFreeSlot() const override;
+    float livePositionForControl (vornith::preview::Control control) const override;
+    /** Field 0 source, 1 dest, 2 depth, 3 mode of slot 0..23, else null. */
+    juce::RangedAudioParameter* matrixParameter (int slot, int field) const noexcept;
+    /** The audio thread's last publication; false when none can be read. */
+    bool readMatrixPublication (vornith::plugin::MatrixPublication& out) const;
+    void fillMatrixSnapshotFromParameters (vornith::preview::ModMatrixSnapshot& snapshot) const;
+    /** Engine value of destination row 0..109 in the unit of its host parameter. */
+    static float hostUnitsForDestination (int row, float value) noexcept;
+
+    // Macros (PluginProcessorMacros.cpp), message thread.
+    /** The controller driving macro 0..3 (-1 none, also for other macros). */
+    int macroMidiController (int macro) const;
+    /** Assigns controller -1..119 to macro 0..3 as one edit; cancels learning. */
+    void setMacroMidiController (int macro, int controller);
+
+    // Read-only views of the modulation state, for tests and the editor.
+    std::uint32_t getMatrixGeneration() const noexcept { return matrixGeneration.load (std::memory_order_acquire); }
+    float getLfoEffectiveRateHz (std::size_t lfo) const noexcept { return lfoEffectiveRateHz[lfo % 3].load (std::memory_order_relaxed); }
+    float getMacroDisplayValue (std::size_t macro) const noexcept { return macroDisplayValue[macro & 3].load (std::memory_order_relaxed); }
+    bool isLfoSmooth (std::size_t lfo) const noexcept { return lfoSmooth[lfo % 3]; }
+    float getAftertouchScale() const noexcept { return aftertouchScale; }
+    float getModulatedArpFreeRate() const noexcept { return arpFreeRateHz; }
+    const vornith::dsp::ZedudeZ1Parameters& getVoiceParameters (int voice) const noexcept { return voiceParameters[(std::size_t) (voice & 7)]; }
+    const vornith::dsp::mod::ModSourceBank& getVoiceSourceBank (int voice) const noexcept { return sourceBanks[(std::size_t) (voice & 7)]; }
+    const vornith::dsp::mod::ModSourceBank& getGlobalSourceBank() const noexcept { return globalBank; }
+    const vornith::dsp::mod::SlowTargetInterpolator& getSlowTargets (int voice) const noexcept { return slowTargets[(std::size_t) (voice & 7)]; }
+    bool isVoiceModulationActive() const noexcept { return voiceModulationActive; }
+    float getSlewedPitchBend() const noexcept { return pitchBendCurrent; }
 
     //==============================================================================
     // Read-only views for tests, tools and the editor
@@ -193,10 +348,30 @@ public:
     /** Audio thread: One Note plays this block (set by the phrase step, before the
         arpeggiator runs), so the arpeggiator stands aside. */
     bool isOneNoteActive() const noexcept { return oneNote->active; }
+    /** Read-only view: the bend target (semitones) the phrase last set for part channel 1..3. */
+    float getPhrasePartBend (int channel) const noexcept { return phrasePartBendSemitones (channel); }
     /** An artist preset's stored values turned into a voice record by the same reader the
         host parameters go through. */
     static void convertArtistPreset (const std::array<float, vornith::onenote::ulvo::presetParameterCount>& values,
                                      vornith::dsp::ZedudeZ1Parameters& params);
+
+    //==============================================================================
+    // Arpeggiator settings (PluginProcessorArpeggiator.cpp), any thread: the
+    // audio thread reads the settings word once per block.
+    /** The settings text kept under "arpeggiator" in host states and presets. */
+    juce::String getArpeggiatorStateText() const;
+    /** Host state: a text that decodes replaces the settings and gives true;
+        any other text leaves them and gives false. */
+    bool restoreArpeggiatorState (const juce::String& text);
+    /** Host state without an "arpeggiator" property: the default settings. */
+    void resetArpeggiatorSettings() noexcept;
+    /** Preset load: a preset is a whole patch, so an empty text or one that
+        does not decode gives the default settings, never the previous patch's. */
+    void applyPresetArpeggiatorText (const juce::String& text);
+    std::uint32_t getArpeggiatorSettingsWord() const noexcept;
+    void setArpeggiatorSettingsWord (std::uint32_t word) noexcept;
+    /** The editor's menu changes one field by compare-and-swap on this word. */
+    std::atomic<std::uint32_t>& arpeggiatorSettingsWord() noexcept { return arpeggiator.packedSettings; }
 
 private:
     struct VoiceCountGain
@@ -265,7 +440,6 @@ private:
     void updateRuntimeParameters (bool forceRefresh) noexcept;
     void updateReleaseTails (bool forceRefresh) noexcept;
     void ensureVoiceParameters (int voice) noexcept;
-    void applyPerformanceModulation() noexcept;
 
     // Segments and scheduler events (PluginProcessorVoices.cpp)
     void prepareSegmentMidi (int start, int end, bool includeEnd) noexcept;
@@ -331,8 +505,183 @@ private:
     std::array<float, 3> partBendSemitones {};
 
     //==============================================================================
+    // Arpeggiator on the road (PluginProcessorArpeggiator.cpp) and poly glide
+    // (PluginProcessorGlide.cpp), audio thread.
+    struct PolyGlideNote
+    {
+        std::array<double, 3> frequency {};   // Hz per oscillator row
+        std::uint32_t serial = 0;
+        std::uint8_t voice = 255;              // 255: empty entry
+        std::uint8_t channel = 0;
+        std::uint8_t note = 0;
+        bool valid = false;
+    };
+
+    struct PolyGlideOrigin
+    {
+        std::array<double, 3> frequency {};
+        std::uint32_t serial = 0;
+        bool valid = false;
+    };
+
+    struct PolyGlideState
+    {
+        std::array<PolyGlideNote, numVoices> previousChord {};
+        std::uint64_t previousCount = 0;
+        std::array<PolyGlideNote, numVoices> origins {};
+        std::uint64_t originCount = 0;
+        std::array<bool, numVoices> originUsed {};
+        std::array<PolyGlideNote, numVoices> destinations {};
+        std::uint64_t destinationCount = 0;
+        std::array<PolyGlideOrigin, numVoices> voiceOrigins {};
+        std::uint64_t groupTime = 0;
+        bool groupTimeValid = false;
+        std::uint64_t lastPreparedTime = ~std::uint64_t {};
+        std::uint32_t window = 1440;           // samples in 30 ms
+        bool latched = false;
+    };
+
+    /** Preparation: caches the parameter cells read here, sizes the
+        arpeggiator's output and sets the chord window for the rate. */
+    void prepareArpeggiatorAndGlide();
+    /** Runtime reset and release: no key, step or chord is remembered. */
+    void resetArpeggiatorAndGlide() noexcept;
+    bool arpeggiatorSyncFlag() const noexcept;
+    float arpeggiatorFreeRate() const noexcept;
+
+    void updatePolyGlideLatch() noexcept;
+    void clearPolyGlideState() noexcept;
+    void preparePolyGlideEventGroup (const vornith::model::TraceEvent* events, std::size_t count,
+                                     unsigned long index) noexcept;
+    void recordPolyGlideDestination (const vornith::model::TraceEvent& event) noexcept;
+    void seedPolyGlideDestination (unsigned long voice, int note, int channel, std::uint32_t serial,
+                                   std::uint64_t time) noexcept;
+    void beginPolyGlideChord (std::uint64_t time) noexcept;
+    void assignPolyGlideOrigins (std::array<PolyGlideNote, numVoices>& fresh, std::size_t count) noexcept;
+    bool hasActiveGlideModulation() const noexcept;
+    void setPolyGlideWindow (double rate) noexcept;
+    /** The prepared origin of a POLY note start on `voice`, or null. */
+    const PolyGlideOrigin* polyGlideOriginFor (int voice, std::uint32_t serial) const noexcept;
+
+    vornith::midi::Arpeggiator arpeggiator;
+    PolyGlideState polyGlide;
+    const std::atomic<float>* arpSyncCell = nullptr;
+    const std::atomic<float>* arpFreeRateCell = nullptr;
+    const std::atomic<float>* polyGlideCell = nullptr;
+
+    //==============================================================================
     double hostTempoBpm = 120.0;
-    std::recursive_mutex stateLock;
+    mutable std::recursive_mutex stateLock;
+
+    // Modulation: one user-shape slot per LFO, written on the message thread,
+    // read lock-free by the audio thread (which keeps the sequence it applied).
+    std::array<vornith::state::ShapeExchange, 3> shapeExchange;
+    std::array<std::uint32_t, 3> appliedShapeSequence {};
+
+    //==============================================================================
+    // Modulation on the audio thread: matrix slots and LFO parameters
+    // (PluginProcessorMatrix.cpp, PluginProcessorLfos.cpp), per-voice
+    // evaluation (PluginProcessorModulation.cpp).
+    struct MatrixCells
+    {
+        const std::atomic<float>* source = nullptr;
+        const std::atomic<float>* filterB = nullptr;
+        const std::atomic<float>* extended046 = nullptr;
+        std::array<const std::atomic<float>*, 6> destination {};
+        const std::atomic<float>* depth = nullptr;
+        const std::atomic<float>* mode = nullptr;
+    };
+    struct LfoCells
+    {
+        const std::atomic<float>* rate = nullptr;
+        const std::atomic<float>* depth = nullptr;
+        const std::atomic<float>* shape = nullptr;
+        const std::atomic<float>* sync = nullptr;
+        const std::atomic<float>* division = nullptr;
+        const std::atomic<float>* phaseMode = nullptr;
+        const std::atomic<float>* phasePosition = nullptr;
+        std::array<const std::atomic<float>*, 6> destination {};
+        const std::atomic<float>* editable = nullptr;
+        const std::atomic<float>* pitchSnap = nullptr;
+    };
+    using LfoRoutes = std::array<vornith::dsp::mod::ModulationSource, 3>;
+
+    void cacheModulationCells();
+    void prepareModulation() noexcept;
+    void resetModulation() noexcept;
+    vornith::dsp::mod::MatrixSlot readMatrixSlot (int slot) const noexcept;
+    void updateMatrixSlots() noexcept;
+    int getLfoDestination (int lfo) const noexcept;
+    void updateLfoParameters (bool resetEngine) noexcept;
+    void takeEditableShapes() noexcept;
+    bool runControlModulationPass (const vornith::dsp::mod::LfoParameterSet& records,
+                                   vornith::dsp::mod::ModulationTargets& controls) noexcept;
+    void updateUserShapeMasks (const vornith::dsp::mod::LfoParameterSet& records) noexcept;
+    std::array<float, 3> lfoValuesAtBlockSample (std::size_t offset) const noexcept;
+    LfoRoutes directLfoRoutes (const std::array<float, 3>& values) const noexcept;
+    void publishMatrixSnapshot (const vornith::dsp::mod::ModulationTargets& targets) noexcept;
+    bool routesTouch (int first, int last, bool voiceRowsOnly) const noexcept;
+
+    void beginBlockModulation() noexcept;
+    void applyGlobalModulation (vornith::dsp::fx::RackParameters& rack, float& master) noexcept;
+    void updateModulationSourceInputs() noexcept;
+    void applyVoiceModulation (std::size_t offset) noexcept;
+    int beginModulatedChunk (int start, int length) noexcept;
+    void refreshVoiceSources (std::size_t voice, const std::array<float, 3>& lfoValues, std::size_t ticks) noexcept;
+    void updateReducedSources() noexcept;
+    float pressureForVoice (std::size_t voice) const noexcept;
+    std::size_t pendingSourceTicks (std::size_t offset) noexcept;
+    void evaluateVoiceParameters (std::size_t voice, const LfoRoutes& lfoRoutes, bool withLfoRoutes) noexcept;
+    void pushVoiceParameters() noexcept;
+    void handOverVoiceParameters (std::size_t voice) noexcept;
+    bool slowVoiceTargetsEligible (const LfoRoutes& lfoRoutes) const noexcept;
+    void clearVoiceModulationNote (int voice) noexcept;
+    bool hasActiveEnvelopeModulation (bool releaseOnly) const noexcept;
+
+    std::array<MatrixCells, 24> matrixCells {};
+    std::array<LfoCells, 3> lfoCells {};
+    std::array<const std::atomic<float>*, 4> macroValueCells {};
+    const std::atomic<float>* arpRateCell = nullptr;
+    const std::atomic<float>* aftertouchAmountCell = nullptr;
+    const std::atomic<float>* keytrackCentreCell = nullptr;
+
+    std::array<vornith::dsp::mod::MatrixSlot, 24> matrixSlots {};
+    std::array<std::uint8_t, 24> activeSlots {}, voiceSlots {};
+    std::size_t activeSlotCount = 0, voiceSlotCount = 0;
+    bool hasGlobalRoute = false;
+    bool matrixUsesEnv1 = false, matrixUsesEnv2 = false, matrixUsesFilterEnv3 = false;
+    std::atomic<std::uint32_t> matrixGeneration { 0 };
+    vornith::plugin::MatrixPublicationExchange matrixPublication;
+
+    std::array<std::int32_t, 3> lfoPitchSnap {};
+    vornith::dsp::mod::LfoParameterSet lfoParametersApplied {};
+    std::array<bool, 3> lfoSmooth {};
+    std::array<std::atomic<float>, 3> lfoEffectiveRateHz {};
+    std::array<float, 4> macroSourceValue {}, macroParameterValue {};
+    std::array<std::atomic<float>, 4> macroDisplayValue {};
+    std::atomic<bool> macroValuesCurrent { false }; // cleared from the message thread too
+    float arpFreeRateHz = 8.0f;
+    float aftertouchScale = 1.0f;
+
+    vornith::dsp::mod::ModulationTargets baseTargets;
+    std::array<vornith::dsp::ZedudeZ1Parameters, numVoices> voiceParameters {};
+    std::array<bool, numVoices> voiceParametersPending {};
+    std::array<vornith::dsp::mod::ModSourceBank, numVoices> sourceBanks {};
+    vornith::dsp::mod::ModSourceBank globalBank;
+    int followedVoice = -1;
+    std::array<std::int32_t, numVoices> voiceNote {};
+    std::array<std::uint64_t, numVoices> voiceRandomState {};
+    std::uint64_t noteSerialCounter = 0;
+    std::int64_t modulationClock = -1;
+    std::uint64_t modulationSerial = 0;
+    std::uint64_t sourceTicksConsumed = 0;
+    float pitchBendCurrent = 0.0f;
+    std::array<float, 3> partBendCurrent {};
+    bool partBendActive = false;
+    int keytrackCentreApplied = 60;
+    bool voiceModulationActive = false, envelopeTimesModulated = false, octavesModulated = false;
+    std::array<vornith::dsp::mod::SlowTargetInterpolator, numVoices> slowTargets {};
+    std::array<vornith::dsp::mod::ModulationSource, vornith::dsp::mod::maximumRoutes> routeScratch {};
     vornith::dsp::OutputScope outputScope;
     vornith::model::AtomicSinglePolivoksModes polivoksModes;
     juce::AudioProcessorValueTreeState parameters;
@@ -341,6 +690,37 @@ private:
     // after the parameters (PluginProcessorSamples.cpp).
     vornith::state::OneShotState oneShotState { false };
     vornith::state::OneShotState wavetableState { true };
+
+    class OneShotImportAction;
+    /** Moves the edits both sample states finished into the edit history;
+        from the timer only when the state lock is free at once. */
+    void takeSampleEditsIntoHistory (bool fromTimer);
+    void takeSampleEdits (vornith::state::OneShotState& state, bool wavetables);
+    bool wrapFactoryTableChange (std::shared_ptr<vornith::state::EditHistory::Action>& action);
+    void switchOscillatorToLane (std::size_t lane, bool wavetables,
+                                 std::shared_ptr<vornith::state::EditHistory::Action>* action);
+    /** Frees, off the audio thread, the sets the audio thread has let go of. */
+    void collectRetiredSamples();
+
+    // Audio thread: adoption, retirement, round-robin choice and playheads.
+    void retireOneShotAudioSources() noexcept;
+    void retireWavetableAudioSources() noexcept;
+    std::uint64_t oneShotChoiceCount (std::size_t lane) const noexcept;
+    const vornith::dsp::oneshot::Sample* oneShotChoice (std::size_t lane, std::uint64_t slot) const noexcept;
+    bool adoptedSetHoldsSample (const vornith::dsp::oneshot::Sample* sample) const noexcept;
+    void publishOneShotPlayheads() noexcept;
+    void resetOneShotSelection() noexcept;
+
+    std::array<bool, 2> sampleWorkBusy {};
+    std::array<const vornith::dsp::CustomWavetable*, 3> adoptedWavetables {};
+    std::array<const vornith::dsp::oneshot::Sample*, 3> adoptedOneShotSamples {};
+    const vornith::state::OneShotBundle* adoptedOneShotBundle = nullptr;
+    std::array<std::uint64_t, 3> oneShotRoundRobin {};
+    std::array<std::array<std::uint64_t, 3>, 8> voiceOneShotSlot {};
+    std::array<std::uint64_t, 8> voiceStartStamp {};
+    std::uint64_t voiceStartCounter = 0;
+    std::array<std::atomic<double>, 3> oneShotPlayheadPosition { -1.0, -1.0, -1.0 };
+    std::array<std::atomic<std::int32_t>, 3> oneShotPlayheadSlot {};
 
     std::array<juce::RangedAudioParameter*, numControls> parameterObjects {};
     std::array<juce::AudioParameterChoice*, numControls> choiceParameters {};
@@ -409,12 +789,54 @@ private:
     int maxBlockSize = 1;
     int currentBlockSize = 0;
     std::uint64_t runtimeSeed = defaultRuntimeSeed;
-    vornith::plugin::OutputMeters meters;
+    mutable vornith::plugin::OutputMeters meters; // taking a peak resets it, also from a const reader
     std::array<std::atomic<std::uint32_t>, 4> heldNoteBits {};
-    std::uint32_t viewStateWord = 128;
+    std::atomic<std::uint32_t> viewStateWord { 128 };
     std::array<std::int16_t, numControls> destinationForControl {};
     std::atomic<int> pendingRuntimeReset { -1 };
     bool prepared = false;
+
+    // State and edit history: the history, the tickets of the open
+    // transactions (innermost last), and the history's view of the processor.
+    void writeEditState (juce::MemoryBlock& destination) override;
+    std::recursive_mutex& historyLock() override { return stateLock; }
+    vornith::state::MacroNames currentMacroNames() override;
+    void storeMacroNames (const vornith::state::MacroNames& names) override;
+    juce::String oneNoteHistoryText() override;
+    bool acceptsOneNoteText (const juce::String& text) override;
+    bool restoreOneNoteForHistory (const juce::String& text) override;
+    juce::RangedAudioParameter* parameterForHistory (const juce::String& id) override;
+    const std::atomic<float>* rawParameterValue (const juce::String& id) override;
+    vornith::state::history::ParameterValues undoGroupMembers (int control) const;
+    void applyDefaultSound();
+    float storedParameterValue (int row) const;
+    bool appendStoredParameters (juce::ValueTree& root) const;
+    void applyStateBlob (const void* data, std::size_t size);
+    static void resolveStoredFilterModes (std::array<float, 506>& values) noexcept;
+    void applyStoredParameters (const std::array<float, 506>& values);
+    // The preset selection's and the sample lanes' share of the host state
+    // (PluginProcessorStateSamplesAndPresets.cpp).
+    using SampleBundles = std::array<std::shared_ptr<const vornith::state::OneShotBundle>, 2>;
+    void writePresetSelectionProperty (juce::ValueTree& root) const;
+    bool decodeStoredPresetSelection (const juce::ValueTree& tree,
+                                      const std::shared_ptr<const vornith::state::OneShotBundle>& oneShots);
+    void applyStoredPresetSelection();
+    SampleBundles snapshotSamplePayloads() const;
+    void writeSamplePayloads (juce::ValueTree& root, const SampleBundles& bundles) const;
+    void restoreSampleBundles (const std::shared_ptr<const vornith::state::OneShotBundle>& oneShots,
+                               const std::shared_ptr<const vornith::state::OneShotBundle>& wavetables);
+    vornith::state::EditHistory editHistory { static_cast<vornith::state::HistoryTarget&> (*this) };
+    std::vector<vornith::state::EditHistory::Transaction> openTransactions;
+
+    // Presets (PluginProcessorPresets.cpp). The bridge outlives the manager,
+    // which unregisters from the parameters when it goes.
+    struct PresetBridge;
+    void createPresetManager();
+    void loadStartPreset();
+    vornith::state::PresetSessionSelection presetSelection;
+    std::uint64_t presetSelectionRevision = 0;
+    std::unique_ptr<vornith::state::PresetHost> presetBridge;
+    std::unique_ptr<vornith::state::PresetManager> presetManager;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornithAudioProcessor)
 };

@@ -25,6 +25,7 @@ void VornithAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     adoptSampleBundles();
     updateEffectRouting (n);
     observeHostTempo();
+    updatePolyGlideLatch();
 
     consumeMacroMidi (midi);
     prepareCombinedMidi (midi);
@@ -45,6 +46,8 @@ void VornithAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     renderVoicesByMode (buffer, n);
     consumeModulationMidi (n);
     publishHeldNoteState();
+    publishOneShotPlayheads();
+    retireOneShotAudioSources();
 
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
@@ -82,14 +85,6 @@ void VornithAudioProcessor::handOverLightCpuRequest() noexcept
     lightCpuApplied.store (allSwitched ? requested : -1, std::memory_order_release);
 }
 
-void VornithAudioProcessor::adoptSampleBundles() noexcept
-{
-    // Place of the one-shot and wavetable hand-over: retire bundles no voice
-    // reads any more and adopt new ones prepared on other threads. The sample
-    // states join with the samples and content work; until then no voice is
-    // given a user sample or table, and this step does nothing.
-}
-
 void VornithAudioProcessor::observeHostTempo() noexcept
 {
     double reportedBpm = 0.0;
@@ -118,20 +113,6 @@ void VornithAudioProcessor::observeHostTempo() noexcept
     lfoEngine.setTransport (reportedBpm, position, playing);
     for (auto& rack : racks)
         rack.setTransport (reportedBpm, position, playing);
-}
-
-void VornithAudioProcessor::updateMatrixAndLfoParameters() noexcept
-{
-    // Place of the modulation matrix slots and the LFO parameters (with the
-    // user shapes handed over from the editor). They join with the modulation
-    // work; until then no route exists and the LFOs keep depth 0.
-}
-
-void VornithAudioProcessor::runArpeggiator (int) noexcept
-{
-    // Place of the arpeggiator, which turns held keys into its pattern. It
-    // joins with the arpeggiator work; until then it is off and the MIDI
-    // passes through unchanged.
 }
 
 void VornithAudioProcessor::runMasterChain (float* left, float* right, int n) noexcept

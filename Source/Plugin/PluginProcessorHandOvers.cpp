@@ -32,69 +32,11 @@ void VornithAudioProcessor::requestRuntimeReset (int modWheelValue) noexcept
     pendingRuntimeReset.store (value, std::memory_order_release);
 }
 
-void VornithAudioProcessor::requestMacroLearn (int macro) noexcept
-{
-    macroLearnRequest.exchange (macro >= 0 && macro <= 3 ? macro : -1, std::memory_order_acq_rel);
-}
-
-void VornithAudioProcessor::clearMacroMidiPending() noexcept
-{
-    macroLearnRequest.store (-1, std::memory_order_release);
-    for (auto& word : macroReceivedValue)
-        word.exchange (-1, std::memory_order_acq_rel);
-    for (auto& word : macroLearnedController)
-        word.exchange (-2, std::memory_order_acq_rel);
-}
-
-void VornithAudioProcessor::flushMacroMidiUpdates()
-{
-    const auto nothingPending = [this]
-    {
-        for (size_t m = 0; m < 4; ++m)
-            if (macroLearnedController[m].load (std::memory_order_acquire) != -2
-                || macroReceivedValue[m].load (std::memory_order_acquire) != -1)
-                return false;
-        return true;
-    };
-    if (nothingPending())
-        return;
-
-    const std::lock_guard<std::recursive_mutex> lock (stateLock);
-    for (size_t m = 0; m < 4; ++m)
-    {
-        int learned = macroLearnedController[m].load (std::memory_order_acquire);
-        if (learned >= -1 && learned <= 119)
-        {
-            if (auto* parameter = macroControllerParameters[m])
-            {
-                parameter->beginChangeGesture();
-                parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) learned));
-                parameter->endChangeGesture();
-            }
-            macroLearnRequest.store (-1, std::memory_order_release);
-        }
-        if (learned != -2)
-            macroLearnedController[m].compare_exchange_strong (learned, -2, std::memory_order_acq_rel);
-
-        int received = macroReceivedValue[m].load (std::memory_order_acquire);
-        if (received >= 0)
-        {
-            if (auto* parameter = macroValueParameters[m])
-            {
-                parameter->beginChangeGesture();
-                parameter->setValueNotifyingHost ((float) received / 127.0f);
-                parameter->endChangeGesture();
-            }
-            // A value the audio thread stored meanwhile survives for the next tick.
-            macroReceivedValue[m].compare_exchange_strong (received, -1, std::memory_order_acq_rel);
-        }
-    }
-}
-
 void VornithAudioProcessor::timerCallback()
 {
     flushMacroMidiUpdates();
-    // The edit history picks up finished one-shot edits here (trying the state
-    // lock only), and the sample states free bundles the audio thread retired;
-    // both join with the samples and state work.
+    // Finished sample edits become undo steps (trying the state lock only),
+    // then the sample states free the sets the audio thread has let go of.
+    syncOneShotHistory (true);
+    collectRetiredSamples();
 }

@@ -56,8 +56,7 @@ bool VornithAudioProcessor::prepareStages()
     segmentMidi.clear();
     oneNote->collectBends = true;
     oneNote->prepare (sampleRate);
-    // The arpeggiator is prepared here once it joins the road; until then its
-    // place passes the MIDI through.
+    prepareArpeggiatorAndGlide();
 
     polyScheduler.prepare (sampleRate, maxBlockSize);
     monoScheduler.prepare (sampleRate, maxBlockSize);
@@ -88,6 +87,7 @@ bool VornithAudioProcessor::prepareStages()
 
     routeFade.setStep (vornith::plugin::RouteFade::stepForRate (sampleRate));
     const bool lfoReady = lfoEngine.prepare (sampleRate);
+    prepareModulation();
 
     outputScope.setSampleRate ((float) sampleRate);
     outputScope.advanceEpoch();
@@ -129,7 +129,7 @@ void VornithAudioProcessor::resetRuntime (std::uint64_t seed, float modWheelPosi
     monoScheduler.releaseResources();
     oneNote->reset();
     resetPhraseBends();
-    // The arpeggiator resets here once it joins the road.
+    resetArpeggiatorAndGlide();
 
     currentVoiceMode = requestedVoiceMode();
     modeTransition = {};
@@ -139,6 +139,7 @@ void VornithAudioProcessor::resetRuntime (std::uint64_t seed, float modWheelPosi
     routeFade.snapToIdle();
 
     lfoEngine.reset (runtimeSeed);
+    resetModulation();
     masterGain.reset();
     limiter.gain = 1.0;
     resetWearColour();
@@ -175,6 +176,7 @@ void VornithAudioProcessor::resetRuntime (std::uint64_t seed, float modWheelPosi
     meters.clear();
     for (auto& word : heldNoteBits)
         word.store (0, std::memory_order_relaxed);
+    resetOneShotSelection();
 }
 
 void VornithAudioProcessor::releaseResources()
@@ -195,6 +197,7 @@ void VornithAudioProcessor::releaseResources()
         rack.releaseResources();
     publishTailLength();
     lfoEngine.reset (runtimeSeed);
+    resetArpeggiatorAndGlide();
 
     pitchBendSeen = false;
     channelPressure.fill (0);

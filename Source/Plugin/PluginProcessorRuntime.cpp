@@ -9,39 +9,22 @@
 void VornithAudioProcessor::updateRuntimeParameters (bool forceRefresh) noexcept
 {
     baseParameters = parameterReader->readVoiceParameters (polivoksModes.load());
-    for (int v = 0; v < numVoices; ++v)
-        ensureVoiceParameters (v);
-    applyPerformanceModulation();
+    // Per-voice modulation at the block start (and the bends).
+    beginBlockModulation();
 
     updateReleaseTails (forceRefresh);
 
     baseRackParameters = parameterReader->readRackParameters();
+    // Routes to effect and master destinations, evaluated once per block.
+    auto rackRecord = baseRackParameters;
+    float master = parameterReader->masterGain();
+    applyGlobalModulation (rackRecord, master);
     for (std::uint64_t g = 0; g < effectRouting.effectGroupCount && g < racks.size(); ++g)
         racks[(size_t) g].setParameters (vornith::plugin::RuntimeParameterReader::maskedForGroup (
-            baseRackParameters, effectRouting.groupMask[(size_t) g]));
+            rackRecord, effectRouting.groupMask[(size_t) g]));
 
-    masterGain.setTargetLinearGain (parameterReader->masterGain());
+    masterGain.setTargetLinearGain (master);
     wearColour.targetAmount = parameterReader->wearAmount();
-}
-
-void VornithAudioProcessor::ensureVoiceParameters (int voice) noexcept
-{
-    // Per-voice modulation evaluates each voice's own record here once it
-    // joins the road; until then every voice plays the base record, or the
-    // sound of the One Note part it plays.
-    auto params = baseParameters;
-    applyOneNoteSounds (voiceChannel[(size_t) voice], params);
-    voices[(size_t) voice].setModulatedParameters (params);
-}
-
-void VornithAudioProcessor::applyPerformanceModulation() noexcept
-{
-    // Pitch bend reaches the voices at the block start. The per-voice
-    // modulation work replaces this with its slewed, per-sample bend.
-    if (! pitchBendSeen)
-        return;
-    for (int v = 0; v < numVoices; ++v)
-        voices[(size_t) v].setPitchBendSemitones (pitchBendSemitones + phrasePartBendSemitones (voiceChannel[(size_t) v]));
 }
 
 void VornithAudioProcessor::updateReleaseTails (bool forceRefresh) noexcept
@@ -49,7 +32,11 @@ void VornithAudioProcessor::updateReleaseTails (bool forceRefresh) noexcept
     // The schedulers keep a released note counted as sounding for as long as
     // the longest release can last. Every channel starts from the amp
     // envelope's release; One Note parts sound with their own.
-    const auto& amp = baseParameters.ampEnvelope;
+    // A modulated release may reach 10 s on any note.
+    auto amp = baseParameters.ampEnvelope;
+    const bool releaseModulated = hasActiveEnvelopeModulation (true);
+    if (releaseModulated)
+        amp.release = 10.0f;
     auto tailSamples = [this] (float release, float curve) noexcept
     {
         vornith::dsp::AmpEnvelope::Parameters shape;
@@ -73,6 +60,8 @@ void VornithAudioProcessor::updateReleaseTails (bool forceRefresh) noexcept
     {
         float release = amp.release, curve = amp.releaseCurve;
         applyOneNoteAmpRelease (channel, release, curve);
+        if (releaseModulated)
+            release = 10.0f;
 
         const auto c = (size_t) (channel - 1);
         if (! forceRefresh && release == cache.channelRelease[c] && curve == cache.channelCurve[c])

@@ -107,8 +107,12 @@ void VornithAudioProcessor::processPolySegment (juce::AudioBuffer<float>& buffer
     renderAgainstTrace (
         polyScheduler, segmentMidi, length,
         [&] (int from, int to) { renderGatedSegment (buffer, start + from, to - from, gate != nullptr ? gate + from : nullptr); },
-        // Poly glide groups its destinations here once it joins the road.
-        [&] (const auto& event, int offset) { applyTraceEvent (event, (unsigned long) (start + offset)); });
+        [&] (const auto& event, int offset)
+        {
+            const auto traceCount = (std::size_t) std::min<std::uint64_t> (polyScheduler.traceCount, polyScheduler.trace.size());
+            preparePolyGlideEventGroup (polyScheduler.trace.data(), traceCount, (unsigned long) (&event - polyScheduler.trace.data()));
+            applyTraceEvent (event, (unsigned long) (start + offset));
+        });
 }
 
 void VornithAudioProcessor::processMonoSegment (juce::AudioBuffer<float>& buffer, int start, int length,
@@ -175,9 +179,10 @@ void VornithAudioProcessor::renderGatedSegment (juce::AudioBuffer<float>& buffer
     int done = 0;
     while (done < length)
     {
-        // Per-voice modulation cuts chunks at its grid once it joins the road.
-        const int chunk = std::min (length - done, maxBlockSize);
+        // While modulation moves, chunks end at the LFO grid and the voices
+        // are re-evaluated at each chunk start.
         const int position = start + done;
+        const int chunk = beginModulatedChunk (position, std::min (length - done, maxBlockSize));
 
         updateVoiceCountTarget();
         renderVoicesIntoGroups (buffer, position, chunk);
@@ -247,7 +252,10 @@ void VornithAudioProcessor::processBoundaryEvents (int blockLength) noexcept
         polyScheduler.processBlock (0, segmentMidi);
         const auto count = std::min<std::uint64_t> (polyScheduler.traceCount, polyScheduler.trace.size());
         for (std::uint64_t i = 0; i < count; ++i)
+        {
+            preparePolyGlideEventGroup (polyScheduler.trace.data(), (std::size_t) count, (unsigned long) i);
             applyTraceEvent (polyScheduler.trace[(size_t) i], (unsigned long) blockLength);
+        }
     }
     else
     {
@@ -279,9 +287,10 @@ void VornithAudioProcessor::applyTraceEvent (const vornith::model::TraceEvent& e
                 stopVoice (v);
             break;
         case TraceKind::AllNotesOff:
-            // Poly glide forgets its groups here once it joins the road.
+            clearPolyGlideState();
             break;
         case TraceKind::AllSoundOff:
+            clearPolyGlideState();
             for (int voice = 0; voice < numVoices; ++voice)
                 if (voiceNoteActive[(size_t) voice] && voiceChannel[(size_t) voice] == (int) event.channel)
                     stopVoice (voice);
@@ -305,17 +314,23 @@ void VornithAudioProcessor::startPolyNote (const vornith::model::TraceEvent& eve
     const bool glidePrepared = prepareVoiceGlideForNote (v, event.note, event.channel, event.voiceId, event.velocity, blockSample);
     if (! glidePrepared)
         ensureVoiceParameters (v);
-    startNoteWithoutPolyGlide (v);
+    const auto* glideOrigin = polyGlideOriginFor (v, event.voiceId);
+    if (! polyGlide.latched)
+        startNoteWithoutPolyGlide (v);
     selectOneShotForNote (v);
 
     auto& voice = voices[(size_t) v];
     if (event.kind == TraceKind::StartSteal && voiceNoteActive[(size_t) v])
     {
+        if (glideOrigin != nullptr)
+            voice.setNextNoteGlideOrigin (glideOrigin->frequency);
         voice.stealRestart (voiceSeed (v), event.note, event.velocity, event.voiceId);
     }
     else
     {
         voice.reset (voiceSeed (v));
+        if (glideOrigin != nullptr)
+            voice.setNextNoteGlideOrigin (glideOrigin->frequency);
         voice.noteOn (event.note, event.velocity, event.voiceId);
     }
 
@@ -323,6 +338,8 @@ void VornithAudioProcessor::startPolyNote (const vornith::model::TraceEvent& eve
     voiceTraceSerial[(size_t) v] = event.voiceId;
     voiceChannel[(size_t) v] = event.channel;
     voiceNoteSerial[(size_t) v] = event.voiceId;
+    if (polyGlide.latched)
+        recordPolyGlideDestination (event);
     if (! glidePrepared)
         beginVoiceModulationNote (v, event.note, event.channel, event.voiceId);
 }
@@ -401,6 +418,7 @@ void VornithAudioProcessor::applyMonoTraceEvent (const vornith::model::MonoTrace
 
 void VornithAudioProcessor::resetSynthVoicesOnly() noexcept
 {
+    clearPolyGlideState();
     for (int v = 0; v < numVoices; ++v)
     {
         voices[(size_t) v].reset (voiceSeed (v));
@@ -417,25 +435,4 @@ bool VornithAudioProcessor::prepareVoiceGlideForNote (int, int, int, std::uint64
     // sample; they join with their own work. Until then nothing is prepared
     // here and the voice takes the block's record.
     return false;
-}
-
-void VornithAudioProcessor::startNoteWithoutPolyGlide (int voice) noexcept
-{
-    // With the poly-glide latch off (it stays off until poly glide joins the
-    // road) a POLY note starts without glide.
-    auto record = voices[(size_t) voice].getParameters();
-    record.glideSeconds = 0.0;
-    record.oscillatorGlide = { 0.0, 0.0, 0.0 };
-    voices[(size_t) voice].setModulatedParameters (record);
-}
-
-void VornithAudioProcessor::selectOneShotForNote (int) noexcept
-{
-    // Place of the one-shot round-robin choice; it joins with the sample states.
-}
-
-void VornithAudioProcessor::beginVoiceModulationNote (int, int, int, std::uint64_t) noexcept
-{
-    // Place of the per-voice modulation note (velocity, key tracking, random);
-    // it joins with the modulation work.
 }
