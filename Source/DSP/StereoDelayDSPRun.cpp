@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 namespace vornith::dsp
 {
@@ -105,24 +106,28 @@ std::size_t StereoDelayDSP::readSettledRun (std::size_t n, float* feedback, floa
                                             float* wetR) noexcept
 {
     using Double2 = double __attribute__ ((vector_size (16)));
+    using Float2 = float __attribute__ ((vector_size (8)));
     // Without a transition every sample reads at the settled delay (stepping the time
-    // state changes nothing), and both channels share the interpolation weights: the
-    // six taps are summed in order with the channels side by side.
-    const double delay = settledDelay, cap = (double) capacity;
-    Double2 weights[6];
-    const auto loadWeights = [&] () noexcept
+    // state changes nothing). Two neighbouring samples that read at the same fraction
+    // use the same weights on taps one cell apart, so they are summed side by side, each
+    // still taking the six taps in order.
+    if (feedbackSmoother.remaining == 0 && mixSmoother.remaining == 0 && enableSmoother.remaining == 0)
     {
-        for (std::size_t tap = 0; tap < 6; ++tap)
-            weights[tap] = Double2 { lagrangeWeights[tap], lagrangeWeights[tap] };
-    };
-    loadWeights();
-    std::size_t writePosition = writeIndex;
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        feedback[i] = feedbackSmoother.next() * 0.01f;
-        mix[i] = mixSmoother.next() * 0.01f;
-        enable[i] = enableSmoother.next();
+        std::fill (feedback, feedback + n, feedbackSmoother.current * 0.01f);
+        std::fill (mix, mix + n, mixSmoother.current * 0.01f);
+        std::fill (enable, enable + n, enableSmoother.current);
+    }
+    else
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            feedback[i] = feedbackSmoother.next() * 0.01f;
+            mix[i] = mixSmoother.next() * 0.01f;
+            enable[i] = enableSmoother.next();
+        }
 
+    const double delay = settledDelay, cap = (double) capacity;
+    const auto locate = [&] (std::size_t writePosition, std::size_t& first, double& x) noexcept
+    {
         double position = (double) writePosition - delay;
         while (position < 0.0)
             position += cap;
@@ -130,24 +135,61 @@ std::size_t StereoDelayDSP::readSettledRun (std::size_t n, float* feedback, floa
             position -= cap;
         const double floorPosition = (double) (std::int64_t) position;
         const auto k = (std::size_t) floorPosition;
-        const double x = position - floorPosition + 2.0;
+        x = position - floorPosition + 2.0;
+        first = k >= 2 ? k - 2 : k + capacity - 2;
+    };
+    const auto finish = [] (double sum) noexcept { return suppressDenormal ((float) sum); };
+
+    std::size_t writePosition = writeIndex;
+    for (std::size_t i = 0; i < n;)
+    {
+        std::size_t first = 0, firstNext = 0;
+        double x = 0.0, xNext = -1.0;
+        locate (writePosition, first, x);
+        const std::size_t nextWrite = writePosition + 1 == capacity ? 0 : writePosition + 1;
+        if (i + 1 < n)
+            locate (nextWrite, firstNext, xNext);
         if (x != lagrangeX)
-        {
             updateLagrangeWeights (x);
-            loadWeights();
+
+        if (i + 1 < n && xNext == x && firstNext == first + 1 && first + 7 <= capacity)
+        {
+            Double2 sumLeft { 0.0, 0.0 }, sumRight { 0.0, 0.0 };
+            for (std::size_t tap = 0; tap < 6; ++tap)
+            {
+                const Double2 w { lagrangeWeights[tap], lagrangeWeights[tap] };
+                Float2 l, r;
+                std::memcpy (&l, leftLine.data() + first + tap, sizeof (l));
+                std::memcpy (&r, rightLine.data() + first + tap, sizeof (r));
+                sumLeft += w * __builtin_convertvector (l, Double2);
+                sumRight += w * __builtin_convertvector (r, Double2);
+            }
+            for (std::size_t lane = 0; lane < 2; ++lane)
+            {
+                if (! std::isfinite (sumLeft[lane]) || ! std::isfinite (sumRight[lane]))
+                    return i + lane;
+                wetL[i + lane] = finish (sumLeft[lane]);
+                wetR[i + lane] = finish (sumRight[lane]);
+            }
+            i += 2;
+            writePosition = nextWrite + 1 == capacity ? 0 : nextWrite + 1;
+            continue;
         }
-        std::size_t index = k >= 2 ? k - 2 : k + capacity - 2;
-        Double2 sum { 0.0, 0.0 };
+
+        double sumLeft = 0.0, sumRight = 0.0;
+        std::size_t index = first;
         for (std::size_t tap = 0; tap < 6; ++tap)
         {
-            sum += weights[tap] * Double2 { (double) leftLine[index], (double) rightLine[index] };
+            sumLeft += lagrangeWeights[tap] * (double) leftLine[index];
+            sumRight += lagrangeWeights[tap] * (double) rightLine[index];
             index = index + 1 == capacity ? 0 : index + 1;
         }
-        if (! std::isfinite (sum[0]) || ! std::isfinite (sum[1]))
+        if (! std::isfinite (sumLeft) || ! std::isfinite (sumRight))
             return i;
-        wetL[i] = suppressDenormal ((float) sum[0]);
-        wetR[i] = suppressDenormal ((float) sum[1]);
-        writePosition = writePosition + 1 == capacity ? 0 : writePosition + 1;
+        wetL[i] = finish (sumLeft);
+        wetR[i] = finish (sumRight);
+        ++i;
+        writePosition = nextWrite;
     }
     return n;
 }

@@ -149,6 +149,7 @@ struct ReverbCore::RunScratch
     static constexpr std::size_t size = longestRun + 4;
     alignas (16) float drive[size], feed[size], injected[size], earlyLevel[size], tankLevel[size], makeup[size];
     alignas (16) float earlyLeft[size], earlyRight[size];
+    alignas (16) float mean[size], tankLeft[size], tankRight[size]; ///< the tank's line sums
     alignas (16) float early[size];
     alignas (16) float tankIn[size * numTankLines];  ///< per sample, the twelve lines' reads
     alignas (16) float tankOut[size * numTankLines]; ///< per sample, what the twelve lines are given
@@ -288,8 +289,11 @@ void ReverbCore::runTankReads (std::size_t n, const std::array<float, numTankLin
     }
 }
 
-// The tank's feedback, sample by sample with the twelve lines four at a time: loop
-// low-pass, drive and soft clip, the Householder mix, the two-band decay and the input.
+// The tank's feedback in three passes over the run. The loop low-pass, drive and soft
+// clip recur per line, so they go sample by sample with the twelve lines four at a time;
+// the sums over the lines need nothing from earlier samples, so they go four samples at
+// a time, each still adding the lines in order; then the Householder mix, the two-band
+// decay (the crossover recurs again) and the input, sample by sample.
 void ReverbCore::runTankLoop (std::size_t offset, std::size_t n, RunScratch& s) noexcept
 {
     constexpr std::size_t groups = numTankLines / 4;
@@ -309,34 +313,65 @@ void ReverbCore::runTankLoop (std::size_t offset, std::size_t n, RunScratch& s) 
     const Float4 a1 = splat (loopCoefficients.a1), a2 = splat (loopCoefficients.a2);
     const Float4 wallLow = splat (-4.0f), wallHigh = splat (4.0f);
 
+    // Pass 1: each line's clipped output, as rows of twelve (reusing the rows of reads).
     for (std::size_t i = 0; i < n; ++i)
     {
-        const float* in = s.tankIn + i * numTankLines;
+        float* row = s.tankIn + i * numTankLines;
         const Float4 drive4 = splat (s.drive[i]);
-        std::array<Float4, groups> v;
         for (std::size_t g = 0; g < groups; ++g)
         {
-            const Float4 x = lanes::load (in + 4 * g);
+            const Float4 x = lanes::load (row + 4 * g);
             const Float4 y = b0 * x + z1[g];
             z1[g] = lanes::flushTiny (b1 * x - a1 * y + z2[g]);
             z2[g] = lanes::flushTiny (b2 * x - a2 * y);
-            v[g] = lanes::softClip (drive4 * y);
+            lanes::store (row + 4 * g, lanes::softClip (drive4 * y));
         }
+    }
 
-        // Summed line by line in order, as the one-line-at-a-time tank adds them.
-        float sum = 0.0f, tankL = 0.0f, tankR = 0.0f;
+    // Pass 2: the line sums of four samples at once; each sum starts at 0 and takes the
+    // lines in order, as the one-line-at-a-time tank adds them.
+    const std::size_t padded = (n + 3) & ~(std::size_t) 3;
+    for (std::size_t i = n; i < padded; ++i)
+        std::fill (s.tankIn + i * numTankLines, s.tankIn + (i + 1) * numTankLines, 0.0f);
+    for (std::size_t i = 0; i < padded; i += 4)
+    {
+        std::array<Float4, numTankLines> line;
+        for (std::size_t g = 0; g < groups; ++g)
+        {
+            Float4 r0 = lanes::load (s.tankIn + i * numTankLines + 4 * g);
+            Float4 r1 = lanes::load (s.tankIn + (i + 1) * numTankLines + 4 * g);
+            Float4 r2 = lanes::load (s.tankIn + (i + 2) * numTankLines + 4 * g);
+            Float4 r3 = lanes::load (s.tankIn + (i + 3) * numTankLines + 4 * g);
+            transpose (r0, r1, r2, r3);
+            line[4 * g] = r0;
+            line[4 * g + 1] = r1;
+            line[4 * g + 2] = r2;
+            line[4 * g + 3] = r3;
+        }
+        Float4 sum = splat (0.0f), sumLeft = splat (0.0f), sumRight = splat (0.0f);
         for (std::size_t k = 0; k < numTankLines; ++k)
         {
-            const float line = v[k / 4][k % 4];
-            sum += line;
-            (k % 2 == 0 ? tankL : tankR) += line;
+            sum += line[k];
+            if (k % 2 == 0)
+                sumLeft += line[k];
+            else
+                sumRight += line[k];
         }
-        const Float4 mean = splat (sum / 6.0f);
+        lanes::store (s.mean + i, sum / splat (6.0f));
+        lanes::store (s.tankLeft + i, sumLeft);
+        lanes::store (s.tankRight + i, sumRight);
+    }
+
+    // Pass 3: what each line is given, and the wet pair.
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const float* v = s.tankIn + i * numTankLines;
+        const Float4 mean = splat (s.mean[i]);
         const Float4 injected4 = splat (s.injected[i]);
         float* out = s.tankOut + i * numTankLines;
         for (std::size_t g = 0; g < groups; ++g)
         {
-            const Float4 f = (mean - v[g]) * splat (0.9f);
+            const Float4 f = (mean - lanes::load (v + 4 * g)) * splat (0.9f);
             crossState[g] = lanes::flushTiny ((splat (1.0f) - crossCoefficient[g]) * f + crossCoefficient[g] * crossState[g]);
             const Float4 lo = crossState[g];
             const Float4 w = (f - lo) * high[g] + lo * low[g] + injection[g] * injected4;
@@ -346,8 +381,8 @@ void ReverbCore::runTankLoop (std::size_t offset, std::size_t n, RunScratch& s) 
         const float earlyLevel = s.earlyLevel[i];
         const float tankLevel = s.tankLevel[i];
         const float makeup = s.makeup[i];
-        const float wl = makeup * (earlyLevel * s.earlyLeft[i] + tankLevel * tankL);
-        const float wr = makeup * (earlyLevel * s.earlyRight[i] + tankLevel * tankR);
+        const float wl = makeup * (earlyLevel * s.earlyLeft[i] + tankLevel * s.tankLeft[i]);
+        const float wr = makeup * (earlyLevel * s.earlyRight[i] + tankLevel * s.tankRight[i]);
         wetLeft[offset + i] = wl;
         wetRight[offset + i] = wr;
         wetPeak = std::max (wetPeak * wetPeakDecay, std::max (std::fabs (wl), std::fabs (wr)));

@@ -123,8 +123,11 @@ private:
         the model side by side as lanes (same arithmetic per channel). */
     bool canProcessChannelsTogether() const noexcept;
     void processChannelsTogether (float* left, float* right, std::uint64_t n) noexcept;
-    template <typename Model>
+    template <typename Model, bool controlsAtRest>
     void processChannelsTogether (float* left, float* right, std::uint64_t n) noexcept;
+    /** True when one more smoothing step would leave every smoothed control as it is:
+        from then on they hold still until a setting changes. */
+    bool smoothersAtRest() const noexcept;
 
     SaturationParameters parameters;
     bool prepared = false;

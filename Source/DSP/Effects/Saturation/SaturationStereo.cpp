@@ -161,7 +161,15 @@ bool SaturationCore::canProcessChannelsTogether() const noexcept
     return oversamplingStages == 0 && ! crossfading && (currentModel == 0 || currentModel == 1);
 }
 
-template <typename Model>
+bool SaturationCore::smoothersAtRest() const noexcept
+{
+    for (const auto* s : { &driveGain, &makeup, &outputGain, &mix, &toneLowGain, &toneHighGain, &driveAmount })
+        if (s->current + (s->target - s->current) * smoothingCoefficient != s->current)
+            return false;
+    return true;
+}
+
+template <typename Model, bool controlsAtRest>
 void SaturationCore::processChannelsTogether (float* left, float* right, std::uint64_t n) noexcept
 {
     Model model;
@@ -173,9 +181,19 @@ void SaturationCore::processChannelsTogether (float* left, float* right, std::ui
     Float4 dcPreviousInput = pair (leftState.dcPreviousInput, rightState.dcPreviousInput);
     Float4 dcPreviousOutput = pair (leftState.dcPreviousOutput, rightState.dcPreviousOutput);
 
+    // Controls at rest are read once for the block (a smoothing step would not move them).
+    const float restingDrive = driveGain.current, restingMakeup = makeup.current, restingOutput = outputGain.current;
+    const float restingMix = mix.current, restingLow = toneLowGain.current, restingHigh = toneHighGain.current;
     for (std::uint64_t i = 0; i < n; ++i)
     {
-        advanceSmoothers();
+        if constexpr (! controlsAtRest)
+            advanceSmoothers();
+        const float driveNow = controlsAtRest ? restingDrive : driveGain.current;
+        const float makeupNow = controlsAtRest ? restingMakeup : makeup.current;
+        const float outputNow = controlsAtRest ? restingOutput : outputGain.current;
+        const float mixNow = controlsAtRest ? restingMix : mix.current;
+        const float lowNow = controlsAtRest ? restingLow : toneLowGain.current;
+        const float highNow = controlsAtRest ? restingHigh : toneHighGain.current;
         if (--coefficientCountdown == 0)
         {
             updateModelCoefficients();
@@ -189,16 +207,16 @@ void SaturationCore::processChannelsTogether (float* left, float* right, std::ui
         rightState.dryRing[(std::size_t) dryWriteIndex] = x[1];
         const Float4 dry { leftState.dryRing[dryIndex], rightState.dryRing[dryIndex], 0.0f, 0.0f };
 
-        const Float4 y = model.process (x * splat (driveGain.current), coefficients) * splat (makeup.current);
+        const Float4 y = model.process (x * splat (driveNow), coefficients) * splat (makeupNow);
 
         toneLowpass += (y - toneLowpass) * splat (toneCoefficient);
-        const Float4 toned = toneLowpass * splat (toneLowGain.current) + (y - toneLowpass) * splat (toneHighGain.current);
+        const Float4 toned = toneLowpass * splat (lowNow) + (y - toneLowpass) * splat (highNow);
         const Float4 out = toned - dcPreviousInput + splat (dcCoefficient) * dcPreviousOutput;
         dcPreviousInput = toned;
         dcPreviousOutput = out;
 
-        const Float4 wet = out * splat (outputGain.current);
-        const Float4 result = lanes::finiteOrZero (dry * splat (1.0f - mix.current) + wet * splat (mix.current));
+        const Float4 wet = out * splat (outputNow);
+        const Float4 result = lanes::finiteOrZero (dry * splat (1.0f - mixNow) + wet * splat (mixNow));
         left[i] = result[0];
         right[i] = result[1];
 
@@ -217,9 +235,12 @@ void SaturationCore::processChannelsTogether (float* left, float* right, std::ui
 
 void SaturationCore::processChannelsTogether (float* left, float* right, std::uint64_t n) noexcept
 {
+    const bool atRest = smoothersAtRest();
     if (currentModel == 1)
-        processChannelsTogether<TubeLanes> (left, right, n);
+        atRest ? processChannelsTogether<TubeLanes, true> (left, right, n)
+               : processChannelsTogether<TubeLanes, false> (left, right, n);
     else
-        processChannelsTogether<TapeLanes> (left, right, n);
+        atRest ? processChannelsTogether<TapeLanes, true> (left, right, n)
+               : processChannelsTogether<TapeLanes, false> (left, right, n);
 }
 } // namespace vornith::dsp::fx

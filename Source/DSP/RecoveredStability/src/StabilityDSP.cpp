@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 namespace oskel::dsp::stability
@@ -251,6 +252,20 @@ void StabilityDSP::processSteady (float* left, float* right, std::size_t n, bool
     }
 }
 
+void StabilityDSP::sanitise (const float* in, float* out, std::size_t n) noexcept
+{
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        lanes::Float4 x;
+        std::memcpy (&x, in + i, sizeof (x));
+        x = lanes::finiteOrZero (x);
+        std::memcpy (out + i, &x, sizeof (x));
+    }
+    for (; i < n; ++i)
+        out[i] = finiteOrZero (in[i]);
+}
+
 void StabilityDSP::processSteadyChunk (float* left, float* right, std::size_t n, std::size_t reach) noexcept
 {
     const float d = driftSmoother.current;
@@ -261,10 +276,11 @@ void StabilityDSP::processSteadyChunk (float* left, float* right, std::size_t n,
 
     alignas (16) float inLeft[steadyChunk], inRight[steadyChunk], xLeft[steadyChunk], xRight[steadyChunk];
     alignas (16) double delayLeft[steadyChunk], delayRight[steadyChunk];
-    for (std::size_t i = 0; i < n; ++i)
-        inLeft[i] = finiteOrZero (left[i]);
-    for (std::size_t i = 0; i < n; ++i)
-        inRight[i] = mono ? inLeft[i] : finiteOrZero (right[i]);
+    sanitise (left, inLeft, n);
+    if (mono)
+        std::copy (inLeft, inLeft + n, inRight);
+    else
+        sanitise (right, inRight, n);
 
     const bool tagsCurrent = line.filledSlots() >= reach;
     const std::size_t first = line.pushBlock (inLeft, inRight, n);
@@ -302,15 +318,23 @@ void StabilityDSP::processSteadyChunk (float* left, float* right, std::size_t n,
     const bool blend = (c > 0.0f || d > 0.0f) && m > 0.0f;
     const auto finish = [&] (const float* in, const float* coloured, float* out)
     {
-        if (! blend)
+        // Four frames at a time, then the rest one by one, with the same steps.
+        using lanes::Float4;
+        const Float4 keep4 = lanes::splat (1.0f - m), mix4 = lanes::splat (m);
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4)
         {
-            for (std::size_t i = 0; i < n; ++i)
-                out[i] = suppressDenormal (in[i]);
-            return;
+            Float4 x, y;
+            std::memcpy (&x, in + i, sizeof (x));
+            std::memcpy (&y, coloured + i, sizeof (y));
+            const Float4 result = blend ? lanes::finiteOrZero (x * keep4 + lanes::suppressDenormal (lanes::finiteOrZero (y)) * mix4)
+                                        : x;
+            const Float4 flushed = lanes::suppressDenormal (result);
+            std::memcpy (out + i, &flushed, sizeof (flushed));
         }
-        const float keep = 1.0f - m;
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = suppressDenormal (finiteOrZero (in[i] * keep + suppressDenormal (finiteOrZero (coloured[i])) * m));
+        for (; i < n; ++i)
+            out[i] = suppressDenormal (blend ? finiteOrZero (in[i] * (1.0f - m) + suppressDenormal (finiteOrZero (coloured[i])) * m)
+                                             : in[i]);
     };
     finish (inLeft, xLeft, left);
     if (! mono)

@@ -56,6 +56,8 @@ private:
     void planSteadyBlock() noexcept;
     void processSteady (float* left, float* right, std::size_t n, bool mono) noexcept;
     void processSteadyChunk (float* left, float* right, std::size_t n, std::size_t reach) noexcept;
+    /** Copies frames with every non-finite value as 0. */
+    static void sanitise (const float* in, float* out, std::size_t n) noexcept;
     void synchronizeTargets (bool snap) noexcept;
     void consumePendingReset() noexcept;
     void setSmootherLengths() noexcept;
