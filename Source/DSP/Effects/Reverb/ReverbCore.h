@@ -135,6 +135,9 @@ private:
                     const std::array<float, numTankLines>& tankDelay, RunScratch& scratch, float& inputPeak) noexcept;
     void runFrontEnd (const float* left, const float* right, std::size_t n, RunScratch& scratch,
                       float& inputPeak) noexcept;
+    bool frontEndAtRest() const noexcept;
+    void runFrontEndAtRest (const float* left, const float* right, std::size_t n, RunScratch& scratch,
+                            float& inputPeak) noexcept;
     void runEarlyUnits (std::size_t n, const std::array<float, numEarlyUnits>& earlyDelay, RunScratch& scratch) noexcept;
     void runTankReads (std::size_t n, const std::array<float, numTankLines>& tankDelay, RunScratch& scratch) noexcept;
     void runTankLoop (std::size_t offset, std::size_t n, RunScratch& scratch) noexcept;

@@ -45,11 +45,18 @@ class RunReader
 {
 public:
     RunReader (const ReverbCore::DelayLine& line, float delay, std::int32_t clock) noexcept
+        : RunReader (line, delay, clock, line.writeIndex)
+    {
+    }
+
+    /** A reader whose first sample sees the given clock and write position (both below
+        their lengths). */
+    RunReader (const ReverbCore::DelayLine& line, float delay, std::int32_t clock, std::int32_t write) noexcept
         : data (line.buffer.data()), storage (line.storageSize), nominal (line.nominalLength),
           delay (_mm_set1_ps (delay)), nominal4 (_mm_set1_epi32 (line.nominalLength)),
           storage4 (_mm_set1_epi32 (line.storageSize)), nominalFloat (_mm_set1_ps ((float) line.nominalLength)),
           clocks (wrapped (_mm_add_epi32 (_mm_set1_epi32 (clock), _mm_setr_epi32 (0, 1, 2, 3)), nominal4)),
-          writes (wrapped (_mm_add_epi32 (_mm_set1_epi32 (line.writeIndex), _mm_setr_epi32 (0, 1, 2, 3)), storage4))
+          writes (wrapped (_mm_add_epi32 (_mm_set1_epi32 (write), _mm_setr_epi32 (0, 1, 2, 3)), storage4))
     {
     }
 
@@ -209,11 +216,93 @@ void ReverbCore::renderRun (const float* left, const float* right, std::size_t o
     tankClock = (std::int32_t) (((std::int64_t) tankClock + (std::int64_t) n) % tankLength);
 }
 
+namespace
+{
+/** One more than `value`, wrapped at `length`. */
+std::int32_t nextOf (std::int32_t value, std::int32_t length) noexcept { return value + 1 >= length ? 0 : value + 1; }
+
+/** The largest stretch a line can take in at once and still be read at `delay` behind
+    each of its samples: nothing it writes may land on a cell a read still needs. */
+std::size_t roomFor (const ReverbCore::DelayLine& line, float delay) noexcept
+{
+    const auto room = (std::int64_t) line.storageSize - (std::int64_t) std::ceil (delay) - 4;
+    return room > 0 ? (std::size_t) room : 0;
+}
+} // namespace
+
+bool ReverbCore::frontEndAtRest() const noexcept
+{
+    return driveSmoother.remaining == 0 && preDelaySmoother.remaining == 0 && earlyLevelSmoother.remaining == 0
+           && feedDelaySmoother.remaining == 0 && modulationDepthSmoother.remaining == 0
+           && tankLevelSmoother.remaining == 0 && makeupSmoother.remaining == 0 && preDelayLine.wrapped
+           && feedDelayLine.wrapped && preDelayLine.storageSize >= 4 && feedDelayLine.storageSize >= 4
+           && preDelayLine.nominalLength >= 4 && feedDelayLine.nominalLength >= 4;
+}
+
+// The front end with every control at rest: each sample pushes into a line and then reads
+// it (a delay of one reads the sample just pushed), and nothing feeds back, so a stretch
+// is pushed first and then read four samples at a time, each read seeing the clock and
+// write position it has sample by sample.
+void ReverbCore::runFrontEndAtRest (const float* left, const float* right, std::size_t n, RunScratch& s,
+                                    float& inputPeak) noexcept
+{
+    const float preDelay = std::min (preDelaySmoother.current >= 1.0f ? preDelaySmoother.current : 1.0f,
+                                     preDelayLine.readLimit);
+    const float feedDelay = std::min (feedDelaySmoother.current >= 1.0f ? feedDelaySmoother.current : 1.0f,
+                                      feedDelayLine.readLimit);
+    const std::size_t piece = std::min ({ roomFor (preDelayLine, preDelay), roomFor (feedDelayLine, feedDelay),
+                                          (std::size_t) RunScratch::size - 4 });
+    const Float4 drive = splat (driveSmoother.current);
+    float mono[RunScratch::size], delayed[RunScratch::size];
+    for (std::size_t start = 0; start < n;)
+    {
+        const std::size_t m = std::min (n - start, std::max<std::size_t> (piece, 1));
+        for (std::size_t i = 0; i < m; ++i)
+        {
+            const float dryL = finiteOrZero (left[start + i]);
+            const float dryR = finiteOrZero (right[start + i]);
+            mono[i] = (dryL + dryR) * 0.5f;
+            inputPeak = std::max (inputPeak, std::max (std::fabs (dryL), std::fabs (dryR)));
+        }
+        const std::int32_t preWrite = nextOf (preDelayLine.writeIndex, preDelayLine.storageSize);
+        const std::int32_t preClock = nextOf (preDelayClock, preDelayLine.nominalLength);
+        writeRun (preDelayLine, mono, m);
+        RunReader preReader (preDelayLine, preDelay, preClock, preWrite);
+        for (std::size_t i = 0; i < m; i += 4)
+        {
+            const Float4 x = preReader.readFour();
+            lanes::store (delayed + i, x);
+            lanes::store (s.feed + start + i, lanes::softClip (drive * x));
+        }
+        preDelayClock = (std::int32_t) (((std::int64_t) preDelayClock + (std::int64_t) m) % preDelayLine.nominalLength);
+
+        const std::int32_t feedWrite = nextOf (feedDelayLine.writeIndex, feedDelayLine.storageSize);
+        const std::int32_t feedClock = nextOf (earlyClock, earlyLines[0].nominalLength);
+        writeRun (feedDelayLine, s.feed + start, m);
+        RunReader feedReader (feedDelayLine, feedDelay, feedClock, feedWrite);
+        for (std::size_t i = 0; i < m; i += 4)
+            lanes::store (s.injected + start + i, feedReader.readFour());
+        earlyClock = (std::int32_t) (((std::int64_t) earlyClock + (std::int64_t) m) % earlyLines[0].nominalLength);
+        start += m;
+    }
+    std::fill (s.drive, s.drive + n, driveSmoother.current);
+    std::fill (s.earlyLevel, s.earlyLevel + n, earlyLevelSmoother.current);
+    std::fill (s.tankLevel, s.tankLevel + n, tankLevelSmoother.current);
+    std::fill (s.makeup, s.makeup + n, makeupSmoother.current);
+    for (std::size_t i = n; i < RunScratch::size; ++i)
+        s.feed[i] = 0.0f;
+}
+
 // The mono feed: pre-delay, drive and soft clip, and the feed line's delayed copy; the
 // per-sample controls are stepped here for the later stages.
 void ReverbCore::runFrontEnd (const float* left, const float* right, std::size_t n, RunScratch& s,
                               float& inputPeak) noexcept
 {
+    if (frontEndAtRest())
+    {
+        runFrontEndAtRest (left, right, n, s, inputPeak);
+        return;
+    }
     const auto preLength = preDelayLine.nominalLength;
     const auto earlyLength = earlyLines[0].nominalLength;
     for (std::size_t i = 0; i < n; ++i)
