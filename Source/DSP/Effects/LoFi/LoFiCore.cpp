@@ -1,7 +1,9 @@
 #include "LoFiCore.h"
+#include "DSP/Effects/EffectLanes.h"
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace vornith::dsp::fx
 {
@@ -54,15 +56,27 @@ void LoFiCore::process (float* left, float* right, std::size_t n) noexcept
         return;
     processor.processStereo (left, right, n);
 
+    // Four samples of a channel at a time; the largest magnitude does not depend on the
+    // order the samples are looked at once every value is finite.
+    lanes::Float4 peak4 = lanes::splat (0.0f);
     float peak = 0.0f;
-    for (std::size_t i = 0; i < n; ++i)
+    for (float* channel : { left, right })
     {
-        if (! std::isfinite (left[i]))
-            left[i] = 0.0f;
-        if (! std::isfinite (right[i]))
-            right[i] = 0.0f;
-        peak = std::max (peak, std::max (std::fabs (left[i]), std::fabs (right[i])));
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            const lanes::Float4 x = lanes::finiteOrZero (lanes::load (channel + i));
+            lanes::store (channel + i, x);
+            peak4 = lanes::maxOf (peak4, lanes::absOf (x));
+        }
+        for (; i < n; ++i)
+        {
+            if (! std::isfinite (channel[i]))
+                channel[i] = 0.0f;
+            peak = std::max (peak, std::fabs (channel[i]));
+        }
     }
+    peak = std::max ({ peak, peak4[0], peak4[1], peak4[2], peak4[3] });
     quietSamples = peak > 1.0e-7f ? 0 : quietSamples + n;
 }
 } // namespace vornith::dsp::fx

@@ -70,7 +70,11 @@ void ModulationCore::processFluxChunk (float* left, float* right, std::size_t n)
         const Float4 feeds = softClipLanes (splat (feedbackGain) * h + splat (drive) * input + splat (noise));
         // The inverted right channel: negating is exact, so a sign multiply does it.
         const Float4 fluxWet = softClipLanes (h * splat (makeup)) * sign;
-        writeDelay (feeds[0], feeds[1]);
+        // `writeDelay`, with both channels cleaned at once.
+        const Float4 written = cleanLanes (feeds);
+        delayBuffer[writeIndex] = written[0];
+        delayBuffer[delayLength + writeIndex] = written[1];
+        writeIndex = writeIndex + 1 == delayLength ? 0 : writeIndex + 1;
 
         const Float4 out = cleanLanes (splat (dry) * input
                                        + splat (wet) * (splat (1.0f - mode) * fluxWet + splat (mode) * splat (0.0f)));
