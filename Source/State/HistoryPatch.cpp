@@ -48,7 +48,7 @@ namespace
     {
         MacroNames wanted;
         return valueOf (sides.current).isString() && valueOf (sides.wanted).isString()
-            && encodeMacroNames (target.macroNames()) == valueOf (sides.current).toString()
+            && encodeMacroNames (target.currentMacroNames()) == valueOf (sides.current).toString()
             && decodeMacroNames (valueOf (sides.wanted), wanted);
     }
 
@@ -145,13 +145,13 @@ namespace
     {
         MacroNames names;
         decodeMacroNames (valueOf (sides.wanted), names);
-        target.setMacroNames (names);
+        target.storeMacroNames (names);
     }
 } // namespace
 
 bool applyHistoryPatch (HistoryTarget& target, const EditHistory::Step& step, bool redo)
 {
-    const std::scoped_lock lock (target.stateLock());
+    const std::scoped_lock lock (target.historyLock());
 
     for (const auto& change : step)
         if (! changeMatches (target, sidesOf (change, redo)))

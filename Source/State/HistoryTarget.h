@@ -25,10 +25,10 @@ public:
 
     /** The processor's recursive state lock; held while a step is checked and
         applied, so state writers never see half of one. */
-    virtual std::recursive_mutex& stateLock() = 0;
+    virtual std::recursive_mutex& historyLock() = 0;
 
-    virtual MacroNames macroNames() = 0;
-    virtual void setMacroNames (const MacroNames& names) = 0;
+    virtual MacroNames currentMacroNames() = 0;
+    virtual void storeMacroNames (const MacroNames& names) = 0;
 
     /** The phrase engine's session as history text (its own root). */
     virtual juce::String oneNoteHistoryText() = 0;

@@ -13,8 +13,8 @@ bool renameMacro (EditHistory& history, HistoryTarget& target, std::size_t index
     if (index >= std::tuple_size_v<MacroNames>)
         return false;
 
-    const std::scoped_lock lock (target.stateLock());
-    auto names = target.macroNames();
+    const std::scoped_lock lock (target.historyLock());
+    auto names = target.currentMacroNames();
     const auto name = normaliseMacroName (text, defaultMacroName ((int) index));
     if (name == names[index])
         return false;
@@ -25,7 +25,7 @@ bool renameMacro (EditHistory& history, HistoryTarget& target, std::size_t index
     const auto transaction = history.beginTransaction();
     history.includeRootProperty (macroNamesProperty, encodeMacroNames (names));
     names[index] = name;
-    target.setMacroNames (names);
+    target.storeMacroNames (names);
     history.endTransaction (transaction);
     return true;
 }

@@ -36,9 +36,9 @@ public:
 
     //==============================================================================
     void writeEditState (juce::MemoryBlock& destination) override;
-    std::recursive_mutex& stateLock() override { return lock; }
-    vornith::state::MacroNames macroNames() override { return names; }
-    void setMacroNames (const vornith::state::MacroNames& newNames) override { names = newNames; }
+    std::recursive_mutex& historyLock() override { return lock; }
+    vornith::state::MacroNames currentMacroNames() override { return names; }
+    void storeMacroNames (const vornith::state::MacroNames& newNames) override { names = newNames; }
     juce::String oneNoteHistoryText() override { return oneNote; }
     bool acceptsOneNoteText (const juce::String& text) override;
     bool restoreOneNoteForHistory (const juce::String& text) override;

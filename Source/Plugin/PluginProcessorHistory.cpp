@@ -1,0 +1,121 @@
+// Undo and redo: edit transactions, the history's view of the processor, and
+// macro renames.
+
+#include "Plugin/PluginProcessor.h"
+
+#include "State/MacroRename.h"
+#include "State/StateIdentifiers.h"
+
+namespace
+{
+bool onMessageThread()
+{
+    return juce::MessageManager::existsAndIsCurrentThread();
+}
+} // namespace
+
+void VornithAudioProcessor::beginEditTransaction()
+{
+    if (! onMessageThread())
+        return;
+    syncOneShotHistory (false);
+    openTransactions.push_back (editHistory.beginTransaction());
+    editHistory.includeRootProperty (vornith::state::oneNoteSessionProperty, getOneNoteStateText (true));
+}
+
+void VornithAudioProcessor::endEditTransaction()
+{
+    if (! onMessageThread())
+        return;
+    syncOneShotHistory (false);
+    // An end without a begin of its own closes nothing.
+    if (openTransactions.empty())
+        return;
+    const auto ticket = openTransactions.back();
+    openTransactions.pop_back();
+    editHistory.endTransaction (ticket);
+}
+
+bool VornithAudioProcessor::undoEdit()
+{
+    if (! onMessageThread())
+        return false;
+    syncOneShotHistory (false);
+    return editHistory.undo();
+}
+
+bool VornithAudioProcessor::redoEdit()
+{
+    if (! onMessageThread())
+        return false;
+    syncOneShotHistory (false);
+    return editHistory.redo();
+}
+
+void VornithAudioProcessor::invalidateEditHistory()
+{
+    editHistory.invalidate();
+}
+
+vornith::state::EditHistory& VornithAudioProcessor::getEditHistory()
+{
+    syncOneShotHistory (false);
+    return editHistory;
+}
+
+void VornithAudioProcessor::syncOneShotHistory (bool fromTimer)
+{
+    if (! onMessageThread() || editHistory.syncingSamples)
+        return;
+    const juce::ScopedValueSetter<bool> syncing (editHistory.syncingSamples, true);
+
+    // A load seen off the message thread asked for the history to be
+    // forgotten; it happens here, on the message thread.
+    if (editHistory.clearRequested.load() && ! editHistory.isApplying())
+        editHistory.invalidate();
+
+    // Finished one-shot and wavetable edits become undo steps.
+    takeSampleEditsIntoHistory (fromTimer);
+}
+
+void VornithAudioProcessor::setMacroName (std::size_t index, const std::string& name)
+{
+    if (index > 3 || ! onMessageThread())
+        return;
+    const auto renamed = vornith::state::renameMacro (editHistory, *this, index,
+                                                      juce::String::fromUTF8 (name.c_str()),
+                                                      [this] { syncOneShotHistory (false); });
+    if (renamed)
+        updateHostDisplay();
+}
+
+//==============================================================================
+void VornithAudioProcessor::writeEditState (juce::MemoryBlock& destination)
+{
+    writeStateInformation (destination, true, false);
+}
+
+juce::String VornithAudioProcessor::oneNoteHistoryText()
+{
+    return getOneNoteStateText (true);
+}
+
+bool VornithAudioProcessor::acceptsOneNoteText (const juce::String& text)
+{
+    return vornith::onenote::Controller::validState (text);
+}
+
+bool VornithAudioProcessor::restoreOneNoteForHistory (const juce::String& text)
+{
+    return restoreOneNoteState (text, true);
+}
+
+juce::RangedAudioParameter* VornithAudioProcessor::parameterForHistory (const juce::String& id)
+{
+    return parameters.getParameter (id);
+}
+
+const std::atomic<float>* VornithAudioProcessor::rawParameterValue (const juce::String& id)
+{
+    return parameters.getRawParameterValue (id);
+}
