@@ -218,6 +218,9 @@ private:
     bool finishOscillatorFrame (const float* rowSamples, float ampEnvelope, float filterEnvelope,
                                 PathInputs& inputsLeft, PathInputs& inputsRight, double& amp) noexcept;
     void mixSources (const float* rowSamples, PathInputs& inputsLeft, PathInputs& inputsRight) noexcept;
+    void mixSourcesIntoPaths (const float* rowSamples, PathInputs& inputsLeft, PathInputs& inputsRight) noexcept;
+    void mixPathsAhead (std::size_t renderedCopies, std::size_t samples) noexcept;
+    bool finishMixedFrame (float ampEnvelope, float filterEnvelope, double& amp) noexcept;
     void refreshRowRoutes() noexcept;
     void updateFilterTargetsFromEnvelopes (float filterEnvelope) noexcept;
     static double envelopeTargetBelow (double cutoffHz, double amount, float envelopeValue, double ceiling) noexcept;
@@ -411,8 +414,13 @@ private:
     // Batch rendering: rows of the rendered copies computed ahead for a
     // stretch of samples (rowsAheadCount of them; 0 when not in use).
     static constexpr std::size_t rowsAheadCapacity = 64;
+    // Layout [3 copy + row][sample]. With one effect group and steady routes,
+    // copy gains and output, the path inputs are mixed ahead as well.
     alignas (32) std::array<float, rowsAheadCapacity * rowCount * copyCount> rowsAhead {};
+    alignas (32) std::array<std::array<double, rowsAheadCapacity>, 3> pathsAheadLeft {};
+    alignas (32) std::array<std::array<double, rowsAheadCapacity>, 3> pathsAheadRight {};
     std::size_t rowsAheadCount = 0;
+    bool pathsAheadReady = false;
 
     bool prepared = false;
     bool lightCpuMode = false;

@@ -264,6 +264,7 @@ struct ZedudeZ1Voice::BatchScratch
     ZedudeZ1Voice* enrolled[maximumBatchVoices];
     std::size_t firstCopy[maximumBatchVoices];
     const float* voiceRows[maximumBatchVoices];
+    float gatheredRows[maximumBatchVoices][3 * copyCount];
     float ampEnvelope[maximumBatchVoices];
     float filterEnvelope[maximumBatchVoices];
     ZedudeZ1Voice* queued[maximumBatchVoices];
@@ -316,8 +317,52 @@ void ZedudeZ1Voice::renderRowsAhead (std::size_t renderedCopies, std::size_t sam
             return;
         copies[k] = &oscillators[k];
     }
-    if (tembra_v2::Oscillator::renderAnalogFramesTogether (copies, renderedCopies, samples, rowsAhead.data()))
-        rowsAheadCount = samples;
+    if (! tembra_v2::Oscillator::renderAnalogFramesTogether (copies, renderedCopies, samples, rowsAhead.data(),
+                                                             rowsAheadCapacity))
+        return;
+    rowsAheadCount = samples;
+    pathsAheadReady = false;
+    if (groupCount == 1 && ! routeCrossfadeActive && lightCpuFadeGain >= 1.0)
+        mixPathsAhead (renderedCopies, samples);
+}
+
+void ZedudeZ1Voice::mixPathsAhead (std::size_t renderedCopies, std::size_t samples) noexcept
+{
+    // mixSourcesIntoPaths for a whole stretch: for every sample the terms
+    // reach each path in the same order (copy by copy, row by row), so the
+    // sums are the same; the samples run side by side.
+    for (std::size_t p = 0; p < 3; ++p)
+    {
+        std::fill_n (pathsAheadLeft[p].begin(), samples, 0.0);
+        std::fill_n (pathsAheadRight[p].begin(), samples, 0.0);
+    }
+    const std::size_t count = std::min (mixedCopyCount(), renderedCopies);
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        for (std::size_t r = 0; r < rowCount; ++r)
+        {
+            const auto& route = rowRoutes[r];
+            if (route.silent)
+                continue;
+            const double w = copyMixGain[r][k] * 1.0; // the mix's input fade, 1 while steady
+            const double panL = panLeft[r];
+            const double panR = panRight[r];
+            const float* const x = rowsAhead.data() + (rowCount * k + r) * rowsAheadCapacity;
+            for (std::size_t j = 0; j < route.count; ++j)
+            {
+                const double share = route.share[j];
+                double* const left = pathsAheadLeft[route.path[j]].data();
+                double* const right = pathsAheadRight[route.path[j]].data();
+                for (std::size_t i = 0; i < samples; ++i)
+                {
+                    const double xw = (double) x[i] * w;
+                    left[i] += share * (xw * panL);
+                    right[i] += share * (xw * panR);
+                }
+            }
+        }
+    }
+    pathsAheadReady = true;
 }
 
 void ZedudeZ1Voice::settleHeldBackCopyWork (std::size_t renderedCopies, std::size_t samples) noexcept
@@ -329,15 +374,15 @@ void ZedudeZ1Voice::settleHeldBackCopyWork (std::size_t renderedCopies, std::siz
         silent[silentCount++] = &oscillators[k];
     tembra_v2::Oscillator::advanceSilentFramesTogether (silent, silentCount, samples);
 
-    for (std::size_t k = 0; k < copyCount; ++k)
+    tembra_v2::Oscillator* noisy[copyCount];
+    std::size_t noisyCount = 0;
+    for (auto& copy : oscillators)
     {
-        auto& copy = oscillators[k];
         if (copy.isNoiseHeldBack())
-        {
-            copy.advanceNoiseSteps (samples);
-            copy.holdBackNoise (false);
-        }
+            noisy[noisyCount++] = &copy;
+        copy.holdBackNoise (false);
     }
+    tembra_v2::Oscillator::advanceNoiseStepsTogether (noisy, noisyCount, samples);
 }
 
 bool ZedudeZ1Voice::renderBatchSample (ZedudeZ1Voice* voices, std::size_t count, const std::array<float*, 3>& lefts,
@@ -357,7 +402,11 @@ bool ZedudeZ1Voice::renderBatchSample (ZedudeZ1Voice* voices, std::size_t count,
         ++scratch.samplesTaken[v];
         if (ahead < voice.rowsAheadCount)
         {
-            scratch.voiceRows[enrolledCount] = voice.rowsAhead.data() + ahead * rowCount * scratch.renderedCopies[v];
+            float* const gathered = scratch.gatheredRows[enrolledCount];
+            if (! voice.pathsAheadReady)
+                for (std::size_t j = 0; j < rowCount * scratch.renderedCopies[v]; ++j)
+                    gathered[j] = voice.rowsAhead[j * rowsAheadCapacity + ahead];
+            scratch.voiceRows[enrolledCount] = gathered;
         }
         else
         {
@@ -382,11 +431,24 @@ bool ZedudeZ1Voice::renderBatchSample (ZedudeZ1Voice* voices, std::size_t count,
     {
         ZedudeZ1Voice& voice = *scratch.enrolled[v];
         BatchFrame frame;
-        const float* rows = scratch.voiceRows[v] != nullptr ? scratch.voiceRows[v]
-                                                             : scratch.rowSamples + 3 * scratch.firstCopy[v];
-        if (! voice.finishOscillatorFrame (rows, scratch.ampEnvelope[v],
-                                           scratch.filterEnvelope[v], frame.inputsLeft, frame.inputsRight, frame.amp))
-            continue;
+        if (scratch.voiceRows[v] != nullptr && voice.pathsAheadReady)
+        {
+            for (std::size_t p = 0; p < 3; ++p)
+            {
+                frame.inputsLeft[p] = voice.pathsAheadLeft[p][ahead];
+                frame.inputsRight[p] = voice.pathsAheadRight[p][ahead];
+            }
+            if (! voice.finishMixedFrame (scratch.ampEnvelope[v], scratch.filterEnvelope[v], frame.amp))
+                continue;
+        }
+        else
+        {
+            const float* rows = scratch.voiceRows[v] != nullptr ? scratch.voiceRows[v]
+                                                                 : scratch.rowSamples + 3 * scratch.firstCopy[v];
+            if (! voice.finishOscillatorFrame (rows, scratch.ampEnvelope[v], scratch.filterEnvelope[v],
+                                               frame.inputsLeft, frame.inputsRight, frame.amp))
+                continue;
+        }
         if (voice.lightCpuMode)
         {
             voice.finishLightFrame (lefts, rights, s, frame);
@@ -455,7 +517,10 @@ void ZedudeZ1Voice::renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t 
             break;
     }
     for (std::size_t v = 0; v < count; ++v)
+    {
         voices[v].rowsAheadCount = 0;
+        voices[v].pathsAheadReady = false;
+    }
 
     for (std::size_t v = 0; v < count; ++v)
         voices[v].settleHeldBackCopyWork (scratch.renderedCopies[v], scratch.samplesTaken[v]);

@@ -149,11 +149,72 @@ void ZedudeZ1Voice::refreshRowRoutes() noexcept
     }
 }
 
+void ZedudeZ1Voice::mixSourcesIntoPaths (const float* rowSamples, PathInputs& inputsLeft, PathInputs& inputsRight) noexcept
+{
+    // The one-group form of mixSources below, with the six sums kept in
+    // locals: each path still receives its terms in the same order.
+    bool feeds[rowCount][3] {};
+    double share[rowCount][3] {};
+    bool active[rowCount] {};
+    for (std::size_t r = 0; r < rowCount; ++r)
+    {
+        const auto& route = rowRoutes[r];
+        active[r] = ! route.silent && route.count > 0;
+        for (std::size_t j = 0; j < route.count; ++j)
+        {
+            feeds[r][route.path[j]] = true;
+            share[r][route.path[j]] = route.share[j];
+        }
+    }
+    const double inputFade = lightCpuFadeGain < 1.0 ? smoothstep (lightCpuFadeGain) : 1.0;
+
+    double left0 = 0.0, left1 = 0.0, left2 = 0.0;
+    double right0 = 0.0, right1 = 0.0, right2 = 0.0;
+    const std::size_t count = mixedCopyCount();
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        const auto& copy = oscillators[k];
+        const bool stereoSource = copy.isOneShotFrame();
+        for (std::size_t r = 0; r < rowCount; ++r)
+        {
+            if (! active[r])
+                continue;
+            const double xL = rowSamples[3 * k + r];
+            const double xR = stereoSource ? (double) copy.rightSample (r) : xL;
+            const double w = (copyTargetsMoving ? copyGain[r][k] / rowGainSum[r] : copyMixGain[r][k]) * inputFade;
+            const double hL = xL * w * panLeft[r];
+            const double hR = xR * w * panRight[r];
+            if (feeds[r][0])
+            {
+                left0 += share[r][0] * hL;
+                right0 += share[r][0] * hR;
+            }
+            if (feeds[r][1])
+            {
+                left1 += share[r][1] * hL;
+                right1 += share[r][1] * hR;
+            }
+            if (feeds[r][2])
+            {
+                left2 += share[r][2] * hL;
+                right2 += share[r][2] * hR;
+            }
+        }
+    }
+    inputsLeft = { left0, left1, left2 };
+    inputsRight = { right0, right1, right2 };
+}
+
 void ZedudeZ1Voice::mixSources (const float* rowSamples, PathInputs& inputsLeft, PathInputs& inputsRight) noexcept
 {
     inputsLeft = {};
     inputsRight = {};
     const bool grouped = groupCount >= 2;
+    if (! grouped)
+    {
+        mixSourcesIntoPaths (rowSamples, inputsLeft, inputsRight);
+        return;
+    }
     double* sumLeft[rowCount][3] {};
     double* sumRight[rowCount][3] {};
     std::size_t active[rowCount] {};
@@ -297,6 +358,11 @@ bool ZedudeZ1Voice::finishOscillatorFrame (const float* rowSamples, float ampEnv
                                            PathInputs& inputsLeft, PathInputs& inputsRight, double& amp) noexcept
 {
     mixSources (rowSamples, inputsLeft, inputsRight);
+    return finishMixedFrame (ampEnvelope, filterEnvelope, amp);
+}
+
+bool ZedudeZ1Voice::finishMixedFrame (float ampEnvelope, float filterEnvelope, double& amp) noexcept
+{
     updateFilterTargetsFromEnvelopes (filterEnvelope);
 
     amp = (double) velocity * (double) ampEnvelope * stealFadeGain;

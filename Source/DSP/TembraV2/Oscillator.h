@@ -145,6 +145,8 @@ public:
         return copySilent && noteActive && wavetableRowMask == 0 && oneShotRowMask == 0 && drift.getDepth() == 0.0
             && isReady();
     }
+    /** advanceNoiseSteps on several copies, four at a time side by side (same numbers). */
+    static void advanceNoiseStepsTogether (Oscillator* const* copies, std::size_t count, std::size_t steps) noexcept;
     /** `steps` phase-only frames at the base increments, as the batch renderer
         would have run them one by one (the noise is separate). */
     void advanceSilentFrames (std::size_t steps) noexcept;
@@ -156,11 +158,12 @@ public:
         drift. Such copies can render a stretch of frames ahead. */
     bool analogFramesCanRunAhead() const noexcept;
     /** `steps` frames of up to eight such copies with the same waveforms, rows
-        side by side: frame i of copy k lands at out[i * 3 * count + 3 k + r],
-        as the batch would have written it (same numbers). False, with the
-        copies untouched, when a frame would not fit in a float. */
+        side by side: row r of copy k at sample i lands at
+        out[(3 k + r) * rowStride + i], the value the batch would have written
+        (same numbers). False, with the copies untouched, when a frame would
+        not fit in a float or steps exceeds rowStride. */
     static bool renderAnalogFramesTogether (Oscillator* const* copies, std::size_t count, std::size_t steps,
-                                            float* out) noexcept;
+                                            float* out, std::size_t rowStride) noexcept;
 
     static double polyBlep (double t, double dt) noexcept
     {

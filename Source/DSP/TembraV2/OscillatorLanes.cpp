@@ -5,6 +5,7 @@
 
 #include "DSP/TembraV2/Oscillator.h"
 
+#include <algorithm>
 #include <cfloat>
 
 namespace vornith::dsp::tembra_v2
@@ -169,13 +170,11 @@ template <int waveform>
 #if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
 __attribute__ ((target_clones ("avx2", "default")))
 #endif
-bool runAnalogLanes (AnalogLanes& lanes, std::size_t copies, std::size_t steps, float* out) noexcept
+bool runAnalogLanes (AnalogLanes& lanes, std::size_t copies, std::size_t steps, float* out, std::size_t rowStride) noexcept
 {
-    const std::size_t stride = Oscillator::rowCount * copies;
     Mask4 bad {};
     for (std::size_t i = 0; i < steps; ++i)
     {
-        float* const frame = out + i * stride;
         for (std::size_t r = 0; r < Oscillator::rowCount; ++r)
         {
             float row[copyLanes];
@@ -189,12 +188,101 @@ bool runAnalogLanes (AnalogLanes& lanes, std::size_t copies, std::size_t steps, 
                 default:                   runAnalogRowPair<Oscillator::sine> (lanes, r, row, bad); break;
             }
             for (std::size_t k = 0; k < copies; ++k)
-                frame[Oscillator::rowCount * k + r] = row[k];
+                out[(Oscillator::rowCount * k + r) * rowStride + i] = row[k];
         }
     }
     return (bad[0] | bad[1] | bad[2] | bad[3]) == 0;
 }
+
+//==============================================================================
+typedef unsigned long long Words4 __attribute__ ((vector_size (32)));
+
+struct NoiseLanes
+{
+    Words4 state[2];
+    Lanes4 lowpass[4][2];
+    Lanes4 coefficient[4][2];
+    Lanes4 white[2];
+};
+
+/** (double) (x >> 11) for four lanes, exactly: the 53-bit value in two parts
+    that each convert exactly, joined by one exact sum. */
+[[gnu::always_inline]] inline Lanes4 topBitsAsDouble (Words4 x) noexcept
+{
+    constexpr unsigned long long exponentOf2To52 = 0x4330000000000000ull;
+    const Words4 top = x >> 11;
+    const Words4 high = (top >> 32) | exponentOf2To52;
+    const Words4 low = (top & 0xFFFFFFFFull) | exponentOf2To52;
+    Lanes4 highValue;
+    Lanes4 lowValue;
+    __builtin_memcpy (&highValue, &high, sizeof highValue);
+    __builtin_memcpy (&lowValue, &low, sizeof lowValue);
+    return (highValue - 0x1.0p52) * 0x1.0p32 + (lowValue - 0x1.0p52);
+}
+
+// Oscillator::advanceNoise on four copies per vector, operation for operation.
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
+__attribute__ ((target_clones ("avx2", "default")))
+#endif
+void runNoiseLanes (NoiseLanes& lanes, std::size_t vectors, std::size_t steps) noexcept
+{
+    for (std::size_t i = 0; i < steps; ++i)
+    {
+        for (std::size_t v = 0; v < vectors; ++v)
+        {
+            Words4 s = lanes.state[v];
+            s ^= s >> 12;
+            s ^= s << 25;
+            s ^= s >> 27;
+            lanes.state[v] = s;
+            const Lanes4 white = topBitsAsDouble (s * 0x2545F4914F6CDD1Dull) * 0x1.0p-53 * 2.0 - 1.0;
+            lanes.white[v] = white;
+            for (int k = 0; k < 4; ++k)
+                lanes.lowpass[k][v] += (white - lanes.lowpass[k][v]) * lanes.coefficient[k][v];
+        }
+    }
+}
 } // namespace
+
+void Oscillator::advanceNoiseStepsTogether (Oscillator* const* copies, std::size_t count, std::size_t steps) noexcept
+{
+    if (copies == nullptr || steps == 0)
+        return;
+    // Four copies per vector; a remainder runs on its own.
+    const std::size_t grouped = count - count % 4;
+    for (std::size_t first = 0; first < grouped; first += 8)
+    {
+        const std::size_t lanesUsed = std::min<std::size_t> (8, grouped - first);
+        NoiseLanes lanes;
+        for (std::size_t j = 0; j < lanesUsed; ++j)
+        {
+            const auto& copy = *copies[first + j];
+            lanes.state[j / 4][j % 4] = copy.noiseState;
+            lanes.white[j / 4][j % 4] = copy.whiteSample;
+            for (int k = 0; k < 4; ++k)
+            {
+                lanes.lowpass[k][j / 4][j % 4] = copy.noiseLowpass[k];
+                lanes.coefficient[k][j / 4][j % 4] = copy.noiseCoefficient[k];
+            }
+        }
+        runNoiseLanes (lanes, lanesUsed / 4, steps);
+        for (std::size_t j = 0; j < lanesUsed; ++j)
+        {
+            auto& copy = *copies[first + j];
+            copy.noiseState = lanes.state[j / 4][j % 4];
+            for (int k = 0; k < 4; ++k)
+                copy.noiseLowpass[k] = lanes.lowpass[k][j / 4][j % 4];
+            const double white = lanes.white[j / 4][j % 4];
+            const double pink = 0.08 * white + 0.34 * copy.noiseLowpass[0] + 0.27 * copy.noiseLowpass[1]
+                              + 0.19 * copy.noiseLowpass[2] + 0.12 * copy.noiseLowpass[3];
+            copy.whiteSample = white;
+            copy.pinkSample = std::clamp (pink, -1.0, 1.0);
+            copy.noiseAdvanceCount += steps;
+        }
+    }
+    for (std::size_t j = grouped; j < count; ++j)
+        copies[j]->advanceNoiseSteps (steps);
+}
 
 bool Oscillator::analogFramesCanRunAhead() const noexcept
 {
@@ -208,9 +296,9 @@ bool Oscillator::analogFramesCanRunAhead() const noexcept
 }
 
 bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::size_t count, std::size_t steps,
-                                             float* out) noexcept
+                                             float* out, std::size_t rowStride) noexcept
 {
-    if (copies == nullptr || out == nullptr || count == 0 || count > copyLanes)
+    if (copies == nullptr || out == nullptr || count == 0 || count > copyLanes || steps > rowStride)
         return false;
 
     AnalogLanes lanes;
@@ -244,7 +332,7 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
 
     // A frame that would not fit in a float leaves the copies untouched; the
     // caller then renders sample by sample, where the fault is latched.
-    if (! runAnalogLanes (lanes, count, steps, out))
+    if (! runAnalogLanes (lanes, count, steps, out, rowStride))
         return false;
 
     for (std::size_t k = 0; k < count; ++k)

@@ -223,3 +223,35 @@ TEST (VoiceSilentCopies, SilentCopiesSettledTogetherLandOnTheirOwnStates)
         }
     }
 }
+
+// Held-back noise is settled four copies at a time; each copy's generator and
+// pink filters must end exactly where its own steps would have left them.
+TEST (VoiceSilentCopies, NoiseSettledTogetherLandsOnEachCopysOwnState)
+{
+    for (const std::size_t copyCount : { (std::size_t) 3, (std::size_t) 4, (std::size_t) 8 })
+    {
+        SCOPED_TRACE (copyCount);
+        std::array<Oscillator, 8> together;
+        std::array<Oscillator, 8> alone;
+        Oscillator* pointers[8];
+        for (std::size_t c = 0; c < copyCount; ++c)
+        {
+            for (auto* copy : { &together[c], &alone[c] })
+            {
+                ASSERT_TRUE (copy->prepare (44100.0, 64));
+                copy->reset (0xABCDEF + c, c);
+            }
+            pointers[c] = &together[c];
+        }
+        Oscillator::advanceNoiseStepsTogether (pointers, copyCount, 3000);
+        for (std::size_t c = 0; c < copyCount; ++c)
+        {
+            for (int i = 0; i < 3000; ++i)
+                alone[c].advanceNoise();
+            EXPECT_EQ (together[c].noiseStateForTest(), alone[c].noiseStateForTest()) << "copy " << c;
+            EXPECT_EQ (together[c].noiseAdvanceCountForTest(), alone[c].noiseAdvanceCountForTest());
+            EXPECT_TRUE (sameBits (together[c].whiteSampleForTest(), alone[c].whiteSampleForTest())) << "copy " << c;
+            EXPECT_TRUE (sameBits (together[c].pinkSampleForTest(), alone[c].pinkSampleForTest())) << "copy " << c;
+        }
+    }
+}
