@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 namespace vornith::dsp::fx
 {
@@ -368,37 +370,63 @@ void ReverbCore::mixWet (float* left, float* right, std::size_t n) noexcept
 {
     using namespace lanes;
     // Both channels side by side (left in lane 0, right in lane 1) through the tone
-    // low-pass and the DC block, with the same arithmetic each channel gets on its own.
+    // low-pass and the DC block, with the same arithmetic each channel gets on its own;
+    // the finished wet signal goes back into the wet arrays.
     const auto pair = [] (float l, float r) noexcept { return Float4 { l, r, 0.0f, 0.0f }; };
     const Float4 toneCoefficient = pair (toneLeft.coefficient, toneRight.coefficient);
     const Float4 dcCoefficient = pair (dcLeft.coefficient, dcRight.coefficient);
     const Float4 one = splat (1.0f);
     Float4 toneState = pair (toneLeft.state, toneRight.state);
     Float4 dcState = pair (dcLeft.state, dcRight.state);
-
     for (std::size_t i = 0; i < n; ++i)
     {
         toneState = flushTiny ((one - toneCoefficient) * pair (wetLeft[i], wetRight[i]) + toneCoefficient * toneState);
         dcState = flushTiny ((one - dcCoefficient) * toneState + dcCoefficient * dcState);
         const Float4 wet = finiteOrZero (clampOf (toneState - dcState, splat (-4.0f), splat (4.0f)));
-        const float mix = mixSmoother.next();
-        const Float4 dry = finiteOrZero (pair (left[i], right[i]));
-        if (mix <= 0.0f)
-        {
-            left[i] = dry[0];
-            right[i] = dry[1];
-            continue;
-        }
-        const float dryGain = std::sqrt (std::max (0.0f, 1.0f - mix));
-        const float wetGain = std::sqrt (mix);
-        const Float4 out = dry * splat (dryGain) + wet * splat (wetGain);
-        left[i] = out[0];
-        right[i] = out[1];
+        wetLeft[i] = wet[0];
+        wetRight[i] = wet[1];
     }
-
     toneLeft.state = toneState[0];
     toneRight.state = toneState[1];
     dcLeft.state = dcState[0];
     dcRight.state = dcState[1];
+
+    if (mixSmoother.remaining == 0)
+    {
+        // A resting mix: the same gains for every sample, four samples of a channel at a time.
+        const float mix = mixSmoother.current;
+        const float dryGain = std::sqrt (std::max (0.0f, 1.0f - mix));
+        const float wetGain = std::sqrt (mix);
+        for (auto [out, wetIn] : { std::pair { left, wetLeft.data() }, std::pair { right, wetRight.data() } })
+        {
+            std::size_t i = 0;
+            for (; i + 4 <= n; i += 4)
+            {
+                const Float4 dry = finiteOrZero (load (out + i));
+                store (out + i, mix <= 0.0f ? dry : dry * splat (dryGain) + load (wetIn + i) * splat (wetGain));
+            }
+            for (; i < n; ++i)
+            {
+                const float dry = finiteOrZero (out[i]);
+                out[i] = mix <= 0.0f ? dry : dry * dryGain + wetIn[i] * wetGain;
+            }
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const float mix = mixSmoother.next();
+        const float dryL = finiteOrZero (left[i]), dryR = finiteOrZero (right[i]);
+        if (mix <= 0.0f)
+        {
+            left[i] = dryL;
+            right[i] = dryR;
+            continue;
+        }
+        const float dryGain = std::sqrt (std::max (0.0f, 1.0f - mix));
+        const float wetGain = std::sqrt (mix);
+        left[i] = dryL * dryGain + wetLeft[i] * wetGain;
+        right[i] = dryR * dryGain + wetRight[i] * wetGain;
+    }
 }
 } // namespace vornith::dsp::fx
