@@ -123,7 +123,7 @@ juce::ThreadPool& OneShotState::sampleWorkers()
 OneShotState::OneShotState (bool wavetableMode)
     : shared (std::make_shared<Shared>())
 {
-    juce::ignoreUnused (wavetableMode);
+    shared->wavetableMode = wavetableMode;
     auto empty = fromSamples ({}, {});
     shared->current = empty;
     shared->published.exchange (empty.get());
