@@ -10,7 +10,7 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 "$root/scripts/install-deps.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --target Quarmelo_VST3 quarmelo-host --parallel "$jobs"
+cmake --build "$build" --target Quarmelo_VST3 quarmelo-host factory-oneshots --parallel "$jobs"
 
 bundle_src="$build/Source/Plugin/Quarmelo_artefacts/Release/VST3/QUARMELO.vst3"
 install_dir="$HOME/.vst3"
@@ -18,6 +18,11 @@ mkdir -p "$install_dir"
 rm -rf "$install_dir/QUARMELO.vst3"
 cp -R "$bundle_src" "$install_dir/"
 echo "Installed $install_dir/QUARMELO.vst3"
+# The factory one-shots, synthesised (the same bytes on every machine) into the
+# folder the instrument reads them from: QUARMELO_ONESHOT_LIBRARY when set,
+# else the user's data folder.
+"$build/Tools/FactoryOneShots/factory-oneshots" \
+    --out="${QUARMELO_ONESHOT_LIBRARY:-${XDG_CONFIG_HOME:-$HOME/.config}/Trelm Audio/QUARMELO/OneShots}"
 
 host="$build/Tools/HeadlessHost/quarmelo-host"
 out="$root/out"
