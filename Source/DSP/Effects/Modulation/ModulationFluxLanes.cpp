@@ -45,18 +45,23 @@ void ModulationCore::processFluxChunk (float* left, float* right, std::size_t n)
     const Float4 dcCoefficient = splat (fluxDcCoefficient);
     const Float4 sign = pair (1.0f, parameters.fluxStereo == 0 ? -1.0f : 1.0f);
     Float4 peak = splat (0.0f);
+    // Ramps that have arrived give their value unchanged, sample after sample.
+    const bool gainsResting = dryGain.remaining == 0 && wetGain.remaining == 0 && phaserFeedback.remaining == 0
+                              && modeRamp.remaining == 0 && fluxFeedbackRamp.remaining == 0
+                              && driveGainRamp.remaining == 0 && makeupRamp.remaining == 0;
+    const auto step = [gainsResting] (LinearRamp& ramp) noexcept { return gainsResting ? ramp.value : ramp.next(); };
 
     for (std::size_t i = 0; i < n; ++i)
     {
-        const float dry = dryGain.next();
-        const float wet = wetGain.next();
-        phaserFeedback.next();
-        const float mode = modeRamp.next();
+        const float dry = step (dryGain);
+        const float wet = step (wetGain);
+        step (phaserFeedback);
+        const float mode = step (modeRamp);
         const Float4 input = cleanLanes (pair (left[i], right[i]));
 
-        const float feedbackGain = fluxFeedbackRamp.next();
-        const float drive = driveGainRamp.next();
-        const float makeup = makeupRamp.next();
+        const float feedbackGain = step (fluxFeedbackRamp);
+        const float drive = step (driveGainRamp);
+        const float makeup = step (makeupRamp);
         const float noise = nearUnityFeedback ? nextNoise() : 0.0f;
         const float delayLeft = std::clamp (l.delay.next(), 3.0f, maxReadDelay);
         const float delayRight = std::clamp (r.delay.next(), 3.0f, maxReadDelay);
