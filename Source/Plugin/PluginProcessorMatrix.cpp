@@ -286,13 +286,12 @@ void VornithAudioProcessor::clearSlot (int slot)
     setRouting (slot, ModRouting {});
 }
 
-// Depth gestures are host gestures on the slot's depth parameter. They are the
-// place where a depth drag becomes one undo step once the editor's gestures go
-// through the edit history.
+// A depth drag is one control gesture on the slot's depth: one host gesture
+// and one undo step.
 void VornithAudioProcessor::beginDepthGesture (int slot)
 {
-    if (auto* parameter = matrixParameter (slot, 2))
-        parameter->beginChangeGesture();
+    if (matrixParameter (slot, 2) != nullptr)
+        beginControlGesture ((vornith::preview::Control) (111 + 4 * slot));
 }
 
 void VornithAudioProcessor::setDepthPercent (int slot, float percent)
@@ -306,8 +305,8 @@ void VornithAudioProcessor::setDepthPercent (int slot, float percent)
 
 void VornithAudioProcessor::endDepthGesture (int slot)
 {
-    if (auto* parameter = matrixParameter (slot, 2))
-        parameter->endChangeGesture();
+    if (matrixParameter (slot, 2) != nullptr)
+        endControlGesture ((vornith::preview::Control) (111 + 4 * slot));
 }
 
 int VornithAudioProcessor::firstFreeSlot() const

@@ -166,3 +166,25 @@ TEST (MatrixModel, LivePositionShowsTheModulatedValueInTheKnobsUnits)
     EXPECT_FLOAT_EQ (rig.p->livePositionForControl ((vornith::preview::Control) notADestination),
                      rig.p->parameterForControl (notADestination)->getValue());
 }
+
+TEST (MatrixModel, ADepthDragIsOneUndoStep)
+{
+    ModulationRig rig (false, false);
+    rig.p->setRouting (2, { 1, 0, 10.0f, false });
+    const auto depth = ModulationRig::slotId (2, ".depth");
+
+    rig.p->beginDepthGesture (2);
+    for (const float percent : { 20.0f, 45.0f, 300.0f, -70.0f })
+        rig.p->setDepthPercent (2, percent);
+    rig.p->endDepthGesture (2);
+    EXPECT_EQ (plainValue (*rig.p, depth), -70.0f);
+
+    ASSERT_TRUE (rig.p->canUndoEdit());
+    ASSERT_TRUE (rig.p->undoEdit());
+    EXPECT_EQ (plainValue (*rig.p, depth), 10.0f) << "the whole drag goes back at once";
+
+    rig.p->setDepthPercent (2, NAN);
+    EXPECT_EQ (plainValue (*rig.p, depth), 0.0f);
+    rig.p->beginDepthGesture (24); // ignored, no open gesture left behind
+    rig.p->endDepthGesture (24);
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 using quarmelo::test::ModulationRig;
 using quarmelo::test::plainValue;
@@ -179,6 +180,8 @@ TEST (VoiceModulation, SlowTargetsInLightCpuModeFollowFullEvaluationClosely)
         worstPan = std::max (worstPan, std::abs (light.p->getVoiceParameters (v).rows[0].pan
                                                  - full.p->getVoiceParameters (v).rows[0].pan));
     }
+    std::printf ("light-CPU against full evaluation: cutoff within %.4f octaves, pan within %.5f\n",
+                 worstOctaves, worstPan);
     EXPECT_TRUE (interpolated) << "light-CPU mode used the interpolator";
     EXPECT_FALSE (full.p->getSlowTargets (v).isValid());
     EXPECT_LT (worstOctaves, 0.05);
