@@ -153,9 +153,10 @@ public:
     /** advanceSilentFrames on up to eight copies, their rows run side by side
         (same numbers as one by one). */
     static void advanceSilentFramesTogether (Oscillator* const* copies, std::size_t count, std::size_t steps) noexcept;
-    /** A sounding copy whose frames depend on nothing but its own rows: analog
-        waveforms other than noise (its noise held back), no lent sources, no
-        drift. Such copies can render a stretch of frames ahead. */
+    /** A sounding copy whose frames depend on nothing but its own rows and
+        drift: analog waveforms other than noise (its noise held back), no lent
+        sources, drift (if any) in its full per-sample form. Such copies can
+        render a stretch of frames ahead. */
     bool analogFramesCanRunAhead() const noexcept;
     /** `steps` frames of up to eight such copies with the same waveforms, rows
         side by side: row r of copy k at sample i lands at
@@ -164,6 +165,7 @@ public:
         not fit in a float or steps exceeds rowStride. */
     static bool renderAnalogFramesTogether (Oscillator* const* copies, std::size_t count, std::size_t steps,
                                             float* out, std::size_t rowStride) noexcept;
+    static constexpr std::size_t maximumAheadSteps = 64;
 
     static double polyBlep (double t, double dt) noexcept
     {

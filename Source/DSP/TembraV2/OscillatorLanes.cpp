@@ -5,6 +5,8 @@
 
 #include "DSP/TembraV2/Oscillator.h"
 
+#include "DSP/TembraV2/VectorExp2.h"
+
 #include <algorithm>
 #include <cfloat>
 
@@ -170,13 +172,19 @@ template <int waveform>
 #if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
 __attribute__ ((target_clones ("avx2", "default")))
 #endif
-bool runAnalogLanes (AnalogLanes& lanes, std::size_t copies, std::size_t steps, float* out, std::size_t rowStride) noexcept
+bool runAnalogLanes (AnalogLanes& lanes, std::size_t copies, std::size_t steps, float* out, std::size_t rowStride,
+                     const Lanes4 (*drifted)[Oscillator::rowCount][2]) noexcept
 {
     Mask4 bad {};
     for (std::size_t i = 0; i < steps; ++i)
     {
         for (std::size_t r = 0; r < Oscillator::rowCount; ++r)
         {
+            if (drifted != nullptr)
+            {
+                lanes.increment[r][0] = drifted[i][r][0];
+                lanes.increment[r][1] = drifted[i][r][1];
+            }
             float row[copyLanes];
             switch (lanes.waveform[r])
             {
@@ -286,8 +294,10 @@ void Oscillator::advanceNoiseStepsTogether (Oscillator* const* copies, std::size
 
 bool Oscillator::analogFramesCanRunAhead() const noexcept
 {
+    // Drift is taken in its full form only; the reduced form interpolates on
+    // its own clock.
     if (! isReady() || ! noteActive || copySilent || wavetableRowMask != 0 || oneShotRowMask != 0
-        || drift.getDepth() != 0.0 || ! noiseHeldBack)
+        || (drift.getDepth() != 0.0 && reducedDriftProcessing) || ! noiseHeldBack)
         return false;
     for (const auto& row : rows)
         if (row.waveform < triangle || row.waveform > sine || row.waveform == whiteNoise || row.waveform == pinkNoise)
@@ -304,6 +314,44 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
     AnalogLanes lanes;
     for (std::size_t r = 0; r < rowCount; ++r)
         lanes.waveform[r] = copies[0]->rows[r].waveform;
+
+    // Drifting copies: the increments of every sample, formed as the batch
+    // forms them (drift step, 2^(cents / 1200) through the batch exponential,
+    // base increment times ratio). Nothing else moves the drift meanwhile.
+    bool anyDrift = false;
+    for (std::size_t k = 0; k < count; ++k)
+        anyDrift = anyDrift || copies[k]->drift.getDepth() != 0.0;
+    Lanes4 drifted[maximumAheadSteps][rowCount][2];
+    OscillatorDrift driftBefore[copyLanes];
+    if (anyDrift)
+    {
+        for (std::size_t k = 0; k < count; ++k)
+            driftBefore[k] = copies[k]->drift;
+        if (steps > maximumAheadSteps)
+            return false;
+        for (std::size_t k = 0; k < copyLanes; ++k)
+        {
+            auto* copy = k < count ? copies[k] : nullptr;
+            if (copy != nullptr)
+                copy->updateBaseIncrements();
+            double exponents[3 * maximumAheadSteps];
+            double ratios[3 * maximumAheadSteps];
+            const bool drifting = copy != nullptr && copy->drift.getDepth() != 0.0;
+            for (std::size_t i = 0; i < steps; ++i)
+            {
+                const auto cents = drifting ? copy->drift.advance() : OscillatorDrift::Cents { 0.0, 0.0, 0.0 };
+                for (std::size_t r = 0; r < rowCount; ++r)
+                    exponents[3 * i + r] = drifting ? cents[r] / 1200.0 : 0.0;
+            }
+            if (drifting)
+                exp2Batch (ratios, exponents, (int) (3 * steps));
+            for (std::size_t i = 0; i < steps; ++i)
+                for (std::size_t r = 0; r < rowCount; ++r)
+                    drifted[i][r][k / 4][k % 4] = copy == nullptr ? 0.01
+                                                 : drifting     ? copy->baseIncrement[r] * ratios[3 * i + r]
+                                                                : copy->baseIncrement[r];
+        }
+    }
     for (std::size_t k = 0; k < copyLanes; ++k)
     {
         for (std::size_t r = 0; r < rowCount; ++r)
@@ -332,8 +380,13 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
 
     // A frame that would not fit in a float leaves the copies untouched; the
     // caller then renders sample by sample, where the fault is latched.
-    if (! runAnalogLanes (lanes, count, steps, out, rowStride))
+    if (! runAnalogLanes (lanes, count, steps, out, rowStride, anyDrift ? drifted : nullptr))
+    {
+        if (anyDrift)
+            for (std::size_t k = 0; k < count; ++k)
+                copies[k]->drift = driftBefore[k];
         return false;
+    }
 
     for (std::size_t k = 0; k < count; ++k)
     {
