@@ -1,13 +1,18 @@
 // The voice engine alone (no effects): eight held notes rendered through the
 // batch renderer at 48 kHz in 256-sample blocks on one core. The "realtime"
 // counter is seconds of audio rendered per second of processing, i.e. the
-// real-time factor. Later work reuses these three patches.
+// real-time factor; "p99_us" is the 99th-percentile time of one block and
+// "p99_budget_share" that time over the block's 5333 us of audio. Later work
+// reuses these three patches.
 
 #include "VoiceReferencePatches.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -34,8 +39,11 @@ void renderHeldNotes (benchmark::State& state, const ZedudeZ1Parameters& patch, 
     }
 
     std::vector<float> left (blockSize), right (blockSize);
+    std::vector<double> micros;
+    micros.reserve (1 << 16);
     for (auto _ : state)
     {
+        const auto start = std::chrono::steady_clock::now();
         std::fill (left.begin(), left.end(), 0.0f);
         std::fill (right.begin(), right.end(), 0.0f);
         for (auto& voice : *voices)
@@ -43,6 +51,8 @@ void renderHeldNotes (benchmark::State& state, const ZedudeZ1Parameters& patch, 
         ZedudeZ1Voice::renderBatch (voices->data(), voices->size(), left.data(), right.data(), blockSize);
         benchmark::DoNotOptimize (left.data());
         benchmark::DoNotOptimize (right.data());
+        if (micros.size() < micros.capacity())
+            micros.push_back (std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count());
     }
 
     for (const auto& voice : *voices)
@@ -50,6 +60,14 @@ void renderHeldNotes (benchmark::State& state, const ZedudeZ1Parameters& patch, 
             state.SkipWithError ("a held note stopped");
     state.counters["realtime"] = benchmark::Counter ((double) blockSize / sampleRate,
                                                      benchmark::Counter::kIsIterationInvariantRate);
+    if (! micros.empty())
+    {
+        std::sort (micros.begin(), micros.end());
+        const auto index = (std::size_t) std::max (0.0, std::ceil (0.99 * (double) micros.size()) - 1.0);
+        const double p99 = micros[std::min (index, micros.size() - 1)];
+        state.counters["p99_us"] = p99;
+        state.counters["p99_budget_share"] = p99 / (1.0e6 * (double) blockSize / sampleRate);
+    }
 }
 
 void simple (benchmark::State& state) { renderHeldNotes (state, simplePatch(), false); }
