@@ -162,7 +162,8 @@ TEST (StoredSoundCheck, RefusesDamagedTreesAsAWhole)
         { "value as text", [] (auto& t) { setStored (t, "osc1.semitone", "1"); } },
         { "parameter with a third property", [] (auto& t) { t.getChild (7).setProperty ("unit", "Hz", nullptr); } },
         { "parameter of another type", [] (auto& t) { auto c = t.getChild (2).createCopy(); auto n = juce::ValueTree ("PARAMETER"); n.copyPropertiesFrom (c, nullptr); t.removeChild (2, nullptr); t.addChild (n, 2, nullptr); } },
-        { "sample payload not yet readable here", [] (auto& t) { t.setProperty ("oneShotsV1", "", nullptr); } },
+        { "sample payload that is no payload", [] (auto& t) { t.setProperty ("oneShotsV1", "{\"version\":9}", nullptr); } },
+        { "sample payload not text", [] (auto& t) { t.setProperty ("customWavetablesV1", 3, nullptr); } },
     };
 
     for (const auto& c : cases)
