@@ -566,7 +566,6 @@ private:
     vornith::midi::Arpeggiator arpeggiator;
     PolyGlideState polyGlide;
     const std::atomic<float>* arpSyncCell = nullptr;
-    const std::atomic<float>* arpFreeRateCell = nullptr;
     const std::atomic<float>* polyGlideCell = nullptr;
 
     //==============================================================================
@@ -834,6 +833,8 @@ private:
     void createPresetManager();
     void loadStartPreset();
     vornith::state::PresetSessionSelection presetSelection;
+    /** A selection read from a host state, between its check and its apply. */
+    vornith::state::PresetSessionSelection storedPresetSelection;
     std::uint64_t presetSelectionRevision = 0;
     std::unique_ptr<vornith::state::PresetHost> presetBridge;
     std::unique_ptr<vornith::state::PresetManager> presetManager;

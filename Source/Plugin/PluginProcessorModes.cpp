@@ -44,7 +44,7 @@ void VornithAudioProcessor::startModeTransition (VoiceMode mode) noexcept
     if (mode == currentVoiceMode)
         return;
 
-    // Poly glide forgets its groups here once it joins the road.
+    clearPolyGlideState();
     modeTransition.phase = 1;
     modeTransition.target = modeTransition.pending = mode;
     modeTransition.pendingRequest = false;
@@ -136,6 +136,7 @@ void VornithAudioProcessor::performModeHandoffAtZero (unsigned long blockSample)
             voiceTraceSerial[(size_t) v] = slot.voiceId;
             voiceChannel[(size_t) v] = slot.channel;
             voiceNoteSerial[(size_t) v] = slot.voiceId;
+            seedPolyGlideDestination ((unsigned long) v, slot.note, slot.channel, slot.voiceId, polyScheduler.clock);
             if (! glidePrepared)
                 beginVoiceModulationNote (v, slot.note, slot.channel, slot.voiceId);
         }
@@ -191,6 +192,7 @@ void VornithAudioProcessor::processStablePolyBlock (juce::AudioBuffer<float>& bu
             renderSegment (buffer, done, offset - done);
             done = offset;
         }
+        preparePolyGlideEventGroup (polyScheduler.trace.data(), (std::size_t) count, (unsigned long) i);
         applyTraceEvent (event, (unsigned long) offset);
     }
     if (done < n)
