@@ -10,6 +10,12 @@
 #include <algorithm>
 #include <cfloat>
 
+// The four-lane helpers below are internal and always inlined, so the note
+// about passing 32-byte vectors without AVX concerns no real call.
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 namespace vornith::dsp::tembra_v2
 {
 namespace
