@@ -10,7 +10,7 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 "$root/scripts/install-deps.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --target Quarmelo_VST3 quarmelo-host factory-oneshots --parallel "$jobs"
+cmake --build "$build" --target Quarmelo_VST3 quarmelo-host quarmelo-factory-presets factory-oneshots --parallel "$jobs"
 
 bundle_src="$build/Source/Plugin/Quarmelo_artefacts/Release/VST3/QUARMELO.vst3"
 install_dir="$HOME/.vst3"
@@ -23,6 +23,9 @@ echo "Installed $install_dir/QUARMELO.vst3"
 # else the user's data folder.
 "$build/Tools/FactoryOneShots/factory-oneshots" \
     --out="${QUARMELO_ONESHOT_LIBRARY:-${XDG_CONFIG_HOME:-$HOME/.config}/Trelm Audio/QUARMELO/OneShots}"
+# The factory content library (presets, index, installation id) where the
+# instrument finds it: QUARMELO_PRESET_FACTORY_FOLDER, else the user's data folder.
+"$build/Tools/FactoryPresets/quarmelo-factory-presets" install
 
 host="$build/Tools/HeadlessHost/quarmelo-host"
 out="$root/out"

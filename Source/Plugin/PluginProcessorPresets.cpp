@@ -43,8 +43,8 @@ struct VornithAudioProcessor::PresetBridge final : vornith::state::PresetHost
     std::array<std::uint8_t, 5> rackOrder() const override { return p.getRackOrder(); }
     bool roleRouting() const override { return p.getOneNoteRoleRouting(); }
     unsigned int arpeggiatorWord() const override { return p.getArpeggiatorSettingsWord(); }
-    juce::String oneShotIdentity() const override { return p.oneShotState.identity(); }
-    juce::String wavetableIdentity() const override { return p.wavetableState.identity(); }
+    juce::String oneShotIdentity() const override { return identityOf (p.snapshotSamplePayloads()[0]); }
+    juce::String wavetableIdentity() const override { return identityOf (p.snapshotSamplePayloads()[1]); }
 
     std::array<juce::String, 4> macroNames() const override
     {
@@ -64,12 +64,12 @@ struct VornithAudioProcessor::PresetBridge final : vornith::state::PresetHost
 
     juce::String oneShotPayload() const override
     {
-        return vornith::state::OneShotState::encode (p.oneShotState.snapshot());
+        return vornith::state::OneShotState::encode (p.snapshotSamplePayloads()[0]);
     }
 
     juce::String wavetablePayload() const override
     {
-        return vornith::state::OneShotState::encode (p.wavetableState.snapshot());
+        return vornith::state::OneShotState::encode (p.snapshotSamplePayloads()[1]);
     }
 
     void flushMacroMidi() override { p.flushMacroMidiUpdates(); }
@@ -77,8 +77,7 @@ struct VornithAudioProcessor::PresetBridge final : vornith::state::PresetHost
     void restoreSampleSets (std::shared_ptr<const vornith::state::OneShotBundle> oneShots,
                             std::shared_ptr<const vornith::state::OneShotBundle> wavetables) override
     {
-        p.oneShotState.restore (std::move (oneShots));
-        p.wavetableState.restore (std::move (wavetables));
+        p.restoreSampleBundles (oneShots, wavetables);
     }
 
     void setMacroNames (const std::array<juce::String, 4>& names) override
@@ -120,6 +119,11 @@ struct VornithAudioProcessor::PresetBridge final : vornith::state::PresetHost
 
     vornith::state::PresetSessionSelection getPresetSelection() override { return p.getPresetSelection(); }
     std::uint64_t presetSelectionRevision() override { return p.getPresetSelectionRevision(); }
+
+    static juce::String identityOf (const std::shared_ptr<const vornith::state::OneShotBundle>& bundle)
+    {
+        return bundle != nullptr ? bundle->identity : juce::String();
+    }
 
     VornithAudioProcessor& p;
 };

@@ -1,20 +1,44 @@
 // Parts of the host state that belong to the preset selection and the sample
-// lanes. Until those are wired in, their properties are never written and a
+// lanes. The selection travels as the preset manager's own stored form; until
+// the sample lanes are wired in, their properties are never written and a
 // blob carrying them is refused before anything is applied.
 
 #include "Plugin/PluginProcessor.h"
 
 #include "State/StateIdentifiers.h"
 
-void VornithAudioProcessor::writePresetSelectionProperty (juce::ValueTree& /*root*/) const {}
-
-bool VornithAudioProcessor::decodeStoredPresetSelection (
-    const juce::ValueTree& tree, const std::shared_ptr<const vornith::state::OneShotBundle>& /*oneShots*/)
+void VornithAudioProcessor::writePresetSelectionProperty (juce::ValueTree& root) const
 {
-    return ! tree.hasProperty (vornith::state::presetSelectionProperty);
+    if (presetSelection.valid)
+        root.setProperty (vornith::state::presetSelectionProperty,
+                          vornith::state::PresetManager::encodeSessionSelection (presetSelection), nullptr);
 }
 
-void VornithAudioProcessor::applyStoredPresetSelection() {}
+bool VornithAudioProcessor::decodeStoredPresetSelection (
+    const juce::ValueTree& tree, const std::shared_ptr<const vornith::state::OneShotBundle>& oneShots)
+{
+    // A project without a selection clears the loaded preset when it is applied.
+    vornith::state::PresetSessionSelection selection;
+
+    if (tree.hasProperty (vornith::state::presetSelectionProperty)
+        && ! vornith::state::PresetManager::decodeSessionSelection (
+            tree.getProperty (vornith::state::presetSelectionProperty), selection))
+        return false;
+
+    // A project saved before sample identities were content hashes names its
+    // one-shots by their older identity; it is still the same sound.
+    if (oneShots != nullptr && oneShots->legacyIdentity.isNotEmpty()
+        && oneShots->legacyIdentity == selection.oneShotIdentity)
+        selection.oneShotIdentity = oneShots->identity;
+
+    storedPresetSelection = std::move (selection);
+    return true;
+}
+
+void VornithAudioProcessor::applyStoredPresetSelection()
+{
+    setPresetSelection (storedPresetSelection);
+}
 
 VornithAudioProcessor::SampleBundles VornithAudioProcessor::snapshotSamplePayloads() const
 {

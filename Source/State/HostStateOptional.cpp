@@ -1,14 +1,17 @@
 // Root properties whose content belongs to other parts of the instrument: the
-// preset selection and the sample payloads. Until their readers are wired in,
-// a sound carrying them is refused rather than loaded without them.
+// preset selection (checked by the preset manager's own reader) and the sample
+// payloads. Until a reader is wired in, a sound carrying its property is
+// refused rather than loaded without it.
 
 #include "State/HostStateValidator.h"
+#include "State/Presets/PresetManager.h"
 
 namespace vornith::state
 {
-bool presetSelectionAcceptable (const juce::var& /*value*/)
+bool presetSelectionAcceptable (const juce::var& value)
 {
-    return false;
+    PresetSessionSelection scratch;
+    return PresetManager::decodeSessionSelection (value, scratch);
 }
 
 bool decodeSamplePayloads (const juce::ValueTree& tree,

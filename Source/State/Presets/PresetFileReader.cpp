@@ -285,10 +285,14 @@ bool PresetFileReader::readHeader (const juce::ValueTree& tree, PresetHeader& he
 
 juce::int64 PresetFileReader::nonAudioElementBytes (const juce::XmlElement& root)
 {
+    // Without payloads the element is measured as it stands, without a copy.
+    if (! root.hasAttribute ("oneShotsV1") && ! root.hasAttribute ("customWavetablesV1"))
+        return writtenBytes (root);
+
     juce::XmlElement withoutPayloads (root);
     withoutPayloads.removeAttribute ("oneShotsV1");
     withoutPayloads.removeAttribute ("customWavetablesV1");
-    return static_cast<juce::int64> (withoutPayloads.toString (presetTextFormat()).getNumBytesAsUTF8());
+    return writtenBytes (withoutPayloads);
 }
 
 juce::int64 PresetFileReader::escapedPayloadBytes (const juce::XmlElement& root)

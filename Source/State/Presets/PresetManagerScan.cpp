@@ -1,3 +1,9 @@
+// GCC takes the framework's listener-list iterator, which unregisters itself
+// before the call returns, for a dangling pointer; the warning is spurious.
+#if defined (__GNUC__) && ! defined (__clang__)
+ #pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
+
 #include "State/Presets/PresetManager.h"
 
 #include "State/Content/ContentLibrary.h"
