@@ -42,13 +42,25 @@ void VornithAudioProcessor::applyStoredPresetSelection()
 
 VornithAudioProcessor::SampleBundles VornithAudioProcessor::snapshotSamplePayloads() const
 {
-    return {};
+    return { oneShotState.snapshot(), wavetableState.snapshot() };
 }
 
-void VornithAudioProcessor::writeSamplePayloads (juce::ValueTree& /*root*/, const SampleBundles& /*bundles*/) const {}
+void VornithAudioProcessor::writeSamplePayloads (juce::ValueTree& root, const SampleBundles& bundles) const
+{
+    // Empty sets write nothing, so a sound without samples keeps its old form.
+    const auto oneShots = vornith::state::OneShotState::encode (bundles[0]);
+    const auto wavetables = vornith::state::OneShotState::encode (bundles[1]);
+    if (oneShots.isNotEmpty())
+        root.setProperty ("oneShotsV1", oneShots, nullptr);
+    if (wavetables.isNotEmpty())
+        root.setProperty ("customWavetablesV1", wavetables, nullptr);
+}
 
 void VornithAudioProcessor::restoreSampleBundles (
-    const std::shared_ptr<const vornith::state::OneShotBundle>& /*oneShots*/,
-    const std::shared_ptr<const vornith::state::OneShotBundle>& /*wavetables*/)
+    const std::shared_ptr<const vornith::state::OneShotBundle>& oneShots,
+    const std::shared_ptr<const vornith::state::OneShotBundle>& wavetables)
 {
+    // A sound without a payload empties the lanes.
+    oneShotState.restore (oneShots != nullptr ? oneShots : vornith::state::OneShotBundle::sharedEmpty());
+    wavetableState.restore (wavetables != nullptr ? wavetables : vornith::state::OneShotBundle::sharedEmpty());
 }

@@ -4,6 +4,7 @@
 // refused rather than loaded without it.
 
 #include "State/HostStateValidator.h"
+#include "State/Samples/OneShotState.h"
 #include "State/Presets/PresetManager.h"
 
 namespace vornith::state
@@ -18,12 +19,24 @@ bool decodeSamplePayloads (const juce::ValueTree& tree,
                            std::shared_ptr<const OneShotBundle>* oneShots,
                            std::shared_ptr<const OneShotBundle>* wavetables)
 {
-    if (tree.hasProperty ("oneShotsV1") || tree.hasProperty ("customWavetablesV1"))
+    // A missing payload is empty text, which is the empty set. The decoders'
+    // messages are not shown here: the whole sound is refused instead.
+    try
+    {
+        juce::String error;
+        auto decodedShots = OneShotState::decode (tree.getProperty ("oneShotsV1").toString(), error);
+        auto decodedTables = OneShotState::decodeWavetables (tree.getProperty ("customWavetablesV1").toString(), error);
+        if (decodedShots == nullptr || decodedTables == nullptr)
+            return false;
+        if (oneShots != nullptr)
+            *oneShots = std::move (decodedShots);
+        if (wavetables != nullptr)
+            *wavetables = std::move (decodedTables);
+        return true;
+    }
+    catch (const std::exception&)
+    {
         return false;
-    if (oneShots != nullptr)
-        oneShots->reset();
-    if (wavetables != nullptr)
-        wavetables->reset();
-    return true;
+    }
 }
 } // namespace vornith::state
