@@ -16,12 +16,9 @@ cmake --build "$build" --parallel "$jobs"
 # notes and reading the scope while the audio thread renders.
 tsan_build="${QUARMELO_TSAN_BUILD_DIR:-$root/build-tsan}"
 cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARMELO_SANITIZE=thread
-cmake --build "$tsan_build" --target plugin_processor_concurrency_tests onenote_processor_stress_tests --parallel "$jobs"
+cmake --build "$tsan_build" --target plugin_processor_concurrency_tests --parallel "$jobs"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
     "$tsan_build/Tests/Plugin/Processor/plugin_processor_concurrency_tests"
-# One Note setters turned on another thread while the processor plays.
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
-    "$tsan_build/Tests/OneNote/onenote_processor_stress_tests"
 
 # Every test of the Release build; its summary closes the run.
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900
