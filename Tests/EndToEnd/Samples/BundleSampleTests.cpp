@@ -195,6 +195,15 @@ TEST_F (BundleSamples, ARoundRobinSetOfFourAlternatesPerNote)
             && ! processor.getEditHistory().isSampleWorkPending();
     }));
 
+    // The load is one undo step together with the switch it caused.
+    auto* switchCell = processor.getParameterTree().getRawParameterValue ("osc1.oneshot.enabled");
+    ASSERT_TRUE (processor.undoEdit());
+    EXPECT_EQ (processor.getOneShotState().snapshot()->assets[0].sample, nullptr);
+    EXPECT_LT (switchCell->load(), 0.5f);
+    ASSERT_TRUE (processor.redoEdit());
+    EXPECT_EQ (processor.getOneShotState().snapshot()->roundRobin[0].size(), 3u);
+    EXPECT_GE (switchCell->load(), 0.5f);
+
     // Note by note, the lane's playhead shows which of the four each start took.
     processor.prepareToPlay (48000.0, 256);
     juce::AudioBuffer<float> block (2, 256);
@@ -229,5 +238,71 @@ TEST_F (BundleSamples, ARoundRobinSetOfFourAlternatesPerNote)
     reloaded->setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_EQ (reloaded->getOneShotState().snapshot()->roundRobin[0].size(), 3u);
     EXPECT_EQ (reloaded->getOneShotState().identity(), processor.getOneShotState().identity());
+}
+TEST_F (BundleSamples, AWavetableBuiltFromAudioSwitchesItsOscillatorAndUndoesAsOneStep)
+{
+    Scratch scratch;
+    // Four frames of 2048 samples: a saw-like wave with harmonics up to 700,
+    // more than the finest level keeps.
+    const auto file = scratch.folder.getChildFile ("table.wav");
+    {
+        juce::AudioBuffer<float> buffer (1, 4 * 2048);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            double v = 0.0;
+            for (int h = 1; h <= 700; ++h)
+                v += std::sin (2.0 * juce::MathConstants<double>::pi * h * (i % 2048) / 2048.0) / h;
+            buffer.setSample (0, i, (float) (0.5 * v));
+        }
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    }
+
+    auto processorOwner = std::make_unique<VornithAudioProcessor>();
+    auto& processor = *processorOwner;
+    processor.requestWavetableFile (1, file.getFullPathName().toStdString());
+    ASSERT_TRUE (waitForLanes (processor, [&processor]
+    {
+        return processor.customWavetable (1) != nullptr && ! processor.getEditHistory().isSampleWorkPending();
+    }));
+
+    const auto table = processor.customWavetable (1);
+    EXPECT_EQ (table->frames, 4u);
+    // Band-limited: the top level holds one harmonic, a pure sine, wrapping
+    // seamlessly.
+    const float* top = table->level (0, vornith::dsp::CustomWavetable::levelCount - 1);
+    double peak = 0.0;
+    for (std::size_t i = 0; i < 2048; ++i)
+        peak = std::max (peak, (double) std::abs (top[i]));
+    for (std::size_t i = 0; i < 2048; i += 97)
+        EXPECT_NEAR (top[i], peak * std::sin (2.0 * juce::MathConstants<double>::pi * (double) i / 2048.0), peak * 0.02) << i;
+    EXPECT_EQ (top[2048], top[0]);
+
+    auto* mode = processor.getParameterTree().getParameter ("osc2.mode");
+    auto* oneShot = processor.getParameterTree().getRawParameterValue ("osc2.oneshot.enabled");
+    EXPECT_EQ (mode->getValue(), mode->convertTo0to1 (1.0f)) << "the oscillator plays its wavetable";
+    EXPECT_LT (oneShot->load(), 0.5f);
+
+    ASSERT_TRUE (processor.undoEdit());
+    EXPECT_EQ (processor.customWavetable (1), nullptr);
+    EXPECT_EQ (mode->getValue(), mode->convertTo0to1 (0.0f));
+
+    // Through the bundle the table travels in the state.
+    ASSERT_TRUE (processor.redoEdit());
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    auto hosted = loadFresh (48000.0, 256);
+    ASSERT_NE (hosted, nullptr);
+    hosted->restoreState (hostedState (*hosted, state));
+    const auto saved = pluginStateOf (hosted->saveState());
+    auto reloaded = std::make_unique<VornithAudioProcessor>();
+    reloaded->setStateInformation (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (reloaded->customWavetable (1), nullptr);
+    EXPECT_EQ (reloaded->customWavetable (1)->data, table->data);
+    const auto audio = hosted->render (notes ({ 48, 84 }, 12000, 9000), 24000, 256);
+    EXPECT_GT (energy (audio, 0, 9000), 1.0e-3);
 }
 } // namespace quarmelo::test
