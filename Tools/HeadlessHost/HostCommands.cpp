@@ -4,7 +4,10 @@
 #include "HostSession.h"
 #include "PatchSettings.h"
 #include "NoteSequences.h"
+#include "OneNoteSessions.h"
 #include "WavFiles.h"
+
+#include "OneNote/Controller.h"
 
 #include <iostream>
 
@@ -221,6 +224,77 @@ int runBenchCommand (const juce::ArgumentList& args)
     return allFinite ? 0 : 1;
 }
 
+int runOneNoteCommand (const juce::ArgumentList& args)
+{
+    const double rate = optionValue (args, "--rate", "48000").getDoubleValue();
+    const int block = optionValue (args, "--block", "512").getIntValue();
+    const int key = optionValue (args, "--note", "48").getIntValue();
+    const auto outDir = juce::File::getCurrentWorkingDirectory().getChildFile (optionValue (args, "--out-dir", "."));
+    if (rate < 8000.0 || block < 1 || key < 0 || key > 127)
+    {
+        complain ("--rate must be at least 8000, --block at least 1 and --note 0..127");
+        return 2;
+    }
+
+    std::vector<int> moods;
+    const auto moodOption = optionValue (args, "--mood", "all");
+    if (moodOption.equalsIgnoreCase ("all"))
+        moods = choosableOneNoteMoods();
+    else if (const int mood = oneNoteMoodByName (moodOption); mood >= 0)
+        moods.push_back (mood);
+    else
+    {
+        complain ("Unknown mood " + moodOption);
+        return 2;
+    }
+
+    if (! outDir.createDirectory())
+    {
+        complain ("Cannot create " + outDir.getFullPathName());
+        return 1;
+    }
+
+    OneNoteChoice choice;
+    choice.key = optionValue (args, "--key", "2").getIntValue();
+    for (const int mood : moods)
+    {
+        choice.mood = mood;
+        const auto phrase = makeOneNoteSession (choice);
+
+        // A fresh instance per mood, as a DAW loads one per track.
+        auto session = openSession (args, rate, block);
+        if (session == nullptr)
+            return 1;
+        juce::String error;
+        if (! restoreOneNoteSession (*session, phrase.text, error))
+        {
+            complain (error);
+            return 1;
+        }
+
+        // One pass of the loop with the key held, then the release.
+        const double loopSeconds = phrase.loopQuarterNotes * 60.0 / session->playHead().getTempo();
+        const auto audio = renderHeldKey (*session, key, loopSeconds, 2.0, block);
+        const auto facts = describe (audio);
+        const auto outFile = outDir.getChildFile ("onenote-" + oneNoteMoodFileName (mood) + ".wav");
+        if (! writeWav (outFile, audio, rate, error))
+        {
+            complain (error);
+            return 1;
+        }
+        say ("One Note " + juce::String (vornith::onenote::Controller::moodName (mood)) + ": "
+             + juce::String (loopSeconds, 2) + " s loop held on note " + juce::String (key) + " to " + outFile.getFullPathName()
+             + ", peak " + juce::String (juce::Decibels::gainToDecibels (facts.peak, -120.0f), 1) + " dBFS"
+             + (facts.allFinite ? "" : ", NON-FINITE SAMPLES"));
+        if (! facts.allFinite || facts.peak < 0.001f)
+        {
+            complain ("The One Note render is silent or not finite");
+            return 1;
+        }
+    }
+    return 0;
+}
+
 void printUsage()
 {
     say ("quarmelo-host: loads a VST3 bundle as a DAW would and plays it without a screen.\n"
@@ -231,8 +305,12 @@ void printUsage()
          "                       [--expect-sound]\n"
          "  quarmelo-host bench  [--bundle=PATH] [--patch=simple,heavy,worst,default] [--rate=48000] [--block=256]\n"
          "                       [--seconds=10]\n"
+         "  quarmelo-host onenote [--bundle=PATH] [--mood=all|dark|emotional|wavy|smooth|cinematic] [--key=2]\n"
+         "                       [--note=48] [--out-dir=DIR] [--rate=48000] [--block=512]\n"
          "\n"
          "The bundle defaults to $QUARMELO_VST3_BUNDLE, else ~/.vst3/QUARMELO.vst3.\n"
-         "Without --midi, render plays a built-in four-chord progression.");
+         "Without --midi, render plays a built-in four-chord progression.\n"
+         "onenote switches One Note on through the saved state, holds the note for one pass of each\n"
+         "mood's phrase and writes DIR/onenote-<mood>.wav; it fails on a silent render.");
 }
 } // namespace quarmelo::host

@@ -14,5 +14,8 @@ int runRenderCommand (const juce::ArgumentList& args);
 /** Times held notes of a reference patch through the bundle, block by block. */
 int runBenchCommand (const juce::ArgumentList& args);
 
+/** Renders one One Note phrase per mood, One Note switched on through the saved state. */
+int runOneNoteCommand (const juce::ArgumentList& args);
+
 void printUsage();
 } // namespace quarmelo::host

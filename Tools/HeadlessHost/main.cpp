@@ -21,6 +21,8 @@ int main (int argc, char* argv[])
         return quarmelo::host::runRenderCommand (args);
     if (command == "bench")
         return quarmelo::host::runBenchCommand (args);
+    if (command == "onenote")
+        return quarmelo::host::runOneNoteCommand (args);
 
     quarmelo::host::printUsage();
     return 2;
