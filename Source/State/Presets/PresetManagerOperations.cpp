@@ -79,17 +79,9 @@ bool PresetManager::applyParsed (const Parsed& parsed)
 
     host.setRoleRouting (parsed.oneNoteRoleRouting);
 
-    if (parsed.arpeggiator.isEmpty())
-    {
-        host.setArpeggiatorWord (midi::Arpeggiator::defaultSettingsWord);
-    }
-    else
-    {
-        unsigned int word = host.arpeggiatorWord();
-
-        if (midi::Arpeggiator::decode (parsed.arpeggiator, word))
-            host.setArpeggiatorWord (word);
-    }
+    // A preset whose arpeggiator text is missing or unreadable starts from the
+    // default settings, never from whatever the previous sound left behind.
+    host.setArpeggiatorWord (midi::Arpeggiator::wordForPreset (parsed.arpeggiator));
 
     for (int slot = 0; slot < 3; ++slot)
         host.publishShape (slot, dsp::mod::sanitizeShape (parsed.editableShapes[(size_t) slot]));

@@ -178,6 +178,25 @@ TEST_F (PresetOperations, SavedPresetsAreSelectedCleanAndReloadTheSameSound)
     EXPECT_FALSE (m.isDirty());
 }
 
+TEST_F (PresetOperations, AnUnreadableArpeggiatorTextLoadsTheDefaultArpeggiatorNotThePreviousOne)
+{
+    auto& m = manager();
+    juce::String error;
+    ASSERT_TRUE (m.saveUserPreset ("Broken Arp", "lead", false, error, "Me", "Mine")) << error;
+    const auto file = rig.userFolder().getChildFile ("Mine/LEAD/Broken Arp.quarmelopreset");
+    ASSERT_TRUE (file.existsAsFile());
+
+    auto xml = juce::XmlDocument::parse (file);
+    ASSERT_NE (xml, nullptr);
+    ASSERT_TRUE (xml->hasAttribute ("arpeggiator"));
+    xml->setAttribute ("arpeggiator", "{\"enabled\": \"sometimes\"}");
+    ASSERT_TRUE (file.replaceWithText (xml->toString()));
+
+    rig.host.arpWord = 161; // the previous sound's arpeggiator, switched on
+    ASSERT_TRUE (m.loadPreset (m.getCurrentIndex())) << m.lastError;
+    EXPECT_EQ (rig.host.arpWord, 160u);
+}
+
 TEST_F (PresetOperations, AnExistingUserPresetIsReplacedOnlyWithOverwriteEvenInAnotherBank)
 {
     rig.writePreset ("Presets/User/Other Bank/BASS/Bass One.quarmelopreset", "Bass One", "BASS", "Other Bank");
