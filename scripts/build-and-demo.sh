@@ -34,3 +34,5 @@ mkdir -p "$out"
 "$host" info --bundle="$install_dir/QUARMELO.vst3"
 # Four chords (Am F C G) through the default sound; fails when nothing is heard.
 "$host" render --bundle="$install_dir/QUARMELO.vst3" --out="$out/demo.wav" --rate=48000 --block=512 --expect-sound
+# One Note: C3 held for one pass of a phrase of each mood (out/onenote-<mood>.wav).
+"$host" onenote --bundle="$install_dir/QUARMELO.vst3" --mood=all --out-dir="$out" --rate=48000 --block=512

@@ -48,10 +48,25 @@ juce::String oneNoteMoodFileName (int mood)
     return juce::String (vornith::onenote::Controller::moodName (mood)).toLowerCase();
 }
 
+namespace
+{
+/** A VST3 host keeps the instrument's own state inside its wrapper's XML, base64-coded under
+    "IComponent"; these reach it and put it back. */
+juce::ValueTree instrumentState (const juce::MemoryBlock& hostBlob, std::unique_ptr<juce::XmlElement>& wrapper)
+{
+    wrapper = juce::AudioProcessor::getXmlFromBinary (hostBlob.getData(), (int) hostBlob.getSize());
+    auto* component = wrapper != nullptr ? wrapper->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock inner;
+    if (component == nullptr || ! inner.fromBase64Encoding (component->getAllSubText()))
+        return {};
+    return juce::ValueTree::readFromData (inner.getData(), inner.getSize());
+}
+} // namespace
+
 bool restoreOneNoteSession (HostSession& session, const juce::String& sessionText, juce::String& error)
 {
-    const auto saved = session.saveState();
-    auto tree = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
+    std::unique_ptr<juce::XmlElement> wrapper;
+    auto tree = instrumentState (session.saveState(), wrapper);
     if (! tree.isValid())
     {
         error = "The instance's saved state is not a readable tree";
@@ -61,11 +76,16 @@ bool restoreOneNoteSession (HostSession& session, const juce::String& sessionTex
 
     juce::MemoryOutputStream stream;
     tree.writeToStream (stream);
-    session.restoreState (stream.getMemoryBlock());
+    auto* component = wrapper->getChildByName ("IComponent");
+    component->deleteAllTextElements();
+    component->addTextElement (stream.getMemoryBlock().toBase64Encoding());
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (*wrapper, blob);
+    session.restoreState (blob);
 
     // Read back: the instance must now report the session, switched on.
-    const auto after = session.saveState();
-    const auto restored = juce::ValueTree::readFromData (after.getData(), after.getSize());
+    std::unique_ptr<juce::XmlElement> after;
+    const auto restored = instrumentState (session.saveState(), after);
     const auto text = restored.getProperty (oneNoteProperty).toString();
     const auto parsed = juce::JSON::parse (text);
     if (text.isEmpty() || ! (bool) parsed.getProperty ("enabled", false))
