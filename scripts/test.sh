@@ -11,14 +11,18 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" --parallel "$jobs"
 
-# The processor's thread hand-overs under ThreadSanitizer: a second build of
-# only what the concurrency test needs, with an editor-like thread playing
-# notes and reading the scope while the audio thread renders.
+# The thread hand-overs under ThreadSanitizer: a second build of only what the
+# concurrency tests need. An editor-like thread plays notes and reads the
+# scope, turns every One Note setter, or replaces sample sets, while an audio
+# thread renders or adopts them.
 tsan_build="${QUARMELO_TSAN_BUILD_DIR:-$root/build-tsan}"
 cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARMELO_SANITIZE=thread
-cmake --build "$tsan_build" --target plugin_processor_concurrency_tests --parallel "$jobs"
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
-    "$tsan_build/Tests/Plugin/Processor/plugin_processor_concurrency_tests"
+cmake --build "$tsan_build" --parallel "$jobs" --target \
+    plugin_processor_concurrency_tests onenote_processor_stress_tests state_samples_tests
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+"$tsan_build/Tests/Plugin/Processor/plugin_processor_concurrency_tests"
+"$tsan_build/Tests/OneNote/onenote_processor_stress_tests"
+"$tsan_build/Tests/State/Samples/state_samples_tests" --gtest_filter='OneShotPublicationStress.*'
 
 # Every test of the Release build; its summary closes the run.
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900
