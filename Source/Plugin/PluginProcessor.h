@@ -16,6 +16,7 @@
 #include "Plugin/Midi/Arpeggiator.h"
 #include "Plugin/Model/Control.h"
 #include "Plugin/Model/ModMatrixModel.h"
+#include "DSP/Modulation/ModDestinations.h"
 #include "Plugin/Modulation/MatrixPublication.h"
 #include "Plugin/Modulation/ModSourceBank.h"
 #include "Plugin/Modulation/SlowTargetInterpolator.h"
@@ -124,6 +125,10 @@ public:
     // Editor model: control values and gestures (PluginProcessorUiModel.cpp,
     // PluginProcessorGestures.cpp), message thread.
     float getNormalizedValue (vornith::preview::Control control) const override;
+    /** What a knob draws: a macro knob its modulated position, a control only
+        macros modulate the position they move it to (message thread). */
+    float getDisplayNormalizedValue (vornith::preview::Control control) const override;
+    bool macroMappedDisplayValue (vornith::preview::Control control, float current, float& out) const;
     void beginControlGesture (vornith::preview::Control control) override;
     void setNormalizedValue (vornith::preview::Control control, float normalisedValue) override;
     void endControlGesture (vornith::preview::Control control) override;
@@ -658,7 +663,22 @@ private:
     std::array<std::atomic<float>, 3> lfoEffectiveRateHz {};
     std::array<float, 4> macroSourceValue {}, macroParameterValue {};
     std::array<std::atomic<float>, 4> macroDisplayValue {};
+    std::array<std::atomic<float>, 4> macroDisplayBase {}; // the macro parameter the display value was made from, 0..1
     std::atomic<bool> macroValuesCurrent { false }; // cleared from the message thread too
+
+    // The editor's cached view of which destinations only macros modulate,
+    // refreshed at most every 12 ms by display queries (message thread).
+    struct MacroRoutingView
+    {
+        std::uint32_t refreshedAt = 0; // 0: never filled
+        std::uint32_t lastSequence = 0;
+        std::uint32_t sequenceChangedAt = 0;
+        bool valid = false;
+        vornith::plugin::MatrixPublication publication;
+        std::array<bool, vornith::dsp::mod::destinationCount> macroTargeted {}, otherTargeted {};
+    };
+    mutable MacroRoutingView macroRoutingView;
+    void refreshMacroRoutingView() const;
     float arpFreeRateHz = 8.0f;
     float aftertouchScale = 1.0f;
 

@@ -124,8 +124,9 @@ void VornithAudioProcessor::updateLfoParameters (bool resetEngine) noexcept
         macroSourceValue[m] = value;
         macroDisplayValue[m].store (value, std::memory_order_relaxed);
         macroParameterValue[m] = read (macroValueCells[m], 0.0f) / 100.0f;
+        macroDisplayBase[m].store (macroParameterValue[m], std::memory_order_relaxed);
     }
-    macroValuesCurrent.store (true, std::memory_order_relaxed);
+    macroValuesCurrent.store (true, std::memory_order_release);
 
     for (size_t n = 0; n < 3; ++n)
     {
