@@ -1,5 +1,6 @@
 #include "BundleArpRig.h"
 
+#include <cmath>
 #include <sstream>
 
 namespace quarmelo::test
@@ -190,3 +191,29 @@ TEST_F (BundleArpeggiator, SwitchedOffThePlayedKeysSoundAsAChordAgain)
 }
 } // namespace
 } // namespace quarmelo::test
+
+namespace quarmelo::test
+{
+TEST_F (BundleArpeggiator, WithTempoSyncOffStepsFollowTheFreeRateWhateverTheTempo)
+{
+    struct Case { double bpm; float rateHz; double stepSamples; };
+    for (const auto& c : { Case { 120.0, 12.0f, 4000.0 }, Case { 90.0, 12.0f, 4000.0 }, Case { 120.0, 2.5f, 19200.0 } })
+    {
+        auto session = open (c.bpm, 512, { { "arp.sync", 0.0f }, { "arp.rateHz", c.rateHz } });
+        ASSERT_NE (session, nullptr);
+        ASSERT_TRUE (setArpeggiator (*session, { true, false, 0, 2, 1 }));
+
+        const auto heard = renderNotes (*session, press ({ 60 }, 100), 100000, 512);
+        const auto expectedSteps = (std::size_t) std::ceil ((100000.0 - 100.0) / c.stepSamples);
+        ASSERT_GE (heard.size() + 1, expectedSteps) << c.bpm << " bpm, " << c.rateHz << " Hz";
+        for (std::size_t k = 0; k < heard.size(); ++k)
+        {
+            // The host's parameter holds the rate to float precision, so a
+            // step may land one sample late; steps never drift further.
+            const double ideal = 100.0 + (double) k * c.stepSamples;
+            EXPECT_NEAR ((double) heard[k].start, ideal, 1.0) << "step " << k << " at " << c.rateHz << " Hz";
+            EXPECT_EQ (heard[k].midiNote, 60);
+        }
+    }
+}
+}
