@@ -1,15 +1,11 @@
 #include "DSP/Polivoks/PolivoksCoreLanes.h"
+#include "DSP/Common/VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
- #define QUARMELO_RESAMPLER_CLONES __attribute__ ((target_clones ("avx2", "default")))
-#else
- #define QUARMELO_RESAMPLER_CLONES
-#endif
 
 namespace vornith::dsp::polivoks
 {
@@ -19,7 +15,7 @@ namespace vornith::dsp::polivoks
 // The resamplers' convolutions keep four running sums whose order is fixed by
 // the code, not by the vector width, so a four-wide build of them gives the
 // same bits as the two-wide baseline; the processor picks the build it can run.
-QUARMELO_RESAMPLER_CLONES
+QUARMELO_VECTOR_CLONES
 void Filter::interpolateHostSample (double x, double* out) noexcept
 {
     double outer[2];
@@ -43,7 +39,7 @@ void Filter::interpolateHostSample (double x, double* out) noexcept
         interpolatorInner[1].process (middle[i], out + 2 * i);
 }
 
-QUARMELO_RESAMPLER_CLONES
+QUARMELO_VECTOR_CLONES
 Outputs Filter::decimateHostSample (const double* lowPass, const double* bandPass) noexcept
 {
     double low[maximumRateFactor];

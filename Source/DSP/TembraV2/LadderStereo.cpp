@@ -1,4 +1,5 @@
 #include "DSP/TembraV2/Ladder.h"
+#include "DSP/Common/VectorClones.h"
 
 #include "DSP/TembraV2/LadderTanh.h"
 #include "DSP/TembraV2/VectorTanh.h"
@@ -27,9 +28,7 @@ void Ladder::storeLane (const Lanes& lanes, int lane) noexcept
 
 // Each lane's arithmetic is the same at any vector width, so a four-wide build
 // of the lane loops gives the same bits; the processor picks the one it can run.
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
-__attribute__ ((target_clones ("avx2", "default")))
-#endif
+QUARMELO_VECTOR_CLONES
 void Ladder::runInternalSteps (Lanes& lanes) noexcept
 {
     const int n = lanes.count;

@@ -4,6 +4,7 @@
 // frames of silent copies, and the analog rows of sounding ones.
 
 #include "DSP/TembraV2/Oscillator.h"
+#include "DSP/Common/VectorClones.h"
 
 #include "DSP/TembraV2/VectorExp2.h"
 
@@ -79,9 +80,7 @@ struct SilentLanes
     Lanes4 increment[vectorsOfLanes];
 };
 
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
-__attribute__ ((target_clones ("avx2", "default")))
-#endif
+QUARMELO_VECTOR_CLONES
 void runSilentLanes (SilentLanes& lanes, std::size_t vectors, std::size_t steps) noexcept
 {
     for (std::size_t i = 0; i < steps; ++i)
@@ -175,9 +174,7 @@ template <int waveform>
     }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
-__attribute__ ((target_clones ("avx2", "default")))
-#endif
+QUARMELO_VECTOR_CLONES
 bool runAnalogLanes (AnalogLanes& lanes, std::size_t copies, std::size_t steps, float* out, std::size_t rowStride,
                      const Lanes4 (*drifted)[Oscillator::rowCount][2]) noexcept
 {
@@ -235,9 +232,7 @@ struct NoiseLanes
 }
 
 // Oscillator::advanceNoise on four copies per vector, operation for operation.
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
-__attribute__ ((target_clones ("avx2", "default")))
-#endif
+QUARMELO_VECTOR_CLONES
 void runNoiseLanes (NoiseLanes& lanes, std::size_t vectors, std::size_t steps) noexcept
 {
     for (std::size_t i = 0; i < steps; ++i)

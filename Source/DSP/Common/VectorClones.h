@@ -1,0 +1,13 @@
+#pragma once
+
+// Loops whose lanes give the same bits at any vector width are built twice,
+// for AVX2 and for the x86-64 baseline, and the loader picks the one the
+// processor can run. Sanitizer builds keep the baseline only: the loader runs
+// that choice before the sanitizer's runtime is ready, and an instrumented
+// chooser crashes the program before main.
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) \
+    && ! defined(__SANITIZE_THREAD__) && ! defined(__SANITIZE_ADDRESS__)
+ #define QUARMELO_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
+#else
+ #define QUARMELO_VECTOR_CLONES
+#endif
