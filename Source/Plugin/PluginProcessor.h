@@ -564,6 +564,7 @@ private:
     void beginPolyGlideChord (std::uint64_t time) noexcept;
     void assignPolyGlideOrigins (std::array<PolyGlideNote, numVoices>& fresh, std::size_t count) noexcept;
     bool hasActiveGlideModulation() const noexcept;
+    bool noteStartNeedsEvaluation (int channel) const noexcept;
     void setPolyGlideWindow (double rate) noexcept;
     /** The prepared origin of a POLY note start on `voice`, or null. */
     const PolyGlideOrigin* polyGlideOriginFor (int voice, std::uint32_t serial) const noexcept;

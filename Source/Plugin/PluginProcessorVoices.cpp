@@ -428,11 +428,3 @@ void VornithAudioProcessor::resetSynthVoicesOnly() noexcept
     voiceCountGain.remaining = 0;
 }
 
-//==============================================================================
-bool VornithAudioProcessor::prepareVoiceGlideForNote (int, int, int, std::uint64_t, float, unsigned long) noexcept
-{
-    // Place of poly glide and of per-voice modulation evaluated at the note's
-    // sample; they join with their own work. Until then nothing is prepared
-    // here and the voice takes the block's record.
-    return false;
-}
