@@ -60,11 +60,11 @@ bool setValue (Block& block, const juce::String& id, const juce::String& text, j
     return true;
 }
 
-bool addRoute (Block& block, const juce::String& spec, juce::String& error)
+bool addRoute (Block& block, const juce::String& text, juce::String& error)
 {
     // "<source> > <destination> = <depth> [bi]"
-    const auto source = spec.upToFirstOccurrenceOf (">", false, false).trim();
-    const auto rest = spec.fromFirstOccurrenceOf (">", false, false);
+    const auto source = text.upToFirstOccurrenceOf (">", false, false).trim();
+    const auto rest = text.fromFirstOccurrenceOf (">", false, false);
     const auto destination = rest.upToFirstOccurrenceOf ("=", false, false).trim();
     auto depthText = rest.fromFirstOccurrenceOf ("=", false, false).trim();
     const bool bipolar = depthText.endsWithIgnoreCase (" bi");
@@ -75,7 +75,7 @@ bool addRoute (Block& block, const juce::String& spec, juce::String& error)
 
     if (sourceIndex <= 0 || destinationIndex < 0 || block.nextRoute >= 24)
     {
-        error = "unknown or surplus route " + spec;
+        error = "unknown or surplus route " + text;
         return false;
     }
 
@@ -86,9 +86,9 @@ bool addRoute (Block& block, const juce::String& spec, juce::String& error)
         && setValue (block, "matrix" + slot + ".mode", bipolar ? "1" : "0", error);
 }
 
-bool setArpeggiator (Block& block, const juce::String& spec, juce::String& error)
+bool setArpeggiator (Block& block, const juce::String& text, juce::String& error)
 {
-    const auto parts = juce::StringArray::fromTokens (spec, " ", {});
+    const auto parts = juce::StringArray::fromTokens (text, " ", {});
 
     if (parts.size() < 3 || parts.size() > 4 || (parts.size() == 4 && parts[3] != "latch"))
     {
@@ -104,9 +104,9 @@ bool setArpeggiator (Block& block, const juce::String& spec, juce::String& error
     return true;
 }
 
-bool setMacros (Block& block, const juce::String& spec, juce::String& error)
+bool setMacros (Block& block, const juce::String& text, juce::String& error)
 {
-    const auto parts = juce::StringArray::fromTokens (spec, "|", {});
+    const auto parts = juce::StringArray::fromTokens (text, "|", {});
 
     if (parts.size() != 4)
     {
