@@ -34,8 +34,9 @@ bool anyHoldsAudio (const std::vector<std::shared_ptr<const OneShotBundle>>& bun
 
 //==============================================================================
 /** A sample-worker job that owns a reference to the shared state, so that
-    whatever it is the last to hold is freed on the worker when the pool
-    deletes the job after running it. */
+    whatever it is the last to hold is freed on the worker. The reference is
+    dropped before the job reports itself finished: whoever waits for the
+    worker queue to empty then knows the freeing is over too. */
 class OneShotState::ReclaimJob final : public juce::ThreadPoolJob
 {
 public:
@@ -58,6 +59,7 @@ public:
             reapLocked (*held);
             held->reapScheduled = false;
         }
+        held.reset();
         return jobHasFinished;
     }
 
