@@ -40,14 +40,8 @@ void renderHeldNotes (benchmark::State& state, const char* patchName)
 
     auto& plugin = session->instance();
     juce::AudioBuffer<float> buffer (2, blockSize);
+    quarmelo::host::holdReferenceNotes (plugin, buffer, 50);
     juce::MidiBuffer midi;
-    for (const int note : quarmelo::host::referenceHeldNotes())
-        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
-    for (int i = 0; i < 50; ++i)
-    {
-        plugin.processBlock (buffer, midi);
-        midi.clear();
-    }
 
     std::vector<double> micros;
     micros.reserve (1 << 16);

@@ -148,4 +148,16 @@ PatchSettings referencePatch (const juce::String& name, bool& known)
     known = false;
     return {};
 }
+
+void holdReferenceNotes (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer, int blocks)
+{
+    juce::MidiBuffer midi;
+    for (const int note : referenceHeldNotes())
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+    for (int i = 0; i < blocks; ++i)
+    {
+        plugin.processBlock (buffer, midi);
+        midi.clear();
+    }
+}
 } // namespace quarmelo::host

@@ -22,4 +22,8 @@ PatchSettings referencePatch (const juce::String& name, bool& known);
 
 /** Eight notes the reference patches are played with. */
 std::vector<int> referenceHeldNotes();
+
+/** Presses the reference notes and plays `blocks` blocks into `buffer`, so a
+    measurement starts with every voice sounding. */
+void holdReferenceNotes (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer, int blocks);
 } // namespace quarmelo::host

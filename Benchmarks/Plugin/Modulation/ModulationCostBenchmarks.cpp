@@ -79,14 +79,8 @@ void renderWorst (benchmark::State& state, bool modulated)
 
     auto& plugin = session->instance();
     juce::AudioBuffer<float> buffer (2, blockSize);
+    quarmelo::host::holdReferenceNotes (plugin, buffer, 50);
     juce::MidiBuffer midi;
-    for (const int note : quarmelo::host::referenceHeldNotes())
-        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
-    for (int i = 0; i < 50; ++i)
-    {
-        plugin.processBlock (buffer, midi);
-        midi.clear();
-    }
 
     double totalMicros = 0.0;
     std::int64_t blocks = 0;
