@@ -6,6 +6,7 @@
 #include "State/Files/ContentRefusal.h"
 #include "State/Files/FileStatus.h"
 #include "State/Files/LibraryLocations.h"
+#include "State/ProcessWorkerPools.h"
 #include "State/Samples/OneShotResourceCache.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -246,6 +247,7 @@ void ContentLibrary::initialiseWorkerCaches()
         FactoryCatalogCache::instance();
         content::freeSpaceProbe();
         factoryDigests();
+        createThreadRegistryBeforePool();
         return true;
     }();
     juce::ignoreUnused (created);

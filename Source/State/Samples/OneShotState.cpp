@@ -4,6 +4,7 @@
 #include "State/Samples/OneShotPayloadCodec.h"
 #include "State/Samples/OneShotResourceCache.h"
 #include "State/Samples/OneShotWavetables.h"
+#include "State/ProcessWorkerPools.h"
 
 #include <algorithm>
 
@@ -117,6 +118,7 @@ juce::ThreadPool& OneShotState::sampleWorkers()
     // The cache must exist first so that at process exit the pool's threads
     // are joined before the cache they use goes away.
     initialiseResourceCache();
+    createThreadRegistryBeforePool();
     static juce::ThreadPool workers (2);
     return workers;
 }
