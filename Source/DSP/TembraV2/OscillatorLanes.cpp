@@ -66,6 +66,37 @@ struct SquareStep
     return { s, blep };
 }
 
+/** True when some lane sits where a PolyBLEP edge correction can be non-zero:
+    within one increment of the rising edge (phase 0) or of the falling one
+    (phase 0.5). Elsewhere both corrections are exactly zero. */
+[[gnu::always_inline]] inline bool nearAnEdge (Lanes4 p, Lanes4 dt) noexcept
+{
+    const Lanes4 shifted = p - 0.5;
+    const Lanes4 half = shifted < 0.0 ? shifted + 1.0 : shifted;
+    const Lanes4 upper = 1.0 - dt;
+    const Mask4 near = (p < dt) | (p > upper) | (half < dt) | (half > upper);
+    return (near[0] | near[1] | near[2] | near[3]) != 0;
+}
+
+/** squareAndTriangle for lanes that are all away from the edges: the same
+    sums with both corrections zero, without forming them. */
+[[gnu::always_inline]] inline SquareStep squareAndTriangleAwayFromEdges (Lanes4 p, Lanes4 dt, Lanes4& triangle) noexcept
+{
+    // +-1 plus and minus a zero correction is +-1 itself.
+    const Lanes4 s = p < 0.5 ? splat (1.0) : splat (-1.0);
+    const Lanes4 t = triangle + 4.0 * dt * s;
+    triangle = t < -1.0 ? splat (-1.0) : (1.0 < t ? splat (1.0) : t);
+    return { s, splat (0.0) };
+}
+
+/** squareAndTriangle, skipping the edge corrections where none applies. */
+[[gnu::always_inline]] inline SquareStep squareAndTriangleFast (Lanes4 p, Lanes4 dt, Lanes4& triangle) noexcept
+{
+    if (nearAnEdge (p, dt))
+        return squareAndTriangle (p, dt, triangle);
+    return squareAndTriangleAwayFromEdges (p, dt, triangle);
+}
+
 /** Oscillator::advancePhase on four lanes. */
 [[gnu::always_inline]] inline Lanes4 nextPhase (Lanes4 p, Lanes4 dt) noexcept
 {
@@ -80,17 +111,22 @@ struct SilentLanes
     Lanes4 increment[vectorsOfLanes];
 };
 
+// Lanes never meet, so each vector runs its whole stretch in registers.
 QUARMELO_VECTOR_CLONES
 void runSilentLanes (SilentLanes& lanes, std::size_t vectors, std::size_t steps) noexcept
 {
-    for (std::size_t i = 0; i < steps; ++i)
+    for (std::size_t v = 0; v < vectors; ++v)
     {
-        for (std::size_t v = 0; v < vectors; ++v)
+        Lanes4 phase = lanes.phase[v];
+        Lanes4 triangle = lanes.triangle[v];
+        const Lanes4 increment = lanes.increment[v];
+        for (std::size_t i = 0; i < steps; ++i)
         {
-            const Lanes4 p = lanes.phase[v];
-            squareAndTriangle (p, lanes.increment[v], lanes.triangle[v]);
-            lanes.phase[v] = nextPhase (p, lanes.increment[v]);
+            squareAndTriangleFast (phase, increment, triangle);
+            phase = nextPhase (phase, increment);
         }
+        lanes.phase[v] = phase;
+        lanes.triangle[v] = triangle;
     }
 }
 
@@ -139,7 +175,7 @@ template <int waveform>
                                                    Mask4& bad) noexcept
 {
     const Lanes4 p = phase;
-    const auto step = squareAndTriangle (p, dt, triangle);
+    const auto step = squareAndTriangleFast (p, dt, triangle);
 
     Lanes4 value;
     if constexpr (waveform == Oscillator::triangle)
@@ -162,16 +198,29 @@ template <int waveform>
     return __builtin_convertvector (v, Floats4);
 }
 
+/** One row of four copy lanes (copies 4 h .. 4 h + 3) over the whole
+    stretch, in registers: lanes never meet, so the order in which rows and
+    halves run does not change a value. */
 template <int waveform>
-[[gnu::always_inline]] inline void runAnalogRowPair (AnalogLanes& lanes, std::size_t r, float* row, Mask4& bad) noexcept
+[[gnu::always_inline]] inline void runAnalogHalf (AnalogLanes& lanes, std::size_t r, std::size_t h, std::size_t used,
+                                                 std::size_t steps, float* out, std::size_t rowStride,
+                                                 const Lanes4 (*drifted)[Oscillator::rowCount][2], Mask4& bad) noexcept
 {
-    const Floats4 low = runAnalogRow<waveform> (lanes.phase[r][0], lanes.triangle[r][0], lanes.increment[r][0], lanes.gain[r][0], bad);
-    const Floats4 high = runAnalogRow<waveform> (lanes.phase[r][1], lanes.triangle[r][1], lanes.increment[r][1], lanes.gain[r][1], bad);
-    for (int k = 0; k < 4; ++k)
+    Lanes4 phase = lanes.phase[r][h];
+    Lanes4 triangle = lanes.triangle[r][h];
+    const Lanes4 increment = lanes.increment[r][h];
+    const Lanes4 gain = lanes.gain[r][h];
+    float* first = out + (Oscillator::rowCount * 4 * h + r) * rowStride;
+    const std::size_t copyStride = Oscillator::rowCount * rowStride;
+    for (std::size_t i = 0; i < steps; ++i)
     {
-        row[k] = low[k];
-        row[k + 4] = high[k];
+        const Lanes4 dt = drifted != nullptr ? drifted[i][r][h] : increment;
+        const Floats4 row = runAnalogRow<waveform> (phase, triangle, dt, gain, bad);
+        for (std::size_t k = 0; k < used; ++k)
+            first[k * copyStride + i] = row[k];
     }
+    lanes.phase[r][h] = phase;
+    lanes.triangle[r][h] = triangle;
 }
 
 QUARMELO_VECTOR_CLONES
@@ -179,27 +228,21 @@ bool runAnalogLanes (AnalogLanes& lanes, std::size_t copies, std::size_t steps, 
                      const Lanes4 (*drifted)[Oscillator::rowCount][2]) noexcept
 {
     Mask4 bad {};
-    for (std::size_t i = 0; i < steps; ++i)
+    for (std::size_t r = 0; r < Oscillator::rowCount; ++r)
     {
-        for (std::size_t r = 0; r < Oscillator::rowCount; ++r)
+        // The upper four lanes run only when they hold copies.
+        for (std::size_t h = 0; 4 * h < copies; ++h)
         {
-            if (drifted != nullptr)
-            {
-                lanes.increment[r][0] = drifted[i][r][0];
-                lanes.increment[r][1] = drifted[i][r][1];
-            }
-            float row[copyLanes];
+            const std::size_t used = std::min<std::size_t> (4, copies - 4 * h);
             switch (lanes.waveform[r])
             {
-                case Oscillator::triangle: runAnalogRowPair<Oscillator::triangle> (lanes, r, row, bad); break;
-                case Oscillator::saw:      runAnalogRowPair<Oscillator::saw> (lanes, r, row, bad); break;
-                case Oscillator::square:   runAnalogRowPair<Oscillator::square> (lanes, r, row, bad); break;
-                case Oscillator::wide:     runAnalogRowPair<Oscillator::wide> (lanes, r, row, bad); break;
-                case Oscillator::narrow:   runAnalogRowPair<Oscillator::narrow> (lanes, r, row, bad); break;
-                default:                   runAnalogRowPair<Oscillator::sine> (lanes, r, row, bad); break;
+                case Oscillator::triangle: runAnalogHalf<Oscillator::triangle> (lanes, r, h, used, steps, out, rowStride, drifted, bad); break;
+                case Oscillator::saw:      runAnalogHalf<Oscillator::saw> (lanes, r, h, used, steps, out, rowStride, drifted, bad); break;
+                case Oscillator::square:   runAnalogHalf<Oscillator::square> (lanes, r, h, used, steps, out, rowStride, drifted, bad); break;
+                case Oscillator::wide:     runAnalogHalf<Oscillator::wide> (lanes, r, h, used, steps, out, rowStride, drifted, bad); break;
+                case Oscillator::narrow:   runAnalogHalf<Oscillator::narrow> (lanes, r, h, used, steps, out, rowStride, drifted, bad); break;
+                default:                   runAnalogHalf<Oscillator::sine> (lanes, r, h, used, steps, out, rowStride, drifted, bad); break;
             }
-            for (std::size_t k = 0; k < copies; ++k)
-                out[(Oscillator::rowCount * k + r) * rowStride + i] = row[k];
         }
     }
     return (bad[0] | bad[1] | bad[2] | bad[3]) == 0;
@@ -231,24 +274,35 @@ struct NoiseLanes
     return (highValue - 0x1.0p52) * 0x1.0p32 + (lowValue - 0x1.0p52);
 }
 
-// Oscillator::advanceNoise on four copies per vector, operation for operation.
+// Oscillator::advanceNoise on four copies per vector, operation for operation,
+// each vector through its whole stretch in registers.
 QUARMELO_VECTOR_CLONES
 void runNoiseLanes (NoiseLanes& lanes, std::size_t vectors, std::size_t steps) noexcept
 {
-    for (std::size_t i = 0; i < steps; ++i)
+    for (std::size_t v = 0; v < vectors; ++v)
     {
-        for (std::size_t v = 0; v < vectors; ++v)
+        Words4 s = lanes.state[v];
+        Lanes4 white = lanes.white[v];
+        Lanes4 lowpass[4];
+        Lanes4 coefficient[4];
+        for (int k = 0; k < 4; ++k)
         {
-            Words4 s = lanes.state[v];
+            lowpass[k] = lanes.lowpass[k][v];
+            coefficient[k] = lanes.coefficient[k][v];
+        }
+        for (std::size_t i = 0; i < steps; ++i)
+        {
             s ^= s >> 12;
             s ^= s << 25;
             s ^= s >> 27;
-            lanes.state[v] = s;
-            const Lanes4 white = topBitsAsDouble (s * 0x2545F4914F6CDD1Dull) * 0x1.0p-53 * 2.0 - 1.0;
-            lanes.white[v] = white;
+            white = topBitsAsDouble (s * 0x2545F4914F6CDD1Dull) * 0x1.0p-53 * 2.0 - 1.0;
             for (int k = 0; k < 4; ++k)
-                lanes.lowpass[k][v] += (white - lanes.lowpass[k][v]) * lanes.coefficient[k][v];
+                lowpass[k] += (white - lowpass[k]) * coefficient[k];
         }
+        lanes.state[v] = s;
+        lanes.white[v] = white;
+        for (int k = 0; k < 4; ++k)
+            lanes.lowpass[k][v] = lowpass[k];
     }
 }
 } // namespace
