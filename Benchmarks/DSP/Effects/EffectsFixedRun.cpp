@@ -6,72 +6,28 @@
 // Two seconds of warm-up (every delay line has filled) are followed by one measured
 // second at 48 kHz in blocks of 512; divide the collected count by 48,128 frames.
 // Targets: rack (default), idle (the rack with every effect off), delay, reverb,
-// saturation, lofi, modulation.
-#include "DSP/Effects/EffectsRack.h"
+// saturation, lofi, modulation, master (the master chain after the racks).
+#include "EffectsBenchmarkSetup.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 namespace
 {
 using namespace vornith::dsp::fx;
+using quarmelo::bench::TestSignal;
 
-constexpr double rate = 48000.0;
+constexpr double rate = quarmelo::bench::benchmarkRate;
 constexpr std::size_t blockSize = 512;
 constexpr int warmUpBlocks = 188, measuredBlocks = 94;
 
-/** The benchmark's full rack: all five effects on, the reverb in its largest voicing. */
-RackParameters fullRack()
-{
-    RackParameters p;
-    p.delay = { 375.0f, 60.0f, 30.0f, true, false, 2, 40.0f, 50.0f, 30.0f };
-    p.reverb = { 19, 35.0f, 6.0f, 20.0f, 100.0f, 9000.0f, 60.0f, 7000.0f };
-    p.saturation = { 0, 45.0f, 10.0f, 70.0f, 0.0f };
-    p.loFi = { 40.0f, 60.0f, 80.0f, 40.0f, 30.0f };
-    p.modulation.type = 0;
-    p.modulation.feedback = 40.0f;
-    p.modulation.fluxDrive = 20.0f;
-    p.active = { true, true, true, true, true };
-    return p;
-}
-
-class Signal
-{
-public:
-    Signal() : left ((std::size_t) rate), right ((std::size_t) rate)
-    {
-        for (std::size_t i = 0; i < left.size(); ++i)
-        {
-            const double phase = 6.283185307179586 * 220.0 * (double) i / rate;
-            left[i] = 0.3f * (float) std::sin (phase);
-            right[i] = 0.3f * (float) std::sin (phase * 1.01);
-        }
-    }
-
-    void fill (float* outLeft, float* outRight) noexcept
-    {
-        for (std::size_t i = 0; i < blockSize; ++i)
-        {
-            outLeft[i] = left[position];
-            outRight[i] = right[position];
-            position = position + 1 == left.size() ? 0 : position + 1;
-        }
-    }
-
-private:
-    std::vector<float> left, right;
-    std::size_t position = 0;
-};
-
 template <typename Core, typename Settings>
-void runBlocks (Core& core, const Settings& settings, Signal& signal, int blocks, float& checksum)
+void runBlocks (Core& core, const Settings& settings, TestSignal& signal, int blocks, float& checksum)
 {
     float left[blockSize], right[blockSize];
     for (int b = 0; b < blocks; ++b)
     {
-        signal.fill (left, right);
+        signal.fill (left, right, blockSize);
         core.setParameters (settings);
         core.process (left, right, blockSize);
         checksum += left[0] + right[blockSize - 1];
@@ -79,7 +35,7 @@ void runBlocks (Core& core, const Settings& settings, Signal& signal, int blocks
 }
 
 template <typename Core, typename Settings>
-[[gnu::noinline]] void measuredRun (Core& core, const Settings& settings, Signal& signal, float& checksum)
+[[gnu::noinline]] void measuredRun (Core& core, const Settings& settings, TestSignal& signal, float& checksum)
 {
     runBlocks (core, settings, signal, measuredBlocks, checksum);
 }
@@ -98,7 +54,7 @@ int runSetUpFirst (bool setUpFirst, const Settings& settings, PrepareOptions... 
         return 1;
     }
     core.setParameters (settings);
-    Signal signal;
+    TestSignal signal;
     float checksum = 0.0f;
     runBlocks (core, settings, signal, warmUpBlocks, checksum);
     measuredRun (core, settings, signal, checksum);
@@ -111,21 +67,26 @@ int run (const Settings& settings, PrepareOptions... options)
 {
     return runSetUpFirst<Core> (false, settings, options...);
 }
+
+/** The master chain in the shape of an effect core, so it runs like one. */
+struct MasterChainCore
+{
+    bool prepare (double, std::size_t) noexcept { return true; }
+    void setParameters (int) noexcept {}
+    void process (float* left, float* right, std::size_t n) noexcept { chain.process (left, right, n); }
+
+    quarmelo::bench::MasterChain chain;
+};
 } // namespace
 
 int main (int argc, char** argv)
 {
     const char* target = argc > 1 ? argv[1] : "rack";
-    const auto p = fullRack();
+    const auto p = quarmelo::bench::fullRack();
     if (std::strcmp (target, "rack") == 0)
         return run<EffectsRack> (p);
     if (std::strcmp (target, "idle") == 0)
-    {
-        auto idle = p;
-        idle.delay.enabled = false;
-        idle.active = { false, false, false, false, false };
-        return runSetUpFirst<EffectsRack> (true, idle);
-    }
+        return runSetUpFirst<EffectsRack> (true, quarmelo::bench::idleRack());
     if (std::strcmp (target, "delay") == 0)
         return run<DelayBlock> (p.delay);
     if (std::strcmp (target, "reverb") == 0)
@@ -136,6 +97,8 @@ int main (int argc, char** argv)
         return run<LoFiCore> (p.loFi);
     if (std::strcmp (target, "modulation") == 0)
         return run<ModulationCore> (p.modulation);
+    if (std::strcmp (target, "master") == 0)
+        return run<MasterChainCore> (0);
     std::fprintf (stderr, "unknown target %s\n", target);
     return 2;
 }

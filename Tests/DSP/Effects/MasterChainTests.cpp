@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 using quarmelo::effects_test::Stereo;
@@ -146,6 +149,59 @@ TEST (WearColour, AgeColoursGentlyAndStaysFinite)
     full.targetAmount = 1.0;
     full.prepare (rate);
     EXPECT_NEAR (full.getLowpassCutoffHz(), 0.8 * 0.4 * rate / 8.0, 1e-6); // the falling low-pass at full age
+}
+
+TEST (WearColour, BlockFormGivesTheFrameByFrameOutputBitForBit)
+{
+    struct Case
+    {
+        double amount, laterAmount, laterWetShare;
+        std::size_t blockSize;
+    };
+    const Case cases[] = {
+        { 0.3, 0.3, 1.0, 512 },  // only the gentle saturation and air
+        { 0.9, 0.9, 1.0, 37 },   // both magnetic stages and the falling low-pass
+        { 1.0, 0.45, 1.0, 1 },   // gliding down through the magnetic threshold
+        { 0.0, 0.85, 0.5, 128 }, // from untouched frames up to a half-wet heavy age
+        { 0.7, 0.0, 1.0, 64 },   // gliding back to untouched frames
+    };
+    for (const auto& c : cases)
+    {
+        vornith::dsp::fx::WearColour frames, blocks;
+        for (auto* wear : { &frames, &blocks })
+        {
+            wear->targetAmount = c.amount;
+            wear->prepare (rate);
+        }
+        auto input = Stereo::noise (96000, 5, 1.2f);
+        for (std::size_t i = 0; i < 4000; ++i) // a loud stretch drives the curve into its flat ends
+            input.left[20000 + i] = 40.0f * input.left[20000 + i];
+        input.left[30000] = notANumber;
+        input.right[30001] = std::numeric_limits<float>::infinity();
+        std::fill (input.right.begin() + 50000, input.right.begin() + 60000, 0.0f); // quiet: states flush
+
+        auto blockOutput = input;
+        for (std::size_t start = 0; start < input.size(); start += c.blockSize)
+        {
+            if (start >= 48000)
+                for (auto* wear : { &frames, &blocks })
+                {
+                    wear->targetAmount = c.laterAmount;
+                    wear->targetWetShare = c.laterWetShare;
+                }
+            const std::size_t n = std::min (c.blockSize, input.size() - start);
+            blocks.processBlock (blockOutput.left.data() + start, blockOutput.right.data() + start, n);
+            for (std::size_t i = start; i < start + n; ++i)
+            {
+                const auto out = frames.process ({ input.left[i], input.right[i] });
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (out[0]), std::bit_cast<std::uint32_t> (blockOutput.left[i]))
+                    << c.amount << " sample " << i;
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (out[1]), std::bit_cast<std::uint32_t> (blockOutput.right[i]))
+                    << c.amount << " sample " << i;
+            }
+        }
+        EXPECT_EQ (frames.getAmount(), blocks.getAmount());
+    }
 }
 
 TEST (MasterGain, RampLandsExactlyOnTheTenMillisecondSample)

@@ -96,30 +96,6 @@ constexpr std::array<double, 257> tableY = makeTable();
 const std::array<double, 257> magneticY = tableY;
 const std::array<double, 257> magneticIntegral = makeIntegral (tableY);
 
-double magneticValue (double y) noexcept
-{
-    if (y <= -magneticSpan)
-        return -magneticLimit;
-    if (y >= magneticSpan)
-        return magneticLimit;
-    const double position = (y + magneticSpan) / magneticStep;
-    const auto i = std::min<std::size_t> ((std::size_t) position, 255);
-    const double fraction = position - (double) i;
-    return magneticY[i] + fraction * (magneticY[i + 1] - magneticY[i]);
-}
-
-double magneticAntiderivative (double y) noexcept
-{
-    if (y <= -magneticSpan)
-        return (y + magneticSpan) * -magneticLimit;
-    if (y >= magneticSpan)
-        return (y - magneticSpan) * magneticLimit + magneticIntegral[256];
-    const auto i = std::min<std::size_t> ((std::size_t) std::floor ((y + magneticSpan) / magneticStep), 255);
-    const double d = y - (magneticStep * (double) i - magneticSpan);
-    const double rise = (magneticY[i + 1] - magneticY[i]) / magneticStep;
-    return magneticIntegral[i] + magneticY[i] * d + 0.5 * rise * d * d;
-}
-
 double magneticSlope (double y, double previous) noexcept
 {
     if (std::fabs (y - previous) > 0.001)

@@ -2,8 +2,12 @@
 
 #include "MagneticCurve.h"
 
+#include "DSP/Common/VectorClones.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace vornith::dsp::fx
 {
@@ -14,6 +18,30 @@ constexpr double twoPi = 6.283185307179586;
 double flushState (double value) noexcept
 {
     return std::fabs (value) < 1.0e-12 ? 0.0 : value;
+}
+
+/** The magnetic curve's alias-reduced output for `y` after the stage's previous input,
+    exactly as `ec::magneticSlope` gives it, with the antiderivative at the previous
+    input kept from the sample before instead of worked out twice. Moves the stage's
+    previous input on to `y`. */
+[[gnu::always_inline]] inline double magneticStep (double y, WearColour::CurveStageState& s) noexcept
+{
+    const double previous = s.previousInput;
+    const double here = ec::magneticAntiderivative (y);
+    double slope;
+    if (std::fabs (y - previous) > 0.001)
+    {
+        const double there = s.antiderivativeKnown ? s.previousAntiderivative : ec::magneticAntiderivative (previous);
+        slope = (here - there) / (y - previous);
+    }
+    else
+    {
+        slope = ec::magneticValue ((y + previous) * 0.5);
+    }
+    s.previousInput = flushState (y);
+    s.previousAntiderivative = s.previousInput == y ? here : ec::magneticAntiderivative (s.previousInput);
+    s.antiderivativeKnown = true;
+    return slope;
 }
 } // namespace
 
@@ -34,12 +62,14 @@ void WearColour::prepare (double rate) noexcept
     drift = levelDb = asymmetry = 0.0;
     channels = {};
     lowpass = {};
+    levelGain = 1.0;
     updateCoefficients();
 }
 
 void WearColour::updateCoefficients() noexcept
 {
     const double a = amount;
+    coefficientAmount = a;
     const double s1 = 3.0 * a * a - 2.0 * a * a * a;
     const double c = std::clamp ((a - 0.8) / 0.2, 0.0, 1.0);
     const double s2 = c * c * c * (c * (6.0 * c - 15.0) + 10.0);
@@ -76,9 +106,7 @@ double WearColour::processCurveStage (double u, CurveStageState& s) const noexce
     const double reference = u;
     s.emphasis = flushState (emphasisPole * s.emphasis + (1.0 - emphasisPole) * u);
     const double v = u + emphasis * (u - s.emphasis);
-    const double y = curveScale * v;
-    const double m = ec::magneticSlope (y, s.previousInput);
-    s.previousInput = flushState (y);
+    const double m = magneticStep (curveScale * v, s);
     const double v2 = v + heavyCurve * (m / curveScale - v);
     s.deEmphasis = flushState (deEmphasisPole * s.deEmphasis + (1.0 - deEmphasisPole) * v2);
     const double n = (v2 + emphasis * s.deEmphasis) / (1.0 + emphasis);
@@ -113,7 +141,7 @@ double WearColour::processChannel (double sample, double gain, ChannelState& s) 
     return x + wetShare * (q + 0.12 * s1 * (s.dcState - q) - x);
 }
 
-std::array<float, 2> WearColour::process (std::array<float, 2> frame) noexcept
+bool WearColour::advanceFrame() noexcept
 {
     amount += smoothing * (targetAmount - amount);
     wetShare += smoothing * (targetWetShare - wetShare);
@@ -122,21 +150,29 @@ std::array<float, 2> WearColour::process (std::array<float, 2> frame) noexcept
     if (targetWetShare == 0.0 && wetShare < 1.0e-9)
         wetShare = 0.0;
     if (amount == 0.0 || wetShare == 0.0)
-        return frame;
+        return false;
 
     if (ageCounter == 0)
     {
         const auto out = age.process (amount);
         drift = out.drift;
+        if (out.levelDb != levelDb) // the gain follows the level only when it moves
+            levelGain = std::pow (10.0, out.levelDb / 20.0);
         levelDb = out.levelDb;
         asymmetry = out.asymmetry;
     }
     ageCounter = (ageCounter + 1) % ageDecimation;
-    if (coefficientCounter == 0)
+    if (coefficientCounter == 0 && amount != coefficientAmount)
         updateCoefficients();
     coefficientCounter = (coefficientCounter + 1) % 32;
+    return true;
+}
 
-    const double levelGain = std::pow (10.0, levelDb / 20.0);
+std::array<float, 2> WearColour::process (std::array<float, 2> frame) noexcept
+{
+    if (! advanceFrame())
+        return frame;
+
     std::array<float, 2> out {};
     for (std::size_t ch = 0; ch < 2; ++ch)
     {
@@ -144,5 +180,139 @@ std::array<float, 2> WearColour::process (std::array<float, 2> frame) noexcept
         out[ch] = std::fabs (value) < 1.0e-12f ? 0.0f : value;
     }
     return out;
+}
+
+// The block form runs the two channels as the lanes of SSE2 double pairs: each lane
+// gets exactly the steps `processChannel` gives its channel, in the same order, so the
+// output is the frame-by-frame output bit for bit. Only the hyperbolic tangent and the
+// magnetic curve's table look-ups go lane by lane.
+namespace
+{
+using Double2 = double __attribute__ ((vector_size (16)));
+using Mask2 = std::int64_t __attribute__ ((vector_size (16)));
+
+Double2 splat (double x) noexcept { return Double2 { x, x }; }
+
+Double2 absOf (Double2 v) noexcept
+{
+    Mask2 bits;
+    std::memcpy (&bits, &v, sizeof (v));
+    bits &= Mask2 { 0x7fffffffffffffff, 0x7fffffffffffffff };
+    std::memcpy (&v, &bits, sizeof (v));
+    return v;
+}
+
+Double2 flushState (Double2 v) noexcept { return absOf (v) < splat (1.0e-12) ? splat (0.0) : v; }
+
+/** One-pole smoothing `pole * state + (1 - pole) * input`, flushed. */
+Double2 onePole (Double2 state, Double2 input, double pole) noexcept
+{
+    return flushState (splat (pole) * state + splat (1.0 - pole) * input);
+}
+
+/** The recursive state of both channels, one lane each. */
+struct ChannelLanes
+{
+    Double2 air, dcPrevious, dcState;
+    std::array<Double2, 2> emphasis, deEmphasis, tone;
+    std::array<std::array<Double2, 2>, 3> sections;
+
+    void load (const std::array<WearColour::ChannelState, 2>& c) noexcept
+    {
+        const auto& l = c[0];
+        const auto& r = c[1];
+        air = Double2 { l.air, r.air };
+        dcPrevious = Double2 { l.dcPrevious, r.dcPrevious };
+        dcState = Double2 { l.dcState, r.dcState };
+        for (std::size_t k = 0; k < 2; ++k)
+        {
+            emphasis[k] = Double2 { l.stages[k].emphasis, r.stages[k].emphasis };
+            deEmphasis[k] = Double2 { l.stages[k].deEmphasis, r.stages[k].deEmphasis };
+            tone[k] = Double2 { l.stages[k].tone, r.stages[k].tone };
+        }
+        for (std::size_t k = 0; k < 3; ++k)
+            for (std::size_t j = 0; j < 2; ++j)
+                sections[k][j] = Double2 { l.sections[k][j], r.sections[k][j] };
+    }
+
+    void store (std::array<WearColour::ChannelState, 2>& c) const noexcept
+    {
+        for (std::size_t ch = 0; ch < 2; ++ch)
+        {
+            auto& s = c[ch];
+            s.air = air[ch];
+            s.dcPrevious = dcPrevious[ch];
+            s.dcState = dcState[ch];
+            for (std::size_t k = 0; k < 2; ++k)
+            {
+                s.stages[k].emphasis = emphasis[k][ch];
+                s.stages[k].deEmphasis = deEmphasis[k][ch];
+                s.stages[k].tone = tone[k][ch];
+            }
+            for (std::size_t k = 0; k < 3; ++k)
+                for (std::size_t j = 0; j < 2; ++j)
+                    s.sections[k][j] = sections[k][j][ch];
+        }
+    }
+};
+} // namespace
+
+QUARMELO_VECTOR_CLONES
+void WearColour::processBlock (float* left, float* right, std::size_t n) noexcept
+{
+    ChannelLanes lanes;
+    lanes.load (channels);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        if (! advanceFrame())
+            continue;
+
+        // processChannel
+        Double2 x { (double) left[i], (double) right[i] };
+        const Double2 low = splat (-16.0), high = splat (16.0);
+        x = absOf (x) <= splat (std::numeric_limits<double>::max()) ? (x < low ? low : (high < x ? high : x)) : splat (0.0);
+        const double s1 = ageCurve;
+        const Double2 driven = splat (drive) * x;
+        const Double2 tanhDriven { std::tanh (driven[0]), std::tanh (driven[1]) };
+        const Double2 h = (x + splat (0.22 * s1) * (tanhDriven / splat (drive) - x + splat (asymmetry) * x * x / (x * x + splat (1.0))))
+                          * splat (levelGain);
+        lanes.air = onePole (lanes.air, h, airPole);
+        Double2 p = h + splat (0.14 * s1) * (lanes.air - h);
+
+        // processCurveStage, twice
+        for (std::size_t k = 0; k < 2; ++k)
+        {
+            const Double2 u = p;
+            lanes.emphasis[k] = onePole (lanes.emphasis[k], u, emphasisPole);
+            const Double2 v = u + splat (emphasis) * (u - lanes.emphasis[k]);
+            const Double2 y = splat (curveScale) * v;
+            const Double2 m { magneticStep (y[0], channels[0].stages[k]), magneticStep (y[1], channels[1].stages[k]) };
+            const Double2 v2 = v + splat (heavyCurve) * (m / splat (curveScale) - v);
+            lanes.deEmphasis[k] = onePole (lanes.deEmphasis[k], v2, deEmphasisPole);
+            const Double2 shaped = (v2 + splat (emphasis) * lanes.deEmphasis[k]) / splat (1.0 + emphasis);
+            lanes.tone[k] = onePole (lanes.tone[k], shaped, tonePole);
+            p = u + splat (heavyCurve) * (shaped + splat (0.65) * (lanes.tone[k] - shaped) - u);
+        }
+
+        Double2 z = p;
+        for (std::size_t k = 0; k < 3; ++k)
+        {
+            const auto& q = lowpass[k];
+            auto& st = lanes.sections[k];
+            const Double2 out = splat (q.b0) * z + st[0];
+            st[0] = flushState (splat (q.b1) * z - splat (q.a1) * out + st[1]);
+            st[1] = flushState (splat (q.b2) * z - splat (q.a2) * out);
+            z = out;
+        }
+        const Double2 q = p + splat (heavyCurve) * (z - p);
+        lanes.dcState = flushState (splat (dcPole) * lanes.dcState + (q - lanes.dcPrevious));
+        lanes.dcPrevious = flushState (q);
+        const Double2 result = x + splat (wetShare) * (q + splat (0.12 * s1) * (lanes.dcState - q) - x);
+
+        const float outLeft = (float) result[0], outRight = (float) result[1];
+        left[i] = std::fabs (outLeft) < 1.0e-12f ? 0.0f : outLeft;
+        right[i] = std::fabs (outRight) < 1.0e-12f ? 0.0f : outRight;
+    }
+    lanes.store (channels);
 }
 } // namespace vornith::dsp::fx

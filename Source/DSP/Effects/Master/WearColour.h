@@ -3,6 +3,7 @@
 #include "CircuitAge.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace vornith::dsp::fx
@@ -22,6 +23,10 @@ public:
     struct CurveStageState
     {
         double emphasis = 0.0, previousInput = 0.0, deEmphasis = 0.0, tone = 0.0;
+        /** The curve's antiderivative at `previousInput`, once it has been worked out:
+            each sample's value is the next sample's starting point. */
+        double previousAntiderivative = 0.0;
+        bool antiderivativeKnown = false;
     };
 
     struct ChannelState
@@ -34,6 +39,9 @@ public:
 
     void prepare (double sampleRate) noexcept;
     std::array<float, 2> process (std::array<float, 2> frame) noexcept;
+    /** A block of frames in place, both channels side by side: the same numbers as
+        `process` frame by frame. */
+    void processBlock (float* left, float* right, std::size_t n) noexcept;
     void updateCoefficients() noexcept;
 
     /** The amount the stage glides to, 0..1 (the processor writes "master.age" / 100). */
@@ -46,7 +54,10 @@ public:
     double getLowpassCutoffHz() const noexcept { return lowpassCutoffHz; }
 
 private:
-    double processChannel (double sample, double levelGain, ChannelState& state) const noexcept;
+    /** Steps the glides, the drift and the coefficients for one frame; false when the
+        frame passes untouched. */
+    bool advanceFrame() noexcept;
+    double processChannel (double sample, double gain, ChannelState& state) const noexcept;
     double processCurveStage (double input, CurveStageState& state) const noexcept;
 
     double sampleRate = 48000.0;
@@ -58,6 +69,10 @@ private:
     std::array<Biquad, 3> lowpass {};
     std::array<ChannelState, 2> channels {};
     std::uint32_t coefficientCounter = 0, ageCounter = 0, ageDecimation = 1;
+    /** The amount the coefficients were last worked out for (they depend on nothing else
+        between preparations), so a settled amount costs no refresh. */
+    double coefficientAmount = -1.0;
+    double levelGain = 1.0;
     quarmelo::CircuitAge age;
     double drift = 0.0, levelDb = 0.0, asymmetry = 0.0;
 };
