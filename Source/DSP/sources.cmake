@@ -6,6 +6,7 @@ set(QUARMELO_SOURCES
     TembraV2/Oscillator.cpp
     TembraV2/OscillatorFrame.cpp
     TembraV2/OscillatorDrift.cpp
+    TembraV2/OscillatorDriftLanes.cpp
     TembraV2/OscillatorLanes.cpp
     TembraV2/VectorExp2.cpp
     Wavetable/SineLutQ31.cpp
@@ -26,10 +27,14 @@ set_source_files_properties(${QUARMELO_SOURCES}
 
 # User wavetables are band-limited per level through a real FFT.
 set(QUARMELO_LIBS kissfft::kissfft-float)
+# Apple's vector library is opened at run time where it exists.
+if(APPLE)
+    list(APPEND QUARMELO_LIBS ${CMAKE_DL_LIBS})
+endif()
 
 # The silent copies' lanes hold their polyBLEP selects; the compiler turns them
 # into vector blends only when it may assume floating-point operations raise
 # no traps (nothing here reads the exception flags). Values are unchanged.
-set_source_files_properties(TembraV2/OscillatorLanes.cpp
+set_source_files_properties(TembraV2/OscillatorLanes.cpp TembraV2/OscillatorDriftLanes.cpp TembraV2/VectorExp2.cpp
     DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
     PROPERTIES COMPILE_OPTIONS "-fno-semantic-interposition;-fno-trapping-math")

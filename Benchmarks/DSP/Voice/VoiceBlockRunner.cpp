@@ -1,7 +1,9 @@
 // Renders a fixed number of blocks of one reference patch (eight held notes,
 // the benchmark's set-up) and stops: a steady workload for instruction
 // counters such as callgrind, whose counts do not depend on machine load.
-// Usage: voice_block_runner simple|heavy|worst|light [blocks]
+// Usage: voice_block_runner simple|heavy|worst|light [blocks [output.f32]]
+// With an output file the stereo blocks are written there as interleaved
+// 32-bit floats, so that two builds' outputs can be compared sample by sample.
 
 #include "VoiceReferencePatches.h"
 
@@ -35,7 +37,10 @@ int main (int argc, char** argv)
         voice.noteOn (heldNotes[v], 0.8f, v + 1);
     }
 
-    std::vector<float> left (blockSize), right (blockSize);
+    std::FILE* output = argc > 3 ? std::fopen (argv[3], "wb") : nullptr;
+    if (argc > 3 && output == nullptr)
+        return 1;
+    std::vector<float> left (blockSize), right (blockSize), frames (2 * blockSize);
     double energy = 0.0;
     for (long b = 0; b < blocks; ++b)
     {
@@ -46,7 +51,18 @@ int main (int argc, char** argv)
         ZedudeZ1Voice::renderBatch (voices->data(), voices->size(), left.data(), right.data(), blockSize);
         for (std::size_t i = 0; i < blockSize; ++i)
             energy += (double) left[i] * left[i] + (double) right[i] * right[i];
+        if (output != nullptr)
+        {
+            for (std::size_t i = 0; i < blockSize; ++i)
+            {
+                frames[2 * i] = left[i];
+                frames[2 * i + 1] = right[i];
+            }
+            std::fwrite (frames.data(), sizeof (float), frames.size(), output);
+        }
     }
+    if (output != nullptr)
+        std::fclose (output);
     std::printf ("%s: %ld blocks, energy %.6g\n", name, blocks, energy);
     return 0;
 }

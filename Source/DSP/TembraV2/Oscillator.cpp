@@ -274,7 +274,7 @@ std::array<double, 3> Oscillator::advanceReducedDriftRatios() noexcept
         for (std::size_t r = 0; r < rowCount; ++r)
         {
             reducedRatio[r] = reducedTargetRatio[r];
-            reducedTargetRatio[r] = std::exp2 (cents[r] / 1200.0);
+            reducedTargetRatio[r] = driftExp2 (cents[r] / 1200.0);
             reducedRatioStep[r] = (reducedTargetRatio[r] - reducedRatio[r]) / (double) interval;
         }
         reducedCountdown = interval;
@@ -490,7 +490,7 @@ std::array<double, 3> Oscillator::driftedIncrements (const std::array<double, 3>
 std::array<double, 3> Oscillator::fullDriftRatios() noexcept
 {
     const auto cents = drift.advance();
-    return { std::exp2 (cents[0] / 1200.0), std::exp2 (cents[1] / 1200.0), std::exp2 (cents[2] / 1200.0) };
+    return { driftExp2 (cents[0] / 1200.0), driftExp2 (cents[1] / 1200.0), driftExp2 (cents[2] / 1200.0) };
 }
 
 bool Oscillator::processOneSampleBatchWithoutDrift (Oscillator* const* copies, std::size_t count, float* out) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace vornith::dsp::tembra_v2
@@ -37,6 +38,14 @@ public:
     void setTimeScale (double scale) noexcept;
 
     Cents advance() noexcept;
+    /** `steps` advance() calls on each of `count` drifts (at most 8): the
+        cents of drift k at sample i land in cents[(k * steps + i) * 3 + r].
+        Drifts whose depth holds still and whose streams stay inside their
+        current segments run side by side, the others one by one; the numbers
+        are the same either way. */
+    static void advanceTogether (OscillatorDrift* const* drifts, std::size_t count, std::size_t steps,
+                                 double* cents) noexcept;
+    static constexpr std::size_t maximumTogether = 8;
     Cents advanceControl (std::uint32_t samples) noexcept;
     void initializeIfNeeded() noexcept;
 
@@ -64,6 +73,7 @@ public:
     const OscillatorDriftStream& getCopyStream() const noexcept { return copyStream; }
 
 private:
+    bool canAdvanceInLanes (std::size_t steps) const noexcept;
     void restartDepthRamp() noexcept;
     void stepDepthRamp (std::uint64_t samples) noexcept;
     Cents centsFromStreams() noexcept;

@@ -368,7 +368,12 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
 
     AnalogLanes lanes;
     for (std::size_t r = 0; r < rowCount; ++r)
+    {
         lanes.waveform[r] = copies[0]->rows[r].waveform;
+        for (std::size_t k = 1; k < count; ++k)
+            if (copies[k]->rows[r].waveform != lanes.waveform[r])
+                return false;
+    }
 
     // Drifting copies: the increments of every sample, formed as the batch
     // forms them (drift step, 2^(cents / 1200) through the batch exponential,
@@ -384,26 +389,30 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
             driftBefore[k] = copies[k]->drift;
         if (steps > maximumAheadSteps)
             return false;
+        OscillatorDrift* drifts[copyLanes];
+        for (std::size_t k = 0; k < count; ++k)
+        {
+            copies[k]->updateBaseIncrements();
+            drifts[k] = &copies[k]->drift;
+        }
+        // Drift cents of every copy and sample, then all their ratios through
+        // one exponential pass; a copy without drift keeps its base increment.
+        double exponents[copyLanes * 3 * maximumAheadSteps];
+        double ratios[copyLanes * 3 * maximumAheadSteps];
+        OscillatorDrift::advanceTogether (drifts, count, steps, exponents);
+        const std::size_t values = 3 * steps * count;
+        for (std::size_t j = 0; j < values; ++j)
+            exponents[j] = exponents[j] / 1200.0;
+        exp2Batch (ratios, exponents, (int) values);
         for (std::size_t k = 0; k < copyLanes; ++k)
         {
             auto* copy = k < count ? copies[k] : nullptr;
-            if (copy != nullptr)
-                copy->updateBaseIncrements();
-            double exponents[3 * maximumAheadSteps];
-            double ratios[3 * maximumAheadSteps];
             const bool drifting = copy != nullptr && copy->drift.getDepth() != 0.0;
-            for (std::size_t i = 0; i < steps; ++i)
-            {
-                const auto cents = drifting ? copy->drift.advance() : OscillatorDrift::Cents { 0.0, 0.0, 0.0 };
-                for (std::size_t r = 0; r < rowCount; ++r)
-                    exponents[3 * i + r] = drifting ? cents[r] / 1200.0 : 0.0;
-            }
-            if (drifting)
-                exp2Batch (ratios, exponents, (int) (3 * steps));
+            const double* ratio = ratios + 3 * steps * k;
             for (std::size_t i = 0; i < steps; ++i)
                 for (std::size_t r = 0; r < rowCount; ++r)
                     drifted[i][r][k / 4][k % 4] = copy == nullptr ? 0.01
-                                                 : drifting     ? copy->baseIncrement[r] * ratios[3 * i + r]
+                                                 : drifting     ? copy->baseIncrement[r] * ratio[3 * i + r]
                                                                 : copy->baseIncrement[r];
         }
     }
@@ -414,8 +423,6 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
             if (k < count)
             {
                 auto& copy = *copies[k];
-                if (copy.rows[r].waveform != lanes.waveform[r])
-                    return false;
                 copy.updateBaseIncrements();
                 lanes.phase[r][k / 4][k % 4] = copy.rows[r].phase;
                 lanes.triangle[r][k / 4][k % 4] = copy.rows[r].triangleState;

@@ -1,44 +1,58 @@
 #include "DSP/TembraV2/VectorExp2.h"
 
-#include <cmath>
+#include "DSP/Common/VectorClones.h"
+#include "DSP/Common/VerifiedVectorRoutine.h"
 
-#if defined(__APPLE__)
- #include <dlfcn.h>
-#endif
+#include <iterator>
 
 namespace vornith::dsp::tembra_v2
 {
 namespace
 {
-VectorExp2Function lookUpVectorExp2() noexcept
+double referenceExp2 (double x) noexcept
 {
-#if defined(__APPLE__)
-    // Only the system framework opened by its fixed path is trusted: a symbol
-    // of the same name exported by some other image in the host could have
-    // any signature.
-    if (void* handle = dlopen ("/System/Library/Frameworks/Accelerate.framework/Accelerate", RTLD_LAZY | RTLD_LOCAL))
-        return reinterpret_cast<VectorExp2Function> (dlsym (handle, "vvexp2"));
-#endif
-    return nullptr;
+    return driftExp2 (x);
+}
+
+// Drift exponents live within +-1/16; the rest checks the reduction.
+constexpr double probes[] = {
+    0.0, -0.0, 1.0e-300, -1.0e-20, 1.0e-9, -0.001, 0.0625, -0.0625, 0.03125, -0.0417, 0.5, -0.5,
+    0.49999999999999994, 1.0, -1.3, 2.5, -3.75, 10.0, -20.25, 100.0, -700.0, 1000.0, -1020.0
+};
+
+VerifiedVectorRoutine& platformExp2() noexcept
+{
+    static VerifiedVectorRoutine routine { "vvexp2", &referenceExp2, probes, (int) std::size (probes) };
+    return routine;
+}
+
+QUARMELO_VECTOR_CLONES
+void exp2Lanes (double* out, const double* in, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = driftExp2 (in[i]);
 }
 } // namespace
 
 VectorExp2Function resolvedVectorExp2() noexcept
 {
-    static const VectorExp2Function function = lookUpVectorExp2();
-    return function;
+    return platformExp2().resolve();
+}
+
+bool verifyVectorExp2 (VectorExp2Function candidate) noexcept
+{
+    return platformExp2().verify (candidate);
 }
 
 void exp2Batch (double* out, const double* in, int count) noexcept
 {
     if (count <= 0)
         return;
-    if (const auto vectorised = resolvedVectorExp2())
+    if (const auto routine = platformExp2().resolved())
     {
-        vectorised (out, in, &count);
+        routine (out, in, &count);
         return;
     }
-    for (int i = 0; i < count; ++i)
-        out[i] = std::exp2 (in[i]);
+    exp2Lanes (out, in, count);
 }
 } // namespace vornith::dsp::tembra_v2

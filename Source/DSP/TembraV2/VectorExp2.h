@@ -1,16 +1,63 @@
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 namespace vornith::dsp::tembra_v2
 {
+/** The base-2 exponential of the oscillators' pitch drift, the same number
+    whether it runs lane by lane or many lanes wide.
+
+    2^x = 2^k 2^r with k the nearest integer to x and |r| <= 1/2, 2^r from its
+    Taylor series in r to r^13 (the next term is below 1e-17). No branches and
+    no library calls, so the compiler can run it on whole vectors; every lane
+    still takes exactly the same operations in the same order, so any vector
+    width gives the same bits. Within about an ulp of the exact value for
+    |x| <= 1022, exactly 1 at 0; x is held to -1022..1023 so that 2^k stays a
+    normal number; a NaN passes through. */
+[[gnu::always_inline]] inline double driftExp2 (double x) noexcept
+{
+    constexpr double roundingShift = 0x1.8p52; // adding it rounds to an integer
+    constexpr std::int64_t shiftBits = 0x4338000000000000;
+
+    const double held = x < -1022.0 ? -1022.0 : (x > 1023.0 ? 1023.0 : x);
+    const double shifted = held + roundingShift;
+    const double k = shifted - roundingShift;
+    const double r = held - k; // exact
+
+    // (ln 2)^n / n!
+    double p = 0x1.816193166d0f9p-40;
+    p = 0x1.c3bd650fc2986p-36 + r * p;
+    p = 0x1.e8cac7351bb25p-32 + r * p;
+    p = 0x1.e4cf5158b8ecap-28 + r * p;
+    p = 0x1.b5253d395e7c4p-24 + r * p;
+    p = 0x1.62c0223a5c824p-20 + r * p;
+    p = 0x1.ffcbfc588b0c7p-17 + r * p;
+    p = 0x1.430912f86c787p-13 + r * p;
+    p = 0x1.5d87fe78a6731p-10 + r * p;
+    p = 0x1.3b2ab6fba4e77p-7 + r * p;
+    p = 0x1.c6b08d704a0c0p-5 + r * p;
+    p = 0x1.ebfbdff82c58fp-3 + r * p;
+    p = 0x1.62e42fefa39efp-1 + r * p;
+    const double m = 1.0 + r * p;
+
+    const std::int64_t kBits = std::bit_cast<std::int64_t> (shifted) - shiftBits;
+    const double scale = std::bit_cast<double> ((std::uint64_t) (kBits + 1023) << 52);
+    return m * scale;
+}
+
 /** Signature of a platform's vectorised base-2 exponential
     (out[i] = 2^in[i] for *count values). */
 using VectorExp2Function = void (*) (double* out, const double* in, const int* count);
 
 /** The platform's vectorised exponential, looked up once per process
-    (thread-safe); null where none is available, which means the scalar path. */
+    (thread-safe) and kept only when it gives exactly driftExp2's bits on a set
+    of probe values; null otherwise, which means the lane loop. */
 VectorExp2Function resolvedVectorExp2() noexcept;
 
-/** out[i] = 2^in[i]; the vectorised function when one was found, else the
-    scalar exp2, which is the reference result. */
+/** Whether a candidate gives exactly driftExp2's bits on the probe values. */
+bool verifyVectorExp2 (VectorExp2Function candidate) noexcept;
+
+/** out[i] = driftExp2 (in[i]) for 0 <= i < count, many lanes at a time. */
 void exp2Batch (double* out, const double* in, int count) noexcept;
 } // namespace vornith::dsp::tembra_v2

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -228,3 +231,65 @@ TEST (OscillatorDrift, RateChangeRescalesARunningDepthRamp)
 }
 
 } // namespace
+
+TEST (OscillatorDrift, AdvancingTogetherMatchesOneByOne)
+{
+    // Eight drifts of different kinds: still (depth 0), ramping in, without a
+    // copy stream, and fast ones whose walks end segments within the run.
+    struct Setting { double rate; double depth; double scale; double copyAmount; };
+    const Setting settings[Drift::maximumTogether] = {
+        { 48000.0, 0.5, 1.0, 0.1 }, { 48000.0, 0.0, 1.0, 0.1 }, { 8000.0, 1.0, 4.0, 0.1 }, { 48000.0, 0.3, 0.25, 0.0 },
+        { 8000.0, 0.8, 4.0, 0.0 },  { 44100.0, 1.0, 2.0, 0.05 }, { 48000.0, 0.7, 1.0, 0.1 }, { 8000.0, 0.2, 3.0, 0.1 },
+    };
+    Drift together[Drift::maximumTogether], alone[Drift::maximumTogether];
+    Drift* pointers[Drift::maximumTogether];
+    for (std::size_t k = 0; k < Drift::maximumTogether; ++k)
+    {
+        for (auto* d : { &together[k], &alone[k] })
+        {
+            d->setSampleRate (settings[k].rate);
+            d->setDepth (settings[k].depth);
+            d->setTimeScale (settings[k].scale);
+            d->reset (100 + k, 7 * k + 1, settings[k].copyAmount);
+        }
+        pointers[k] = &together[k];
+    }
+
+    const std::size_t stretches[] = { 1, 17, 64, 100, 3 };
+    std::vector<double> cents (Drift::maximumTogether * 100 * 3);
+    bool identical = true;
+    std::size_t run = 0;
+    for (std::size_t total = 0; total < 60000; ++run)
+    {
+        const std::size_t steps = stretches[run % std::size (stretches)];
+        const std::size_t count = run % 3 == 2 ? 5 : Drift::maximumTogether; // partly filled vectors too
+        Drift::advanceTogether (pointers, count, steps, cents.data());
+        for (std::size_t k = 0; k < count; ++k)
+            for (std::size_t i = 0; i < steps; ++i)
+            {
+                const auto expected = alone[k].advance();
+                for (std::size_t r = 0; r < 3; ++r)
+                    identical = identical && std::memcmp (&expected[r], &cents[(k * steps + i) * 3 + r], sizeof (double)) == 0;
+            }
+        for (std::size_t k = count; k < Drift::maximumTogether; ++k)
+            for (std::size_t i = 0; i < steps; ++i)
+                together[k].advance(), alone[k].advance();
+        total += steps;
+    }
+    EXPECT_TRUE (identical);
+    for (std::size_t k = 0; k < Drift::maximumTogether; ++k)
+    {
+        SCOPED_TRACE (k);
+        EXPECT_EQ (together[k].getMovementCount(), alone[k].getMovementCount());
+        EXPECT_EQ (together[k].getRandomCount(), alone[k].getRandomCount());
+        for (std::size_t r = 0; r < 3; ++r)
+            EXPECT_EQ (together[k].lastCentsAt (r), alone[k].lastCentsAt (r));
+        for (std::size_t s = 0; s < 4; ++s)
+        {
+            EXPECT_EQ (together[k].getStream (s).phase, alone[k].getStream (s).phase);
+            EXPECT_EQ (together[k].getStream (s).state, alone[k].getStream (s).state);
+        }
+        EXPECT_EQ (together[k].getCopyStream().phase, alone[k].getCopyStream().phase);
+    }
+    EXPECT_GT (alone[2].getRandomCount(), 10u) << "the fast walks did end segments during the run";
+}

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -495,12 +496,39 @@ TEST (Oscillator, VectorisedExponentialMatchesTheScalarReference)
 #if ! defined(__APPLE__)
     EXPECT_EQ (resolvedVectorExp2(), nullptr) << "no unverified symbol is ever picked up here";
 #endif
-    double in[192], out[192];
-    for (int i = 0; i < 192; ++i)
-        in[i] = (i - 96) / 1280.0;
-    exp2Batch (out, in, 192);
-    for (int i = 0; i < 192; ++i)
-        EXPECT_EQ (out[i], std::exp2 (in[i]));
+    // The lane loop and the scalar function agree bit for bit, at any count
+    // (whole vectors and a remainder), and stay within an ulp of exp2.
+    double in[203], out[203];
+    for (int i = 0; i < 203; ++i)
+        in[i] = (i - 101) / 1616.0;
+    exp2Batch (out, in, 203);
+    for (int i = 0; i < 203; ++i)
+    {
+        const double scalar = driftExp2 (in[i]);
+        EXPECT_EQ (std::memcmp (&out[i], &scalar, sizeof (double)), 0) << in[i];
+        EXPECT_LE (std::fabs (out[i] - std::exp2 (in[i])), std::ldexp (1.0, -52)) << in[i];
+    }
+}
+
+TEST (Oscillator, DriftExponentialAcrossItsReduction)
+{
+    using vornith::dsp::tembra_v2::driftExp2;
+    struct Case { double x; double exact; };
+    const Case exactCases[] = { { 0.0, 1.0 }, { -0.0, 1.0 }, { 1.0, 2.0 }, { -1.0, 0.5 }, { 10.0, 1024.0 },
+                                { -20.0, std::ldexp (1.0, -20) }, { 1023.0, std::ldexp (1.0, 1023) },
+                                { -1022.0, std::ldexp (1.0, -1022) } };
+    for (const auto& c : exactCases)
+        EXPECT_EQ (driftExp2 (c.x), c.exact) << c.x;
+
+    // Halfway points of the reduction and arbitrary values: within an ulp.
+    const double near[] = { 0.5, -0.5, 0.49999999999999994, 1.5, -2.5, 0.0625, -0.0625, 3.7, -17.3, 100.01, -500.9 };
+    for (double x : near)
+    {
+        const double expected = std::exp2 (x);
+        EXPECT_LE (std::fabs (driftExp2 (x) - expected), expected * 0x1.0p-52) << x;
+    }
+    EXPECT_TRUE (std::isnan (driftExp2 (std::nan (""))));
+    EXPECT_EQ (driftExp2 (5000.0), std::ldexp (1.0, 1023)) << "held to the largest normal power";
 }
 
 TEST (Oscillator, SilentCopyKeepsWavetableAndPlayerMoving)
