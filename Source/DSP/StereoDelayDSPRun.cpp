@@ -1,6 +1,7 @@
 // The delay's sample loop over a stretch of samples, and the per-sample steps both
 // loops share.
 #include "StereoDelayDSP.h"
+#include "DSP/Common/VectorClones.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -46,6 +47,7 @@ bool StereoDelayDSP::restsSilently (const float* left, const float* right, std::
     return finite != 0;
 }
 
+QUARMELO_VECTOR_CLONES
 std::size_t StereoDelayDSP::finitePrefix (const float* left, const float* right, std::size_t n) noexcept
 {
     std::size_t i = 0;
@@ -102,6 +104,7 @@ void StereoDelayDSP::replayControls (const ControlState& start, std::size_t with
 // through ends the stretch there exactly as the per-sample loop would: the controls are
 // stepped again from the start up to that sample, and the tape transport, which went on
 // further, is reset at its next call either way.
+QUARMELO_VECTOR_CLONES
 std::size_t StereoDelayDSP::readSettledRun (std::size_t n, float* feedback, float* mix, float* enable, float* wetL,
                                             float* wetR) noexcept
 {
@@ -194,6 +197,7 @@ std::size_t StereoDelayDSP::readSettledRun (std::size_t n, float* feedback, floa
     return n;
 }
 
+QUARMELO_VECTOR_CLONES
 void StereoDelayDSP::processRun (float* left, float* right, std::size_t n) noexcept
 {
     float feedback[longestRun], mix[longestRun], enable[longestRun], wetL[longestRun], wetR[longestRun];

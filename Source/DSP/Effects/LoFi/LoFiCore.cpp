@@ -1,4 +1,5 @@
 #include "LoFiCore.h"
+#include "DSP/Common/VectorClones.h"
 #include "DSP/Effects/EffectLanes.h"
 
 #include <algorithm>
@@ -50,6 +51,7 @@ void LoFiCore::reset() noexcept
     processor.reset();
 }
 
+QUARMELO_VECTOR_CLONES
 void LoFiCore::process (float* left, float* right, std::size_t n) noexcept
 {
     if (n == 0 || left == nullptr || right == nullptr || ! prepared || n > maxBlockSize)

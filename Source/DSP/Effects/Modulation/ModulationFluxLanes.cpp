@@ -3,6 +3,7 @@
 // arithmetic `processChunk` gives its channel; only the two interpolated delay reads
 // stay one channel at a time.
 #include "ModulationCore.h"
+#include "DSP/Common/VectorClones.h"
 #include "DSP/Effects/EffectLanes.h"
 
 #include <algorithm>
@@ -35,6 +36,7 @@ Float4 softClipLanes (Float4 x) noexcept
 }
 } // namespace
 
+QUARMELO_VECTOR_CLONES
 void ModulationCore::processFluxChunk (float* left, float* right, std::size_t n) noexcept
 {
     auto& l = flux[0];

@@ -1,4 +1,5 @@
 #include "ReverbCore.h"
+#include "DSP/Common/VectorClones.h"
 #include "DSP/Effects/EffectLanes.h"
 
 #include <algorithm>
@@ -366,6 +367,7 @@ void ReverbCore::runStabilityStage (std::size_t n) noexcept
         stability.processStereo (wetLeft.data(), wetRight.data(), n);
 }
 
+QUARMELO_VECTOR_CLONES
 void ReverbCore::mixWet (float* left, float* right, std::size_t n) noexcept
 {
     using namespace lanes;

@@ -5,6 +5,7 @@
 // a time, then runs the tank's feedback sample by sample, then writes the lines. Every
 // value gets exactly the arithmetic of the sample-by-sample render.
 #include "ReverbCore.h"
+#include "DSP/Common/VectorClones.h"
 #include "DSP/Effects/EffectLanes.h"
 
 #include <algorithm>
@@ -243,6 +244,7 @@ bool ReverbCore::frontEndAtRest() const noexcept
 // it (a delay of one reads the sample just pushed), and nothing feeds back, so a stretch
 // is pushed first and then read four samples at a time, each read seeing the clock and
 // write position it has sample by sample.
+QUARMELO_VECTOR_CLONES
 void ReverbCore::runFrontEndAtRest (const float* left, const float* right, std::size_t n, RunScratch& s,
                                     float& inputPeak) noexcept
 {
@@ -333,6 +335,7 @@ void ReverbCore::runFrontEnd (const float* left, const float* right, std::size_t
 
 // Eight allpass units, each on its own line: read, write back the feed plus the scaled
 // read, pass on the difference; even units go left, odd ones right.
+QUARMELO_VECTOR_CLONES
 void ReverbCore::runEarlyUnits (std::size_t n, const std::array<float, numEarlyUnits>& earlyDelay,
                                 RunScratch& s) noexcept
 {
@@ -356,6 +359,7 @@ void ReverbCore::runEarlyUnits (std::size_t n, const std::array<float, numEarlyU
 }
 
 // Every tank line's reads for the run, turned into one row of twelve per sample.
+QUARMELO_VECTOR_CLONES
 void ReverbCore::runTankReads (std::size_t n, const std::array<float, numTankLines>& tankDelay, RunScratch& s) noexcept
 {
     const std::size_t padded = (n + 3) & ~(std::size_t) 3;
@@ -383,6 +387,7 @@ void ReverbCore::runTankReads (std::size_t n, const std::array<float, numTankLin
 // the sums over the lines need nothing from earlier samples, so they go four samples at
 // a time, each still adding the lines in order; then the Householder mix, the two-band
 // decay (the crossover recurs again) and the input, sample by sample.
+QUARMELO_VECTOR_CLONES
 void ReverbCore::runTankLoop (std::size_t offset, std::size_t n, RunScratch& s) noexcept
 {
     constexpr std::size_t groups = numTankLines / 4;
@@ -486,6 +491,7 @@ void ReverbCore::runTankLoop (std::size_t offset, std::size_t n, RunScratch& s) 
 }
 
 // The rows of twelve written back line by line.
+QUARMELO_VECTOR_CLONES
 void ReverbCore::runTankWrites (std::size_t n, const RunScratch& s) noexcept
 {
     for (std::size_t k = 0; k < numTankLines; ++k)

@@ -1,5 +1,6 @@
 #include "SaturationCore.h"
 
+#include "DSP/Common/VectorClones.h"
 #include "DSP/Effects/EffectLanes.h"
 
 #include <algorithm>
@@ -170,7 +171,7 @@ bool SaturationCore::smoothersAtRest() const noexcept
 }
 
 template <typename Model, bool controlsAtRest>
-void SaturationCore::processChannelsTogether (float* left, float* right, std::uint64_t n) noexcept
+[[gnu::always_inline]] inline void SaturationCore::processChannelsTogether (float* left, float* right, std::uint64_t n) noexcept
 {
     Model model;
     if constexpr (std::is_same_v<Model, TapeLanes>)
@@ -233,6 +234,8 @@ void SaturationCore::processChannelsTogether (float* left, float* right, std::ui
     unpair (dcPreviousOutput, leftState.dcPreviousOutput, rightState.dcPreviousOutput);
 }
 
+// The four loops are built into this one function, for AVX2 and for the baseline.
+QUARMELO_VECTOR_CLONES
 void SaturationCore::processChannelsTogether (float* left, float* right, std::uint64_t n) noexcept
 {
     const bool atRest = smoothersAtRest();

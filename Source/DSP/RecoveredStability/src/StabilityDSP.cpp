@@ -1,4 +1,5 @@
 #include "StabilityDSP.h"
+#include "DSP/Common/VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -252,6 +253,7 @@ void StabilityDSP::processSteady (float* left, float* right, std::size_t n, bool
     }
 }
 
+QUARMELO_VECTOR_CLONES
 void StabilityDSP::sanitise (const float* in, float* out, std::size_t n) noexcept
 {
     std::size_t i = 0;
@@ -266,6 +268,7 @@ void StabilityDSP::sanitise (const float* in, float* out, std::size_t n) noexcep
         out[i] = finiteOrZero (in[i]);
 }
 
+QUARMELO_VECTOR_CLONES
 void StabilityDSP::processSteadyChunk (float* left, float* right, std::size_t n, std::size_t reach) noexcept
 {
     const float d = driftSmoother.current;

@@ -1,4 +1,5 @@
 #include "StabilityMotion.h"
+#include "DSP/Common/VectorClones.h"
 
 #include "DSP/Common/SplitMix64.h"
 
@@ -193,6 +194,7 @@ double StabilityMotion::steadyDelayBound (const SteadyDepths& depths) const noex
     return sampleRate * (0.001 + 0.03 * swing);
 }
 
+QUARMELO_VECTOR_CLONES
 void StabilityMotion::advancePhasesOnly (std::size_t n) noexcept
 {
     using namespace motionPairs;
@@ -218,6 +220,7 @@ void StabilityMotion::advancePhasesOnly (std::size_t n) noexcept
 // `nextSteady`, with the state held in registers for the whole run. The sines are
 // paired wow with flutter (0 with 3, 1 with 4, 2 with 5), so the two groups of three
 // are summed side by side in their usual order.
+QUARMELO_VECTOR_CLONES
 void StabilityMotion::steadyRun (const SteadyDepths& depths, double* delayLeft, double* delayRight,
                                  std::size_t n) noexcept
 {
