@@ -20,6 +20,6 @@ endif()
 # turns the tanh's selects into vector blends when it may assume that
 # floating-point operations raise no traps (nothing here reads the exception
 # flags); the values computed are the same either way.
-set_source_files_properties(TembraV2/LadderStereo.cpp
+set_source_files_properties(TembraV2/LadderStereo.cpp Polivoks/PolivoksCoreLanes.cpp
     DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
     PROPERTIES COMPILE_OPTIONS "-fno-trapping-math")

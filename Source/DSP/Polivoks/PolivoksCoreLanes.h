@@ -20,7 +20,7 @@ struct Filter::CoreLanes
     double dampingBase[size], dampingLevel[size];
     double leak[size], period[size];
     double crossoverThreshold[size], crossoverCoefficient[size];
-    bool nonlinear[size];
+    double nonlinear[size]; // 1 where the crossover residual runs, else 0
 
     // Circuit state.
     double integrator1[size], integrator2[size];

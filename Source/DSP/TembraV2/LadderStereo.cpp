@@ -26,6 +26,44 @@ void Ladder::storeLane (const Lanes& lanes, int lane) noexcept
     lastOutput = lanes.last[lane];
 }
 
+namespace
+{
+/** The two internal steps of four ladders in registers: lanes never meet,
+    so each vector runs both steps and all four stages before the next. */
+[[gnu::always_inline]] inline void runFourLanes (double* input, double* drive, double* feedback, double* gain,
+                                                 double* hold, double* const* state, double* last, double* sum) noexcept
+{
+    using namespace lanes;
+    const Doubles4 x = load (input), g = load (gain), h = load (hold);
+    const Doubles4 in = x * load (drive);
+    const Doubles4 fb = load (feedback);
+    Doubles4 s[4] = { load (state[0]), load (state[1]), load (state[2]), load (state[3]) };
+    Doubles4 previous = load (last);
+    Doubles4 total {};
+    const Doubles4 flushAbove = splat (Ladder::flushThreshold);
+    const auto flush = [flushAbove] (Doubles4 v) noexcept
+    {
+        return (v < flushAbove) & (v > -flushAbove) ? splat (0.0) : v;
+    };
+    for (int step = 0; step < 2; ++step)
+    {
+        Doubles4 argument = in - fb * previous;
+        for (int k = 0; k < 4; ++k)
+        {
+            const Doubles4 y = g * ladderTanh (argument) + h * s[k];
+            s[k] = flush (2.0 * y - s[k]);
+            argument = y;
+        }
+        previous = flush (argument);
+        total = step == 0 ? previous : total + previous;
+    }
+    for (int k = 0; k < 4; ++k)
+        store (state[k], s[k]);
+    store (last, previous);
+    store (sum, total);
+}
+} // namespace
+
 // Each lane's arithmetic is the same at any vector width, so a four-wide build
 // of the lane loops gives the same bits; the processor picks the one it can run.
 QUARMELO_VECTOR_CLONES
@@ -33,6 +71,25 @@ void Ladder::runInternalSteps (Lanes& lanes) noexcept
 {
     const int n = lanes.count;
     const VectorTanh::Routine platformTanh = VectorTanh::resolved();
+    if (platformTanh == nullptr)
+    {
+        // Whole vectors of four; spare lanes run a silent ladder and are dropped.
+        const int padded = (n + 3) / 4 * 4;
+        for (int i = n; i < padded; ++i)
+        {
+            lanes.input[i] = lanes.drive[i] = lanes.feedback[i] = lanes.gain[i] = lanes.hold[i] = lanes.last[i] = 0.0;
+            for (auto& stage : lanes.state)
+                stage[i] = 0.0;
+        }
+        for (int i = 0; i < padded; i += 4)
+        {
+            double* const state[4] = { lanes.state[0] + i, lanes.state[1] + i, lanes.state[2] + i, lanes.state[3] + i };
+            runFourLanes (lanes.input + i, lanes.drive + i, lanes.feedback + i, lanes.gain + i, lanes.hold + i, state,
+                          lanes.last + i, lanes.sum + i);
+        }
+        return;
+    }
+
     for (int step = 0; step < 2; ++step)
     {
         for (int i = 0; i < n; ++i)
@@ -40,11 +97,7 @@ void Ladder::runInternalSteps (Lanes& lanes) noexcept
 
         for (int s = 0; s < 4; ++s)
         {
-            if (platformTanh != nullptr)
-                VectorTanh::apply (lanes.shaped, lanes.argument, n);
-            else
-                for (int i = 0; i < n; ++i)
-                    lanes.shaped[i] = ladderTanh (lanes.argument[i]);
+            VectorTanh::apply (lanes.shaped, lanes.argument, n);
             double* const state = lanes.state[s];
             for (int i = 0; i < n; ++i)
             {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DSP/Common/LaneVectors.h"
+
 #include <bit>
 #include <cstdint>
 
@@ -58,5 +60,49 @@ namespace vornith::dsp::tembra_v2
 
     const double t = e / (e + 2.0);
     return std::bit_cast<double> (std::bit_cast<std::uint64_t> (t) | sign);
+}
+/** ladderTanh on four lanes, operation for operation. */
+[[gnu::always_inline]] inline lanes::Doubles4 ladderTanh (lanes::Doubles4 x) noexcept
+{
+    using namespace lanes;
+    constexpr double inverseLn2 = 1.4426950408889634;
+    constexpr double ln2High = 0x1.62e42fee00000p-1;
+    constexpr double ln2Low = 0x1.a39ef35793c76p-33;
+    constexpr double roundingShift = 0x1.8p52;
+    constexpr long long shiftBits = 0x4338000000000000;
+    constexpr unsigned long long capBits = 0x4034000000000000ull;
+    constexpr unsigned long long infinityBits = 0x7FF0000000000000ull;
+
+    const Words4 bits = bitsOf (x);
+    const Words4 sign = bits & 0x8000000000000000ull;
+    const Words4 magnitudeBits = bits ^ sign;
+    const Mask4 capped = (magnitudeBits > capBits) & (magnitudeBits <= infinityBits);
+    const Doubles4 a = doublesOf (capped ? Words4 { capBits, capBits, capBits, capBits } : magnitudeBits);
+    const Doubles4 y = 2.0 * a;
+
+    const Doubles4 shifted = y * inverseLn2 + roundingShift;
+    const Doubles4 k = shifted - roundingShift;
+    const Doubles4 r = (y - k * ln2High) - k * ln2Low;
+
+    Doubles4 p = splat (1.0 / 6227020800.0);
+    p = 1.0 / 479001600.0 + r * p;
+    p = 1.0 / 39916800.0 + r * p;
+    p = 1.0 / 3628800.0 + r * p;
+    p = 1.0 / 362880.0 + r * p;
+    p = 1.0 / 40320.0 + r * p;
+    p = 1.0 / 5040.0 + r * p;
+    p = 1.0 / 720.0 + r * p;
+    p = 1.0 / 120.0 + r * p;
+    p = 1.0 / 24.0 + r * p;
+    p = 1.0 / 6.0 + r * p;
+    p = 0.5 + r * p;
+    const Doubles4 em = r + (r * r) * p;
+
+    const Mask4 kBits = (Mask4) bitsOf (shifted) - shiftBits;
+    const Doubles4 scale = doublesOf ((Words4) ((kBits + 1023) << 52));
+    const Doubles4 e = scale * em + (scale - 1.0);
+
+    const Doubles4 t = e / (e + 2.0);
+    return doublesOf (bitsOf (t) | sign);
 }
 } // namespace vornith::dsp::tembra_v2
