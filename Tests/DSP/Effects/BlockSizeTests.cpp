@@ -212,6 +212,48 @@ TEST (BlockSize, TapeTransportGivesTheSameBitsForEveryBlockSize)
     }
 }
 
+TEST (BlockSize, SaturationGivesTheSameBitsForEveryBlockSize)
+{
+    // Resting controls run the model in passes over stretches of the block; a drive or
+    // mix change part way runs it sample by sample until the controls settle again.
+    struct Case
+    {
+        const char* what;
+        std::function<void (SaturationParameters&, std::size_t)> change;
+    };
+    const Case cases[] = {
+        { "tape at rest", [] (SaturationParameters&, std::size_t) {} },
+        { "tube at rest", [] (SaturationParameters& p, std::size_t) { p.type = 1; } },
+        { "drive and mix moving", [] (SaturationParameters& p, std::size_t at)
+          {
+              p.drive = at < 10240 ? 20.0f : 90.0f;
+              p.mix = at < 30720 ? 70.0f : 35.0f;
+          } },
+        { "model switched part way", [] (SaturationParameters& p, std::size_t at) { p.type = at < 15360 ? 0 : 1; } },
+    };
+    constexpr double rate = 48000.0;
+    for (const auto& c : cases)
+    {
+        const Stereo input = signalWithFault (25000 + 3);
+        Stereo reference (0);
+        for (std::size_t block : { std::size_t (1), std::size_t (77), maxBlock })
+        {
+            SaturationCore saturation;
+            ASSERT_TRUE (saturation.prepare (rate, maxBlock, SaturationCore::none));
+            const Stereo out = runInBlocks (saturation, input, block, [&] (std::size_t at)
+                                            {
+                                                SaturationParameters p { 0, 60.0f, 20.0f, 70.0f, -3.0f };
+                                                c.change (p, at);
+                                                saturation.setParameters (p);
+                                            });
+            if (block == 1)
+                reference = out;
+            else
+                expectSameBits (reference, out, c.what, block);
+        }
+    }
+}
+
 TEST (BlockSize, FullRackGivesTheSameBitsForEveryBlockSize)
 {
     constexpr double rate = 48000.0;

@@ -128,6 +128,13 @@ private:
     /** True when one more smoothing step would leave every smoothed control as it is:
         from then on they hold still until a setting changes. */
     bool smoothersAtRest() const noexcept;
+    /** With the controls at rest: true when the model coefficients already belong to the
+        resting drive, so every refresh due in the block would give them again. */
+    bool coefficientsSettled() const noexcept;
+    /** The resting, settled case in three passes over short stretches (the model up to
+        its slew limiter, the slew limiter, the rest), each sample with the same steps. */
+    template <typename Model>
+    void processStaged (float* left, float* right, std::uint64_t n) noexcept;
 
     SaturationParameters parameters;
     bool prepared = false;

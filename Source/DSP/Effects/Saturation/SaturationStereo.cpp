@@ -38,34 +38,33 @@ struct TapeLanes
 {
     Float4 preEmphasis, hysteresis0, hysteresis1, lowTracker, slew, envelope, lowpass1, lowpass2, bass;
 
-    void load (const SaturationCore::TapeState& l, const SaturationCore::TapeState& r) noexcept
+    using State = SaturationCore::TapeState;
+
+    /** Calls `visit (lanes, field)` for each state variable and its channel field. */
+    template <typename Visit>
+    void visitFields (Visit&& visit) noexcept
     {
-        preEmphasis = pair (l.preEmphasis, r.preEmphasis);
-        hysteresis0 = pair (l.hysteresis0, r.hysteresis0);
-        hysteresis1 = pair (l.hysteresis1, r.hysteresis1);
-        lowTracker = pair (l.lowTracker, r.lowTracker);
-        slew = pair (l.slew, r.slew);
-        envelope = pair (l.envelope, r.envelope);
-        lowpass1 = pair (l.lowpass1, r.lowpass1);
-        lowpass2 = pair (l.lowpass2, r.lowpass2);
-        bass = pair (l.bass, r.bass);
+        visit (preEmphasis, &State::preEmphasis);
+        visit (hysteresis0, &State::hysteresis0);
+        visit (hysteresis1, &State::hysteresis1);
+        visit (lowTracker, &State::lowTracker);
+        visit (slew, &State::slew);
+        visit (envelope, &State::envelope);
+        visit (lowpass1, &State::lowpass1);
+        visit (lowpass2, &State::lowpass2);
+        visit (bass, &State::bass);
     }
 
-    void store (SaturationCore::TapeState& l, SaturationCore::TapeState& r) const noexcept
-    {
-        unpair (preEmphasis, l.preEmphasis, r.preEmphasis);
-        unpair (hysteresis0, l.hysteresis0, r.hysteresis0);
-        unpair (hysteresis1, l.hysteresis1, r.hysteresis1);
-        unpair (lowTracker, l.lowTracker, r.lowTracker);
-        unpair (slew, l.slew, r.slew);
-        unpair (envelope, l.envelope, r.envelope);
-        unpair (lowpass1, l.lowpass1, r.lowpass1);
-        unpair (lowpass2, l.lowpass2, r.lowpass2);
-        unpair (bass, l.bass, r.bass);
-    }
+    static State& stateOf (SaturationCore::ChannelState& channel) noexcept { return channel.tape; }
 
     /** `SaturationCore::tapeModel`, both channels at once. */
     Float4 process (Float4 u, const SaturationCore::ModelCoefficients& c) noexcept
+    {
+        return afterSlew (slewTowards (beforeSlew (u, c), c), c);
+    }
+
+    /** Pre-emphasis, hysteresis and the soft curve: the slew limiter's target. */
+    Float4 beforeSlew (Float4 u, const SaturationCore::ModelCoefficients& c) noexcept
     {
         preEmphasis += (u - preEmphasis) * splat (c.tapePreEmphasis);
         const Float4 v = u + splat (c.tapePreEmphasisMix) * (preEmphasis - u) + splat (c.tapeBias);
@@ -77,13 +76,21 @@ struct TapeLanes
         hysteresis1 = q1 + (v - q1) * relax;
         const Float4 h = splat (0.62f) * hysteresis0 + splat (0.38f) * hysteresis1;
         const Float4 m = v + splat (c.tapeBlend) * (h - v);
-        const Float4 target = s8 (m) - splat (c.tapeBiasOffset);
+        return s8 (m) - splat (c.tapeBiasOffset);
+    }
 
+    Float4 slewTowards (Float4 target, const SaturationCore::ModelCoefficients& c) noexcept
+    {
         const Float4 z = (target - slew) * splat (c.tapeSlewInverse);
         slew += splat (c.tapeSlewStep) * z / lanes::sqrtOf (splat (1.0f) + z * z);
+        return slew;
+    }
 
-        lowTracker += (slew - lowTracker) * splat (c.tapeLowTracker);
-        const Float4 e = slew - lowTracker;
+    /** Compression, low-pass and bass from the slewed signal. */
+    Float4 afterSlew (Float4 slewed, const SaturationCore::ModelCoefficients& c) noexcept
+    {
+        lowTracker += (slewed - lowTracker) * splat (c.tapeLowTracker);
+        const Float4 e = slewed - lowTracker;
         const Float4 magnitude = lanes::absOf (e);
         envelope += (magnitude - envelope) * (magnitude > envelope ? splat (c.tapeAttack) : splat (c.tapeRelease));
         const Float4 compressed = e / (splat (1.0f) + splat (c.tapeCompression) * envelope);
@@ -101,30 +108,31 @@ struct TubeLanes
 {
     Float4 dcTracker, lowpass, coupling, envelope, slew, presence, sub;
 
-    void load (const SaturationCore::TubeState& l, const SaturationCore::TubeState& r) noexcept
+    using State = SaturationCore::TubeState;
+
+    /** Calls `visit (lanes, field)` for each state variable and its channel field. */
+    template <typename Visit>
+    void visitFields (Visit&& visit) noexcept
     {
-        dcTracker = pair (l.dcTracker, r.dcTracker);
-        lowpass = pair (l.lowpass, r.lowpass);
-        coupling = pair (l.coupling, r.coupling);
-        envelope = pair (l.envelope, r.envelope);
-        slew = pair (l.slew, r.slew);
-        presence = pair (l.presence, r.presence);
-        sub = pair (l.sub, r.sub);
+        visit (dcTracker, &State::dcTracker);
+        visit (lowpass, &State::lowpass);
+        visit (coupling, &State::coupling);
+        visit (envelope, &State::envelope);
+        visit (slew, &State::slew);
+        visit (presence, &State::presence);
+        visit (sub, &State::sub);
     }
 
-    void store (SaturationCore::TubeState& l, SaturationCore::TubeState& r) const noexcept
-    {
-        unpair (dcTracker, l.dcTracker, r.dcTracker);
-        unpair (lowpass, l.lowpass, r.lowpass);
-        unpair (coupling, l.coupling, r.coupling);
-        unpair (envelope, l.envelope, r.envelope);
-        unpair (slew, l.slew, r.slew);
-        unpair (presence, l.presence, r.presence);
-        unpair (sub, l.sub, r.sub);
-    }
+    static State& stateOf (SaturationCore::ChannelState& channel) noexcept { return channel.tube; }
 
     /** `SaturationCore::tubeModel`, both channels at once. */
     Float4 process (Float4 u, const SaturationCore::ModelCoefficients& c) noexcept
+    {
+        return afterSlew (slewTowards (beforeSlew (u, c), c), c);
+    }
+
+    /** DC tracking, bias, knee and coupling: the slew limiter's target. */
+    Float4 beforeSlew (Float4 u, const SaturationCore::ModelCoefficients& c) noexcept
     {
         dcTracker += (u - dcTracker) * splat (c.tubeDcTracker);
         const Float4 x = u - dcTracker;
@@ -141,20 +149,47 @@ struct TubeLanes
 
         coupling += (z3 - coupling) * splat (c.tubeCoupling);
         const Float4 t = (z3 - coupling) * splat (c.tubeLimitInverse);
-        const Float4 z5 = splat (c.tubeLimit) * t / lanes::sqrtOf (splat (1.0f) + t * t);
+        return splat (c.tubeLimit) * t / lanes::sqrtOf (splat (1.0f) + t * t);
+    }
 
-        const Float4 diff = z5 - slew;
+    /** The asymmetric slew limiter. */
+    Float4 slewTowards (Float4 target, const SaturationCore::ModelCoefficients& c) noexcept
+    {
+        const Float4 diff = target - slew;
         const auto rising = diff >= splat (0.0f);
         const Float4 limit = rising ? splat (c.tubeRise) : splat (c.tubeFall);
         const Float4 ts = diff * (rising ? splat (c.tubeRiseInverse) : splat (c.tubeFallInverse));
         slew += limit * ts / lanes::sqrtOf (splat (1.0f) + ts * ts);
+        return slew;
+    }
 
-        sub += (slew - sub) * splat (c.tubeSub);
-        const Float4 v = slew - splat (c.tubeSubMix) * sub;
+    /** Sub cut and presence from the slewed signal. */
+    Float4 afterSlew (Float4 slewed, const SaturationCore::ModelCoefficients& c) noexcept
+    {
+        sub += (slewed - sub) * splat (c.tubeSub);
+        const Float4 v = slewed - splat (c.tubeSubMix) * sub;
         presence += (v - presence) * splat (c.tubePresence);
         return (v + splat (c.tubePresenceMix) * (v - presence)) * splat (c.tubeGain);
     }
 };
+/** A model's state of both channels into its lanes. */
+template <typename Model>
+Model loadModel (SaturationCore::ChannelState& left, SaturationCore::ChannelState& right) noexcept
+{
+    Model model;
+    const auto& l = Model::stateOf (left);
+    const auto& r = Model::stateOf (right);
+    model.visitFields ([&] (Float4& lanes, auto field) noexcept { lanes = pair (l.*field, r.*field); });
+    return model;
+}
+
+template <typename Model>
+void storeModel (Model& model, SaturationCore::ChannelState& left, SaturationCore::ChannelState& right) noexcept
+{
+    auto& l = Model::stateOf (left);
+    auto& r = Model::stateOf (right);
+    model.visitFields ([&] (Float4& lanes, auto field) noexcept { unpair (lanes, l.*field, r.*field); });
+}
 } // namespace
 
 bool SaturationCore::canProcessChannelsTogether() const noexcept
@@ -173,11 +208,7 @@ bool SaturationCore::smoothersAtRest() const noexcept
 template <typename Model, bool controlsAtRest>
 [[gnu::always_inline]] inline void SaturationCore::processChannelsTogether (float* left, float* right, std::uint64_t n) noexcept
 {
-    Model model;
-    if constexpr (std::is_same_v<Model, TapeLanes>)
-        model.load (leftState.tape, rightState.tape);
-    else
-        model.load (leftState.tube, rightState.tube);
+    Model model = loadModel<Model> (leftState, rightState);
     Float4 toneLowpass = pair (leftState.toneLowpass, rightState.toneLowpass);
     Float4 dcPreviousInput = pair (leftState.dcPreviousInput, rightState.dcPreviousInput);
     Float4 dcPreviousOutput = pair (leftState.dcPreviousOutput, rightState.dcPreviousOutput);
@@ -225,25 +256,91 @@ template <typename Model, bool controlsAtRest>
         peakEnvelope = std::max (peakEnvelope * peakDecay, std::max (std::fabs (left[i]), std::fabs (right[i])));
     }
 
-    if constexpr (std::is_same_v<Model, TapeLanes>)
-        model.store (leftState.tape, rightState.tape);
-    else
-        model.store (leftState.tube, rightState.tube);
+    storeModel (model, leftState, rightState);
     unpair (toneLowpass, leftState.toneLowpass, rightState.toneLowpass);
     unpair (dcPreviousInput, leftState.dcPreviousInput, rightState.dcPreviousInput);
     unpair (dcPreviousOutput, leftState.dcPreviousOutput, rightState.dcPreviousOutput);
 }
 
-// The four loops are built into this one function, for AVX2 and for the baseline.
+bool SaturationCore::coefficientsSettled() const noexcept
+{
+    return coefficients.drive == std::clamp (driveAmount.current, 0.0f, 1.0f);
+}
+
+// Every per-sample chain of the model is long (square roots and divisions one after the
+// other) while the recursions inside it are short, so running the chain a sample at a
+// time leaves the processor waiting. Split at the slew limiter, each pass over a stretch
+// carries only its own short recursions, and consecutive samples overlap.
+template <typename Model>
+[[gnu::always_inline]] inline void SaturationCore::processStaged (float* left, float* right, std::uint64_t n) noexcept
+{
+    Model model = loadModel<Model> (leftState, rightState);
+    Float4 toneLowpass = pair (leftState.toneLowpass, rightState.toneLowpass);
+    Float4 dcPreviousInput = pair (leftState.dcPreviousInput, rightState.dcPreviousInput);
+    Float4 dcPreviousOutput = pair (leftState.dcPreviousOutput, rightState.dcPreviousOutput);
+    const auto& c = coefficients;
+    const Float4 drive = splat (driveGain.current), makeupGain = splat (makeup.current), output = splat (outputGain.current);
+    const Float4 dryShare = splat (1.0f - mix.current), wetShare = splat (mix.current);
+    const Float4 low = splat (toneLowGain.current), high = splat (toneHighGain.current);
+    const Float4 tone = splat (toneCoefficient), dc = splat (dcCoefficient);
+
+    constexpr std::size_t stretch = 64;
+    Float4 stage[stretch], dry[stretch];
+    for (std::uint64_t start = 0; start < n; start += stretch)
+    {
+        const auto m = (std::size_t) std::min<std::uint64_t> (stretch, n - start);
+        float* l = left + start;
+        float* r = right + start;
+        for (std::size_t i = 0; i < m; ++i)
+        {
+            const std::size_t dryIndex = (std::size_t) ((dryWriteIndex + 32 - latencySamples) % 32);
+            const Float4 x = lanes::clampOf (lanes::finiteOrZero (Float4 { l[i], r[i], 0.0f, 0.0f }),
+                                             splat (-10000.0f), splat (10000.0f));
+            leftState.dryRing[(std::size_t) dryWriteIndex] = x[0];
+            rightState.dryRing[(std::size_t) dryWriteIndex] = x[1];
+            dry[i] = Float4 { leftState.dryRing[dryIndex], rightState.dryRing[dryIndex], 0.0f, 0.0f };
+            dryWriteIndex = (dryWriteIndex + 1) % 32;
+            stage[i] = model.beforeSlew (x * drive, c);
+        }
+        for (std::size_t i = 0; i < m; ++i)
+            stage[i] = model.slewTowards (stage[i], c);
+        for (std::size_t i = 0; i < m; ++i)
+        {
+            const Float4 y = model.afterSlew (stage[i], c) * makeupGain;
+            toneLowpass += (y - toneLowpass) * tone;
+            const Float4 toned = toneLowpass * low + (y - toneLowpass) * high;
+            const Float4 out = toned - dcPreviousInput + dc * dcPreviousOutput;
+            dcPreviousInput = toned;
+            dcPreviousOutput = out;
+
+            const Float4 result = lanes::finiteOrZero (dry[i] * dryShare + (out * output) * wetShare);
+            l[i] = result[0];
+            r[i] = result[1];
+            peakEnvelope = std::max (peakEnvelope * peakDecay, std::max (std::fabs (l[i]), std::fabs (r[i])));
+        }
+    }
+
+    // The refreshes due in the block would have given the same coefficients.
+    coefficientCountdown = coefficientCountdown > n ? coefficientCountdown - n : 16 - (n - coefficientCountdown) % 16;
+    storeModel (model, leftState, rightState);
+    unpair (toneLowpass, leftState.toneLowpass, rightState.toneLowpass);
+    unpair (dcPreviousInput, leftState.dcPreviousInput, rightState.dcPreviousInput);
+    unpair (dcPreviousOutput, leftState.dcPreviousOutput, rightState.dcPreviousOutput);
+}
+
+// The loops are built into this one function, for AVX2 and for the baseline.
 QUARMELO_VECTOR_CLONES
 void SaturationCore::processChannelsTogether (float* left, float* right, std::uint64_t n) noexcept
 {
     const bool atRest = smoothersAtRest();
+    const bool staged = atRest && coefficientsSettled();
     if (currentModel == 1)
-        atRest ? processChannelsTogether<TubeLanes, true> (left, right, n)
-               : processChannelsTogether<TubeLanes, false> (left, right, n);
+        staged   ? processStaged<TubeLanes> (left, right, n)
+        : atRest ? processChannelsTogether<TubeLanes, true> (left, right, n)
+                 : processChannelsTogether<TubeLanes, false> (left, right, n);
     else
-        atRest ? processChannelsTogether<TapeLanes, true> (left, right, n)
-               : processChannelsTogether<TapeLanes, false> (left, right, n);
+        staged   ? processStaged<TapeLanes> (left, right, n)
+        : atRest ? processChannelsTogether<TapeLanes, true> (left, right, n)
+                 : processChannelsTogether<TapeLanes, false> (left, right, n);
 }
 } // namespace vornith::dsp::fx
