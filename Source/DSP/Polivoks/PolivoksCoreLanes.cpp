@@ -1,5 +1,6 @@
 #include "DSP/Polivoks/PolivoksCoreLanes.h"
 
+#include "DSP/Common/LaneVectors.h"
 #include "DSP/Common/VectorClones.h"
 
 #include <algorithm>
@@ -56,128 +57,120 @@ void Filter::storeCore (const CoreLanes& lanes, std::size_t i) noexcept
 
 namespace
 {
+using namespace lanes;
+
 /** One integrator's move: slew-limited rate, then the supply rails. */
-[[gnu::always_inline]] inline double advanceIntegrator (double integrator, double rate, double period,
-                                                        double positiveRail, double negativeRail) noexcept
+[[gnu::always_inline]] inline Doubles4 advanceIntegrator (Doubles4 integrator, Doubles4 rate, Doubles4 period,
+                                                          Doubles4 positiveRail, Doubles4 negativeRail) noexcept
 {
-    const double move = rate * period;
-    const bool againstRail = (integrator >= positiveRail && move > 0.0) || (integrator <= -negativeRail && move < 0.0);
-    const double step = againstRail ? 0.0 : move;
-    return Filter::flushSubnormal (std::clamp (integrator + step, -negativeRail, positiveRail));
+    const Doubles4 move = rate * period;
+    const Mask4 againstRail = ((integrator >= positiveRail) & (move > 0.0)) | ((integrator <= -negativeRail) & (move < 0.0));
+    const Doubles4 moved = integrator + (againstRail ? splat (0.0) : move);
+    const Doubles4 low = -negativeRail;
+    const Doubles4 held = moved < low ? low : (positiveRail < moved ? positiveRail : moved);
+    const Doubles4 threshold = splat (halfband::flushThreshold);
+    return (held < threshold) & (held > -threshold) ? splat (0.0) : held;
+}
+
+[[gnu::always_inline]] inline Doubles4 flush (Doubles4 x) noexcept
+{
+    const Doubles4 threshold = splat (halfband::flushThreshold);
+    return (x < threshold) & (x > -threshold) ? splat (0.0) : x;
 }
 
 /** Filter::tanhApprox's odd polynomial, for |x| <= 0.125. */
-[[gnu::always_inline]] inline double tanhPolynomial (double x) noexcept
+[[gnu::always_inline]] inline Doubles4 tanhPolynomial (Doubles4 x) noexcept
 {
-    const double x2 = x * x;
+    const Doubles4 x2 = x * x;
     return x * (1.0 + x2 * (-0.3333333333332179 + x2 * (0.13333333324711774
         + x2 * (-0.05396823040347857 + x2 * (0.02186657473197361 + x2 * -0.008696834841470337)))));
 }
 
-/** Filter::asymmetricSoftClip on n lanes, out[i] for x[i] with the lane's two
-    levels, exactly as lane by lane. Every lane first takes the polynomial
-    branch-free (the common case: op-amp levels sit well above the signal);
-    lanes whose argument lies past the polynomial's range then get the library
-    tanh, one by one. */
-[[gnu::always_inline]] inline void softClipLanes (const double* __restrict x, const double* __restrict positiveLevel,
-                                                  const double* __restrict negativeLevel, double* __restrict out,
-                                                  std::size_t n) noexcept
+/** Filter::asymmetricSoftClip on four lanes, exactly as lane by lane. The
+    polynomial covers the common case (op-amp levels sit well above the
+    signal); a lane whose argument lies past its range gets the library tanh. */
+[[gnu::always_inline]] inline Doubles4 softClip (Doubles4 x, Doubles4 positiveLevel, Doubles4 negativeLevel) noexcept
 {
-    double argument[Filter::maximumLanes];
-    double level[Filter::maximumLanes];
-    unsigned wide = 0;
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const double l = x[i] >= 0.0 ? positiveLevel[i] : negativeLevel[i];
-        const bool valid = l > 0.0 && l <= std::numeric_limits<double>::max();
-        const double t = x[i] / l;
-        const bool outside = t > 0.125 || t < -0.125;
-        out[i] = valid ? l * tanhPolynomial (t) : 0.0;
-        wide |= (unsigned) (valid && outside);
-        argument[i] = t;
-        level[i] = l;
-    }
-    if (wide == 0)
-        return;
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const double l = level[i];
-        const double t = argument[i];
-        if ((l > 0.0 && l <= std::numeric_limits<double>::max()) && (t > 0.125 || t < -0.125))
-            out[i] = l * std::tanh (t);
-    }
+    const Doubles4 level = x >= 0.0 ? positiveLevel : negativeLevel;
+    const Mask4 valid = (level > 0.0) & (level <= std::numeric_limits<double>::max());
+    const Doubles4 t = x / level;
+    Doubles4 out = valid ? level * tanhPolynomial (t) : splat (0.0);
+    const Mask4 wide = valid & ((t > 0.125) | (t < -0.125));
+    if (any (wide))
+        for (int k = 0; k < 4; ++k)
+            if (wide[k] != 0)
+                out[k] = level[k] * std::tanh (t[k]);
+    return out;
 }
 
-/** Filter::crossoverStep on n lanes: the residual of a lane moves only where
-    `moves` is set; the result is the stepped value. */
-[[gnu::always_inline]] inline void crossoverLanes (const double* x, const double* amount, double* state,
-                                                   const double* threshold, const double* coefficient,
-                                                   const double* moves, double* out, std::size_t n) noexcept
+/** Filter::crossoverStep on four lanes; the residual moves only where `moves`. */
+[[gnu::always_inline]] inline Doubles4 crossover (Doubles4 x, Doubles4 amount, Doubles4& state, Doubles4 threshold,
+                                                  Doubles4 coefficient, Mask4 moves) noexcept
 {
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const double sign = x[i] < -threshold[i] ? -1.0 : (x[i] > threshold[i] ? 1.0 : 0.0);
-        const double moved = Filter::flushSubnormal (std::clamp (state[i] + (sign - state[i]) * coefficient[i], -1.0, 1.0));
-        state[i] = moves[i] != 0.0 ? moved : state[i];
-        out[i] = x[i] + amount[i] * moved;
-    }
+    const Doubles4 sign = x < -threshold ? splat (-1.0) : (x > threshold ? splat (1.0) : splat (0.0));
+    const Doubles4 stepped = state + (sign - state) * coefficient;
+    const Doubles4 moved = flush (stepped < -1.0 ? splat (-1.0) : (1.0 < stepped ? splat (1.0) : stepped));
+    state = moves ? moved : state;
+    return x + amount * moved;
+}
+
+[[gnu::always_inline]] inline Doubles4 magnitude (Doubles4 x) noexcept
+{
+    return doublesOf (bitsOf (x) & 0x7FFFFFFFFFFFFFFFull);
 }
 } // namespace
 
-// Each stage is a loop over independent lanes with no branches, so the
-// compiler runs it on whole vectors; a lane's arithmetic is exactly that of a
-// filter rendered alone.
+// Lanes never meet, so each vector of four runs the whole step in registers;
+// a lane's arithmetic is exactly that of a filter rendered alone. Lanes past
+// the batch's count hold zeros (silent, no rails) and are dropped.
 QUARMELO_VECTOR_CLONES
 void Filter::runCoreStep (CoreLanes& c, const double* u, double* lowPass, double* bandPass) noexcept
 {
-    const std::size_t n = c.count;
-    double a[maximumLanes], b[maximumLanes];
-
-    // Op-amp outputs at the start of the step; a lane without crossover residual
-    // reuses those it cached at the end of the last step.
-    crossoverLanes (c.integrator1, c.residualAmount1, c.residual1, c.crossoverThreshold, c.crossoverCoefficient,
-                    c.nonlinear, a, n);
-    softClipLanes (a, c.positiveLevel, c.negativeLevel, c.e, n);
-    crossoverLanes (c.integrator2, c.residualAmount2, c.residual2, c.crossoverThreshold, c.crossoverCoefficient,
-                    c.nonlinear, a, n);
-    softClipLanes (a, c.positiveLevel, c.negativeLevel, c.d, n);
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < c.count; i += 4)
     {
-        c.e[i] = c.nonlinear[i] != 0.0 ? c.e[i] : c.bandPassCache[i];
-        c.d[i] = c.nonlinear[i] != 0.0 ? c.d[i] : c.lowPassCache[i];
+        const Doubles4 positive = load (c.positiveLevel + i), negative = load (c.negativeLevel + i);
+        const Doubles4 stagePositive = load (c.stagePositive + i), stageNegative = load (c.stageNegative + i);
+        const Doubles4 positiveRail = load (c.positiveRail + i), negativeRail = load (c.negativeRail + i);
+        const Doubles4 period = load (c.period + i), leak = load (c.leak + i);
+        const Doubles4 amount1 = load (c.residualAmount1 + i), amount2 = load (c.residualAmount2 + i);
+        const Doubles4 threshold = load (c.crossoverThreshold + i), coefficient = load (c.crossoverCoefficient + i);
+        const Mask4 nonlinear = load (c.nonlinear + i) != 0.0;
+        Doubles4 integrator1 = load (c.integrator1 + i), integrator2 = load (c.integrator2 + i);
+        Doubles4 residual1 = load (c.residual1 + i), residual2 = load (c.residual2 + i);
+        const Doubles4 input = load (u + i);
+
+        // Op-amp outputs at the start of the step; a lane without crossover
+        // residual reuses those it cached at the end of the last step.
+        const Doubles4 e1 = softClip (crossover (integrator1, amount1, residual1, threshold, coefficient, nonlinear), positive, negative);
+        const Doubles4 d1 = softClip (crossover (integrator2, amount2, residual2, threshold, coefficient, nonlinear), positive, negative);
+        const Doubles4 e = nonlinear ? e1 : load (c.bandPassCache + i);
+        const Doubles4 d = nonlinear ? d1 : load (c.lowPassCache + i);
+
+        // High-pass node into integrator 1.
+        const Doubles4 level = magnitude (input);
+        const Doubles4 damping = load (c.dampingBase + i) + load (c.dampingLevel + i) * (1.0 < level ? splat (1.0) : level);
+        const Doubles4 highPass = softClip (input - d - damping * e, stagePositive, stageNegative);
+        const Doubles4 rate1 = softClip ((highPass - integrator1 / leak) * load (c.omega1 + i), load (c.slew1Up + i), load (c.slew1Down + i));
+        integrator1 = advanceIntegrator (integrator1, rate1, period, positiveRail, negativeRail);
+
+        // Band-pass output, fed on to integrator 2.
+        const Doubles4 band = softClip (integrator1 + amount1 * residual1, positive, negative);
+        const Doubles4 bandFlushed = flush (band);
+        const Doubles4 fed = softClip (band, stagePositive, stageNegative);
+        const Doubles4 rate2 = softClip ((fed - integrator2 / leak) * load (c.omega2 + i), load (c.slew2Up + i), load (c.slew2Down + i));
+        integrator2 = advanceIntegrator (integrator2, rate2, period, positiveRail, negativeRail);
+
+        // Low-pass output.
+        const Doubles4 lowFlushed = flush (softClip (integrator2 + amount2 * residual2, positive, negative));
+
+        store (c.integrator1 + i, integrator1);
+        store (c.integrator2 + i, integrator2);
+        store (c.residual1 + i, residual1);
+        store (c.residual2 + i, residual2);
+        store (c.bandPassCache + i, bandFlushed);
+        store (c.lowPassCache + i, lowFlushed);
+        store (bandPass + i, bandFlushed);
+        store (lowPass + i, lowFlushed);
     }
-
-    // High-pass node into integrator 1.
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const double damping = c.dampingBase[i] + c.dampingLevel[i] * std::min (std::abs (u[i]), 1.0);
-        a[i] = u[i] - c.d[i] - damping * c.e[i];
-    }
-    softClipLanes (a, c.stagePositive, c.stageNegative, b, n);
-    for (std::size_t i = 0; i < n; ++i)
-        a[i] = (b[i] - c.integrator1[i] / c.leak[i]) * c.omega1[i];
-    softClipLanes (a, c.slew1Up, c.slew1Down, b, n);
-    for (std::size_t i = 0; i < n; ++i)
-        c.integrator1[i] = advanceIntegrator (c.integrator1[i], b[i], c.period[i], c.positiveRail[i], c.negativeRail[i]);
-
-    // Band-pass output, fed on to integrator 2.
-    for (std::size_t i = 0; i < n; ++i)
-        a[i] = c.integrator1[i] + c.residualAmount1[i] * c.residual1[i];
-    softClipLanes (a, c.positiveLevel, c.negativeLevel, b, n);
-    for (std::size_t i = 0; i < n; ++i)
-        c.bandPassCache[i] = bandPass[i] = flushSubnormal (b[i]);
-    softClipLanes (b, c.stagePositive, c.stageNegative, a, n);
-    for (std::size_t i = 0; i < n; ++i)
-        a[i] = (a[i] - c.integrator2[i] / c.leak[i]) * c.omega2[i];
-    softClipLanes (a, c.slew2Up, c.slew2Down, b, n);
-    for (std::size_t i = 0; i < n; ++i)
-        c.integrator2[i] = advanceIntegrator (c.integrator2[i], b[i], c.period[i], c.positiveRail[i], c.negativeRail[i]);
-
-    // Low-pass output.
-    for (std::size_t i = 0; i < n; ++i)
-        a[i] = c.integrator2[i] + c.residualAmount2[i] * c.residual2[i];
-    softClipLanes (a, c.positiveLevel, c.negativeLevel, b, n);
-    for (std::size_t i = 0; i < n; ++i)
-        c.lowPassCache[i] = lowPass[i] = flushSubnormal (b[i]);
 }
 } // namespace vornith::dsp::polivoks

@@ -26,8 +26,5 @@ struct Filter::CoreLanes
     double integrator1[size], integrator2[size];
     double residual1[size], residual2[size];
     double bandPassCache[size], lowPassCache[size];
-
-    // Op-amp outputs of the step in progress.
-    double e[size], d[size];
 };
 } // namespace vornith::dsp::polivoks

@@ -148,11 +148,12 @@ bool Filter::renderSameRate (Filter* const* filters, const double* inputs, doubl
         for (std::size_t i = 0; i < count; ++i)
             internal[i][j] = filters[i]->shapeInternalInput (internal[i][j]);
 
-    CoreLanes core;
+    // Lanes past the count stay zero: the core step runs whole vectors of four.
+    CoreLanes core {};
     core.count = count;
     for (std::size_t i = 0; i < count; ++i)
         filters[i]->loadCore (core, i);
-    double input[maximumLanes], low[maximumLanes], band[maximumLanes];
+    double input[maximumLanes] {}, low[maximumLanes], band[maximumLanes];
     for (int j = 0; j < factor; ++j)
     {
         for (std::size_t i = 0; i < count; ++i)
