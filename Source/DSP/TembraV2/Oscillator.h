@@ -155,7 +155,7 @@ public:
     static void advanceSilentFramesTogether (Oscillator* const* copies, std::size_t count, std::size_t steps) noexcept;
     /** A sounding copy whose frames depend on nothing but its own rows and
         drift: analog waveforms other than noise (its noise held back), no lent
-        sources, drift (if any) in its full per-sample form. Such copies can
+        sources, drift (if any) in its full or reduced form. Such copies can
         render a stretch of frames ahead. */
     bool analogFramesCanRunAhead() const noexcept;
     /** `steps` frames of up to eight such copies with the same waveforms, rows
@@ -166,6 +166,40 @@ public:
     static bool renderAnalogFramesTogether (Oscillator* const* copies, std::size_t count, std::size_t steps,
                                             float* out, std::size_t rowStride) noexcept;
     static constexpr std::size_t maximumAheadSteps = 64;
+
+    /** The reduced drift's interpolation between its control points. */
+    struct ReducedDriftState
+    {
+        std::uint32_t countdown = 0;
+        double ratio[rowCount] {};
+        double targetRatio[rowCount] {};
+        double ratioStep[rowCount] {};
+        std::uint64_t updateCount = 0;
+    };
+    ReducedDriftState reducedDriftState() const noexcept
+    {
+        ReducedDriftState s;
+        s.countdown = reducedCountdown;
+        s.updateCount = reducedUpdateCount;
+        for (std::size_t r = 0; r < rowCount; ++r)
+        {
+            s.ratio[r] = reducedRatio[r];
+            s.targetRatio[r] = reducedTargetRatio[r];
+            s.ratioStep[r] = reducedRatioStep[r];
+        }
+        return s;
+    }
+    void restoreReducedDriftState (const ReducedDriftState& s) noexcept
+    {
+        reducedCountdown = s.countdown;
+        reducedUpdateCount = s.updateCount;
+        for (std::size_t r = 0; r < rowCount; ++r)
+        {
+            reducedRatio[r] = s.ratio[r];
+            reducedTargetRatio[r] = s.targetRatio[r];
+            reducedRatioStep[r] = s.ratioStep[r];
+        }
+    }
 
     static double polyBlep (double t, double dt) noexcept
     {

@@ -349,10 +349,7 @@ void Oscillator::advanceNoiseStepsTogether (Oscillator* const* copies, std::size
 
 bool Oscillator::analogFramesCanRunAhead() const noexcept
 {
-    // Drift is taken in its full form only; the reduced form interpolates on
-    // its own clock.
-    if (! isReady() || ! noteActive || copySilent || wavetableRowMask != 0 || oneShotRowMask != 0
-        || (drift.getDepth() != 0.0 && reducedDriftProcessing) || ! noiseHeldBack)
+    if (! isReady() || ! noteActive || copySilent || wavetableRowMask != 0 || oneShotRowMask != 0 || ! noiseHeldBack)
         return false;
     for (const auto& row : rows)
         if (row.waveform < triangle || row.waveform > sine || row.waveform == whiteNoise || row.waveform == pinkNoise)
@@ -376,44 +373,73 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
     }
 
     // Drifting copies: the increments of every sample, formed as the batch
-    // forms them (drift step, 2^(cents / 1200) through the batch exponential,
-    // base increment times ratio). Nothing else moves the drift meanwhile.
+    // forms them (full drift: drift step, 2^(cents / 1200) through the batch
+    // exponential; reduced drift: its interpolated ratio; then base increment
+    // times ratio). Nothing else moves the drift meanwhile.
     bool anyDrift = false;
     for (std::size_t k = 0; k < count; ++k)
         anyDrift = anyDrift || copies[k]->drift.getDepth() != 0.0;
     Lanes4 drifted[maximumAheadSteps][rowCount][2];
     OscillatorDrift driftBefore[copyLanes];
+    ReducedDriftState reducedBefore[copyLanes];
     if (anyDrift)
     {
-        for (std::size_t k = 0; k < count; ++k)
-            driftBefore[k] = copies[k]->drift;
         if (steps > maximumAheadSteps)
             return false;
-        OscillatorDrift* drifts[copyLanes];
         for (std::size_t k = 0; k < count; ++k)
         {
-            copies[k]->updateBaseIncrements();
-            drifts[k] = &copies[k]->drift;
+            driftBefore[k] = copies[k]->drift;
+            reducedBefore[k] = copies[k]->reducedDriftState();
         }
-        // Drift cents of every copy and sample, then all their ratios through
-        // one exponential pass; a copy without drift keeps its base increment.
+        OscillatorDrift* fullDrifts[copyLanes];
+        std::size_t fullPosition[copyLanes] {};
+        std::size_t fullCount = 0;
+        for (std::size_t k = 0; k < count; ++k)
+        {
+            auto& copy = *copies[k];
+            copy.updateBaseIncrements();
+            if (! copy.reducedDriftProcessing)
+            {
+                fullPosition[k] = fullCount;
+                fullDrifts[fullCount++] = &copy.drift;
+            }
+        }
+        // Full drift: cents of every copy and sample, then all their ratios
+        // through one exponential pass.
         double exponents[copyLanes * 3 * maximumAheadSteps];
         double ratios[copyLanes * 3 * maximumAheadSteps];
-        OscillatorDrift::advanceTogether (drifts, count, steps, exponents);
-        const std::size_t values = 3 * steps * count;
+        OscillatorDrift::advanceTogether (fullDrifts, fullCount, steps, exponents);
+        const std::size_t values = 3 * steps * fullCount;
         for (std::size_t j = 0; j < values; ++j)
             exponents[j] = exponents[j] / 1200.0;
         exp2Batch (ratios, exponents, (int) values);
         for (std::size_t k = 0; k < copyLanes; ++k)
         {
             auto* copy = k < count ? copies[k] : nullptr;
-            const bool drifting = copy != nullptr && copy->drift.getDepth() != 0.0;
-            const double* ratio = ratios + 3 * steps * k;
+            if (copy == nullptr)
+            {
+                // Spare lanes run a harmless row and are dropped.
+                for (std::size_t i = 0; i < steps; ++i)
+                    for (std::size_t r = 0; r < rowCount; ++r)
+                        drifted[i][r][k / 4][k % 4] = 0.01;
+                continue;
+            }
+            const bool drifting = copy->drift.getDepth() != 0.0;
+            if (drifting && copy->reducedDriftProcessing)
+            {
+                for (std::size_t i = 0; i < steps; ++i)
+                {
+                    const auto increments = copy->driftedIncrements (copy->advanceReducedDriftRatios());
+                    for (std::size_t r = 0; r < rowCount; ++r)
+                        drifted[i][r][k / 4][k % 4] = increments[r];
+                }
+                continue;
+            }
+            const double* ratio = ratios + 3 * steps * fullPosition[k];
             for (std::size_t i = 0; i < steps; ++i)
                 for (std::size_t r = 0; r < rowCount; ++r)
-                    drifted[i][r][k / 4][k % 4] = copy == nullptr ? 0.01
-                                                 : drifting     ? copy->baseIncrement[r] * ratio[3 * i + r]
-                                                                : copy->baseIncrement[r];
+                    drifted[i][r][k / 4][k % 4] = drifting ? copy->baseIncrement[r] * ratio[3 * i + r]
+                                                           : copy->baseIncrement[r];
         }
     }
     for (std::size_t k = 0; k < copyLanes; ++k)
@@ -446,7 +472,10 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
     {
         if (anyDrift)
             for (std::size_t k = 0; k < count; ++k)
+            {
                 copies[k]->drift = driftBefore[k];
+                copies[k]->restoreReducedDriftState (reducedBefore[k]);
+            }
         return false;
     }
 
