@@ -257,43 +257,61 @@ struct ChannelLanes
 };
 } // namespace
 
+bool WearColour::glidesSettled() const noexcept
+{
+    // A frame's glide step moves neither the amount nor the wet share, neither snaps to 0,
+    // and the coefficients belong to this amount: every frame of the block then sees the
+    // same coefficients and runs the colour.
+    return amount + smoothing * (targetAmount - amount) == amount
+           && wetShare + smoothing * (targetWetShare - wetShare) == wetShare && amount == coefficientAmount
+           && amount != 0.0 && wetShare != 0.0 && ! (targetAmount == 0.0 && amount < 1.0e-9)
+           && ! (targetWetShare == 0.0 && wetShare < 1.0e-9);
+}
+
+// While the glides are settled the block runs in passes over short stretches (the drift
+// and level first, then the saturation and air, each magnetic stage, the low-pass and
+// output), so the long per-frame chain of divisions, curve look-ups and filters of one
+// frame overlaps the next frame's instead of waiting on it. Each frame gets the same
+// steps either way.
 QUARMELO_VECTOR_CLONES
 void WearColour::processBlock (float* left, float* right, std::size_t n) noexcept
 {
     ChannelLanes lanes;
     lanes.load (channels);
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        if (! advanceFrame())
-            continue;
 
-        // processChannel
-        Double2 x { (double) left[i], (double) right[i] };
+    const auto cleanInput = [] (float l, float r) noexcept
+    {
+        const Double2 x { (double) l, (double) r };
         const Double2 low = splat (-16.0), high = splat (16.0);
-        x = absOf (x) <= splat (std::numeric_limits<double>::max()) ? (x < low ? low : (high < x ? high : x)) : splat (0.0);
+        return absOf (x) <= splat (std::numeric_limits<double>::max()) ? (x < low ? low : (high < x ? high : x)) : splat (0.0);
+    };
+    // processChannel up to the magnetic stages: the gentle saturation and the air.
+    const auto saturateWithAir = [this, &lanes] (Double2 x, double gain, double asymmetryNow) noexcept
+    {
         const double s1 = ageCurve;
         const Double2 driven = splat (drive) * x;
         const Double2 tanhDriven { std::tanh (driven[0]), std::tanh (driven[1]) };
-        const Double2 h = (x + splat (0.22 * s1) * (tanhDriven / splat (drive) - x + splat (asymmetry) * x * x / (x * x + splat (1.0))))
-                          * splat (levelGain);
+        const Double2 h = (x + splat (0.22 * s1) * (tanhDriven / splat (drive) - x + splat (asymmetryNow) * x * x / (x * x + splat (1.0))))
+                          * splat (gain);
         lanes.air = onePole (lanes.air, h, airPole);
-        Double2 p = h + splat (0.14 * s1) * (lanes.air - h);
-
-        // processCurveStage, twice
-        for (std::size_t k = 0; k < 2; ++k)
-        {
-            const Double2 u = p;
-            lanes.emphasis[k] = onePole (lanes.emphasis[k], u, emphasisPole);
-            const Double2 v = u + splat (emphasis) * (u - lanes.emphasis[k]);
-            const Double2 y = splat (curveScale) * v;
-            const Double2 m { magneticStep (y[0], channels[0].stages[k]), magneticStep (y[1], channels[1].stages[k]) };
-            const Double2 v2 = v + splat (heavyCurve) * (m / splat (curveScale) - v);
-            lanes.deEmphasis[k] = onePole (lanes.deEmphasis[k], v2, deEmphasisPole);
-            const Double2 shaped = (v2 + splat (emphasis) * lanes.deEmphasis[k]) / splat (1.0 + emphasis);
-            lanes.tone[k] = onePole (lanes.tone[k], shaped, tonePole);
-            p = u + splat (heavyCurve) * (shaped + splat (0.65) * (lanes.tone[k] - shaped) - u);
-        }
-
+        return h + splat (0.14 * s1) * (lanes.air - h);
+    };
+    // processCurveStage for stage k.
+    const auto curveStage = [this, &lanes] (Double2 u, std::size_t k) noexcept
+    {
+        lanes.emphasis[k] = onePole (lanes.emphasis[k], u, emphasisPole);
+        const Double2 v = u + splat (emphasis) * (u - lanes.emphasis[k]);
+        const Double2 y = splat (curveScale) * v;
+        const Double2 m { magneticStep (y[0], channels[0].stages[k]), magneticStep (y[1], channels[1].stages[k]) };
+        const Double2 v2 = v + splat (heavyCurve) * (m / splat (curveScale) - v);
+        lanes.deEmphasis[k] = onePole (lanes.deEmphasis[k], v2, deEmphasisPole);
+        const Double2 shaped = (v2 + splat (emphasis) * lanes.deEmphasis[k]) / splat (1.0 + emphasis);
+        lanes.tone[k] = onePole (lanes.tone[k], shaped, tonePole);
+        return u + splat (heavyCurve) * (shaped + splat (0.65) * (lanes.tone[k] - shaped) - u);
+    };
+    // processChannel after the magnetic stages: the falling low-pass, DC block and mix.
+    const auto lowpassAndMix = [this, &lanes] (Double2 p, Double2 x) noexcept
+    {
         Double2 z = p;
         for (std::size_t k = 0; k < 3; ++k)
         {
@@ -307,11 +325,53 @@ void WearColour::processBlock (float* left, float* right, std::size_t n) noexcep
         const Double2 q = p + splat (heavyCurve) * (z - p);
         lanes.dcState = flushState (splat (dcPole) * lanes.dcState + (q - lanes.dcPrevious));
         lanes.dcPrevious = flushState (q);
-        const Double2 result = x + splat (wetShare) * (q + splat (0.12 * s1) * (lanes.dcState - q) - x);
-
+        return x + splat (wetShare) * (q + splat (0.12 * ageCurve) * (lanes.dcState - q) - x);
+    };
+    const auto store = [] (Double2 result, float& l, float& r) noexcept
+    {
         const float outLeft = (float) result[0], outRight = (float) result[1];
-        left[i] = std::fabs (outLeft) < 1.0e-12f ? 0.0f : outLeft;
-        right[i] = std::fabs (outRight) < 1.0e-12f ? 0.0f : outRight;
+        l = std::fabs (outLeft) < 1.0e-12f ? 0.0f : outLeft;
+        r = std::fabs (outRight) < 1.0e-12f ? 0.0f : outRight;
+    };
+
+    if (! glidesSettled())
+    {
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            if (! advanceFrame())
+                continue;
+            const Double2 x = cleanInput (left[i], right[i]);
+            const Double2 p = curveStage (curveStage (saturateWithAir (x, levelGain, asymmetry), 0), 1);
+            store (lowpassAndMix (p, x), left[i], right[i]);
+        }
+        lanes.store (channels);
+        return;
+    }
+
+    constexpr std::size_t stretch = 64;
+    double gains[stretch], asymmetries[stretch];
+    Double2 inputs[stretch], stage[stretch];
+    for (std::size_t start = 0; start < n; start += stretch)
+    {
+        const std::size_t m = std::min (stretch, n - start);
+        float* l = left + start;
+        float* r = right + start;
+        for (std::size_t i = 0; i < m; ++i)
+        {
+            advanceFrame(); // settled: every frame runs the colour
+            gains[i] = levelGain;
+            asymmetries[i] = asymmetry;
+        }
+        for (std::size_t i = 0; i < m; ++i)
+        {
+            inputs[i] = cleanInput (l[i], r[i]);
+            stage[i] = saturateWithAir (inputs[i], gains[i], asymmetries[i]);
+        }
+        for (std::size_t k = 0; k < 2; ++k)
+            for (std::size_t i = 0; i < m; ++i)
+                stage[i] = curveStage (stage[i], k);
+        for (std::size_t i = 0; i < m; ++i)
+            store (lowpassAndMix (stage[i], inputs[i]), l[i], r[i]);
     }
     lanes.store (channels);
 }

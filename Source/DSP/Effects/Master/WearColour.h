@@ -57,6 +57,9 @@ private:
     /** Steps the glides, the drift and the coefficients for one frame; false when the
         frame passes untouched. */
     bool advanceFrame() noexcept;
+    /** True when no frame of a block would move the amount, the wet share or the
+        coefficients, and every frame runs the colour. */
+    bool glidesSettled() const noexcept;
     double processChannel (double sample, double gain, ChannelState& state) const noexcept;
     double processCurveStage (double input, CurveStageState& state) const noexcept;
 
