@@ -3,6 +3,7 @@
 #include "DSP/Common/DspMath.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace zarni::dsp::utility_filter
@@ -39,6 +40,11 @@ Filter::Output outputKind (std::int32_t mode) noexcept
 bool isOnePole (std::int32_t mode) noexcept { return mode == 0 || mode == 3; }
 bool isFourPole (std::int32_t mode) noexcept { return mode == 2 || mode == 5 || mode == 7 || mode == 9; }
 bool isButterworthPair (std::int32_t mode) noexcept { return mode == 2 || mode == 5; }
+
+bool sameBits (double a, double b) noexcept
+{
+    return std::bit_cast<std::uint64_t> (a) == std::bit_cast<std::uint64_t> (b);
+}
 } // namespace
 
 Filter::Filter() noexcept
@@ -53,6 +59,10 @@ double Filter::driveAmount (double driveDb) noexcept
 
 double Filter::smooth (double current, double target, double coefficient) noexcept
 {
+    // A glide that has arrived stays there (the step below would give the
+    // target back too).
+    if (current == target)
+        return target;
     current += (target - current) * coefficient;
     if (std::abs (current - target) < std::max (std::abs (target), 1.0) * 1.0e-10)
         current = target;
@@ -62,6 +72,15 @@ double Filter::smooth (double current, double target, double coefficient) noexce
 void Filter::clampParameters (const Parameters& requested, bool forceDerived) noexcept
 {
     using vornith::dsp::sanitise;
+
+    // The voice hands the same targets over sample after sample; clamping
+    // them again would give the same fields and derive nothing new.
+    if (! forceDerived && lastRequestValid && sameBits (requested.cutoffHz, lastRequest.cutoffHz)
+        && sameBits (requested.resonance, lastRequest.resonance) && sameBits (requested.driveDb, lastRequest.driveDb)
+        && requested.mode == lastRequest.mode)
+        return;
+    lastRequest = requested;
+    lastRequestValid = true;
 
     const double cutoff = sanitise (requested.cutoffHz, 20.0, 0.45 * sampleRate, 1000.0);
     if (forceDerived || cutoff != parameters.cutoffHz)
@@ -159,6 +178,17 @@ double Filter::section (State& state, double x, const Coefficients& c, Output ty
     return low;
 }
 
+void Filter::sectionCoefficients (std::int32_t mode, double g, double r, Coefficients& first,
+                                  Coefficients& second) noexcept
+{
+    const double f = sectionShape (mode);
+    const double firstDamping = isButterworthPair (mode) ? butterworthFirstDamping : 1.0 / ((4.0 - f) * r * r + f);
+    first = coefficients (g, firstDamping);
+    second = ! isFourPole (mode)       ? Coefficients {}
+           : isButterworthPair (mode) ? coefficients (g, 1.0 / (fourPoleResonanceSpan * r * r + fourPoleSecondDamping))
+                                      : first;
+}
+
 void Filter::render (Bank& bank, double& left, double& right, double g, double r) noexcept
 {
     const std::int32_t mode = bank.mode;
@@ -187,15 +217,17 @@ void Filter::render (Bank& bank, double& left, double& right, double g, double r
         return;
     }
 
-    const double f = sectionShape (mode);
-    const double firstDamping = isButterworthPair (mode) ? butterworthFirstDamping : 1.0 / ((4.0 - f) * r * r + f);
-    const Coefficients first = coefficients (g, firstDamping);
+    auto& tuning = bank.tuning;
+    if (tuning.mode != mode || tuning.tanBits != std::bit_cast<std::uint64_t> (g)
+        || tuning.resonanceBits != std::bit_cast<std::uint64_t> (r))
+    {
+        sectionCoefficients (mode, g, r, bank.first, bank.second);
+        tuning = { std::bit_cast<std::uint64_t> (g), std::bit_cast<std::uint64_t> (r), mode };
+    }
+    const Coefficients& first = bank.first;
+    const Coefficients& second = bank.second;
     const Output kind = outputKind (mode);
     const bool twoSections = isFourPole (mode);
-    Coefficients second;
-    if (twoSections)
-        second = isButterworthPair (mode) ? coefficients (g, 1.0 / (fourPoleResonanceSpan * r * r + fourPoleSecondDamping))
-                                          : first;
 
     for (int c = 0; c < 2; ++c)
     {

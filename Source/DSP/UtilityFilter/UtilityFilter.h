@@ -36,14 +36,6 @@ public:
         double s2 = 0.0;
     };
 
-    /** Left section 1, left section 2, right section 1, right section 2, and the
-        mode these sections compute. */
-    struct Bank
-    {
-        std::array<State, 4> states {};
-        std::int32_t mode = 0;
-    };
-
     /** One state-variable section's coefficients. */
     struct Coefficients
     {
@@ -51,6 +43,26 @@ public:
         double a2 = 0.0;
         double a3 = 0.0;
         double k = 0.0;
+    };
+
+    /** Left section 1, left section 2, right section 1, right section 2, and the
+        mode these sections compute. */
+    struct Bank
+    {
+        std::array<State, 4> states {};
+        std::int32_t mode = 0;
+
+        // The sections' coefficients and the tuning, resonance and mode they
+        // were formed for: held settings reuse them instead of dividing again.
+        struct Tuning
+        {
+            std::uint64_t tanBits = ~0ull;
+            std::uint64_t resonanceBits = ~0ull;
+            std::int32_t mode = -1;
+        };
+        Tuning tuning;
+        Coefficients first;
+        Coefficients second;
     };
 
     /** Which response a section hands on. */
@@ -78,6 +90,9 @@ public:
     static Coefficients coefficients (double g, double damping) noexcept;
     static double section (State& state, double x, const Coefficients& c, Output type) noexcept;
     static void render (Bank& bank, double& left, double& right, double g, double resonance) noexcept;
+    /** The two sections' coefficients for a tuning g, resonance and mode. */
+    static void sectionCoefficients (std::int32_t mode, double g, double resonance, Coefficients& first,
+                                     Coefficients& second) noexcept;
     static double driveAmount (double driveDb) noexcept;
 
     /** Starts the fade to a freshly cleared bank when the target mode differs
@@ -90,6 +105,9 @@ private:
     void clearBanks() noexcept;
 
     Parameters parameters;
+    // The last request as given: the same request again changes nothing.
+    Parameters lastRequest;
+    bool lastRequestValid = false;
     std::array<Bank, 2> banks {};
     double sampleRate = 48000.0;
     double smoothing = 1.0;

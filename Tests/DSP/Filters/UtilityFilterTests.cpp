@@ -286,3 +286,61 @@ TEST (UtilityFilter, TinyValuesFlushAtTheUtilityThreshold)
     quiet.processFrame (l, r);
     EXPECT_EQ (l, 0.0);
 }
+
+TEST (UtilityFilter, HeldSettingsRenderAsFreshlyAppliedOnes)
+{
+    // A filter given the same targets every sample (as the voice does) keeps
+    // what it derived from them; it must sound exactly like one that is given
+    // each change once, including a return to earlier targets, a new rate and
+    // every mode (one-pole, sections, four-pole pairs).
+    struct Step { Parameters p; int samples; };
+    for (int mode = 0; mode < Filter::modeCount; ++mode)
+    {
+        SCOPED_TRACE (mode);
+        const Parameters a { 800.0, 0.6, 3.0, mode };
+        const Parameters b { 2500.0, 0.2, 0.0, mode };
+        const Parameters c { 800.0, 0.6, 3.0, (mode + 3) % Filter::modeCount };
+        const Step steps[] = { { a, 300 }, { b, 200 }, { a, 400 }, { c, 500 }, { a, 300 } };
+
+        Filter heldEverySample, givenOnce;
+        ASSERT_TRUE (heldEverySample.prepare (48000.0));
+        ASSERT_TRUE (givenOnce.prepare (48000.0));
+        bool identical = true;
+        int n = 0;
+        for (const auto& step : steps)
+        {
+            givenOnce.setParameters (step.p);
+            for (int i = 0; i < step.samples; ++i, ++n)
+            {
+                heldEverySample.setParameters (step.p);
+                double l1 = std::sin (0.05 * n), r1 = std::cos (0.031 * n);
+                double l2 = l1, r2 = r1;
+                heldEverySample.processFrame (l1, r1);
+                givenOnce.processFrame (l2, r2);
+                identical = identical && l1 == l2 && r1 == r2;
+            }
+        }
+        EXPECT_TRUE (identical);
+
+        // After a new rate the same request is clamped and derived afresh.
+        const Parameters high { 30000.0, 0.5, 0.0, mode };
+        Filter moved, fresh;
+        ASSERT_TRUE (moved.prepare (48000.0));
+        moved.setParameters (high);
+        ASSERT_TRUE (moved.prepare (96000.0));
+        moved.setParameters (high);
+        moved.reset();
+        ASSERT_TRUE (fresh.prepare (96000.0));
+        fresh.setParameters (high);
+        fresh.reset();
+        EXPECT_EQ (moved.targetParameters().cutoffHz, fresh.targetParameters().cutoffHz);
+        for (int i = 0; i < 64; ++i)
+        {
+            double l1 = std::sin (0.2 * i), r1 = 0.0, l2 = l1, r2 = 0.0;
+            moved.processFrame (l1, r1);
+            fresh.processFrame (l2, r2);
+            identical = identical && l1 == l2;
+        }
+        EXPECT_TRUE (identical);
+    }
+}
