@@ -1,6 +1,8 @@
 // Import of a 10 s stereo file to a decoded, interned sample, and reading the
 // payload of a full three-lane set. Both run on sample workers or the state
-// loading thread; the aim is well under 200 ms each.
+// loading thread; the aim is well under 200 ms each. The zlib stream of an
+// import is made in the background once the lane plays; its cost is measured
+// on its own.
 
 #include "State/Samples/OneShotState.h"
 
@@ -57,8 +59,9 @@ void importTenSecondStereoFile (benchmark::State& state)
     for (auto _ : state)
     {
         juce::String error;
-        // Every round decodes, hashes, compresses and interns afresh: the
-        // previous asset is gone before the next import starts.
+        // Every round decodes, hashes and interns afresh: the previous asset
+        // is gone before the next import starts. The lane plays from here;
+        // the stored stream is made afterwards (see below).
         auto asset = OneShotState::decodeFile (file, 60, error);
         if (asset.sample == nullptr)
             state.SkipWithError (error.toRawUTF8());
@@ -67,6 +70,29 @@ void importTenSecondStereoFile (benchmark::State& state)
     file.deleteFile();
 }
 BENCHMARK (importTenSecondStereoFile)->Arg (16)->Arg (24)->Unit (benchmark::kMillisecond);
+
+void compressImportedTenSecondStereoFile (benchmark::State& state)
+{
+    // What a sample worker does after an import is playing: the zlib stream
+    // that saved state will carry. Each round imports a new copy first
+    // (outside the measurement) so the stream is really made.
+    const auto file = writeWav (tone (tenSeconds, 1), 24);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        juce::String error;
+        auto asset = OneShotState::decodeFile (file, 60, error);
+        if (asset.sample == nullptr)
+            state.SkipWithError (error.toRawUTF8());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize (asset.resource->compressedPcm().getSize());
+        state.PauseTiming();
+        asset = {};
+        state.ResumeTiming();
+    }
+    file.deleteFile();
+}
+BENCHMARK (compressImportedTenSecondStereoFile)->Unit (benchmark::kMillisecond);
 
 juce::String fullSetPayload()
 {

@@ -12,17 +12,16 @@ bool singleLine (const juce::String& text)
     return ! text.containsChar ('\r') && ! text.containsChar ('\n');
 }
 
+// Any sample that passes the checks stays within the stored limit once
+// compressed, which is why compression can wait until the stream is needed.
+static_assert (OneShotPcm::compressedBound (OneShotPcm::maxPcmBytes) <= OneShotAudioResource::maxCompressedBytes);
+
 std::shared_ptr<const OneShotAudioResource> buildResource (const std::shared_ptr<const dsp::oneshot::AudioData>& audio,
-                                                           const juce::MemoryBlock& pcm,
                                                            const juce::String& sha256)
 {
     auto resource = std::make_shared<OneShotAudioResource>();
     resource->audio = audio;
     resource->sha256 = sha256;
-    if (! OneShotPcm::compress (pcm, resource->compressedPcm)
-        || resource->compressedPcm.getSize() > OneShotAudioResource::maxCompressedBytes)
-        return nullptr;
-
     fillWaveform (*resource);
     return OneShotResourceCache::internResource (std::move (resource));
 }
@@ -33,14 +32,13 @@ OneShotAsset makeAsset (std::shared_ptr<const dsp::oneshot::Sample> sample, cons
     if (sample == nullptr || ! sample->valid() || ! OneShotPcm::valuesInRange (*sample->audio))
         return {};
 
-    const auto pcm = OneShotPcm::interleave (*sample->audio);
-    const auto sha256 = OneShotPcm::sha256Hex (pcm);
+    const auto sha256 = OneShotPcm::sha256Hex (OneShotPcm::interleave (*sample->audio));
     const int channels = sample->audio->right.empty() ? 1 : 2;
     const auto key = OneShotResourceCache::resourceKey (sha256, sample->audio->left.size(), channels);
 
     auto resource = OneShotResourceCache::cachedResource (key);
     if (resource == nullptr)
-        resource = buildResource (sample->audio, pcm, sha256);
+        resource = buildResource (sample->audio, sha256);
     if (resource == nullptr)
         return {};
 

@@ -1,7 +1,10 @@
 #include "State/Samples/OneShotAudioResource.h"
 
+#include "State/Samples/OneShotPcm.h"
+
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
 namespace vornith::state
 {
@@ -43,6 +46,35 @@ void fillColumns (const dsp::oneshot::AudioData& audio,
 std::size_t OneShotAudioResource::decodedBytes() const noexcept
 {
     return audio != nullptr ? (audio->left.size() + audio->right.size()) * sizeof (float) : 0;
+}
+
+const juce::MemoryBlock& OneShotAudioResource::compressedPcm() const
+{
+    std::call_once (compressOnce, [this]
+    {
+        if (audio == nullptr)
+            return;
+        juce::MemoryBlock stream;
+        if (! OneShotPcm::compress (OneShotPcm::interleave (*audio), stream))
+            throw std::bad_alloc();
+        compressed = std::move (stream);
+    });
+    return compressed;
+}
+
+void OneShotAudioResource::setCompressedPcm (juce::MemoryBlock stream)
+{
+    compressed = std::move (stream);
+    streamGiven = true;
+    std::call_once (compressOnce, [] {});
+}
+
+std::size_t OneShotAudioResource::compressedBytesEstimate() const noexcept
+{
+    if (streamGiven)
+        return compressed.getSize();
+    const auto pcmBytes = decodedBytes();
+    return pcmBytes > 0 ? OneShotPcm::compressedBound (pcmBytes) : 0;
 }
 
 void fillWaveform (OneShotAudioResource& resource)

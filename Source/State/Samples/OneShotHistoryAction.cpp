@@ -24,7 +24,7 @@ std::size_t resourceBytes (const OneShotAudioResource& resource) noexcept
     std::size_t floats = 0;
     if (resource.audio != nullptr)
         floats = (resource.audio->left.capacity() + resource.audio->right.capacity()) * sizeof (float);
-    return (floats / 4) * 4 + resource.compressedPcm.getSize() + utf8Bytes (resource.sha256) + 34856;
+    return (floats / 4) * 4 + resource.compressedBytesEstimate() + utf8Bytes (resource.sha256) + 34856;
 }
 
 std::size_t previewBytes (const preview::OneShotPreview& preview) noexcept

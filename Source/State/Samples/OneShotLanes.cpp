@@ -134,6 +134,24 @@ void preparePass (const OneShotState::Shared::Pending& request, bool wavetableMo
             variation.preview = makePreview (variation);
 }
 
+/** The audio of a finished load, each resource once. Imported audio has no
+    stored stream yet: a sample worker compresses it once the lane plays, so
+    saving the state later finds it ready. */
+std::vector<std::shared_ptr<const OneShotAudioResource>> preparedResources (const Prepared& prepared)
+{
+    std::vector<std::shared_ptr<const OneShotAudioResource>> resources;
+    auto add = [&resources] (const OneShotAsset& asset)
+    {
+        if (asset.resource != nullptr
+            && std::find (resources.begin(), resources.end(), asset.resource) == resources.end())
+            resources.push_back (asset.resource);
+    };
+    add (prepared.asset);
+    for (const auto& variation : prepared.roundRobin)
+        add (variation);
+    return resources;
+}
+
 bool laneUnchanged (const OneShotBundle& before, std::size_t lane, const Prepared& prepared, Operation operation)
 {
     const auto& old = before.assets[lane];
@@ -380,6 +398,19 @@ void OneShotState::runLaneWorker (const std::shared_ptr<Shared>& sharedState, st
             preparePass (request, s.wavetableMode, currentAsset, currentRoundRobin, prepared);
             if (prepared.error.isEmpty())
                 publishPrepared (sharedState, lane, request, generation, prepared.asset, prepared.roundRobin, prepared.error);
+            if (prepared.error.isEmpty() && request.operation == LaneOperation::load)
+                for (auto& resource : preparedResources (prepared))
+                    sampleWorkers().addJob ([resource]
+                    {
+                        try
+                        {
+                            resource->compressedPcm();
+                        }
+                        catch (const std::exception&)
+                        {
+                            // Saving tries again; the lane plays meanwhile.
+                        }
+                    });
         }
         catch (const std::exception&)
         {

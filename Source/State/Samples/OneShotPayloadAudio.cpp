@@ -4,6 +4,9 @@
 #include "State/Samples/OneShotPlaybackCodec.h"
 #include "State/Samples/OneShotResourceCache.h"
 
+#include <array>
+#include <cstdint>
+
 namespace vornith::state
 {
 namespace
@@ -19,9 +22,22 @@ std::nullptr_t fail (juce::String& error, const char* sentence)
     return nullptr;
 }
 
+constexpr std::uint8_t notBase64 = 0xff;
+
+/** The value of every standard Base64 character, notBase64 for all others. */
+constexpr std::array<std::uint8_t, 256> base64Values = []
+{
+    std::array<std::uint8_t, 256> values {};
+    values.fill (notBase64);
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::uint8_t i = 0; i < 64; ++i)
+        values[(std::size_t) (unsigned char) alphabet[i]] = i;
+    return values;
+}();
+
 bool base64Character (juce::juce_wchar c) noexcept
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+    return c < 256 && base64Values[(std::size_t) c] != notBase64;
 }
 } // namespace
 
@@ -30,12 +46,35 @@ bool OneShotPayloadAudio::decodeBase64 (const juce::String& text, juce::MemoryBl
     if (! strictBase64 (text))
         return false;
 
-    // Decoded straight into the result, sized up front: the text may stand
-    // for 16 MiB.
-    bytes.reset();
-    juce::MemoryOutputStream output (bytes, false);
-    output.preallocate (text.getNumBytesAsUTF8() / 4 * 3 + 3);
-    return juce::Base64::convertFromBase64 (output, text);
+    // A stored sample is up to 22 million characters: one pass over a table,
+    // straight into a block of the exact size (the same bytes as
+    // juce::Base64, including which bits of a padded group are dropped).
+    const auto* source = reinterpret_cast<const unsigned char*> (text.toRawUTF8());
+    const auto length = text.getNumBytesAsUTF8();
+    const std::size_t padding = length == 0 ? 0 : (std::size_t) (source[length - 1] == '=') + (std::size_t) (source[length - 2] == '=');
+    bytes.setSize (length / 4 * 3 - padding, false);
+    auto* dest = static_cast<std::uint8_t*> (bytes.getData());
+
+    const std::size_t wholeGroups = (length - padding) / 4;
+    for (std::size_t group = 0; group < wholeGroups; ++group, source += 4, dest += 3)
+    {
+        const std::uint32_t bits = ((std::uint32_t) base64Values[source[0]] << 18)
+                                 | ((std::uint32_t) base64Values[source[1]] << 12)
+                                 | ((std::uint32_t) base64Values[source[2]] << 6) | base64Values[source[3]];
+        dest[0] = (std::uint8_t) (bits >> 16);
+        dest[1] = (std::uint8_t) (bits >> 8);
+        dest[2] = (std::uint8_t) bits;
+    }
+
+    if (padding > 0)
+    {
+        const auto a = base64Values[source[0]];
+        const auto b = base64Values[source[1]];
+        dest[0] = (std::uint8_t) ((a << 2) | (b >> 4));
+        if (padding == 1)
+            dest[1] = (std::uint8_t) ((b << 4) | (base64Values[source[2]] >> 2));
+    }
+    return true;
 }
 
 bool OneShotPayloadAudio::strictBase64 (const juce::String& text)
@@ -82,7 +121,7 @@ std::shared_ptr<const OneShotAudioResource> OneShotPayloadAudio::decodeResource 
     // The same audio read again (undo, a second instance, an unchanged set)
     // is already interned: one comparison instead of inflating and hashing.
     const auto key = OneShotResourceCache::resourceKey (sha256, (std::size_t) frames, (int) channels);
-    if (auto cached = OneShotResourceCache::cachedResource (key); cached != nullptr && cached->compressedPcm == compressed)
+    if (auto cached = OneShotResourceCache::cachedResource (key); cached != nullptr && cached->compressedPcm() == compressed)
         return cached;
 
     const auto expectedBytes = (std::size_t) (frames * channels) * sizeof (float);
@@ -97,7 +136,7 @@ std::shared_ptr<const OneShotAudioResource> OneShotPayloadAudio::decodeResource 
     auto resource = std::make_shared<OneShotAudioResource>();
     resource->audio = std::move (audio);
     resource->sha256 = sha256;
-    resource->compressedPcm = std::move (compressed);
+    resource->setCompressedPcm (std::move (compressed));
     fillWaveform (*resource);
     return OneShotResourceCache::internResource (std::move (resource));
 }

@@ -4,8 +4,14 @@
 #include "State/Samples/OneShotPlaybackCodec.h"
 #include "State/Samples/OneShotWavetables.h"
 
+#include "State/Samples/OneShotPcm.h"
+
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <limits>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace vornith::state
@@ -95,7 +101,8 @@ void writeAudioEntry (juce::MemoryOutputStream& out, const OneShotAudioResource&
 {
     out << "{\"frames\":" << juce::String ((juce::uint64) resource.frames()) << ",\"channels\":"
         << juce::String (resource.channels()) << ",\"sha256\":\"" << resource.sha256 << "\",\"pcm\":\"";
-    juce::Base64::convertToBase64 (out, resource.compressedPcm.getData(), resource.compressedPcm.getSize());
+    const auto& stream = resource.compressedPcm();
+    juce::Base64::convertToBase64 (out, stream.getData(), stream.getSize());
     out << "\"}";
 }
 
@@ -112,6 +119,72 @@ struct Reading
     RoundRobin roundRobin;
 };
 
+/** What one audio entry claims to decode to; 0 when it does not say in a
+    usable way (its own decoding then fails). */
+std::size_t claimedDecodedBytes (const juce::var& entry)
+{
+    const auto& frames = entry.getProperty ("frames", {});
+    const auto& channels = entry.getProperty ("channels", {});
+    if (! OneShotPlaybackCodec::isInteger (frames) || ! OneShotPlaybackCodec::isInteger (channels))
+        return 0;
+    const auto f = (juce::int64) frames;
+    const auto c = (juce::int64) channels;
+    if (f < 0 || (c != 1 && c != 2) || f > (juce::int64) OneShotPcm::maxPcmBytes)
+        return 0;
+    return (std::size_t) (f * c) * sizeof (float);
+}
+
+/** One decoded audio entry, or the sentence it failed with. */
+struct DecodedEntry
+{
+    std::shared_ptr<const OneShotAudioResource> resource;
+    juce::String error;
+    std::exception_ptr exception;
+};
+
+/** Decodes the entries side by side: inflating and checking one sample is a
+    few tens of milliseconds, and a set holds up to twelve. Threads of their
+    own, joined before returning, since this runs on the host's state thread,
+    on preset loading or on a sample worker itself. */
+std::vector<DecodedEntry> decodeEntries (const juce::Array<juce::var>& table, int count)
+{
+    std::vector<DecodedEntry> decoded ((std::size_t) count);
+    std::atomic<int> next { 0 };
+    auto work = [&]
+    {
+        for (int i = next++; i < count; i = next++)
+        {
+            auto& result = decoded[(std::size_t) i];
+            try
+            {
+                result.resource = OneShotPayloadAudio::decodeResource (table.getReference (i), result.error);
+            }
+            catch (...)
+            {
+                result.exception = std::current_exception();
+            }
+        }
+    };
+
+    const int hardware = (int) std::max (1u, std::thread::hardware_concurrency());
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < std::min (count, hardware); ++i)
+    {
+        try
+        {
+            helpers.emplace_back (work);
+        }
+        catch (const std::system_error&)
+        {
+            break; // no thread to be had: this one decodes the rest
+        }
+    }
+    work();
+    for (auto& helper : helpers)
+        helper.join();
+    return decoded;
+}
+
 bool readAudioTable (const juce::var& root, Reading& reading, juce::String& error)
 {
     const auto* table = root.getProperty ("audio", {}).getArray();
@@ -119,20 +192,43 @@ bool readAudioTable (const juce::var& root, Reading& reading, juce::String& erro
     if (table == nullptr || table->isEmpty() || table->size() > maxEntries)
         return refuse (error, "Invalid One-Shot audio table.");
 
-    std::size_t decodedBytes = 0;
-    for (const auto& entry : *table)
+    // Entries past the one that would cross the decoded limit are never
+    // reached in order, so they are not decoded at all.
+    int count = 0;
+    std::size_t claimedBytes = 0;
+    while (count < table->size() && claimedBytes <= OneShotBundle::maxDecodedBytes)
     {
-        if (propertyCount (entry) != 4)
+        if (propertyCount (table->getReference (count)) != 4)
+            break;
+        claimedBytes += claimedDecodedBytes (table->getReference (count));
+        ++count;
+    }
+
+    auto decoded = decodeEntries (*table, count);
+
+    // Judged in table order, so the first fault reported is the one a
+    // reading entry by entry meets first.
+    std::size_t decodedBytes = 0;
+    for (int i = 0; i < table->size(); ++i)
+    {
+        if (propertyCount (table->getReference (i)) != 4)
             return refuse (error, "Invalid One-Shot audio entry.");
 
-        auto resource = OneShotPayloadAudio::decodeResource (entry, error);
-        if (resource == nullptr)
+        if ((std::size_t) i >= decoded.size())
+            return refuse (error, "The One-Shot set exceeds 48 MiB decoded audio.");
+        auto& entry = decoded[(std::size_t) i];
+        if (entry.exception != nullptr)
+            std::rethrow_exception (entry.exception);
+        if (entry.resource == nullptr)
+        {
+            error = entry.error;
             return false;
+        }
 
-        decodedBytes += resource->decodedBytes();
+        decodedBytes += entry.resource->decodedBytes();
         if (decodedBytes > OneShotBundle::maxDecodedBytes)
             return refuse (error, "The One-Shot set exceeds 48 MiB decoded audio.");
-        reading.resources.push_back (std::move (resource));
+        reading.resources.push_back (std::move (entry.resource));
     }
     reading.used.assign (reading.resources.size(), false);
     return true;

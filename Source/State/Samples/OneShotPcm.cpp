@@ -97,7 +97,7 @@ bool OneShotPcm::compress (const juce::MemoryBlock& pcm, juce::MemoryBlock& comp
         // Written straight into the result, sized for the worst case up
         // front, so the block is never regrown and copied.
         juce::MemoryOutputStream output (compressed, false);
-        output.preallocate (pcm.getSize() + pcm.getSize() / 1000 + 64);
+        output.preallocate (compressedBound (pcm.getSize()));
         {
             // windowBits 0 selects the zlib wrapper (RFC 1950), which is
             // what saved state has always carried.

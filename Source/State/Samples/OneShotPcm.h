@@ -30,6 +30,13 @@ public:
     /** zlib stream (RFC 1950) at compression level 6. */
     static bool compress (const juce::MemoryBlock& pcm, juce::MemoryBlock& compressed);
 
+    /** Largest stream compress() can make of pcmBytes bytes (zlib's stored
+        blocks plus its header and trailer fit well inside). */
+    static constexpr std::size_t compressedBound (std::size_t pcmBytes) noexcept
+    {
+        return pcmBytes + pcmBytes / 1000 + 64;
+    }
+
     /** Inflates a zlib stream, reading at most limit bytes of output. */
     static juce::MemoryBlock inflate (const juce::MemoryBlock& compressed, std::size_t limit);
 

@@ -201,8 +201,8 @@ TEST (OneShotBundle, EqualAudioIsInternedOnceAndSamplesArePointedAtIt)
     // is that of the PCM itself.
     const auto pcm = vornith::state::OneShotPcm::interleave (*first.sample->audio);
     EXPECT_EQ (first.resource->sha256, vornith::state::OneShotPcm::sha256Hex (pcm));
-    EXPECT_EQ (vornith::state::OneShotPcm::inflate (first.resource->compressedPcm, pcm.getSize() + 1), pcm);
-    const auto* header = static_cast<const unsigned char*> (first.resource->compressedPcm.getData());
+    EXPECT_EQ (vornith::state::OneShotPcm::inflate (first.resource->compressedPcm(), pcm.getSize() + 1), pcm);
+    const auto* header = static_cast<const unsigned char*> (first.resource->compressedPcm().getData());
     EXPECT_EQ ((header[0] * 256 + header[1]) % 31, 0) << "a zlib header";
     EXPECT_EQ (header[0] & 0x0f, 8) << "deflate";
 }

@@ -81,7 +81,7 @@ TEST (OneShotPayload, WrittenTextHasTheFixedLayout)
 
     const auto expectedStart = "{\"version\":2,\"audio\":[{\"frames\":700,\"channels\":2,\"sha256\":\"" + first.sha256
                              + "\",\"pcm\":\""
-                             + juce::Base64::toBase64 (first.compressedPcm.getData(), first.compressedPcm.getSize())
+                             + juce::Base64::toBase64 (first.compressedPcm().getData(), first.compressedPcm().getSize())
                              + "\"},{\"frames\":900,\"channels\":1,\"sha256\":\"" + third.sha256 + "\",\"pcm\":\"";
     EXPECT_TRUE (text.startsWith (expectedStart)) << "lanes 0 and 1 share audio entry 0";
 
