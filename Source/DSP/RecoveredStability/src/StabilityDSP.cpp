@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <type_traits>
 
 namespace oskel::dsp::stability
 {
@@ -290,22 +289,27 @@ void StabilityDSP::processSteadyChunk (float* left, float* right, std::size_t n,
     motion.steadyDelays (steadyDepths, delayLeft, delayRight, n);
 
     const std::size_t capacity = line.getCapacity();
-    const auto readInto = [&] (auto tagsKnown)
+    if (tagsCurrent)
     {
+        line.readForwardRun (0, first, delayLeft, n, xLeft);
+        line.readForwardRun (1, first, delayRight, n, xRight);
+    }
+    else
+    {
+        // Right after the ring was emptied: slots not written since read as silence.
         std::size_t slot = first;
         for (std::size_t i = 0; i < n; ++i)
         {
-            const float bLeft = line.readForwardAt<decltype (tagsKnown)::value> (0, slot, std::max (delayLeft[i], 0.0));
-            const float bRight = line.readForwardAt<decltype (tagsKnown)::value> (1, slot, std::max (delayRight[i], 0.0));
-            xLeft[i] = inLeft[i] + g * (bLeft - inLeft[i]);
-            xRight[i] = inRight[i] + g * (bRight - inRight[i]);
+            xLeft[i] = line.readForwardAt<false> (0, slot, std::max (delayLeft[i], 0.0));
+            xRight[i] = line.readForwardAt<false> (1, slot, std::max (delayRight[i], 0.0));
             slot = slot + 1 == capacity ? 0 : slot + 1;
         }
-    };
-    if (tagsCurrent)
-        readInto (std::true_type {});
-    else
-        readInto (std::false_type {});
+    }
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        xLeft[i] = inLeft[i] + g * (xLeft[i] - inLeft[i]);
+        xRight[i] = inRight[i] + g * (xRight[i] - inRight[i]);
+    }
 
     // The colour filter runs whether or not its output is heard, so its state stays current.
     const float colourAmount = colour.beginSteady (c);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace oskel::dsp::stability
@@ -37,6 +38,10 @@ public:
         can reach holds a current tag, so the tags are not looked at. */
     template <bool tagsCurrent>
     float readForwardAt (std::size_t channel, std::size_t slot, double delay) const noexcept;
+    /** `readForwardAt<true>` for `n` frames stored one after the other from `firstSlot`,
+        frame i read at `std::max (delays[i], 0.0)`, four frames at a time. */
+    void readForwardRun (std::size_t channel, std::size_t firstSlot, const double* delays, std::size_t n,
+                         float* out) const noexcept;
     /** How many of the newest slots (up to the capacity) were written since the ring
         was last emptied: every one of them carries the current tag. */
     std::size_t filledSlots() const noexcept { return filled; }
@@ -157,5 +162,47 @@ inline float StabilityDelayLine::readForwardAt (std::size_t channel, std::size_t
         b = tags[older] == tagGeneration ? samples[older] : 0.0f;
     }
     return a + fraction * (b - a);
+}
+
+inline void StabilityDelayLine::readForwardRun (std::size_t channel, std::size_t firstSlot, const double* delays,
+                                                std::size_t n, float* out) const noexcept
+{
+    // Lanes are four consecutive frames, each with the steps of `readForwardAt`: the
+    // clamp and the split into whole and fraction in doubles, the slot arithmetic in
+    // 32-bit integers (a ring holds far fewer slots than that reaches), the two reads
+    // one by one and the interpolation in floats.
+    using Double4 = double __attribute__ ((vector_size (32)));
+    using Int4 = std::int32_t __attribute__ ((vector_size (16)));
+    using Float4 = float __attribute__ ((vector_size (16)));
+    const float* samples = channel == 0 ? left.data() : right.data();
+    const auto size = (std::int32_t) capacity;
+    const Double4 zero {}, limit = zero + ((double) capacity - 2.0);
+    const Int4 sizes = Int4 {} + size;
+    auto slot = (std::int32_t) firstSlot;
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        Double4 delay;
+        std::memcpy (&delay, delays + i, sizeof (delay));
+        delay = delay < zero ? zero : delay;
+        const Double4 clamped = delay < zero ? zero : (limit < delay ? limit : delay);
+        const Int4 whole = __builtin_convertvector (clamped, Int4);
+        const Float4 fraction = __builtin_convertvector (clamped - __builtin_convertvector (whole, Double4), Float4);
+        Int4 slots = Int4 { slot, slot + 1, slot + 2, slot + 3 };
+        slots = slots >= sizes ? slots - sizes : slots;
+        const Int4 newer = slots >= whole ? slots - whole : slots + sizes - whole;
+        const Int4 older = newer == 0 ? sizes - 1 : newer - 1;
+        const Float4 a { samples[newer[0]], samples[newer[1]], samples[newer[2]], samples[newer[3]] };
+        const Float4 b { samples[older[0]], samples[older[1]], samples[older[2]], samples[older[3]] };
+        const Float4 value = a + fraction * (b - a);
+        std::memcpy (out + i, &value, sizeof (value));
+        slot += 4;
+        slot = slot >= size ? slot - size : slot;
+    }
+    for (; i < n; ++i)
+    {
+        out[i] = readForwardAt<true> (channel, (std::size_t) slot, std::max (delays[i], 0.0));
+        slot = slot + 1 == size ? 0 : slot + 1;
+    }
 }
 } // namespace oskel::dsp::stability
