@@ -16,10 +16,17 @@ if(APPLE)
     set(QUARMELO_LIBS ${CMAKE_DL_LIBS})
 endif()
 
+# These run per sample for every filter of every voice; the position-independent
+# build would otherwise keep each small helper out of line (it must assume a
+# shared library could replace it), and nothing here relies on that.
+set_source_files_properties(${QUARMELO_SOURCES}
+    DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
+    PROPERTIES COMPILE_OPTIONS "-fno-semantic-interposition")
+
 # The ladder's lane loops run its tanh on whole vectors. The compiler only
 # turns the tanh's selects into vector blends when it may assume that
 # floating-point operations raise no traps (nothing here reads the exception
 # flags); the values computed are the same either way.
 set_source_files_properties(TembraV2/LadderStereo.cpp Polivoks/PolivoksCoreLanes.cpp
     DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
-    PROPERTIES COMPILE_OPTIONS "-fno-trapping-math")
+    PROPERTIES COMPILE_OPTIONS "-fno-semantic-interposition;-fno-trapping-math")
