@@ -4,6 +4,7 @@
 // groups.
 
 #include "DSP/ZedudeZ1Voice.h"
+#include "DSP/Common/VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -326,6 +327,8 @@ void ZedudeZ1Voice::renderRowsAhead (std::size_t renderedCopies, std::size_t sam
         mixPathsAhead (renderedCopies, samples);
 }
 
+// Whole vectors of samples at a time; each sample's sums keep their order.
+QUARMELO_VECTOR_CLONES
 void ZedudeZ1Voice::mixPathsAhead (std::size_t renderedCopies, std::size_t samples) noexcept
 {
     // mixSourcesIntoPaths for a whole stretch: for every sample the terms
@@ -347,12 +350,12 @@ void ZedudeZ1Voice::mixPathsAhead (std::size_t renderedCopies, std::size_t sampl
             const double w = copyMixGain[r][k] * 1.0; // the mix's input fade, 1 while steady
             const double panL = panLeft[r];
             const double panR = panRight[r];
-            const float* const x = rowsAhead.data() + (rowCount * k + r) * rowsAheadCapacity;
+            const float* __restrict const x = rowsAhead.data() + (rowCount * k + r) * rowsAheadCapacity;
             for (std::size_t j = 0; j < route.count; ++j)
             {
                 const double share = route.share[j];
-                double* const left = pathsAheadLeft[route.path[j]].data();
-                double* const right = pathsAheadRight[route.path[j]].data();
+                double* __restrict const left = pathsAheadLeft[route.path[j]].data();
+                double* __restrict const right = pathsAheadRight[route.path[j]].data();
                 for (std::size_t i = 0; i < samples; ++i)
                 {
                     const double xw = (double) x[i] * w;
