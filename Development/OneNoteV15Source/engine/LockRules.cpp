@@ -44,6 +44,22 @@ void applyPartLocks (Scene& scene, const Scene& existing, bool copyPatternBars, 
     }
 }
 
+int chordSourceUnlessLocked (Scene& scene, const LockSnapshot& locks, const Scene* existing, int drawn, Rng& chordRng)
+{
+    scene.color = (int) (chordRng.next() & 1u);
+    if (! locks.anyLocked)
+        return drawn;
+    scene.color = existing->color;
+    return existing->harmony;
+}
+
+void finishWithLocks (Scene& scene, const Scene* existing, const char* rangeMessage)
+{
+    scene.marked = existing != nullptr && existing->marked;
+    if (existing != nullptr)
+        applyPartLocks (scene, *existing, true, rangeMessage);
+}
+
 void requireFixedRoles (const Request& request, const char* message)
 {
     static constexpr Block fixed[] = { Block::Chords, Block::Bass, Block::Pattern };

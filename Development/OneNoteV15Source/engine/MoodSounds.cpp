@@ -4,36 +4,21 @@
 
 namespace tralvek
 {
-void moodSounds (Scene& scene, std::uint64_t seed, const MoodSoundMasks& masks)
+void moodSounds (Scene& scene, std::uint64_t seed, const PartSoundMasks& masks)
 {
-    Rng chordsRng (seed ^ masks.chords), bassRng (seed ^ masks.bass), patternRng (seed ^ masks.pattern);
-    const bool smooth = scene.category == 4;
-    Part& a = scene.parts[0];
-    a.role = Block::Chords;
-    a.layers = 1;
-    a.sound = soundV4 (Block::Chords, scene.pocket, scene.fx.mode, chordsRng);
-    soften (a.sound, moodSoften, chordsRng);
-    if (smooth)
+    fixedRoleSounds (scene, seed, masks, [] (SoundRecipe& sound, Rng& rng) { soften (sound, moodSoften, rng); });
+    SoundRecipe& chords = scene.parts[0].sound;
+    SoundRecipe& pattern = scene.parts[2].sound;
+    patternEnvelope (pattern, 0.075f, 0.008f, 0.23f, 0.25f, 0.18f);
+    if (scene.category == 4)
     {
-        a.sound.cutoff *= 0.75f;
-        a.sound.attack = 0.045f;
-        a.sound.gain = 1.05f;
-    }
-    Part& b = scene.parts[1];
-    b.role = Block::Bass;
-    b.layers = 2;
-    b.sound = soundV4 (Block::Bass, scene.pocket, scene.fx.mode, bassRng);
-    Part& c = scene.parts[2];
-    c.role = Block::Pattern;
-    c.layers = 4;
-    c.sound = soundV4 (Block::Pattern, scene.pocket, scene.fx.mode, patternRng);
-    soften (c.sound, moodSoften, patternRng);
-    patternEnvelope (c.sound, 0.075f, 0.008f, 0.23f, 0.25f, 0.18f);
-    if (smooth)
-    {
-        c.sound.cutoff *= 0.75f;
-        c.sound.attack = 0.012f;
-        c.sound.gain = 1.05f;
+        // Smooth: darker and slower to speak.
+        chords.cutoff *= 0.75f;
+        chords.attack = 0.045f;
+        chords.gain = 1.05f;
+        pattern.cutoff *= 0.75f;
+        pattern.attack = 0.012f;
+        pattern.gain = 1.05f;
     }
 }
 

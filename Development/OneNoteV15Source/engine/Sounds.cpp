@@ -177,6 +177,14 @@ void soften (SoundRecipe& sound, const SoftenRule& rule, Rng& rng)
         sound.routes[i].amount *= rule.routeScale;
 }
 
+EffectsRecipe shortTailEffects (int pocket, Rng& rng, float feedbackScale)
+{
+    auto fx = effectsV4 (pocket, rng);
+    fx.feedback *= feedbackScale;
+    fx.decay = std::min (fx.decay, 0.72f);
+    return fx;
+}
+
 void patternEnvelope (SoundRecipe& sound, float level, float attack, float decay, float sustain, float release)
 {
     sound.level = level;
@@ -184,5 +192,24 @@ void patternEnvelope (SoundRecipe& sound, float level, float attack, float decay
     sound.decay = decay;
     sound.sustain = sustain;
     sound.release = release;
+}
+
+void fixedRoleSounds (Scene& scene, std::uint64_t seed, const PartSoundMasks& masks, SoundShaping shape)
+{
+    Rng chordsRng (seed ^ masks.chords), bassRng (seed ^ masks.bass), patternRng (seed ^ masks.pattern);
+    Part& a = scene.parts[0];
+    a.role = Block::Chords;
+    a.layers = 1;
+    a.sound = soundV4 (Block::Chords, scene.pocket, scene.fx.mode, chordsRng);
+    shape (a.sound, chordsRng);
+    Part& b = scene.parts[1];
+    b.role = Block::Bass;
+    b.layers = 2;
+    b.sound = soundV4 (Block::Bass, scene.pocket, scene.fx.mode, bassRng);
+    Part& c = scene.parts[2];
+    c.role = Block::Pattern;
+    c.layers = 4;
+    c.sound = soundV4 (Block::Pattern, scene.pocket, scene.fx.mode, patternRng);
+    shape (c.sound, patternRng);
 }
 } // namespace tralvek

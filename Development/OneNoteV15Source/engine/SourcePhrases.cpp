@@ -1,8 +1,10 @@
 #include "engine/SourcePhrases.h"
 
 #include "engine/Harmony.h"
+#include "engine/LockRules.h"
 #include "engine/PartTools.h"
 #include "engine/Rng.h"
+#include "engine/Sounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,22 +129,11 @@ void placeHeldGestures (Scene& scene, Part& part, std::vector<HeldGesture>& gest
                 throw std::runtime_error (messages.polyphony);
             const bool voiced = g->voice >= 0 && g->voice < part.count;
             const int target = voiced ? part.notes[g->voice].pitch : g->pitch;
-            int best = 0, bestCost = 0;
-            bool found = false;
-            for (int q = std::max (part.lo, -60); q <= std::min (part.hi, 60); ++q)
-            {
-                if (! maskHas (mask, q) || busy[q + 60])
-                    continue;
-                const int cost = 4 * std::abs (q - target) + (q < 12 ? 1 : 0);
-                if (! found || cost < bestCost)
-                {
-                    found = true;
-                    best = q;
-                    bestCost = cost;
-                }
-            }
-            if (! found)
+            const auto nearest = nearestUsablePitch (std::max (part.lo, -60), std::min (part.hi, 60), target,
+                                                     [&] (int q) { return maskHas (mask, q) && ! busy[q + 60]; });
+            if (! nearest)
                 throw std::runtime_error (messages.polyphony);
+            const int best = *nearest;
             if (voiced && part.notes[g->voice].pitch == best
                 && part.notes[g->voice].start + part.notes[g->voice].length == a)
             {
@@ -168,6 +159,48 @@ bool hasOverlaps (const Part& part)
         if (part.notes[i].start < (long long) part.notes[i - 1].start + part.notes[i - 1].length)
             return true;
     return false;
+}
+
+void monoUnlessOverlapping (Part& pattern, float polyphonicLevelScale)
+{
+    pattern.sound.mono = true;
+    if (pattern.count > 0 && hasOverlaps (pattern))
+    {
+        pattern.sound.mono = false;
+        pattern.sound.level *= polyphonicLevelScale;
+    }
+}
+
+std::unique_ptr<Scene> startMoodScene (const Request& request, const MoodSceneRules& rules)
+{
+    const int category = request.category;
+    if (category < rules.lowestCategory || category > rules.highestCategory)
+        throw std::runtime_error (rules.categoryMessage);
+    if (request.bars != 0 && request.bars != 8)
+        throw std::runtime_error (rules.barsMessage);
+    if (request.scene != nullptr && request.scene->category != category)
+        throw std::runtime_error ("Unlock before changing category");
+    requireFixedRoles (request, rules.fixedRolesMessage);
+    auto scene = std::make_unique<Scene>();
+    scene->seed = request.seed;
+    scene->version = rules.version;
+    scene->bars = 8;
+    scene->category = category;
+    scene->profile = 0;
+    return scene;
+}
+
+EffectsRecipe moodEffects (const Scene& scene, std::uint64_t seed, std::uint64_t effectsMask)
+{
+    Rng rng (moodStreamState (seed, effectsMask, scene.category));
+    return shortTailEffects (scene.pocket, rng, 0.7f);
+}
+
+int pickSource (const std::vector<int>& ids, Rng& rng)
+{
+    if (ids.empty())
+        throw std::runtime_error ("No sources for category");
+    return ids[rng.pick ((std::uint32_t) ids.size())];
 }
 
 std::uint64_t moodStreamState (std::uint64_t seed, std::uint64_t afterPurpose, int category)

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "engine/Rng.h"
 #include "engine/SceneTypes.h"
 
+#include <cstdlib>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -38,6 +42,55 @@ int registerShift (const SourceNote* notes, int count, int lo, int hi, int targe
 void performChords (Part& part, const SourceNote* notes, int count, int bars, int shift, float minimumVelocity,
                     const char* capacityMessage);
 
+/** Where a chord source may sound: lo..hi, whole octaves nearest the target register. */
+struct ChordRegister
+{
+    int lo, hi, target;
+};
+
+struct ChordSourceMessages
+{
+    const char* registerMessage;
+    const char* capacityMessage;
+};
+
+/** Part A plays the chord source afresh in its register (`choice` as registerShift takes it). */
+template <typename Record>
+void playChordSource (Part& part, const Record& chords, const ChordRegister& where, int choice,
+                      float minimumVelocity, const ChordSourceMessages& messages)
+{
+    part.count = 0;
+    part.lo = where.lo;
+    part.hi = where.hi;
+    const int shift = registerShift (chords.notes, chords.noteCount, where.lo, where.hi, where.target, choice,
+                                     messages.registerMessage);
+    performChords (part, chords.notes, chords.noteCount, chords.bars, shift, minimumVelocity, messages.capacityMessage);
+}
+
+/** The pitch in lo..hi nearest target that `usable` accepts, the lowest of equals; a pitch below
+    12 counts a little further, so a tie goes up. Empty when no pitch is usable. */
+template <typename Usable>
+std::optional<int> nearestUsablePitch (int lo, int hi, int target, Usable&& usable)
+{
+    std::optional<int> best;
+    int bestCost = 0;
+    for (int q = lo; q <= hi; ++q)
+    {
+        if (! usable (q))
+            continue;
+        const int cost = 4 * std::abs (q - target) + (q < 12 ? 1 : 0);
+        if (! best || cost < bestCost)
+        {
+            best = q;
+            bestCost = cost;
+        }
+    }
+    return best;
+}
+
+/** One of the source ids, drawn on rng; throws when there is none. */
+int pickSource (const std::vector<int>& ids, Rng& rng);
+
 /** A source note of the pattern as it sounds in the scene. */
 struct HeldGesture
 {
@@ -60,6 +113,27 @@ void placeHeldGestures (Scene& scene, Part& part, std::vector<HeldGesture>& gest
 
 /** True when part C has a note starting before the previous one ends (it then plays polyphonically). */
 bool hasOverlaps (const Part& part);
+
+/** Part C plays mono unless its notes overlap; then it plays polyphonically, its level scaled. */
+void monoUnlessOverlapping (Part& pattern, float polyphonicLevelScale);
+
+/** What a mood performance version accepts: its categories and the messages that refuse a request. */
+struct MoodSceneRules
+{
+    int version;
+    int lowestCategory, highestCategory;
+    const char* categoryMessage;
+    const char* barsMessage;
+    const char* fixedRolesMessage;
+};
+
+/** Checks a mood performance request (a category in range, eight bars, the category of a locked
+    scene kept, the fixed roles) and starts its eight-bar scene. The scene is large: it lives on
+    the heap. */
+std::unique_ptr<Scene> startMoodScene (const Request& request, const MoodSceneRules& rules);
+
+/** The mood scene's effects, drawn on its category's effects stream, with short tails. */
+EffectsRecipe moodEffects (const Scene& scene, std::uint64_t seed, std::uint64_t effectsMask);
 
 /** The mood streams carry the category as their index after the purpose text. */
 std::uint64_t moodStreamState (std::uint64_t seed, std::uint64_t afterPurpose, int category);

@@ -1,11 +1,8 @@
 #include "engine/Validation.h"
 
-#include "engine/SceneChecks.h"
-#include "engine/SourcePhrases.h"
+#include "engine/SourceChecks.h"
 #include "engine/data/Corpus12.h"
 #include "engine/data/Corpus13.h"
-
-#include <memory>
 
 namespace tralvek
 {
@@ -37,21 +34,7 @@ void validateMood (const Scene& s, Messages& messages, const Phrase (&phrases)[C
     if (s.sourceBars != chords.bars || s.patternBars != phrases[s.pattern].bars || s.patternRate != 960)
         messages.emplace_back ("Mood metadata mismatch");
 
-    auto rebuilt = std::make_unique<Scene>();
-    rebuilt->bars = 8;
-    bool cellsMatch = true;
-    try
-    {
-        harmonyFromSource (*rebuilt, chords, s.harmony, "");
-    }
-    catch (const std::exception&)
-    {
-        cellsMatch = false;
-    }
-    cellsMatch = cellsMatch && rebuilt->cellCount == s.cellCount;
-    for (int i = 0; i < maxCells && cellsMatch; ++i)
-        cellsMatch = rebuilt->cells[i] == s.cells[i];
-    if (! cellsMatch)
+    if (! cellsMatchSource (s, chords))
         messages.emplace_back ("Source harmony changed");
 
     for (int i = 0; i < s.cellCount; ++i)
@@ -79,21 +62,8 @@ void validateMood (const Scene& s, Messages& messages, const Phrase (&phrases)[C
     }
     if (chords.noteCount == 0)
         return;
-    const int shift = a.notes[0].pitch - chords.notes[0].pitch;
-    if (shift % 12 != 0)
-        messages.emplace_back ("Non-octave source chord shift");
-    const int pass = chords.bars * ticksPerBar;
-    for (int r = 0; r * pass < s.bars * ticksPerBar; ++r)
-        for (int j = 0; j < chords.noteCount; ++j)
-        {
-            const int index = r * chords.noteCount + j;
-            if (index >= notesInUse (a))
-                return;
-            const Note& n = a.notes[index];
-            const auto& source = chords.notes[j];
-            if (n.start != source.start + r * pass || n.length != source.length || n.pitch != source.pitch + shift)
-                messages.emplace_back ("Chord performance changed");
-        }
+    checkChordPasses (s, chords, messages, "Non-octave source chord shift", "Chord performance changed",
+                      [] (const Note&, const SourceNote&) { return true; });
 }
 } // namespace
 

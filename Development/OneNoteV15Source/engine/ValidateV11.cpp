@@ -1,11 +1,8 @@
 #include "engine/Validation.h"
 
 #include "engine/Harmony.h"
-#include "engine/SceneChecks.h"
-#include "engine/SourcePhrases.h"
+#include "engine/SourceChecks.h"
 #include "engine/data/Corpus11.h"
-
-#include <memory>
 
 namespace tralvek
 {
@@ -17,26 +14,6 @@ bool provenanceIsSound (const Scene& s)
 {
     return isChordSource (s.harmony) && s.pattern >= 20 && s.pattern <= 50 && s.motif >= 0 && s.motif <= 30
         && s.patternStyle >= 0 && s.patternStyle <= 1 && s.color >= 0 && s.color <= 1 && s.colorCell == -1;
-}
-
-bool cellsMatchSource (const Scene& s)
-{
-    auto rebuilt = std::make_unique<Scene>();
-    rebuilt->bars = 8;
-    try
-    {
-        harmonyFromSource (*rebuilt, corpus11::phrases[s.harmony], s.harmony, "");
-    }
-    catch (const std::exception&)
-    {
-        return false;
-    }
-    if (rebuilt->cellCount != s.cellCount)
-        return false;
-    for (int i = 0; i < maxCells; ++i)
-        if (! (rebuilt->cells[i] == s.cells[i]))
-            return false;
-    return true;
 }
 
 void checkParts (const Scene& s, Messages& messages)
@@ -100,7 +77,7 @@ void validateV11 (const Scene& s, Messages& messages)
     if (s.pattern != corpus11::patternSources[s.motif] || s.sourceBars != corpus11::phrases[s.harmony].bars
         || s.patternBars != corpus11::phrases[s.pattern].bars || s.patternRate < 1 || s.patternRate > 960)
         messages.emplace_back ("V11 source metadata mismatch");
-    if (! cellsMatchSource (s))
+    if (! cellsMatchSource (s, corpus11::phrases[s.harmony]))
         messages.emplace_back ("V11 source harmony changed");
     for (int i = 0; i < s.cellCount; ++i)
         if (rootCoverage (s.parts[1], s.cells[i]) != 1)

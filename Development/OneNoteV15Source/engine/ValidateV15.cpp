@@ -1,12 +1,10 @@
 #include "engine/Validation.h"
 
 #include "engine/ExactTimeline.h"
-#include "engine/SceneChecks.h"
-#include "engine/SourcePhrases.h"
+#include "engine/SourceChecks.h"
 #include "engine/data/Corpus15.h"
 
 #include <cmath>
-#include <memory>
 
 namespace tralvek
 {
@@ -24,46 +22,15 @@ bool provenanceIsSound (const Scene& s)
         && (s.color == 0 || s.color == 1) && s.colorCell == -1;
 }
 
-bool cellsMatchSource (const Scene& s)
-{
-    auto rebuilt = std::make_unique<Scene>();
-    rebuilt->bars = 8;
-    try
-    {
-        harmonyFromSource (*rebuilt, corpus15::phrases[s.harmony], s.harmony, "");
-    }
-    catch (const std::exception&)
-    {
-        return false;
-    }
-    if (rebuilt->cellCount != s.cellCount)
-        return false;
-    for (int i = 0; i < maxCells; ++i)
-        if (! (rebuilt->cells[i] == s.cells[i]))
-            return false;
-    return true;
-}
-
 void checkChordPerformance (const Scene& s, const corpus15::Phrase& chords, Messages& messages)
 {
-    const Part& a = s.parts[0];
-    const int shift = a.notes[0].pitch - chords.notes[0].pitch;
-    if (shift % 12 != 0)
-        messages.emplace_back ("V15 non-octave chord shift");
-    const int pass = chords.bars * ticksPerBar;
-    for (int r = 0; r * pass < s.bars * ticksPerBar; ++r)
-        for (int j = 0; j < chords.noteCount; ++j)
-        {
-            const int index = r * chords.noteCount + j;
-            if (index >= notesInUse (a))
-                return;
-            const Note& n = a.notes[index];
-            const auto& source = chords.notes[j];
-            const float expected = (float) source.velocity / 127.0f * 0.74f;
-            if (n.start != source.start + r * pass || n.length != source.length || n.pitch != source.pitch + shift
-                || ! (std::fabs (n.velocity - expected) <= 0.000001f))
-                messages.emplace_back ("V15 source chord performance changed");
-        }
+    // Version 15 plays the source's own velocities, scaled.
+    checkChordPasses (s, chords, messages, "V15 non-octave chord shift", "V15 source chord performance changed",
+                      [] (const Note& n, const SourceNote& source)
+                      {
+                          const float expected = (float) source.velocity / 127.0f * 0.74f;
+                          return std::fabs (n.velocity - expected) <= 0.000001f;
+                      });
 }
 
 bool fitsExactHarmony (const Note& n, const std::vector<exact15::Slice>& slices)
@@ -98,7 +65,7 @@ void validateV15 (const Scene& s, Messages& messages)
     const auto& chords = corpus15::phrases[s.harmony];
     if (s.sourceBars != chords.bars || s.patternBars != corpus15::phrases[s.pattern].bars || s.patternRate != 960)
         messages.emplace_back ("V15 metadata mismatch");
-    if (! cellsMatchSource (s))
+    if (! cellsMatchSource (s, chords))
         messages.emplace_back ("V15 source harmonic cells changed");
     for (int k = 0; k < 3; ++k)
     {

@@ -17,10 +17,6 @@ namespace
 namespace masks10
 {
 constexpr std::uint64_t pocket = 0x00B8EAFD89AE923Cull;
-constexpr std::uint64_t effects = 0xEB4309A6A2936643ull;
-constexpr std::uint64_t soundA = 0xC47F9387ECD6E714ull;
-constexpr std::uint64_t soundB = 0x647A3F90430CA3A5ull;
-constexpr std::uint64_t soundC = 0x0474EB9899426036ull;
 constexpr std::uint64_t harmony = 0x0F10E34163D3E332ull;
 constexpr std::uint64_t chords = 0xFA1C1B30E6CCC14Bull;
 constexpr std::uint64_t pattern = 0xAE67AB1654E8EDB9ull;
@@ -37,7 +33,8 @@ void resetTimelineAndNotes (Scene& scene)
 
 void sounds10 (Scene& scene, std::uint64_t seed)
 {
-    Rng soundA (seed ^ masks10::soundA), soundB (seed ^ masks10::soundB), soundC (seed ^ masks10::soundC);
+    Rng soundA (seed ^ classicSoundMasks.chords), soundB (seed ^ classicSoundMasks.bass),
+        soundC (seed ^ classicSoundMasks.pattern);
     Part& a = scene.parts[0];
     a.sound = soundV4 (a.role, scene.pocket, scene.fx.mode, soundA);
     soften (a.sound, classicSoften, soundA);
@@ -166,6 +163,14 @@ void bass10 (Scene& scene)
         normalize (bass);
 }
 
+void classicPocketAndEffects (Scene& scene, std::uint64_t seed, std::uint64_t pocketMask)
+{
+    Rng pocketRng (seed ^ pocketMask);
+    scene.pocket = corpus10::pockets[pocketRng.pick (5)];
+    Rng effectsRng (seed ^ classicEffectsMask);
+    scene.fx = shortTailEffects (scene.pocket, effectsRng, 0.75f);
+}
+
 Scene build10 (const Request& request)
 {
     Request nine = request;
@@ -179,12 +184,7 @@ Scene build10 (const Request& request)
     const auto locks = lockSnapshot (request);
     const Scene* existing = request.scene;
 
-    Rng pocketRng (request.seed ^ masks10::pocket);
-    scene.pocket = corpus10::pockets[pocketRng.pick (5)];
-    Rng effectsRng (request.seed ^ masks10::effects);
-    scene.fx = effectsV4 (scene.pocket, effectsRng);
-    scene.fx.feedback *= 0.75f;
-    scene.fx.decay = std::min (scene.fx.decay, 0.72f);
+    classicPocketAndEffects (scene, request.seed, masks10::pocket);
     sounds10 (scene, request.seed);
 
     Rng harmonyRng (request.seed ^ masks10::harmony);

@@ -21,32 +21,14 @@ namespace
 namespace masks11
 {
 constexpr std::uint64_t pocket = 0x2511D730D0AF2FBBull;
-constexpr std::uint64_t effects = 0xEB4309A6A2936643ull;
-constexpr std::uint64_t soundA = 0xC47F9387ECD6E714ull;
-constexpr std::uint64_t soundB = 0x647A3F90430CA3A5ull;
-constexpr std::uint64_t soundC = 0x0474EB9899426036ull;
 constexpr std::uint64_t chordSource = 0x2EAC38634EEE09CCull;
 constexpr std::uint64_t patternSource = 0x13AD459751171A53ull;
 } // namespace masks11
 
 void sounds11 (Scene& scene, std::uint64_t seed)
 {
-    Rng soundA (seed ^ masks11::soundA), soundB (seed ^ masks11::soundB), soundC (seed ^ masks11::soundC);
-    Part& a = scene.parts[0];
-    a.role = Block::Chords;
-    a.layers = 1;
-    a.sound = soundV4 (Block::Chords, scene.pocket, scene.fx.mode, soundA);
-    soften (a.sound, classicSoften, soundA);
-    Part& b = scene.parts[1];
-    b.role = Block::Bass;
-    b.layers = 2;
-    b.sound = soundV4 (Block::Bass, scene.pocket, scene.fx.mode, soundB);
-    Part& c = scene.parts[2];
-    c.role = Block::Pattern;
-    c.layers = 4;
-    c.sound = soundV4 (Block::Pattern, scene.pocket, scene.fx.mode, soundC);
-    soften (c.sound, classicSoften, soundC);
-    patternEnvelope (c.sound, 0.082f, 0.009f, 0.21f, 0.3f, 0.12f);
+    fixedRoleSounds (scene, seed, classicSoundMasks, [] (SoundRecipe& sound, Rng& rng) { soften (sound, classicSoften, rng); });
+    patternEnvelope (scene.parts[2].sound, 0.082f, 0.009f, 0.21f, 0.3f, 0.12f);
 }
 
 int noteGrid (const corpus11::Phrase& record)
@@ -80,31 +62,22 @@ int harmonicSegment (const Scene& scene, int s, int e, std::uint32_t& allowed)
 
 int freePitch (const Part& part, std::uint32_t allowed, int s, int segmentEnd, int target)
 {
-    int best = 0, bestCost = 0;
-    bool found = false;
-    for (int q = part.lo; q <= part.hi; ++q)
+    const auto isFree = [&] (int q)
     {
         if (! maskHas (allowed, q))
-            continue;
-        bool sounding = false;
-        for (int i = 0; i < part.count && ! sounding; ++i)
+            return false;
+        for (int i = 0; i < part.count; ++i)
         {
             const Note& n = part.notes[i];
-            sounding = n.pitch == q && n.start < segmentEnd && (long long) n.start + n.length > s;
+            if (n.pitch == q && n.start < segmentEnd && (long long) n.start + n.length > s)
+                return false;
         }
-        if (sounding)
-            continue;
-        const int cost = 4 * std::abs (q - target) + (q < 12 ? 1 : 0);
-        if (! found || cost < bestCost)
-        {
-            found = true;
-            best = q;
-            bestCost = cost;
-        }
-    }
-    if (! found)
+        return true;
+    };
+    const auto best = nearestUsablePitch (part.lo, part.hi, target, isFree);
+    if (! best)
         throw std::runtime_error ("V11 source polyphony cannot fit harmonic register");
-    return best;
+    return *best;
 }
 
 void heldPattern11 (Scene& scene, const corpus11::Phrase& record, int shift)
@@ -154,35 +127,19 @@ Scene build11 (const Request& request)
     const auto locks = lockSnapshot (request);
     const Scene* existing = request.scene;
 
-    Rng pocketRng (request.seed ^ masks11::pocket);
-    scene.pocket = corpus10::pockets[pocketRng.pick (5)];
-    Rng effectsRng (request.seed ^ masks11::effects);
-    scene.fx = effectsV4 (scene.pocket, effectsRng);
-    scene.fx.decay = std::min (scene.fx.decay, 0.72f);
-    scene.fx.feedback *= 0.75f;
+    classicPocketAndEffects (scene, request.seed, masks11::pocket);
     sounds11 (scene, request.seed);
 
     Rng chordRng (request.seed ^ masks11::chordSource);
-    int record = corpus11::chordSources[chordRng.pick (27)];
-    scene.color = (int) (chordRng.next() & 1u);
-    if (locks.anyLocked)
-    {
-        record = existing->harmony;
-        scene.color = existing->color;
-    }
+    const int record = chordSourceUnlessLocked (scene, locks, existing, corpus11::chordSources[chordRng.pick (27)],
+                                                chordRng);
     if (record < 0 || record >= corpus11::phraseCount)
         throw std::runtime_error ("V11 source exceeds its preserved register");
     const auto& chords = corpus11::phrases[record];
     harmonyFromSource (scene, chords, record, "V11 context exceeds capacity");
 
-    Part& a = scene.parts[0];
-    a.count = 0;
-    a.lo = -24;
-    a.hi = 36;
-    const int chordShift = registerShift (chords.notes, chords.noteCount, -24, 36, 6, scene.color,
-                                          "V11 source exceeds its preserved register");
-    performChords (a, chords.notes, chords.noteCount, chords.bars, chordShift, 0.05f,
-                   "V11 chord performance exceeds capacity");
+    playChordSource (scene.parts[0], chords, { -24, 36, 6 }, scene.color, 0.05f,
+                     { "V11 source exceeds its preserved register", "V11 chord performance exceeds capacity" });
     bass10 (scene);
 
     Rng patternRng (request.seed ^ masks11::patternSource);
@@ -207,9 +164,7 @@ Scene build11 (const Request& request)
         c.sound.level = 0.067f;
     }
 
-    scene.marked = existing != nullptr && existing->marked;
-    if (existing != nullptr)
-        applyPartLocks (scene, *existing, true, "Locked range cannot contain this complete source phrase");
+    finishWithLocks (scene, existing, "Locked range cannot contain this complete source phrase");
     return scene;
 }
 } // namespace tralvek

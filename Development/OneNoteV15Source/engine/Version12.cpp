@@ -18,7 +18,7 @@ namespace
 {
 namespace masks12
 {
-constexpr MoodSoundMasks sounds { 0x9B4673B398CAC7B1ull, 0xFB4BC7AB42950B20ull, 0xDB3BCBC4453640D3ull };
+constexpr PartSoundMasks sounds { 0x9B4673B398CAC7B1ull, 0xFB4BC7AB42950B20ull, 0xDB3BCBC4453640D3ull };
 constexpr std::uint64_t effects = 0xF9BBEE78985CC5F4ull;
 constexpr std::uint64_t tone = 0x06A7F14696E09C26ull;
 constexpr std::uint64_t chordSource = 0xE4B2999F2EE3EA51ull;
@@ -59,36 +59,20 @@ int source12 (int category, bool harmonySource, Rng& rng)
     for (const auto& record : corpus12::phrases)
         if (record.category == category && record.harmonySource == harmonySource)
             ids.push_back (record.id);
-    if (ids.empty())
-        throw std::runtime_error ("No sources for category");
-    return ids[rng.pick ((std::uint32_t) ids.size())];
+    return pickSource (ids, rng);
 }
 
 Scene build12 (const Request& request)
 {
-    const int category = request.category;
-    if (category < 2 || category > 5)
-        throw std::runtime_error ("V12 requires Emotional, Wavy, Smooth or Experimental");
-    if (request.bars != 0 && request.bars != 8)
-        throw std::runtime_error ("Mood performances use eight bars");
-    const Scene* existing = request.scene;
-    if (existing != nullptr && existing->category != category)
-        throw std::runtime_error ("Unlock before changing category");
-    auto built = std::make_unique<Scene>();
+    const auto built = startMoodScene (request, { 12, 2, 5, "V12 requires Emotional, Wavy, Smooth or Experimental",
+                                                  "Mood performances use eight bars", "Fixed three roles" });
     Scene& scene = *built;
-    scene.seed = request.seed;
-    scene.version = 12;
-    scene.bars = 8;
-    scene.category = category;
-    scene.profile = 0;
+    const int category = scene.category;
+    const Scene* existing = request.scene;
     const auto locks = lockSnapshot (request);
-    requireFixedRoles (request, "Fixed three roles");
 
     scene.pocket = pocketByMood12[category];
-    Rng effectsRng (moodStreamState (request.seed, masks12::effects, category));
-    scene.fx = effectsV4 (scene.pocket, effectsRng);
-    scene.fx.decay = std::min (scene.fx.decay, 0.72f);
-    scene.fx.feedback *= 0.7f;
+    scene.fx = moodEffects (scene, request.seed, masks12::effects);
     moodSounds (scene, request.seed, masks12::sounds);
     if (category == 5)
     {
@@ -97,38 +81,19 @@ Scene build12 (const Request& request)
     }
 
     Rng chordRng (moodStreamState (request.seed, masks12::chordSource, category));
-    int id = source12 (category, true, chordRng);
-    scene.color = (int) (chordRng.next() & 1u);
-    if (locks.anyLocked)
-    {
-        id = existing->harmony;
-        scene.color = existing->color;
-    }
+    const int id = chordSourceUnlessLocked (scene, locks, existing, source12 (category, true, chordRng), chordRng);
     const auto& record = corpus12::phrases[id];
     harmonyFromSource (scene, record, id, "Context capacity");
 
-    Part& a = scene.parts[0];
-    a.count = 0;
-    a.lo = -36;
-    a.hi = 48;
-    const int shift = registerShift (record.notes, record.noteCount, -36, 48, 6, scene.color,
-                                     "Source register cannot fit without altering intervals");
-    performChords (a, record.notes, record.noteCount, record.bars, shift, 0.001f, "Chord event capacity");
+    playChordSource (scene.parts[0], record, { -36, 48, 6 }, scene.color, 0.001f,
+                     { "Source register cannot fit without altering intervals", "Chord event capacity" });
     bass10 (scene);
 
     Rng patternRng (moodStreamState (request.seed, masks12::patternSource, category));
     pattern12 (scene, patternRng);
-    Part& c = scene.parts[2];
-    c.sound.mono = true;
-    if (c.count > 0 && hasOverlaps (c))
-    {
-        c.sound.mono = false;
-        c.sound.level *= 0.82f;
-    }
+    monoUnlessOverlapping (scene.parts[2], 0.82f);
 
-    scene.marked = existing != nullptr && existing->marked;
-    if (existing != nullptr)
-        applyPartLocks (scene, *existing, true, "Locked range cannot contain complete source phrase");
+    finishWithLocks (scene, existing, "Locked range cannot contain complete source phrase");
     return scene;
 }
 } // namespace tralvek

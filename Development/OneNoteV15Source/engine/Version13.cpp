@@ -18,7 +18,7 @@ namespace
 {
 namespace masks13
 {
-constexpr MoodSoundMasks sounds { 0x7aa53f59275c7992ull, 0x1a9feb617d923623ull, 0x3aafe7487af10070ull };
+constexpr PartSoundMasks sounds { 0x7aa53f59275c7992ull, 0x1a9feb617d923623ull, 0x3aafe7487af10070ull };
 constexpr std::uint64_t effects = 0x98dd4a80edda09d5ull;
 constexpr std::uint64_t tone = 0xe995cafff1a9e05bull;
 constexpr std::uint64_t chordSource = 0x2d093a4145c72f00ull;
@@ -140,75 +140,40 @@ int source13 (int category, bool harmonySource, Rng& rng, int variety)
         if (record.category == category && (record.harmonySource != 0) == harmonySource && record.reviewed == 1
             && (variety < 0 || record.variety == variety))
             ids.push_back (record.id);
-    if (ids.empty())
-        throw std::runtime_error ("No sources for category");
-    return ids[rng.pick ((std::uint32_t) ids.size())];
+    return pickSource (ids, rng);
 }
 
 Scene build13 (const Request& request)
 {
-    const int category = request.category;
-    if (category < 0 || category > 5)
-        throw std::runtime_error ("V13 requires a reviewed category");
-    if (request.bars != 0 && request.bars != 8)
-        throw std::runtime_error ("Mood performances use eight bars");
-    const Scene* existing = request.scene;
-    if (existing != nullptr && existing->category != category)
-        throw std::runtime_error ("Unlock before changing category");
-    auto built = std::make_unique<Scene>();
+    const auto built = startMoodScene (request, { 13, 0, 5, "V13 requires a reviewed category",
+                                                  "Mood performances use eight bars", "Fixed three roles" });
     Scene& scene = *built;
-    scene.seed = request.seed;
-    scene.version = 13;
-    scene.bars = 8;
-    scene.category = category;
-    scene.profile = 0;
+    const int category = scene.category;
+    const Scene* existing = request.scene;
     const auto locks = lockSnapshot (request);
-    requireFixedRoles (request, "Fixed three roles");
 
     scene.pocket = pocketByCategory[category + 1];
-    Rng effectsRng (moodStreamState (request.seed, masks13::effects, category));
-    scene.fx = effectsV4 (scene.pocket, effectsRng);
-    scene.fx.feedback *= 0.7f;
-    scene.fx.decay = std::min (scene.fx.decay, 0.72f);
+    scene.fx = moodEffects (scene, request.seed, masks13::effects);
     moodSounds (scene, request.seed, masks13::sounds);
     Rng tone (moodStreamState (request.seed, masks13::tone, category));
     if (category == 5)
         experimentalPatternTone (scene.parts[2].sound, tone);
 
     Rng chordRng (moodStreamState (request.seed, masks13::chordSource, category));
-    int id = source13 (category, true, chordRng, -1);
-    scene.color = (int) (chordRng.next() & 1u);
-    if (locks.anyLocked)
-    {
-        id = existing->harmony;
-        scene.color = existing->color;
-    }
+    const int id = chordSourceUnlessLocked (scene, locks, existing, source13 (category, true, chordRng, -1), chordRng);
     const auto& record = corpus13::phrases[id];
     harmonyFromSource (scene, record, id, "Context capacity");
 
-    Part& a = scene.parts[0];
-    a.count = 0;
-    a.lo = -36;
-    a.hi = category == 2 ? 36 : 48;
-    const int shift = registerShift (record.notes, record.noteCount, -36, a.hi, category == 2 ? 0 : 6, scene.color,
-                                     "Source register cannot fit without altering intervals");
-    performChords (a, record.notes, record.noteCount, record.bars, shift, 0.001f, "Chord event capacity");
+    playChordSource (scene.parts[0], record, { -36, category == 2 ? 36 : 48, category == 2 ? 0 : 6 }, scene.color,
+                     0.001f, { "Source register cannot fit without altering intervals", "Chord event capacity" });
     bass10 (scene);
 
     Rng patternRng (moodStreamState (request.seed, masks13::patternSource, category));
     pattern13 (scene, record, patternRng);
-    Part& c = scene.parts[2];
-    c.sound.mono = true;
-    if (c.count > 0 && hasOverlaps (c))
-    {
-        c.sound.mono = false;
-        c.sound.level *= 0.82f;
-    }
+    monoUnlessOverlapping (scene.parts[2], 0.82f);
     moodAdjustments (scene, record.variety, tone);
 
-    scene.marked = existing != nullptr && existing->marked;
-    if (existing != nullptr)
-        applyPartLocks (scene, *existing, true, "Locked range cannot contain complete source phrase");
+    finishWithLocks (scene, existing, "Locked range cannot contain complete source phrase");
     return scene;
 }
 } // namespace tralvek

@@ -22,9 +22,7 @@ namespace
 namespace masks15
 {
 constexpr std::uint64_t effects = 0x05b02a92d663c973ull;
-constexpr std::uint64_t soundA = 0xc62b12f65af759b4ull;
-constexpr std::uint64_t soundB = 0x6625befeb12d1645ull;
-constexpr std::uint64_t soundC = 0x06206b070762d2d6ull;
+constexpr PartSoundMasks sounds { 0xc62b12f65af759b4ull, 0x6625befeb12d1645ull, 0x06206b070762d2d6ull };
 constexpr std::uint64_t chordSource = 0x9df9b75d0995545eull;
 constexpr std::uint64_t patternSource = 0x68813f045c2d655full;
 constexpr std::uint64_t tone = 0xcf238bc1a19c5c84ull;
@@ -46,24 +44,9 @@ void shapeSound15 (SoundRecipe& sound, Rng& rng)
 
 void sounds15 (Scene& scene, std::uint64_t seed)
 {
-    Rng soundA (seed ^ masks15::soundA), soundB (seed ^ masks15::soundB), soundC (seed ^ masks15::soundC);
-    Part& a = scene.parts[0];
-    a.role = Block::Chords;
-    a.layers = 1;
-    a.sound = soundV4 (Block::Chords, scene.pocket, scene.fx.mode, soundA);
-    shapeSound15 (a.sound, soundA);
-    Part& b = scene.parts[1];
-    b.role = Block::Bass;
-    b.layers = 2;
-    b.sound = soundV4 (Block::Bass, scene.pocket, scene.fx.mode, soundB);
-    Part& c = scene.parts[2];
-    c.role = Block::Pattern;
-    c.layers = 4;
-    c.sound = soundV4 (Block::Pattern, scene.pocket, scene.fx.mode, soundC);
-    shapeSound15 (c.sound, soundC);
-    patternEnvelope (c.sound, 0.075f, 0.008f, 0.23f, 0.25f, 0.18f);
+    fixedRoleSounds (scene, seed, masks15::sounds, shapeSound15);
+    patternEnvelope (scene.parts[2].sound, 0.075f, 0.008f, 0.23f, 0.25f, 0.18f);
 }
-
 
 void performChords15 (Part& part, const corpus15::Phrase& record, int shift)
 {
@@ -187,39 +170,19 @@ int source15 (int category, bool harmonySource, Rng& rng, bool additionsOnly, in
 
 Scene build15 (const Request& request)
 {
-    const int category = request.category;
-    if (category < 1 || category > 5)
-        throw std::runtime_error ("V15 is additive non-Dark only");
-    if (request.bars != 0 && request.bars != 8)
-        throw std::runtime_error ("V15 uses complete eight-bar phrases");
-    const Scene* existing = request.scene;
-    if (existing != nullptr && existing->category != category)
-        throw std::runtime_error ("Unlock before changing category");
-    auto built = std::make_unique<Scene>();
+    const auto built = startMoodScene (request, { 15, 1, 5, "V15 is additive non-Dark only",
+                                                  "V15 uses complete eight-bar phrases", "V15 fixed three roles" });
     Scene& scene = *built;
-    scene.seed = request.seed;
-    scene.version = 15;
-    scene.category = category;
-    scene.bars = 8;
-    scene.profile = 0;
+    const int category = scene.category;
+    const Scene* existing = request.scene;
     const auto locks = lockSnapshot (request);
-    requireFixedRoles (request, "V15 fixed three roles");
 
     scene.pocket = pocketByCategory[category + 1];
-    Rng effectsRng (moodStreamState (request.seed, masks15::effects, category));
-    scene.fx = effectsV4 (scene.pocket, effectsRng);
-    scene.fx.feedback *= 0.7f;
-    scene.fx.decay = std::min (scene.fx.decay, 0.72f);
+    scene.fx = moodEffects (scene, request.seed, masks15::effects);
     sounds15 (scene, request.seed);
 
     Rng chordRng (moodStreamState (request.seed, masks15::chordSource, category));
-    int id = source15 (category, true, chordRng, false, 0);
-    scene.color = (int) (chordRng.next() & 1u);
-    if (locks.anyLocked)
-    {
-        id = existing->harmony;
-        scene.color = existing->color;
-    }
+    const int id = chordSourceUnlessLocked (scene, locks, existing, source15 (category, true, chordRng, false, 0), chordRng);
     const auto& chords = corpus15::phrases[id];
     harmonyFromSource (scene, chords, id, "V15 coarse context capacity");
 
@@ -256,19 +219,12 @@ Scene build15 (const Request& request)
     for (const auto& g : gestures)
         placement.place (g);
     normalize (c);
-    c.sound.mono = true;
-    if (c.count > 0 && hasOverlaps (c))
-    {
-        c.sound.mono = false;
-        c.sound.level *= 0.82f;
-    }
+    monoUnlessOverlapping (c, 0.82f);
 
     Rng tone (moodStreamState (request.seed, masks15::tone, category));
     moodAdjustments15 (scene, tone);
 
-    scene.marked = existing != nullptr && existing->marked;
-    if (existing != nullptr)
-        applyPartLocks (scene, *existing, true, "V15 locked range cannot contain source performance");
+    finishWithLocks (scene, existing, "V15 locked range cannot contain source performance");
     return scene;
 }
 } // namespace tralvek

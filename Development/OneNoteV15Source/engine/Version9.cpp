@@ -17,10 +17,6 @@ namespace masks9
 {
 constexpr std::uint64_t pocket = 0xC8ADAF8D75196F77ull;
 constexpr std::uint64_t harmony = 0x6C3CD6E17D53983Cull;
-constexpr std::uint64_t effects = 0xEB4309A6A2936643ull;
-constexpr std::uint64_t soundA = 0xC47F9387ECD6E714ull;
-constexpr std::uint64_t soundB = 0x647A3F90430CA3A5ull;
-constexpr std::uint64_t soundC = 0x0474EB9899426036ull;
 constexpr std::uint64_t chords = 0xE7A31A4044F80CEBull;
 constexpr std::uint64_t patternAfterPurpose = 0xD2A51838E9B5C61Cull;
 } // namespace masks9
@@ -82,23 +78,10 @@ void bass9 (Scene& scene)
 
 void soundsFor9 (Scene& scene, std::uint64_t seed)
 {
-    Rng soundA (seed ^ masks9::soundA), soundB (seed ^ masks9::soundB), soundC (seed ^ masks9::soundC);
-    Part& a = scene.parts[0];
-    a.role = Block::Chords;
-    a.layers = 1;
-    a.sound = soundV4 (Block::Chords, scene.pocket, scene.fx.mode, soundA);
-    soften (a.sound, classicSoften, soundA);
-    Part& b = scene.parts[1];
-    b.role = Block::Bass;
-    b.layers = 2;
-    b.sound = soundV4 (Block::Bass, scene.pocket, scene.fx.mode, soundB);
-    Part& c = scene.parts[2];
-    c.role = Block::Pattern;
-    c.layers = 4;
-    c.sound = soundV4 (Block::Pattern, scene.pocket, scene.fx.mode, soundC);
-    soften (c.sound, classicSoften, soundC);
-    patternEnvelope (c.sound, 0.082f, 0.009f, 0.21f, 0.3f, 0.12f);
-    c.sound.mono = true;
+    fixedRoleSounds (scene, seed, classicSoundMasks, [] (SoundRecipe& sound, Rng& rng) { soften (sound, classicSoften, rng); });
+    SoundRecipe& pattern = scene.parts[2].sound;
+    patternEnvelope (pattern, 0.082f, 0.009f, 0.21f, 0.3f, 0.12f);
+    pattern.mono = true;
 }
 } // namespace
 
@@ -143,10 +126,8 @@ Scene candidate9 (const Request& request, int variant)
         scene.color = existing->color;
     }
 
-    Rng effectsRng (request.seed ^ masks9::effects);
-    scene.fx = effectsV4 (scene.pocket, effectsRng);
-    scene.fx.feedback *= 0.75f;
-    scene.fx.decay = std::min (scene.fx.decay, 0.72f);
+    Rng effectsRng (request.seed ^ classicEffectsMask);
+    scene.fx = shortTailEffects (scene.pocket, effectsRng, 0.75f);
     soundsFor9 (scene, request.seed);
 
     requireFixedRoles (request, "V9 has fixed Chords/Bass/Pattern roles");

@@ -20,6 +20,9 @@ void chords7 (Scene& scene, Rng& rng);
 void pattern9 (Scene& scene, Rng& rng);
 
 Scene build10 (const Request& request);
+/** Versions 10 and 11: one of the five classic pockets, and effects with short tails on the
+    classic effects stream. */
+void classicPocketAndEffects (Scene& scene, std::uint64_t seed, std::uint64_t pocketMask);
 void bass10 (Scene& scene);
 void pattern10 (Scene& scene, Rng& rng);
 
