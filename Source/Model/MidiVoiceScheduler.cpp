@@ -17,22 +17,15 @@ bool MidiVoiceScheduler::validChannelAndNote (int channel, int note) noexcept
 //==============================================================================
 void MidiVoiceScheduler::prepare (double sampleRate, int) noexcept
 {
-    runtimeReleaseSamples = runtimeReleaseSamplesFor (sampleRate);
-    minimumReleaseSamples = minimumReleaseSamplesFor (sampleRate);
-    channelReleaseSamples.fill (0);
+    prepareReleaseLengths (sampleRate);
     releaseResources();
 }
 
 void MidiVoiceScheduler::releaseResources() noexcept
 {
     clearSlotsAndPedals();
-    traceCount = 0;
-    clock = 0;
-    serialCounter = 0;
+    resetClockAndCounters();
     voiceIdCounter = 0;
-    unknownNoteOffCount = 0;
-    lateEventCount = 0;
-    droppedTraceCount = 0;
 }
 
 void MidiVoiceScheduler::clearAllState (bool resetClock) noexcept
@@ -43,12 +36,6 @@ void MidiVoiceScheduler::clearAllState (bool resetClock) noexcept
 
     if (resetClock)
         clock = 0;
-}
-
-void MidiVoiceScheduler::clearTrace() noexcept
-{
-    traceCount = 0;
-    droppedTraceCount = 0;
 }
 
 void MidiVoiceScheduler::clearSlotsAndPedals() noexcept
@@ -62,9 +49,7 @@ void MidiVoiceScheduler::clearSlotsAndPedals() noexcept
 // (and its voice reset) before the longest release the new settings allow.
 void MidiVoiceScheduler::setRuntimeReleaseSamples (std::uint32_t samples) noexcept
 {
-    const auto length = boundedReleaseLength (samples, minimumReleaseSamples);
-    runtimeReleaseSamples = length;
-    channelReleaseSamples.fill (0);
+    const auto length = storeRuntimeReleaseSamples (samples);
 
     for (auto& slot : slots)
     {
@@ -81,8 +66,7 @@ void MidiVoiceScheduler::setChannelReleaseSamples (int channel, std::uint32_t sa
     if (! isValidChannel (channel))
         return;
 
-    const auto length = boundedReleaseLength (samples, minimumReleaseSamples);
-    channelReleaseSamples[(std::size_t) channelIndex (channel)] = length;
+    const auto length = storeChannelReleaseSamples (channel, samples);
 
     for (auto& slot : slots)
     {
@@ -92,15 +76,6 @@ void MidiVoiceScheduler::setChannelReleaseSamples (int channel, std::uint32_t sa
             slot.releaseRemaining = length;
         }
     }
-}
-
-std::uint32_t MidiVoiceScheduler::releaseLengthForChannel (int channel) const noexcept
-{
-    if (isValidChannel (channel))
-        if (const auto own = channelReleaseSamples[(std::size_t) channelIndex (channel)]; own != 0)
-            return own;
-
-    return runtimeReleaseSamples;
 }
 
 //==============================================================================
@@ -391,11 +366,8 @@ void MidiVoiceScheduler::recordTraceAt (std::uint64_t sampleTime, TraceKind kind
                                         int previousChannel, int previousNote,
                                         std::uint32_t previousVoiceId) noexcept
 {
-    if (traceCount >= traceCapacity)
-    {
-        saturatingIncrement (droppedTraceCount);
+    if (dropIfTraceFull (traceCapacity))
         return;
-    }
 
     const bool hasSlot = voiceIndex < numSlots;
 
@@ -443,11 +415,6 @@ int MidiVoiceScheduler::getKeyDownGenerationCount (int channel, int note) const 
     {
         return s.state == SlotState::keyDown && s.channel == channel && s.note == note;
     });
-}
-
-bool MidiVoiceScheduler::isSustainDown (int channel) const noexcept
-{
-    return isValidChannel (channel) && sustainDown[(std::size_t) channelIndex (channel)];
 }
 
 VoiceSnapshot MidiVoiceScheduler::getVoiceSnapshot (std::size_t index) const noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SchedulerBookkeeping.h"
 #include "TraceEvent.h"
 #include "VoiceSlot.h"
 
@@ -21,7 +22,7 @@ namespace vornith::model
 
     Audio thread only. The owner reads `trace`, `traceCount` and `clock`
     directly after each `processBlock`. */
-class MidiVoiceScheduler
+class MidiVoiceScheduler : public SchedulerBookkeeping
 {
 public:
     static constexpr std::size_t numSlots = 8;
@@ -38,7 +39,6 @@ public:
     void releaseResources() noexcept;
     void reset() noexcept { releaseResources(); }
     void clearAllState (bool resetClock) noexcept;
-    void clearTrace() noexcept;
 
     void setRuntimeReleaseSamples (std::uint32_t samples) noexcept;
     void setChannelReleaseSamples (int channel, std::uint32_t samples) noexcept;
@@ -71,7 +71,6 @@ public:
     int getKeyDownVoiceCount() const noexcept;
     int getSustainedVoiceCount() const noexcept;
     int getKeyDownGenerationCount (int channel, int note) const noexcept;
-    bool isSustainDown (int channel) const noexcept;
     VoiceSnapshot getVoiceSnapshot (std::size_t index) const noexcept;
 
     /** At a switch into POLY: release tails learnt during the fade-out end at
@@ -81,24 +80,13 @@ public:
 
     //==============================================================================
     std::array<VoiceSlot, numSlots> slots {};
-    std::array<bool, 16> sustainDown {};
     std::array<TraceEvent, traceCapacity> trace {};
-    std::uint64_t traceCount = 0;
-    std::uint64_t clock = 0;
-    std::uint64_t serialCounter = 0;
     std::uint32_t voiceIdCounter = 0;
-    std::uint64_t unknownNoteOffCount = 0;
-    std::uint64_t lateEventCount = 0;
-    std::uint64_t droppedTraceCount = 0;
-    std::uint32_t runtimeReleaseSamples = 48;
-    std::array<std::uint32_t, 16> channelReleaseSamples {};
-    std::uint32_t minimumReleaseSamples = 48;
 
 private:
     void advanceVoices (int samples) noexcept;
     void applyMidiEvent (const juce::MidiMessageMetadata& event) noexcept;
 
-    std::uint32_t releaseLengthForChannel (int channel) const noexcept;
     void beginReleaseTail (std::size_t index) noexcept;
     void finishReleaseTails() noexcept;
     void recordSlotEvent (TraceKind kind, std::size_t index) noexcept;

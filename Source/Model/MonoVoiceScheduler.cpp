@@ -21,9 +21,7 @@ std::size_t MonoVoiceScheduler::recordIndex (int channel, int note) noexcept
 //==============================================================================
 void MonoVoiceScheduler::prepare (double sampleRate, int) noexcept
 {
-    runtimeReleaseSamples = runtimeReleaseSamplesFor (sampleRate);
-    minimumReleaseSamples = minimumReleaseSamplesFor (sampleRate);
-    channelReleaseSamples.fill (0);
+    prepareReleaseLengths (sampleRate);
     releaseResources();
 }
 
@@ -34,12 +32,7 @@ void MonoVoiceScheduler::releaseResources() noexcept
     tailRemaining = 0;
     voiceState = MonoVoiceState::silent;
     tailChannel = 0;
-    traceCount = 0;
-    clock = 0;
-    serialCounter = 0;
-    unknownNoteOffCount = 0;
-    lateEventCount = 0;
-    droppedTraceCount = 0;
+    resetClockAndCounters();
 }
 
 void MonoVoiceScheduler::clearLedger (bool resetClock) noexcept
@@ -54,12 +47,6 @@ void MonoVoiceScheduler::clearLedger (bool resetClock) noexcept
         clock = 0;
 }
 
-void MonoVoiceScheduler::clearTrace() noexcept
-{
-    traceCount = 0;
-    droppedTraceCount = 0;
-}
-
 void MonoVoiceScheduler::clearRecordsAndPedals() noexcept
 {
     records.fill (KeyRecord {});
@@ -71,9 +58,7 @@ void MonoVoiceScheduler::clearRecordsAndPedals() noexcept
 // before the longest release the new settings allow.
 void MonoVoiceScheduler::setRuntimeReleaseSamples (std::uint32_t samples) noexcept
 {
-    const auto length = boundedReleaseLength (samples, minimumReleaseSamples);
-    runtimeReleaseSamples = length;
-    channelReleaseSamples.fill (0);
+    const auto length = storeRuntimeReleaseSamples (samples);
 
     if (voiceState == MonoVoiceState::tail)
         tailRemaining = length;
@@ -84,20 +69,10 @@ void MonoVoiceScheduler::setChannelReleaseSamples (int channel, std::uint32_t sa
     if (! isValidChannel (channel))
         return;
 
-    const auto length = boundedReleaseLength (samples, minimumReleaseSamples);
-    channelReleaseSamples[(std::size_t) (channel - 1)] = length;
+    const auto length = storeChannelReleaseSamples (channel, samples);
 
     if (voiceState == MonoVoiceState::tail && tailChannel == channel)
         tailRemaining = length;
-}
-
-std::uint32_t MonoVoiceScheduler::releaseLengthForChannel (int channel) const noexcept
-{
-    if (isValidChannel (channel))
-        if (const auto own = channelReleaseSamples[(std::size_t) (channel - 1)]; own != 0)
-            return own;
-
-    return runtimeReleaseSamples;
 }
 
 //==============================================================================
@@ -391,11 +366,8 @@ MonoTraceEvent MonoVoiceScheduler::makeEvent (MonoTraceKind kind, std::size_t in
 
 void MonoVoiceScheduler::appendEvent (const MonoTraceEvent& event) noexcept
 {
-    if (traceCount >= traceCapacity)
-    {
-        saturatingIncrement (droppedTraceCount);
+    if (dropIfTraceFull (traceCapacity))
         return;
-    }
 
     trace[(std::size_t) traceCount++] = event;
 }
@@ -439,11 +411,6 @@ RecordSnapshot MonoVoiceScheduler::getRecordSnapshot (int channel, int note) con
 {
     const auto index = recordIndex (channel, note);
     return index == noRecord ? RecordSnapshot {} : snapshotOf (index);
-}
-
-bool MonoVoiceScheduler::isSustainDown (int channel) const noexcept
-{
-    return isValidChannel (channel) && sustainDown[(std::size_t) (channel - 1)];
 }
 
 int MonoVoiceScheduler::getPhysicalKeyCount() const noexcept

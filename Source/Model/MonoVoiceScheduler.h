@@ -2,6 +2,7 @@
 
 #include "KeyRecord.h"
 #include "MonoTraceEvent.h"
+#include "SchedulerBookkeeping.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -31,7 +32,7 @@ struct MonoVoiceState
 
     Audio thread only. The owner reads `trace`, `traceCount` and `clock`
     directly after each `processBlock`. */
-class MonoVoiceScheduler
+class MonoVoiceScheduler : public SchedulerBookkeeping
 {
 public:
     static constexpr std::size_t numRecords = 16 * 128;
@@ -49,7 +50,6 @@ public:
     void releaseResources() noexcept;
     void reset() noexcept { releaseResources(); }
     void clearLedger (bool resetClock) noexcept;
-    void clearTrace() noexcept;
 
     void setRuntimeReleaseSamples (std::uint32_t samples) noexcept;
     void setChannelReleaseSamples (int channel, std::uint32_t samples) noexcept;
@@ -80,7 +80,6 @@ public:
     bool hasActiveRecord() const noexcept;
     RecordSnapshot getActiveRecordSnapshot() const noexcept;
     RecordSnapshot getRecordSnapshot (int channel, int note) const noexcept;
-    bool isSustainDown (int channel) const noexcept;
     int getPhysicalKeyCount() const noexcept;
     int getEligibleRecordCount() const noexcept;
 
@@ -90,26 +89,15 @@ public:
 
     //==============================================================================
     std::array<KeyRecord, numRecords> records {};
-    std::array<bool, 16> sustainDown {};
     std::array<MonoTraceEvent, traceCapacity> trace {};
     std::size_t activeRecord = noRecord;
-    std::uint64_t traceCount = 0;
-    std::uint64_t clock = 0;
-    std::uint64_t serialCounter = 0;
-    std::uint64_t unknownNoteOffCount = 0;
-    std::uint64_t lateEventCount = 0;
-    std::uint64_t droppedTraceCount = 0;
-    std::uint32_t runtimeReleaseSamples = 48;
-    std::array<std::uint32_t, 16> channelReleaseSamples {};
     std::int32_t tailChannel = 0;
-    std::uint32_t minimumReleaseSamples = 48;
     std::uint32_t tailRemaining = 0;
     std::uint8_t voiceState = MonoVoiceState::silent;
 
 private:
     bool activeIsHeld() const noexcept;
     void reconcileIfActiveLetGo() noexcept;
-    std::uint32_t releaseLengthForChannel (int channel) const noexcept;
     RecordSnapshot snapshotOf (std::size_t index) const noexcept;
     MonoTraceEvent makeEvent (MonoTraceKind kind, std::size_t index, std::size_t previousIndex,
                               std::uint32_t value) const noexcept;
