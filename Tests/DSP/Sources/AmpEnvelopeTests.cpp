@@ -27,15 +27,31 @@ int samplesInStage (AmpEnvelope& env, Stage stage, int limit = 10'000'000)
     return n;
 }
 
+/** Prepares the envelope, sets its parameters and presses the note. */
+void start (AmpEnvelope& env, const AmpEnvelope::Parameters& p, double sampleRate = 48000.0)
+{
+    env.prepare (sampleRate);
+    env.setParameters (p);
+    env.noteOn();
+}
+
+/** Runs the attack to its end (no decay, full sustain), lets the note go and plays on
+    `samplesIntoRelease` samples of the release. */
+void releaseAfterAttack (AmpEnvelope& env, int samplesIntoRelease = 0)
+{
+    samplesInStage (env, Stage::Attack);
+    env.noteOff();
+    for (int i = 0; i < samplesIntoRelease; ++i)
+        env.getNextValue();
+}
+
 TEST (AmpEnvelope, MinimumLengthsUseTheSinglePrecisionMillisecond)
 {
     struct Case { float curve; int expected; };
     for (const auto c : { Case { 0.0f, 49 }, Case { 1.0f, 241 }, Case { -1.0f, 241 } })
     {
         AmpEnvelope env;
-        env.prepare (48000.0);
-        env.setParameters (params (0.0f, 1.0f, 0.5f, 1.0f, c.curve));
-        env.noteOn();
+        start (env, params (0.0f, 1.0f, 0.5f, 1.0f, c.curve));
         EXPECT_EQ (env.getSegmentLength(), (std::uint32_t) c.expected) << "curve " << c.curve;
         EXPECT_EQ (samplesInStage (env, Stage::Attack), c.expected);
         EXPECT_FLOAT_EQ ((float) env.getValue(), 1.0f);
@@ -45,9 +61,7 @@ TEST (AmpEnvelope, MinimumLengthsUseTheSinglePrecisionMillisecond)
 TEST (AmpEnvelope, NominalLengthsAreSampleExact)
 {
     AmpEnvelope env;
-    env.prepare (44100.0);
-    env.setParameters (params (0.5f, 0.25f, 0.3f, 0.1f));
-    env.noteOn();
+    start (env, params (0.5f, 0.25f, 0.3f, 0.1f), 44100.0);
     EXPECT_EQ (samplesInStage (env, Stage::Attack), 22050);
     EXPECT_EQ (samplesInStage (env, Stage::Decay), 11025);
     EXPECT_EQ (env.getStage(), Stage::Sustain);
@@ -60,9 +74,7 @@ TEST (AmpEnvelope, NominalLengthsAreSampleExact)
 TEST (AmpEnvelope, ReattackIsShortenedByTheDistanceLeft)
 {
     AmpEnvelope env;
-    env.prepare (48000.0);
-    env.setParameters (params (1.0f, 1.0f, 0.75f, 1.0f));
-    env.noteOn();
+    start (env, params (1.0f, 1.0f, 0.75f, 1.0f));
     while (env.getStage() != Stage::Sustain)
         env.getNextValue();
     env.noteOn();
@@ -72,9 +84,7 @@ TEST (AmpEnvelope, ReattackIsShortenedByTheDistanceLeft)
 TEST (AmpEnvelope, ZeroDecayAtFullSustainLandsInSustainWithTheAttackEnd)
 {
     AmpEnvelope env;
-    env.prepare (48000.0);
-    env.setParameters (params (0.01f, 0.0f, 1.0f, 0.1f));
-    env.noteOn();
+    start (env, params (0.01f, 0.0f, 1.0f, 0.1f));
     EXPECT_EQ (samplesInStage (env, Stage::Attack), 480);
     EXPECT_EQ (env.getStage(), Stage::Sustain);
 }
@@ -82,17 +92,12 @@ TEST (AmpEnvelope, ZeroDecayAtFullSustainLandsInSustainWithTheAttackEnd)
 TEST (AmpEnvelope, ReleaseFromFullAndFromSilence)
 {
     AmpEnvelope env;
-    env.prepare (48000.0);
-    env.setParameters (params (0.0f, 0.0f, 1.0f, 0.0f));
-    env.noteOn();
-    samplesInStage (env, Stage::Attack);
-    env.noteOff();
+    start (env, params (0.0f, 0.0f, 1.0f, 0.0f));
+    releaseAfterAttack (env);
     EXPECT_EQ (samplesInStage (env, Stage::Release), 49);
 
     AmpEnvelope silent;
-    silent.prepare (48000.0);
-    silent.setParameters (params (0.0f, 0.0f, 0.0f, 0.0f));
-    silent.noteOn();
+    start (silent, params (0.0f, 0.0f, 0.0f, 0.0f));
     samplesInStage (silent, Stage::Attack);
     samplesInStage (silent, Stage::Decay);
     ASSERT_EQ (silent.getStage(), Stage::Sustain);
@@ -133,9 +138,7 @@ TEST (AmpEnvelope, CurveShapeFollowsTheRationalLaw)
 
     // A curved attack follows shape(n / length) exactly.
     AmpEnvelope env;
-    env.prepare (1000.0);
-    env.setParameters (params (1.0f, 1.0f, 0.5f, 1.0f, 0.5f));
-    env.noteOn();
+    start (env, params (1.0f, 1.0f, 0.5f, 1.0f, 0.5f), 1000.0);
     ASSERT_EQ (env.getSegmentLength(), 1000u);
     for (int n = 1; n <= 10; ++n)
         EXPECT_NEAR (env.getNextValue(), AmpEnvelope::shape (n / 1000.0, 0.5), 1e-7);
@@ -144,9 +147,7 @@ TEST (AmpEnvelope, CurveShapeFollowsTheRationalLaw)
 TEST (AmpEnvelope, SustainChangeMovesLinearlyOverFiveMilliseconds)
 {
     AmpEnvelope env;
-    env.prepare (48000.0);
-    env.setParameters (params (0.0f, 0.0f, 0.5f, 0.1f));
-    env.noteOn();
+    start (env, params (0.0f, 0.0f, 0.5f, 0.1f));
     while (env.getStage() != Stage::Sustain)
         env.getNextValue();
     env.setParameters (params (0.0f, 0.0f, 0.8f, 0.1f));
@@ -165,9 +166,7 @@ TEST (AmpEnvelope, SustainChangeMovesLinearlyOverFiveMilliseconds)
 TEST (AmpEnvelope, SustainChangeDuringDecayRestartsTheDecay)
 {
     AmpEnvelope env;
-    env.prepare (48000.0);
-    env.setParameters (params (0.0f, 1.0f, 0.2f, 0.1f));
-    env.noteOn();
+    start (env, params (0.0f, 1.0f, 0.2f, 0.1f));
     samplesInStage (env, Stage::Attack);
     for (int i = 0; i < 100; ++i)
         env.getNextValue();
@@ -181,13 +180,8 @@ TEST (AmpEnvelope, SustainChangeDuringDecayRestartsTheDecay)
 TEST (AmpEnvelope, ReleaseRetimingKeepsTheLevelContinuousAndCapsAtTenSeconds)
 {
     AmpEnvelope env;
-    env.prepare (48000.0);
-    env.setParameters (params (0.0f, 0.0f, 1.0f, 10.0f, 0.0f, 0.0f, 0.5f));
-    env.noteOn();
-    samplesInStage (env, Stage::Attack);
-    env.noteOff();
-    for (int i = 0; i < 240000; ++i) // 5 s into a 10 s release
-        env.getNextValue();
+    start (env, params (0.0f, 0.0f, 1.0f, 10.0f, 0.0f, 0.0f, 0.5f));
+    releaseAfterAttack (env, 240000); // 5 s into a 10 s release
     const float before = (float) env.getValue();
 
     // Lengthen the release: the level must not jump and the curve carries on.
@@ -217,13 +211,8 @@ TEST (AmpEnvelope, ReleaseRetimingKeepsTheLevelContinuousAndCapsAtTenSeconds)
 TEST (AmpEnvelope, ShorterReleaseRetimesFromCurrentProgress)
 {
     AmpEnvelope env;
-    env.prepare (48000.0);
-    env.setParameters (params (0.0f, 0.0f, 1.0f, 1.0f));
-    env.noteOn();
-    samplesInStage (env, Stage::Attack);
-    env.noteOff();
-    for (int i = 0; i < 24000; ++i)
-        env.getNextValue();
+    start (env, params (0.0f, 0.0f, 1.0f, 1.0f));
+    releaseAfterAttack (env, 24000);
     env.setParameters (params (0.0f, 0.0f, 1.0f, 0.5f));
     // Half-way through: half of the new 0.5 s remains.
     EXPECT_EQ (env.getRemaining(), 12000u);
@@ -233,13 +222,8 @@ TEST (AmpEnvelope, ShorterReleaseRetimesFromCurrentProgress)
 TEST (AmpEnvelope, ReleaseCurveChangeRestartsTheRelease)
 {
     AmpEnvelope env;
-    env.prepare (48000.0);
-    env.setParameters (params (0.0f, 0.0f, 1.0f, 1.0f));
-    env.noteOn();
-    samplesInStage (env, Stage::Attack);
-    env.noteOff();
-    for (int i = 0; i < 24000; ++i)
-        env.getNextValue();
+    start (env, params (0.0f, 0.0f, 1.0f, 1.0f));
+    releaseAfterAttack (env, 24000);
     env.setParameters (params (0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.3f));
     EXPECT_FALSE (env.isReleaseRetimed());
     EXPECT_EQ (env.getSegmentLength(), 48000u);
@@ -276,11 +260,8 @@ TEST (AmpEnvelope, NaNAttackBehavesAsZeroAndBadRatesAs48k)
 TEST (AmpEnvelope, TinyValuesAreFlushedToExactZero)
 {
     AmpEnvelope env;
-    env.prepare (48000.0);
-    env.setParameters (params (0.0f, 0.0f, 1.0f, 0.001f, 0.0f, 0.0f, -1.0f));
-    env.noteOn();
-    samplesInStage (env, Stage::Attack);
-    env.noteOff();
+    start (env, params (0.0f, 0.0f, 1.0f, 0.001f, 0.0f, 0.0f, -1.0f));
+    releaseAfterAttack (env);
     float last = 1.0f;
     while (env.getStage() == Stage::Release)
     {

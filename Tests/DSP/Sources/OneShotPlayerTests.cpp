@@ -32,6 +32,15 @@ Played play (Player& p, double hz, int samples)
     return out;
 }
 
+/** Prepares the player for the output rate, gives it the sample as the sounding one and
+    starts it from the beginning. */
+void startPlaying (Player& p, const vornith::dsp::oneshot::Sample& s, double outputRate = 48000.0)
+{
+    p.prepare (outputRate);
+    p.setSample (&s, true);
+    p.restart();
+}
+
 TEST (OneShotPlayer, PrepareClampsRateAndSetsFadeLengths)
 {
     struct Case { double rate; double expectedRate; std::uint32_t crossfade; double endFade; };
@@ -89,9 +98,7 @@ TEST (OneShotPlayer, StepFollowsRootNoteAndRates)
     {
         const auto s = makeSample (makeAudio (10000, ramp), {}, c.sampleRate, c.root);
         Player p;
-        p.prepare (c.outputRate);
-        p.setSample (&s, true);
-        p.restart();
+        startPlaying (p, s, c.outputRate);
         p.renderFrame (c.hz);
         EXPECT_NEAR (p.getCursor().position, c.step, 1e-12) << c.root << " " << c.hz;
     }
@@ -105,10 +112,8 @@ TEST (OneShotPlayer, EndFadeAtAnyPitchAndRate)
     for (const auto c : { Case { 48000, 440 }, Case { 48000, 1234.5 }, Case { 44100, 220 }, Case { 96000, 880 }, Case { 8000, 440 }, Case { 384000, 3520 } })
     {
         Player p;
-        p.prepare (c.rate);
         const auto s = makeSample (makeAudio (4001, one), {}, 48000.0, 69);
-        p.setSample (&s, true);
-        p.restart();
+        startPlaying (p, s, c.rate);
         const double step = c.hz * p.getCursor().rate;
         const double fadeFrames = p.getEndFadeSamples() * step;
 
@@ -137,10 +142,8 @@ TEST (OneShotPlayer, EndFadeAtAnyPitchAndRate)
 TEST (OneShotPlayer, ReversePlaysFromTheEndPointBackwards)
 {
     Player p;
-    p.prepare (48000.0);
     const auto s = makeSample (makeAudio (1001, ramp), settings (0.2, 0.6, 0.2, 0.6, 0, true, 0));
-    p.setSample (&s, true);
-    p.restart();
+    startPlaying (p, s);
     const auto out = play (p, 440.0, 10);
     EXPECT_FLOAT_EQ (out.left[0], 600.0f);
     EXPECT_FLOAT_EQ (out.left[5], 595.0f);
@@ -152,10 +155,8 @@ TEST (OneShotPlayer, ReversePlaysFromTheEndPointBackwards)
 TEST (OneShotPlayer, ForwardLoopWrapsBehindTheSeam)
 {
     Player p;
-    p.prepare (48000.0);
     const auto s = makeSample (makeAudio (1001, ramp), settings (0.0, 1.0, 0.1, 0.2, 0.0, false, 1));
-    p.setSample (&s, true);
-    p.restart();
+    startPlaying (p, s);
     auto out = play (p, 440.0, 200);
     EXPECT_DOUBLE_EQ (out.positions[198], 199.0);
     EXPECT_DOUBLE_EQ (out.positions[199], 148.0) << "after 200 playback continues at 148";
@@ -165,9 +166,7 @@ TEST (OneShotPlayer, ForwardLoopWrapsBehindTheSeam)
 
     // Inside the seam the loop end fades into the frames after the loop start.
     Player q;
-    q.prepare (48000.0);
-    q.setSample (&s, true);
-    q.restart();
+    startPlaying (q, s);
     auto seam = play (q, 440.0, 201);
     for (int pos : { 152, 170, 199 })
     {
@@ -190,9 +189,7 @@ TEST (OneShotPlayer, ForwardLoopSeamIsClickFreeAtAnyPitch)
     for (double hz : { 110.0, 440.0, 1760.0 })
     {
         Player p;
-        p.prepare (44100.0);
-        p.setSample (&s, true);
-        p.restart();
+        startPlaying (p, s, 44100.0);
         const double step = hz * p.getCursor().rate;
         const double smoothJump = 2.0 * std::numbers::pi / 97.3 * step * 1.05 + 1e-3;
         double maxJump = 0.0;
@@ -211,10 +208,8 @@ TEST (OneShotPlayer, ForwardLoopSeamIsClickFreeAtAnyPitch)
 TEST (OneShotPlayer, PingPongTurnsAtTheLoopEnds)
 {
     Player p;
-    p.prepare (48000.0);
     const auto s = makeSample (makeAudio (1001, ramp), settings (0.0, 1.0, 0.1, 0.2, 0.0, false, 2));
-    p.setSample (&s, true);
-    p.restart();
+    startPlaying (p, s);
     auto out = play (p, 440.0, 203);
     EXPECT_DOUBLE_EQ (out.positions[199], 200.0);
     EXPECT_EQ (p.getCursor().direction, -1);
@@ -227,9 +222,7 @@ TEST (OneShotPlayer, PingPongTurnsAtTheLoopEnds)
 
     const auto reversed = makeSample (makeAudio (1001, ramp), settings (0.0, 1.0, 0.1, 0.2, 0.0, true, 2));
     Player r;
-    r.prepare (48000.0);
-    r.setSample (&reversed, true);
-    r.restart();
+    startPlaying (r, reversed);
     EXPECT_EQ (r.getCursor().direction, -1);
     EXPECT_DOUBLE_EQ (r.getCursor().position, 1000.0);
     auto back = play (r, 440.0, 901);
@@ -243,9 +236,7 @@ TEST (OneShotPlayer, ChangingOnlyLoopPointsContinuesAndCrossfades)
     const auto a = makeSample (audio, settings (0.0, 1.0, 0.0, 1.0, 0.0, false, 0));
     const auto b = makeSample (audio, settings (0.0, 1.0, 0.5, 0.9, 0.0, false, 1));
     Player p;
-    p.prepare (48000.0);
-    p.setSample (&a, true);
-    p.restart();
+    startPlaying (p, a);
     play (p, 440.0, 300);
     p.setSample (&b, true);
     EXPECT_DOUBLE_EQ (p.getCursor().position, 300.0);
@@ -263,9 +254,7 @@ TEST (OneShotPlayer, InvalidSampleWhilePlayingFadesOutAndStops)
     auto bad = good;
     bad.sampleRate = 1.0;
     Player p;
-    p.prepare (48000.0);
-    p.setSample (&good, true);
-    p.restart();
+    startPlaying (p, good);
     play (p, 440.0, 100);
     p.setSample (&bad, true);
     EXPECT_EQ (p.getCursor().sample, nullptr);
@@ -296,9 +285,7 @@ TEST (OneShotPlayer, RetriggerWhilePlayingCrossfadesWithoutAStep)
     for (double rate : { 44100.0, 96000.0 })
     {
         Player p;
-        p.prepare (rate);
-        p.setSample (&s, true);
-        p.restart();
+        startPlaying (p, s, rate);
         play (p, 523.25, 1000);
         const auto before = p.getLastOutput();
         p.retrigger();
@@ -317,9 +304,7 @@ TEST (OneShotPlayer, BadFrequencyGivesSilenceWithoutMoving)
 {
     const auto s = makeSample (makeAudio (1000, one));
     Player p;
-    p.prepare (48000.0);
-    p.setSample (&s, true);
-    p.restart();
+    startPlaying (p, s);
     for (double hz : { 0.0, -10.0, std::nan (""), std::numeric_limits<double>::infinity() })
     {
         const auto f = p.renderFrame (hz);
@@ -348,9 +333,7 @@ TEST (OneShotPlayer, ReferencesAndRetireForHandOver)
     const auto a = makeSample (makeAudio (1000, one));
     const auto b = makeSample (makeAudio (1000, one));
     Player p;
-    p.prepare (48000.0);
-    p.setSample (&a, true);
-    p.restart();
+    startPlaying (p, a);
     p.renderFrame (440.0);
     p.setSample (&b, true);
     EXPECT_TRUE (p.references (&a));
