@@ -121,6 +121,96 @@ private:
     __m128i clocks, writes;
 };
 
+/** `RunReader` eight consecutive samples at a time, written with vector extensions so
+    the AVX2 build takes the eight lanes in one instruction where the baseline build
+    takes two of four; each lane gets exactly `RunReader`'s steps. Lines shorter than
+    eight cells (nominal or stored) use `RunReader`. */
+class RunReader8
+{
+public:
+    using Float8 = float __attribute__ ((vector_size (32)));
+    using Int8 = std::int32_t __attribute__ ((vector_size (32)));
+
+    static bool suits (const ReverbCore::DelayLine& line) noexcept
+    {
+        return line.nominalLength >= 8 && line.storageSize >= 8;
+    }
+
+    RunReader8 (const ReverbCore::DelayLine& line, float delay, std::int32_t clock) noexcept
+        : data (line.buffer.data()), storage (line.storageSize), delay8 (Float8 {} + delay),
+          nominal8 (Int8 {} + line.nominalLength), storage8 (Int8 {} + line.storageSize),
+          nominalFloat (Float8 {} + (float) line.nominalLength),
+          clocks (Int8 {} + clock + iota), writes (Int8 {} + line.writeIndex + iota)
+    {
+        wrap (clocks, nominal8);
+        wrap (writes, storage8);
+    }
+
+    /** Samples i..i+7 of the run, read in order (i advances by 8 from 0). The eight
+        values are stored rather than returned, so no eight-lane value crosses a call. */
+    void readEight (float* out) noexcept
+    {
+        const Float8 zero {};
+        Float8 p = __builtin_convertvector (clocks, Float8) - delay8;
+        p = p + (p < zero ? nominalFloat : zero);
+        const Int8 whole = __builtin_convertvector (p, Int8);
+        const Float8 fraction = p - __builtin_convertvector (whole, Float8);
+
+        // Into -nominal..-1 behind the clock, then onto the storage behind the write position.
+        Int8 offset = whole - clocks;
+        offset -= whole < nominal8 ? Int8 {} : nominal8;
+        offset -= offset < 0 ? Int8 {} : nominal8;
+        Int8 older = offset + writes;
+        older += older < 0 ? storage8 : Int8 {};
+        older += older < 0 ? storage8 : Int8 {};
+
+        const std::int32_t cell = older[0];
+        Float8 a, b;
+        if (inOrder (older - (cell + iota)) && cell + 8 < storage)
+        {
+            // Eight neighbouring cells and their successors: two plain loads.
+            std::memcpy (&a, data + cell, sizeof (a));
+            std::memcpy (&b, data + cell + 1, sizeof (b));
+        }
+        else
+        {
+            for (int lane = 0; lane < 8; ++lane)
+            {
+                a[lane] = data[older[lane]];
+                b[lane] = data[older[lane] + 1 >= storage ? 0 : older[lane] + 1];
+            }
+        }
+        clocks += 8;
+        writes += 8;
+        wrap (clocks, nominal8);
+        wrap (writes, storage8);
+        const Float8 value = a + fraction * (b - a);
+        std::memcpy (out, &value, sizeof (value));
+    }
+
+private:
+    static constexpr Int8 iota { 0, 1, 2, 3, 4, 5, 6, 7 };
+
+    /** True when every lane of `difference` is 0. */
+    static bool inOrder (const Int8& difference) noexcept
+    {
+        __m128i halves[2];
+        std::memcpy (halves, &difference, sizeof (difference));
+        const __m128i either = _mm_or_si128 (halves[0], halves[1]);
+        return _mm_movemask_epi8 (_mm_cmpeq_epi32 (either, _mm_setzero_si128())) == 0xffff;
+    }
+
+    /** Brings lanes at or past `limit` back by one `limit` (every lane is below twice it). */
+    static void wrap (Int8& values, const Int8& limit) noexcept { values -= values < limit ? Int8 {} : limit; }
+
+    const float* data;
+    std::int32_t storage;
+    Float8 delay8;
+    Int8 nominal8, storage8;
+    Float8 nominalFloat;
+    Int8 clocks, writes;
+};
+
 /** Stores a run of values into a line from its write position on, as that many pushes
     would, and moves the write position past them. */
 void writeRun (ReverbCore::DelayLine& line, const float* values, std::size_t n) noexcept
@@ -339,20 +429,48 @@ QUARMELO_VECTOR_CLONES
 void ReverbCore::runEarlyUnits (std::size_t n, const std::array<float, numEarlyUnits>& earlyDelay,
                                 RunScratch& s) noexcept
 {
-    const std::size_t padded = (n + 3) & ~(std::size_t) 3;
+    bool wide = true;
+    for (const auto& line : earlyLines)
+        wide = wide && RunReader8::suits (line);
+    const std::size_t padded = wide ? (n + 7) & ~(std::size_t) 7 : (n + 3) & ~(std::size_t) 3;
     std::fill (s.earlyLeft, s.earlyLeft + padded, 0.0f);
     std::fill (s.earlyRight, s.earlyRight + padded, 0.0f);
     for (std::size_t k = 0; k < numEarlyUnits; ++k)
     {
-        const Float4 gain = splat (k < 4 ? 0.3315f : 0.2448f);
+        const float gain = k < 4 ? 0.3315f : 0.2448f;
         float* sum = k % 2 == 0 ? s.earlyLeft : s.earlyRight;
-        RunReader reader (earlyLines[k], earlyDelay[k], earlyClock);
-        for (std::size_t i = 0; i < padded; i += 4)
+        if (wide)
         {
-            const Float4 d = reader.readFour();
-            const Float4 feed = lanes::load (s.feed + i);
-            lanes::store (s.lineValues + i, lanes::flushTiny (gain * d + feed));
-            lanes::store (sum + i, lanes::load (sum + i) + (d - gain * feed));
+            using Float8 = RunReader8::Float8;
+            const Float8 gain8 = Float8 {} + gain, tiny = Float8 {} + 1.0e-25f;
+            RunReader8 reader (earlyLines[k], earlyDelay[k], earlyClock);
+            for (std::size_t i = 0; i < padded; i += 8)
+            {
+                float reads[8];
+                reader.readEight (reads);
+                Float8 d, feed, total;
+                std::memcpy (&d, reads, sizeof (d));
+                std::memcpy (&feed, s.feed + i, sizeof (feed));
+                std::memcpy (&total, sum + i, sizeof (total));
+                const Float8 value = gain8 * d + feed;
+                const Float8 magnitude = value < Float8 {} ? -value : value;
+                const Float8 flushed = magnitude < tiny ? Float8 {} : value; // lanes::flushTiny
+                std::memcpy (s.lineValues + i, &flushed, sizeof (flushed));
+                total = total + (d - gain8 * feed);
+                std::memcpy (sum + i, &total, sizeof (total));
+            }
+        }
+        else
+        {
+            const Float4 gain4 = splat (gain);
+            RunReader reader (earlyLines[k], earlyDelay[k], earlyClock);
+            for (std::size_t i = 0; i < padded; i += 4)
+            {
+                const Float4 d = reader.readFour();
+                const Float4 feed = lanes::load (s.feed + i);
+                lanes::store (s.lineValues + i, lanes::flushTiny (gain4 * d + feed));
+                lanes::store (sum + i, lanes::load (sum + i) + (d - gain4 * feed));
+            }
         }
         writeRun (earlyLines[k], s.lineValues, n);
     }
@@ -362,6 +480,41 @@ void ReverbCore::runEarlyUnits (std::size_t n, const std::array<float, numEarlyU
 QUARMELO_VECTOR_CLONES
 void ReverbCore::runTankReads (std::size_t n, const std::array<float, numTankLines>& tankDelay, RunScratch& s) noexcept
 {
+    const auto storeRows = [&s] (std::size_t i, std::size_t g, Float4 a, Float4 b, Float4 c, Float4 d) noexcept
+    {
+        transpose (a, b, c, d);
+        float* row = s.tankIn + i * numTankLines + 4 * g;
+        lanes::store (row, a);
+        lanes::store (row + numTankLines, b);
+        lanes::store (row + 2 * numTankLines, c);
+        lanes::store (row + 3 * numTankLines, d);
+    };
+    bool wide = true;
+    for (const auto& line : tankLines)
+        wide = wide && RunReader8::suits (line);
+    if (wide)
+    {
+        const std::size_t padded = (n + 7) & ~(std::size_t) 7;
+        for (std::size_t g = 0; g < numTankLines / 4; ++g)
+        {
+            RunReader8 r0 (tankLines[4 * g], tankDelay[4 * g], tankClock);
+            RunReader8 r1 (tankLines[4 * g + 1], tankDelay[4 * g + 1], tankClock);
+            RunReader8 r2 (tankLines[4 * g + 2], tankDelay[4 * g + 2], tankClock);
+            RunReader8 r3 (tankLines[4 * g + 3], tankDelay[4 * g + 3], tankClock);
+            for (std::size_t i = 0; i < padded; i += 8)
+            {
+                alignas (32) float a[8], b[8], c[8], d[8];
+                r0.readEight (a);
+                r1.readEight (b);
+                r2.readEight (c);
+                r3.readEight (d);
+                using lanes::load;
+                storeRows (i, g, load (a), load (b), load (c), load (d));
+                storeRows (i + 4, g, load (a + 4), load (b + 4), load (c + 4), load (d + 4));
+            }
+        }
+        return;
+    }
     const std::size_t padded = (n + 3) & ~(std::size_t) 3;
     for (std::size_t g = 0; g < numTankLines / 4; ++g)
     {
@@ -370,15 +523,7 @@ void ReverbCore::runTankReads (std::size_t n, const std::array<float, numTankLin
         RunReader r2 (tankLines[4 * g + 2], tankDelay[4 * g + 2], tankClock);
         RunReader r3 (tankLines[4 * g + 3], tankDelay[4 * g + 3], tankClock);
         for (std::size_t i = 0; i < padded; i += 4)
-        {
-            Float4 a = r0.readFour(), b = r1.readFour(), c = r2.readFour(), d = r3.readFour();
-            transpose (a, b, c, d);
-            float* row = s.tankIn + i * numTankLines + 4 * g;
-            lanes::store (row, a);
-            lanes::store (row + numTankLines, b);
-            lanes::store (row + 2 * numTankLines, c);
-            lanes::store (row + 3 * numTankLines, d);
-        }
+            storeRows (i, g, r0.readFour(), r1.readFour(), r2.readFour(), r3.readFour());
     }
 }
 
