@@ -111,7 +111,28 @@ struct SilentLanes
     Lanes4 increment[vectorsOfLanes];
 };
 
-// Lanes never meet, so each vector runs its whole stretch in registers.
+/** How many steps from now (this one included) every lane's phase, moving by
+    its constant increment, stays clear of the edges: less two, so that the
+    rounding of the running sum can never matter. At least 1 when the lanes are
+    clear now. */
+[[gnu::always_inline]] inline std::size_t clearStepsAhead (Lanes4 p, Lanes4 dt, std::size_t most) noexcept
+{
+    const Lanes4 boundary = p < 0.5 ? 0.5 - dt : 1.0 - dt;
+    const Lanes4 steps = (boundary - p) / dt;
+    double least = (double) most + 1.0;
+    for (int k = 0; k < 4; ++k)
+    {
+        // Tiny, negative or non-finite increments take one step at a time.
+        if (! (dt[k] > 1.0e-9) || ! (steps[k] >= 2.0))
+            return 1;
+        least = steps[k] < least ? steps[k] : least;
+    }
+    return std::min ((std::size_t) least - 1, most);
+}
+
+// Lanes never meet, so each vector runs its whole stretch in registers. Away
+// from the edges a lane's square is a constant +-1, so a run of steps that
+// stays clear of them only adds to the phase and the clamped triangle.
 QUARMELO_VECTOR_CLONES
 void runSilentLanes (SilentLanes& lanes, std::size_t vectors, std::size_t steps) noexcept
 {
@@ -120,10 +141,24 @@ void runSilentLanes (SilentLanes& lanes, std::size_t vectors, std::size_t steps)
         Lanes4 phase = lanes.phase[v];
         Lanes4 triangle = lanes.triangle[v];
         const Lanes4 increment = lanes.increment[v];
-        for (std::size_t i = 0; i < steps; ++i)
+        for (std::size_t i = 0; i < steps;)
         {
-            squareAndTriangleFast (phase, increment, triangle);
-            phase = nextPhase (phase, increment);
+            if (nearAnEdge (phase, increment))
+            {
+                squareAndTriangle (phase, increment, triangle);
+                phase = nextPhase (phase, increment);
+                ++i;
+                continue;
+            }
+            const std::size_t run = clearStepsAhead (phase, increment, steps - i);
+            const Lanes4 slope = 4.0 * increment * (phase < 0.5 ? splat (1.0) : splat (-1.0));
+            for (std::size_t j = 0; j < run; ++j)
+            {
+                const Lanes4 t = triangle + slope;
+                triangle = t < -1.0 ? splat (-1.0) : (1.0 < t ? splat (1.0) : t);
+                phase = nextPhase (phase, increment);
+            }
+            i += run;
         }
         lanes.phase[v] = phase;
         lanes.triangle[v] = triangle;
