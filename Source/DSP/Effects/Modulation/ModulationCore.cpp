@@ -149,6 +149,7 @@ void ModulationCore::resetPhaser() noexcept
         channel.y1 = {};
         channel.dcPreviousInput = channel.dcPreviousOutput = channel.feedbackSample = 0.0f;
     }
+    phaserStateClear = true;
 }
 
 void ModulationCore::reset() noexcept
@@ -372,6 +373,8 @@ void ModulationCore::flushStates() noexcept
         flush (channel.dcPreviousInput);
         flush (channel.dcPreviousOutput);
     }
+    if (phaserStateClear)
+        return; // all zero since the phaser was last reset: nothing to flush
     for (auto& channel : phaser)
     {
         for (std::size_t i = 0; i < 6; ++i)

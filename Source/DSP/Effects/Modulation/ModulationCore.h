@@ -132,6 +132,8 @@ private:
     LinearRamp dryGain, wetGain, phaserFeedback, fluxFeedbackRamp, driveGainRamp, makeupRamp, modeRamp;
     float modeMix = 0.0f, modeStep = 0.0f, modeTarget = 0.0f;
     bool fluxActive = true, phaserActive = false, fluxCleared = false, phaserCleared = false;
+    /** True while the phaser's filter state is all zero, from its reset until it next runs. */
+    bool phaserStateClear = true;
     float fluxFeedbackGain = 0.0f;
     bool nearUnityFeedback = false;
     std::uint32_t noiseState = 0x2545F491u;

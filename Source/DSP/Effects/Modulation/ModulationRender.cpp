@@ -209,6 +209,7 @@ void ModulationCore::processChunk (float* left, float* right, std::size_t n) noe
         float phaserWet[2] = { 0.0f, 0.0f };
         if (phaserActive)
         {
+            phaserStateClear = false;
             for (std::size_t ch = 0; ch < 2; ++ch)
             {
                 auto& c = phaser[ch];
