@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DSP/Common/LaneVectors.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -59,11 +61,12 @@ template <std::size_t N>
 inline double convolve (const double* window) noexcept
 {
     static_assert (N % 4 == 0);
+    using namespace vornith::dsp::lanes;
     const auto& t = taps<N>();
-    double partial[4] {};
+    // partial[j] += t[k + j] * window[k + j], the four sums as one vector.
+    Doubles4 partial = splat (0.0);
     for (std::size_t k = 0; k < N; k += 4)
-        for (std::size_t j = 0; j < 4; ++j)
-            partial[j] += t[k + j] * window[k + j];
+        partial = partial + load (t.data() + k) * load (window + k);
     return (partial[0] + partial[1]) + (partial[2] + partial[3]);
 }
 
