@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <emmintrin.h>
+#include <type_traits>
 
 namespace vornith::dsp::fx
 {
@@ -31,6 +32,26 @@ float softClip (float v) noexcept
     const float c = std::min (std::max (v, -3.0f), 3.0f);
     const float c2 = c * c;
     return c * (c2 + 27.0f) / (9.0f * c2 + 27.0f);
+}
+
+using Float8 = float __attribute__ ((vector_size (32)));
+
+/** `lanes::flushTiny` for lanes of any width, in place. */
+template <typename Lanes>
+void flushTinyInPlace (Lanes& v) noexcept
+{
+    const Lanes magnitude = v < 0.0f ? -v : v;
+    v = magnitude < 1.0e-25f ? Lanes {} : v;
+}
+
+/** `lanes::softClip` for lanes of any width, in place. */
+template <typename Lanes>
+void softClipInPlace (Lanes& v) noexcept
+{
+    Lanes c = v < -3.0f ? Lanes {} - 3.0f : v; // std::max (v, -3)
+    c = 3.0f < c ? Lanes {} + 3.0f : c;        // std::min (.., 3)
+    const Lanes c2 = c * c;
+    v = c * (c2 + 27.0f) / (9.0f * c2 + 27.0f);
 }
 
 /** `std::min (std::max (delay, 1), readLimit)`, as `DelayLine::read` limits a delay. */
@@ -536,35 +557,52 @@ QUARMELO_VECTOR_CLONES
 void ReverbCore::runTankLoop (std::size_t offset, std::size_t n, RunScratch& s) noexcept
 {
     constexpr std::size_t groups = numTankLines / 4;
-    std::array<Float4, groups> z1, z2, crossState, crossCoefficient, high, low, injection;
-    for (std::size_t k = 0; k < numTankLines; ++k)
+    // The twelve lines as eight lanes (lines 0..7) and four (lines 8..11): in the AVX2
+    // build each stage takes two instructions where three groups of four took three.
+    struct Lines
     {
-        const std::size_t g = k / 4, lane = k % 4;
-        z1[g][lane] = loopFilters[k].z1;
-        z2[g][lane] = loopFilters[k].z2;
-        crossState[g][lane] = crossovers[k].state;
-        crossCoefficient[g][lane] = crossovers[k].coefficient;
-        high[g][lane] = highBandGain[k];
-        low[g][lane] = lowBandGain[k];
-        injection[g][lane] = injectionGain[k];
-    }
-    const Float4 b0 = splat (loopCoefficients.b0), b1 = splat (loopCoefficients.b1), b2 = splat (loopCoefficients.b2);
-    const Float4 a1 = splat (loopCoefficients.a1), a2 = splat (loopCoefficients.a2);
-    const Float4 wallLow = splat (-4.0f), wallHigh = splat (4.0f);
+        Float8 wide;
+        Float4 narrow;
+    };
+    Lines z1, z2, crossState, crossCoefficient, high, low, injection;
+    const auto gather = [] (Lines& lines, auto valueOf) noexcept
+    {
+        for (std::size_t k = 0; k < 8; ++k)
+            lines.wide[k] = valueOf (k);
+        for (std::size_t k = 0; k < 4; ++k)
+            lines.narrow[k] = valueOf (k + 8);
+    };
+    gather (z1, [this] (std::size_t k) { return loopFilters[k].z1; });
+    gather (z2, [this] (std::size_t k) { return loopFilters[k].z2; });
+    gather (crossState, [this] (std::size_t k) { return crossovers[k].state; });
+    gather (crossCoefficient, [this] (std::size_t k) { return crossovers[k].coefficient; });
+    gather (high, [this] (std::size_t k) { return highBandGain[k]; });
+    gather (low, [this] (std::size_t k) { return lowBandGain[k]; });
+    gather (injection, [] (std::size_t k) { return injectionGain[k]; });
+    const float b0 = loopCoefficients.b0, b1 = loopCoefficients.b1, b2 = loopCoefficients.b2;
+    const float a1 = loopCoefficients.a1, a2 = loopCoefficients.a2;
 
     // Pass 1: each line's clipped output, as rows of twelve (reusing the rows of reads).
+    // The loop low-pass, drive and soft clip of the lines in `cells`, with their state.
+    const auto loopStage = [&] (auto& filterZ1, auto& filterZ2, float* cells, float drive) noexcept
+    {
+        using Lanes = std::remove_reference_t<decltype (filterZ1)>;
+        Lanes x;
+        std::memcpy (&x, cells, sizeof (x));
+        const Lanes y = b0 * x + filterZ1;
+        filterZ1 = b1 * x - a1 * y + filterZ2;
+        flushTinyInPlace (filterZ1);
+        filterZ2 = b2 * x - a2 * y;
+        flushTinyInPlace (filterZ2);
+        Lanes clipped = drive * y;
+        softClipInPlace (clipped);
+        std::memcpy (cells, &clipped, sizeof (clipped));
+    };
     for (std::size_t i = 0; i < n; ++i)
     {
         float* row = s.tankIn + i * numTankLines;
-        const Float4 drive4 = splat (s.drive[i]);
-        for (std::size_t g = 0; g < groups; ++g)
-        {
-            const Float4 x = lanes::load (row + 4 * g);
-            const Float4 y = b0 * x + z1[g];
-            z1[g] = lanes::flushTiny (b1 * x - a1 * y + z2[g]);
-            z2[g] = lanes::flushTiny (b2 * x - a2 * y);
-            lanes::store (row + 4 * g, lanes::softClip (drive4 * y));
-        }
+        loopStage (z1.wide, z2.wide, row, s.drive[i]);
+        loopStage (z1.narrow, z2.narrow, row + 8, s.drive[i]);
     }
 
     // Pass 2: the line sums of four samples at once; each sum starts at 0 and takes the
@@ -602,20 +640,31 @@ void ReverbCore::runTankLoop (std::size_t offset, std::size_t n, RunScratch& s) 
     }
 
     // Pass 3: what each line is given, and the wet pair.
+    // The Householder feed, the two-band decay and the input of the lines in `in`.
+    const auto decayStage = [] (auto& state, const auto& coefficient, const auto& highGain, const auto& lowGain,
+                                const auto& injectionGains, const float* in, float mean, float injected, float* out) noexcept
+    {
+        using Lanes = std::remove_reference_t<decltype (state)>;
+        Lanes v;
+        std::memcpy (&v, in, sizeof (v));
+        const Lanes f = (mean - v) * 0.9f;
+        state = (1.0f - coefficient) * f + coefficient * state;
+        flushTinyInPlace (state);
+        const Lanes lo = state;
+        const Lanes w = (f - lo) * highGain + lo * lowGain + injectionGains * injected;
+        Lanes walled = w < -4.0f ? Lanes {} - 4.0f : w; // std::max (w, -4)
+        walled = 4.0f < walled ? Lanes {} + 4.0f : walled; // std::min (.., 4)
+        flushTinyInPlace (walled);
+        std::memcpy (out, &walled, sizeof (walled));
+    };
     for (std::size_t i = 0; i < n; ++i)
     {
         const float* v = s.tankIn + i * numTankLines;
-        const Float4 mean = splat (s.mean[i]);
-        const Float4 injected4 = splat (s.injected[i]);
         float* out = s.tankOut + i * numTankLines;
-        for (std::size_t g = 0; g < groups; ++g)
-        {
-            const Float4 f = (mean - lanes::load (v + 4 * g)) * splat (0.9f);
-            crossState[g] = lanes::flushTiny ((splat (1.0f) - crossCoefficient[g]) * f + crossCoefficient[g] * crossState[g]);
-            const Float4 lo = crossState[g];
-            const Float4 w = (f - lo) * high[g] + lo * low[g] + injection[g] * injected4;
-            lanes::store (out + 4 * g, lanes::flushTiny (lanes::minOf (lanes::maxOf (w, wallLow), wallHigh)));
-        }
+        decayStage (crossState.wide, crossCoefficient.wide, high.wide, low.wide, injection.wide, v, s.mean[i],
+                    s.injected[i], out);
+        decayStage (crossState.narrow, crossCoefficient.narrow, high.narrow, low.narrow, injection.narrow, v + 8,
+                    s.mean[i], s.injected[i], out + 8);
 
         const float earlyLevel = s.earlyLevel[i];
         const float tankLevel = s.tankLevel[i];
@@ -629,9 +678,10 @@ void ReverbCore::runTankLoop (std::size_t offset, std::size_t n, RunScratch& s) 
 
     for (std::size_t k = 0; k < numTankLines; ++k)
     {
-        loopFilters[k].z1 = z1[k / 4][k % 4];
-        loopFilters[k].z2 = z2[k / 4][k % 4];
-        crossovers[k].state = crossState[k / 4][k % 4];
+        const auto lineOf = [k] (const Lines& lines) noexcept { return k < 8 ? lines.wide[k] : lines.narrow[k - 8]; };
+        loopFilters[k].z1 = lineOf (z1);
+        loopFilters[k].z2 = lineOf (z2);
+        crossovers[k].state = lineOf (crossState);
     }
 }
 
