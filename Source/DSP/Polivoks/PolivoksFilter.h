@@ -107,6 +107,8 @@ private:
     void storeCore (const CoreLanes& lanes, std::size_t lane) noexcept;
     static void runCoreStep (CoreLanes& lanes, const double* input, double* lowPass, double* bandPass) noexcept;
     bool finishHostSample (const double* lowPass, const double* bandPass, double& output) noexcept;
+    template <int factor>
+    Outputs decimateAtFactor (const double* lowPass, const double* bandPass) noexcept;
     bool sameCurrentLaw (const Filter& other) const noexcept;
     static bool renderSameRate (Filter* const* filters, const double* inputs, double* outputs, std::size_t count) noexcept;
 

@@ -39,17 +39,21 @@ void Filter::interpolateHostSample (double x, double* out) noexcept
         interpolatorInner[1].process (middle[i], out + 2 * i);
 }
 
-QUARMELO_VECTOR_CLONES
-Outputs Filter::decimateHostSample (const double* lowPass, const double* bandPass) noexcept
+template <int factor>
+[[gnu::always_inline]] inline Outputs Filter::decimateAtFactor (const double* lowPass, const double* bandPass) noexcept
 {
-    double low[maximumRateFactor];
-    double band[maximumRateFactor];
-    std::copy (lowPass, lowPass + rateFactor, low);
-    std::copy (bandPass, bandPass + rateFactor, band);
+    constexpr int stages = factor == 2 ? 1 : (factor == 4 ? 2 : 3);
+    double low[factor];
+    double band[factor];
+    for (int i = 0; i < factor; ++i)
+    {
+        low[i] = lowPass[i];
+        band[i] = bandPass[i];
+    }
 
     // Innermost stage first: each halves the number of samples in place.
-    int length = rateFactor;
-    for (int stage = (int) stageCount - 1; stage >= 1; --stage)
+    int length = factor;
+    for (int stage = stages - 1; stage >= 1; --stage)
     {
         auto& channels = decimatorInner[stage - 1];
         for (int i = 0; i < length / 2; ++i)
@@ -60,6 +64,18 @@ Outputs Filter::decimateHostSample (const double* lowPass, const double* bandPas
         length /= 2;
     }
     return { decimatorOuter[0].process (low[0], low[1]), decimatorOuter[1].process (band[0], band[1]) };
+}
+
+// Each rate has its own fully unrolled build of the cascade.
+QUARMELO_VECTOR_CLONES
+Outputs Filter::decimateHostSample (const double* lowPass, const double* bandPass) noexcept
+{
+    switch (rateFactor)
+    {
+        case 2: return decimateAtFactor<2> (lowPass, bandPass);
+        case 4: return decimateAtFactor<4> (lowPass, bandPass);
+        default: return decimateAtFactor<8> (lowPass, bandPass);
+    }
 }
 
 //==============================================================================
