@@ -194,77 +194,97 @@ double StabilityMotion::steadyDelayBound (const SteadyDepths& depths) const noex
     return sampleRate * (0.001 + 0.03 * swing);
 }
 
+// The six phases as four lanes and two (one instruction per step for the four in the
+// AVX2 build), each stepped as `advancePhases` steps it.
 QUARMELO_VECTOR_CLONES
 void StabilityMotion::advancePhasesOnly (std::size_t n) noexcept
 {
     using namespace motionPairs;
-    Double2 phase[3] = { load (&phases[0]), load (&phases[2]), load (&phases[4]) };
-    const Double2 increment[3] = { load (&increments[0]), load (&increments[2]), load (&increments[4]) };
-    const Double2 limit { twoPi, twoPi };
-    const Mask2 limitBits { std::bit_cast<std::int64_t> (twoPi), std::bit_cast<std::int64_t> (twoPi) };
+    using Double4 = double __attribute__ ((vector_size (32)));
+    using Mask4 = std::int64_t __attribute__ ((vector_size (32)));
+    Double4 first;
+    std::memcpy (&first, &phases[0], sizeof (first));
+    Double2 last = load (&phases[4]);
+    Double4 firstIncrement;
+    std::memcpy (&firstIncrement, &increments[0], sizeof (firstIncrement));
+    const Double2 lastIncrement = load (&increments[4]);
+    const auto limitBits = std::bit_cast<std::int64_t> (twoPi);
     for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t k = 0; k < 3; ++k)
-        {
-            // "next - (wrapped ? 2 pi : 0)", as `advancePhases` steps them.
-            const Double2 next = phase[k] + increment[k];
-            const Mask2 wrapBits = (next > limit) & limitBits;
-            Double2 wrap;
-            std::memcpy (&wrap, &wrapBits, sizeof (wrap));
-            phase[k] = next - wrap;
-        }
-    for (std::size_t k = 0; k < 3; ++k)
-        store (&phases[2 * k], phase[k]);
+    {
+        // "next - (wrapped ? 2 pi : 0)", as `advancePhases` steps them.
+        const Double4 next4 = first + firstIncrement;
+        const Mask4 wrap4Bits = (next4 > twoPi) & limitBits;
+        Double4 wrap4;
+        std::memcpy (&wrap4, &wrap4Bits, sizeof (wrap4));
+        first = next4 - wrap4;
+
+        const Double2 next2 = last + lastIncrement;
+        const Mask2 wrap2Bits = (next2 > twoPi) & limitBits;
+        Double2 wrap2;
+        std::memcpy (&wrap2, &wrap2Bits, sizeof (wrap2));
+        last = next2 - wrap2;
+    }
+    std::memcpy (&phases[0], &first, sizeof (first));
+    store (&phases[4], last);
 }
 
 // The rotors between two re-derivations: the same products, sums and phase steps as
 // `nextSteady`, with the state held in registers for the whole run. The sines are
-// paired wow with flutter (0 with 3, 1 with 4, 2 with 5), so the two groups of three
-// are summed side by side in their usual order.
+// paired wow with flutter (0 with 3, 1 with 4, 2 with 5); the first two pairs share four
+// lanes (one instruction per step in the AVX2 build), the third has two, and the two
+// groups of three are summed side by side in their usual order.
 QUARMELO_VECTOR_CLONES
 void StabilityMotion::steadyRun (const SteadyDepths& depths, double* delayLeft, double* delayRight,
                                  std::size_t n) noexcept
 {
     using namespace motionPairs;
-    const auto pairOf = [] (const std::array<double, numSines>& values, std::size_t k) noexcept
-    { return Double2 { values[k], values[k + 3] }; };
-    Double2 c0 = pairOf (rotorCos, 0), c1 = pairOf (rotorCos, 1), c2 = pairOf (rotorCos, 2);
-    Double2 s0 = pairOf (rotorSin, 0), s1 = pairOf (rotorSin, 1), s2 = pairOf (rotorSin, 2);
-    const Double2 stepC0 = pairOf (stepCos, 0), stepC1 = pairOf (stepCos, 1), stepC2 = pairOf (stepCos, 2);
-    const Double2 stepS0 = pairOf (stepSin, 0), stepS1 = pairOf (stepSin, 1), stepS2 = pairOf (stepSin, 2);
-    const Double2 offC0 = pairOf (offsetCos, 0), offC1 = pairOf (offsetCos, 1), offC2 = pairOf (offsetCos, 2);
-    const Double2 offS0 = pairOf (offsetSin, 0), offS1 = pairOf (offsetSin, 1), offS2 = pairOf (offsetSin, 2);
+    using Double4 = double __attribute__ ((vector_size (32)));
+    // (Four-lane values never cross a call: the baseline and AVX2 builds differ there.)
+    const auto pairs = [] (const std::array<double, numSines>& v) noexcept { return std::array { v[0], v[3], v[1], v[4] }; };
+    const auto thirdOf = [] (const std::array<double, numSines>& values) noexcept
+    { return Double2 { values[2], values[5] }; };
+    const auto cos01 = pairs (rotorCos), sin01 = pairs (rotorSin), stepCos01 = pairs (stepCos), stepSin01 = pairs (stepSin);
+    const auto offsetCos01 = pairs (offsetCos), offsetSin01 = pairs (offsetSin);
+    Double4 c01 { cos01[0], cos01[1], cos01[2], cos01[3] }, s01 { sin01[0], sin01[1], sin01[2], sin01[3] };
+    Double2 c2 = thirdOf (rotorCos), s2 = thirdOf (rotorSin);
+    const Double4 stepC01 { stepCos01[0], stepCos01[1], stepCos01[2], stepCos01[3] };
+    const Double4 stepS01 { stepSin01[0], stepSin01[1], stepSin01[2], stepSin01[3] };
+    const Double4 offC01 { offsetCos01[0], offsetCos01[1], offsetCos01[2], offsetCos01[3] };
+    const Double4 offS01 { offsetSin01[0], offsetSin01[1], offsetSin01[2], offsetSin01[3] };
+    const Double2 stepC2 = thirdOf (stepCos), stepS2 = thirdOf (stepSin);
+    const Double2 offC2 = thirdOf (offsetCos), offS2 = thirdOf (offsetSin);
     const Double2 depth { depths.wowDepth, depths.flutterDepth };
     const Double2 rate { sampleRate, sampleRate }, rest { 0.001, 0.001 }, swing { 0.03, 0.03 };
     for (std::size_t i = 0; i < n; ++i)
     {
-        const Double2 r0 = s0 * offC0 + c0 * offS0, r1 = s1 * offC1 + c1 * offS1, r2 = s2 * offC2 + c2 * offS2;
+        const Double4 r01 = s01 * offC01 + c01 * offS01;
+        const Double2 r2 = s2 * offC2 + c2 * offS2;
         // {wow, flutter} of each channel, then {left, right} of wow + flutter.
-        const Double2 left = depth * (s0 + s1 + s2);
-        const Double2 right = depth * (r0 + r1 + r2);
+        const Double2 left = depth * (__builtin_shufflevector (s01, s01, 0, 1) + __builtin_shufflevector (s01, s01, 2, 3) + s2);
+        const Double2 right = depth * (__builtin_shufflevector (r01, r01, 0, 1) + __builtin_shufflevector (r01, r01, 2, 3) + r2);
         const Double2 wows = __builtin_shufflevector (left, right, 0, 2);
         const Double2 flutters = __builtin_shufflevector (left, right, 1, 3);
         const Double2 delays = rate * (rest + swing * (wows + flutters));
         delayLeft[i] = delays[0];
         delayRight[i] = delays[1];
-        const Double2 n0 = c0 * stepC0 - s0 * stepS0, n1 = c1 * stepC1 - s1 * stepS1, n2 = c2 * stepC2 - s2 * stepS2;
-        s0 = s0 * stepC0 + c0 * stepS0;
-        s1 = s1 * stepC1 + c1 * stepS1;
+        const Double4 n01 = c01 * stepC01 - s01 * stepS01;
+        const Double2 n2 = c2 * stepC2 - s2 * stepS2;
+        s01 = s01 * stepC01 + c01 * stepS01;
         s2 = s2 * stepC2 + c2 * stepS2;
-        c0 = n0;
-        c1 = n1;
+        c01 = n01;
         c2 = n2;
     }
-    const auto storePair = [] (std::array<double, numSines>& values, std::size_t k, Double2 pair) noexcept
+    const auto storeAll = [] (std::array<double, numSines>& values, const Double4& pairs, Double2 third) noexcept
     {
-        values[k] = pair[0];
-        values[k + 3] = pair[1];
+        values[0] = pairs[0];
+        values[3] = pairs[1];
+        values[1] = pairs[2];
+        values[4] = pairs[3];
+        values[2] = third[0];
+        values[5] = third[1];
     };
-    storePair (rotorCos, 0, c0);
-    storePair (rotorCos, 1, c1);
-    storePair (rotorCos, 2, c2);
-    storePair (rotorSin, 0, s0);
-    storePair (rotorSin, 1, s1);
-    storePair (rotorSin, 2, s2);
+    storeAll (rotorCos, c01, c2);
+    storeAll (rotorSin, s01, s2);
     advancePhasesOnly (n);
     resyncCountdown -= (std::uint32_t) n;
 }
