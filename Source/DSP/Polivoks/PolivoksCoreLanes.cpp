@@ -173,4 +173,54 @@ void Filter::runCoreStep (CoreLanes& c, const double* u, double* lowPass, double
         store (lowPass + i, lowFlushed);
     }
 }
+
+// The driven input's soft limit, four lanes at a time; lanes with input noise
+// draw from their own generators in order, so a batch with any of them runs
+// lane by lane.
+QUARMELO_VECTOR_CLONES
+void Filter::shapeInternalInputs (Filter* const* filters, std::size_t count, int factor,
+                                  double (*internal)[maximumRateFactor]) noexcept
+{
+    bool anyNoise = false;
+    for (std::size_t i = 0; i < count; ++i)
+        anyNoise = anyNoise || filters[i]->calibration.noiseLevel > 0.0;
+    if (anyNoise)
+    {
+        for (int j = 0; j < factor; ++j)
+            for (std::size_t i = 0; i < count; ++i)
+                internal[i][j] = filters[i]->shapeInternalInput (internal[i][j]);
+        return;
+    }
+
+    // Spare lanes shape zeros and are dropped.
+    alignas (32) double gain[maximumLanes] {}, drive[maximumLanes] {}, scale[maximumLanes];
+    for (std::size_t i = 0; i < maximumLanes; ++i)
+    {
+        scale[i] = i < count ? filters[i]->inputScale : 1.0;
+        if (i < count)
+        {
+            gain[i] = filters[i]->calibration.inputGain;
+            drive[i] = filters[i]->driveGain;
+        }
+    }
+    for (std::size_t i = 0; i < count; i += 4)
+    {
+        const Doubles4 g = load (gain + i), d = load (drive + i), limit = load (scale + i);
+        for (int j = 0; j < factor; ++j)
+        {
+            Doubles4 u {};
+            for (std::size_t k = 0; k < 4 && i + k < count; ++k)
+                u[k] = internal[i + k][j];
+            const Doubles4 t = u * g * d / limit;
+            Doubles4 shaped = limit * tanhPolynomial (t);
+            const Mask4 wide = (t > 0.125) | (t < -0.125);
+            if (any (wide))
+                for (int k = 0; k < 4; ++k)
+                    if (wide[k] != 0)
+                        shaped[k] = limit[k] * std::tanh (t[k]);
+            for (std::size_t k = 0; k < 4 && i + k < count; ++k)
+                internal[i + k][j] = shaped[k];
+        }
+    }
+}
 } // namespace vornith::dsp::polivoks

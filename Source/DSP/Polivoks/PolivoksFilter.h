@@ -99,6 +99,10 @@ private:
     double applyCrossoverResidual (double x, double amount, double& state) noexcept;
     static double crossoverStep (double x, double amount, double& state, double threshold, double coefficient) noexcept;
     double shapeInternalInput (double u) noexcept;
+    /** shapeInternalInput on the internal samples of `count` lanes,
+        internal[lane][j] for j < factor, several lanes at a time. */
+    static void shapeInternalInputs (Filter* const* filters, std::size_t count, int factor,
+                                     double (*internal)[maximumRateFactor]) noexcept;
 
     /** The circuit state and constants of up to 16 filters laid out lane by lane,
         so each stage of the integrator step is one loop over independent lanes. */

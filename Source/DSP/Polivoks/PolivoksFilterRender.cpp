@@ -160,9 +160,7 @@ bool Filter::renderSameRate (Filter* const* filters, const double* inputs, doubl
         const double x = std::clamp (inputs[i], -lane.inputFloor / lane.driveGain, lane.inputCeiling / lane.driveGain);
         lane.interpolateHostSample (flushSubnormal (x), internal[i]);
     }
-    for (int j = 0; j < factor; ++j)
-        for (std::size_t i = 0; i < count; ++i)
-            internal[i][j] = filters[i]->shapeInternalInput (internal[i][j]);
+    shapeInternalInputs (filters, count, factor, internal);
 
     // Lanes past the count stay zero: the core step runs whole vectors of four.
     CoreLanes core {};
