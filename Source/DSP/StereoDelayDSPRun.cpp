@@ -258,7 +258,10 @@ void StereoDelayDSP::processRun (float* left, float* right, std::size_t n) noexc
         }
         writeFrame (writeL, writeR);
         mixOutput (inL, inR, wetL[i], wetR[i], mix[i], enable[i], left[i], right[i]);
-        if (detectSilence (wetL[i], wetR[i], enable[i], reach[i]))
+        // `detectSilence` while the delay is on or fading: only the count of quiet samples restarts.
+        if (parameters.enabled || enable[i] > 0.0f)
+            silenceRun = 0;
+        else if (detectSilence (wetL[i], wetR[i], enable[i], reach[i]))
         {
             left[i] = inL;
             right[i] = inR;
