@@ -86,21 +86,43 @@ using namespace lanes;
         + x2 * (-0.05396823040347857 + x2 * (0.02186657473197361 + x2 * -0.008696834841470337)))));
 }
 
-/** Filter::asymmetricSoftClip on four lanes, exactly as lane by lane. The
-    polynomial covers the common case (op-amp levels sit well above the
-    signal); a lane whose argument lies past its range gets the library tanh. */
-[[gnu::always_inline]] inline Doubles4 softClip (Doubles4 x, Doubles4 positiveLevel, Doubles4 negativeLevel) noexcept
+/** Filter::asymmetricSoftClip on four lanes through the polynomial, exactly as
+    lane by lane wherever the argument lies within the polynomial's range (the
+    common case: op-amp levels sit well above the signal). Lanes past it are
+    marked in `wide`: they need the library tanh. */
+[[gnu::always_inline]] inline Doubles4 softClip (Doubles4 x, Doubles4 positiveLevel, Doubles4 negativeLevel,
+                                                 Mask4& wide) noexcept
 {
     const Doubles4 level = x >= 0.0 ? positiveLevel : negativeLevel;
     const Mask4 valid = (level > 0.0) & (level <= std::numeric_limits<double>::max());
     const Doubles4 t = x / level;
-    Doubles4 out = valid ? level * tanhPolynomial (t) : splat (0.0);
-    const Mask4 wide = valid & ((t > 0.125) | (t < -0.125));
+    wide |= valid & ((t > 0.125) | (t < -0.125));
+    return valid ? level * tanhPolynomial (t) : splat (0.0);
+}
+
+/** Filter::asymmetricSoftClip on four lanes, the library tanh where needed. */
+[[gnu::always_inline]] inline Doubles4 softClip (Doubles4 x, Doubles4 positiveLevel, Doubles4 negativeLevel) noexcept
+{
+    Mask4 wide {};
+    Doubles4 out = softClip (x, positiveLevel, negativeLevel, wide);
     if (any (wide))
         for (int k = 0; k < 4; ++k)
             if (wide[k] != 0)
-                out[k] = level[k] * std::tanh (t[k]);
+            {
+                const double level = x[k] >= 0.0 ? positiveLevel[k] : negativeLevel[k];
+                out[k] = level * std::tanh (x[k] / level);
+            }
     return out;
+}
+
+/** One integrator's move of one lane, as advanceIntegrator. */
+inline double advanceIntegratorAlone (double integrator, double rate, double period, double positiveRail,
+                                      double negativeRail) noexcept
+{
+    double step = rate * period;
+    if ((integrator >= positiveRail && step > 0.0) || (integrator <= -negativeRail && step < 0.0))
+        step = 0.0;
+    return Filter::flushSubnormal (std::clamp (integrator + step, -negativeRail, positiveRail));
 }
 
 /** Filter::crossoverStep on four lanes; the residual moves only where `moves`. */
@@ -126,6 +148,36 @@ using namespace lanes;
 QUARMELO_VECTOR_CLONES
 void Filter::runCoreStep (CoreLanes& c, const double* u, double* lowPass, double* bandPass) noexcept
 {
+    // One lane on its own, with the library tanh wherever an argument leaves
+    // the polynomial's range; the vectors below hand such lanes over to it.
+    const auto stepAlone = [&c, u, lowPass, bandPass] (std::size_t i) noexcept
+    {
+        const double pos = c.positiveLevel[i], neg = c.negativeLevel[i];
+        const double stagePos = c.stagePositive[i], stageNeg = c.stageNegative[i];
+        double e = c.bandPassCache[i];
+        double d = c.lowPassCache[i];
+        if (c.nonlinear[i] != 0.0)
+        {
+            e = asymmetricSoftClip (crossoverStep (c.integrator1[i], c.residualAmount1[i], c.residual1[i],
+                                                   c.crossoverThreshold[i], c.crossoverCoefficient[i]), pos, neg);
+            d = asymmetricSoftClip (crossoverStep (c.integrator2[i], c.residualAmount2[i], c.residual2[i],
+                                                   c.crossoverThreshold[i], c.crossoverCoefficient[i]), pos, neg);
+        }
+        const double damping = c.dampingBase[i] + c.dampingLevel[i] * std::min (std::abs (u[i]), 1.0);
+        const double highPass = asymmetricSoftClip (u[i] - d - damping * e, stagePos, stageNeg);
+        const double rate1 = smoothAsymmetricRateLimit ((highPass - c.integrator1[i] / c.leak[i]) * c.omega1[i],
+                                                        c.slew1Up[i], c.slew1Down[i]);
+        c.integrator1[i] = advanceIntegratorAlone (c.integrator1[i], rate1, c.period[i], c.positiveRail[i], c.negativeRail[i]);
+        const double band = asymmetricSoftClip (c.integrator1[i] + c.residualAmount1[i] * c.residual1[i], pos, neg);
+        c.bandPassCache[i] = bandPass[i] = flushSubnormal (band);
+        const double fed = asymmetricSoftClip (band, stagePos, stageNeg);
+        const double rate2 = smoothAsymmetricRateLimit ((fed - c.integrator2[i] / c.leak[i]) * c.omega2[i],
+                                                        c.slew2Up[i], c.slew2Down[i]);
+        c.integrator2[i] = advanceIntegratorAlone (c.integrator2[i], rate2, c.period[i], c.positiveRail[i], c.negativeRail[i]);
+        const double low = asymmetricSoftClip (c.integrator2[i] + c.residualAmount2[i] * c.residual2[i], pos, neg);
+        c.lowPassCache[i] = lowPass[i] = flushSubnormal (low);
+    };
+
     for (std::size_t i = 0; i < c.count; i += 4)
     {
         const Doubles4 positive = load (c.positiveLevel + i), negative = load (c.negativeLevel + i);
@@ -138,31 +190,42 @@ void Filter::runCoreStep (CoreLanes& c, const double* u, double* lowPass, double
         Doubles4 integrator1 = load (c.integrator1 + i), integrator2 = load (c.integrator2 + i);
         Doubles4 residual1 = load (c.residual1 + i), residual2 = load (c.residual2 + i);
         const Doubles4 input = load (u + i);
+        Mask4 wide {};
 
         // Op-amp outputs at the start of the step; a lane without crossover
         // residual reuses those it cached at the end of the last step.
-        const Doubles4 e1 = softClip (crossover (integrator1, amount1, residual1, threshold, coefficient, nonlinear), positive, negative);
-        const Doubles4 d1 = softClip (crossover (integrator2, amount2, residual2, threshold, coefficient, nonlinear), positive, negative);
+        const Doubles4 e1 = softClip (crossover (integrator1, amount1, residual1, threshold, coefficient, nonlinear), positive, negative, wide);
+        const Doubles4 d1 = softClip (crossover (integrator2, amount2, residual2, threshold, coefficient, nonlinear), positive, negative, wide);
+        // A linear lane's clips above are never used, so they call for no tanh.
+        wide &= nonlinear;
         const Doubles4 e = nonlinear ? e1 : load (c.bandPassCache + i);
         const Doubles4 d = nonlinear ? d1 : load (c.lowPassCache + i);
 
         // High-pass node into integrator 1.
         const Doubles4 level = magnitude (input);
         const Doubles4 damping = load (c.dampingBase + i) + load (c.dampingLevel + i) * (1.0 < level ? splat (1.0) : level);
-        const Doubles4 highPass = softClip (input - d - damping * e, stagePositive, stageNegative);
-        const Doubles4 rate1 = softClip ((highPass - integrator1 / leak) * load (c.omega1 + i), load (c.slew1Up + i), load (c.slew1Down + i));
+        const Doubles4 highPass = softClip (input - d - damping * e, stagePositive, stageNegative, wide);
+        const Doubles4 rate1 = softClip ((highPass - integrator1 / leak) * load (c.omega1 + i), load (c.slew1Up + i), load (c.slew1Down + i), wide);
         integrator1 = advanceIntegrator (integrator1, rate1, period, positiveRail, negativeRail);
 
         // Band-pass output, fed on to integrator 2.
-        const Doubles4 band = softClip (integrator1 + amount1 * residual1, positive, negative);
+        const Doubles4 band = softClip (integrator1 + amount1 * residual1, positive, negative, wide);
         const Doubles4 bandFlushed = flush (band);
-        const Doubles4 fed = softClip (band, stagePositive, stageNegative);
-        const Doubles4 rate2 = softClip ((fed - integrator2 / leak) * load (c.omega2 + i), load (c.slew2Up + i), load (c.slew2Down + i));
+        const Doubles4 fed = softClip (band, stagePositive, stageNegative, wide);
+        const Doubles4 rate2 = softClip ((fed - integrator2 / leak) * load (c.omega2 + i), load (c.slew2Up + i), load (c.slew2Down + i), wide);
         integrator2 = advanceIntegrator (integrator2, rate2, period, positiveRail, negativeRail);
 
         // Low-pass output.
-        const Doubles4 lowFlushed = flush (softClip (integrator2 + amount2 * residual2, positive, negative));
+        const Doubles4 lowFlushed = flush (softClip (integrator2 + amount2 * residual2, positive, negative, wide));
 
+        if (any (wide))
+        {
+            // Some lane met a larger argument: these four lanes run on their own
+            // from the state they started with.
+            for (std::size_t k = i; k < i + 4 && k < c.count; ++k)
+                stepAlone (k);
+            continue;
+        }
         store (c.integrator1 + i, integrator1);
         store (c.integrator2 + i, integrator2);
         store (c.residual1 + i, residual1);
