@@ -31,8 +31,7 @@ namespace
 } // namespace
 
 HistoryRig::HistoryRig()
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      tree (*this, nullptr, "VORNITH_ANALOG_M1", rigLayout (modes)),
+    : ParameterTreeProcessor (rigLayout),
       names (vornith::state::defaultMacroNames())
 {
 }

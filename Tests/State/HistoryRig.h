@@ -4,9 +4,7 @@
 // filter models among them), macro names, a stand-in One Note session, and an
 // edit state written as a real state tree, as the plug-in writes it.
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
-#include "Plugin/Parameters/AtomicSinglePolivoksModes.h"
+#include "ParameterTreeProcessor.h"
 #include "State/EditHistory.h"
 #include "State/HistoryTarget.h"
 
@@ -15,7 +13,7 @@
 
 namespace quarmelo::test
 {
-class HistoryRig final : public juce::AudioProcessor, public vornith::state::HistoryTarget
+class HistoryRig final : public quarmelo::tools::ParameterTreeProcessor, public vornith::state::HistoryTarget
 {
 public:
     HistoryRig();
@@ -46,8 +44,6 @@ public:
     const std::atomic<float>* rawParameterValue (const juce::String& id) override;
 
     //==============================================================================
-    vornith::model::AtomicSinglePolivoksModes modes;
-    juce::AudioProcessorValueTreeState tree;
     std::recursive_mutex lock;
     vornith::state::MacroNames names;
     juce::String oneNote { "{\"phrase\":1}" };
@@ -57,24 +53,5 @@ public:
     int editStateWrites = 0;
 
     vornith::state::EditHistory history { *this };
-
-    //==============================================================================
-    const juce::String getName() const override { return "HistoryRig"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return "Default"; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 } // namespace quarmelo::test

@@ -1,42 +1,13 @@
 #include "PatchSettings.h"
 
-#include "Plugin/Parameters/ParameterLayout.h"
+#include "ParameterTreeProcessor.h"
+
 #include "Plugin/Parameters/ParameterTables.h"
 
 namespace quarmelo::host
 {
 namespace
 {
-/** The instrument's parameter layout built on its own, only to turn plain
-    values into normalised ones exactly as the instrument does. */
-struct LayoutReference : juce::AudioProcessor
-{
-    LayoutReference()
-        : parameters (*this, nullptr, "REFERENCE", vornith::state::createParameterLayout (modes))
-    {
-    }
-
-    const juce::String getName() const override { return {}; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    vornith::model::AtomicSinglePolivoksModes modes;
-    juce::AudioProcessorValueTreeState parameters;
-};
-
 int controlForId (const std::string& id)
 {
     for (int control = 0; control < vornith::state::parameterCount; ++control)
@@ -48,13 +19,15 @@ int controlForId (const std::string& id)
 
 bool applyPatch (HostSession& session, const PatchSettings& settings, juce::String& error)
 {
-    LayoutReference reference;
+    // The instrument's layout built on its own, only to turn plain values into
+    // normalised ones exactly as the instrument does.
+    const quarmelo::tools::ParameterTreeProcessor reference;
     auto& hosted = session.instance().getParameters();
 
     for (const auto& [id, plain] : settings)
     {
         const int control = controlForId (id);
-        auto* local = reference.parameters.getParameter (id);
+        auto* local = reference.tree.getParameter (id);
         if (control < 0 || local == nullptr || control >= hosted.size())
         {
             error = "Unknown parameter " + juce::String (id);

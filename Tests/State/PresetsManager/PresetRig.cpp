@@ -1,6 +1,5 @@
 #include "PresetRig.h"
 
-#include "Plugin/PluginProcessor.h"
 #include "State/Presets/PresetFileWriter.h"
 #include "State/MacroNameCodec.h"
 #include "State/ShapeCodec.h"
@@ -10,11 +9,6 @@
 
 namespace quarmelo::test
 {
-ParameterOwner::ParameterOwner()
-    : tree (*this, nullptr, vornith::state::rootType, VornithAudioProcessor::createParameterLayout (modes))
-{
-}
-
 int FakePresetHost::filterModeWord() const
 {
     auto& tree = const_cast<ParameterOwner&> (owner).tree;

@@ -5,6 +5,7 @@
 #include "Plugin/Parameters/AtomicSinglePolivoksModes.h"
 
 #include "FactoryLibraryBuilder.h"
+#include "ParameterTreeProcessor.h"
 #include "TestFolders.h"
 
 #include <memory>
@@ -12,32 +13,7 @@
 namespace quarmelo::test
 {
 /** Owns the 506 parameters exactly as the instrument lays them out. */
-class ParameterOwner final : public juce::AudioProcessor
-{
-public:
-    ParameterOwner();
-
-    const juce::String getName() const override { return "parameters"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    vornith::model::AtomicSinglePolivoksModes modes;
-    juce::AudioProcessorValueTreeState tree;
-};
+using ParameterOwner = quarmelo::tools::ParameterTreeProcessor;
 
 /** The instrument side a preset manager works on, reduced to plain members
     the tests can read and set. */
