@@ -20,6 +20,8 @@
 
 namespace vornith::state
 {
+class PresetLibraryMutationLock;
+
 /** The preset library of one instrument instance: the catalogue of every
     preset it can load (factory library, user folder, installed packages,
     legacy and recovered folders), background scans with process-wide
@@ -212,7 +214,13 @@ private:
     bool shapesDiffer() const;
     void restartTimerFor (bool active);
     void setParametersFrom (const std::array<float, parameterCount>& values);
-    bool operationBlocked (const char* importMessage, juce::String& error, bool setLastError);
+    /** Opens a change of the user library. It is refused while a bank import
+        runs (with `importMessage`) or while another instance is changing the
+        library; the reason goes to `error`, and to lastError too when
+        `setLastError`. On success `libraryLock` holds the library for the rest
+        of the change. */
+    bool beginLibraryChange (std::optional<PresetLibraryMutationLock>& libraryLock, const char* importMessage,
+                             juce::String& error, bool setLastError);
     juce::File userLibraryFile (const juce::String& bank, const juce::String& category, const juce::String& name) const;
     bool rewrittenText (const Source& row, const juce::String& name, const juce::String& category,
                         const juce::String& bank, const juce::String* author, const juce::String* comment,

@@ -169,17 +169,24 @@ bool PresetManager::loadPrevious()
 }
 
 //==============================================================================
-bool PresetManager::operationBlocked (const char* importMessage, juce::String& error, bool setLastError)
+bool PresetManager::beginLibraryChange (std::optional<PresetLibraryMutationLock>& libraryLock,
+                                        const char* importMessage, juce::String& error, bool setLastError)
 {
-    if (! importing)
+    const auto refuse = [&] (const juce::String& reason)
+    {
+        error = reason;
+
+        if (setLastError)
+            lastError = reason;
+
         return false;
+    };
 
-    error = importMessage;
+    if (importing)
+        return refuse (importMessage);
 
-    if (setLastError)
-        lastError = error;
-
-    return true;
+    libraryLock.emplace (getUserFolder());
+    return libraryLock->locked || refuse (libraryBusy);
 }
 
 juce::File PresetManager::userLibraryFile (const juce::String& bank, const juce::String& category,
@@ -204,13 +211,10 @@ bool PresetManager::saveUserPreset (const juce::String& name, const juce::String
         return false;
     };
 
-    if (importing)
-        return fail ("Wait for the bank import to finish before saving presets.");
+    std::optional<PresetLibraryMutationLock> libraryLock;
 
-    PresetLibraryMutationLock libraryLock (getUserFolder());
-
-    if (! libraryLock.locked)
-        return fail (libraryBusy);
+    if (! beginLibraryChange (libraryLock, "Wait for the bank import to finish before saving presets.", error, true))
+        return false;
 
     const std::lock_guard<std::recursive_mutex> lock (host.stateLock());
     pollScan();
@@ -340,16 +344,10 @@ bool PresetManager::editPresetMetadata (int index, const juce::String& name, con
                                         const juce::String& bank, const juce::String& author,
                                         const juce::String& comment, juce::String& error)
 {
-    if (operationBlocked ("Wait for the bank import to finish before editing presets.", error, false))
-        return false;
+    std::optional<PresetLibraryMutationLock> libraryLock;
 
-    PresetLibraryMutationLock libraryLock (getUserFolder());
-
-    if (! libraryLock.locked)
-    {
-        error = libraryBusy;
+    if (! beginLibraryChange (libraryLock, "Wait for the bank import to finish before editing presets.", error, false))
         return false;
-    }
 
     error.clear();
 
@@ -465,16 +463,10 @@ bool PresetManager::editPresetMetadata (int index, const juce::String& name, con
 bool PresetManager::saveEditableCopy (int index, const juce::String& name, const juce::String& category,
                                       juce::String& error)
 {
-    if (operationBlocked ("Wait for the bank import to finish before editing presets.", error, false))
-        return false;
+    std::optional<PresetLibraryMutationLock> libraryLock;
 
-    PresetLibraryMutationLock libraryLock (getUserFolder());
-
-    if (! libraryLock.locked)
-    {
-        error = libraryBusy;
+    if (! beginLibraryChange (libraryLock, "Wait for the bank import to finish before editing presets.", error, false))
         return false;
-    }
 
     error.clear();
 
@@ -540,16 +532,10 @@ bool PresetManager::deleteUserPreset (int index)
 {
     juce::String error;
 
-    if (operationBlocked ("Wait for the bank import to finish before deleting presets.", error, true))
-        return false;
+    std::optional<PresetLibraryMutationLock> libraryLock;
 
-    PresetLibraryMutationLock libraryLock (getUserFolder());
-
-    if (! libraryLock.locked)
-    {
-        lastError = libraryBusy;
+    if (! beginLibraryChange (libraryLock, "Wait for the bank import to finish before deleting presets.", error, true))
         return false;
-    }
 
     if (index < 0 || index >= getNumPresets())
     {
