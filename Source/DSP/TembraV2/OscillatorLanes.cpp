@@ -206,12 +206,9 @@ struct AnalogLanes
     computes an analog row: square and triangle, the waveform, the level, the
     phase step. Lanes whose output does not fit in a float are marked in bad. */
 template <int waveform>
-[[gnu::always_inline]] inline Floats4 runAnalogRow (Lanes4& phase, Lanes4& triangle, Lanes4 dt, Lanes4 gain,
-                                                   Mask4& bad) noexcept
+[[gnu::always_inline]] inline Floats4 rowValue (Lanes4 p, Lanes4 dt, Lanes4 triangle, SquareStep step, Lanes4 gain,
+                                               Mask4& bad) noexcept
 {
-    const Lanes4 p = phase;
-    const auto step = squareAndTriangleFast (p, dt, triangle);
-
     Lanes4 value;
     if constexpr (waveform == Oscillator::triangle)
         value = triangle;
@@ -229,8 +226,17 @@ template <int waveform>
     const Lanes4 v = value * gain;
     const Lanes4 magnitude = v < 0.0 ? -v : v;
     bad |= ~(magnitude <= (double) FLT_MAX);
-    phase = nextPhase (p, dt);
     return __builtin_convertvector (v, Floats4);
+}
+
+template <int waveform>
+[[gnu::always_inline]] inline Floats4 runAnalogRow (Lanes4& phase, Lanes4& triangle, Lanes4 dt, Lanes4 gain,
+                                                   Mask4& bad) noexcept
+{
+    const Lanes4 p = phase;
+    const auto step = squareAndTriangleFast (p, dt, triangle);
+    phase = nextPhase (p, dt);
+    return rowValue<waveform> (p, dt, triangle, step, gain, bad);
 }
 
 /** One row of four copy lanes (copies 4 h .. 4 h + 3) over the whole
@@ -247,12 +253,44 @@ template <int waveform>
     const Lanes4 gain = lanes.gain[r][h];
     float* first = out + (Oscillator::rowCount * 4 * h + r) * rowStride;
     const std::size_t copyStride = Oscillator::rowCount * rowStride;
-    for (std::size_t i = 0; i < steps; ++i)
+    const auto put = [first, copyStride, used] (std::size_t i, Floats4 row) noexcept
     {
-        const Lanes4 dt = drifted != nullptr ? drifted[i][r][h] : increment;
-        const Floats4 row = runAnalogRow<waveform> (phase, triangle, dt, gain, bad);
         for (std::size_t k = 0; k < used; ++k)
             first[k * copyStride + i] = row[k];
+    };
+    // A steady pitch and no pulse edge of its own: runs of steps clear of the
+    // edges take a constant square (as the silent lanes do).
+    constexpr bool edgesAtZeroAndHalfOnly = waveform != Oscillator::wide && waveform != Oscillator::narrow;
+    if (drifted == nullptr && edgesAtZeroAndHalfOnly)
+    {
+        for (std::size_t i = 0; i < steps;)
+        {
+            if (nearAnEdge (phase, increment))
+            {
+                put (i, runAnalogRow<waveform> (phase, triangle, increment, gain, bad));
+                ++i;
+                continue;
+            }
+            const std::size_t run = clearStepsAhead (phase, increment, steps - i);
+            const Lanes4 square = phase < 0.5 ? splat (1.0) : splat (-1.0);
+            const Lanes4 slope = 4.0 * increment * square;
+            for (std::size_t j = 0; j < run; ++j, ++i)
+            {
+                const Lanes4 p = phase;
+                const Lanes4 t = triangle + slope;
+                triangle = t < -1.0 ? splat (-1.0) : (1.0 < t ? splat (1.0) : t);
+                phase = nextPhase (p, increment);
+                put (i, rowValue<waveform> (p, increment, triangle, { square, splat (0.0) }, gain, bad));
+            }
+        }
+    }
+    else
+    {
+        for (std::size_t i = 0; i < steps; ++i)
+        {
+            const Lanes4 dt = drifted != nullptr ? drifted[i][r][h] : increment;
+            put (i, runAnalogRow<waveform> (phase, triangle, dt, gain, bad));
+        }
     }
     lanes.phase[r][h] = phase;
     lanes.triangle[r][h] = triangle;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -572,3 +573,70 @@ TEST (Oscillator, BatchRowSetterReachesEveryCopy)
 }
 
 } // namespace
+
+// Copies whose rows run ahead side by side must write, frame for frame, what
+// the sample-by-sample batch writes, and end in the same phase and triangle
+// states: every analog waveform, one to eight copies, steady pitch (where
+// runs of steps between edges are taken in one go), full and reduced drift.
+TEST (Oscillator, RowsRunAheadTogetherMatchFrameByFrame)
+{
+    using vornith::dsp::tembra_v2::Oscillator;
+    struct Case { std::int32_t waveform; std::size_t copies; double drift; bool reduced; };
+    const Case cases[] = {
+        { Oscillator::triangle, 1, 0.0, false }, { Oscillator::saw, 3, 0.0, false }, { Oscillator::square, 8, 0.0, false },
+        { Oscillator::wide, 5, 0.0, false },     { Oscillator::narrow, 8, 0.0, false }, { Oscillator::sine, 2, 0.0, false },
+        { Oscillator::triangle, 8, 0.6, false }, { Oscillator::saw, 4, 0.6, true },   { Oscillator::sine, 8, 0.6, true },
+    };
+    constexpr std::size_t stride = Oscillator::maximumAheadSteps;
+    const std::size_t stretches[] = { 64, 1, 17, 64, 63, 64, 40 };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "waveform " << c.waveform << ", copies " << c.copies << ", drift " << c.drift
+                                         << (c.reduced ? " reduced" : ""));
+        std::vector<Oscillator> together (c.copies), alone (c.copies);
+        std::vector<Oscillator*> pointers;
+        for (std::size_t k = 0; k < c.copies; ++k)
+        {
+            for (auto* copy : { &together[k], &alone[k] })
+            {
+                ASSERT_TRUE (copy->prepare (48000.0, 256));
+                copy->reset (0xC0FFEE, k);
+                const std::int32_t octaves[3] { -2, 0, 2 };
+                for (std::size_t r = 0; r < 3; ++r)
+                    copy->setRowParameters (r, { c.waveform, octaves[r], 0.0, 5.0 * (double) r, 0.7 });
+                copy->setFrequencyHz (61.0 + 173.0 * (double) k);
+                copy->setDriftDepth (c.drift);
+                copy->setReducedDriftProcessing (c.reduced);
+                copy->beginNote (40 + k);
+                copy->holdBackNoise (true);
+            }
+            pointers.push_back (&together[k]);
+        }
+
+        std::vector<float> ahead (3 * c.copies * stride);
+        bool identical = true;
+        for (int pass = 0; pass < 30; ++pass)
+            for (const std::size_t steps : stretches)
+            {
+                for (std::size_t k = 0; k < c.copies; ++k)
+                    ASSERT_TRUE (together[k].analogFramesCanRunAhead());
+                ASSERT_TRUE (Oscillator::renderAnalogFramesTogether (pointers.data(), c.copies, steps, ahead.data(), stride));
+                for (std::size_t i = 0; i < steps; ++i)
+                    for (std::size_t k = 0; k < c.copies; ++k)
+                    {
+                        Oscillator* one[1] { &alone[k] };
+                        float frame[3];
+                        ASSERT_TRUE (Oscillator::processOneSampleBatch (one, 1, frame));
+                        for (std::size_t r = 0; r < 3; ++r)
+                            identical = identical && std::memcmp (&frame[r], &ahead[(3 * k + r) * stride + i], sizeof (float)) == 0;
+                    }
+            }
+        EXPECT_TRUE (identical);
+        for (std::size_t k = 0; k < c.copies; ++k)
+            for (std::size_t r = 0; r < 3; ++r)
+            {
+                EXPECT_EQ (together[k].phaseForTest (r), alone[k].phaseForTest (r)) << "copy " << k << " row " << r;
+                EXPECT_EQ (together[k].rowState (r).triangleState, alone[k].rowState (r).triangleState) << "copy " << k << " row " << r;
+            }
+    }
+}
