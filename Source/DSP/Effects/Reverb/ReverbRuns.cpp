@@ -685,16 +685,29 @@ void ReverbCore::runTankLoop (std::size_t offset, std::size_t n, RunScratch& s) 
     }
 }
 
-// The rows of twelve written back line by line.
+// The rows of twelve written back line by line, turned back four rows by four lines at
+// a time.
 QUARMELO_VECTOR_CLONES
 void ReverbCore::runTankWrites (std::size_t n, const RunScratch& s) noexcept
 {
+    alignas (16) float values[numTankLines][RunScratch::size];
+    const std::size_t whole = n & ~(std::size_t) 3;
+    for (std::size_t i = 0; i < whole; i += 4)
+        for (std::size_t g = 0; g < numTankLines / 4; ++g)
+        {
+            const float* row = s.tankOut + i * numTankLines + 4 * g;
+            Float4 r0 = lanes::load (row), r1 = lanes::load (row + numTankLines);
+            Float4 r2 = lanes::load (row + 2 * numTankLines), r3 = lanes::load (row + 3 * numTankLines);
+            transpose (r0, r1, r2, r3);
+            lanes::store (values[4 * g] + i, r0);
+            lanes::store (values[4 * g + 1] + i, r1);
+            lanes::store (values[4 * g + 2] + i, r2);
+            lanes::store (values[4 * g + 3] + i, r3);
+        }
+    for (std::size_t i = whole; i < n; ++i)
+        for (std::size_t k = 0; k < numTankLines; ++k)
+            values[k][i] = s.tankOut[i * numTankLines + k];
     for (std::size_t k = 0; k < numTankLines; ++k)
-    {
-        float values[RunScratch::size];
-        for (std::size_t i = 0; i < n; ++i)
-            values[i] = s.tankOut[i * numTankLines + k];
-        writeRun (tankLines[k], values, n);
-    }
+        writeRun (tankLines[k], values[k], n);
 }
 } // namespace vornith::dsp::fx
