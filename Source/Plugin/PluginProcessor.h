@@ -306,6 +306,10 @@ public:
     const vornith::dsp::mod::ModSourceBank& getGlobalSourceBank() const noexcept { return globalBank; }
     const vornith::dsp::mod::SlowTargetInterpolator& getSlowTargets (int voice) const noexcept { return slowTargets[(std::size_t) (voice & 7)]; }
     bool isVoiceModulationActive() const noexcept { return voiceModulationActive; }
+    /** True when a note starting on `channel` now would have its voice's
+        parameters evaluated for its own sample (glide or envelope times
+        modulated, oscillator key ranges, a phrase part's own sound). */
+    bool wouldEvaluateNoteStart (int channel) const noexcept { return noteStartNeedsEvaluation (channel); }
     float getSlewedPitchBend() const noexcept { return pitchBendCurrent; }
 
     //==============================================================================
@@ -565,6 +569,15 @@ private:
     void assignPolyGlideOrigins (std::array<PolyGlideNote, numVoices>& fresh, std::size_t count) noexcept;
     bool hasActiveGlideModulation() const noexcept;
     bool noteStartNeedsEvaluation (int channel) const noexcept;
+
+    // Oscillator key ranges: each row plays only the notes inside its range.
+    void updateOscillatorKeyRanges() noexcept;
+    bool hasOscillatorKeyRanges() const noexcept { return keyRangesActive; }
+    /** Silences the rows whose range excludes the note `voice` plays. */
+    void applyOscillatorKeyRanges (std::size_t voice, vornith::dsp::ZedudeZ1Parameters& params) const noexcept;
+    std::array<float, 3> keyRangeLow { 0.0f, 0.0f, 0.0f };
+    std::array<float, 3> keyRangeHigh { 127.0f, 127.0f, 127.0f };
+    bool keyRangesActive = false;
     void setPolyGlideWindow (double rate) noexcept;
     /** The prepared origin of a POLY note start on `voice`, or null. */
     const PolyGlideOrigin* polyGlideOriginFor (int voice, std::uint32_t serial) const noexcept;

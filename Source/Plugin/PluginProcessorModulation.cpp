@@ -346,6 +346,7 @@ void VornithAudioProcessor::handOverVoiceParameters (std::size_t v) noexcept
     auto record = voiceParameters[v];
     // A phrase part with a generated sound replaces the patch after modulation.
     applyOneNoteGeneratedSound (voiceChannel[v], record);
+    applyOscillatorKeyRanges (v, record);
     voices[v].setModulatedParameters (record);
     voiceParametersPending[v] = false;
 }

@@ -1,7 +1,8 @@
 // The note-start evaluation of a voice's parameters. Settings a note latches
-// when it starts (glide, envelope times, a phrase part's sound) are computed
-// for the note's own sample and part, instead of being taken from the record
-// the voice was last given for another note.
+// when it starts (glide, envelope times, the rows its key ranges let play, a
+// phrase part's sound) are computed for the note's own sample and part,
+// instead of being taken from the record the voice was last given for another
+// note.
 
 #include "Plugin/PluginProcessor.h"
 
@@ -56,6 +57,10 @@ bool VornithAudioProcessor::noteStartNeedsEvaluation (int channel) const noexcep
         if (slot.depth != 0.0f && isEnvelopeDestination ((std::int64_t) slot.destination))
             return true;
     }
+
+    // Which rows sound depends on the note itself.
+    if (keyRangesActive)
+        return true;
 
     // A phrase part's own sound must be the one its first sample plays.
     const auto& engine = *oneNote;

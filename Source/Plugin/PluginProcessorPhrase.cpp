@@ -138,7 +138,8 @@ void VornithAudioProcessor::applyOneNoteGeneratedSound (int channel, vornith::ds
 void VornithAudioProcessor::applyOneNoteRoleRouting (int channel, vornith::dsp::ZedudeZ1Parameters& params) const noexcept
 {
     const auto& engine = *oneNote;
-    if (! engine.active || ! engine.current.midiOnly || ! isPhrasePart (channel)
+    // Key ranges already say which row plays which notes; they win.
+    if (! engine.active || ! engine.current.midiOnly || ! isPhrasePart (channel) || keyRangesActive
         || ! oneNoteRoleRouting.load (std::memory_order_relaxed))
         return;
 

@@ -8,6 +8,7 @@
 
 void VornithAudioProcessor::updateRuntimeParameters (bool forceRefresh) noexcept
 {
+    updateOscillatorKeyRanges();
     baseParameters = parameterReader->readVoiceParameters (polivoksModes.load());
     // Per-voice modulation at the block start (and the bends).
     beginBlockModulation();

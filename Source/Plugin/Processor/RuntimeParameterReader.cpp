@@ -82,6 +82,8 @@ RuntimeParameterReader::RuntimeParameterReader (const CellLookup& lookup)
         row.glide = lookup (osc + "glide");
         row.filterB = lookup (osc + "filter");
         row.filterC = lookup (osc + "filterC");
+        row.keyLow = lookup (osc + "key.low");
+        row.keyHigh = lookup (osc + "key.high");
         for (std::size_t e = 0; e < 5; ++e)
             row.routes[e] = lookup (osc + "fx." + routeSuffixes[e]);
     }
@@ -360,6 +362,18 @@ double RuntimeParameterReader::wearAmount() const noexcept
 {
     const float age = value (masterAge, 0.0f) / 100.0f;
     return std::isfinite (age) ? std::clamp ((double) age, 0.0, 1.0) : 0.0;
+}
+
+RuntimeParameterReader::KeyRanges RuntimeParameterReader::readKeyRanges() const noexcept
+{
+    KeyRanges ranges;
+    for (std::size_t r = 0; r < 3; ++r)
+    {
+        ranges.low[r] = value (rows[r].keyLow, 0.0f);
+        ranges.high[r] = value (rows[r].keyHigh, 127.0f);
+        ranges.active = ranges.active || ranges.low[r] > 0.0f || ranges.high[r] < 127.0f;
+    }
+    return ranges;
 }
 
 bool RuntimeParameterReader::polyRequested() const noexcept

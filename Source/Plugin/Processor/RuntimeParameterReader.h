@@ -43,6 +43,17 @@ public:
     /** Five-bit effect masks of the three rows; a missing switch counts as on. */
     std::array<std::uint8_t, 3> effectRouteMasks() const noexcept;
 
+    /** The inclusive MIDI note range each oscillator row plays ("osc1.key.low"
+        .. "osc3.key.high"); a row whose low note is above its high note plays
+        no note. `active` when some row is narrower than the whole keyboard. */
+    struct KeyRanges
+    {
+        std::array<float, 3> low { 0.0f, 0.0f, 0.0f };
+        std::array<float, 3> high { 127.0f, 127.0f, 127.0f };
+        bool active = false;
+    };
+    KeyRanges readKeyRanges() const noexcept;
+
     //==============================================================================
     static float value (Cell cell, float fallback) noexcept;
     static bool isOn (Cell cell, bool fallback) noexcept;
@@ -55,6 +66,7 @@ private:
         Cell type, octave, semitone, fine, pan, voices, unison, spread, level;
         Cell oneShot, mode, table, position, glide, filterB, filterC;
         std::array<Cell, 5> routes;
+        Cell keyLow, keyHigh;
     };
 
     struct EnvelopeCells
