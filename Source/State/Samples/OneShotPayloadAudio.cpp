@@ -125,8 +125,9 @@ std::shared_ptr<const OneShotAudioResource> OneShotPayloadAudio::decodeResource 
         return cached;
 
     const auto expectedBytes = (std::size_t) (frames * channels) * sizeof (float);
-    const auto pcm = OneShotPcm::inflate (compressed, expectedBytes + 1);
-    if (pcm.getSize() != expectedBytes || OneShotPcm::sha256Hex (pcm) != sha256)
+    juce::String inflatedSha256;
+    const auto pcm = OneShotPcm::inflateAndHash (compressed, expectedBytes + 1, inflatedSha256);
+    if (pcm.getSize() != expectedBytes || inflatedSha256 != sha256)
         return fail (error, "The One-Shot audio failed its bounded size or checksum check.");
 
     auto audio = OneShotPcm::deinterleave (pcm, (int) channels);

@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace vornith::state
 {
@@ -127,6 +131,106 @@ juce::MemoryBlock OneShotPcm::inflate (const juce::MemoryBlock& compressed, std:
             break;
         filled += (std::size_t) got;
     }
+    result.setSize (filled);
+    return result;
+}
+
+namespace
+{
+/** The front of a block another thread is still filling, read as a stream:
+    a read waits until its bytes are there or the writer has finished. */
+class GrowingBlockReader final : public juce::InputStream
+{
+public:
+    explicit GrowingBlockReader (const char* block) : data (block) {}
+
+    /** Writer: the first filled bytes are final; done says no more follow. */
+    void publish (std::size_t filled, bool done)
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            written = filled;
+            finished = done;
+        }
+        grown.notify_one();
+    }
+
+    int read (void* dest, int bytes) override
+    {
+        const auto wanted = (std::size_t) std::max (bytes, 0);
+        if (position + wanted > known)
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+            grown.wait (lock, [this, wanted] { return finished || written >= position + wanted; });
+            known = written;
+        }
+        const auto count = std::min (wanted, known - position);
+        std::memcpy (dest, data + position, count);
+        position += count;
+        return (int) count;
+    }
+
+    juce::int64 getTotalLength() override { return -1; }
+    bool isExhausted() override { return false; }
+    juce::int64 getPosition() override { return (juce::int64) position; }
+    bool setPosition (juce::int64) override { return false; }
+
+private:
+    const char* data;
+    std::size_t position = 0;
+    std::size_t known = 0; // reader's copy of written
+    std::mutex mutex;
+    std::condition_variable grown;
+    std::size_t written = 0;
+    bool finished = false;
+};
+} // namespace
+
+juce::MemoryBlock OneShotPcm::inflateAndHash (const juce::MemoryBlock& compressed, std::size_t limit,
+                                              juce::String& sha256)
+{
+    juce::MemoryInputStream source (compressed, false);
+    juce::GZIPDecompressorInputStream zlib (&source, false, juce::GZIPDecompressorInputStream::zlibFormat);
+    juce::MemoryBlock result (limit, false);
+    auto* bytes = static_cast<char*> (result.getData());
+
+    GrowingBlockReader reader (bytes);
+    std::thread hasher;
+    try
+    {
+        hasher = std::thread ([&reader, &sha256] { sha256 = juce::SHA256 (reader).toHexString(); });
+    }
+    catch (const std::system_error&)
+    {
+        // No second thread: hash afterwards on this one.
+    }
+
+    std::size_t filled = 0;
+    try
+    {
+        while (filled < limit)
+        {
+            const int chunk = (int) std::min<std::size_t> (limit - filled, 1 << 18);
+            const int got = zlib.read (bytes + filled, chunk);
+            if (got <= 0)
+                break;
+            filled += (std::size_t) got;
+            reader.publish (filled, false);
+        }
+    }
+    catch (...)
+    {
+        reader.publish (filled, true);
+        if (hasher.joinable())
+            hasher.join();
+        throw;
+    }
+    reader.publish (filled, true);
+
+    if (hasher.joinable())
+        hasher.join();
+    else
+        sha256 = juce::SHA256 (bytes, filled).toHexString();
     result.setSize (filled);
     return result;
 }

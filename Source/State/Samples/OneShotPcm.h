@@ -40,6 +40,11 @@ public:
     /** Inflates a zlib stream, reading at most limit bytes of output. */
     static juce::MemoryBlock inflate (const juce::MemoryBlock& compressed, std::size_t limit);
 
+    /** inflate() with the SHA-256 of what it produced (lower-case hex) taken
+        on a second thread while the stream is still inflating. */
+    static juce::MemoryBlock inflateAndHash (const juce::MemoryBlock& compressed, std::size_t limit,
+                                             juce::String& sha256);
+
     /** Every value finite and within -64..+64; channel lengths as a one-shot
         sample allows (2 or more frames, mono up to 4,194,304, stereo equal
         and up to 2,097,152). */
