@@ -24,12 +24,11 @@ void SchedulerBookkeeping::prepareReleaseLengths (double sampleRate) noexcept
 
 void SchedulerBookkeeping::resetClockAndCounters() noexcept
 {
-    traceCount = 0;
+    clearTrace();
     clock = 0;
     serialCounter = 0;
     unknownNoteOffCount = 0;
     lateEventCount = 0;
-    droppedTraceCount = 0;
 }
 
 std::uint32_t SchedulerBookkeeping::storeRuntimeReleaseSamples (std::uint32_t samples) noexcept
