@@ -177,6 +177,66 @@ TEST_F (BundleSamples, OneShotsOfThreeFormatsTravelInTheHostStateAndPlayTheSameI
     EXPECT_EQ (reloaded->assets[2].name, "tone.flac");
 }
 
+TEST_F (BundleSamples, AnOggVorbisOneShotImportsPlaysTransposedAndComesBackFromTheState)
+{
+    Scratch scratch;
+    const auto ogg = writeTone (scratch.folder.getChildFile ("tone.ogg"), 220.0, 3);
+    ASSERT_TRUE (ogg.existsAsFile()) << "JUCE writes Ogg Vorbis in this build";
+
+    auto processorOwner = std::make_unique<VornithAudioProcessor>();
+    auto& processor = *processorOwner;
+    processor.requestOneShotFile (0, ogg.getFullPathName().toStdString(), {});
+    ASSERT_TRUE (waitForLanes (processor, [&processor]
+    {
+        return processor.getOneShotState().snapshot()->assets[0].sample != nullptr
+            && ! processor.getEditHistory().isSampleWorkPending();
+    }));
+    EXPECT_TRUE (processor.oneShotPreview (0)->errorText.empty());
+
+    // Lossy, but the same tone: as long as the file, at its rate, close to
+    // the source sample by sample.
+    const auto sample = processor.getOneShotState().snapshot()->assets[0].sample;
+    EXPECT_EQ (sample->sampleRate, 48000.0);
+    ASSERT_EQ (sample->audio->left.size(), 24000u);
+    EXPECT_TRUE (sample->audio->right.empty());
+    double error = 0.0, signal = 0.0;
+    for (int i = 0; i < 24000; ++i)
+    {
+        double v = 0.0;
+        for (int h = 1; h <= 3; ++h)
+            v += std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * h * i / 48000.0) / h;
+        v *= 0.4 * std::exp (-3.0 * i / 24000.0);
+        error += (sample->audio->left[(std::size_t) i] - v) * (sample->audio->left[(std::size_t) i] - v);
+        signal += v * v;
+    }
+    EXPECT_LT (error, signal * 0.01) << "within 20 dB of the source";
+    EXPECT_GE (processor.getParameterTree().getRawParameterValue ("osc1.oneshot.enabled")->load(), 0.5f);
+
+    // Through the bundle: a fifth above the root plays it transposed, the
+    // same in two fresh instances, and the state written there brings back
+    // the same sample identity.
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    auto first = loadFresh (48000.0, 256);
+    auto second = loadFresh (48000.0, 256);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    first->restoreState (hostedState (*first, state));
+    second->restoreState (hostedState (*second, state));
+    const auto midi = notes ({ 67 }, 12000, 9000);
+    const auto a = first->render (midi, 12000, 256);
+    const auto b = second->render (midi, 12000, 256);
+    for (int i = 0; i < a.getNumSamples(); ++i)
+        ASSERT_EQ (a.getSample (0, i), b.getSample (0, i)) << "sample " << i;
+    EXPECT_GT (energy (a, 0, 9000), 1.0e-3);
+
+    const auto saved = pluginStateOf (first->saveState());
+    auto reloaded = std::make_unique<VornithAudioProcessor>();
+    reloaded->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (reloaded->getOneShotState().identity(), processor.getOneShotState().identity());
+    EXPECT_EQ (reloaded->getOneShotState().snapshot()->assets[0].name, "tone.ogg");
+}
+
 TEST_F (BundleSamples, ARoundRobinSetOfFourAlternatesPerNote)
 {
     Scratch scratch;
