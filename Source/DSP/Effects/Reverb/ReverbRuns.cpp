@@ -158,14 +158,30 @@ public:
     }
 
     RunReader8 (const ReverbCore::DelayLine& line, float delay, std::int32_t clock) noexcept
-        : data (line.buffer.data()), storage (line.storageSize), delay8 (Float8 {} + delay),
-          nominal8 (Int8 {} + line.nominalLength), storage8 (Int8 {} + line.storageSize),
-          nominalFloat (Float8 {} + (float) line.nominalLength),
-          clocks (Int8 {} + clock + iota), writes (Int8 {} + line.writeIndex + iota)
+        : RunReader8 (line, delay, clock, line.writeIndex)
     {
+    }
+
+    /** A reader whose first sample sees the given clock and write position (both below
+        their lengths). */
+    // GCC 12 takes the eight-lane member stores below, inlined into an AVX2 clone, for
+    // reads of members not yet set (every member is set here before any read).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+    RunReader8 (const ReverbCore::DelayLine& line, float delay, std::int32_t clock, std::int32_t write) noexcept
+        : data (line.buffer.data()), storage (line.storageSize)
+    {
+        const std::int32_t nominal = line.nominalLength;
+        delay8 = Float8 { delay, delay, delay, delay, delay, delay, delay, delay };
+        nominal8 = Int8 { nominal, nominal, nominal, nominal, nominal, nominal, nominal, nominal };
+        storage8 = Int8 { storage, storage, storage, storage, storage, storage, storage, storage };
+        nominalFloat = __builtin_convertvector (nominal8, Float8);
+        clocks = Int8 { clock, clock, clock, clock, clock, clock, clock, clock } + iota;
+        writes = Int8 { write, write, write, write, write, write, write, write } + iota;
         wrap (clocks, nominal8);
         wrap (writes, storage8);
     }
+#pragma GCC diagnostic pop
 
     /** Samples i..i+7 of the run, read in order (i advances by 8 from 0). The eight
         values are stored rather than returned, so no eight-lane value crosses a call. */
@@ -262,10 +278,10 @@ void transpose (Float4& r0, Float4& r1, Float4& r2, Float4& r3) noexcept
 } // namespace
 
 /** Per-sample values of one run, handed from stage to stage. Samples are padded to a
-    multiple of four so the four-at-a-time stages never need a tail. */
+    multiple of eight so the four- and eight-at-a-time stages never need a tail. */
 struct ReverbCore::RunScratch
 {
-    static constexpr std::size_t size = longestRun + 4;
+    static constexpr std::size_t size = longestRun + 8;
     alignas (16) float drive[size], feed[size], injected[size], earlyLevel[size], tankLevel[size], makeup[size];
     alignas (16) float earlyLeft[size], earlyRight[size];
     alignas (16) float mean[size], tankLeft[size], tankRight[size]; ///< the tank's line sums
@@ -364,9 +380,10 @@ void ReverbCore::runFrontEndAtRest (const float* left, const float* right, std::
     const float feedDelay = std::min (feedDelaySmoother.current >= 1.0f ? feedDelaySmoother.current : 1.0f,
                                       feedDelayLine.readLimit);
     const std::size_t piece = std::min ({ roomFor (preDelayLine, preDelay), roomFor (feedDelayLine, feedDelay),
-                                          (std::size_t) RunScratch::size - 4 });
-    const Float4 drive = splat (driveSmoother.current);
-    float mono[RunScratch::size], delayed[RunScratch::size];
+                                          longestRun });
+    const bool wide = RunReader8::suits (preDelayLine) && RunReader8::suits (feedDelayLine);
+    const float drive = driveSmoother.current;
+    float mono[RunScratch::size];
     for (std::size_t start = 0; start < n;)
     {
         const std::size_t m = std::min (n - start, std::max<std::size_t> (piece, 1));
@@ -380,21 +397,42 @@ void ReverbCore::runFrontEndAtRest (const float* left, const float* right, std::
         const std::int32_t preWrite = nextOf (preDelayLine.writeIndex, preDelayLine.storageSize);
         const std::int32_t preClock = nextOf (preDelayClock, preDelayLine.nominalLength);
         writeRun (preDelayLine, mono, m);
-        RunReader preReader (preDelayLine, preDelay, preClock, preWrite);
-        for (std::size_t i = 0; i < m; i += 4)
+        if (wide)
         {
-            const Float4 x = preReader.readFour();
-            lanes::store (delayed + i, x);
-            lanes::store (s.feed + start + i, lanes::softClip (drive * x));
+            RunReader8 preReader (preDelayLine, preDelay, preClock, preWrite);
+            for (std::size_t i = 0; i < m; i += 8)
+            {
+                preReader.readEight (s.feed + start + i);
+                Float8 x;
+                std::memcpy (&x, s.feed + start + i, sizeof (x));
+                x = drive * x;
+                softClipInPlace (x);
+                std::memcpy (s.feed + start + i, &x, sizeof (x));
+            }
+        }
+        else
+        {
+            RunReader preReader (preDelayLine, preDelay, preClock, preWrite);
+            for (std::size_t i = 0; i < m; i += 4)
+                lanes::store (s.feed + start + i, lanes::softClip (splat (drive) * preReader.readFour()));
         }
         preDelayClock = (std::int32_t) (((std::int64_t) preDelayClock + (std::int64_t) m) % preDelayLine.nominalLength);
 
         const std::int32_t feedWrite = nextOf (feedDelayLine.writeIndex, feedDelayLine.storageSize);
         const std::int32_t feedClock = nextOf (earlyClock, earlyLines[0].nominalLength);
         writeRun (feedDelayLine, s.feed + start, m);
-        RunReader feedReader (feedDelayLine, feedDelay, feedClock, feedWrite);
-        for (std::size_t i = 0; i < m; i += 4)
-            lanes::store (s.injected + start + i, feedReader.readFour());
+        if (wide)
+        {
+            RunReader8 feedReader (feedDelayLine, feedDelay, feedClock, feedWrite);
+            for (std::size_t i = 0; i < m; i += 8)
+                feedReader.readEight (s.injected + start + i);
+        }
+        else
+        {
+            RunReader feedReader (feedDelayLine, feedDelay, feedClock, feedWrite);
+            for (std::size_t i = 0; i < m; i += 4)
+                lanes::store (s.injected + start + i, feedReader.readFour());
+        }
         earlyClock = (std::int32_t) (((std::int64_t) earlyClock + (std::int64_t) m) % earlyLines[0].nominalLength);
         start += m;
     }
