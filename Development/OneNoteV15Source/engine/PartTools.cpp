@@ -112,4 +112,22 @@ void clearNotes (Part& part)
     for (auto& note : part.notes)
         note = Note {};
 }
+void bassFromCells (Scene& scene, int (*pitchOf) (const HarmonicCell& cell))
+{
+    Part& bass = scene.parts[1];
+    bass.count = 0;
+    bass.lo = -36;
+    bass.hi = -13;
+    for (int i = 0; i < scene.cellCount; ++i)
+    {
+        const auto& cell = scene.cells[i];
+        const int pitch = pitchOf (cell);
+        if (bass.count > 0 && bass.notes[bass.count - 1].pitch == pitch)
+            bass.notes[bass.count - 1].length += cell.length;
+        else if (cell.start < maxPhraseTicks && cell.length > 0)
+            appendNote (bass, cell.start, std::min (cell.length, maxPhraseTicks - cell.start), pitch, 0.7f);
+    }
+    if (bass.count > 0)
+        normalize (bass);
+}
 } // namespace tralvek

@@ -20,4 +20,8 @@ std::pair<int, int> rootBounds (const Scene& scene);
 bool appendNote (Part& part, int start, int length, int pitch, float velocity);
 /** Empties a part and restores every note slot to the default note. */
 void clearNotes (Part& part);
+
+/** Part B from the harmony, in -36..-13: one note per cell at the pitch `pitchOf` names, a cell
+    repeating the pitch before it lengthening that note instead. */
+void bassFromCells (Scene& scene, int (*pitchOf) (const HarmonicCell& cell));
 } // namespace tralvek

@@ -59,21 +59,7 @@ void buildHarmony9 (Scene& scene, Rng& rng)
 
 void bass9 (Scene& scene)
 {
-    Part& bass = scene.parts[1];
-    bass.count = 0;
-    bass.lo = -36;
-    bass.hi = -13;
-    for (int i = 0; i < scene.cellCount; ++i)
-    {
-        const auto& cell = scene.cells[i];
-        const int pitch = degreePitch (cell.degree) - 24;
-        if (bass.count > 0 && bass.notes[bass.count - 1].pitch == pitch)
-            bass.notes[bass.count - 1].length += cell.length;
-        else if (cell.start < maxPhraseTicks && cell.length > 0)
-            appendNote (bass, cell.start, std::min (cell.length, maxPhraseTicks - cell.start), pitch, 0.7f);
-    }
-    if (bass.count > 0)
-        normalize (bass);
+    bassFromCells (scene, [] (const HarmonicCell& cell) { return degreePitch (cell.degree) - 24; });
 }
 
 void soundsFor9 (Scene& scene, std::uint64_t seed)
