@@ -7,13 +7,20 @@
 #include "DSP/Common/DspMath.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace vornith::dsp
 {
 namespace
 {
 constexpr auto internalRate = polivoks::InternalRateFactor::x4;
+
+bool sameBits (double a, double b) noexcept
+{
+    return std::bit_cast<std::uint64_t> (a) == std::bit_cast<std::uint64_t> (b);
+}
 
 /** One step of a cross-fade position towards its target, snapping on arrival. */
 double stepTowards (double position, double target, double step) noexcept
@@ -190,6 +197,16 @@ bool ZedudeZ1Voice::updateFilterTargets (std::size_t path, double hz) noexcept
     target.resonance = std::clamp (pathResonance (path), 0.0, 1.0);
     target.driveDb = polivoksDriveDbFor (pathDriveDb (path));
     target.mode = pathModel (path) == 2 ? 1 : 0;
+    // Held targets, handed over again sample after sample, were accepted when
+    // they were new and would change nothing now.
+    const auto holds = [&target] (const polivoks::Filter& filter)
+    {
+        const auto& held = filter.targetParameters();
+        return filter.healthy() && sameBits (held.cutoffHz, target.cutoffHz) && sameBits (held.resonance, target.resonance)
+            && sameBits (held.driveDb, target.driveDb) && held.mode == target.mode;
+    };
+    if (holds (polivoksFilters[path][0]) && holds (polivoksFilters[path][1]))
+        return true;
     const bool left = polivoksFilters[path][0].setParameters (target);
     const bool right = polivoksFilters[path][1].setParameters (target);
     return left && right;
