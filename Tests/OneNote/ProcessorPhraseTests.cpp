@@ -418,6 +418,32 @@ TEST (OneNotePartSoundsOnTheRoad, RoleRoutingGivesEachMidiOnlyPartOneRow)
     EXPECT_GE (heard.size(), 2u);
 }
 
+TEST (OneNotePartSoundsOnTheRoad, RoleRoutingStepsAsideWhenTheRowsHaveKeyRanges)
+{
+    // Key ranges already say which row plays which notes; role routing must
+    // not silence rows on top of them.
+    const StateText state;   // MIDI only
+    ProcessorPhraseRig rig;
+    rig->setOneNoteRoleRouting (true);
+    rig->rawValueForId ("osc3.key.high")->store (126.0f);
+    ASSERT_TRUE (rig.restore (state));
+
+    int sounding = 0, rowsSilenced = 0;
+    rig.render ({ noteOn (0, 1, 48) }, 2 * 48000, 512, [&] (std::int64_t)
+    {
+        for (int v = 0; v < VornithAudioProcessor::numVoices; ++v)
+        {
+            if (rig->getVoice (v).isIdle())
+                continue;
+            ++sounding;
+            for (const auto& row : rig->getVoice (v).getParameters().rows)
+                rowsSilenced += row.level == 0.0 ? 1 : 0;
+        }
+    });
+    EXPECT_GT (sounding, 0);
+    EXPECT_EQ (rowsSilenced, 0);
+}
+
 //==============================================================================
 // Artist presets through the instrument's own parameter reading
 
