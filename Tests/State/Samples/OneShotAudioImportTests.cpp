@@ -140,7 +140,9 @@ TEST (OneShotAudioImport, ValuesMustBeFiniteAndWithinSixtyFour)
         EXPECT_EQ (sample != nullptr, c.accepted) << c.value;
         EXPECT_EQ (error, c.accepted ? juce::String() : notFinite) << c.value;
         if (sample != nullptr)
+        {
             EXPECT_EQ (sample->audio->left[1], c.value);
+        }
     }
 }
 

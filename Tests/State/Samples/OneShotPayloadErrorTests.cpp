@@ -1,5 +1,6 @@
 #include "SamplesTestSupport.h"
 
+#include "State/Samples/OneShotPayloadAudio.h"
 #include "State/Samples/OneShotPcm.h"
 #include "State/Samples/OneShotState.h"
 
@@ -392,3 +393,53 @@ TEST (OneShotPayloadErrors, WavetableSentences)
 // of defence: every rule the set builder applies (names, factory ids, sample
 // checks, the 48 MiB of distinct audio) is already checked, with its own
 // sentence, while the payload is read, so no payload reaches it.
+
+TEST (OneShotPayloadErrors, TheFirstFaultyAudioEntryInTableOrderSpeaks)
+{
+    // The entries of a set are decoded side by side; the sentence must still
+    // be the one reading them in order meets first.
+    const auto entryWith = [] (int index, const char* key, juce::var value)
+    {
+        return [index, key, value] (juce::var& root) { object (table (root)[index]).setProperty (key, value); };
+    };
+    const auto both = [] (Edit first, Edit second)
+    {
+        return editPayload (roundRobinPayload(), [first, second] (juce::var& root)
+        {
+            first (root);
+            second (root);
+        });
+    };
+    const auto badDigest = juce::String::repeatedString ("0", 64);
+    expectSentences ({
+        { "checksum first, Base64 second", both (entryWith (0, "sha256", badDigest), entryWith (1, "pcm", "!!!!")), badChecksum },
+        { "Base64 first, checksum second", both (entryWith (0, "pcm", "!!!!"), entryWith (1, "sha256", badDigest)), badBase64 },
+        { "second entry malformed", both (entryWith (1, "frames", "eight"), [] (juce::var&) {}), badDescription },
+    });
+}
+
+TEST (OneShotPayloadErrors, StoredBase64ReadsAsJuceReadsIt)
+{
+    // Every tail length, and padded groups whose dropped bits are not zero:
+    // the bytes must be exactly those juce::Base64 gives.
+    juce::Random random (7);
+    std::vector<juce::String> texts { "", "QUJD", "QUI=", "QQ==", "QR==", "QUJ=", "////", "+/+/AA==" };
+    for (int length = 0; length < 40; ++length)
+    {
+        juce::MemoryBlock bytes ((std::size_t) length);
+        random.fillBitsRandomly (bytes.getData(), bytes.getSize());
+        texts.push_back (juce::Base64::toBase64 (bytes.getData(), bytes.getSize()));
+    }
+
+    for (const auto& text : texts)
+    {
+        juce::MemoryBlock expected;
+        juce::MemoryOutputStream out (expected, false);
+        ASSERT_TRUE (juce::Base64::convertFromBase64 (out, text)) << text;
+        out.flush();
+
+        juce::MemoryBlock decoded;
+        ASSERT_TRUE (vornith::state::OneShotPayloadAudio::decodeBase64 (text, decoded)) << text;
+        EXPECT_EQ (decoded, expected) << text;
+    }
+}
