@@ -117,12 +117,9 @@ void VornithAudioProcessor::observeHostTempo() noexcept
 
 void VornithAudioProcessor::runMasterChain (float* left, float* right, int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
-    {
-        const auto frame = wearColour.process ({ left[i], right[i] });
-        left[i] = frame[0];
-        right[i] = frame[1];
-    }
+    // The whole block at once: the same numbers as frame by frame, with the
+    // settled colour's passes overlapping one frame's work with the next.
+    wearColour.processBlock (left, right, (std::size_t) n);
 
     masterGain.processBlock (left, right, (std::size_t) n);
     limiter.process (left, right, (std::size_t) n);

@@ -3,6 +3,7 @@
 #include "DSP/Common/SplitMix64.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace vornith::dsp::mod
@@ -34,18 +35,27 @@ void ModSourceBank::clear() noexcept
 
 void ModSourceBank::smooth (std::size_t ticks) noexcept
 {
+    // A tick that leaves every value bit for bit as it was has reached the
+    // fixed point of every follower (the target itself, or a step too small to
+    // change the float): the ticks after it would repeat it exactly, so they
+    // are skipped. A settled wheel, pressure and macros then cost one tick per
+    // block instead of one per 16 samples.
     const auto follow = [] (float& value, float target, float c) noexcept
     {
+        const auto before = std::bit_cast<std::uint32_t> (value);
         value += (target - value) * c;
         if (! std::isfinite (value))
             value = target;
+        return std::bit_cast<std::uint32_t> (value) != before;
     };
     for (std::size_t t = 0; t < ticks; ++t)
     {
-        follow (values[modWheel], wheelTarget, wheelCoefficient);
-        follow (values[aftertouch], pressureTarget, pressureCoefficient);
+        bool moved = follow (values[modWheel], wheelTarget, wheelCoefficient);
+        moved = follow (values[aftertouch], pressureTarget, pressureCoefficient) || moved;
         for (std::size_t m = 0; m < 4; ++m)
-            follow (values[macro1 + m], macroTargets[m], macroCoefficient);
+            moved = follow (values[macro1 + m], macroTargets[m], macroCoefficient) || moved;
+        if (! moved)
+            return;
     }
 }
 

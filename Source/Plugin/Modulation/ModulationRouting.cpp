@@ -59,7 +59,10 @@ void applyAmount (const ModulationDestination& destination, float m, ModulationT
         return;
 
     const float g = m < 0.0f ? 1.0f : 1.0f - std::min (1.0f, m);
-    const float e = std::exp2 (m);
+    // Only exponential destinations (frequencies, times) scale by 2^m; every
+    // evaluation of every voice passes here, so the others skip the power.
+    const bool exponential = destination.scaleKind == scaleKind::exponential;
+    const float e = exponential ? std::exp2 (m) : 1.0f;
     for (const auto index : destination.targets)
     {
         if (index < 0 || (std::size_t) index >= ModulationTargets::count)
@@ -68,7 +71,7 @@ void applyAmount (const ModulationDestination& destination, float m, ModulationT
         if (! std::isfinite (t))
             t = destination.minimum;
 
-        float moved = destination.scaleKind == scaleKind::exponential ? t * e
+        float moved = exponential                                     ? t * e
                     : destination.scaleKind == scaleKind::gain        ? t * g
                                                                       : t + m;
         if (! std::isfinite (moved))

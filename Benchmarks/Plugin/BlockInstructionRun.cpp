@@ -1,0 +1,113 @@
+// A fixed amount of work through the real bundle, for counting instructions
+// rather than timing: one reference patch at 48 kHz in 256-sample blocks with
+// the eight reference notes held, a fixed number of blocks. Run it under
+// callgrind (Benchmarks/Plugin/block-instructions.sh does) so the count covers the measured
+// blocks only; the printed hash of the rendered audio shows whether a change
+// kept the sound bit for bit.
+//
+//   plugin_block_instructions <simple|heavy|worst|default>[+modulation][+age][+performance] [blocks]
+//
+// "+modulation" adds every matrix row and three LFOs, "+age" the master's wear
+// colour, "+performance" a mod wheel, channel pressure and pitch bend that move
+// every few blocks, so the processor's own road is busy too.
+
+#include "HostSession.h"
+#include "PatchSettings.h"
+#include "FullModulationPatch.h"
+
+#include <valgrind/callgrind.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+
+std::uint64_t hashSamples (std::uint64_t hash, const float* samples, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        std::uint32_t bits = 0;
+        std::memcpy (&bits, samples + i, sizeof bits);
+        for (int b = 0; b < 4; ++b)
+        {
+            hash ^= (bits >> (8 * b)) & 0xffu;
+            hash *= 0x100000001b3ull;
+        }
+    }
+    return hash;
+}
+
+/** The performance MIDI of block `index`: a wheel, pressure and bend that move
+    every few blocks and settle in between. */
+void addPerformance (juce::MidiBuffer& midi, int index)
+{
+    if (index % 8 == 0)
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, (index / 8 * 37) % 128), 17);
+    if (index % 12 == 4)
+        midi.addEvent (juce::MidiMessage::channelPressureChange (1, (index * 11) % 128), 100);
+    if (index % 16 == 8)
+        midi.addEvent (juce::MidiMessage::pitchWheel (1, 8192 + ((index / 16) % 2 == 0 ? 3000 : -2500)), 200);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::fprintf (stderr, "usage: %s <simple|heavy|worst|default> [blocks]\n", argv[0]);
+        return 2;
+    }
+    const int blocks = argc > 2 ? std::max (1, std::atoi (argv[2])) : 400;
+
+    juce::ScopedJuceInitialiser_GUI runtime;
+    juce::String error;
+    auto session = quarmelo::host::HostSession::load (juce::File (QUARMELO_BENCH_BUNDLE), sampleRate, blockSize, error);
+    const std::string spec (argv[1]);
+    const auto has = [&spec] (const char* part) { return spec.find (part) != std::string::npos; };
+    bool known = false;
+    auto patch = quarmelo::host::referencePatch (spec.substr (0, spec.find ('+')), known);
+    if (has ("+modulation"))
+    {
+        const auto more = quarmelo::bench::fullModulation();
+        patch.insert (patch.end(), more.begin(), more.end());
+    }
+    if (has ("+age"))
+        patch.push_back ({ "master.age", 60.0f });
+    const bool performance = has ("+performance");
+    if (session == nullptr || ! known || ! quarmelo::host::applyPatch (*session, patch, error))
+    {
+        std::fprintf (stderr, "%s\n", known ? error.toRawUTF8() : "unknown patch");
+        return 1;
+    }
+
+    auto& plugin = session->instance();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    quarmelo::host::holdReferenceNotes (plugin, buffer, 50);
+    juce::MidiBuffer midi;
+
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    CALLGRIND_ZERO_STATS;
+    CALLGRIND_START_INSTRUMENTATION;
+    for (int i = 0; i < blocks; ++i)
+    {
+        midi.clear();
+        if (performance)
+            addPerformance (midi, i);
+        plugin.processBlock (buffer, midi);
+        session->playHead().advance (blockSize);
+        CALLGRIND_TOGGLE_COLLECT;
+        hash = hashSamples (hash, buffer.getReadPointer (0), blockSize);
+        hash = hashSamples (hash, buffer.getReadPointer (1), blockSize);
+        CALLGRIND_TOGGLE_COLLECT;
+    }
+    CALLGRIND_STOP_INSTRUMENTATION;
+
+    std::printf ("patch %s blocks %d audio-hash %016llx\n", argv[1], blocks, (unsigned long long) hash);
+    return 0;
+}
