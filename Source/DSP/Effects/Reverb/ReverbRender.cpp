@@ -1,4 +1,5 @@
 #include "ReverbCore.h"
+#include "ReverbSteps.h"
 #include "DSP/Common/VectorClones.h"
 #include "DSP/Effects/EffectLanes.h"
 
@@ -12,16 +13,9 @@ namespace vornith::dsp::fx
 {
 namespace
 {
-float softClip (float v) noexcept
-{
-    const float c = std::min (std::max (v, -3.0f), 3.0f);
-    const float c2 = c * c;
-    return c * (c2 + 27.0f) / (9.0f * c2 + 27.0f);
-}
-
-float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
-
-constexpr float silenceLevel = 3.1623e-5f;
+using reverbSteps::finiteOrZero;
+using reverbSteps::silenceLevel;
+using reverbSteps::softClip;
 } // namespace
 
 void ReverbCore::process (float* left, float* right, std::uint64_t n) noexcept

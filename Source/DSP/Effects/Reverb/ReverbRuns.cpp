@@ -5,6 +5,7 @@
 // a time, then runs the tank's feedback sample by sample, then writes the lines. Every
 // value gets exactly the arithmetic of the sample-by-sample render.
 #include "ReverbCore.h"
+#include "ReverbSteps.h"
 #include "DSP/Common/VectorClones.h"
 #include "DSP/Effects/EffectLanes.h"
 
@@ -22,17 +23,11 @@ using lanes::Float4;
 using lanes::Int4;
 using lanes::splat;
 
+using reverbSteps::finiteOrZero;
+using reverbSteps::silenceLevel;
+using reverbSteps::softClip;
+
 constexpr std::size_t longestRun = 128;
-constexpr float silenceLevel = 3.1623e-5f;
-
-float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
-
-float softClip (float v) noexcept
-{
-    const float c = std::min (std::max (v, -3.0f), 3.0f);
-    const float c2 = c * c;
-    return c * (c2 + 27.0f) / (9.0f * c2 + 27.0f);
-}
 
 using Float8 = float __attribute__ ((vector_size (32)));
 
