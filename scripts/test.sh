@@ -24,5 +24,14 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tsan_build/Tests/OneNote/onenote_processor_stress_tests"
 "$tsan_build/Tests/State/Samples/state_samples_tests" --gtest_filter='OneShotPublicationStress.*'
 
+# Leaks under AddressSanitizer: every sample set the adoption tests publish,
+# retire and replace must be freed. Only the samples test program, in a build
+# of its own; leak checking is off while the build lists its tests.
+asan_build="${QUARMELO_ASAN_BUILD_DIR:-$root/build-asan}"
+cmake -S "$root" -B "$asan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARMELO_SANITIZE=address
+ASAN_OPTIONS=detect_leaks=0 cmake --build "$asan_build" --parallel "$jobs" --target state_samples_tests
+ASAN_OPTIONS="detect_leaks=1 halt_on_error=1 ${ASAN_OPTIONS:-}" \
+    "$asan_build/Tests/State/Samples/state_samples_tests" --gtest_filter='OneShotPublicationStress.*:OneShotPublication.*'
+
 # Every test of the Release build; its summary closes the run.
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900
