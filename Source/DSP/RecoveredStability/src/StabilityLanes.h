@@ -27,7 +27,9 @@ inline Float4 absOf (Float4 v) noexcept
 /** `finiteOrZero` lane by lane. */
 inline Float4 finiteOrZero (Float4 v) noexcept { return absOf (v) <= splat (FLT_MAX) ? v : splat (0.0f); }
 
-/** `suppressDenormal` lane by lane: -1e-20 < v < 1e-20 is the magnitude below 1e-20
-    (a NaN stays as it is either way). */
-inline Float4 suppressDenormal (Float4 v) noexcept { return absOf (v) < splat (1.0e-20f) ? splat (0.0f) : v; }
+/** `suppressDenormal` lane by lane. */
+inline Float4 suppressDenormal (Float4 v) noexcept
+{
+    return (v < splat (1.0e-20f) && v > splat (-1.0e-20f)) ? splat (0.0f) : v;
+}
 } // namespace oskel::dsp::stability::lanes
