@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 using namespace quarmelo::test::samples;
 using vornith::state::makeAsset;
@@ -375,4 +376,43 @@ TEST (OneShotBundle, DetailColumnsOfAStereoSampleTakeInBothChannels)
     EXPECT_EQ (asset.resource->detailMaximum[0], 0.25f);
     EXPECT_EQ (asset.resource->detailMaximum[4095], 0.9f);
     EXPECT_EQ (asset.resource->overviewMaximum[255], 0.9f);
+}
+
+TEST (OneShotBundle, ImportedAudioIsCompressedOnceWhenFirstAskedAndCountedTheSameBeforeAndAfter)
+{
+    using vornith::state::OneShotPcm;
+    juce::String payload;
+    std::size_t storedSize = 0;
+    {
+        const auto asset = makeUserAsset (700, 2, 41, "later");
+        const auto& resource = *asset.resource;
+        const auto bound = OneShotPcm::compressedBound (700 * 2 * sizeof (float));
+        EXPECT_EQ (resource.compressedBytesEstimate(), bound) << "the undo history counts the most it can take";
+
+        // Several savers at once wait for one compression and see one block.
+        std::vector<const juce::MemoryBlock*> seen (4, nullptr);
+        std::vector<std::thread> savers;
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            savers.emplace_back ([&seen, &resource, i] { seen[i] = &resource.compressedPcm(); });
+        for (auto& saver : savers)
+            saver.join();
+        for (const auto* block : seen)
+            EXPECT_EQ (block, seen[0]);
+
+        juce::MemoryBlock expected;
+        ASSERT_TRUE (OneShotPcm::compress (OneShotPcm::interleave (*asset.sample->audio), expected));
+        EXPECT_EQ (*seen[0], expected) << "the same bytes as compressing at import";
+        EXPECT_EQ (resource.compressedBytesEstimate(), bound) << "the estimate does not move once compressed";
+
+        payload = OneShotState::encode (OneShotState::fromSamples (lanes ({ asset }), {}));
+        storedSize = expected.getSize();
+    }
+
+    // Read back once the imported copy is gone: the stream arrives with the
+    // audio and is counted at its own size.
+    juce::String error;
+    const auto decoded = OneShotState::decode (payload, error);
+    ASSERT_NE (decoded, nullptr) << error;
+    EXPECT_EQ (decoded->assets[0].resource->compressedBytesEstimate(), storedSize);
+    EXPECT_EQ (decoded->assets[0].resource->compressedPcm().getSize(), storedSize);
 }
