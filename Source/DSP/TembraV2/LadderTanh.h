@@ -7,6 +7,26 @@
 
 namespace vornith::dsp::tembra_v2
 {
+/** expm1 (r) for |r| <= ln(2) / 2 by its Taylor series to r^13, for one value
+    or for four lanes with the same operations in the same order. */
+template <typename Value>
+[[gnu::always_inline]] inline Value ladderExpm1 (Value r) noexcept
+{
+    Value p = Value {} + 1.0 / 6227020800.0; // 1/13!
+    p = 1.0 / 479001600.0 + r * p;           // 1/12!
+    p = 1.0 / 39916800.0 + r * p;
+    p = 1.0 / 3628800.0 + r * p;
+    p = 1.0 / 362880.0 + r * p;
+    p = 1.0 / 40320.0 + r * p;
+    p = 1.0 / 5040.0 + r * p;
+    p = 1.0 / 720.0 + r * p;
+    p = 1.0 / 120.0 + r * p;
+    p = 1.0 / 24.0 + r * p;
+    p = 1.0 / 6.0 + r * p;
+    p = 0.5 + r * p;
+    return r + (r * r) * p;
+}
+
 /** The hyperbolic tangent of the ladder's stages, the same number whether it
     runs lane by lane or many lanes wide.
 
@@ -40,19 +60,7 @@ namespace vornith::dsp::tembra_v2
     const double k = shifted - roundingShift;
     const double r = (y - k * ln2High) - k * ln2Low;
 
-    double p = 1.0 / 6227020800.0;              // 1/13!
-    p = 1.0 / 479001600.0 + r * p;              // 1/12!
-    p = 1.0 / 39916800.0 + r * p;
-    p = 1.0 / 3628800.0 + r * p;
-    p = 1.0 / 362880.0 + r * p;
-    p = 1.0 / 40320.0 + r * p;
-    p = 1.0 / 5040.0 + r * p;
-    p = 1.0 / 720.0 + r * p;
-    p = 1.0 / 120.0 + r * p;
-    p = 1.0 / 24.0 + r * p;
-    p = 1.0 / 6.0 + r * p;
-    p = 0.5 + r * p;
-    const double em = r + (r * r) * p;          // expm1 (r)
+    const double em = ladderExpm1 (r);
 
     const std::int64_t kBits = std::bit_cast<std::int64_t> (shifted) - shiftBits;
     const double scale = std::bit_cast<double> ((kBits + 1023) << 52); // 2^k, k in 0..58
@@ -84,19 +92,7 @@ namespace vornith::dsp::tembra_v2
     const Doubles4 k = shifted - roundingShift;
     const Doubles4 r = (y - k * ln2High) - k * ln2Low;
 
-    Doubles4 p = splat (1.0 / 6227020800.0);
-    p = 1.0 / 479001600.0 + r * p;
-    p = 1.0 / 39916800.0 + r * p;
-    p = 1.0 / 3628800.0 + r * p;
-    p = 1.0 / 362880.0 + r * p;
-    p = 1.0 / 40320.0 + r * p;
-    p = 1.0 / 5040.0 + r * p;
-    p = 1.0 / 720.0 + r * p;
-    p = 1.0 / 120.0 + r * p;
-    p = 1.0 / 24.0 + r * p;
-    p = 1.0 / 6.0 + r * p;
-    p = 0.5 + r * p;
-    const Doubles4 em = r + (r * r) * p;
+    const Doubles4 em = ladderExpm1 (r);
 
     const Mask4 kBits = (Mask4) bitsOf (shifted) - shiftBits;
     const Doubles4 scale = doublesOf ((Words4) ((kBits + 1023) << 52));
