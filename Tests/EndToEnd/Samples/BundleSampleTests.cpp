@@ -11,7 +11,16 @@ namespace quarmelo::test
 {
 namespace
 {
-class BundleSamples : public BundleTest {};
+class BundleSamples : public BundleTest
+{
+protected:
+    struct InstancePair
+    {
+        std::unique_ptr<host::HostSession> first, second;
+    };
+    /** Two fresh instances of the bundle, both given the same plug-in state. */
+    static InstancePair twoInstancesWithState (const juce::MemoryBlock& pluginState);
+};
 
 /** A folder of test files, removed afterwards. */
 struct Scratch
@@ -64,6 +73,15 @@ juce::MemoryBlock hostedState (host::HostSession& session, const juce::MemoryBlo
     juce::MemoryBlock wrapped;
     juce::AudioProcessor::copyXmlToBinary (*xml, wrapped);
     return wrapped;
+}
+
+BundleSamples::InstancePair BundleSamples::twoInstancesWithState (const juce::MemoryBlock& pluginState)
+{
+    InstancePair pair { loadFresh (48000.0, 256), loadFresh (48000.0, 256) };
+    for (auto* instance : { pair.first.get(), pair.second.get() })
+        if (instance != nullptr)
+            instance->restoreState (hostedState (*instance, pluginState));
+    return pair;
 }
 
 /** The plug-in's own state inside a hosted instance's saved state. */
@@ -150,12 +168,9 @@ TEST_F (BundleSamples, OneShotsOfThreeFormatsTravelInTheHostStateAndPlayTheSameI
 
     // Through the bundle: the state brings the samples; a note a fifth above
     // each root plays them transposed, the same in two fresh instances.
-    auto first = loadFresh (48000.0, 256);
-    auto second = loadFresh (48000.0, 256);
+    auto [first, second] = twoInstancesWithState (state);
     ASSERT_NE (first, nullptr);
     ASSERT_NE (second, nullptr);
-    first->restoreState (hostedState (*first, state));
-    second->restoreState (hostedState (*second, state));
     const auto midi = notes ({ 67, 60, 72 }, 12000, 9000);
     const auto a = first->render (midi, 36000, 256);
     const auto b = second->render (midi, 36000, 256);
@@ -217,12 +232,9 @@ TEST_F (BundleSamples, AnOggVorbisOneShotImportsPlaysTransposedAndComesBackFromT
     // the same sample identity.
     juce::MemoryBlock state;
     processor.getStateInformation (state);
-    auto first = loadFresh (48000.0, 256);
-    auto second = loadFresh (48000.0, 256);
+    auto [first, second] = twoInstancesWithState (state);
     ASSERT_NE (first, nullptr);
     ASSERT_NE (second, nullptr);
-    first->restoreState (hostedState (*first, state));
-    second->restoreState (hostedState (*second, state));
     const auto midi = notes ({ 67 }, 12000, 9000);
     const auto a = first->render (midi, 12000, 256);
     const auto b = second->render (midi, 12000, 256);
