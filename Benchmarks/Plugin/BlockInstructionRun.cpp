@@ -68,10 +68,10 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI runtime;
     juce::String error;
     auto session = quarmelo::host::HostSession::load (juce::File (QUARMELO_BENCH_BUNDLE), sampleRate, blockSize, error);
-    const std::string spec (argv[1]);
-    const auto has = [&spec] (const char* part) { return spec.find (part) != std::string::npos; };
+    const std::string patchName (argv[1]);
+    const auto has = [&patchName] (const char* part) { return patchName.find (part) != std::string::npos; };
     bool known = false;
-    auto patch = quarmelo::host::referencePatch (spec.substr (0, spec.find ('+')), known);
+    auto patch = quarmelo::host::referencePatch (patchName.substr (0, patchName.find ('+')), known);
     if (has ("+modulation"))
     {
         const auto more = quarmelo::bench::fullModulation();
