@@ -321,6 +321,31 @@ std::set<int> partsHeard (VornithAudioProcessor& processor, const std::array<std
     }
     return parts;
 }
+
+/** The parts heard while C3 plays a phrase for four seconds, and how many
+    sounding voices matched none of the expected sounds. `beforeCounting` runs
+    after each block, before its voices are compared. */
+struct Hearing
+{
+    std::set<int> parts;
+    int strangers = 0;
+};
+
+Hearing hearPartsOfAPhrase (ProcessorPhraseRig& rig, const std::array<std::string, 3>& expected,
+                            const std::function<void (std::int64_t)>& beforeCounting = {})
+{
+    Hearing hearing;
+    rig.render ({ noteOn (0, 1, 48) }, 4 * 48000, 512, [&] (std::int64_t start)
+    {
+        if (beforeCounting)
+            beforeCounting (start);
+        int blockStrangers = 0;
+        for (int part : partsHeard (*rig, expected, blockStrangers))
+            hearing.parts.insert (part);
+        hearing.strangers += blockStrangers;
+    });
+    return hearing;
+}
 } // namespace
 
 TEST (OneNotePartSoundsOnTheRoad, GeneratedPartSoundsReplaceThePatchForTheirVoices)
@@ -332,9 +357,8 @@ TEST (OneNotePartSoundsOnTheRoad, GeneratedPartSoundsReplaceThePatchForTheirVoic
     ProcessorPhraseRig rig;
     ASSERT_TRUE (rig.restore (state));
     std::array<std::string, 3> expected;
-    std::set<int> heard;
-    int strangers = 0;
-    rig.render ({ noteOn (0, 1, 48) }, 4 * 48000, 512, [&] (std::int64_t start)
+    // The phrase's own sounds are known once its first block has played.
+    const auto hearing = hearPartsOfAPhrase (rig, expected, [&] (std::int64_t start)
     {
         if (start == 0)
             for (int part = 1; part <= 3; ++part)
@@ -343,16 +367,12 @@ TEST (OneNotePartSoundsOnTheRoad, GeneratedPartSoundsReplaceThePatchForTheirVoic
                 rig->getOneNote().applySound (part, record);
                 expected[(size_t) (part - 1)] = describe (record);
             }
-        int blockStrangers = 0;
-        for (int part : partsHeard (*rig, expected, blockStrangers))
-            heard.insert (part);
-        strangers += blockStrangers;
     });
 
     for (const auto& e : expected)
         EXPECT_NE (e, describe (patch));
-    EXPECT_EQ (strangers, 0);
-    EXPECT_GE (heard.size(), 2u);
+    EXPECT_EQ (hearing.strangers, 0);
+    EXPECT_GE (hearing.parts.size(), 2u);
 }
 
 TEST (OneNotePartSoundsOnTheRoad, ArtistPresetPartsPlayTheConvertedPreset)
@@ -372,17 +392,9 @@ TEST (OneNotePartSoundsOnTheRoad, ArtistPresetPartsPlayTheConvertedPreset)
 
     ProcessorPhraseRig rig;
     ASSERT_TRUE (rig.restore (state));
-    std::set<int> heard;
-    int strangers = 0;
-    rig.render ({ noteOn (0, 1, 48) }, 4 * 48000, 512, [&] (std::int64_t)
-    {
-        int blockStrangers = 0;
-        for (int part : partsHeard (*rig, expected, blockStrangers))
-            heard.insert (part);
-        strangers += blockStrangers;
-    });
-    EXPECT_EQ (strangers, 0);
-    EXPECT_GE (heard.size(), 2u);
+    const auto hearing = hearPartsOfAPhrase (rig, expected);
+    EXPECT_EQ (hearing.strangers, 0);
+    EXPECT_GE (hearing.parts.size(), 2u);
 }
 
 TEST (OneNotePartSoundsOnTheRoad, RoleRoutingGivesEachMidiOnlyPartOneRow)
@@ -405,17 +417,9 @@ TEST (OneNotePartSoundsOnTheRoad, RoleRoutingGivesEachMidiOnlyPartOneRow)
         expected[(size_t) part] = describe (record);
     }
 
-    std::set<int> heard;
-    int strangers = 0;
-    rig.render ({ noteOn (0, 1, 48) }, 4 * 48000, 512, [&] (std::int64_t)
-    {
-        int blockStrangers = 0;
-        for (int part : partsHeard (*rig, expected, blockStrangers))
-            heard.insert (part);
-        strangers += blockStrangers;
-    });
-    EXPECT_EQ (strangers, 0);
-    EXPECT_GE (heard.size(), 2u);
+    const auto hearing = hearPartsOfAPhrase (rig, expected);
+    EXPECT_EQ (hearing.strangers, 0);
+    EXPECT_GE (hearing.parts.size(), 2u);
 }
 
 TEST (OneNotePartSoundsOnTheRoad, RoleRoutingStepsAsideWhenTheRowsHaveKeyRanges)

@@ -20,6 +20,10 @@ protected:
     };
     /** Two fresh instances of the bundle, both given the same plug-in state. */
     static InstancePair twoInstancesWithState (const juce::MemoryBlock& pluginState);
+    /** `pluginState` restored in the hosted instance, then the state that
+        instance saves, read by a fresh in-process processor. */
+    static std::unique_ptr<VornithAudioProcessor> reloadedThroughBundle (host::HostSession& hosted,
+                                                                        const juce::MemoryBlock& pluginState);
 };
 
 /** A folder of test files, removed afterwards. */
@@ -92,6 +96,16 @@ juce::MemoryBlock pluginStateOf (const juce::MemoryBlock& hosted)
     if (xml != nullptr && xml->getChildByName ("IComponent") != nullptr)
         raw.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText());
     return raw;
+}
+
+std::unique_ptr<VornithAudioProcessor> BundleSamples::reloadedThroughBundle (host::HostSession& hosted,
+                                                                           const juce::MemoryBlock& pluginState)
+{
+    hosted.restoreState (hostedState (hosted, pluginState));
+    const auto saved = pluginStateOf (hosted.saveState());
+    auto reloaded = std::make_unique<VornithAudioProcessor>();
+    reloaded->setStateInformation (saved.getData(), (int) saved.getSize());
+    return reloaded;
 }
 
 bool waitForLanes (VornithAudioProcessor& processor, std::function<bool()> done)
@@ -304,10 +318,7 @@ TEST_F (BundleSamples, ARoundRobinSetOfFourAlternatesPerNote)
     processor.getStateInformation (state);
     auto hosted = loadFresh (48000.0, 256);
     ASSERT_NE (hosted, nullptr);
-    hosted->restoreState (hostedState (*hosted, state));
-    const auto saved = pluginStateOf (hosted->saveState());
-    auto reloaded = std::make_unique<VornithAudioProcessor>();
-    reloaded->setStateInformation (saved.getData(), (int) saved.getSize());
+    const auto reloaded = reloadedThroughBundle (*hosted, state);
     EXPECT_EQ (reloaded->getOneShotState().snapshot()->roundRobin[0].size(), 3u);
     EXPECT_EQ (reloaded->getOneShotState().identity(), processor.getOneShotState().identity());
 }
@@ -368,10 +379,7 @@ TEST_F (BundleSamples, AWavetableBuiltFromAudioSwitchesItsOscillatorAndUndoesAsO
     processor.getStateInformation (state);
     auto hosted = loadFresh (48000.0, 256);
     ASSERT_NE (hosted, nullptr);
-    hosted->restoreState (hostedState (*hosted, state));
-    const auto saved = pluginStateOf (hosted->saveState());
-    auto reloaded = std::make_unique<VornithAudioProcessor>();
-    reloaded->setStateInformation (saved.getData(), (int) saved.getSize());
+    const auto reloaded = reloadedThroughBundle (*hosted, state);
     ASSERT_NE (reloaded->customWavetable (1), nullptr);
     EXPECT_EQ (reloaded->customWavetable (1)->data, table->data);
     const auto audio = hosted->render (notes ({ 48, 84 }, 12000, 9000), 24000, 256);
