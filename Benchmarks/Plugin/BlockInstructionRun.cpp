@@ -11,8 +11,7 @@
 // colour, "+performance" a mod wheel, channel pressure and pitch bend that move
 // every few blocks, so the processor's own road is busy too.
 
-#include "HostSession.h"
-#include "PatchSettings.h"
+#include "BundleWithPatch.h"
 #include "FullModulationPatch.h"
 
 #include <valgrind/callgrind.h>
@@ -67,22 +66,19 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI runtime;
     juce::String error;
-    auto session = quarmelo::host::HostSession::load (juce::File (QUARMELO_BENCH_BUNDLE), sampleRate, blockSize, error);
     const std::string patchName (argv[1]);
     const auto has = [&patchName] (const char* part) { return patchName.find (part) != std::string::npos; };
-    bool known = false;
-    auto patch = quarmelo::host::referencePatch (patchName.substr (0, patchName.find ('+')), known);
+    quarmelo::host::PatchSettings extra;
     if (has ("+modulation"))
-    {
-        const auto more = quarmelo::bench::fullModulation();
-        patch.insert (patch.end(), more.begin(), more.end());
-    }
+        extra = quarmelo::bench::fullModulation();
     if (has ("+age"))
-        patch.push_back ({ "master.age", 60.0f });
+        extra.push_back ({ "master.age", 60.0f });
     const bool performance = has ("+performance");
-    if (session == nullptr || ! known || ! quarmelo::host::applyPatch (*session, patch, error))
+    const juce::String referenceName (patchName.substr (0, patchName.find ('+')));
+    auto session = quarmelo::bench::loadBundleWithPatch (referenceName, extra, sampleRate, blockSize, error);
+    if (session == nullptr)
     {
-        std::fprintf (stderr, "%s\n", known ? error.toRawUTF8() : "unknown patch");
+        std::fprintf (stderr, "%s\n", error.toRawUTF8());
         return 1;
     }
 

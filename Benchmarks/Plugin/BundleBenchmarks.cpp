@@ -3,8 +3,7 @@
 // held; the counters give the real-time factor (audio time per processing
 // time) and the 99th-percentile block time against its 5333 us budget.
 
-#include "HostSession.h"
-#include "PatchSettings.h"
+#include "BundleWithPatch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,10 +28,8 @@ void renderHeldNotes (benchmark::State& state, const char* patchName)
 {
     juceRuntime();
     juce::String error;
-    auto session = quarmelo::host::HostSession::load (juce::File (QUARMELO_BENCH_BUNDLE), sampleRate, blockSize, error);
-    bool known = false;
-    const auto patch = quarmelo::host::referencePatch (patchName, known);
-    if (session == nullptr || ! known || ! quarmelo::host::applyPatch (*session, patch, error))
+    auto session = quarmelo::bench::loadBundleWithPatch (patchName, {}, sampleRate, blockSize, error);
+    if (session == nullptr)
     {
         state.SkipWithError (error.toRawUTF8());
         return;

@@ -4,8 +4,7 @@
 // and all three LFOs moving per-voice and global targets. Compare the mean
 // block times (us_per_block) of the two.
 
-#include "HostSession.h"
-#include "PatchSettings.h"
+#include "../BundleWithPatch.h"
 #include "../FullModulationPatch.h"
 
 #include <benchmark/benchmark.h>
@@ -29,15 +28,9 @@ void renderWorst (benchmark::State& state, bool modulated)
 {
     juceRuntime();
     juce::String error;
-    auto session = quarmelo::host::HostSession::load (juce::File (QUARMELO_BENCH_BUNDLE), sampleRate, blockSize, error);
-    bool known = false;
-    auto patch = quarmelo::host::referencePatch ("worst", known);
-    if (modulated)
-    {
-        const auto more = quarmelo::bench::fullModulation();
-        patch.insert (patch.end(), more.begin(), more.end());
-    }
-    if (session == nullptr || ! known || ! quarmelo::host::applyPatch (*session, patch, error))
+    const auto extra = modulated ? quarmelo::bench::fullModulation() : quarmelo::host::PatchSettings {};
+    auto session = quarmelo::bench::loadBundleWithPatch ("worst", extra, sampleRate, blockSize, error);
+    if (session == nullptr)
     {
         state.SkipWithError (error.toRawUTF8());
         return;
