@@ -146,6 +146,11 @@ double OscillatorDrift::valueAt (const OscillatorDriftStream& s) noexcept
 void OscillatorDrift::moveStream (OscillatorDriftStream& stream, double amount) noexcept
 {
     stream.phase += amount;
+    endSegmentIfDue (stream);
+}
+
+void OscillatorDrift::endSegmentIfDue (OscillatorDriftStream& stream) noexcept
+{
     if (stream.phase >= 1.0)
     {
         stream.phase -= 1.0;

@@ -6,6 +6,8 @@
 
 namespace vornith::dsp::tembra_v2
 {
+struct OscillatorDriftLanes; // four copies' drift side by side (OscillatorDriftLanes.cpp)
+
 /** One smoothly interpolated random walk of the drift. */
 struct OscillatorDriftStream
 {
@@ -40,9 +42,8 @@ public:
     Cents advance() noexcept;
     /** `steps` advance() calls on each of `count` drifts (at most 8): the
         cents of drift k at sample i land in cents[(k * steps + i) * 3 + r].
-        Drifts whose depth holds still and whose streams stay inside their
-        current segments run side by side, the others one by one; the numbers
-        are the same either way. */
+        Drifting copies run side by side, four to a vector, depth ramp and
+        segment ends included; the numbers are the same as one by one. */
     static void advanceTogether (OscillatorDrift* const* drifts, std::size_t count, std::size_t steps,
                                  double* cents) noexcept;
     static constexpr std::size_t maximumTogether = 8;
@@ -73,7 +74,11 @@ public:
     const OscillatorDriftStream& getCopyStream() const noexcept { return copyStream; }
 
 private:
-    bool canAdvanceInLanes (std::size_t steps) const noexcept;
+    bool canAdvanceInLanes() const noexcept;
+    void loadLane (OscillatorDriftLanes& lanes, std::size_t lane, double* out) const noexcept;
+    void storeLane (const OscillatorDriftLanes& lanes, std::size_t lane) noexcept;
+    void endLaneSegments (OscillatorDriftLanes& lanes, std::size_t lane) noexcept;
+    void endSegmentIfDue (OscillatorDriftStream& stream) noexcept;
     void restartDepthRamp() noexcept;
     void stepDepthRamp (std::uint64_t samples) noexcept;
     Cents centsFromStreams() noexcept;
