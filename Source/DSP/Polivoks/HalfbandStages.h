@@ -120,12 +120,25 @@ struct Decimator
 
     void clear() noexcept { *this = {}; }
 
-    double process (double p0, double p1) noexcept
+    /** Takes one incoming pair without forming the output sample. */
+    void push (double p0, double p1) noexcept
     {
         position = position == 0 ? (std::uint32_t) (N - 1) : position - 1;
         first[position] = first[position + N] = flush (p0);
         second[position] = second[position + N] = flush (p1);
+    }
+
+    /** The output sample of the last pair taken: it depends on the stored
+        history alone, so it may be formed later or not at all. */
+    double output() const noexcept
+    {
         return flush (0.5 * first[position + delay] + convolve<N> (second.data() + position));
+    }
+
+    double process (double p0, double p1) noexcept
+    {
+        push (p0, p1);
+        return output();
     }
 };
 } // namespace halfband

@@ -75,6 +75,7 @@ void Filter::clearCore() noexcept
     integrator1 = integrator2 = residual1 = residual2 = 0.0;
     bandPassCache = lowPassCache = 0.0;
     lastOutputs = {};
+    bandPassPending = false;
     interpolatorOuter.clear();
     for (auto& stage : interpolatorInner)
         stage.clear();
@@ -85,8 +86,16 @@ void Filter::clearCore() noexcept
             channel.clear();
 }
 
+void Filter::refreshLogCutoffTarget() noexcept
+{
+    if (logCutoffTargetStale)
+        logCutoffTarget = std::log (parameters.cutoffHz);
+    logCutoffTargetStale = false;
+}
+
 void Filter::snapSmoothersToTargets() noexcept
 {
+    refreshLogCutoffTarget();
     logCutoff = logCutoffTarget;
     smoothedCutoffHz = std::exp (logCutoff);
     smoothedResonance = parameters.resonance;
@@ -135,7 +144,7 @@ bool Filter::prepare (double rate, InternalRateFactor factor) noexcept
 
     prepared = true;
     refreshCalibrationLimits();
-    logCutoffTarget = std::log (parameters.cutoffHz);
+    logCutoffTargetStale = true;
     snapSmoothersToTargets();
     armed = true;
     return true;
@@ -148,8 +157,11 @@ bool Filter::setParameters (Parameters p) noexcept
     if (p.cutoffHz < minimumCutoffHz || p.cutoffHz > cutoffCeiling (sampleRate) || p.resonance < 0.0
         || p.resonance > 1.0 || p.driveDb < minimumDriveDb || p.driveDb > maximumDriveDb || p.mode >= 2)
         return false;
+    // The glide runs on the logarithm of the cutoff; it is taken when the
+    // filter next renders (once for filters that glide alike, see
+    // advanceSmoothers), not for every target handed over.
     if (p.cutoffHz != parameters.cutoffHz)
-        logCutoffTarget = std::log (p.cutoffHz);
+        logCutoffTargetStale = true;
     parameters = p;
     return true;
 }
@@ -196,11 +208,44 @@ void Filter::reset() noexcept
 }
 
 //==============================================================================
-bool Filter::advanceSmoothers() noexcept
+Filter::CutoffGlide Filter::cutoffGlide() const noexcept
+{
+    return { logCutoff, parameters.cutoffHz, cutoffCoefficient };
+}
+
+bool Filter::CutoffGlide::operator== (const CutoffGlide& other) const noexcept
+{
+    return logCutoff == other.logCutoff && targetHz == other.targetHz && coefficient == other.coefficient;
+}
+
+bool Filter::advanceSmoothers (const Filter* twin, const CutoffGlide& twinStart) noexcept
+{
+    // The cutoff's next step depends on nothing but where the glide stands,
+    // its target and its speed (the logarithm of the target and the
+    // exponential of the position follow from those); a filter that started
+    // this sample exactly where the one before it in the batch did, as the two
+    // sides of a stereo pair do, takes that filter's step instead of taking
+    // the same logarithm and exponential again.
+    if (twin != nullptr && cutoffGlide() == twinStart)
+    {
+        logCutoffTarget = twin->logCutoffTarget;
+        logCutoffTargetStale = false;
+        logCutoff = twin->logCutoff;
+        smoothedCutoffHz = twin->smoothedCutoffHz;
+    }
+    else
+    {
+        advanceCutoff();
+    }
+    return advanceOtherSmoothers();
+}
+
+void Filter::advanceCutoff() noexcept
 {
     // A one-pole glide can stall a few ulps short of its snap distance; once a
     // step no longer moves the value, its derived values are already current
     // and are not computed again.
+    refreshLogCutoffTarget();
     if (logCutoff != logCutoffTarget)
     {
         double next = logCutoff + (logCutoffTarget - logCutoff) * cutoffCoefficient;
@@ -212,6 +257,10 @@ bool Filter::advanceSmoothers() noexcept
             smoothedCutoffHz = std::exp (logCutoff);
         }
     }
+}
+
+bool Filter::advanceOtherSmoothers() noexcept
+{
     if (smoothedResonance != parameters.resonance)
     {
         smoothedResonance += (parameters.resonance - smoothedResonance) * resonanceCoefficient;

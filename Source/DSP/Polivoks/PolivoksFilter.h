@@ -69,7 +69,7 @@ public:
     int rateFactorValue() const noexcept { return rateFactor; }
     const Parameters& targetParameters() const noexcept { return parameters; }
     const Calibration& currentCalibration() const noexcept { return calibration; }
-    Outputs lastRenderedOutputs() const noexcept { return lastOutputs; }
+    Outputs lastRenderedOutputs() const noexcept;
     double smoothedModeMix() const noexcept { return modeMix; }
     double inputCeilingAtDrive() const noexcept { return inputCeiling / driveGain; }
     double inputFloorAtDrive() const noexcept { return inputFloor / driveGain; }
@@ -91,7 +91,21 @@ private:
     void clearCore() noexcept;
     void snapSmoothersToTargets() noexcept;
     void refreshCalibrationLimits() noexcept;
-    bool advanceSmoothers() noexcept;
+    /** Where the cutoff glide of a filter stands before a sample's step. */
+    struct CutoffGlide
+    {
+        double logCutoff;
+        double targetHz;
+        double coefficient;
+        bool operator== (const CutoffGlide& other) const noexcept;
+    };
+    CutoffGlide cutoffGlide() const noexcept;
+    /** One sample's step of every smoother; `twin`, when given, is a filter of
+        the same batch that has just taken its step from `twinStart`. */
+    bool advanceSmoothers (const Filter* twin, const CutoffGlide& twinStart) noexcept;
+    void advanceCutoff() noexcept;
+    bool advanceOtherSmoothers() noexcept;
+    void refreshLogCutoffTarget() noexcept;
     void refreshSubstepCoefficients() noexcept;
     bool copyCoefficientsFrom (const Filter& previous) noexcept;
     bool coefficientsCurrent() const noexcept;
@@ -112,7 +126,10 @@ private:
     static void runCoreStep (CoreLanes& lanes, const double* input, double* lowPass, double* bandPass) noexcept;
     bool finishHostSample (const double* lowPass, const double* bandPass, double& output) noexcept;
     template <int factor>
-    Outputs decimateAtFactor (const double* lowPass, const double* bandPass) noexcept;
+    Outputs decimateAtFactor (const double* lowPass, const double* bandPass, bool bandPassHeard) noexcept;
+    /** decimateHostSample, forming the band-pass host sample only when heard. */
+    Outputs decimateResponses (const double* lowPass, const double* bandPass, bool bandPassHeard) noexcept;
+    bool bandPassHeard() const noexcept;
     bool sameCurrentLaw (const Filter& other) const noexcept;
     static bool renderSameRate (Filter* const* filters, const double* inputs, double* outputs, std::size_t count) noexcept;
 
@@ -139,6 +156,8 @@ private:
 
     double logCutoff = 0.0;
     double logCutoffTarget = 0.0;
+    // The cutoff target changed since its logarithm was last taken.
+    bool logCutoffTargetStale = false;
     double smoothedCutoffHz = 1000.0;
     double smoothedResonance = 0.0;
     double smoothedDriveDb = 0.0;
@@ -158,6 +177,8 @@ private:
     double bandPassCache = 0.0;
     double lowPassCache = 0.0;
     Outputs lastOutputs;
+    // The band-pass host sample of lastOutputs was not formed (see bandPassHeard).
+    bool bandPassPending = false;
     halfband::Interpolator<64> interpolatorOuter;
     halfband::Interpolator<24> interpolatorInner[2];
     Decimator<64> decimatorOuter[2];    // low-pass, band-pass

@@ -40,7 +40,8 @@ void Filter::interpolateHostSample (double x, double* out) noexcept
 }
 
 template <int factor>
-[[gnu::always_inline]] inline Outputs Filter::decimateAtFactor (const double* lowPass, const double* bandPass) noexcept
+[[gnu::always_inline]] inline Outputs Filter::decimateAtFactor (const double* lowPass, const double* bandPass,
+                                                                bool bandPassHeard) noexcept
 {
     constexpr int stages = factor == 2 ? 1 : (factor == 4 ? 2 : 3);
     double low[factor];
@@ -63,19 +64,49 @@ template <int factor>
         }
         length /= 2;
     }
-    return { decimatorOuter[0].process (low[0], low[1]), decimatorOuter[1].process (band[0], band[1]) };
+    // The band-pass history is always kept; its host sample is formed only
+    // when it is heard (or asked for later, from the same history).
+    bandPassPending = ! bandPassHeard;
+    if (bandPassHeard)
+        return { decimatorOuter[0].process (low[0], low[1]), decimatorOuter[1].process (band[0], band[1]) };
+    decimatorOuter[1].push (band[0], band[1]);
+    return { decimatorOuter[0].process (low[0], low[1]), 0.0 };
 }
 
 // Each rate has its own fully unrolled build of the cascade.
 QUARMELO_VECTOR_CLONES
-Outputs Filter::decimateHostSample (const double* lowPass, const double* bandPass) noexcept
+Outputs Filter::decimateResponses (const double* lowPass, const double* bandPass, bool bandPassHeard) noexcept
 {
     switch (rateFactor)
     {
-        case 2: return decimateAtFactor<2> (lowPass, bandPass);
-        case 4: return decimateAtFactor<4> (lowPass, bandPass);
-        default: return decimateAtFactor<8> (lowPass, bandPass);
+        case 2: return decimateAtFactor<2> (lowPass, bandPass, bandPassHeard);
+        case 4: return decimateAtFactor<4> (lowPass, bandPass, bandPassHeard);
+        default: return decimateAtFactor<8> (lowPass, bandPass, bandPassHeard);
     }
+}
+
+Outputs Filter::decimateHostSample (const double* lowPass, const double* bandPass) noexcept
+{
+    return decimateResponses (lowPass, bandPass, true);
+}
+
+Outputs Filter::lastRenderedOutputs() const noexcept
+{
+    Outputs last = lastOutputs;
+    if (bandPassPending)
+        last.bandPass = decimatorOuter[1].output();
+    return last;
+}
+
+bool Filter::bandPassHeard() const noexcept
+{
+    // A pure low-pass mix takes nothing from the band-pass output. Its host
+    // sample need not be formed for the fault check either: the band-pass
+    // samples never exceed the op-amp levels, and the 2x and 4x cascades'
+    // absolute tap sums keep their output below four times those levels,
+    // inside the bound checked. The 8x cascade's sum does not, so there it is
+    // always formed and checked.
+    return modeMix != 0.0 || rateFactor > 4;
 }
 
 //==============================================================================
@@ -114,15 +145,18 @@ double Filter::shapeInternalInput (double u) noexcept
 
 bool Filter::finishHostSample (const double* lowPass, const double* bandPass, double& output) noexcept
 {
-    const Outputs result = decimateHostSample (lowPass, bandPass);
+    const bool heard = bandPassHeard();
+    const Outputs result = decimateResponses (lowPass, bandPass, heard);
     const double outputBound = std::max (4.0 * std::max (calibration.positiveLevel, calibration.negativeLevel),
                                          2.0 * calibration.railLevel);
     const auto inside = [] (double v, double bound) { return std::isfinite (v) && std::abs (v) <= bound; };
-    if (inside (result.lowPass, outputBound) && inside (result.bandPass, outputBound)
+    if (inside (result.lowPass, outputBound) && (! heard || inside (result.bandPass, outputBound))
         && inside (integrator1, calibration.railLevel) && inside (integrator2, calibration.railLevel))
     {
         lastOutputs = result;
-        output = result.lowPass + modeMix * (result.bandPass - result.lowPass);
+        // Unheard, the band-pass share is an exact zero and the low-pass
+        // output (never a negative zero after the resamplers' flush) passes as is.
+        output = heard ? result.lowPass + modeMix * (result.bandPass - result.lowPass) : result.lowPass;
         return true;
     }
     clearCore();
@@ -136,17 +170,20 @@ bool Filter::finishHostSample (const double* lowPass, const double* bandPass, do
 
 bool Filter::renderSameRate (Filter* const* filters, const double* inputs, double* outputs, std::size_t count) noexcept
 {
+    CutoffGlide previousStart {};
     for (std::size_t i = 0; i < count; ++i)
     {
         Filter& lane = *filters[i];
         outputs[i] = 0.0;
-        if (! lane.advanceSmoothers())
+        const CutoffGlide start = lane.cutoffGlide();
+        if (! lane.advanceSmoothers (i > 0 ? filters[i - 1] : nullptr, previousStart))
         {
             lane.latchFault();
             return false;
         }
         if (! lane.coefficientsCurrent() && ! (i > 0 && lane.copyCoefficientsFrom (*filters[i - 1])))
             lane.refreshSubstepCoefficients();
+        previousStart = start;
     }
 
     const int factor = filters[0]->rateFactor;
@@ -288,7 +325,7 @@ Outputs Filter::processSampleOutputs (double x) noexcept
     }
     Filter* self = this;
     double output = 0.0;
-    return renderEngines (&self, &x, &output, 1) ? lastOutputs : Outputs {};
+    return renderEngines (&self, &x, &output, 1) ? lastRenderedOutputs() : Outputs {};
 }
 
 bool Filter::processBlock (std::span<const double> in, std::span<double> out) noexcept

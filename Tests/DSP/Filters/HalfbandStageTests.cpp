@@ -206,3 +206,23 @@ TEST (HalfbandStages, DecimationRejectsAliases)
             EXPECT_LT (decibels (levelThrough (multiple * rate)), -90.0) << c.factor << " at " << multiple;
     }
 }
+
+// In low-pass mode the filter skips forming (and checking) the band-pass host
+// sample at 2x and 4x: that is safe only while those cascades cannot carry
+// samples at the op-amp levels past four times the levels, the bound the
+// filter checks its outputs against.
+TEST (HalfbandStages, TwoAndFourTimesCascadesStayInsideTheOutputBound)
+{
+    const auto gainBound = [] (const auto& taps)
+    {
+        double sum = 0.5; // the delay branch's centre tap
+        for (const double t : taps)
+            sum += std::abs (t);
+        return sum;
+    };
+    const double outer = gainBound (halfband::boundaryHalfbandEven);
+    const double inner = gainBound (halfband::innerHalfbandEven);
+    EXPECT_LT (outer, 4.0);
+    EXPECT_LT (outer * inner, 4.0);
+    EXPECT_GT (outer * inner * inner, 4.0) << "the 8x cascade is checked sample by sample";
+}

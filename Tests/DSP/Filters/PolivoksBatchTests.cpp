@@ -147,3 +147,92 @@ TEST (PolivoksBatch, NonFiniteInputLatchesItsSide)
     EXPECT_TRUE (Filter::processStereoBatch (l, r, inL, inL, outL, outR, 1));
     EXPECT_FALSE (Filter::processStereoBatch (l, r, inL, inL, outL, outR, 9));
 }
+
+// Targets moved every sample, as the filter envelope moves them. Stereo pairs
+// whose glides stand alike share one cutoff step; each case below breaks the
+// likeness in one way, and every lane must still equal its filter rendered
+// alone, bit for bit.
+TEST (PolivoksBatch, EnvelopeMovedTargetsRenderAsAlone)
+{
+    enum class Twist
+    {
+        none,           // both sides of the pair alike throughout
+        rightLagsBehind, // the right side's target arrives one sample late
+        rightReset,     // the right side is cleared mid-glide (its glide snaps)
+        rightOtherRate, // the right side glides from a different cutoff
+        rightHeld       // the right side's target stops moving
+    };
+    const std::array<Twist, 8> twists { Twist::none, Twist::rightLagsBehind, Twist::none, Twist::rightReset,
+                                        Twist::rightOtherRate, Twist::none, Twist::rightHeld, Twist::none };
+    const auto target = [] (int n) { return 300.0 + 5000.0 * std::exp (-(double) n / 150.0); };
+
+    std::array<Filter, 8> lefts, rights;
+    for (std::size_t i = 0; i < 8; ++i)
+    {
+        lefts[i] = makeFilter (target (0), 0.6, 0, 2.0, InternalRateFactor::x4);
+        rights[i] = makeFilter (twists[i] == Twist::rightOtherRate ? 2000.0 : target (0), 0.6, 0, 2.0,
+                                InternalRateFactor::x4);
+    }
+    auto aloneLefts = lefts, aloneRights = rights;
+    std::array<Filter*, 8> l {}, r {};
+    for (std::size_t i = 0; i < 8; ++i)
+    {
+        l[i] = &lefts[i];
+        r[i] = &rights[i];
+    }
+    for (int n = 0; n < 900; ++n)
+    {
+        std::array<double, 8> inL {}, inR {}, outL {}, outR {};
+        for (std::size_t i = 0; i < 8; ++i)
+        {
+            const Parameters now { target (n), 0.6, 2.0, 0 };
+            Parameters right = now;
+            if (twists[i] == Twist::rightLagsBehind)
+                right.cutoffHz = target (std::max (0, n - 1));
+            if (twists[i] == Twist::rightHeld && n >= 200)
+                right.cutoffHz = target (200);
+            for (Filter* f : { &lefts[i], &aloneLefts[i] })
+                ASSERT_TRUE (f->setParameters (now));
+            for (Filter* f : { &rights[i], &aloneRights[i] })
+                ASSERT_TRUE (f->setParameters (right));
+            if (twists[i] == Twist::rightReset && n == 300)
+            {
+                rights[i].reset();
+                aloneRights[i].reset();
+            }
+            inL[i] = signal (i, n);
+            inR[i] = signal (i + 3, n);
+        }
+        ASSERT_TRUE (Filter::processStereoBatch (l.data(), r.data(), inL.data(), inR.data(), outL.data(), outR.data(), 8));
+        for (std::size_t i = 0; i < 8; ++i)
+        {
+            ASSERT_TRUE (sameBits (outL[i], aloneLefts[i].processSample (inL[i]))) << "pair " << i << " sample " << n;
+            ASSERT_TRUE (sameBits (outR[i], aloneRights[i].processSample (inR[i]))) << "pair " << i << " sample " << n;
+        }
+    }
+}
+
+// In low-pass mode the band-pass host sample is formed only when asked for;
+// asked for, it is the one a band-pass filter fed the same forms at once (the
+// circuit and its resamplers do not depend on the mode), at every rate.
+TEST (PolivoksBatch, UnheardBandPassIsFormedOnRequestWithTheSameBits)
+{
+    for (const auto factor : { InternalRateFactor::x2, InternalRateFactor::x4, InternalRateFactor::x8 })
+    {
+        auto lowPass = makeFilter (1200.0, 0.8, 0, 6.0, factor);
+        auto bandPass = makeFilter (1200.0, 0.8, 1, 6.0, factor);
+        for (int n = 0; n < 700; ++n)
+        {
+            const double x = signal (2, n);
+            const double low = lowPass.processSample (x);
+            const double mixed = bandPass.processSample (x);
+            const Outputs a = lowPass.lastRenderedOutputs();
+            const Outputs b = bandPass.lastRenderedOutputs();
+            ASSERT_TRUE (sameBits (a.lowPass, b.lowPass)) << (int) factor << "x sample " << n;
+            ASSERT_TRUE (sameBits (a.bandPass, b.bandPass)) << (int) factor << "x sample " << n;
+            ASSERT_TRUE (sameBits (low, a.lowPass));
+            ASSERT_TRUE (sameBits (mixed, b.lowPass + 1.0 * (b.bandPass - b.lowPass)));
+        }
+        EXPECT_NE (lowPass.lastRenderedOutputs().bandPass, 0.0);
+    }
+}
