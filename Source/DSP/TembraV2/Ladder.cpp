@@ -12,11 +12,6 @@ namespace vornith::dsp::tembra_v2
 namespace
 {
 constexpr double pi = 3.141592653589793;
-
-bool withinBound (double v) noexcept
-{
-    return std::isfinite (v) && std::abs (v) <= Ladder::runawayBound;
-}
 } // namespace
 
 //==============================================================================
@@ -49,13 +44,6 @@ double Ladder::driveDbToGain (double db) noexcept
 double Ladder::smoothingCoefficient (double rate, double seconds) noexcept
 {
     return 1.0 - std::exp (-1.0 / (rate * seconds));
-}
-
-bool Ladder::acceptableInput (double x) noexcept
-{
-    // A voice never feeds more than a few units; anything beyond the runaway
-    // bound means the signal chain upstream has broken.
-    return withinBound (x);
 }
 
 //==============================================================================
@@ -106,7 +94,8 @@ bool Ladder::setParameters (LadderParameters p) noexcept
     cutoffHz = p.cutoffHz;
     resonance = p.resonance;
     driveDb = p.driveDb;
-    targetLogCutoff = std::log (cutoffHz);
+    targetLogCutoffStale = true;
+    smoothersAtRest = false;
     coefficientsValid = true;
     return true;
 }
@@ -143,6 +132,8 @@ void Ladder::snapSmoothersToTargets() noexcept
 {
     ++revision.value;
     currentLogCutoff = targetLogCutoff = std::log (cutoffHz);
+    targetLogCutoffStale = false;
+    smoothersAtRest = false; // the next step finds out, with the same checks as any step
     smoothedCutoffHz = std::exp (currentLogCutoff);
     currentResonance = resonance;
     currentDriveDb = driveDb;
@@ -166,12 +157,22 @@ bool Ladder::updateCoreCoefficient() noexcept
     return true;
 }
 
-bool Ladder::advanceSmoothers() noexcept
+void Ladder::refreshTargetLogCutoff() noexcept
 {
-    ++revision.value;
+    if (! targetLogCutoffStale)
+        return;
+    targetLogCutoff = std::log (cutoffHz);
+    targetLogCutoffStale = false;
+}
+
+bool Ladder::glideSmoothers() noexcept
+{
+    refreshTargetLogCutoff();
     // A one-pole glide stops a few ulps short of its target; the coefficient
     // work is skipped once a step no longer changes the value, which gives the
-    // same numbers as recomputing them.
+    // same numbers as recomputing them. A glide that changed nothing (or landed
+    // on its target) changes nothing at its next step either.
+    bool moving = false;
     if (currentLogCutoff != targetLogCutoff)
     {
         const double next = currentLogCutoff + (targetLogCutoff - currentLogCutoff) * cutoffSmoothing;
@@ -181,6 +182,7 @@ bool Ladder::advanceSmoothers() noexcept
             smoothedCutoffHz = std::exp (currentLogCutoff);
             if (! std::isfinite (smoothedCutoffHz) || ! updateCoreCoefficient())
                 return false;
+            moving = currentLogCutoff != targetLogCutoff;
         }
     }
     if (currentResonance != resonance)
@@ -190,6 +192,7 @@ bool Ladder::advanceSmoothers() noexcept
         {
             currentResonance = next;
             feedback = resonanceToFeedback (currentResonance);
+            moving = moving || currentResonance != resonance;
         }
     }
     if (currentDriveDb != driveDb)
@@ -199,10 +202,13 @@ bool Ladder::advanceSmoothers() noexcept
         {
             currentDriveDb = next;
             driveGain = driveDbToGain (currentDriveDb);
+            moving = moving || currentDriveDb != driveDb;
         }
     }
-    return std::isfinite (currentResonance) && std::isfinite (currentDriveDb)
-        && std::isfinite (feedback) && std::isfinite (driveGain);
+    const bool finite = std::isfinite (currentResonance) && std::isfinite (currentDriveDb)
+                     && std::isfinite (feedback) && std::isfinite (driveGain);
+    smoothersAtRest = finite && ! moving;
+    return finite;
 }
 
 bool Ladder::outputIsBounded (double output) const noexcept
@@ -251,35 +257,22 @@ double Ladder::processSample (double x) noexcept
 
 bool Ladder::runtimeExactlyMatches (const Ladder& o) const noexcept
 {
+    // The cutoff target's logarithm is not compared: it is log (cutoffHz)
+    // whether it was taken yet or not, and cutoffHz is compared.
     const double* const mine[] = { &cutoffHz, &resonance, &driveDb, &stage[0], &stage[1], &stage[2], &stage[3],
-                                   &sampleRate, &internalRate, &currentLogCutoff, &targetLogCutoff, &smoothedCutoffHz,
+                                   &sampleRate, &internalRate, &currentLogCutoff, &smoothedCutoffHz,
                                    &currentResonance, &currentDriveDb, &feedback, &driveGain, &cutoffSmoothing,
                                    &resonanceSmoothing, &driveSmoothing, &stageGain, &stateGain, &lastOutput };
     const double* const theirs[] = { &o.cutoffHz, &o.resonance, &o.driveDb, &o.stage[0], &o.stage[1], &o.stage[2],
                                      &o.stage[3], &o.sampleRate, &o.internalRate, &o.currentLogCutoff,
-                                     &o.targetLogCutoff, &o.smoothedCutoffHz, &o.currentResonance, &o.currentDriveDb,
+                                     &o.smoothedCutoffHz, &o.currentResonance, &o.currentDriveDb,
                                      &o.feedback, &o.driveGain, &o.cutoffSmoothing, &o.resonanceSmoothing,
                                      &o.driveSmoothing, &o.stageGain, &o.stateGain, &o.lastOutput };
-    static_assert (std::size (mine) == 22);
+    static_assert (std::size (mine) == 21);
     for (std::size_t i = 0; i < std::size (mine); ++i)
         if (! (*mine[i] == *theirs[i]))
             return false;
     return prepared == o.prepared && coefficientsValid == o.coefficientsValid && faultLatched == o.faultLatched;
 }
 
-bool Ladder::matchedBy (const Ladder& right) const noexcept
-{
-    if (right.copiedFrom == this && right.revision.value == right.copiedAtRevision
-        && revision.value == right.sourceRevisionAtCopy)
-        return true; // a healthy ladder holds no NaN, so its copy compares equal
-    return runtimeExactlyMatches (right);
-}
-
-void Ladder::becomeCopyOf (const Ladder& left) noexcept
-{
-    *this = left;
-    copiedFrom = &left;
-    copiedAtRevision = revision.value;
-    sourceRevisionAtCopy = left.revision.value;
-}
 } // namespace vornith::dsp::tembra_v2

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace vornith::dsp::tembra_v2
@@ -59,7 +60,13 @@ public:
     bool runtimeExactlyMatches (const Ladder& other) const noexcept;
     /** runtimeExactlyMatches (right), answered without comparing when right was
         made a copy of this ladder and neither has changed since. */
-    bool matchedBy (const Ladder& right) const noexcept;
+    bool matchedBy (const Ladder& right) const noexcept
+    {
+        if (right.copiedFrom == this && right.revision.value == right.copiedAtRevision
+            && revision.value == right.sourceRevisionAtCopy)
+            return true; // a healthy ladder holds no NaN, so its copy compares equal
+        return runtimeExactlyMatches (right);
+    }
 
     static double cutoffCeiling (double sampleRate) noexcept;
     static double resonanceToFeedback (double resonance) noexcept;
@@ -101,9 +108,23 @@ private:
         }
     };
 
-    static bool acceptableInput (double x) noexcept;
-    void becomeCopyOf (const Ladder& left) noexcept;
-    bool advanceSmoothers() noexcept;
+    /** Within the runaway bound; false for NaN and infinities too, since they
+        compare false. */
+    static bool withinBound (double x) noexcept { return std::abs (x) <= runawayBound; }
+    /** A voice never feeds more than a few units; anything beyond the runaway
+        bound means the signal chain upstream has broken. */
+    static bool acceptableInput (double x) noexcept { return withinBound (x); }
+    void followStepOf (const Ladder& left) noexcept;
+    /** One glide step of cutoff, resonance and drive; false when a value has
+        gone non-finite. Once every glide has reached the point where a step no
+        longer changes anything, stepping is skipped until a target moves. */
+    bool advanceSmoothers() noexcept
+    {
+        ++revision.value;
+        return smoothersAtRest || glideSmoothers();
+    }
+    bool glideSmoothers() noexcept;
+    void refreshTargetLogCutoff() noexcept;
     double processInternalSubstep (double input) noexcept;
     bool updateCoreCoefficient() noexcept;
     void snapSmoothersToTargets() noexcept;
@@ -113,7 +134,12 @@ private:
 
     void loadLane (Lanes& lanes, int lane, double input) const noexcept;
     void storeLane (const Lanes& lanes, int lane) noexcept;
-    static void runInternalSteps (Lanes& lanes) noexcept;
+    /** Stores a lane back and gives its sample output; latches the fault when
+        the lanes were not all bounded and this ladder's own values are not. */
+    bool takeLaneOutput (const Lanes& lanes, int lane, bool lanesBounded, double& output) noexcept;
+    /** Runs both internal steps on every lane; true when every state, last
+        output and sample output stayed within the runaway bound. */
+    static bool runInternalSteps (Lanes& lanes) noexcept;
 
     double cutoffHz = 1000.0;
     double resonance = 0.0;
@@ -137,6 +163,14 @@ private:
     bool prepared = false;
     bool coefficientsValid = false;
     bool faultLatched = false;
+    // A new cutoff target's logarithm is taken when the glide first needs it:
+    // the right ladder of a mirrored pair gets every target too but never
+    // glides on its own, so it never pays for it. While stale the target is
+    // log (cutoffHz) all the same.
+    bool targetLogCutoffStale = false;
+    // Every glide has arrived (or stalls a few ulps short, where a step leaves
+    // it unchanged): stepping would change nothing until a target moves.
+    bool smoothersAtRest = false;
 
     // A mono source sends the same input to both ladders of a pair, which then
     // stay equal sample after sample; the record of the last copy lets the

@@ -28,9 +28,19 @@ void Ladder::storeLane (const Lanes& lanes, int lane) noexcept
 
 namespace
 {
+/** Lanes whose value lies within the runaway bound (NaN does not). */
+[[gnu::always_inline]] inline lanes::Mask4 withinRunawayBound (lanes::Doubles4 v) noexcept
+{
+    using namespace lanes;
+    const Doubles4 magnitude = doublesOf (bitsOf (v) & 0x7FFFFFFFFFFFFFFFull);
+    return magnitude <= splat (Ladder::runawayBound);
+}
+
 /** The two internal steps of four ladders in registers: lanes never meet,
-    so each vector runs both steps and all four stages before the next. */
-[[gnu::always_inline]] inline void runFourLanes (double* input, double* drive, double* feedback, double* gain,
+    so each vector runs both steps and all four stages before the next. Gives
+    the lanes whose states, last output and sample output all stayed within
+    the runaway bound. */
+[[gnu::always_inline]] inline lanes::Mask4 runFourLanes (double* input, double* drive, double* feedback, double* gain,
                                                  double* hold, double* const* state, double* last, double* sum) noexcept
 {
     using namespace lanes;
@@ -61,13 +71,36 @@ namespace
         store (state[k], s[k]);
     store (last, previous);
     store (sum, total);
+    return withinRunawayBound (s[0]) & withinRunawayBound (s[1]) & withinRunawayBound (s[2])
+         & withinRunawayBound (s[3]) & withinRunawayBound (previous) & withinRunawayBound (total * 0.5);
 }
 } // namespace
 
 // Each lane's arithmetic is the same at any vector width, so a four-wide build
 // of the lane loops gives the same bits; the processor picks the one it can run.
+namespace
+{
+/** Every state, last output and sample output of the lanes within the runaway
+    bound (NaN fails it too), for the platform's tanh path. */
+[[gnu::always_inline]] inline bool lanesWithinBound (const auto& lanes) noexcept
+{
+    bool bounded = true;
+    for (int i = 0; i < lanes.count; ++i)
+    {
+        const bool lane = (std::abs (lanes.state[0][i]) <= Ladder::runawayBound)
+                        & (std::abs (lanes.state[1][i]) <= Ladder::runawayBound)
+                        & (std::abs (lanes.state[2][i]) <= Ladder::runawayBound)
+                        & (std::abs (lanes.state[3][i]) <= Ladder::runawayBound)
+                        & (std::abs (lanes.last[i]) <= Ladder::runawayBound)
+                        & (std::abs (lanes.sum[i] * 0.5) <= Ladder::runawayBound);
+        bounded = bounded & lane;
+    }
+    return bounded;
+}
+} // namespace
+
 QUARMELO_VECTOR_CLONES
-void Ladder::runInternalSteps (Lanes& lanes) noexcept
+bool Ladder::runInternalSteps (Lanes& lanes) noexcept
 {
     const int n = lanes.count;
     const VectorTanh::Routine platformTanh = VectorTanh::resolved();
@@ -81,13 +114,15 @@ void Ladder::runInternalSteps (Lanes& lanes) noexcept
             for (auto& stage : lanes.state)
                 stage[i] = 0.0;
         }
+        // Spare lanes hold zeroes, which are within the bound.
+        lanes::Mask4 bounded = lanes::Mask4 {} - 1;
         for (int i = 0; i < padded; i += 4)
         {
             double* const state[4] = { lanes.state[0] + i, lanes.state[1] + i, lanes.state[2] + i, lanes.state[3] + i };
-            runFourLanes (lanes.input + i, lanes.drive + i, lanes.feedback + i, lanes.gain + i, lanes.hold + i, state,
-                          lanes.last + i, lanes.sum + i);
+            bounded &= runFourLanes (lanes.input + i, lanes.drive + i, lanes.feedback + i, lanes.gain + i,
+                                     lanes.hold + i, state, lanes.last + i, lanes.sum + i);
         }
-        return;
+        return (bounded[0] & bounded[1] & bounded[2] & bounded[3]) != 0;
     }
 
     for (int step = 0; step < 2; ++step)
@@ -114,6 +149,34 @@ void Ladder::runInternalSteps (Lanes& lanes) noexcept
             lanes.sum[i] = step == 0 ? y4 : lanes.sum[i] + y4;
         }
     }
+    return lanesWithinBound (lanes);
+}
+
+[[gnu::always_inline]] inline void Ladder::followStepOf (const Ladder& left) noexcept
+{
+    // The pair matched before the step, and a step changes only the core
+    // state and the glides, so copying those makes this ladder equal to the
+    // left one again.
+    for (int s = 0; s < 4; ++s)
+        stage[s] = left.stage[s];
+    lastOutput = left.lastOutput;
+    currentLogCutoff = left.currentLogCutoff;
+    targetLogCutoff = left.targetLogCutoff;
+    smoothedCutoffHz = left.smoothedCutoffHz;
+    currentResonance = left.currentResonance;
+    currentDriveDb = left.currentDriveDb;
+    feedback = left.feedback;
+    driveGain = left.driveGain;
+    stageGain = left.stageGain;
+    stateGain = left.stateGain;
+    targetLogCutoffStale = left.targetLogCutoffStale;
+    smoothersAtRest = left.smoothersAtRest;
+
+    // Counted as a copy: past both sides' counts, so no earlier record matches.
+    revision.value = std::max (revision.value, left.revision.value) + 1;
+    copiedFrom = &left;
+    copiedAtRevision = revision.value;
+    sourceRevisionAtCopy = left.revision.value;
 }
 
 bool Ladder::processStereoSample (Ladder& right, double inLeft, double inRight, double& outLeft, double& outRight) noexcept
@@ -137,7 +200,7 @@ bool Ladder::processStereoSample (Ladder& right, double inLeft, double inRight, 
         const double output = processSample (inLeft);
         if (! healthy())
             return false;
-        right.becomeCopyOf (*this);
+        right.followStepOf (*this);
         outLeft = outRight = output;
         return true;
     }
@@ -155,13 +218,13 @@ bool Ladder::processStereoSample (Ladder& right, double inLeft, double inRight, 
     lanes.count = 2;
     loadLane (lanes, 0, inLeft);
     right.loadLane (lanes, 1, inRight);
-    runInternalSteps (lanes);
+    const bool bounded = runInternalSteps (lanes);
     storeLane (lanes, 0);
     right.storeLane (lanes, 1);
 
     const double left = lanes.sum[0] * 0.5;
     const double rightOutput = lanes.sum[1] * 0.5;
-    if (! outputIsBounded (left) || ! right.outputIsBounded (rightOutput))
+    if (! bounded && (! outputIsBounded (left) || ! right.outputIsBounded (rightOutput)))
     {
         latchFault();
         right.latchFault();
@@ -169,6 +232,21 @@ bool Ladder::processStereoSample (Ladder& right, double inLeft, double inRight, 
     }
     outLeft = flushSubnormal (left);
     outRight = flushSubnormal (rightOutput);
+    return true;
+}
+
+[[gnu::always_inline]] inline bool Ladder::takeLaneOutput (const Lanes& lanes, int lane, bool lanesBounded,
+                                                         double& output) noexcept
+{
+    storeLane (lanes, lane);
+    const double value = lanes.sum[lane] * 0.5;
+    // Only when some lane left the bound does each ladder check its own values.
+    if (! lanesBounded && ! outputIsBounded (value))
+    {
+        latchFault();
+        return false;
+    }
+    output = flushSubnormal (value);
     return true;
 }
 
@@ -219,35 +297,24 @@ bool Ladder::processStereoBatch (Ladder* const* lefts, Ladder* const* rights, co
         ladder.loadLane (lanes, lane, lanes.input[lane]);
     }
 
-    runInternalSteps (lanes);
+    const bool bounded = runInternalSteps (lanes);
 
     for (int i = 0; i < count; ++i)
     {
         Ladder& left = *lefts[i];
-        left.storeLane (lanes, leftLane[i]);
-        const double output = lanes.sum[leftLane[i]] * 0.5;
-        if (! left.outputIsBounded (output))
-        {
-            left.latchFault();
+        if (! left.takeLaneOutput (lanes, leftLane[i], bounded, outLeft[i]))
             return false;
-        }
-        outLeft[i] = flushSubnormal (output);
 
         Ladder& right = *rights[i];
         if (rightLane[i] < 0)
         {
-            right.becomeCopyOf (left);
+            right.followStepOf (left);
             outRight[i] = outLeft[i];
-            continue;
         }
-        right.storeLane (lanes, rightLane[i]);
-        const double rightOutput = lanes.sum[rightLane[i]] * 0.5;
-        if (! right.outputIsBounded (rightOutput))
+        else if (! right.takeLaneOutput (lanes, rightLane[i], bounded, outRight[i]))
         {
-            right.latchFault();
             return false;
         }
-        outRight[i] = flushSubnormal (rightOutput);
     }
     return true;
 }
