@@ -7,10 +7,17 @@
 // second at 48 kHz in blocks of 512; divide the collected count by 48,128 frames.
 // Targets: rack (default), idle (the rack with every effect off), delay, reverb,
 // saturation, lofi, modulation, master (the master chain after the racks).
+//
+// With a second argument every processed block (warm-up and measured, left then right
+// per block, raw 32-bit floats) is written to that file, so the output of two builds
+// can be compared sample by sample:
+//
+//   effects_fixed_run rack /tmp/rack.f32
 #include "EffectsBenchmarkSetup.h"
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -20,6 +27,29 @@ using quarmelo::bench::TestSignal;
 constexpr double rate = quarmelo::bench::benchmarkRate;
 constexpr std::size_t blockSize = 512;
 constexpr int warmUpBlocks = 188, measuredBlocks = 94;
+
+/** Every processed block, kept in memory during the run and written at the end, so
+    the measured part does no file work. Empty when no output file was asked for. */
+std::vector<float> recordedOutput;
+bool recording = false;
+
+void record (const float* left, const float* right)
+{
+    if (recording)
+    {
+        recordedOutput.insert (recordedOutput.end(), left, left + blockSize);
+        recordedOutput.insert (recordedOutput.end(), right, right + blockSize);
+    }
+}
+
+bool writeRecording (const char* path)
+{
+    std::FILE* file = std::fopen (path, "wb");
+    if (file == nullptr)
+        return false;
+    const auto written = std::fwrite (recordedOutput.data(), sizeof (float), recordedOutput.size(), file);
+    return std::fclose (file) == 0 && written == recordedOutput.size();
+}
 
 template <typename Core, typename Settings>
 void runBlocks (Core& core, const Settings& settings, TestSignal& signal, int blocks, float& checksum)
@@ -31,6 +61,7 @@ void runBlocks (Core& core, const Settings& settings, TestSignal& signal, int bl
         core.setParameters (settings);
         core.process (left, right, blockSize);
         checksum += left[0] + right[blockSize - 1];
+        record (left, right);
     }
 }
 
@@ -77,11 +108,9 @@ struct MasterChainCore
 
     quarmelo::bench::MasterChain chain;
 };
-} // namespace
 
-int main (int argc, char** argv)
+int runTarget (const char* target)
 {
-    const char* target = argc > 1 ? argv[1] : "rack";
     const auto p = quarmelo::bench::fullRack();
     if (std::strcmp (target, "rack") == 0)
         return run<EffectsRack> (p);
@@ -101,4 +130,21 @@ int main (int argc, char** argv)
         return run<MasterChainCore> (0);
     std::fprintf (stderr, "unknown target %s\n", target);
     return 2;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const char* target = argc > 1 ? argv[1] : "rack";
+    const char* outputPath = argc > 2 ? argv[2] : nullptr;
+    if (outputPath != nullptr)
+        recordedOutput.reserve ((std::size_t) (warmUpBlocks + measuredBlocks) * 2 * blockSize);
+    recording = outputPath != nullptr;
+    const int result = runTarget (target);
+    if (result == 0 && outputPath != nullptr && ! writeRecording (outputPath))
+    {
+        std::fprintf (stderr, "could not write %s\n", outputPath);
+        return 1;
+    }
+    return result;
 }

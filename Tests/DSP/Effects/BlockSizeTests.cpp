@@ -277,3 +277,58 @@ TEST (BlockSize, FullRackGivesTheSameBitsForEveryBlockSize)
             expectSameBits (reference, out, "full rack", block);
     }
 }
+
+TEST (BlockSize, ModulationGivesTheSameBitsForEveryBlockSize)
+{
+    // The flux path works through its 16-sample control chunks in stages, reading the
+    // whole chunk's delay taps before writing any; delays shorter than a chunk (the
+    // flanger's shortest at 8 kHz is under five samples) take the stages sample by
+    // sample. One-sample calls make one-sample chunks, so they are the reference.
+    struct Case
+    {
+        const char* what;
+        double rate;
+        ModulationParameters settings;
+        std::function<void (ModulationParameters&, std::size_t)> change;
+    };
+    ModulationParameters flanger;
+    flanger.fluxRange = 0;
+    flanger.fluxTime = 0.0f;
+    flanger.depth = 100.0f;
+    flanger.rateHz = 4.0f;
+    flanger.feedback = 90.0f; // near unity: the loop's noise runs too
+    flanger.fluxStereo = 0;
+    ModulationParameters chorus;
+    chorus.fluxDrive = 60.0f;
+    chorus.feedback = -60.0f;
+    chorus.fluxShape = 6;
+    const Case cases[] = {
+        { "flanger at its shortest, 8 kHz", 8000.0, flanger, [] (ModulationParameters&, std::size_t) {} },
+        { "flanger sweeping its time, 48 kHz", 48000.0, flanger,
+          [] (ModulationParameters& p, std::size_t at) { p.fluxTime = (float) (at / 512 % 5) * 25.0f; } },
+        { "chorus with drive, mix moving", 48000.0, chorus,
+          [] (ModulationParameters& p, std::size_t at) { p.mix = (float) (at / 1024 % 3) * 50.0f; } },
+        { "flux and phaser cross-fading", 44100.0, chorus,
+          [] (ModulationParameters& p, std::size_t at) { p.type = at / 8192 % 2; } },
+    };
+    for (const auto& c : cases)
+    {
+        const Stereo input = signalWithFault (length / 3);
+        Stereo reference (0);
+        for (std::size_t block : { std::size_t (1), std::size_t (37), maxBlock })
+        {
+            ModulationCore modulation;
+            ASSERT_TRUE (modulation.prepare (c.rate, maxBlock));
+            const Stereo out = runInBlocks (modulation, input, block, [&] (std::size_t at)
+                                            {
+                                                auto p = c.settings;
+                                                c.change (p, at);
+                                                modulation.setParameters (p);
+                                            });
+            if (block == 1)
+                reference = out;
+            else
+                expectSameBits (reference, out, c.what, block);
+        }
+    }
+}

@@ -70,6 +70,23 @@ public:
     std::uint64_t getSilenceHoldSamples() const noexcept { return silenceHoldSamples; }
 
 private:
+    /** One flux chunk's per-sample values, padded to whole groups of four. Lanes past
+        the chunk's end hold earlier chunks' values and are never committed. */
+    struct FluxRun
+    {
+        static constexpr std::size_t size = controlBlock;
+        static_assert (size % 4 == 0);
+
+        float dry[size] {}, wet[size] {}, mode[size] {}, feedback[size] {}, drive[size] {}, makeup[size] {},
+            noise[size] {};
+        /** The phaser feedback ramp's values: it moves on with the others but flux has no use for them. */
+        float phaserFeedback[size] {};
+        // Per channel, left then right.
+        float delay[2][size] {}, input[2][size] {}, read[2][size] {}, filtered[2][size] {};
+        float out[2][size] {}, written[2][size] {};
+        float sign[2] {};
+    };
+
     struct FluxChannel
     {
         LinearRamp delay;
@@ -91,7 +108,9 @@ private:
 
     void refreshSilenceHold (double tail) noexcept;
     void writeDelay (float left, float right) noexcept;
-    float readDelay (std::size_t channel, float delay) const noexcept;
+    float readDelay (std::size_t channel, float delay) const noexcept { return readDelayAt (channel, delay, writeIndex); }
+    /** The delay read a sample makes when the line's next write goes to `writeAt`. */
+    float readDelayAt (std::size_t channel, float delay, std::size_t writeAt) const noexcept;
     void resetFlux() noexcept;
     void resetPhaser() noexcept;
     void updateFluxControls (bool snap) noexcept;
@@ -102,8 +121,14 @@ private:
     void updateBoxcar (FluxChannel& channel, float value, std::size_t window, bool snap) noexcept;
     void flushStates() noexcept;
     void processChunk (float* left, float* right, std::size_t n) noexcept;
-    /** `processChunk` while only the flux path runs, both channels side by side. */
+    /** `processChunk` while only the flux path runs. */
     void processFluxChunk (float* left, float* right, std::size_t n) noexcept;
+    float stepFluxRamps (FluxRun& run, std::size_t n) noexcept;
+    float clampFluxDelays (FluxRun& run, std::size_t n) noexcept;
+    void readFluxRange (FluxRun& run, std::size_t begin, std::size_t end) const noexcept;
+    void filterFluxRange (FluxRun& run, std::size_t begin, std::size_t end) noexcept;
+    float shapeFluxGroups (FluxRun& run, std::size_t begin, std::size_t end) const noexcept;
+    void commitFluxRange (const FluxRun& run, float* left, float* right, std::size_t begin, std::size_t end) noexcept;
     float nextNoise() noexcept;
 
     double sampleRate = 48000.0;
@@ -140,6 +165,7 @@ private:
     double fluxDelaySeconds = 0.0, storedTail = 0.1, fluxTail = 0.1;
     float fluxDcCoefficient = 0.0f, phaserDcCoefficient = 0.0f;
     std::array<FluxChannel, 2> flux;
+    FluxRun fluxRun;
     std::array<PhaserChannel, 2> phaser;
     std::uint64_t samplesSinceSignal = 0, silenceHoldSamples = 1, maxHoldSamples = 1;
 };
@@ -169,11 +195,11 @@ inline float ModulationCore::softClip (float x) noexcept
     return 1.5f * (u - u * u * u / 3.0f);
 }
 
-inline float ModulationCore::readDelay (std::size_t channel, float delay) const noexcept
+inline float ModulationCore::readDelayAt (std::size_t channel, float delay, std::size_t writeAt) const noexcept
 {
     const float* line = delayBuffer.data() + channel * delayLength;
     const auto length = (double) delayLength;
-    double position = (double) writeIndex - (double) delay;
+    double position = (double) writeAt - (double) delay;
     if (position < 0.0)
         position += length;
     // floor() without SSE4.1 is a long instruction sequence; truncation corrected by

@@ -1,7 +1,16 @@
-// The flux path with both channels side by side (left in lane 0, right in lane 1), for
-// the usual chunk in which the phaser is not running. Each lane gets exactly the
-// arithmetic `processChunk` gives its channel; only the two interpolated delay reads
-// stay one channel at a time.
+// The flux path for the usual chunk in which the phaser is not running, done in
+// stages over the chunk instead of sample by sample: the ramps and noise first, then
+// the interpolated delay reads, then the recursive filters (both channels side by side,
+// left in lane 0, right in lane 1), then the soft clips and the mix four samples at a
+// time, and last the outputs and the line's writes. Each sample gets exactly the
+// arithmetic `processChunk` gives it; only the order in which samples are worked on
+// changes.
+//
+// Reading the whole chunk before writing any of it is only the same as reading and
+// writing sample by sample while no read reaches a sample written earlier in the
+// chunk. That holds while every delay is longer than the chunk plus the interpolator's
+// reach; shorter delays (only at the flanger's shortest settings at low sample rates)
+// take the stages one sample at a time.
 #include "ModulationCore.h"
 #include "DSP/Common/VectorClones.h"
 #include "DSP/Effects/EffectLanes.h"
@@ -34,10 +43,151 @@ Float4 softClipLanes (Float4 x) noexcept
     y = u >= splat (1.0f) ? splat (1.0f) : y;
     return lanes::absOf (x) <= splat (FLT_MAX) ? y : splat (0.0f);
 }
+
+/** The cubic of `ModulationCore::readDelayAt`, lane by lane. */
+Float4 cubicLanes (Float4 xm1, Float4 x0, Float4 x1, Float4 x2, Float4 f) noexcept
+{
+    return x0 + f * (splat (0.5f) * (x1 - xm1)
+                     + f * ((xm1 - splat (2.5f) * x0 + splat (2.0f) * x1 - splat (0.5f) * x2)
+                            + f * (splat (0.5f) * (x2 - xm1) + splat (1.5f) * (x0 - x1))));
+}
+
+/** The four taps around `i0` on a line of `length` samples: one before, `i0` and two
+    after, wrapping at the ends. */
+inline Float4 tapsAroundOnLine (const float* line, std::size_t length, std::size_t i0) noexcept
+{
+    if (i0 >= 1 && i0 + 2 < length)
+        return lanes::load (line + i0 - 1);
+    const std::size_t im1 = i0 == 0 ? length - 1 : i0 - 1;
+    const std::size_t i1 = i0 + 1 == length ? 0 : i0 + 1;
+    const std::size_t i2 = i1 + 1 == length ? 0 : i1 + 1;
+    return Float4 { line[im1], line[i0], line[i1], line[i2] };
+}
+
+/** The values a ramp gives sample by sample; a ramp that has arrived gives its value
+    unchanged, so it is repeated over the whole padded chunk. The ramp is stepped as a local copy, so its
+    state stays in registers instead of being reloaded after every store. */
+void fillRamp (ModulationCore::LinearRamp& ramp, float* values, std::size_t n) noexcept
+{
+    if (ramp.remaining == 0)
+    {
+        for (std::size_t g = 0; g < ModulationCore::controlBlock; g += 4)
+            lanes::store (values + g, splat (ramp.value));
+        return;
+    }
+    auto local = ramp;
+    for (std::size_t i = 0; i < n; ++i)
+        values[i] = local.next();
+    ramp = local;
+}
 } // namespace
 
-QUARMELO_VECTOR_CLONES
 void ModulationCore::processFluxChunk (float* left, float* right, std::size_t n) noexcept
+{
+    FluxRun& run = fluxRun;
+    std::copy (left, left + n, run.input[0]);
+    std::copy (right, right + n, run.input[1]);
+    run.sign[0] = 1.0f;
+    run.sign[1] = parameters.fluxStereo == 0 ? -1.0f : 1.0f;
+
+    const auto render = [&] (std::size_t begin, std::size_t end) noexcept
+    {
+        readFluxRange (run, begin, end);
+        filterFluxRange (run, begin, end);
+        const float rangePeak = shapeFluxGroups (run, begin, end);
+        commitFluxRange (run, left, right, begin, end);
+        return rangePeak;
+    };
+
+    // The furthest a read reaches towards the newest sample is two samples past its
+    // delay, so delays of at least n + 2 never touch this chunk's own writes.
+    float peak = 0.0f;
+    if (stepFluxRamps (run, n) >= (float) (n + 2))
+        peak = render (0, n);
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            peak = std::max (peak, render (i, i + 1));
+
+    if (peak >= 1.0e-6f)
+        samplesSinceSignal = 0;
+    else
+        samplesSinceSignal = std::min (maxHoldSamples, samplesSinceSignal + n);
+}
+
+float ModulationCore::stepFluxRamps (FluxRun& run, std::size_t n) noexcept
+{
+    fillRamp (dryGain, run.dry, n);
+    fillRamp (wetGain, run.wet, n);
+    fillRamp (phaserFeedback, run.phaserFeedback, n);
+    fillRamp (modeRamp, run.mode, n);
+    fillRamp (fluxFeedbackRamp, run.feedback, n);
+    fillRamp (driveGainRamp, run.drive, n);
+    fillRamp (makeupRamp, run.makeup, n);
+    if (nearUnityFeedback)
+        for (std::size_t i = 0; i < n; ++i)
+            run.noise[i] = nextNoise();
+
+    return clampFluxDelays (run, n);
+}
+
+/** Keeps the chunk's delays within the line and returns the shortest of them. */
+QUARMELO_VECTOR_CLONES
+float ModulationCore::clampFluxDelays (FluxRun& run, std::size_t n) noexcept
+{
+    Float4 shortest = splat (maxReadDelay);
+    for (std::size_t ch = 0; ch < 2; ++ch)
+    {
+        fillRamp (flux[ch].delay, run.delay[ch], n);
+        for (std::size_t g = 0; g < n; g += 4)
+        {
+            const Float4 delay = lanes::clampOf (lanes::load (run.delay[ch] + g), splat (3.0f), splat (maxReadDelay));
+            lanes::store (run.delay[ch] + g, delay);
+            // Past the chunk's end the lanes hold padding, which must not count.
+            const auto sample = lanes::splat ((std::int32_t) g) + lanes::Int4 { 0, 1, 2, 3 };
+            shortest = lanes::minOf (shortest, sample < lanes::splat ((std::int32_t) n) ? delay : splat (maxReadDelay));
+        }
+    }
+    return std::min (std::min (shortest[0], shortest[1]), std::min (shortest[2], shortest[3]));
+}
+
+/** Works on whole groups of four samples covering [begin, end) (see `shapeFluxGroups`).
+    This is `readDelayAt` four samples at a time: with the write position a whole
+    number, a read's fraction is the distance from its delay up to the next whole
+    sample, `ceil (delay) - delay` (exact in float for delays of at least 1), and its
+    newest tap sits `ceil (delay)` samples behind the write position, so the fraction
+    and the arithmetic of the cubic run as lanes and only the tap loads stay per sample. */
+QUARMELO_VECTOR_CLONES
+void ModulationCore::readFluxRange (FluxRun& run, std::size_t begin, std::size_t end) const noexcept
+{
+    const auto length = (std::int32_t) delayLength;
+    for (std::size_t ch = 0; ch < 2; ++ch)
+    {
+        const float* line = delayBuffer.data() + ch * delayLength;
+        for (std::size_t g = begin / 4 * 4; g < end; g += 4)
+        {
+            const Float4 delay = lanes::load (run.delay[ch] + g);
+            const Float4 whole = __builtin_convertvector (__builtin_convertvector (delay, lanes::Int4), Float4);
+            const Float4 upper = whole < delay ? whole + splat (1.0f) : whole;
+            const Float4 f = upper - delay;
+            const lanes::Int4 behind = __builtin_convertvector (upper, lanes::Int4);
+
+            // Each sample's write position, counted from the range's first sample.
+            const lanes::Int4 at = lanes::splat ((std::int32_t) (writeIndex + g) - (std::int32_t) begin)
+                                   + lanes::Int4 { 0, 1, 2, 3 };
+            lanes::Int4 i0 = at - behind;
+            i0 += i0 < 0 ? lanes::splat (length) : (i0 >= length ? lanes::splat (-length) : lanes::splat (0));
+            Float4 taps[4];
+            for (std::size_t k = 0; k < 4; ++k)
+                taps[k] = tapsAroundOnLine (line, delayLength, (std::size_t) i0[k]);
+            __m128 xm1 = (__m128) taps[0], x0 = (__m128) taps[1], x1 = (__m128) taps[2], x2 = (__m128) taps[3];
+            _MM_TRANSPOSE4_PS (xm1, x0, x1, x2);
+            lanes::store (run.read[ch] + g, cubicLanes ((Float4) xm1, (Float4) x0, (Float4) x1, (Float4) x2, f));
+        }
+    }
+}
+
+QUARMELO_VECTOR_CLONES
+void ModulationCore::filterFluxRange (FluxRun& run, std::size_t begin, std::size_t end) noexcept
 {
     auto& l = flux[0];
     auto& r = flux[1];
@@ -45,49 +195,17 @@ void ModulationCore::processFluxChunk (float* left, float* right, std::size_t n)
     Float4 dcInput = pair (l.dcPreviousInput, r.dcPreviousInput), dcOutput = pair (l.dcPreviousOutput, r.dcPreviousOutput);
     const Float4 coefficient = pair (l.lowpassCoefficient, r.lowpassCoefficient);
     const Float4 dcCoefficient = splat (fluxDcCoefficient);
-    const Float4 sign = pair (1.0f, parameters.fluxStereo == 0 ? -1.0f : 1.0f);
-    Float4 peak = splat (0.0f);
-    // Ramps that have arrived give their value unchanged, sample after sample.
-    const bool gainsResting = dryGain.remaining == 0 && wetGain.remaining == 0 && phaserFeedback.remaining == 0
-                              && modeRamp.remaining == 0 && fluxFeedbackRamp.remaining == 0
-                              && driveGainRamp.remaining == 0 && makeupRamp.remaining == 0;
-    const auto step = [gainsResting] (LinearRamp& ramp) noexcept { return gainsResting ? ramp.value : ramp.next(); };
 
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = begin; i < end; ++i)
     {
-        const float dry = step (dryGain);
-        const float wet = step (wetGain);
-        step (phaserFeedback);
-        const float mode = step (modeRamp);
-        const Float4 input = cleanLanes (pair (left[i], right[i]));
-
-        const float feedbackGain = step (fluxFeedbackRamp);
-        const float drive = step (driveGainRamp);
-        const float makeup = step (makeupRamp);
-        const float noise = nearUnityFeedback ? nextNoise() : 0.0f;
-        const float delayLeft = std::clamp (l.delay.next(), 3.0f, maxReadDelay);
-        const float delayRight = std::clamp (r.delay.next(), 3.0f, maxReadDelay);
-        const Float4 read = pair (readDelay (0, delayLeft), readDelay (1, delayRight));
-
+        const Float4 read = pair (run.read[0][i], run.read[1][i]);
         lowpass1 += (read - lowpass1) * coefficient;
         lowpass2 += (lowpass1 - lowpass2) * coefficient;
         const Float4 h = dcCoefficient * dcOutput + (lowpass2 - dcInput);
         dcInput = lowpass2;
         dcOutput = h;
-        const Float4 feeds = softClipLanes (splat (feedbackGain) * h + splat (drive) * input + splat (noise));
-        // The inverted right channel: negating is exact, so a sign multiply does it.
-        const Float4 fluxWet = softClipLanes (h * splat (makeup)) * sign;
-        // `writeDelay`, with both channels cleaned at once.
-        const Float4 written = cleanLanes (feeds);
-        delayBuffer[writeIndex] = written[0];
-        delayBuffer[delayLength + writeIndex] = written[1];
-        writeIndex = writeIndex + 1 == delayLength ? 0 : writeIndex + 1;
-
-        const Float4 out = cleanLanes (splat (dry) * input
-                                       + splat (wet) * (splat (1.0f - mode) * fluxWet + splat (mode) * splat (0.0f)));
-        peak = lanes::maxOf (peak, lanes::maxOf (lanes::absOf (input), lanes::absOf (out)));
-        left[i] = out[0];
-        right[i] = out[1];
+        run.filtered[0][i] = h[0];
+        run.filtered[1][i] = h[1];
     }
 
     l.lowpass1 = lowpass1[0];
@@ -98,10 +216,53 @@ void ModulationCore::processFluxChunk (float* left, float* right, std::size_t n)
     r.dcPreviousInput = dcInput[1];
     l.dcPreviousOutput = dcOutput[0];
     r.dcPreviousOutput = dcOutput[1];
+}
 
-    if (std::max (peak[0], peak[1]) >= 1.0e-6f)
-        samplesSinceSignal = 0;
-    else
-        samplesSinceSignal = std::min (maxHoldSamples, samplesSinceSignal + n);
+/** Works on whole groups of four samples covering [begin, end); samples of a group
+    outside the range are worked on too but never committed. Returns the range's peak
+    over the cleaned input and the output. */
+QUARMELO_VECTOR_CLONES
+float ModulationCore::shapeFluxGroups (FluxRun& run, std::size_t begin, std::size_t end) const noexcept
+{
+    Float4 peak = splat (0.0f);
+    for (std::size_t g = begin / 4 * 4; g < end; g += 4)
+    {
+        const Float4 dry = lanes::load (run.dry + g), wet = lanes::load (run.wet + g);
+        const Float4 mode = lanes::load (run.mode + g);
+        const Float4 feedback = lanes::load (run.feedback + g), drive = lanes::load (run.drive + g);
+        const Float4 makeup = lanes::load (run.makeup + g), noise = lanes::load (run.noise + g);
+        const auto sample = lanes::splat ((std::int32_t) g) + lanes::Int4 { 0, 1, 2, 3 };
+        const auto inRange = sample >= lanes::splat ((std::int32_t) begin) && sample < lanes::splat ((std::int32_t) end);
+        for (std::size_t ch = 0; ch < 2; ++ch)
+        {
+            const Float4 input = cleanLanes (lanes::load (run.input[ch] + g));
+            const Float4 h = lanes::load (run.filtered[ch] + g);
+            const Float4 feeds = softClipLanes (feedback * h + drive * input + noise);
+            // The inverted right channel: negating is exact, so a sign multiply does it.
+            const Float4 fluxWet = softClipLanes (h * makeup) * splat (run.sign[ch]);
+            const Float4 out = cleanLanes (dry * input + wet * ((splat (1.0f) - mode) * fluxWet + mode * splat (0.0f)));
+            lanes::store (run.written[ch] + g, cleanLanes (feeds));
+            lanes::store (run.out[ch] + g, out);
+            const Float4 level = lanes::maxOf (lanes::absOf (input), lanes::absOf (out));
+            peak = lanes::maxOf (peak, inRange ? level : splat (0.0f));
+        }
+    }
+    return std::max (std::max (peak[0], peak[1]), std::max (peak[2], peak[3]));
+}
+
+/** Hands the range's outputs back and writes its samples to the line. */
+void ModulationCore::commitFluxRange (const FluxRun& run, float* left, float* right, std::size_t begin,
+                                      std::size_t end) noexcept
+{
+    std::copy (run.out[0] + begin, run.out[0] + end, left + begin);
+    std::copy (run.out[1] + begin, run.out[1] + end, right + begin);
+    for (std::size_t i = begin; i < end;)
+    {
+        const std::size_t count = std::min (end - i, delayLength - writeIndex);
+        std::copy (run.written[0] + i, run.written[0] + i + count, delayBuffer.data() + writeIndex);
+        std::copy (run.written[1] + i, run.written[1] + i + count, delayBuffer.data() + delayLength + writeIndex);
+        writeIndex = writeIndex + count == delayLength ? 0 : writeIndex + count;
+        i += count;
+    }
 }
 } // namespace vornith::dsp::fx
