@@ -3,7 +3,13 @@
 #include "DSP/Common/VectorClones.h"
 #include "DSP/Common/VerifiedVectorRoutine.h"
 
+#include <cmath>
+#include <cstring>
 #include <iterator>
+
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 namespace vornith::dsp::tembra_v2
 {
@@ -26,11 +32,51 @@ VerifiedVectorRoutine& platformExp2() noexcept
     return routine;
 }
 
+typedef double Lanes4 __attribute__ ((vector_size (32)));
+typedef long long Mask4 __attribute__ ((vector_size (32)));
+
+[[gnu::always_inline]] inline Lanes4 loadLanes (const double* from) noexcept
+{
+    Lanes4 v;
+    std::memcpy (&v, from, sizeof (v));
+    return v;
+}
+
+/** Whether every value lies strictly inside +-1/2 (a NaN does not). */
+[[gnu::always_inline]] inline bool allNearZero (const double* in, int count) noexcept
+{
+    Mask4 far {};
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const Lanes4 x = loadLanes (in + i);
+        far |= ~((x < 0.5) & (x > -0.5));
+    }
+    bool near = (far[0] | far[1] | far[2] | far[3]) == 0;
+    for (; i < count; ++i)
+        near = near && std::fabs (in[i]) < 0.5;
+    return near;
+}
+
 QUARMELO_VECTOR_CLONES
 void exp2Lanes (double* out, const double* in, int count) noexcept
 {
-    for (int i = 0; i < count; ++i)
-        out[i] = driftExp2 (in[i]);
+    // The drift's exponents stay within +-1/16, where the series alone gives
+    // driftExp2's bits; anything else (a NaN included) takes the full path.
+    if (! allNearZero (in, count))
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = driftExp2 (in[i]);
+        return;
+    }
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const Lanes4 y = exp2Series (loadLanes (in + i));
+        std::memcpy (out + i, &y, sizeof (y));
+    }
+    for (; i < count; ++i)
+        out[i] = driftExp2NearZero (in[i]);
 }
 } // namespace
 

@@ -15,18 +15,13 @@ namespace vornith::dsp::tembra_v2
     width gives the same bits. Within about an ulp of the exact value for
     |x| <= 1022, exactly 1 at 0; x is held to -1022..1023 so that 2^k stays a
     normal number; a NaN passes through. */
-[[gnu::always_inline]] inline double driftExp2 (double x) noexcept
+/** 2^r for |r| <= 1/2: the Taylor series of driftExp2 on its own, for a
+    double or a vector of them (the same operations lane by lane). */
+template <typename Value>
+[[gnu::always_inline]] inline Value exp2Series (Value r) noexcept
 {
-    constexpr double roundingShift = 0x1.8p52; // adding it rounds to an integer
-    constexpr std::int64_t shiftBits = 0x4338000000000000;
-
-    const double held = x < -1022.0 ? -1022.0 : (x > 1023.0 ? 1023.0 : x);
-    const double shifted = held + roundingShift;
-    const double k = shifted - roundingShift;
-    const double r = held - k; // exact
-
     // (ln 2)^n / n!
-    double p = 0x1.816193166d0f9p-40;
+    Value p = r * 0.0 + 0x1.816193166d0f9p-40;
     p = 0x1.c3bd650fc2986p-36 + r * p;
     p = 0x1.e8cac7351bb25p-32 + r * p;
     p = 0x1.e4cf5158b8ecap-28 + r * p;
@@ -39,11 +34,31 @@ namespace vornith::dsp::tembra_v2
     p = 0x1.c6b08d704a0c0p-5 + r * p;
     p = 0x1.ebfbdff82c58fp-3 + r * p;
     p = 0x1.62e42fefa39efp-1 + r * p;
-    const double m = 1.0 + r * p;
+    return 1.0 + r * p;
+}
 
+[[gnu::always_inline]] inline double driftExp2 (double x) noexcept
+{
+    constexpr double roundingShift = 0x1.8p52; // adding it rounds to an integer
+    constexpr std::int64_t shiftBits = 0x4338000000000000;
+
+    const double held = x < -1022.0 ? -1022.0 : (x > 1023.0 ? 1023.0 : x);
+    const double shifted = held + roundingShift;
+    const double k = shifted - roundingShift;
+    const double r = held - k; // exact
+
+    const double m = exp2Series (r);
     const std::int64_t kBits = std::bit_cast<std::int64_t> (shifted) - shiftBits;
     const double scale = std::bit_cast<double> ((std::uint64_t) (kBits + 1023) << 52);
     return m * scale;
+}
+
+/** driftExp2 for |x| < 1/2, the whole range of the pitch drift: there k is 0,
+    r is x itself and the scale is exactly 1, so the series alone gives the
+    same bits without the reduction. */
+[[gnu::always_inline]] inline double driftExp2NearZero (double x) noexcept
+{
+    return exp2Series (x);
 }
 
 /** Signature of a platform's vectorised base-2 exponential
@@ -58,6 +73,7 @@ VectorExp2Function resolvedVectorExp2() noexcept;
 /** Whether a candidate gives exactly driftExp2's bits on the probe values. */
 bool verifyVectorExp2 (VectorExp2Function candidate) noexcept;
 
-/** out[i] = driftExp2 (in[i]) for 0 <= i < count, many lanes at a time. */
+/** out[i] = driftExp2 (in[i]) for 0 <= i < count, many lanes at a time; a
+    batch wholly inside +-1/2 skips the range reduction. */
 void exp2Batch (double* out, const double* in, int count) noexcept;
 } // namespace vornith::dsp::tembra_v2

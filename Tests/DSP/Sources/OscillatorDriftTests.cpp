@@ -1,8 +1,10 @@
 #include "DSP/TembraV2/Oscillator.h"
+#include "DSP/TembraV2/VectorExp2.h"
 #include "OscillatorTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -232,64 +234,188 @@ TEST (OscillatorDrift, RateChangeRescalesARunningDepthRamp)
 
 } // namespace
 
+namespace
+{
+struct DriftSetting
+{
+    double rate;
+    double depth;
+    double scale;
+    double copyAmount;
+};
+
+/** Eight drifts set up twice the same way: one set advances together, the
+    other one by one. */
+struct TogetherAndAlone
+{
+    Drift together[Drift::maximumTogether], alone[Drift::maximumTogether];
+    Drift* pointers[Drift::maximumTogether];
+
+    explicit TogetherAndAlone (const DriftSetting (&settings)[Drift::maximumTogether])
+    {
+        for (std::size_t k = 0; k < Drift::maximumTogether; ++k)
+        {
+            for (auto* d : { &together[k], &alone[k] })
+            {
+                d->setSampleRate (settings[k].rate);
+                d->setDepth (settings[k].depth);
+                d->setTimeScale (settings[k].scale);
+                d->reset (100 + k, 7 * k + 1, settings[k].copyAmount);
+            }
+            pointers[k] = &together[k];
+        }
+    }
+
+    /** Runs `total` samples in stretches of varied lengths, some with only
+        five drifts together (the rest one by one on both sides), calling
+        `between (run, drift)` on both sides of every drift before each
+        stretch. True when every cent value has the same bits. */
+    template <typename Change>
+    bool run (std::size_t total, Change&& between)
+    {
+        const std::size_t stretches[] = { 1, 17, 64, 100, 3 };
+        std::vector<double> cents (Drift::maximumTogether * 100 * 3);
+        bool identical = true;
+        std::size_t run = 0;
+        for (std::size_t done = 0; done < total; ++run)
+        {
+            for (std::size_t k = 0; k < Drift::maximumTogether; ++k)
+            {
+                between (run, together[k]);
+                between (run, alone[k]);
+            }
+            const std::size_t steps = stretches[run % std::size (stretches)];
+            const std::size_t count = run % 3 == 2 ? 5 : Drift::maximumTogether; // partly filled vectors too
+            Drift::advanceTogether (pointers, count, steps, cents.data());
+            for (std::size_t k = 0; k < count; ++k)
+                for (std::size_t i = 0; i < steps; ++i)
+                {
+                    const auto expected = alone[k].advance();
+                    for (std::size_t r = 0; r < 3; ++r)
+                        identical = identical && std::memcmp (&expected[r], &cents[(k * steps + i) * 3 + r], sizeof (double)) == 0;
+                }
+            for (std::size_t k = count; k < Drift::maximumTogether; ++k)
+                for (std::size_t i = 0; i < steps; ++i)
+                    together[k].advance(), alone[k].advance();
+            done += steps;
+        }
+        return identical;
+    }
+
+    void expectSameState() const
+    {
+        for (std::size_t k = 0; k < Drift::maximumTogether; ++k)
+        {
+            SCOPED_TRACE (k);
+            EXPECT_EQ (together[k].getMovementCount(), alone[k].getMovementCount());
+            EXPECT_EQ (together[k].getRandomCount(), alone[k].getRandomCount());
+            EXPECT_EQ (together[k].getPeakCents(), alone[k].getPeakCents());
+            for (std::size_t r = 0; r < 3; ++r)
+                EXPECT_EQ (together[k].lastCentsAt (r), alone[k].lastCentsAt (r));
+            for (std::size_t s = 0; s < 4; ++s)
+            {
+                EXPECT_EQ (together[k].getStream (s).phase, alone[k].getStream (s).phase);
+                EXPECT_EQ (together[k].getStream (s).state, alone[k].getStream (s).state);
+                EXPECT_EQ (together[k].getStream (s).target, alone[k].getStream (s).target);
+            }
+            EXPECT_EQ (together[k].getCopyStream().phase, alone[k].getCopyStream().phase);
+            EXPECT_EQ (together[k].getCopyStream().state, alone[k].getCopyStream().state);
+        }
+    }
+};
+} // namespace
+
 TEST (OscillatorDrift, AdvancingTogetherMatchesOneByOne)
 {
     // Eight drifts of different kinds: still (depth 0), ramping in, without a
     // copy stream, and fast ones whose walks end segments within the run.
-    struct Setting { double rate; double depth; double scale; double copyAmount; };
-    const Setting settings[Drift::maximumTogether] = {
+    const DriftSetting settings[Drift::maximumTogether] = {
         { 48000.0, 0.5, 1.0, 0.1 }, { 48000.0, 0.0, 1.0, 0.1 }, { 8000.0, 1.0, 4.0, 0.1 }, { 48000.0, 0.3, 0.25, 0.0 },
         { 8000.0, 0.8, 4.0, 0.0 },  { 44100.0, 1.0, 2.0, 0.05 }, { 48000.0, 0.7, 1.0, 0.1 }, { 8000.0, 0.2, 3.0, 0.1 },
     };
-    Drift together[Drift::maximumTogether], alone[Drift::maximumTogether];
-    Drift* pointers[Drift::maximumTogether];
-    for (std::size_t k = 0; k < Drift::maximumTogether; ++k)
-    {
-        for (auto* d : { &together[k], &alone[k] })
-        {
-            d->setSampleRate (settings[k].rate);
-            d->setDepth (settings[k].depth);
-            d->setTimeScale (settings[k].scale);
-            d->reset (100 + k, 7 * k + 1, settings[k].copyAmount);
-        }
-        pointers[k] = &together[k];
-    }
+    TogetherAndAlone drifts (settings);
+    EXPECT_TRUE (drifts.run (60000, [] (std::size_t, Drift&) {}));
+    drifts.expectSameState();
+    EXPECT_GT (drifts.alone[2].getRandomCount(), 10u) << "the fast walks did end segments during the run";
+}
 
-    const std::size_t stretches[] = { 1, 17, 64, 100, 3 };
-    std::vector<double> cents (Drift::maximumTogether * 100 * 3);
-    bool identical = true;
-    std::size_t run = 0;
-    for (std::size_t total = 0; total < 60000; ++run)
+TEST (OscillatorDrift, AdvancingTogetherFollowsChangesBetweenStretches)
+{
+    // Depth moved up, down, off and on again (ramps that start mid-way and
+    // ramps cut short), speed and sample-rate changes during a ramp, a reset
+    // mid-run, and one drift at a rate so low that a step is longer than a
+    // whole segment.
+    const DriftSetting settings[Drift::maximumTogether] = {
+        { 48000.0, 0.5, 1.0, 0.1 }, { 8000.0, 0.9, 4.0, 0.1 }, { 8000.0, 1.0, 4.0, 0.0 }, { 0.05, 0.6, 1.0, 0.1 },
+        { 8000.0, 0.8, 4.0, 0.1 },  { 44100.0, 1.0, 2.0, 0.05 }, { 2000.0, 0.7, 4.0, 0.1 }, { 8000.0, 0.2, 3.0, 0.1 },
+    };
+    TogetherAndAlone drifts (settings);
+    const auto changes = [] (std::size_t run, Drift& d)
     {
-        const std::size_t steps = stretches[run % std::size (stretches)];
-        const std::size_t count = run % 3 == 2 ? 5 : Drift::maximumTogether; // partly filled vectors too
-        Drift::advanceTogether (pointers, count, steps, cents.data());
-        for (std::size_t k = 0; k < count; ++k)
-            for (std::size_t i = 0; i < steps; ++i)
-            {
-                const auto expected = alone[k].advance();
-                for (std::size_t r = 0; r < 3; ++r)
-                    identical = identical && std::memcmp (&expected[r], &cents[(k * steps + i) * 3 + r], sizeof (double)) == 0;
-            }
-        for (std::size_t k = count; k < Drift::maximumTogether; ++k)
-            for (std::size_t i = 0; i < steps; ++i)
-                together[k].advance(), alone[k].advance();
-        total += steps;
-    }
-    EXPECT_TRUE (identical);
-    for (std::size_t k = 0; k < Drift::maximumTogether; ++k)
-    {
-        SCOPED_TRACE (k);
-        EXPECT_EQ (together[k].getMovementCount(), alone[k].getMovementCount());
-        EXPECT_EQ (together[k].getRandomCount(), alone[k].getRandomCount());
-        for (std::size_t r = 0; r < 3; ++r)
-            EXPECT_EQ (together[k].lastCentsAt (r), alone[k].lastCentsAt (r));
-        for (std::size_t s = 0; s < 4; ++s)
+        if (run == 61)
+            d.reset (run, run * 3, 0.1);
+        switch (run % 97)
         {
-            EXPECT_EQ (together[k].getStream (s).phase, alone[k].getStream (s).phase);
-            EXPECT_EQ (together[k].getStream (s).state, alone[k].getStream (s).state);
+            case 5:  d.setDepth (d.getDepth() * 0.5); break;
+            case 11: d.setDepth (1.0); break;
+            case 20: d.setTimeScale (run % 2 == 0 ? 2.0 : 4.0); break;
+            case 23:
+                if (d.getPhaseIncrement() < 1.0)
+                    d.setSampleRate (d.getPhaseIncrement() < 1.0e-4 ? 8000.0 : 16000.0);
+                break;
+            case 40: d.setDepth (0.0); break;
+            case 44: d.setDepth (0.35); break;
+            default: break;
         }
-        EXPECT_EQ (together[k].getCopyStream().phase, alone[k].getCopyStream().phase);
+    };
+    EXPECT_TRUE (drifts.run (120000, changes));
+    drifts.expectSameState();
+    EXPECT_GT (drifts.alone[4].getRandomCount(), 20u) << "walks ended segments during the run";
+}
+
+TEST (OscillatorDrift, ExponentialNearZeroGivesTheFullPathBits)
+{
+    using vornith::dsp::tembra_v2::driftExp2;
+    using vornith::dsp::tembra_v2::driftExp2NearZero;
+    using vornith::dsp::tembra_v2::exp2Batch;
+
+    // The series alone agrees with the reduced path everywhere inside +-1/2.
+    bool same = true;
+    std::uint64_t state = 42;
+    for (int i = 0; i < 200000; ++i)
+    {
+        const double x = (double) (Drift::nextSplitMix64 (state) >> 11) * 0x1.0p-53 - 0.5;
+        const double a = driftExp2NearZero (x), b = driftExp2 (x);
+        same = same && std::memcmp (&a, &b, sizeof (double)) == 0;
     }
-    EXPECT_GT (alone[2].getRandomCount(), 10u) << "the fast walks did end segments during the run";
+    for (const double x : { 0.0, -0.0, 0.49999999999999994, -0.49999999999999994, 0x1.0p-1074, 0.0625, -0.0625 })
+    {
+        const double a = driftExp2NearZero (x), b = driftExp2 (x);
+        same = same && std::memcmp (&a, &b, sizeof (double)) == 0;
+    }
+    EXPECT_TRUE (same);
+
+    // Batches all near zero, with one value just outside, with a NaN or a
+    // large exponent at either end, of every length around a vector.
+    struct Batch { const char* name; double odd; std::size_t where; };
+    const Batch batches[] = {
+        { "near zero", 0.01, 0 }, { "one half", 0.5, 0 }, { "minus one half", -0.5, 6 }, { "three quarters", 0.75, 2 },
+        { "NaN first", std::nan (""), 0 }, { "NaN last", std::nan (""), 100 }, { "large", 37.25, 3 },
+        { "very negative", -2000.0, 100 },
+    };
+    for (const auto& b : batches)
+        for (int count = 0; count <= 11; ++count)
+        {
+            double in[12], out[12];
+            for (int i = 0; i < count; ++i)
+                in[i] = (i - 5) / 97.0;
+            if (count > 0)
+                in[std::min<std::size_t> (b.where, (std::size_t) count - 1)] = b.odd;
+            exp2Batch (out, in, count);
+            for (int i = 0; i < count; ++i)
+            {
+                const double expected = driftExp2 (in[i]);
+                EXPECT_EQ (std::memcmp (&out[i], &expected, sizeof (double)), 0) << b.name << " " << count << " " << i;
+            }
+        }
 }
