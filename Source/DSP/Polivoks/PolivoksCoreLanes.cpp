@@ -193,13 +193,19 @@ void Filter::runCoreStep (CoreLanes& c, const double* u, double* lowPass, double
         Mask4 wide {};
 
         // Op-amp outputs at the start of the step; a lane without crossover
-        // residual reuses those it cached at the end of the last step.
-        const Doubles4 e1 = softClip (crossover (integrator1, amount1, residual1, threshold, coefficient, nonlinear), positive, negative, wide);
-        const Doubles4 d1 = softClip (crossover (integrator2, amount2, residual2, threshold, coefficient, nonlinear), positive, negative, wide);
-        // A linear lane's clips above are never used, so they call for no tanh.
-        wide &= nonlinear;
-        const Doubles4 e = nonlinear ? e1 : load (c.bandPassCache + i);
-        const Doubles4 d = nonlinear ? d1 : load (c.lowPassCache + i);
+        // residual reuses those it cached at the end of the last step (and
+        // four such lanes skip the residual's step altogether).
+        Doubles4 e = load (c.bandPassCache + i);
+        Doubles4 d = load (c.lowPassCache + i);
+        if (any (nonlinear))
+        {
+            const Doubles4 e1 = softClip (crossover (integrator1, amount1, residual1, threshold, coefficient, nonlinear), positive, negative, wide);
+            const Doubles4 d1 = softClip (crossover (integrator2, amount2, residual2, threshold, coefficient, nonlinear), positive, negative, wide);
+            // A linear lane's clips above are never used, so they call for no tanh.
+            wide &= nonlinear;
+            e = nonlinear ? e1 : e;
+            d = nonlinear ? d1 : d;
+        }
 
         // High-pass node into integrator 1.
         const Doubles4 level = magnitude (input);
@@ -218,22 +224,24 @@ void Filter::runCoreStep (CoreLanes& c, const double* u, double* lowPass, double
         // Low-pass output.
         const Doubles4 lowFlushed = flush (softClip (integrator2 + amount2 * residual2, positive, negative, wide));
 
-        if (any (wide))
+        // A lane that met a larger argument keeps the state it started with
+        // and then runs on its own; the others' results are already exact.
+        const auto keep = [wide] (double* lanes, Doubles4 moved) noexcept
         {
-            // Some lane met a larger argument: these four lanes run on their own
-            // from the state they started with.
-            for (std::size_t k = i; k < i + 4 && k < c.count; ++k)
-                stepAlone (k);
-            continue;
-        }
-        store (c.integrator1 + i, integrator1);
-        store (c.integrator2 + i, integrator2);
-        store (c.residual1 + i, residual1);
-        store (c.residual2 + i, residual2);
-        store (c.bandPassCache + i, bandFlushed);
-        store (c.lowPassCache + i, lowFlushed);
+            store (lanes, wide ? load (lanes) : moved);
+        };
+        keep (c.integrator1 + i, integrator1);
+        keep (c.integrator2 + i, integrator2);
+        keep (c.residual1 + i, residual1);
+        keep (c.residual2 + i, residual2);
+        keep (c.bandPassCache + i, bandFlushed);
+        keep (c.lowPassCache + i, lowFlushed);
         store (bandPass + i, bandFlushed);
         store (lowPass + i, lowFlushed);
+        if (any (wide))
+            for (std::size_t k = i; k < i + 4 && k < c.count; ++k)
+                if (wide[k - i] != 0)
+                    stepAlone (k);
     }
 }
 
