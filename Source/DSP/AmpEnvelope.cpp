@@ -14,7 +14,6 @@ constexpr double maxSegment = 4294967295.0;
 // just above 48, so a full-scale step lasts 49 samples at 48 kHz.
 constexpr double millisecond = (double) 0.001f;
 constexpr double sustainMoveSeconds = (double) 0.005f;
-constexpr double silenceThreshold = (double) 1.0e-15f;
 
 /** Nearest integer, halves away from zero, after capping; 0 when not positive. */
 std::uint32_t nearestLength (double product) noexcept
@@ -277,37 +276,30 @@ double AmpEnvelope::shape (double x, double curve) noexcept
     return x / ((1.0 - k) * x + k);
 }
 
-float AmpEnvelope::getNextValue() noexcept
+void AmpEnvelope::advanceSegment() noexcept
 {
-    if (remaining != 0)
+    if (stage == Stage::Release)
+        ++releaseElapsed;
+
+    if (releaseRetimed)
     {
-        if (stage == Stage::Release)
-            ++releaseElapsed;
-
-        if (releaseRetimed)
-        {
-            retimeProgress = std::min (retimeProgress + inverseLength, 1.0);
-            const double s = shape (retimeProgress, segmentCurve);
-            value = std::max (0.0, value + (s - retimeShape) * (target - startValue));
-            retimeShape = s;
-        }
-        else if (segmentCurve == 0.0f)
-        {
-            value += increment;
-        }
-        else
-        {
-            const double x = (double) (segmentLength - remaining + 1) * inverseLength;
-            value = startValue + (target - startValue) * shape (x, segmentCurve);
-        }
-
-        if (--remaining == 0)
-            advanceToNextStage();
+        retimeProgress = std::min (retimeProgress + inverseLength, 1.0);
+        const double s = shape (retimeProgress, segmentCurve);
+        value = std::max (0.0, value + (s - retimeShape) * (target - startValue));
+        retimeShape = s;
+    }
+    else if (segmentCurve == 0.0f)
+    {
+        value += increment;
+    }
+    else
+    {
+        const double x = (double) (segmentLength - remaining + 1) * inverseLength;
+        value = startValue + (target - startValue) * shape (x, segmentCurve);
     }
 
-    if (std::abs (value) < silenceThreshold)
-        value = 0.0;
-    return (float) value;
+    if (--remaining == 0)
+        advanceToNextStage();
 }
 
 void AmpEnvelope::retimeRelease() noexcept

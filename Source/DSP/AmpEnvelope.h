@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace vornith::dsp
@@ -47,7 +48,28 @@ public:
 
     void noteOn() noexcept;
     void noteOff() noexcept;
-    float getNextValue() noexcept;
+
+    /** The next sample's value. Inline because every voice calls it for two
+        to six envelopes per sample: a held level (sustain, idle) and the inner
+        samples of a straight segment take the short way; segment ends, curves
+        and retimed releases take the full step. */
+    float getNextValue() noexcept
+    {
+        if (remaining > 1 && segmentCurve == 0.0f && ! releaseRetimed)
+        {
+            if (stage == Stage::Release)
+                ++releaseElapsed;
+            value += increment;
+            --remaining;
+        }
+        else if (remaining != 0)
+        {
+            advanceSegment();
+        }
+        if (std::abs (value) < silenceThreshold)
+            value = 0.0;
+        return (float) value;
+    }
 
     void enterStage (Stage newStage) noexcept;
     void finishCurrentStage() noexcept;
@@ -73,6 +95,10 @@ public:
     bool isReleaseRetimed() const noexcept { return releaseRetimed; }
 
 private:
+    // Values this close to zero are zero, so long tails end in true silence.
+    static constexpr double silenceThreshold = (double) 1.0e-15f;
+
+    void advanceSegment() noexcept;
     void clearRuntime() noexcept;
     void beginSegment (double newTarget, std::uint32_t length, float curve) noexcept;
     std::uint32_t minimumLength (double distance, float curve) const noexcept;

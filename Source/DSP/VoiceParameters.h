@@ -114,5 +114,8 @@ struct ZedudeZ1Parameters
         filter2EnvSource = sources[1];
         filter3EnvSource = sources[2];
     }
+
+    /** Field by field; a record holding a NaN equals no record, itself included. */
+    bool operator== (const ZedudeZ1Parameters&) const = default;
 };
 } // namespace vornith::dsp

@@ -100,6 +100,7 @@ void ZedudeZ1Voice::reseedCopies() noexcept
 void ZedudeZ1Voice::reset (std::uint64_t newSeed) noexcept
 {
     noteActive = false;
+    appliedModulatedRecordValid = false;
     seed = newSeed;
     reseedCopies();
 

@@ -136,6 +136,14 @@ public:
     double tonalPhaseForTest (std::size_t copy, std::size_t row) const noexcept { return oscillators[copy % copyCount].phaseForTest (row); }
     const tembra_v2::Oscillator& oscillatorForTest (std::size_t copy) const noexcept { return oscillators[copy % copyCount]; }
     double filterTargetHzForTest (std::size_t path) const noexcept { return filterTargetHz[path % 3]; }
+    double ladderTargetHzForTest (std::size_t path) const noexcept
+    {
+        return ladders[path & 1][0].ladderEngine().targetParameters().cutoffHz;
+    }
+    double polivoksTargetHzForTest (std::size_t path) const noexcept
+    {
+        return polivoksFilters[path & 1][0].targetParameters().cutoffHz;
+    }
     double modeWeightForTest (std::size_t path) const noexcept { return modeCrossfade[path & 1].weight; }
     double modePositionForTest (std::size_t path) const noexcept { return modeCrossfade[path & 1].position; }
     double routeWeightForTest (std::size_t toFilter, std::size_t row) const noexcept
@@ -190,6 +198,18 @@ private:
 
     using PathInputs = std::array<double, 3>;
 
+    /** What a filter path's envelope-moved cutoff needs that changes only
+        with the parameters, kept so the per-sample step is one exp2 at most. */
+    struct EnvelopeCutoff
+    {
+        double cutoffHz = 1000.0;     // the path's cutoff, in range
+        double octavesAtFull = 0.0;   // the envelope amount as octaves at envelope 1
+        bool follows = false;         // a zero amount leaves the cutoff where it is
+
+        static EnvelopeCutoff forPath (double cutoffHz, double amount) noexcept;
+        double targetHz (float envelopeValue, double ceilingHz) const noexcept;
+    };
+
     /** The paths one oscillator row feeds, with its share of each. */
     struct RowRoute
     {
@@ -200,6 +220,9 @@ private:
     };
 
     // Preparation and parameter helpers (ZedudeZ1Voice.cpp, ZedudeZ1VoiceParameters.cpp).
+    /** True when `record` is the last modulated record applied and applying
+        it again could change nothing. */
+    bool modulatedRecordStillApplied (const ZedudeZ1Parameters& record) const noexcept;
     void reseedCopies() noexcept;
     void handOverFilterEnvelopes (const ZedudeZ1Parameters& p, std::array<bool, 6>& changed) noexcept;
     bool applyRowParameters (const ZedudeZ1Parameters& p, bool force) noexcept;
@@ -213,6 +236,14 @@ private:
     bool copyRowSilent (std::size_t copy, std::size_t row) const noexcept;
 
     // Per-sample control and mixing (ZedudeZ1VoiceRender.cpp).
+    /** True when nothing but the envelopes can move this voice's controls
+        until something from outside the render call changes it: no light-CPU
+        or steal fade, velocity ramp, glide, unison copy glide, route or model
+        cross-fade runs, and no model request waits. */
+    bool controlsAtRest() const noexcept;
+    /** Takes the control state at the start of a render call or stretch. */
+    void beginControlStretch (bool callStart) noexcept;
+    void advanceMovingControls() noexcept;
     bool prepareFrameForFilters (PathInputs& inputsLeft, PathInputs& inputsRight, double& amp) noexcept;
     bool prepareOscillatorFrame (float& ampEnvelope, float& filterEnvelope) noexcept;
     bool finishOscillatorFrame (const float* rowSamples, float ampEnvelope, float filterEnvelope,
@@ -222,7 +253,9 @@ private:
     void mixPathsAhead (std::size_t renderedCopies, std::size_t samples) noexcept;
     bool finishMixedFrame (float ampEnvelope, float filterEnvelope, double& amp) noexcept;
     void refreshRowRoutes() noexcept;
-    void updateFilterTargetsFromEnvelopes (float filterEnvelope) noexcept;
+    void refreshEnvelopeCutoffs() noexcept;
+    /** Follows the envelopes with the filter cutoffs; true when a cutoff moved. */
+    bool updateFilterTargetsFromEnvelopes (float filterEnvelope) noexcept;
     static double envelopeTargetBelow (double cutoffHz, double amount, float envelopeValue, double ceiling) noexcept;
     bool giveLadderTargets (std::size_t path, const tembra_v2::LadderParameters& target) noexcept;
     bool applyHeavyFilterParameters() noexcept;
@@ -342,7 +375,20 @@ private:
     std::array<bool, 4> envelopeAdvancing {};
     std::array<float, 3> lastFilterEnvelopeValue { -1.0f, -1.0f, -1.0f };
     std::array<double, 3> filterTargetHz { 1000.0, 1000.0, 1000.0 };
+    std::array<EnvelopeCutoff, 3> envelopeCutoffs {};
+    // Controls at rest for the current stretch (see controlsAtRest), and
+    // whether the filters must be handed their targets even if no cutoff
+    // moved: at each render call's start (anything may have changed since)
+    // and on every sample whose controls move.
+    bool controlsResting = false;
+    bool filterTargetsStale = true;
     ZedudeZ1Parameters parameters;
+    // The last record setModulatedParameters applied, as it was handed over,
+    // with the state that decides what applying it does.
+    ZedudeZ1Parameters appliedModulatedRecord;
+    bool appliedModulatedRecordValid = false;
+    bool appliedModulatedNoteActive = false;
+    bool appliedModulatedLightCpuMode = false;
 
     // Unison copies, [row][copy].
     std::array<std::array<double, copyCount>, rowCount> copyGain {};

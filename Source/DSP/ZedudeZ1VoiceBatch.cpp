@@ -512,7 +512,10 @@ void ZedudeZ1Voice::renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t 
     {
         const std::size_t stretch = std::min (rowsAheadCapacity, n - start);
         for (std::size_t v = 0; v < count; ++v)
+        {
+            voices[v].beginControlStretch (start == 0);
             voices[v].renderRowsAhead (scratch.renderedCopies[v], stretch);
+        }
         bool running = true;
         for (std::size_t i = 0; i < stretch && running; ++i)
             running = renderBatchSample (voices, count, lefts, rights, start + i, i, scratch);

@@ -99,10 +99,27 @@ void ZedudeZ1Voice::setParameters (const ZedudeZ1Parameters& p) noexcept
 
 void ZedudeZ1Voice::setModulatedParameters (const ZedudeZ1Parameters& p) noexcept
 {
+    // The processor hands every voice its record each block, mostly unchanged.
+    if (modulatedRecordStillApplied (p))
+        return;
     // The processor's record is already in range, so for it this is the level
     // cap alone; anything else (NaN, infinities, out-of-range counts and
     // indices) must still never reach a division or an array index.
     applyValidatedParameters (sanitizeParameters (p), false);
+    appliedModulatedRecord = p;
+    appliedModulatedRecordValid = true;
+    appliedModulatedNoteActive = noteActive;
+    appliedModulatedLightCpuMode = lightCpuMode;
+}
+
+bool ZedudeZ1Voice::modulatedRecordStillApplied (const ZedudeZ1Parameters& record) const noexcept
+{
+    // Applying a record again only re-does what it did, unless the voice
+    // started or ended its note, changed its CPU quality, or has a fade,
+    // glide or waiting filter model request that the application steps
+    // into. Any other application (or a reset) forgets the record.
+    return appliedModulatedRecordValid && appliedModulatedNoteActive == noteActive
+        && appliedModulatedLightCpuMode == lightCpuMode && controlsAtRest() && record == appliedModulatedRecord;
 }
 
 //==============================================================================
@@ -174,6 +191,7 @@ void ZedudeZ1Voice::resolveFilterModels (ZedudeZ1Parameters& p, const ZedudeZ1Pa
 
 void ZedudeZ1Voice::applyValidatedParameters (const ZedudeZ1Parameters& in, bool force) noexcept
 {
+    appliedModulatedRecordValid = false;
     ZedudeZ1Parameters p = in;
     std::array<bool, 6> envelopeChanged {};
     envelopeChanged[0] = force || ! (p.ampEnvelope == parameters.ampEnvelope);
@@ -192,8 +210,6 @@ void ZedudeZ1Voice::applyValidatedParameters (const ZedudeZ1Parameters& in, bool
         if (force || envelopeChanged[i + 2] || ! (*laterBlocks[i] == *storedBlocks[i]))
             envelopes[i + 2].setParameters (toAmpEnvelopeParameters (*laterBlocks[i]));
 
-    lastFilterEnvelopeValue = { -1.0f, -1.0f, -1.0f };
-
     const bool copyTargetsDirty = applyRowParameters (p, force);
 
     if (force || p.drift != parameters.drift)
@@ -208,6 +224,7 @@ void ZedudeZ1Voice::applyValidatedParameters (const ZedudeZ1Parameters& in, bool
 
     resolveFilterModels (p, parameters);
     parameters = p;
+    refreshEnvelopeCutoffs();
     refreshEnvelopeAdvancing();
     refreshRowRoutes();
 

@@ -17,6 +17,7 @@ void ZedudeZ1Voice::render (float* left, float* right, std::size_t n) noexcept
     if (left == nullptr || right == nullptr || ! prepared || n == 0 || n > maxBlockSize || ! noteActive)
         return;
 
+    beginControlStretch (true);
     for (std::size_t i = 0; i < n; ++i)
     {
         PathInputs inputsLeft {};
@@ -91,7 +92,31 @@ void ZedudeZ1Voice::advanceCopySmoothing() noexcept
     settleCopyTargetsIfArrived();
 }
 
-bool ZedudeZ1Voice::prepareOscillatorFrame (float& ampEnvelope, float& filterEnvelope) noexcept
+bool ZedudeZ1Voice::controlsAtRest() const noexcept
+{
+    if (requestedLightCpuMode != lightCpuMode || ! (lightCpuFadeGain >= 1.0) || stealPending || velocityRampLeft != 0
+        || routeCrossfadeActive || copyTargetsMoving || glideRunning())
+        return false;
+    for (const auto& fade : modeCrossfade)
+        if (fade.position != fade.target || fade.weight != fade.position)
+            return false;
+    // A Polivoks request waiting for both Polivoks shares to go is taken up
+    // by the per-sample step.
+    const bool polivoksRequested = parameters.filterModel != 0 || parameters.filter2Model != 0;
+    return ! polivoksRequested || modeCrossfade[0].position != 0.0 || modeCrossfade[1].position != 0.0;
+}
+
+void ZedudeZ1Voice::beginControlStretch (bool callStart) noexcept
+{
+    // Within a render call only the voice's own fades and glides change its
+    // controls, and once they have all finished they stay so until the next
+    // call; so the check is made once per stretch instead of every sample.
+    controlsResting = controlsAtRest();
+    if (callStart)
+        filterTargetsStale = true;
+}
+
+void ZedudeZ1Voice::advanceMovingControls() noexcept
 {
     advanceLightCpuFade();
     advanceStealFade();
@@ -103,6 +128,15 @@ bool ZedudeZ1Voice::prepareOscillatorFrame (float& ampEnvelope, float& filterEnv
     {
         advanceGlide();
         pushGlidedFrequency();
+    }
+}
+
+bool ZedudeZ1Voice::prepareOscillatorFrame (float& ampEnvelope, float& filterEnvelope) noexcept
+{
+    if (! controlsResting)
+    {
+        advanceMovingControls();
+        filterTargetsStale = true;
     }
 
     ampEnvelope = envelopes[0].getNextValue();
@@ -286,33 +320,58 @@ double ZedudeZ1Voice::filterEnvelopeTargetHz (double cutoff, double amount, floa
 
 double ZedudeZ1Voice::envelopeTargetBelow (double cutoff, double amount, float envelopeValue, double ceiling) noexcept
 {
-    cutoff = sanitise (cutoff, 20.0, 20000.0, 1000.0);
-    amount = sanitise (amount, -100.0, 100.0, 0.0);
-    if (amount != 0.0)
-    {
-        const double v = sanitise ((double) envelopeValue, 0.0, 1.0, 0.0);
-        cutoff *= std::exp2 (amount / 100.0 * 6.0 * v);
-    }
-    return std::clamp (cutoff, 20.0, std::max (ceiling, 20.0));
+    return EnvelopeCutoff::forPath (cutoff, amount).targetHz (envelopeValue, std::max (ceiling, 20.0));
 }
 
-void ZedudeZ1Voice::updateFilterTargetsFromEnvelopes (float filterEnvelope) noexcept
+ZedudeZ1Voice::EnvelopeCutoff ZedudeZ1Voice::EnvelopeCutoff::forPath (double cutoff, double amount) noexcept
+{
+    EnvelopeCutoff e;
+    e.cutoffHz = sanitise (cutoff, 20.0, 20000.0, 1000.0);
+    amount = sanitise (amount, -100.0, 100.0, 0.0);
+    e.follows = amount != 0.0;
+    e.octavesAtFull = amount / 100.0 * 6.0;
+    return e;
+}
+
+double ZedudeZ1Voice::EnvelopeCutoff::targetHz (float envelopeValue, double ceilingHz) const noexcept
+{
+    double hz = cutoffHz;
+    if (follows)
+        hz *= std::exp2 (octavesAtFull * sanitise ((double) envelopeValue, 0.0, 1.0, 0.0));
+    return std::clamp (hz, 20.0, ceilingHz);
+}
+
+void ZedudeZ1Voice::refreshEnvelopeCutoffs() noexcept
+{
+    const double amounts[3] { parameters.filterEnvAmount, parameters.filter2EnvAmount, parameters.filter3EnvAmount };
+    for (std::size_t p = 0; p < 3; ++p)
+        envelopeCutoffs[p] = EnvelopeCutoff::forPath (pathCutoff (p), amounts[p]);
+    lastFilterEnvelopeValue = { -1.0f, -1.0f, -1.0f };
+}
+
+bool ZedudeZ1Voice::updateFilterTargetsFromEnvelopes (float filterEnvelope) noexcept
 {
     // Path 2 is followed only while it runs, and so is path 1: a path that
     // starts running again meets a stale stored envelope value and recomputes,
-    // and every parameter change marks all of them stale.
+    // and every parameter change marks all of them stale. A path whose
+    // envelope amount is zero does not follow its envelope: its target is
+    // computed once, for the value 0.
+    const double ceiling = std::max (cutoffCeilingHz, 20.0);
+    bool moved = false;
     for (std::size_t p = 0; p < 3; ++p)
     {
         if (p > 0 && ! filterPathNeededFlags[p])
             continue;
-        const float v = pathEnvelopeValue (p, filterEnvelope);
+        const auto& cutoff = envelopeCutoffs[p];
+        const float v = cutoff.follows ? pathEnvelopeValue (p, filterEnvelope) : 0.0f;
         if (v == lastFilterEnvelopeValue[p])
             continue;
         lastFilterEnvelopeValue[p] = v;
-        const double amount = p == 0 ? parameters.filterEnvAmount
-                            : (p == 1 ? parameters.filter2EnvAmount : parameters.filter3EnvAmount);
-        filterTargetHz[p] = envelopeTargetBelow (pathCutoff (p), amount, v, cutoffCeilingHz);
+        const double hz = cutoff.targetHz (v, ceiling);
+        moved = moved || hz != filterTargetHz[p];
+        filterTargetHz[p] = hz;
     }
+    return moved;
 }
 
 bool ZedudeZ1Voice::giveLadderTargets (std::size_t path, const tembra_v2::LadderParameters& target) noexcept
@@ -363,7 +422,7 @@ bool ZedudeZ1Voice::finishOscillatorFrame (const float* rowSamples, float ampEnv
 
 bool ZedudeZ1Voice::finishMixedFrame (float ampEnvelope, float filterEnvelope, double& amp) noexcept
 {
-    updateFilterTargetsFromEnvelopes (filterEnvelope);
+    const bool cutoffMoved = updateFilterTargetsFromEnvelopes (filterEnvelope);
 
     amp = (double) velocity * (double) ampEnvelope * stealFadeGain;
     if (lightCpuFadeGain < 1.0)
@@ -371,11 +430,15 @@ bool ZedudeZ1Voice::finishMixedFrame (float ampEnvelope, float filterEnvelope, d
     if (lightCpuMode)
         return true;
 
+    // The filters already hold unmoved targets: handing them again changes nothing.
+    if (! cutoffMoved && ! filterTargetsStale)
+        return true;
     if (! applyHeavyFilterParameters())
     {
         stopVoice();
         return false;
     }
+    filterTargetsStale = false;
     return true;
 }
 
