@@ -1,6 +1,7 @@
 #include "DSP/TembraV2/Ladder.h"
 #include "DSP/TembraV2/LadderTanh.h"
 #include "DSP/TembraV2/VectorTanh.h"
+#include "LadderPlainModel.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 using vornith::dsp::tembra_v2::Ladder;
 using vornith::dsp::tembra_v2::VectorTanh;
+using quarmelo::test::LadderPlainModel;
 
 namespace
 {
@@ -230,4 +232,73 @@ TEST (LadderBatch, RefusesBadCallsWithoutProcessing)
     EXPECT_FALSE (Ladder::processStereoBatch (l, r, inL, inR, outL, outR, 9));
     EXPECT_FALSE (Ladder::processStereoBatch (nullptr, r, inL, inR, outL, outR, 1));
     EXPECT_TRUE (Ladder::processStereoBatch (l, r, inL, inR, outL, outR, 1));
+}
+
+// A voice hands both ladders of a pair the same moving cutoff on every sample.
+// While the input is mono the right ladder stays the left one's exact copy
+// (its cutoff target's logarithm not yet taken counts as the same target), and
+// once the inputs part each side goes on exactly as a ladder of its own would,
+// through the pair-by-pair path and the batch path alike.
+TEST (LadderBatch, PairsGivenTheSameMovingTargetsStayCopiesUntilTheirInputsPart)
+{
+    constexpr int pairs = 3;
+    constexpr int splitAt = 1500;
+    for (const bool batch : { false, true })
+    {
+        std::array<Ladder, pairs> lefts, rights;
+        std::vector<LadderPlainModel> leftModels, rightModels;
+        for (int i = 0; i < pairs; ++i)
+        {
+            const vornith::dsp::tembra_v2::LadderParameters start { 400.0 + 300.0 * i, 0.3 + 0.2 * i, 3.0 * i };
+            lefts[(std::size_t) i] = makeLadder (start.cutoffHz, start.resonance, start.driveDb);
+            rights[(std::size_t) i] = lefts[(std::size_t) i];
+            leftModels.emplace_back (rate, start);
+            rightModels.emplace_back (rate, start);
+        }
+        std::array<Ladder*, pairs> l {}, r {};
+        for (int i = 0; i < pairs; ++i)
+        {
+            l[(std::size_t) i] = &lefts[(std::size_t) i];
+            r[(std::size_t) i] = &rights[(std::size_t) i];
+        }
+
+        for (int n = 0; n < 3000; ++n)
+        {
+            std::array<double, pairs> inL {}, inR {}, outL {}, outR {};
+            for (int i = 0; i < pairs; ++i)
+            {
+                const auto u = (std::size_t) i;
+                // An envelope sweeping the cutoff, a step held on some samples.
+                const double cutoff = 300.0 + 250.0 * i + 4000.0 * std::exp (-0.002 * (n - n % 3));
+                const vornith::dsp::tembra_v2::LadderParameters targets { cutoff, 0.3 + 0.2 * i, 3.0 * i };
+                ASSERT_TRUE (lefts[u].setParameters (targets));
+                ASSERT_TRUE (rights[u].setParameters (targets));
+                leftModels[u].setTargets (targets);
+                rightModels[u].setTargets (targets);
+                inL[u] = signal (i, 0, n);
+                inR[u] = (i == 1 && n >= splitAt) ? signal (i, 1, n) : inL[u];
+            }
+
+            if (batch)
+            {
+                ASSERT_TRUE (Ladder::processStereoBatch (l.data(), r.data(), inL.data(), inR.data(), outL.data(),
+                                                         outR.data(), pairs));
+            }
+            else
+            {
+                for (std::size_t u = 0; u < pairs; ++u)
+                    ASSERT_TRUE (lefts[u].processStereoSample (rights[u], inL[u], inR[u], outL[u], outR[u]));
+            }
+
+            for (int i = 0; i < pairs; ++i)
+            {
+                const auto u = (std::size_t) i;
+                ASSERT_TRUE (sameBits (outL[u], leftModels[u].process (inL[u]))) << batch << " pair " << i << " n " << n;
+                ASSERT_TRUE (sameBits (outR[u], rightModels[u].process (inR[u]))) << batch << " pair " << i << " n " << n;
+                if (inL[u] == inR[u])
+                    ASSERT_TRUE (lefts[u].runtimeExactlyMatches (rights[u])) << batch << " pair " << i << " n " << n;
+            }
+        }
+        EXPECT_FALSE (lefts[1].runtimeExactlyMatches (rights[1])) << "the parted pair holds two states";
+    }
 }

@@ -1,9 +1,11 @@
 #include "DSP/TembraV2/Ladder.h"
 #include "FrequencyResponse.h"
+#include "LadderPlainModel.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using vornith::dsp::tembra_v2::Ladder;
@@ -237,4 +239,47 @@ TEST (Ladder, ParameterGlidesHaveNoStep)
         glide.processSample (0.0);
     EXPECT_NEAR (std::log (10000.0 / glide.currentCutoffHz()) / std::log (100.0), std::exp (-1.0), 0.01)
         << "5 ms in the log domain";
+}
+
+// Glides that have arrived, or stall a few ulps short, stop their work; that
+// must give the very samples that stepping them on every sample gives, through
+// jumps, a retarget mid-glide, one-ulp moves after a long rest, one target at a
+// time (each while the others rest), unchanged targets handed over again, and
+// the range's extremes.
+TEST (Ladder, GlidesAtRestGiveTheSameSamplesAsSteppingEverySample)
+{
+    struct Change
+    {
+        int at;
+        LadderParameters targets;
+    };
+    const Change changes[] = {
+        { 100, { 3000.0, 0.4, 6.0 } },
+        { 150, { 2990.0, 0.41, 6.5 } },
+        { 20000, { std::nextafter (2990.0, 1.0e9), 0.41, 6.5 } },
+        { 22000, { 2990.0, 0.41, 6.5 } },
+        { 24000, { 2990.0, 0.9, 6.5 } },
+        { 30000, { 2990.0, 0.9, -12.0 } },
+        { 30001, { 2990.0, 0.9, -12.0 } },
+        { 50000, { 1200.0, 0.9, -12.0 } },
+        { 60000, { Ladder::minimumCutoffHz, 1.0, Ladder::maximumInputDriveDb } },
+        { 62000, { Ladder::cutoffCeiling (rate), 0.0, Ladder::minimumInputDriveDb } },
+    };
+    auto ladder = makeLadder (500.0, 0.2, 0.0);
+    LadderPlainModel model (rate, { 500.0, 0.2, 0.0 });
+    std::size_t next = 0;
+    for (int n = 0; n < 66000; ++n)
+    {
+        if (next < std::size (changes) && changes[next].at == n)
+        {
+            ASSERT_TRUE (ladder.setParameters (changes[next].targets));
+            model.setTargets (changes[next].targets);
+            ++next;
+        }
+        const double x = 0.7 * std::sin (0.011 * n) + 0.25 * std::sin (0.3 * n);
+        const double expected = model.process (x);
+        const double actual = ladder.processSample (x);
+        ASSERT_EQ (std::memcmp (&actual, &expected, sizeof actual), 0) << "sample " << n;
+    }
+    EXPECT_TRUE (ladder.healthy());
 }
