@@ -142,107 +142,162 @@ inline double advanceIntegratorAlone (double integrator, double rate, double per
 }
 } // namespace
 
-// Lanes never meet, so each vector of four runs the whole step in registers;
-// a lane's arithmetic is exactly that of a filter rendered alone. Lanes past
-// the batch's count hold zeros (silent, no rails) and are dropped.
-QUARMELO_VECTOR_CLONES
-void Filter::runCoreStep (CoreLanes& c, const double* u, double* lowPass, double* bandPass) noexcept
+namespace
 {
-    // One lane on its own, with the library tanh wherever an argument leaves
-    // the polynomial's range; the vectors below hand such lanes over to it.
-    const auto stepAlone = [&c, u, lowPass, bandPass] (std::size_t i) noexcept
-    {
-        const double pos = c.positiveLevel[i], neg = c.negativeLevel[i];
-        const double stagePos = c.stagePositive[i], stageNeg = c.stageNegative[i];
-        double e = c.bandPassCache[i];
-        double d = c.lowPassCache[i];
-        if (c.nonlinear[i] != 0.0)
-        {
-            e = asymmetricSoftClip (crossoverStep (c.integrator1[i], c.residualAmount1[i], c.residual1[i],
-                                                   c.crossoverThreshold[i], c.crossoverCoefficient[i]), pos, neg);
-            d = asymmetricSoftClip (crossoverStep (c.integrator2[i], c.residualAmount2[i], c.residual2[i],
-                                                   c.crossoverThreshold[i], c.crossoverCoefficient[i]), pos, neg);
-        }
-        const double damping = c.dampingBase[i] + c.dampingLevel[i] * std::min (std::abs (u[i]), 1.0);
-        const double highPass = asymmetricSoftClip (u[i] - d - damping * e, stagePos, stageNeg);
-        const double rate1 = smoothAsymmetricRateLimit ((highPass - c.integrator1[i] / c.leak[i]) * c.omega1[i],
-                                                        c.slew1Up[i], c.slew1Down[i]);
-        c.integrator1[i] = advanceIntegratorAlone (c.integrator1[i], rate1, c.period[i], c.positiveRail[i], c.negativeRail[i]);
-        const double band = asymmetricSoftClip (c.integrator1[i] + c.residualAmount1[i] * c.residual1[i], pos, neg);
-        c.bandPassCache[i] = bandPass[i] = flushSubnormal (band);
-        const double fed = asymmetricSoftClip (band, stagePos, stageNeg);
-        const double rate2 = smoothAsymmetricRateLimit ((fed - c.integrator2[i] / c.leak[i]) * c.omega2[i],
-                                                        c.slew2Up[i], c.slew2Down[i]);
-        c.integrator2[i] = advanceIntegratorAlone (c.integrator2[i], rate2, c.period[i], c.positiveRail[i], c.negativeRail[i]);
-        const double low = asymmetricSoftClip (c.integrator2[i] + c.residualAmount2[i] * c.residual2[i], pos, neg);
-        c.lowPassCache[i] = lowPass[i] = flushSubnormal (low);
-    };
+/** One lane's circuit state, four lanes at a time. */
+struct GroupState
+{
+    Doubles4 integrator1, integrator2, residual1, residual2, bandPassCache, lowPassCache;
+};
 
+/** The constants of four lanes that one step reads. */
+struct GroupConstants
+{
+    Doubles4 positive, negative, stagePositive, stageNegative, positiveRail, negativeRail;
+    Doubles4 period, leak, amount1, amount2, threshold, coefficient;
+    Doubles4 omega1, omega2, slew1Up, slew1Down, slew2Up, slew2Down, dampingBase, dampingLevel;
+    Mask4 nonlinear;
+};
+} // namespace
+
+/** Reads and writes the lane-by-lane layout four lanes at a time. */
+struct Filter::CoreGroup
+{
+    [[gnu::always_inline]] static GroupConstants constants (const CoreLanes& c, std::size_t i) noexcept
+    {
+        return { load (c.positiveLevel + i), load (c.negativeLevel + i), load (c.stagePositive + i),
+                 load (c.stageNegative + i), load (c.positiveRail + i), load (c.negativeRail + i),
+                 load (c.period + i), load (c.leak + i), load (c.residualAmount1 + i), load (c.residualAmount2 + i),
+                 load (c.crossoverThreshold + i), load (c.crossoverCoefficient + i), load (c.omega1 + i),
+                 load (c.omega2 + i), load (c.slew1Up + i), load (c.slew1Down + i), load (c.slew2Up + i),
+                 load (c.slew2Down + i), load (c.dampingBase + i), load (c.dampingLevel + i),
+                 load (c.nonlinear + i) != 0.0 };
+    }
+
+    [[gnu::always_inline]] static GroupState state (const CoreLanes& c, std::size_t i) noexcept
+    {
+        return { load (c.integrator1 + i), load (c.integrator2 + i), load (c.residual1 + i),
+                 load (c.residual2 + i), load (c.bandPassCache + i), load (c.lowPassCache + i) };
+    }
+
+    [[gnu::always_inline]] static void store (CoreLanes& c, std::size_t i, const GroupState& s) noexcept
+    {
+        lanes::store (c.integrator1 + i, s.integrator1);
+        lanes::store (c.integrator2 + i, s.integrator2);
+        lanes::store (c.residual1 + i, s.residual1);
+        lanes::store (c.residual2 + i, s.residual2);
+        lanes::store (c.bandPassCache + i, s.bandPassCache);
+        lanes::store (c.lowPassCache + i, s.lowPassCache);
+    }
+};
+
+namespace
+{
+/** The integrator step of four lanes through the polynomial soft clips: the
+    returned state is exact for every lane not marked in `wide`. */
+[[gnu::always_inline]] inline GroupState stepGroup (const GroupConstants& k, GroupState s, Doubles4 input,
+                                                    Mask4& wide) noexcept
+{
+    // Op-amp outputs at the start of the step; a lane without crossover
+    // residual reuses those it cached at the end of the last step (and four
+    // such lanes skip the residual's step altogether).
+    Doubles4 e = s.bandPassCache;
+    Doubles4 d = s.lowPassCache;
+    if (any (k.nonlinear))
+    {
+        const Doubles4 e1 = softClip (crossover (s.integrator1, k.amount1, s.residual1, k.threshold, k.coefficient, k.nonlinear), k.positive, k.negative, wide);
+        const Doubles4 d1 = softClip (crossover (s.integrator2, k.amount2, s.residual2, k.threshold, k.coefficient, k.nonlinear), k.positive, k.negative, wide);
+        // A linear lane's clips above are never used, so they call for no tanh.
+        wide &= k.nonlinear;
+        e = k.nonlinear ? e1 : e;
+        d = k.nonlinear ? d1 : d;
+    }
+
+    // High-pass node into integrator 1.
+    const Doubles4 level = magnitude (input);
+    const Doubles4 damping = k.dampingBase + k.dampingLevel * (1.0 < level ? splat (1.0) : level);
+    const Doubles4 highPass = softClip (input - d - damping * e, k.stagePositive, k.stageNegative, wide);
+    const Doubles4 rate1 = softClip ((highPass - s.integrator1 / k.leak) * k.omega1, k.slew1Up, k.slew1Down, wide);
+    s.integrator1 = advanceIntegrator (s.integrator1, rate1, k.period, k.positiveRail, k.negativeRail);
+
+    // Band-pass output, fed on to integrator 2.
+    const Doubles4 band = softClip (s.integrator1 + k.amount1 * s.residual1, k.positive, k.negative, wide);
+    s.bandPassCache = flush (band);
+    const Doubles4 fed = softClip (band, k.stagePositive, k.stageNegative, wide);
+    const Doubles4 rate2 = softClip ((fed - s.integrator2 / k.leak) * k.omega2, k.slew2Up, k.slew2Down, wide);
+    s.integrator2 = advanceIntegrator (s.integrator2, rate2, k.period, k.positiveRail, k.negativeRail);
+
+    // Low-pass output.
+    s.lowPassCache = flush (softClip (s.integrator2 + k.amount2 * s.residual2, k.positive, k.negative, wide));
+    return s;
+}
+} // namespace
+
+// Lanes never meet, so four lanes at a time run every internal step of the
+// host sample with their constants and state in registers; a lane's arithmetic
+// is exactly that of a filter rendered alone. Lanes past the batch's count
+// hold zeros (silent, no rails) and are dropped.
+QUARMELO_VECTOR_CLONES
+void Filter::runCoreSteps (CoreLanes& c, int factor, const double (*u)[maximumLanes], double (*lowPass)[maximumLanes],
+                           double (*bandPass)[maximumLanes]) noexcept
+{
     for (std::size_t i = 0; i < c.count; i += 4)
     {
-        const Doubles4 positive = load (c.positiveLevel + i), negative = load (c.negativeLevel + i);
-        const Doubles4 stagePositive = load (c.stagePositive + i), stageNegative = load (c.stageNegative + i);
-        const Doubles4 positiveRail = load (c.positiveRail + i), negativeRail = load (c.negativeRail + i);
-        const Doubles4 period = load (c.period + i), leak = load (c.leak + i);
-        const Doubles4 amount1 = load (c.residualAmount1 + i), amount2 = load (c.residualAmount2 + i);
-        const Doubles4 threshold = load (c.crossoverThreshold + i), coefficient = load (c.crossoverCoefficient + i);
-        const Mask4 nonlinear = load (c.nonlinear + i) != 0.0;
-        Doubles4 integrator1 = load (c.integrator1 + i), integrator2 = load (c.integrator2 + i);
-        Doubles4 residual1 = load (c.residual1 + i), residual2 = load (c.residual2 + i);
-        const Doubles4 input = load (u + i);
-        Mask4 wide {};
-
-        // Op-amp outputs at the start of the step; a lane without crossover
-        // residual reuses those it cached at the end of the last step (and
-        // four such lanes skip the residual's step altogether).
-        Doubles4 e = load (c.bandPassCache + i);
-        Doubles4 d = load (c.lowPassCache + i);
-        if (any (nonlinear))
+        const GroupConstants constants = CoreGroup::constants (c, i);
+        GroupState state = CoreGroup::state (c, i);
+        for (int j = 0; j < factor; ++j)
         {
-            const Doubles4 e1 = softClip (crossover (integrator1, amount1, residual1, threshold, coefficient, nonlinear), positive, negative, wide);
-            const Doubles4 d1 = softClip (crossover (integrator2, amount2, residual2, threshold, coefficient, nonlinear), positive, negative, wide);
-            // A linear lane's clips above are never used, so they call for no tanh.
-            wide &= nonlinear;
-            e = nonlinear ? e1 : e;
-            d = nonlinear ? d1 : d;
-        }
-
-        // High-pass node into integrator 1.
-        const Doubles4 level = magnitude (input);
-        const Doubles4 damping = load (c.dampingBase + i) + load (c.dampingLevel + i) * (1.0 < level ? splat (1.0) : level);
-        const Doubles4 highPass = softClip (input - d - damping * e, stagePositive, stageNegative, wide);
-        const Doubles4 rate1 = softClip ((highPass - integrator1 / leak) * load (c.omega1 + i), load (c.slew1Up + i), load (c.slew1Down + i), wide);
-        integrator1 = advanceIntegrator (integrator1, rate1, period, positiveRail, negativeRail);
-
-        // Band-pass output, fed on to integrator 2.
-        const Doubles4 band = softClip (integrator1 + amount1 * residual1, positive, negative, wide);
-        const Doubles4 bandFlushed = flush (band);
-        const Doubles4 fed = softClip (band, stagePositive, stageNegative, wide);
-        const Doubles4 rate2 = softClip ((fed - integrator2 / leak) * load (c.omega2 + i), load (c.slew2Up + i), load (c.slew2Down + i), wide);
-        integrator2 = advanceIntegrator (integrator2, rate2, period, positiveRail, negativeRail);
-
-        // Low-pass output.
-        const Doubles4 lowFlushed = flush (softClip (integrator2 + amount2 * residual2, positive, negative, wide));
-
-        // A lane that met a larger argument keeps the state it started with
-        // and then runs on its own; the others' results are already exact.
-        const auto keep = [wide] (double* lanes, Doubles4 moved) noexcept
-        {
-            store (lanes, wide ? load (lanes) : moved);
-        };
-        keep (c.integrator1 + i, integrator1);
-        keep (c.integrator2 + i, integrator2);
-        keep (c.residual1 + i, residual1);
-        keep (c.residual2 + i, residual2);
-        keep (c.bandPassCache + i, bandFlushed);
-        keep (c.lowPassCache + i, lowFlushed);
-        store (bandPass + i, bandFlushed);
-        store (lowPass + i, lowFlushed);
-        if (any (wide))
+            Mask4 wide {};
+            const GroupState next = stepGroup (constants, state, load (u[j] + i), wide);
+            store (bandPass[j] + i, next.bandPassCache);
+            store (lowPass[j] + i, next.lowPassCache);
+            if (! any (wide))
+            {
+                state = next;
+                continue;
+            }
+            // A lane that met a larger argument keeps the state it started
+            // with and runs this step on its own with the library tanh; the
+            // others' results are already exact.
+            state = { wide ? state.integrator1 : next.integrator1, wide ? state.integrator2 : next.integrator2,
+                      wide ? state.residual1 : next.residual1, wide ? state.residual2 : next.residual2,
+                      wide ? state.bandPassCache : next.bandPassCache, wide ? state.lowPassCache : next.lowPassCache };
+            CoreGroup::store (c, i, state);
             for (std::size_t k = i; k < i + 4 && k < c.count; ++k)
                 if (wide[k - i] != 0)
-                    stepAlone (k);
+                    stepLaneAlone (c, k, u[j][k], lowPass[j][k], bandPass[j][k]);
+            state = CoreGroup::state (c, i);
+        }
+        CoreGroup::store (c, i, state);
     }
+}
+
+void Filter::stepLaneAlone (CoreLanes& c, std::size_t i, double u, double& lowPass, double& bandPass) noexcept
+{
+    const double pos = c.positiveLevel[i], neg = c.negativeLevel[i];
+    const double stagePos = c.stagePositive[i], stageNeg = c.stageNegative[i];
+    double e = c.bandPassCache[i];
+    double d = c.lowPassCache[i];
+    if (c.nonlinear[i] != 0.0)
+    {
+        e = asymmetricSoftClip (crossoverStep (c.integrator1[i], c.residualAmount1[i], c.residual1[i],
+                                               c.crossoverThreshold[i], c.crossoverCoefficient[i]), pos, neg);
+        d = asymmetricSoftClip (crossoverStep (c.integrator2[i], c.residualAmount2[i], c.residual2[i],
+                                               c.crossoverThreshold[i], c.crossoverCoefficient[i]), pos, neg);
+    }
+    const double damping = c.dampingBase[i] + c.dampingLevel[i] * std::min (std::abs (u), 1.0);
+    const double highPass = asymmetricSoftClip (u - d - damping * e, stagePos, stageNeg);
+    const double rate1 = smoothAsymmetricRateLimit ((highPass - c.integrator1[i] / c.leak[i]) * c.omega1[i],
+                                                    c.slew1Up[i], c.slew1Down[i]);
+    c.integrator1[i] = advanceIntegratorAlone (c.integrator1[i], rate1, c.period[i], c.positiveRail[i], c.negativeRail[i]);
+    const double band = asymmetricSoftClip (c.integrator1[i] + c.residualAmount1[i] * c.residual1[i], pos, neg);
+    c.bandPassCache[i] = bandPass = flushSubnormal (band);
+    const double fed = asymmetricSoftClip (band, stagePos, stageNeg);
+    const double rate2 = smoothAsymmetricRateLimit ((fed - c.integrator2[i] / c.leak[i]) * c.omega2[i],
+                                                    c.slew2Up[i], c.slew2Down[i]);
+    c.integrator2[i] = advanceIntegratorAlone (c.integrator2[i], rate2, c.period[i], c.positiveRail[i], c.negativeRail[i]);
+    const double low = asymmetricSoftClip (c.integrator2[i] + c.residualAmount2[i] * c.residual2[i], pos, neg);
+    c.lowPassCache[i] = lowPass = flushSubnormal (low);
 }
 
 // The driven input's soft limit, four lanes at a time; lanes with input noise
@@ -250,7 +305,7 @@ void Filter::runCoreStep (CoreLanes& c, const double* u, double* lowPass, double
 // lane by lane.
 QUARMELO_VECTOR_CLONES
 void Filter::shapeInternalInputs (Filter* const* filters, std::size_t count, int factor,
-                                  double (*internal)[maximumRateFactor]) noexcept
+                                  double (*internal)[maximumLanes]) noexcept
 {
     bool anyNoise = false;
     for (std::size_t i = 0; i < count; ++i)
@@ -259,11 +314,11 @@ void Filter::shapeInternalInputs (Filter* const* filters, std::size_t count, int
     {
         for (int j = 0; j < factor; ++j)
             for (std::size_t i = 0; i < count; ++i)
-                internal[i][j] = filters[i]->shapeInternalInput (internal[i][j]);
+                internal[j][i] = filters[i]->shapeInternalInput (internal[j][i]);
         return;
     }
 
-    // Spare lanes shape zeros and are dropped.
+    // Spare lanes shape zeros (and stay zero).
     alignas (32) double gain[maximumLanes] {}, drive[maximumLanes] {}, scale[maximumLanes];
     for (std::size_t i = 0; i < maximumLanes; ++i)
     {
@@ -279,9 +334,7 @@ void Filter::shapeInternalInputs (Filter* const* filters, std::size_t count, int
         const Doubles4 g = load (gain + i), d = load (drive + i), limit = load (scale + i);
         for (int j = 0; j < factor; ++j)
         {
-            Doubles4 u {};
-            for (std::size_t k = 0; k < 4 && i + k < count; ++k)
-                u[k] = internal[i + k][j];
+            const Doubles4 u = load (internal[j] + i);
             const Doubles4 t = u * g * d / limit;
             Doubles4 shaped = limit * tanhPolynomial (t);
             const Mask4 wide = (t > 0.125) | (t < -0.125);
@@ -289,8 +342,7 @@ void Filter::shapeInternalInputs (Filter* const* filters, std::size_t count, int
                 for (int k = 0; k < 4; ++k)
                     if (wide[k] != 0)
                         shaped[k] = limit[k] * std::tanh (t[k]);
-            for (std::size_t k = 0; k < 4 && i + k < count; ++k)
-                internal[i + k][j] = shaped[k];
+            store (internal[j] + i, shaped);
         }
     }
 }

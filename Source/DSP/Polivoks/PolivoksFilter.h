@@ -114,16 +114,23 @@ private:
     static double crossoverStep (double x, double amount, double& state, double threshold, double coefficient) noexcept;
     double shapeInternalInput (double u) noexcept;
     /** shapeInternalInput on the internal samples of `count` lanes,
-        internal[lane][j] for j < factor, several lanes at a time. */
+        internal[j][lane] for j < factor, several lanes at a time. */
     static void shapeInternalInputs (Filter* const* filters, std::size_t count, int factor,
-                                     double (*internal)[maximumRateFactor]) noexcept;
+                                     double (*internal)[maximumLanes]) noexcept;
 
     /** The circuit state and constants of up to 16 filters laid out lane by lane,
         so each stage of the integrator step is one loop over independent lanes. */
     struct CoreLanes;
     void loadCore (CoreLanes& lanes, std::size_t lane) const noexcept;
     void storeCore (const CoreLanes& lanes, std::size_t lane) noexcept;
-    static void runCoreStep (CoreLanes& lanes, const double* input, double* lowPass, double* bandPass) noexcept;
+    struct CoreGroup;
+    /** The `factor` internal steps of one host sample on every lane; each
+        array holds one row of lanes per internal step. */
+    static void runCoreSteps (CoreLanes& lanes, int factor, const double (*input)[maximumLanes],
+                              double (*lowPass)[maximumLanes], double (*bandPass)[maximumLanes]) noexcept;
+    /** One internal step of one lane, with the library tanh where needed. */
+    static void stepLaneAlone (CoreLanes& lanes, std::size_t lane, double input, double& lowPass,
+                               double& bandPass) noexcept;
     bool finishHostSample (const double* lowPass, const double* bandPass, double& output) noexcept;
     template <int factor>
     Outputs decimateAtFactor (const double* lowPass, const double* bandPass, bool bandPassHeard) noexcept;

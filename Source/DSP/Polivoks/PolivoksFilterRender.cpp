@@ -186,42 +186,46 @@ bool Filter::renderSameRate (Filter* const* filters, const double* inputs, doubl
         previousStart = start;
     }
 
+    // Internal samples one row of lanes per internal step, as the core reads
+    // them four lanes at a time; lanes past the count up to a whole vector are zero.
     const int factor = filters[0]->rateFactor;
-    double internal[maximumLanes][maximumRateFactor];
-    double lowPass[maximumLanes][maximumRateFactor];
-    double bandPass[maximumLanes][maximumRateFactor];
-
+    alignas (32) double internal[maximumRateFactor][maximumLanes];
+    alignas (32) double lowPass[maximumRateFactor][maximumLanes];
+    alignas (32) double bandPass[maximumRateFactor][maximumLanes];
     for (std::size_t i = 0; i < count; ++i)
     {
         Filter& lane = *filters[i];
         const double x = std::clamp (inputs[i], -lane.inputFloor / lane.driveGain, lane.inputCeiling / lane.driveGain);
-        lane.interpolateHostSample (flushSubnormal (x), internal[i]);
+        double samples[maximumRateFactor];
+        lane.interpolateHostSample (flushSubnormal (x), samples);
+        for (int j = 0; j < factor; ++j)
+            internal[j][i] = samples[j];
     }
+    for (std::size_t i = count; i % 4 != 0; ++i)
+        for (int j = 0; j < factor; ++j)
+            internal[j][i] = 0.0;
     shapeInternalInputs (filters, count, factor, internal);
 
-    // Lanes past the count stay zero: the core step runs whole vectors of four.
-    CoreLanes core {};
+    CoreLanes core;
     core.count = count;
+    core.clearSpareLanes();
     for (std::size_t i = 0; i < count; ++i)
         filters[i]->loadCore (core, i);
-    double input[maximumLanes] {}, low[maximumLanes], band[maximumLanes];
-    for (int j = 0; j < factor; ++j)
-    {
-        for (std::size_t i = 0; i < count; ++i)
-            input[i] = internal[i][j];
-        runCoreStep (core, input, low, band);
-        for (std::size_t i = 0; i < count; ++i)
-        {
-            lowPass[i][j] = low[i];
-            bandPass[i][j] = band[i];
-        }
-    }
+    runCoreSteps (core, factor, internal, lowPass, bandPass);
     for (std::size_t i = 0; i < count; ++i)
         filters[i]->storeCore (core, i);
 
     bool allHealthy = true;
     for (std::size_t i = 0; i < count; ++i)
-        allHealthy = filters[i]->finishHostSample (lowPass[i], bandPass[i], outputs[i]) && allHealthy;
+    {
+        double low[maximumRateFactor], band[maximumRateFactor];
+        for (int j = 0; j < factor; ++j)
+        {
+            low[j] = lowPass[j][i];
+            band[j] = bandPass[j][i];
+        }
+        allHealthy = filters[i]->finishHostSample (low, band, outputs[i]) && allHealthy;
+    }
     return allHealthy;
 }
 
