@@ -118,7 +118,17 @@ private:
     std::size_t readSettledRun (std::size_t n, float* feedback, float* mix, float* enable, float* wetL,
                                 float* wetR) noexcept;
     void updateLagrangeWeights (double x) noexcept;
+    /** Where each of the next `n` samples (at most the longest run) reads at the settled
+        delay; the arrays are filled up to the next multiple of four. */
+    void locateSettledReads (std::size_t n, double* fractions, std::int32_t* firsts) const noexcept;
     void writeFrame (float writeL, float writeR) noexcept;
+    /** `writeFrame` for each of `n` frames in turn. */
+    void writeFrames (const float* writesL, const float* writesR, std::size_t n) noexcept;
+    /** The end of `processRun` while the delay is on, four samples at a time: writes the
+        repeats back and mixes the output up to the first group holding a non-finite
+        repeat or write, and returns how many samples it finished. */
+    std::size_t finishInFours (float* left, float* right, std::size_t n, const float* feedback, const float* mix,
+                               const float* enable, const float* wetL, const float* wetR) noexcept;
     static void mixOutput (float inL, float inR, float wetL, float wetR, float mix, float enable, float& left,
                            float& right) noexcept;
     bool detectSilence (float wetL, float wetR, float enable, double longestDelay) noexcept;

@@ -7,13 +7,59 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <xmmintrin.h>
 
 namespace vornith::dsp
 {
 namespace
 {
+using Double4 = double __attribute__ ((vector_size (32)));
+using Float4 = float __attribute__ ((vector_size (16)));
+using Int4 = std::int32_t __attribute__ ((vector_size (16)));
+
 bool finitePair (float left, float right) noexcept { return std::isfinite (left) && std::isfinite (right); }
 } // namespace
+
+// The read positions of `readSettledRun`, four samples at a time: each lane takes the
+// steps the one-sample read takes. A group whose positions need more than one turn of
+// the ring to land in it (a delay past the capacity) is placed one sample at a time.
+QUARMELO_VECTOR_CLONES
+void StereoDelayDSP::locateSettledReads (std::size_t n, double* fractions, std::int32_t* firsts) const noexcept
+{
+    const double delay = settledDelay, cap = (double) capacity;
+    const auto size = (std::int32_t) capacity;
+    const auto locateOne = [&] (std::size_t writePosition, std::size_t i) noexcept
+    {
+        double position = (double) writePosition - delay;
+        while (position < 0.0)
+            position += cap;
+        while (position >= cap)
+            position -= cap;
+        const double floorPosition = (double) (std::int64_t) position;
+        const auto k = (std::size_t) floorPosition;
+        fractions[i] = position - floorPosition + 2.0;
+        firsts[i] = (std::int32_t) (k >= 2 ? k - 2 : k + capacity - 2);
+    };
+    for (std::size_t i = 0; i < n; i += 4)
+    {
+        Int4 writes = Int4 { 0, 1, 2, 3 } + (std::int32_t) ((writeIndex + i) % capacity);
+        writes = writes >= size ? writes - size : writes;
+        Double4 position = __builtin_convertvector (writes, Double4) - delay;
+        position = position < 0.0 ? position + cap : position;
+        const auto outside = position < 0.0 || position >= cap;
+        if (outside[0] || outside[1] || outside[2] || outside[3])
+        {
+            for (std::size_t lane = 0; lane < 4; ++lane)
+                locateOne ((std::size_t) writes[lane], i + lane);
+            continue;
+        }
+        const Int4 k = __builtin_convertvector (position, Int4);
+        const Double4 fraction = position - __builtin_convertvector (k, Double4) + 2.0;
+        const Int4 first = k >= 2 ? k - 2 : k + size - 2;
+        std::memcpy (fractions + i, &fraction, sizeof (fraction));
+        std::memcpy (firsts + i, &first, sizeof (first));
+    }
+}
 
 bool StereoDelayDSP::detectSilence (float wetL, float wetR, float enable, double longestDelay) noexcept
 {
@@ -108,10 +154,8 @@ QUARMELO_VECTOR_CLONES
 std::size_t StereoDelayDSP::readSettledRun (std::size_t n, float* feedback, float* mix, float* enable, float* wetL,
                                             float* wetR) noexcept
 {
-    using Double2 = double __attribute__ ((vector_size (16)));
-    using Float2 = float __attribute__ ((vector_size (8)));
     // Without a transition every sample reads at the settled delay (stepping the time
-    // state changes nothing). Two neighbouring samples that read at the same fraction
+    // state changes nothing). Four neighbouring samples that read at the same fraction
     // use the same weights on taps one cell apart, so they are summed side by side, each
     // still taking the six taps in order.
     if (feedbackSmoother.remaining == 0 && mixSmoother.remaining == 0 && enableSmoother.remaining == 0)
@@ -128,55 +172,67 @@ std::size_t StereoDelayDSP::readSettledRun (std::size_t n, float* feedback, floa
             enable[i] = enableSmoother.next();
         }
 
-    const double delay = settledDelay, cap = (double) capacity;
-    const auto locate = [&] (std::size_t writePosition, std::size_t& first, double& x) noexcept
-    {
-        double position = (double) writePosition - delay;
-        while (position < 0.0)
-            position += cap;
-        while (position >= cap)
-            position -= cap;
-        const double floorPosition = (double) (std::int64_t) position;
-        const auto k = (std::size_t) floorPosition;
-        x = position - floorPosition + 2.0;
-        first = k >= 2 ? k - 2 : k + capacity - 2;
-    };
-    const auto finish = [] (double sum) noexcept { return suppressDenormal ((float) sum); };
+    // Where each sample reads: its first tap and the fraction its weights belong to. The
+    // fraction is the same for every sample unless subtracting the delay from the write
+    // position rounds differently at some positions, so it is found for each.
+    alignas (32) double fractions[longestRun];
+    alignas (16) std::int32_t firsts[longestRun];
+    locateSettledReads (n, fractions, firsts);
 
-    std::size_t writePosition = writeIndex;
+    const auto finish = [] (double sum) noexcept { return suppressDenormal ((float) sum); };
+    const Int4 steps { 0, 1, 2, 3 };
+    const auto fourInStep = [&] (std::size_t i) noexcept
+    {
+        if (i + 4 > n || (std::size_t) firsts[i] + 9 > capacity)
+            return false;
+        Double4 x;
+        Int4 first;
+        std::memcpy (&x, fractions + i, sizeof (x));
+        std::memcpy (&first, firsts + i, sizeof (first));
+        const auto sameFraction = x == fractions[i];
+        const auto nextCells = first == firsts[i] + steps;
+        return sameFraction[0] && sameFraction[1] && sameFraction[2] && sameFraction[3]
+               && nextCells[0] && nextCells[1] && nextCells[2] && nextCells[3];
+    };
+
     for (std::size_t i = 0; i < n;)
     {
-        std::size_t first = 0, firstNext = 0;
-        double x = 0.0, xNext = -1.0;
-        locate (writePosition, first, x);
-        const std::size_t nextWrite = writePosition + 1 == capacity ? 0 : writePosition + 1;
-        if (i + 1 < n)
-            locate (nextWrite, firstNext, xNext);
-        if (x != lagrangeX)
-            updateLagrangeWeights (x);
+        const auto first = (std::size_t) firsts[i];
+        if (fractions[i] != lagrangeX)
+            updateLagrangeWeights (fractions[i]);
 
-        if (i + 1 < n && xNext == x && firstNext == first + 1 && first + 7 <= capacity)
+        if (fourInStep (i))
         {
-            Double2 sumLeft { 0.0, 0.0 }, sumRight { 0.0, 0.0 };
+            Double4 sumLeft {}, sumRight {};
             for (std::size_t tap = 0; tap < 6; ++tap)
             {
-                const Double2 w { lagrangeWeights[tap], lagrangeWeights[tap] };
-                Float2 l, r;
+                const double weight = lagrangeWeights[tap];
+                const Double4 w { weight, weight, weight, weight };
+                Float4 l, r;
                 std::memcpy (&l, leftLine.data() + first + tap, sizeof (l));
                 std::memcpy (&r, rightLine.data() + first + tap, sizeof (r));
-                sumLeft += w * __builtin_convertvector (l, Double2);
-                sumRight += w * __builtin_convertvector (r, Double2);
+                sumLeft += w * __builtin_convertvector (l, Double4);
+                sumRight += w * __builtin_convertvector (r, Double4);
             }
-            for (std::size_t lane = 0; lane < 2; ++lane)
+            const auto finite = (sumLeft < 0.0 ? -sumLeft : sumLeft) <= DBL_MAX && (sumRight < 0.0 ? -sumRight : sumRight) <= DBL_MAX;
+            if (finite[0] && finite[1] && finite[2] && finite[3])
+            {
+                // `finish` four lanes at a time: the same rounding to float, then the same flush.
+                const auto flush = [] (Float4 v) noexcept { return (v < 1.0e-20f && v > -1.0e-20f) ? Float4 {} : v; };
+                const Float4 outLeft = flush (__builtin_convertvector (sumLeft, Float4));
+                const Float4 outRight = flush (__builtin_convertvector (sumRight, Float4));
+                std::memcpy (wetL + i, &outLeft, sizeof (outLeft));
+                std::memcpy (wetR + i, &outRight, sizeof (outRight));
+                i += 4;
+                continue;
+            }
+            for (std::size_t lane = 0; lane < 4; ++lane)
             {
                 if (! std::isfinite (sumLeft[lane]) || ! std::isfinite (sumRight[lane]))
                     return i + lane;
                 wetL[i + lane] = finish (sumLeft[lane]);
                 wetR[i + lane] = finish (sumRight[lane]);
             }
-            i += 2;
-            writePosition = nextWrite + 1 == capacity ? 0 : nextWrite + 1;
-            continue;
         }
 
         double sumLeft = 0.0, sumRight = 0.0;
@@ -192,15 +248,87 @@ std::size_t StereoDelayDSP::readSettledRun (std::size_t n, float* feedback, floa
         wetL[i] = finish (sumLeft);
         wetR[i] = finish (sumRight);
         ++i;
-        writePosition = nextWrite;
     }
     return n;
+}
+
+namespace
+{
+Float4 absOf (Float4 v) noexcept { return v < 0.0f ? -v : v; }
+Float4 finiteOrZero (Float4 v) noexcept { return absOf (v) <= FLT_MAX ? v : Float4 {}; }
+/** std::sqrt lane by lane (correctly rounded, like the scalar square root). */
+Float4 squareRoot (Float4 v) noexcept { return (Float4) _mm_sqrt_ps ((__m128) v); }
+Float4 load (const float* p) noexcept
+{
+    Float4 v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+void store (float* p, Float4 v) noexcept { std::memcpy (p, &v, sizeof (v)); }
+
+/** `StereoDelayDSP::mixOutput` for one channel, lane by lane: every branch is worked
+    out and each lane takes the one its mix chooses. */
+Float4 mixLanes (Float4 in, Float4 wet, Float4 mix, Float4 enable) noexcept
+{
+    const Float4 full = (1.0f - enable) * in + wet;
+    const Float4 dryShare = 1.0f - mix;
+    const Float4 dryGain = 1.0f - (1.0f - squareRoot (dryShare < 0.0f ? Float4 {} : dryShare)) * enable;
+    const Float4 blended = dryGain * in + squareRoot (mix) * wet;
+    return finiteOrZero (mix >= 1.0f ? full : (mix > 0.0f ? blended : in));
+}
+} // namespace
+
+QUARMELO_VECTOR_CLONES
+std::size_t StereoDelayDSP::finishInFours (float* left, float* right, std::size_t n, const float* feedback,
+                                           const float* mix, const float* enable, const float* wetL,
+                                           const float* wetR) noexcept
+{
+    float writesL[longestRun], writesR[longestRun];
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const Float4 inL = load (left + i), inR = load (right + i);
+        const Float4 repeatL = load (wetL + i), repeatR = load (wetR + i);
+        const Float4 gate = load (enable + i), loop = load (feedback + i), share = load (mix + i);
+        const Float4 writeL = gate * inL + loop * repeatL;
+        const Float4 writeR = gate * inR + loop * repeatR;
+        const auto finite = absOf (repeatL) <= FLT_MAX && absOf (repeatR) <= FLT_MAX && absOf (writeL) <= FLT_MAX
+                            && absOf (writeR) <= FLT_MAX;
+        if (! (finite[0] && finite[1] && finite[2] && finite[3]))
+            break;
+        store (writesL + i, writeL);
+        store (writesR + i, writeR);
+        store (left + i, mixLanes (inL, repeatL, share, gate));
+        store (right + i, mixLanes (inR, repeatR, share, gate));
+    }
+    writeFrames (writesL, writesR, i);
+    return i;
+}
+
+QUARMELO_VECTOR_CLONES
+void StereoDelayDSP::writeFrames (const float* writesL, const float* writesR, std::size_t n) noexcept
+{
+    for (std::size_t done = 0; done < n;)
+    {
+        const std::size_t count = std::min (n - done, capacity - writeIndex);
+        for (std::size_t j = 0; j < count; ++j)
+        {
+            leftLine[writeIndex + j] = suppressDenormal (writesL[done + j]);
+            rightLine[writeIndex + j] = suppressDenormal (writesR[done + j]);
+        }
+        std::fill (sampleTags.begin() + (std::ptrdiff_t) writeIndex,
+                   sampleTags.begin() + (std::ptrdiff_t) (writeIndex + count), tagGeneration);
+        writeIndex = writeIndex + count == capacity ? 0 : writeIndex + count;
+        done += count;
+    }
+    filledSlots = std::min (capacity, filledSlots + n);
 }
 
 QUARMELO_VECTOR_CLONES
 void StereoDelayDSP::processRun (float* left, float* right, std::size_t n) noexcept
 {
-    float feedback[longestRun], mix[longestRun], enable[longestRun], wetL[longestRun], wetR[longestRun];
+    // Filled up to the samples read; cleared so the compiler need not prove it.
+    float feedback[longestRun] {}, mix[longestRun] {}, enable[longestRun] {}, wetL[longestRun] {}, wetR[longestRun] {};
     double reach[longestRun];
     const ControlState start = captureControls();
 
@@ -245,7 +373,13 @@ void StereoDelayDSP::processRun (float* left, float* right, std::size_t n) noexc
     if (readable > 0)
         stability.processStereo (wetL, wetR, readable);
 
-    for (std::size_t i = 0; i < readable; ++i)
+    // While the delay is on, the usual stretch (every repeat and every write finite)
+    // is finished four samples at a time; from a group holding a fault on, the loop
+    // below takes over sample by sample and finds it.
+    std::size_t i = parameters.enabled ? finishInFours (left, right, readable, feedback, mix, enable, wetL, wetR) : 0;
+    if (i > 0)
+        silenceRun = 0;
+    for (; i < readable; ++i)
     {
         const float inL = left[i], inR = right[i];
         const float writeL = enable[i] * inL + feedback[i] * wetL[i];
