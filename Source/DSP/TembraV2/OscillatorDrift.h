@@ -47,6 +47,14 @@ public:
     static void advanceTogether (OscillatorDrift* const* drifts, std::size_t count, std::size_t steps,
                                  double* cents) noexcept;
     static constexpr std::size_t maximumTogether = 8;
+    /** `steps` advance() calls on each of `count` drifts (at most 8), given
+        as the frequency ratios 2^(cents / 1200) that driftExp2 gives: the
+        ratio of drift k at sample i for row r lands in
+        ratios[(i * 3 + r) * maximumTogether + k], so that a row's ratios are
+        whole vectors. A null or still (depth 0) drift, and every k from
+        `count` to 7, gives exactly 1. */
+    static void advanceRatiosTogether (OscillatorDrift* const* drifts, std::size_t count, std::size_t steps,
+                                       double* ratios) noexcept;
     Cents advanceControl (std::uint32_t samples) noexcept;
     void initializeIfNeeded() noexcept;
 
@@ -75,7 +83,9 @@ public:
 
 private:
     bool canAdvanceInLanes() const noexcept;
-    void loadLane (OscillatorDriftLanes& lanes, std::size_t lane, double* out) const noexcept;
+    static void advanceLaneVector (OscillatorDrift* const* laneDrifts, double* const* centsOut, double* ratios,
+                                   std::size_t steps) noexcept;
+    void loadLane (OscillatorDriftLanes& lanes, std::size_t lane) const noexcept;
     void storeLane (const OscillatorDriftLanes& lanes, std::size_t lane) noexcept;
     void endLaneSegments (OscillatorDriftLanes& lanes, std::size_t lane) noexcept;
     void endSegmentIfDue (OscillatorDriftStream& stream) noexcept;

@@ -4,12 +4,16 @@
 // target from its own generator; that happens once in many seconds, so the
 // lanes stop right after the step where it happens, the copy's generator
 // draws the target exactly as advance() would, and the lanes carry on.
+// Lanes without a drifting copy are inert: every number in them is 0, so
+// they give 0 cents (a ratio of exactly 1) and never end a segment.
 
 #include "DSP/TembraV2/OscillatorDrift.h"
 
 #include "DSP/Common/VectorClones.h"
+#include "DSP/TembraV2/VectorExp2.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__GNUC__) && ! defined(__clang__)
  #pragma GCC diagnostic ignored "-Wpsabi"
@@ -24,6 +28,7 @@ typedef long long Mask4 __attribute__ ((vector_size (32)));
 
 constexpr std::size_t walkCount = 5; // four streams, then the copy's own
 constexpr std::size_t laneCount = 4;
+constexpr std::size_t chunkSteps = 64; // steps per pass over a vector
 
 } // namespace
 
@@ -43,7 +48,9 @@ struct OscillatorDriftLanes
     Lanes4 depthStep;
     Lanes4 depthTarget;
     Lanes4 rampRemaining;   // samples left in the depth ramp
+    Lanes4 lastCents[3];    // of the latest step, per row
     double* out[laneCount]; // cents of the lane's copy, three per step
+    double* ratios;         // ratios of the vector's rows, per step and row
 };
 
 namespace
@@ -89,8 +96,11 @@ using DriftVector = OscillatorDriftLanes;
     (while one runs), the cents from the walks, then the walks' move. With
     `watchSegments` it stops after the first step in which a walk reaches the
     end of its segment and returns the steps done; without, the caller has
-    made sure none does. The phases live in registers for the stretch. */
-template <bool ramping, bool watchSegments>
+    made sure none does. The phases live in registers for the stretch.
+    `asRatios` writes 2^(cents / 1200) row by row, whole vectors at a time,
+    instead of each lane's cents: the drift's cents never leave +-75, so the
+    exponent stays inside +-1/16 where driftExp2 is its series alone. */
+template <bool ramping, bool watchSegments, bool asRatios>
 [[gnu::always_inline]] inline std::size_t runSteps (DriftVector& v, std::size_t first, std::size_t last) noexcept
 {
     const Lanes4 limit = splat (OscillatorDrift::maximumCents);
@@ -113,8 +123,17 @@ template <bool ramping, bool watchSegments>
         {
             const Lanes4 c = v.peak * (shared + 0.65 * value[r + 1]) + copy;
             const Lanes4 held = c < -limit ? -limit : (limit < c ? limit : c);
-            for (std::size_t k = 0; k < laneCount; ++k)
-                v.out[k][3 * i + r] = held[k];
+            v.lastCents[r] = held;
+            if constexpr (asRatios)
+            {
+                const Lanes4 ratio = exp2Series (held / 1200.0);
+                std::memcpy (v.ratios + (3 * i + r) * OscillatorDrift::maximumTogether, &ratio, sizeof (ratio));
+            }
+            else
+            {
+                for (std::size_t k = 0; k < laneCount; ++k)
+                    v.out[k][3 * i + r] = held[k];
+            }
         }
         for (std::size_t w = 0; w + 1 < walkCount; ++w)
             phase[w] += v.phaseStep;
@@ -134,13 +153,23 @@ template <bool ramping, bool watchSegments>
     return i - first;
 }
 
-QUARMELO_VECTOR_CLONES
-std::size_t runDriftVector (DriftVector& v, bool ramping, bool watchSegments, std::size_t first,
-                            std::size_t last) noexcept
+template <bool asRatios>
+[[gnu::always_inline]] inline std::size_t runStepsAs (DriftVector& v, bool ramping, bool watchSegments,
+                                                      std::size_t first, std::size_t last) noexcept
 {
     if (ramping)
-        return watchSegments ? runSteps<true, true> (v, first, last) : runSteps<true, false> (v, first, last);
-    return watchSegments ? runSteps<false, true> (v, first, last) : runSteps<false, false> (v, first, last);
+        return watchSegments ? runSteps<true, true, asRatios> (v, first, last)
+                             : runSteps<true, false, asRatios> (v, first, last);
+    return watchSegments ? runSteps<false, true, asRatios> (v, first, last)
+                         : runSteps<false, false, asRatios> (v, first, last);
+}
+
+QUARMELO_VECTOR_CLONES
+std::size_t runDriftVector (DriftVector& v, bool ramping, bool watchSegments, bool asRatios, std::size_t first,
+                            std::size_t last) noexcept
+{
+    return asRatios ? runStepsAs<true> (v, ramping, watchSegments, first, last)
+                    : runStepsAs<false> (v, ramping, watchSegments, first, last);
 }
 
 /** The most ramp samples any lane has left, as a step count. */
@@ -169,21 +198,6 @@ bool walksStayInside (const DriftVector& v, std::size_t steps) noexcept
     return true;
 }
 
-/** Lane `to` takes over everything lane `from` holds. */
-void copyLane (DriftVector& v, std::size_t from, std::size_t to) noexcept
-{
-    for (std::size_t w = 0; w < walkCount; ++w)
-    {
-        v.previous[w][to] = v.previous[w][from];
-        v.span[w][to] = v.span[w][from];
-        v.phase[w][to] = v.phase[w][from];
-    }
-    for (auto* field : { &v.phaseStep, &v.copyPhaseStep, &v.copyOn, &v.copyAmount, &v.peak, &v.depthCurrent,
-                         &v.depthStep, &v.depthTarget, &v.rampRemaining })
-        (*field)[to] = (*field)[from];
-    v.out[to] = v.out[from];
-}
-
 OscillatorDriftStream& walkOf (OscillatorDriftStream* streams, OscillatorDriftStream& copyStream, std::size_t w) noexcept
 {
     return w < 4 ? streams[w] : copyStream;
@@ -204,7 +218,7 @@ bool OscillatorDrift::canAdvanceInLanes() const noexcept
     return ! (copyDriftAmount > 0.0) || inside (copyStream);
 }
 
-void OscillatorDrift::loadLane (OscillatorDriftLanes& v, std::size_t k, double* out) const noexcept
+void OscillatorDrift::loadLane (OscillatorDriftLanes& v, std::size_t k) const noexcept
 {
     const bool copyOn = copyDriftAmount > 0.0;
     for (std::size_t w = 0; w < walkCount; ++w)
@@ -223,7 +237,6 @@ void OscillatorDrift::loadLane (OscillatorDriftLanes& v, std::size_t k, double* 
     v.depthStep[k] = depthStep;
     v.depthTarget[k] = depthTarget;
     v.rampRemaining[k] = (double) depthRampRemaining;
-    v.out[k] = out;
 }
 
 void OscillatorDrift::storeLane (const OscillatorDriftLanes& v, std::size_t k) noexcept
@@ -234,6 +247,8 @@ void OscillatorDrift::storeLane (const OscillatorDriftLanes& v, std::size_t k) n
     depthCurrent = v.depthCurrent[k];
     depthRampRemaining = (std::uint64_t) v.rampRemaining[k];
     peakCents = v.peak[k];
+    for (std::size_t r = 0; r < 3; ++r)
+        lastCents[r] = v.lastCents[r][k];
 }
 
 void OscillatorDrift::endLaneSegments (OscillatorDriftLanes& v, std::size_t k) noexcept
@@ -251,6 +266,44 @@ void OscillatorDrift::endLaneSegments (OscillatorDriftLanes& v, std::size_t k) n
     }
 }
 
+void OscillatorDrift::advanceLaneVector (OscillatorDrift* const* laneDrifts, double* const* centsOut, double* ratios,
+                                         std::size_t steps) noexcept
+{
+    DriftVector v {}; // inert lanes stay all 0
+    for (std::size_t k = 0; k < laneCount; ++k)
+        if (laneDrifts[k] != nullptr)
+            laneDrifts[k]->loadLane (v, k);
+
+    const bool asRatios = ratios != nullptr;
+    double spare[chunkSteps * 3]; // where inert lanes' cents go
+    for (std::size_t done = 0; done < steps; done += chunkSteps)
+    {
+        const std::size_t n = std::min (chunkSteps, steps - done);
+        for (std::size_t k = 0; k < laneCount; ++k)
+            v.out[k] = laneDrifts[k] != nullptr && ! asRatios ? centsOut[k] + 3 * done : spare;
+        v.ratios = asRatios ? ratios + 3 * maximumTogether * done : nullptr;
+        for (std::size_t i = 0; i < n;)
+        {
+            // The ramp runs while any lane still ramps, then the plain steps;
+            // the end of a segment is watched for only where one is near.
+            const std::size_t ramp = rampStepsLeft (v);
+            const std::size_t stretch = ramp > 0 ? std::min (ramp, n - i) : n - i;
+            const bool watch = ! walksStayInside (v, stretch);
+            i += runDriftVector (v, ramp > 0, watch, asRatios, i, i + stretch);
+            if (watch)
+                for (std::size_t k = 0; k < laneCount; ++k)
+                    if (laneDrifts[k] != nullptr)
+                        laneDrifts[k]->endLaneSegments (v, k);
+        }
+    }
+    for (std::size_t k = 0; k < laneCount; ++k)
+        if (auto* d = laneDrifts[k])
+        {
+            d->storeLane (v, k);
+            d->movementCount += steps;
+        }
+}
+
 void OscillatorDrift::advanceTogether (OscillatorDrift* const* drifts, std::size_t count, std::size_t steps,
                                        double* cents) noexcept
 {
@@ -258,8 +311,8 @@ void OscillatorDrift::advanceTogether (OscillatorDrift* const* drifts, std::size
         return;
     count = std::min (count, maximumTogether);
 
-    OscillatorDrift* inLanes[maximumTogether];
-    double* laneOut[maximumTogether];
+    OscillatorDrift* inLanes[maximumTogether] {};
+    double* laneOut[maximumTogether] {};
     std::size_t used = 0;
     for (std::size_t k = 0; k < count; ++k)
     {
@@ -283,38 +336,47 @@ void OscillatorDrift::advanceTogether (OscillatorDrift* const* drifts, std::size
             std::copy (c.begin(), c.end(), out + 3 * i);
         }
     }
-
+    // Copies that drift fill the vectors in turn; the rest of the last one is inert.
     for (std::size_t first = 0; first < used; first += laneCount)
+        advanceLaneVector (inLanes + first, laneOut + first, nullptr, steps);
+}
+
+void OscillatorDrift::advanceRatiosTogether (OscillatorDrift* const* drifts, std::size_t count, std::size_t steps,
+                                             double* ratios) noexcept
+{
+    if (drifts == nullptr || ratios == nullptr || steps == 0)
+        return;
+    count = std::min (count, maximumTogether);
+
+    // Each copy keeps its own lane, so that a row's ratios are whole vectors.
+    OscillatorDrift* inLanes[maximumTogether] {};
+    OscillatorDrift* oneByOne[maximumTogether] {};
+    for (std::size_t k = 0; k < count; ++k)
     {
-        // Spare lanes repeat the vector's last copy: they compute the same
-        // numbers into the same place, and only real lanes are stored back.
-        const std::size_t real = std::min (laneCount, used - first);
-        DriftVector v;
-        for (std::size_t k = 0; k < laneCount; ++k)
-            if (k < real)
-                inLanes[first + k]->loadLane (v, k, laneOut[first + k]);
-            else
-                copyLane (v, real - 1, k);
-        for (std::size_t i = 0; i < steps;)
-        {
-            const std::size_t ramp = rampStepsLeft (v);
-            const std::size_t stretch = ramp > 0 ? std::min (ramp, steps - i) : steps - i;
-            const bool watch = ! walksStayInside (v, stretch);
-            i += runDriftVector (v, ramp > 0, watch, i, i + stretch);
-            if (! watch)
-                continue;
-            for (std::size_t k = 0; k < real; ++k)
-                inLanes[first + k]->endLaneSegments (v, k);
-            for (std::size_t k = real; k < laneCount; ++k)
-                copyLane (v, real - 1, k);
-        }
-        for (std::size_t k = 0; k < real; ++k)
-        {
-            auto& d = *inLanes[first + k];
-            d.storeLane (v, k);
-            std::copy (v.out[k] + 3 * (steps - 1), v.out[k] + 3 * steps, d.lastCents);
-            d.movementCount += steps;
-        }
+        auto* d = drifts[k];
+        if (d == nullptr || d->depth == 0.0)
+            continue;
+        d->initializeIfNeeded(); // as the first advance() would
+        (d->canAdvanceInLanes() ? inLanes : oneByOne)[k] = d;
     }
+    for (std::size_t first = 0; first < maximumTogether; first += laneCount)
+    {
+        if (std::any_of (inLanes + first, inLanes + first + laneCount, [] (auto* d) { return d != nullptr; }))
+        {
+            advanceLaneVector (inLanes + first, nullptr, ratios + first, steps);
+            continue;
+        }
+        for (std::size_t j = 0; j < 3 * steps; ++j)
+            std::fill (ratios + j * maximumTogether + first, ratios + j * maximumTogether + first + laneCount, 1.0);
+    }
+
+    for (std::size_t k = 0; k < count; ++k)
+        if (auto* d = oneByOne[k])
+            for (std::size_t i = 0; i < steps; ++i)
+            {
+                const auto c = d->advance();
+                for (std::size_t r = 0; r < 3; ++r)
+                    ratios[(3 * i + r) * maximumTogether + k] = driftExp2 (c[r] / 1200.0);
+            }
 }
 } // namespace vornith::dsp::tembra_v2

@@ -21,7 +21,7 @@ template <typename Value>
 [[gnu::always_inline]] inline Value exp2Series (Value r) noexcept
 {
     // (ln 2)^n / n!
-    Value p = r * 0.0 + 0x1.816193166d0f9p-40;
+    Value p = Value {} + 0x1.816193166d0f9p-40;
     p = 0x1.c3bd650fc2986p-36 + r * p;
     p = 0x1.e8cac7351bb25p-32 + r * p;
     p = 0x1.e4cf5158b8ecap-28 + r * p;

@@ -269,12 +269,16 @@ struct TogetherAndAlone
     /** Runs `total` samples in stretches of varied lengths, some with only
         five drifts together (the rest one by one on both sides), calling
         `between (run, drift)` on both sides of every drift before each
-        stretch. True when every cent value has the same bits. */
+        stretch. True when every cent value has the same bits, or with
+        `asRatios` every ratio has the bits of driftExp2 (cents / 1200) and
+        the lanes past the count hold exactly 1. */
     template <typename Change>
-    bool run (std::size_t total, Change&& between)
+    bool run (std::size_t total, Change&& between, bool asRatios = false)
     {
+        using vornith::dsp::tembra_v2::driftExp2;
         const std::size_t stretches[] = { 1, 17, 64, 100, 3 };
         std::vector<double> cents (Drift::maximumTogether * 100 * 3);
+        const auto sameBits = [] (double a, double b) { return std::memcmp (&a, &b, sizeof (double)) == 0; };
         bool identical = true;
         std::size_t run = 0;
         for (std::size_t done = 0; done < total; ++run)
@@ -286,17 +290,26 @@ struct TogetherAndAlone
             }
             const std::size_t steps = stretches[run % std::size (stretches)];
             const std::size_t count = run % 3 == 2 ? 5 : Drift::maximumTogether; // partly filled vectors too
-            Drift::advanceTogether (pointers, count, steps, cents.data());
+            if (asRatios)
+                Drift::advanceRatiosTogether (pointers, count, steps, cents.data());
+            else
+                Drift::advanceTogether (pointers, count, steps, cents.data());
             for (std::size_t k = 0; k < count; ++k)
                 for (std::size_t i = 0; i < steps; ++i)
                 {
                     const auto expected = alone[k].advance();
                     for (std::size_t r = 0; r < 3; ++r)
-                        identical = identical && std::memcmp (&expected[r], &cents[(k * steps + i) * 3 + r], sizeof (double)) == 0;
+                        identical = identical
+                                 && (asRatios ? sameBits (driftExp2 (expected[r] / 1200.0), cents[(3 * i + r) * Drift::maximumTogether + k])
+                                              : sameBits (expected[r], cents[(k * steps + i) * 3 + r]));
                 }
             for (std::size_t k = count; k < Drift::maximumTogether; ++k)
                 for (std::size_t i = 0; i < steps; ++i)
+                {
                     together[k].advance(), alone[k].advance();
+                    for (std::size_t r = 0; r < 3; ++r)
+                        identical = identical && (! asRatios || cents[(3 * i + r) * Drift::maximumTogether + k] == 1.0);
+                }
             done += steps;
         }
         return identical;
@@ -371,6 +384,37 @@ TEST (OscillatorDrift, AdvancingTogetherFollowsChangesBetweenStretches)
     EXPECT_TRUE (drifts.run (120000, changes));
     drifts.expectSameState();
     EXPECT_GT (drifts.alone[4].getRandomCount(), 20u) << "walks ended segments during the run";
+}
+
+TEST (OscillatorDrift, RatiosTogetherAreTheExponentialsOfTheCentsOneByOne)
+{
+    // The same mix as above, read as frequency ratios row by row.
+    const DriftSetting settings[Drift::maximumTogether] = {
+        { 48000.0, 0.5, 1.0, 0.1 }, { 48000.0, 0.0, 1.0, 0.1 }, { 8000.0, 1.0, 4.0, 0.1 }, { 0.05, 0.6, 1.0, 0.1 },
+        { 8000.0, 0.8, 4.0, 0.0 },  { 44100.0, 1.0, 2.0, 0.05 }, { 2000.0, 0.7, 4.0, 0.1 }, { 8000.0, 0.2, 3.0, 0.1 },
+    };
+    TogetherAndAlone drifts (settings);
+    const auto changes = [] (std::size_t run, Drift& d)
+    {
+        if (run % 211 == 50)
+            d.setDepth (d.getDepth() == 0.0 ? 0.9 : 0.0);
+        if (run % 211 == 80)
+            d.setDepth (0.4);
+    };
+    EXPECT_TRUE (drifts.run (60000, changes, true));
+    drifts.expectSameState();
+    EXPECT_GT (drifts.alone[2].getRandomCount(), 10u) << "the fast walks did end segments during the run";
+
+    // A missing drift reads as a copy that does not drift.
+    drifts.together[2].setDepth (1.0);
+    Drift* some[3] = { &drifts.together[0], nullptr, &drifts.together[2] };
+    double ratios[5 * 3 * Drift::maximumTogether];
+    Drift::advanceRatiosTogether (some, 3, 5, ratios);
+    for (std::size_t j = 0; j < 15; ++j)
+    {
+        EXPECT_EQ (ratios[j * Drift::maximumTogether + 1], 1.0);
+        EXPECT_NE (ratios[j * Drift::maximumTogether + 2], 1.0);
+    }
 }
 
 TEST (OscillatorDrift, ExponentialNearZeroGivesTheFullPathBits)
