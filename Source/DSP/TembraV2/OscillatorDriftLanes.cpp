@@ -99,31 +99,39 @@ using DriftVector = OscillatorDriftLanes;
     made sure none does. The phases live in registers for the stretch.
     `asRatios` writes 2^(cents / 1200) row by row, whole vectors at a time,
     instead of each lane's cents: the drift's cents never leave +-75, so the
-    exponent stays inside +-1/16 where driftExp2 is its series alone. */
-template <bool ramping, bool watchSegments, bool asRatios>
+    exponent stays inside +-1/16 where driftExp2 is its series alone.
+    Without `mayClip` the caller has made sure no cents can reach the limit. */
+template <bool ramping, bool watchSegments, bool asRatios, bool mayClip>
 [[gnu::always_inline]] inline std::size_t runSteps (DriftVector& v, std::size_t first, std::size_t last) noexcept
 {
     const Lanes4 limit = splat (OscillatorDrift::maximumCents);
     const Mask4 copyOn = v.copyOn != 0.0;
+    Lanes4 copyScale = v.copyAmount * v.peak; // changes only while the depth ramps
     Lanes4 phase[walkCount];
     for (std::size_t w = 0; w < walkCount; ++w)
         phase[w] = v.phase[w];
+    Lanes4 lastCents[3] = { v.lastCents[0], v.lastCents[1], v.lastCents[2] };
 
     std::size_t i = first;
     while (i < last)
     {
         if constexpr (ramping)
+        {
             stepDepthRamp (v);
+            copyScale = v.copyAmount * v.peak;
+        }
         Lanes4 value[walkCount];
         for (std::size_t w = 0; w < walkCount; ++w)
             value[w] = v.previous[w] + v.span[w] * smootherstepInside (phase[w]);
         const Lanes4 shared = 0.35 * value[0];
-        const Lanes4 copy = copyOn ? v.copyAmount * v.peak * value[4] : splat (0.0);
+        const Lanes4 copy = copyOn ? copyScale * value[4] : splat (0.0);
         for (std::size_t r = 0; r < 3; ++r)
         {
             const Lanes4 c = v.peak * (shared + 0.65 * value[r + 1]) + copy;
-            const Lanes4 held = c < -limit ? -limit : (limit < c ? limit : c);
-            v.lastCents[r] = held;
+            Lanes4 held = c;
+            if constexpr (mayClip)
+                held = c < -limit ? -limit : (limit < c ? limit : c);
+            lastCents[r] = held;
             if constexpr (asRatios)
             {
                 const Lanes4 ratio = exp2Series (held / 1200.0);
@@ -150,26 +158,49 @@ template <bool ramping, bool watchSegments, bool asRatios>
     }
     for (std::size_t w = 0; w < walkCount; ++w)
         v.phase[w] = phase[w];
+    for (std::size_t r = 0; r < 3; ++r)
+        v.lastCents[r] = lastCents[r];
     return i - first;
 }
 
-template <bool asRatios>
-[[gnu::always_inline]] inline std::size_t runStepsAs (DriftVector& v, bool ramping, bool watchSegments,
-                                                      std::size_t first, std::size_t last) noexcept
+/** How a stretch of steps runs (see runSteps). */
+struct StretchKind
 {
-    if (ramping)
-        return watchSegments ? runSteps<true, true, asRatios> (v, first, last)
-                             : runSteps<true, false, asRatios> (v, first, last);
-    return watchSegments ? runSteps<false, true, asRatios> (v, first, last)
-                         : runSteps<false, false, asRatios> (v, first, last);
+    bool ramping;
+    bool watchSegments;
+    bool asRatios;
+    bool mayClip; // always while ramping
+};
+
+template <bool asRatios, bool watchSegments>
+[[gnu::always_inline]] inline std::size_t runStepsOf (DriftVector& v, StretchKind kind, std::size_t first,
+                                                      std::size_t last) noexcept
+{
+    if (kind.ramping)
+        return runSteps<true, watchSegments, asRatios, true> (v, first, last);
+    return kind.mayClip ? runSteps<false, watchSegments, asRatios, true> (v, first, last)
+                        : runSteps<false, watchSegments, asRatios, false> (v, first, last);
 }
 
 QUARMELO_VECTOR_CLONES
-std::size_t runDriftVector (DriftVector& v, bool ramping, bool watchSegments, bool asRatios, std::size_t first,
-                            std::size_t last) noexcept
+std::size_t runDriftVector (DriftVector& v, StretchKind kind, std::size_t first, std::size_t last) noexcept
 {
-    return asRatios ? runStepsAs<true> (v, ramping, watchSegments, first, last)
-                    : runStepsAs<false> (v, ramping, watchSegments, first, last);
+    if (kind.asRatios)
+        return kind.watchSegments ? runStepsOf<true, true> (v, kind, first, last)
+                                  : runStepsOf<true, false> (v, kind, first, last);
+    return kind.watchSegments ? runStepsOf<false, true> (v, kind, first, last)
+                              : runStepsOf<false, false> (v, kind, first, last);
+}
+
+/** Whether some lane's cents could reach the +-75 limit at its present
+    depth: each walk stays within +-1 (give or take rounding, far inside the
+    margin), so a lane's cents stay within peak x (1 + copy amount). */
+bool centsMayReachLimit (const DriftVector& v) noexcept
+{
+    for (std::size_t k = 0; k < laneCount; ++k)
+        if (! (v.peak[k] * (1.0 + v.copyAmount[k]) * (1.0 + 1.0e-9) < OscillatorDrift::maximumCents))
+            return true;
+    return false;
 }
 
 /** The most ramp samples any lane has left, as a step count. */
@@ -289,7 +320,7 @@ void OscillatorDrift::advanceLaneVector (OscillatorDrift* const* laneDrifts, dou
             const std::size_t ramp = rampStepsLeft (v);
             const std::size_t stretch = ramp > 0 ? std::min (ramp, n - i) : n - i;
             const bool watch = ! walksStayInside (v, stretch);
-            i += runDriftVector (v, ramp > 0, watch, asRatios, i, i + stretch);
+            i += runDriftVector (v, { ramp > 0, watch, asRatios, ramp > 0 || centsMayReachLimit (v) }, i, i + stretch);
             if (watch)
                 for (std::size_t k = 0; k < laneCount; ++k)
                     if (laneDrifts[k] != nullptr)

@@ -251,7 +251,7 @@ struct TogetherAndAlone
     Drift together[Drift::maximumTogether], alone[Drift::maximumTogether];
     Drift* pointers[Drift::maximumTogether];
 
-    explicit TogetherAndAlone (const DriftSetting (&settings)[Drift::maximumTogether])
+    explicit TogetherAndAlone (const DriftSetting (&settings)[Drift::maximumTogether], std::uint64_t firstSeed = 100)
     {
         for (std::size_t k = 0; k < Drift::maximumTogether; ++k)
         {
@@ -260,7 +260,7 @@ struct TogetherAndAlone
                 d->setSampleRate (settings[k].rate);
                 d->setDepth (settings[k].depth);
                 d->setTimeScale (settings[k].scale);
-                d->reset (100 + k, 7 * k + 1, settings[k].copyAmount);
+                d->reset (firstSeed + k, 7 * k + 1, settings[k].copyAmount);
             }
             pointers[k] = &together[k];
         }
@@ -415,6 +415,39 @@ TEST (OscillatorDrift, RatiosTogetherAreTheExponentialsOfTheCentsOneByOne)
         EXPECT_EQ (ratios[j * Drift::maximumTogether + 1], 1.0);
         EXPECT_NE (ratios[j * Drift::maximumTogether + 2], 1.0);
     }
+}
+
+TEST (OscillatorDrift, AdvancingTogetherHoldsTheCentsAtTheLimit)
+{
+    // Full depth with the copy stream can pass 75 cents when the walks line
+    // up; find seeds whose first drift does so early, then check that the
+    // lanes hold those samples at the limit exactly as one by one does.
+    const DriftSetting settings[Drift::maximumTogether] = {
+        { 8000.0, 1.0, 4.0, 0.1 }, { 8000.0, 1.0, 4.0, 0.1 }, { 8000.0, 0.5, 4.0, 0.1 }, { 8000.0, 1.0, 4.0, 0.1 },
+        { 8000.0, 1.0, 4.0, 0.1 }, { 8000.0, 1.0, 4.0, 0.1 }, { 8000.0, 1.0, 4.0, 0.1 }, { 8000.0, 1.0, 4.0, 0.1 },
+    };
+    constexpr std::size_t samples = 40000;
+    std::uint64_t seed = 1;
+    const auto reachesLimit = [&] (std::uint64_t s)
+    {
+        Drift d;
+        d.setSampleRate (settings[0].rate);
+        d.setDepth (settings[0].depth);
+        d.setTimeScale (settings[0].scale);
+        d.reset (s, 1, settings[0].copyAmount);
+        for (std::size_t i = 0; i < samples; ++i)
+            for (const double c : d.advance())
+                if (std::abs (c) == Drift::maximumCents)
+                    return true;
+        return false;
+    };
+    while (seed < 400 && ! reachesLimit (seed))
+        ++seed;
+    ASSERT_LT (seed, 400u) << "some seed reaches the limit";
+
+    TogetherAndAlone drifts (settings, seed);
+    EXPECT_TRUE (drifts.run (samples, [] (std::size_t, Drift&) {}));
+    drifts.expectSameState();
 }
 
 TEST (OscillatorDrift, ExponentialNearZeroGivesTheFullPathBits)
