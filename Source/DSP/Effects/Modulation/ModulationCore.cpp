@@ -134,6 +134,7 @@ void ModulationCore::resetFlux() noexcept
         channel.lowpass1 = channel.lowpass2 = 0.0f;
         channel.dcPreviousInput = channel.dcPreviousOutput = 0.0f;
         channel.lowpassCoefficient = 1.0f;
+        channel.coefficientCutoffHz = -1.0f;
         std::fill (channel.boxcar.begin(), channel.boxcar.end(), 0.0f);
         channel.boxcarSum = 0.0;
         channel.boxcarIndex = 0;

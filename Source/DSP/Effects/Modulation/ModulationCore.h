@@ -93,6 +93,8 @@ private:
         float lowpass1 = 0.0f, lowpass2 = 0.0f;
         float dcPreviousInput = 0.0f, dcPreviousOutput = 0.0f;
         float lowpassCoefficient = 1.0f, cutoffHz = 0.0f;
+        /** The cutoff `lowpassCoefficient` was worked out for (negative: none). */
+        float coefficientCutoffHz = -1.0f;
         std::vector<float> boxcar;
         double boxcarSum = 0.0;
         std::size_t boxcarIndex = 0, windowLength = 1;

@@ -64,9 +64,9 @@ inline Float4 tapsAroundOnLine (const float* line, std::size_t length, std::size
     return Float4 { line[im1], line[i0], line[i1], line[i2] };
 }
 
-/** The values a ramp gives sample by sample; a ramp that has arrived gives its value
-    unchanged, so it is repeated over the whole padded chunk. The ramp is stepped as a local copy, so its
-    state stays in registers instead of being reloaded after every store. */
+/** The values a ramp gives sample by sample (`LinearRamp::next` n times): it moves by
+    its step until its last step lands on the target, then repeats its value. A ramp at
+    rest fills the whole padded chunk. */
 void fillRamp (ModulationCore::LinearRamp& ramp, float* values, std::size_t n) noexcept
 {
     if (ramp.remaining == 0)
@@ -75,10 +75,16 @@ void fillRamp (ModulationCore::LinearRamp& ramp, float* values, std::size_t n) n
             lanes::store (values + g, splat (ramp.value));
         return;
     }
-    auto local = ramp;
-    for (std::size_t i = 0; i < n; ++i)
-        values[i] = local.next();
-    ramp = local;
+    const std::size_t moving = std::min<std::size_t> (n, ramp.remaining);
+    float value = ramp.value;
+    for (std::size_t i = 0; i < moving; ++i)
+    {
+        values[i] = value;
+        value += ramp.step;
+    }
+    ramp.remaining -= (std::uint32_t) moving;
+    ramp.value = ramp.remaining == 0 ? ramp.target : value;
+    std::fill (values + moving, values + n, ramp.value);
 }
 } // namespace
 

@@ -100,7 +100,13 @@ void ModulationCore::updateFluxControls (bool snap) noexcept
 
         const double seconds = averaged / sampleRate;
         channel.cutoffHz = (float) std::min (0.45 * sampleRate, std::clamp (614.4 / (4.0 * seconds), 4000.0, 12000.0));
-        channel.lowpassCoefficient = (float) std::min (1.0, 1.0 - std::exp (-2.0 * pi * channel.cutoffHz / sampleRate));
+        // The cutoff mostly rests at a clamp limit, so the exponential is only redone
+        // when it moves.
+        if (channel.cutoffHz != channel.coefficientCutoffHz)
+        {
+            channel.lowpassCoefficient = (float) std::min (1.0, 1.0 - std::exp (-2.0 * pi * channel.cutoffHz / sampleRate));
+            channel.coefficientCutoffHz = channel.cutoffHz;
+        }
         if (ch == 0)
             fluxDelaySeconds = seconds;
     }
