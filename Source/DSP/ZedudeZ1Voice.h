@@ -194,6 +194,17 @@ private:
         double smoothedOutputGain = 1.0;
         double targetOutputGain = 1.0;
         std::int32_t lastKind = -1;
+        // The parameters revision at which every smoothed value had reached
+        // its target (0: not yet): from then on an update would change nothing.
+        std::uint32_t settledRevision = 0;
+    };
+
+    /** What a light substitute filter was last handed, so that the same
+        request is not built and handed again every sample. */
+    struct LightFilterRequest
+    {
+        double cutoffHz = 0.0;
+        std::uint32_t revision = 0; // 0: nothing handed since the filter was reset
     };
 
     using PathInputs = std::array<double, 3>;
@@ -351,6 +362,11 @@ private:
     // Filter section: light-CPU substitutes and the effect-group banks.
     std::array<std::array<zarni::dsp::utility_filter::Filter, 3>, groupCapacity> lightFilters;
     std::array<std::array<LightSubstituteState, 2>, groupCapacity> lightStates {};
+    std::array<std::array<LightFilterRequest, 3>, groupCapacity> lightFilterRequests {};
+    double lightSmoothing = 1.0; // the substitutes' input-stage smoothing step
+    // Counts parameter applications (never 0), so per-sample work can tell
+    // that the settings it derived something from are still the same.
+    std::uint32_t parametersRevision = 1;
     bool requestedLightCpuMode = false;
     double lightCpuFadeGain = 1.0;
     double lightCpuFadeStep = 1.0 / 192.0;

@@ -433,7 +433,10 @@ bool ZedudeZ1Voice::renderBatchSample (ZedudeZ1Voice* voices, std::size_t count,
     for (std::size_t v = 0; v < enrolledCount; ++v)
     {
         ZedudeZ1Voice& voice = *scratch.enrolled[v];
-        BatchFrame frame;
+        // Built where the shared filter pass reads it; a voice that does not
+        // join the pass leaves its slot to the next one.
+        BatchFrame& frame = scratch.frames[queuedCount];
+        frame = BatchFrame {};
         if (scratch.voiceRows[v] != nullptr && voice.pathsAheadReady)
         {
             for (std::size_t p = 0; p < 3; ++p)
@@ -457,7 +460,6 @@ bool ZedudeZ1Voice::renderBatchSample (ZedudeZ1Voice* voices, std::size_t count,
             voice.finishLightFrame (lefts, rights, s, frame);
             continue;
         }
-        scratch.frames[queuedCount] = frame;
         scratch.queued[queuedCount++] = &voice;
     }
     if (queuedCount == 0)

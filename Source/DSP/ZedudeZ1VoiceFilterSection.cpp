@@ -98,6 +98,7 @@ bool ZedudeZ1Voice::prepareFilterSection() noexcept
         }
     }
     lightCpuFadeStep = 1.0 / (double) samplesForSeconds (0.004, sampleRate);
+    lightSmoothing = std::min (1.0 / (0.01 * sampleRate), 1.0);
     for (auto& group : lightFilters)
         for (auto& filter : group)
             ok = filter.prepare (sampleRate) && ok;
@@ -171,6 +172,8 @@ void ZedudeZ1Voice::resetFilterPath (std::size_t path) noexcept
         group[path].setParameters (light);
         group[path].reset();
     }
+    for (auto& group : lightFilterRequests)
+        group[path] = {};
     if (path < 2)
         rearmLightSubstitutes (path);
     for (auto& bank : filterBanks)

@@ -25,6 +25,10 @@ void ZedudeZ1Voice::rearmLightSubstitutes (std::size_t path) noexcept
 
 void ZedudeZ1Voice::updateLightSubstituteTargets (LightSubstituteState& state, std::size_t path) noexcept
 {
+    // Arrived and with the same settings: the steps below would add zeros.
+    if (state.settledRevision == parametersRevision)
+        return;
+
     const bool vintage = pathVintage (path);
     const std::int32_t model = pathModel (path);
     const bool polivoksSubstitute = ! vintage && model != 0;
@@ -67,10 +71,13 @@ void ZedudeZ1Voice::updateLightSubstituteTargets (LightSubstituteState& state, s
         }
     }
 
-    const double u = std::min (1.0 / (0.01 * sampleRate), 1.0);
+    const double u = lightSmoothing;
     state.smoothedDriveGain += u * (state.targetDriveGain - state.smoothedDriveGain);
     state.smoothedFeedback += u * (state.targetFeedback - state.smoothedFeedback);
     state.smoothedOutputGain += u * (state.targetOutputGain - state.smoothedOutputGain);
+    if (state.smoothedDriveGain == state.targetDriveGain && state.smoothedFeedback == state.targetFeedback
+        && state.smoothedOutputGain == state.targetOutputGain)
+        state.settledRevision = parametersRevision;
 }
 
 void ZedudeZ1Voice::renderLightFilterGroup (std::size_t group, const PathInputs& inputsLeft,
@@ -85,8 +92,13 @@ void ZedudeZ1Voice::renderLightFilterGroup (std::size_t group, const PathInputs&
             continue;
 
         auto& filter = lightFilters[group][i];
-        filter.setParameters ({ filterTargetHz[i], pathResonance (i), i == 2 ? parameters.filter3Drive : 0.0,
-                                lightFilterModeFor (parameters, i) });
+        auto& request = lightFilterRequests[group][i];
+        if (request.revision != parametersRevision || request.cutoffHz != filterTargetHz[i])
+        {
+            filter.setParameters ({ filterTargetHz[i], pathResonance (i), i == 2 ? parameters.filter3Drive : 0.0,
+                                    lightFilterModeFor (parameters, i) });
+            request = { filterTargetHz[i], parametersRevision };
+        }
 
         double left = inputsLeft[i];
         double right = inputsRight[i];

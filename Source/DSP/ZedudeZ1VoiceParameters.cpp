@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace vornith::dsp
 {
@@ -224,6 +225,7 @@ void ZedudeZ1Voice::applyValidatedParameters (const ZedudeZ1Parameters& in, bool
 
     resolveFilterModels (p, parameters);
     parameters = p;
+    parametersRevision = parametersRevision == UINT32_MAX ? 1 : parametersRevision + 1;
     refreshEnvelopeCutoffs();
     refreshEnvelopeAdvancing();
     refreshRowRoutes();

@@ -263,3 +263,48 @@ TEST (VoiceControlStretch, EnvelopeCutoffFollowsOnlyWithAnAmount)
         EXPECT_DOUBLE_EQ (ZedudeZ1Voice::filterEnvelopeTargetHz (c.cutoff, c.amount, c.envelope, 48000.0), c.expected)
             << c.cutoff << " " << c.amount << " " << c.envelope;
 }
+
+TEST (VoiceControlStretch, LightSubstitutesTakeSettingsChangedAfterTheyHaveSettled)
+{
+    // Once a light-CPU substitute's input stage has reached its targets and
+    // its filter holds its request, neither is touched again; a later change
+    // of its settings must still be heard.
+    struct Case
+    {
+        const char* name;
+        std::function<void (ZedudeZ1Parameters&)> route;
+        std::function<void (ZedudeZ1Parameters&)> change;
+    };
+    const Case cases[] {
+        { "ladder substitute drive", [] (ZedudeZ1Parameters&) {},
+          [] (ZedudeZ1Parameters& p) { p.filterDrive = 18.0; } },
+        { "Polivoks substitute resonance", [] (ZedudeZ1Parameters& p) { p.filterModel = 2; },
+          [] (ZedudeZ1Parameters& p) { p.filterResonance = 0.9; } },
+        { "utility filter resonance",
+          [] (ZedudeZ1Parameters& p) { p.oscillatorFilterC[0] = true; p.filter3Mode = 1; p.filter3Frequency = 800.0; },
+          [] (ZedudeZ1Parameters& p) { p.filter3Resonance = 0.9; } },
+    };
+    for (const auto& c : cases)
+    {
+        auto p = sawPatch();
+        c.route (p);
+        auto changed = p;
+        c.change (changed);
+        auto kept = makeVoice (p, 0, 5);
+        auto moved = makeVoice (p, 0, 5);
+        for (auto* voice : { kept.get(), moved.get() })
+        {
+            ASSERT_TRUE (voice->setLightCpuModeIfIdle (true)) << c.name;
+            voice->noteOn (52, 1.0f, 1);
+            renderVoice (*voice, 16 * block); // well past every smoothing
+        }
+        kept->setModulatedParameters (p);
+        moved->setModulatedParameters (changed);
+        const auto a = renderVoice (*kept, 4 * block);
+        const auto b = renderVoice (*moved, 4 * block);
+        double largest = 0.0;
+        for (std::size_t i = 2 * block; i < a.size(); ++i)
+            largest = std::max (largest, (double) std::abs (a.left[i] - b.left[i]));
+        EXPECT_GT (largest, 1.0e-3) << c.name;
+    }
+}
