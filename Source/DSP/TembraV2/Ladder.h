@@ -140,6 +140,10 @@ private:
     /** Runs both internal steps on every lane; true when every state, last
         output and sample output stayed within the runaway bound. */
     static bool runInternalSteps (Lanes& lanes) noexcept;
+    static bool runLanesEightWide (Lanes& lanes) noexcept;
+    static bool runLanesFourWide (Lanes& lanes) noexcept;
+    /** The lane loops stage by stage around the platform's vector tanh. */
+    static bool runWithPlatformTanh (Lanes& lanes) noexcept;
 
     double cutoffHz = 1000.0;
     double resonance = 0.0;

@@ -4,6 +4,8 @@
 #include "DSP/TembraV2/LadderTanh.h"
 #include "DSP/TembraV2/VectorTanh.h"
 
+#include <cstring>
+
 namespace vornith::dsp::tembra_v2
 {
 void Ladder::loadLane (Lanes& lanes, int lane, double input) const noexcept
@@ -28,39 +30,56 @@ void Ladder::storeLane (const Lanes& lanes, int lane) noexcept
 
 namespace
 {
-/** Lanes whose value lies within the runaway bound (NaN does not). */
-[[gnu::always_inline]] inline lanes::Mask4 withinRunawayBound (lanes::Doubles4 v) noexcept
+/** The lane loops' vector loads and stores, for four and for eight lanes. */
+template <typename Doubles>
+[[gnu::always_inline]] inline Doubles loadLanes (const double* p) noexcept
 {
-    using namespace lanes;
-    const Doubles4 magnitude = doublesOf (bitsOf (v) & 0x7FFFFFFFFFFFFFFFull);
-    return magnitude <= splat (Ladder::runawayBound);
+    Doubles v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
 }
 
-/** The two internal steps of four ladders in registers: lanes never meet,
-    so each vector runs both steps and all four stages before the next. Gives
-    the lanes whose states, last output and sample output all stayed within
-    the runaway bound. */
-[[gnu::always_inline]] inline lanes::Mask4 runFourLanes (double* input, double* drive, double* feedback, double* gain,
-                                                 double* hold, double* const* state, double* last, double* sum) noexcept
+template <typename Doubles>
+[[gnu::always_inline]] inline void storeLanes (double* p, Doubles v) noexcept
 {
-    using namespace lanes;
-    const Doubles4 x = load (input), g = load (gain), h = load (hold);
-    const Doubles4 in = x * load (drive);
-    const Doubles4 fb = load (feedback);
-    Doubles4 s[4] = { load (state[0]), load (state[1]), load (state[2]), load (state[3]) };
-    Doubles4 previous = load (last);
-    Doubles4 total {};
-    const Doubles4 flushAbove = splat (Ladder::flushThreshold);
-    const auto flush = [flushAbove] (Doubles4 v) noexcept
+    std::memcpy (p, &v, sizeof v);
+}
+
+/** Lanes whose value lies within the runaway bound (NaN does not). */
+template <typename Doubles, typename Words>
+[[gnu::always_inline]] inline auto withinRunawayBound (Doubles v) noexcept
+{
+    const Doubles magnitude = (Doubles) ((Words) v & 0x7FFFFFFFFFFFFFFFull);
+    return magnitude <= Ladder::runawayBound;
+}
+
+/** The two internal steps of a vector of ladders in registers: lanes never
+    meet, so each vector runs both steps and all four stages before the next.
+    True when every lane's states, last output and sample output stayed within
+    the runaway bound. */
+template <typename Doubles, typename Words>
+[[gnu::always_inline]] inline bool runLaneVector (double* input, double* drive, double* feedback, double* gain,
+                                                   double* hold, double* const* state, double* last,
+                                                   double* sum) noexcept
+{
+    const Doubles x = loadLanes<Doubles> (input), g = loadLanes<Doubles> (gain), h = loadLanes<Doubles> (hold);
+    const Doubles in = x * loadLanes<Doubles> (drive);
+    const Doubles fb = loadLanes<Doubles> (feedback);
+    Doubles s[4] = { loadLanes<Doubles> (state[0]), loadLanes<Doubles> (state[1]), loadLanes<Doubles> (state[2]),
+                     loadLanes<Doubles> (state[3]) };
+    Doubles previous = loadLanes<Doubles> (last);
+    Doubles total {};
+    const Doubles zero {};
+    const auto flush = [zero] (Doubles v) noexcept
     {
-        return (v < flushAbove) & (v > -flushAbove) ? splat (0.0) : v;
+        return (v < Ladder::flushThreshold) & (v > -Ladder::flushThreshold) ? zero : v;
     };
     for (int step = 0; step < 2; ++step)
     {
-        Doubles4 argument = in - fb * previous;
+        Doubles argument = in - fb * previous;
         for (int k = 0; k < 4; ++k)
         {
-            const Doubles4 y = g * ladderTanh (argument) + h * s[k];
+            const Doubles y = g * ladderTanh (argument) + h * s[k];
             s[k] = flush (2.0 * y - s[k]);
             argument = y;
         }
@@ -68,18 +87,29 @@ namespace
         total = step == 0 ? previous : total + previous;
     }
     for (int k = 0; k < 4; ++k)
-        store (state[k], s[k]);
-    store (last, previous);
-    store (sum, total);
-    return withinRunawayBound (s[0]) & withinRunawayBound (s[1]) & withinRunawayBound (s[2])
-         & withinRunawayBound (s[3]) & withinRunawayBound (previous) & withinRunawayBound (total * 0.5);
+        storeLanes (state[k], s[k]);
+    storeLanes (last, previous);
+    storeLanes (sum, total);
+    const auto bounded = withinRunawayBound<Doubles, Words> (s[0]) & withinRunawayBound<Doubles, Words> (s[1])
+                       & withinRunawayBound<Doubles, Words> (s[2]) & withinRunawayBound<Doubles, Words> (s[3])
+                       & withinRunawayBound<Doubles, Words> (previous)
+                       & withinRunawayBound<Doubles, Words> (total * 0.5);
+    bool all = true;
+    for (std::size_t i = 0; i < sizeof (Doubles) / sizeof (double); ++i)
+        all = all & (bounded[i] != 0);
+    return all;
 }
-} // namespace
 
-// Each lane's arithmetic is the same at any vector width, so a four-wide build
-// of the lane loops gives the same bits; the processor picks the one it can run.
-namespace
+/** Runs the lanes from `first` on as one vector of the given type. */
+template <typename Doubles, typename Words, typename Lanes>
+[[gnu::always_inline]] inline bool runLanesFrom (Lanes& lanes, int first) noexcept
 {
+    const int i = first;
+    double* const state[4] = { lanes.state[0] + i, lanes.state[1] + i, lanes.state[2] + i, lanes.state[3] + i };
+    return runLaneVector<Doubles, Words> (lanes.input + i, lanes.drive + i, lanes.feedback + i, lanes.gain + i,
+                                          lanes.hold + i, state, lanes.last + i, lanes.sum + i);
+}
+
 /** Every state, last output and sample output of the lanes within the runaway
     bound (NaN fails it too), for the platform's tanh path. */
 [[gnu::always_inline]] inline bool lanesWithinBound (const auto& lanes) noexcept
@@ -99,32 +129,80 @@ namespace
 }
 } // namespace
 
-QUARMELO_VECTOR_CLONES
-bool Ladder::runInternalSteps (Lanes& lanes) noexcept
+namespace
+{
+/** Every lane: vectors of eight (when Width is 8) while more than four lanes
+    are left, then vectors of four. Spare lanes run a silent ladder, which stays
+    within the bound, and are dropped. */
+template <int Width, typename LaneSet>
+[[gnu::always_inline]] inline bool runEveryLane (LaneSet& lanes) noexcept
 {
     const int n = lanes.count;
+    const int eights = Width == 8 ? (n + 3) / 8 : 0;
+    const int fours = (n - 8 * eights + 3) / 4;
+    const int padded = 8 * eights + 4 * fours;
+    for (int i = n; i < padded; ++i)
+    {
+        lanes.input[i] = lanes.drive[i] = lanes.feedback[i] = lanes.gain[i] = lanes.hold[i] = lanes.last[i] = 0.0;
+        for (auto& stage : lanes.state)
+            stage[i] = 0.0;
+    }
+    bool bounded = true;
+    for (int i = 0; i < 8 * eights; i += 8)
+        bounded = runLanesFrom<wideLanes::Doubles8, wideLanes::Words8> (lanes, i) & bounded;
+    for (int i = 8 * eights; i < padded; i += 4)
+        bounded = runLanesFrom<lanes::Doubles4, lanes::Words4> (lanes, i) & bounded;
+    return bounded;
+}
+
+// Processors with AVX-512 run eight lanes in one register; the others get the
+// four-wide lane loops, built for AVX2 and for the baseline (the loader picks
+// one). Each lane's arithmetic is the same at any width: same bits everywhere.
+// Sanitizer builds keep the baseline only, as the shared vector clones do.
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) \
+    && ! defined(__SANITIZE_THREAD__) && ! defined(__SANITIZE_ADDRESS__)
+ #define QUARMELO_LADDER_EIGHT_WIDE 1
+const bool eightWideLanes = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f") != 0;
+}();
+#else
+ #define QUARMELO_LADDER_EIGHT_WIDE 0
+constexpr bool eightWideLanes = false;
+#endif
+} // namespace
+
+#if QUARMELO_LADDER_EIGHT_WIDE
+[[gnu::target ("avx512f")]] bool Ladder::runLanesEightWide (Lanes& lanes) noexcept
+{
+    return runEveryLane<8> (lanes);
+}
+#else
+bool Ladder::runLanesEightWide (Lanes& lanes) noexcept
+{
+    return runEveryLane<4> (lanes);
+}
+#endif
+
+QUARMELO_VECTOR_CLONES
+bool Ladder::runLanesFourWide (Lanes& lanes) noexcept
+{
+    return runEveryLane<4> (lanes);
+}
+
+bool Ladder::runInternalSteps (Lanes& lanes) noexcept
+{
     const VectorTanh::Routine platformTanh = VectorTanh::resolved();
     if (platformTanh == nullptr)
-    {
-        // Whole vectors of four; spare lanes run a silent ladder and are dropped.
-        const int padded = (n + 3) / 4 * 4;
-        for (int i = n; i < padded; ++i)
-        {
-            lanes.input[i] = lanes.drive[i] = lanes.feedback[i] = lanes.gain[i] = lanes.hold[i] = lanes.last[i] = 0.0;
-            for (auto& stage : lanes.state)
-                stage[i] = 0.0;
-        }
-        // Spare lanes hold zeroes, which are within the bound.
-        lanes::Mask4 bounded = lanes::Mask4 {} - 1;
-        for (int i = 0; i < padded; i += 4)
-        {
-            double* const state[4] = { lanes.state[0] + i, lanes.state[1] + i, lanes.state[2] + i, lanes.state[3] + i };
-            bounded &= runFourLanes (lanes.input + i, lanes.drive + i, lanes.feedback + i, lanes.gain + i,
-                                     lanes.hold + i, state, lanes.last + i, lanes.sum + i);
-        }
-        return (bounded[0] & bounded[1] & bounded[2] & bounded[3]) != 0;
-    }
+        return eightWideLanes ? runLanesEightWide (lanes) : runLanesFourWide (lanes);
+    return runWithPlatformTanh (lanes);
+}
 
+QUARMELO_VECTOR_CLONES
+bool Ladder::runWithPlatformTanh (Lanes& lanes) noexcept
+{
+    const int n = lanes.count;
     for (int step = 0; step < 2; ++step)
     {
         for (int i = 0; i < n; ++i)

@@ -69,36 +69,58 @@ template <typename Value>
     const double t = e / (e + 2.0);
     return std::bit_cast<double> (std::bit_cast<std::uint64_t> (t) | sign);
 }
-/** ladderTanh on four lanes, operation for operation. */
-[[gnu::always_inline]] inline lanes::Doubles4 ladderTanh (lanes::Doubles4 x) noexcept
+/** Eight lanes in one value, for processors whose registers hold eight doubles
+    (elsewhere the compiler splits each operation into narrower ones, with the
+    same per-lane results). */
+namespace wideLanes
 {
-    using namespace lanes;
+typedef double Doubles8 __attribute__ ((vector_size (64)));
+typedef long long Mask8 __attribute__ ((vector_size (64)));
+typedef unsigned long long Words8 __attribute__ ((vector_size (64)));
+} // namespace wideLanes
+
+/** ladderTanh on a vector of lanes (four or eight doubles; Words and Mask the
+    unsigned and signed 64-bit vectors of the same width), operation for
+    operation. The cap at 20 is one compare and select on the magnitude: a NaN
+    fails the compare and passes through, infinity is capped, as in the scalar
+    form. */
+template <typename Doubles, typename Words, typename Mask>
+[[gnu::always_inline]] inline Doubles ladderTanhLanes (Doubles x) noexcept
+{
     constexpr double inverseLn2 = 1.4426950408889634;
     constexpr double ln2High = 0x1.62e42fee00000p-1;
     constexpr double ln2Low = 0x1.a39ef35793c76p-33;
     constexpr double roundingShift = 0x1.8p52;
     constexpr long long shiftBits = 0x4338000000000000;
-    constexpr unsigned long long capBits = 0x4034000000000000ull;
-    constexpr unsigned long long infinityBits = 0x7FF0000000000000ull;
 
-    const Words4 bits = bitsOf (x);
-    const Words4 sign = bits & 0x8000000000000000ull;
-    const Words4 magnitudeBits = bits ^ sign;
-    const Mask4 capped = (magnitudeBits > capBits) & (magnitudeBits <= infinityBits);
-    const Doubles4 a = doublesOf (capped ? Words4 { capBits, capBits, capBits, capBits } : magnitudeBits);
-    const Doubles4 y = 2.0 * a;
+    const Words bits = (Words) x;
+    const Words sign = bits & 0x8000000000000000ull;
+    const Doubles magnitude = (Doubles) (bits ^ sign);
+    const Doubles cap = Doubles {} + 20.0;
+    const Doubles a = cap < magnitude ? cap : magnitude;
+    const Doubles y = 2.0 * a;
 
-    const Doubles4 shifted = y * inverseLn2 + roundingShift;
-    const Doubles4 k = shifted - roundingShift;
-    const Doubles4 r = (y - k * ln2High) - k * ln2Low;
+    const Doubles shifted = y * inverseLn2 + roundingShift;
+    const Doubles k = shifted - roundingShift;
+    const Doubles r = (y - k * ln2High) - k * ln2Low;
 
-    const Doubles4 em = ladderExpm1 (r);
+    const Doubles em = ladderExpm1 (r);
 
-    const Mask4 kBits = (Mask4) bitsOf (shifted) - shiftBits;
-    const Doubles4 scale = doublesOf ((Words4) ((kBits + 1023) << 52));
-    const Doubles4 e = scale * em + (scale - 1.0);
+    const Mask kBits = (Mask) shifted - shiftBits;
+    const Doubles scale = (Doubles) ((kBits + 1023) << 52);
+    const Doubles e = scale * em + (scale - 1.0);
 
-    const Doubles4 t = e / (e + 2.0);
-    return doublesOf (bitsOf (t) | sign);
+    const Doubles t = e / (e + 2.0);
+    return (Doubles) ((Words) t | sign);
+}
+
+[[gnu::always_inline]] inline lanes::Doubles4 ladderTanh (lanes::Doubles4 x) noexcept
+{
+    return ladderTanhLanes<lanes::Doubles4, lanes::Words4, lanes::Mask4> (x);
+}
+
+[[gnu::always_inline]] inline wideLanes::Doubles8 ladderTanh (wideLanes::Doubles8 x) noexcept
+{
+    return ladderTanhLanes<wideLanes::Doubles8, wideLanes::Words8, wideLanes::Mask8> (x);
 }
 } // namespace vornith::dsp::tembra_v2

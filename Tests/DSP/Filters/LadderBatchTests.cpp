@@ -108,6 +108,39 @@ TEST (LadderTanh, EdgeValues)
     EXPECT_TRUE (std::isnan (ladderTanh (std::numeric_limits<double>::quiet_NaN())));
 }
 
+// The lane forms cap the magnitude with one compare: a NaN must pass through,
+// infinities and everything past 20 must saturate, and every other value must
+// give the scalar form's bits, whichever lane it sits in and whatever its
+// neighbours hold.
+TEST (LadderTanh, LaneFormsGiveTheScalarBitsAtTheEdges)
+{
+    using vornith::dsp::tembra_v2::ladderTanh;
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double values[] = { 0.0, -0.0, 1.0e-300, -4.9e-324, 1.0e-9, -0.3, 0.5, -1.0, 3.7, -9.99,
+                              std::nextafter (20.0, 0.0), 20.0, -20.0, std::nextafter (20.0, 30.0), 20.5, -700.0,
+                              std::numeric_limits<double>::max(), infinity, -infinity,
+                              std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN() };
+    const auto same = [] (double lane, double scalar)
+    { return std::isnan (scalar) ? std::isnan (lane) : sameBits (lane, scalar); };
+    constexpr int count = (int) std::size (values);
+    // Each start puts every value in every lane position in turn.
+    for (int start = 0; start < count; ++start)
+    {
+        vornith::dsp::tembra_v2::wideLanes::Doubles8 wide {};
+        vornith::dsp::lanes::Doubles4 four {};
+        for (int k = 0; k < 8; ++k)
+            wide[k] = values[(start + k) % count];
+        for (int k = 0; k < 4; ++k)
+            four[k] = values[(start + k) % count];
+        const auto wideOut = ladderTanh (wide);
+        const auto fourOut = ladderTanh (four);
+        for (int k = 0; k < 8; ++k)
+            EXPECT_TRUE (same (wideOut[k], ladderTanh (wide[k]))) << wide[k];
+        for (int k = 0; k < 4; ++k)
+            EXPECT_TRUE (same (fourOut[k], ladderTanh (four[k]))) << four[k];
+    }
+}
+
 TEST (LadderStereo, SharedStateRunsOnceAndLeavesACopy)
 {
     auto left = makeLadder (900.0, 0.6, 6.0);
