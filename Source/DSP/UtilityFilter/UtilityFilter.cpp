@@ -162,31 +162,97 @@ Filter::Coefficients Filter::coefficients (double g, double damping) noexcept
     return c;
 }
 
-double Filter::section (State& state, double x, const Coefficients& c, Output type) noexcept
+namespace
+{
+/** Filter::section with the response fixed, so the frame loop builds without
+    a call or a choice per sample. */
+template <Filter::Output type>
+[[gnu::always_inline]] inline double sectionOf (Filter::State& state, double x, const Filter::Coefficients& c) noexcept
 {
     const double band = c.a1 * state.s1 + c.a2 * (x - state.s2);
     const double low = state.s2 + c.a2 * state.s1 + c.a3 * (x - state.s2);
     state.s1 = flush (2.0 * band - state.s1);
     state.s2 = flush (2.0 * low - state.s2);
+    if constexpr (type == Filter::Output::high)
+        return x - c.k * band - low;
+    else if constexpr (type == Filter::Output::band)
+        return c.k * band;
+    else if constexpr (type == Filter::Output::notch)
+        return x - c.k * band;
+    else
+        return low;
+}
+
+/** Both channels through one or two sections of one response. */
+template <Filter::Output type, bool twoSections>
+void renderSections (Filter::Bank& bank, double& left, double& right) noexcept
+{
+    double* const channels[2] = { &left, &right };
+    for (int c = 0; c < 2; ++c)
+    {
+        Filter::State& sectionOne = bank.states[(std::size_t) (2 * c)];
+        Filter::State& sectionTwo = bank.states[(std::size_t) (2 * c + 1)];
+        double result = sectionOf<type> (sectionOne, *channels[c], bank.first);
+        if constexpr (twoSections)
+            result = sectionOf<type> (sectionTwo, result, bank.second);
+
+        if (! std::isfinite (result))
+        {
+            sectionOne = {};
+            sectionTwo = {};
+            result = 0.0;
+        }
+        *channels[c] = flush (result);
+    }
+}
+
+template <bool twoSections>
+void renderSectionsOf (Filter::Output type, Filter::Bank& bank, double& left, double& right) noexcept
+{
     switch (type)
     {
-        case Output::low: return low;
-        case Output::high: return x - c.k * band - low;
-        case Output::band: return c.k * band;
-        case Output::notch: return x - c.k * band;
+        case Filter::Output::high: return renderSections<Filter::Output::high, twoSections> (bank, left, right);
+        case Filter::Output::band: return renderSections<Filter::Output::band, twoSections> (bank, left, right);
+        case Filter::Output::notch: return renderSections<Filter::Output::notch, twoSections> (bank, left, right);
+        case Filter::Output::low: break;
     }
-    return low;
+    renderSections<Filter::Output::low, twoSections> (bank, left, right);
+}
+} // namespace
+
+double Filter::section (State& state, double x, const Coefficients& c, Output type) noexcept
+{
+    switch (type)
+    {
+        case Output::high: return sectionOf<Output::high> (state, x, c);
+        case Output::band: return sectionOf<Output::band> (state, x, c);
+        case Output::notch: return sectionOf<Output::notch> (state, x, c);
+        case Output::low: break;
+    }
+    return sectionOf<Output::low> (state, x, c);
+}
+
+Filter::Dampings Filter::sectionDampings (std::int32_t mode, double r) noexcept
+{
+    const double f = sectionShape (mode);
+    if (isButterworthPair (mode))
+        return { butterworthFirstDamping, 1.0 / (fourPoleResonanceSpan * r * r + fourPoleSecondDamping) };
+    return { 1.0 / ((4.0 - f) * r * r + f), 0.0 };
+}
+
+void Filter::sectionCoefficients (std::int32_t mode, double g, const Dampings& dampings, Coefficients& first,
+                                  Coefficients& second) noexcept
+{
+    first = coefficients (g, dampings.first);
+    second = ! isFourPole (mode)       ? Coefficients {}
+           : isButterworthPair (mode) ? coefficients (g, dampings.second)
+                                      : first;
 }
 
 void Filter::sectionCoefficients (std::int32_t mode, double g, double r, Coefficients& first,
                                   Coefficients& second) noexcept
 {
-    const double f = sectionShape (mode);
-    const double firstDamping = isButterworthPair (mode) ? butterworthFirstDamping : 1.0 / ((4.0 - f) * r * r + f);
-    first = coefficients (g, firstDamping);
-    second = ! isFourPole (mode)       ? Coefficients {}
-           : isButterworthPair (mode) ? coefficients (g, 1.0 / (fourPoleResonanceSpan * r * r + fourPoleSecondDamping))
-                                      : first;
+    sectionCoefficients (mode, g, sectionDampings (mode, r), first, second);
 }
 
 void Filter::render (Bank& bank, double& left, double& right, double g, double r) noexcept
@@ -217,34 +283,25 @@ void Filter::render (Bank& bank, double& left, double& right, double g, double r
         return;
     }
 
+    // A moving cutoff alone leaves the dampings as they were: only the
+    // tuning's part of the coefficients is formed again.
     auto& tuning = bank.tuning;
-    if (tuning.mode != mode || tuning.tanBits != std::bit_cast<std::uint64_t> (g)
-        || tuning.resonanceBits != std::bit_cast<std::uint64_t> (r))
+    const std::uint64_t gBits = std::bit_cast<std::uint64_t> (g);
+    const std::uint64_t rBits = std::bit_cast<std::uint64_t> (r);
+    if (tuning.mode != mode || tuning.resonanceBits != rBits)
     {
-        sectionCoefficients (mode, g, r, bank.first, bank.second);
-        tuning = { std::bit_cast<std::uint64_t> (g), std::bit_cast<std::uint64_t> (r), mode };
+        bank.dampings = sectionDampings (mode, r);
+        tuning = { ~gBits, rBits, mode };
     }
-    const Coefficients& first = bank.first;
-    const Coefficients& second = bank.second;
-    const Output kind = outputKind (mode);
-    const bool twoSections = isFourPole (mode);
-
-    for (int c = 0; c < 2; ++c)
+    if (tuning.tanBits != gBits)
     {
-        State& sectionOne = bank.states[(std::size_t) (2 * c)];
-        State& sectionTwo = bank.states[(std::size_t) (2 * c + 1)];
-        double result = section (sectionOne, *channels[c], first, kind);
-        if (twoSections)
-            result = section (sectionTwo, result, second, kind);
-
-        if (! std::isfinite (result))
-        {
-            sectionOne = {};
-            sectionTwo = {};
-            result = 0.0;
-        }
-        *channels[c] = flush (result);
+        sectionCoefficients (mode, g, bank.dampings, bank.first, bank.second);
+        tuning.tanBits = gBits;
     }
+    if (isFourPole (mode))
+        renderSectionsOf<true> (outputKind (mode), bank, left, right);
+    else
+        renderSectionsOf<false> (outputKind (mode), bank, left, right);
 }
 
 void Filter::processFrame (double& left, double& right) noexcept

@@ -29,6 +29,13 @@ public:
     static constexpr double inputLimit = 16.0;
     static constexpr double flushThreshold = 1.0e-24;
 
+    /** The dampings of a mode's two sections at one resonance. */
+    struct Dampings
+    {
+        double first = 0.0;
+        double second = 0.0;
+    };
+
     /** The two integrator states of one section. */
     struct State
     {
@@ -61,6 +68,7 @@ public:
             std::int32_t mode = -1;
         };
         Tuning tuning;
+        Dampings dampings;
         Coefficients first;
         Coefficients second;
     };
@@ -92,6 +100,9 @@ public:
     static void render (Bank& bank, double& left, double& right, double g, double resonance) noexcept;
     /** The two sections' coefficients for a tuning g, resonance and mode. */
     static void sectionCoefficients (std::int32_t mode, double g, double resonance, Coefficients& first,
+                                     Coefficients& second) noexcept;
+    static Dampings sectionDampings (std::int32_t mode, double resonance) noexcept;
+    static void sectionCoefficients (std::int32_t mode, double g, const Dampings& dampings, Coefficients& first,
                                      Coefficients& second) noexcept;
     static double driveAmount (double driveDb) noexcept;
 

@@ -344,3 +344,46 @@ TEST (UtilityFilter, HeldSettingsRenderAsFreshlyAppliedOnes)
         EXPECT_TRUE (identical);
     }
 }
+
+// A bank keeps the dampings its resonance and mode give, and forms the
+// tuning's part again when only the cutoff moves. Whatever moves from one
+// sample to the next (cutoff, resonance, both, the mode, nothing), it renders
+// exactly as a bank that derives everything afresh for every sample.
+TEST (UtilityFilter, KeptBankCoefficientsEqualFreshOnes)
+{
+    struct Move { bool tuning; bool resonance; bool mode; };
+    const Move moves[] = { { true, false, false }, { false, true, false }, { true, true, false },
+                           { false, false, false }, { false, false, true }, { true, false, true } };
+    for (int mode = 0; mode < Filter::modeCount; ++mode)
+    {
+        SCOPED_TRACE (mode);
+        Filter::Bank kept;
+        kept.mode = mode;
+        double g = 0.05, r = 0.3;
+        for (int n = 0; n < 600; ++n)
+        {
+            const Move& move = moves[(n / 7) % std::size (moves)];
+            if (move.tuning)
+                g *= 1.003;
+            if (move.resonance)
+                r = 0.5 + 0.45 * std::sin (0.01 * n);
+            if (move.mode && n % 7 == 0)
+                kept.mode = (kept.mode == mode) ? (mode + 5) % Filter::modeCount : mode;
+
+            Filter::Bank fresh;
+            fresh.states = kept.states;
+            fresh.mode = kept.mode;
+            double l1 = std::sin (0.05 * n), r1 = std::cos (0.031 * n);
+            double l2 = l1, r2 = r1;
+            Filter::render (kept, l1, r1, g, r);
+            Filter::render (fresh, l2, r2, g, r);
+            ASSERT_EQ (l1, l2) << "sample " << n;
+            ASSERT_EQ (r1, r2) << "sample " << n;
+            for (std::size_t s = 0; s < kept.states.size(); ++s)
+            {
+                ASSERT_EQ (kept.states[s].s1, fresh.states[s].s1);
+                ASSERT_EQ (kept.states[s].s2, fresh.states[s].s2);
+            }
+        }
+    }
+}
