@@ -40,14 +40,14 @@ template <typename Doubles>
 }
 
 template <typename Doubles>
-[[gnu::always_inline]] inline void storeLanes (double* p, Doubles v) noexcept
+[[gnu::always_inline]] inline void storeLanes (double* p, const Doubles& v) noexcept
 {
     std::memcpy (p, &v, sizeof v);
 }
 
 /** Lanes whose value lies within the runaway bound (NaN does not). */
 template <typename Doubles, typename Words>
-[[gnu::always_inline]] inline auto withinRunawayBound (Doubles v) noexcept
+[[gnu::always_inline]] inline auto withinRunawayBound (const Doubles& v) noexcept
 {
     const Doubles magnitude = (Doubles) ((Words) v & 0x7FFFFFFFFFFFFFFFull);
     return magnitude <= Ladder::runawayBound;
@@ -70,7 +70,7 @@ template <typename Doubles, typename Words>
     Doubles previous = loadLanes<Doubles> (last);
     Doubles total {};
     const Doubles zero {};
-    const auto flush = [zero] (Doubles v) noexcept
+    const auto flush = [zero] (const Doubles& v) noexcept
     {
         return (v < Ladder::flushThreshold) & (v > -Ladder::flushThreshold) ? zero : v;
     };

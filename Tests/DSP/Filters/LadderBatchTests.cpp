@@ -329,7 +329,9 @@ TEST (LadderBatch, PairsGivenTheSameMovingTargetsStayCopiesUntilTheirInputsPart)
                 ASSERT_TRUE (sameBits (outL[u], leftModels[u].process (inL[u]))) << batch << " pair " << i << " n " << n;
                 ASSERT_TRUE (sameBits (outR[u], rightModels[u].process (inR[u]))) << batch << " pair " << i << " n " << n;
                 if (inL[u] == inR[u])
+                {
                     ASSERT_TRUE (lefts[u].runtimeExactlyMatches (rights[u])) << batch << " pair " << i << " n " << n;
+                }
             }
         }
         EXPECT_FALSE (lefts[1].runtimeExactlyMatches (rights[1])) << "the parted pair holds two states";
