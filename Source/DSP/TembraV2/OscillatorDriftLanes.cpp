@@ -50,7 +50,7 @@ struct OscillatorDriftLanes
     Lanes4 rampRemaining;   // samples left in the depth ramp
     Lanes4 lastCents[3];    // of the latest step, per row
     double* out[laneCount]; // cents of the lane's copy, three per step
-    double* ratios;         // ratios of the vector's rows, per step and row
+    double* rows;           // or the vector's cents row by row, per step
 };
 
 namespace
@@ -97,11 +97,10 @@ using DriftVector = OscillatorDriftLanes;
     `watchSegments` it stops after the first step in which a walk reaches the
     end of its segment and returns the steps done; without, the caller has
     made sure none does. The phases live in registers for the stretch.
-    `asRatios` writes 2^(cents / 1200) row by row, whole vectors at a time,
-    instead of each lane's cents: the drift's cents never leave +-75, so the
-    exponent stays inside +-1/16 where driftExp2 is its series alone.
-    Without `mayClip` the caller has made sure no cents can reach the limit. */
-template <bool ramping, bool watchSegments, bool asRatios, bool mayClip>
+    `byRow` writes the cents row by row, whole vectors at a time, instead of
+    each lane's three in turn. Without `mayClip` the caller has made sure no
+    cents can reach the limit. */
+template <bool ramping, bool watchSegments, bool byRow, bool mayClip>
 [[gnu::always_inline]] inline std::size_t runSteps (DriftVector& v, std::size_t first, std::size_t last) noexcept
 {
     const Lanes4 limit = splat (OscillatorDrift::maximumCents);
@@ -132,10 +131,9 @@ template <bool ramping, bool watchSegments, bool asRatios, bool mayClip>
             if constexpr (mayClip)
                 held = c < -limit ? -limit : (limit < c ? limit : c);
             lastCents[r] = held;
-            if constexpr (asRatios)
+            if constexpr (byRow)
             {
-                const Lanes4 ratio = exp2Series (held / 1200.0);
-                std::memcpy (v.ratios + (3 * i + r) * OscillatorDrift::maximumTogether, &ratio, sizeof (ratio));
+                std::memcpy (v.rows + (3 * i + r) * OscillatorDrift::maximumTogether, &held, sizeof (held));
             }
             else
             {
@@ -168,28 +166,43 @@ struct StretchKind
 {
     bool ramping;
     bool watchSegments;
-    bool asRatios;
+    bool byRow;
     bool mayClip; // always while ramping
 };
 
-template <bool asRatios, bool watchSegments>
+template <bool byRow, bool watchSegments>
 [[gnu::always_inline]] inline std::size_t runStepsOf (DriftVector& v, StretchKind kind, std::size_t first,
                                                       std::size_t last) noexcept
 {
     if (kind.ramping)
-        return runSteps<true, watchSegments, asRatios, true> (v, first, last);
-    return kind.mayClip ? runSteps<false, watchSegments, asRatios, true> (v, first, last)
-                        : runSteps<false, watchSegments, asRatios, false> (v, first, last);
+        return runSteps<true, watchSegments, byRow, true> (v, first, last);
+    return kind.mayClip ? runSteps<false, watchSegments, byRow, true> (v, first, last)
+                        : runSteps<false, watchSegments, byRow, false> (v, first, last);
 }
 
 QUARMELO_VECTOR_CLONES
 std::size_t runDriftVector (DriftVector& v, StretchKind kind, std::size_t first, std::size_t last) noexcept
 {
-    if (kind.asRatios)
+    if (kind.byRow)
         return kind.watchSegments ? runStepsOf<true, true> (v, kind, first, last)
                                   : runStepsOf<true, false> (v, kind, first, last);
     return kind.watchSegments ? runStepsOf<false, true> (v, kind, first, last)
                               : runStepsOf<false, false> (v, kind, first, last);
+}
+
+/** ratios[j] = driftExp2 (ratios[j] / 1200) in place for a count that is a
+    multiple of four, from the series alone: the drift's cents never leave
+    +-75, so the exponent stays inside +-1/16 where driftExp2 is its series. */
+QUARMELO_VECTOR_CLONES
+void centsToRatios (double* ratios, std::size_t count) noexcept
+{
+    for (std::size_t j = 0; j < count; j += laneCount)
+    {
+        Lanes4 x;
+        std::memcpy (&x, ratios + j, sizeof (x));
+        const Lanes4 y = exp2Series (x / 1200.0);
+        std::memcpy (ratios + j, &y, sizeof (y));
+    }
 }
 
 /** Whether some lane's cents could reach the +-75 limit at its present
@@ -297,7 +310,7 @@ void OscillatorDrift::endLaneSegments (OscillatorDriftLanes& v, std::size_t k) n
     }
 }
 
-void OscillatorDrift::advanceLaneVector (OscillatorDrift* const* laneDrifts, double* const* centsOut, double* ratios,
+void OscillatorDrift::advanceLaneVector (OscillatorDrift* const* laneDrifts, double* const* centsOut, double* rows,
                                          std::size_t steps) noexcept
 {
     DriftVector v {}; // inert lanes stay all 0
@@ -305,14 +318,14 @@ void OscillatorDrift::advanceLaneVector (OscillatorDrift* const* laneDrifts, dou
         if (laneDrifts[k] != nullptr)
             laneDrifts[k]->loadLane (v, k);
 
-    const bool asRatios = ratios != nullptr;
+    const bool byRow = rows != nullptr;
     double spare[chunkSteps * 3]; // where inert lanes' cents go
     for (std::size_t done = 0; done < steps; done += chunkSteps)
     {
         const std::size_t n = std::min (chunkSteps, steps - done);
         for (std::size_t k = 0; k < laneCount; ++k)
-            v.out[k] = laneDrifts[k] != nullptr && ! asRatios ? centsOut[k] + 3 * done : spare;
-        v.ratios = asRatios ? ratios + 3 * maximumTogether * done : nullptr;
+            v.out[k] = laneDrifts[k] != nullptr && ! byRow ? centsOut[k] + 3 * done : spare;
+        v.rows = byRow ? rows + 3 * maximumTogether * done : nullptr;
         for (std::size_t i = 0; i < n;)
         {
             // The ramp runs while any lane still ramps, then the plain steps;
@@ -320,7 +333,7 @@ void OscillatorDrift::advanceLaneVector (OscillatorDrift* const* laneDrifts, dou
             const std::size_t ramp = rampStepsLeft (v);
             const std::size_t stretch = ramp > 0 ? std::min (ramp, n - i) : n - i;
             const bool watch = ! walksStayInside (v, stretch);
-            i += runDriftVector (v, { ramp > 0, watch, asRatios, ramp > 0 || centsMayReachLimit (v) }, i, i + stretch);
+            i += runDriftVector (v, { ramp > 0, watch, byRow, ramp > 0 || centsMayReachLimit (v) }, i, i + stretch);
             if (watch)
                 for (std::size_t k = 0; k < laneCount; ++k)
                     if (laneDrifts[k] != nullptr)
@@ -380,6 +393,9 @@ void OscillatorDrift::advanceRatiosTogether (OscillatorDrift* const* drifts, std
     count = std::min (count, maximumTogether);
 
     // Each copy keeps its own lane, so that a row's ratios are whole vectors.
+    // The cents of the whole stretch come first, then their ratios in one
+    // pass, whose independent vectors keep the processor busier than a
+    // ratio's long chain of dependent steps right after its cents would.
     OscillatorDrift* inLanes[maximumTogether] {};
     OscillatorDrift* oneByOne[maximumTogether] {};
     for (std::size_t k = 0; k < count; ++k)
@@ -398,7 +414,7 @@ void OscillatorDrift::advanceRatiosTogether (OscillatorDrift* const* drifts, std
             continue;
         }
         for (std::size_t j = 0; j < 3 * steps; ++j)
-            std::fill (ratios + j * maximumTogether + first, ratios + j * maximumTogether + first + laneCount, 1.0);
+            std::fill (ratios + j * maximumTogether + first, ratios + j * maximumTogether + first + laneCount, 0.0);
     }
 
     for (std::size_t k = 0; k < count; ++k)
@@ -407,7 +423,8 @@ void OscillatorDrift::advanceRatiosTogether (OscillatorDrift* const* drifts, std
             {
                 const auto c = d->advance();
                 for (std::size_t r = 0; r < 3; ++r)
-                    ratios[(3 * i + r) * maximumTogether + k] = driftExp2 (c[r] / 1200.0);
+                    ratios[(3 * i + r) * maximumTogether + k] = c[r];
             }
+    centsToRatios (ratios, 3 * steps * maximumTogether);
 }
 } // namespace vornith::dsp::tembra_v2
