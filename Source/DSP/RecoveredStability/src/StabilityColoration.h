@@ -32,8 +32,10 @@ public:
     float beginSteady (float colour) noexcept;
     /** `processFrame` for both channels at once (left in lane 0, right in lane 1). */
     lanes::Float4 processSteady (lanes::Float4 frame, float amount) noexcept;
-    /** `processSteady` over a run of frames, in place: each channel's frames become the
-        coloured ones. */
+    /** The longest run `processSteadyBlock` takes at once. */
+    static constexpr std::size_t maxSteadyRun = 256;
+    /** `processSteady` over a run of at most `maxSteadyRun` frames, in place: each
+        channel's frames become the coloured ones. */
     void processSteadyBlock (float* left, float* right, std::size_t n, float amount) noexcept;
 
 private:
@@ -42,6 +44,9 @@ private:
     {
         lanes::Float4 x1 {}, x2 {}, y1 {}, y2 {};
     };
+
+    /** The filter's input terms for one channel's run, with the two inputs before it. */
+    void feedForward (const float* x, float x1, float x2, float* out, std::size_t n) const noexcept;
 
     History history;
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
@@ -94,21 +99,40 @@ inline lanes::Float4 StabilityColoration::processSteady (lanes::Float4 x, float 
     return lanes::suppressDenormal (lanes::finiteOrZero (y / (splat (1.0f) + splat (0.65f * c * c) * lanes::absOf (y))));
 }
 
+inline void StabilityColoration::feedForward (const float* x, float x1, float x2, float* out, std::size_t n) const noexcept
+{
+    if (n >= 1)
+        out[0] = b0 * x[0] + b1 * x1 + b2 * x2;
+    if (n >= 2)
+        out[1] = b0 * x[1] + b1 * x[0] + b2 * x1;
+    for (std::size_t i = 2; i < n; ++i)
+        out[i] = b0 * x[i] + b1 * x[i - 1] + b2 * x[i - 2];
+}
+
 inline void StabilityColoration::processSteadyBlock (float* left, float* right, std::size_t n, float amount) noexcept
 {
     using lanes::splat;
-    // The filter recursion runs frame by frame with both channels side by side; the
-    // compression that follows has no memory, so it runs four frames at a time.
-    const lanes::Float4 c0 = splat (b0), c1 = splat (b1), c2 = splat (b2), d1 = splat (a1), d2 = splat (a2);
-    lanes::Float4 x1 = history.x1, x2 = history.x2, y1 = history.y1, y2 = history.y2;
+    // The filter's sum takes its three input terms first, and they do not depend on
+    // earlier outputs, so they are summed for the whole run first, each channel on its
+    // own; the two feedback terms then follow frame by frame with both channels side by
+    // side. The compression that follows has no memory, so it runs four frames at a time.
+    float forwardLeft[maxSteadyRun], forwardRight[maxSteadyRun];
+    feedForward (left, history.x1[0], history.x2[0], forwardLeft, n);
+    feedForward (right, history.x1[1], history.x2[1], forwardRight, n);
+    if (n >= 2)
+        history.x2 = lanes::frame (left[n - 2], right[n - 2]);
+    else if (n == 1)
+        history.x2 = history.x1;
+    if (n >= 1)
+        history.x1 = lanes::frame (left[n - 1], right[n - 1]);
+
+    const lanes::Float4 d1 = splat (a1), d2 = splat (a2);
+    lanes::Float4 y1 = history.y1, y2 = history.y2;
     const bool compress = amount > 0.0f;
     for (std::size_t i = 0; i < n; ++i)
     {
-        const lanes::Float4 x = lanes::frame (left[i], right[i]);
-        lanes::Float4 y = c0 * x + c1 * x1 + c2 * x2 - d1 * y1 - d2 * y2;
+        lanes::Float4 y = lanes::frame (forwardLeft[i], forwardRight[i]) - d1 * y1 - d2 * y2;
         y = lanes::suppressDenormal (lanes::finiteOrZero (y));
-        x2 = x1;
-        x1 = x;
         y2 = y1;
         y1 = y;
         if (compress)
@@ -117,8 +141,6 @@ inline void StabilityColoration::processSteadyBlock (float* left, float* right, 
             right[i] = y[1];
         }
     }
-    history.x1 = x1;
-    history.x2 = x2;
     history.y1 = y1;
     history.y2 = y2;
     if (! compress)

@@ -77,7 +77,7 @@ private:
     // depths hold from call to call; the delay calls once per sample, so they are worked
     // out once and kept until a setting changes, a reset lands or the rate law changes.
     StabilityMotion::SteadyDepths steadyDepths;
-    static constexpr std::size_t steadyChunk = 256;
+    static constexpr std::size_t steadyChunk = StabilityColoration::maxSteadyRun;
     bool steadyPlanned = false;
 
     double sampleRate = 0.0;
