@@ -56,7 +56,9 @@ constexpr double flush (double x) noexcept
 }
 
 /** Sum of taps[k] * window[k] over one contiguous window, in four independent
-    partial sums that the compiler can keep in vector registers. */
+    partial sums that the compiler can keep in vector registers. The sums start
+    from their first products rather than from zero: that can only change the
+    sign of a zero, and every caller flushes zeros to +0. */
 template <std::size_t N>
 inline double convolve (const double* window) noexcept
 {
@@ -64,8 +66,8 @@ inline double convolve (const double* window) noexcept
     using namespace vornith::dsp::lanes;
     const auto& t = taps<N>();
     // partial[j] += t[k + j] * window[k + j], the four sums as one vector.
-    Doubles4 partial = splat (0.0);
-    for (std::size_t k = 0; k < N; k += 4)
+    Doubles4 partial = load (t.data()) * load (window);
+    for (std::size_t k = 4; k < N; k += 4)
         partial = partial + load (t.data() + k) * load (window + k);
     return (partial[0] + partial[1]) + (partial[2] + partial[3]);
 }
@@ -104,7 +106,7 @@ struct Interpolator
         ring.push (flush (input));
         const double* h = ring.window();
         out[0] = flush (2.0 * convolve<N> (h));
-        out[1] = flush (h[delay]);
+        out[1] = h[delay]; // flushed when it was stored
     }
 };
 
