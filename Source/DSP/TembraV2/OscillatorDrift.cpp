@@ -215,13 +215,35 @@ OscillatorDrift::Cents OscillatorDrift::advance() noexcept
     initializeIfNeeded();
     stepDepthRamp (1);
     const auto cents = centsFromStreams();
-
-    for (auto& stream : streams)
-        moveStream (stream, phaseIncrement);
-    if (copyDriftAmount > 0.0)
-        moveStream (copyStream, phaseIncrement);
+    moveWalks (phaseIncrement);
     ++movementCount;
     return cents;
+}
+
+void OscillatorDrift::advanceUnheard (std::uint64_t samples) noexcept
+{
+    if (samples == 0 || depth == 0.0)
+        return;
+
+    // Nobody listens to the cents before the last sample, so for those only
+    // the ramp and the walks move, one sample at a time as advance() moves
+    // them (their sums must round the same way).
+    initializeIfNeeded();
+    for (std::uint64_t i = 1; i < samples; ++i)
+    {
+        stepDepthRamp (1);
+        moveWalks (phaseIncrement);
+    }
+    movementCount += samples - 1;
+    advance();
+}
+
+void OscillatorDrift::moveWalks (double amount) noexcept
+{
+    for (auto& stream : streams)
+        moveStream (stream, amount);
+    if (copyDriftAmount > 0.0)
+        moveStream (copyStream, amount);
 }
 
 OscillatorDrift::Cents OscillatorDrift::advanceControl (std::uint32_t samples) noexcept
@@ -232,11 +254,7 @@ OscillatorDrift::Cents OscillatorDrift::advanceControl (std::uint32_t samples) n
     initializeIfNeeded();
     stepDepthRamp (samples);
 
-    const double amount = (double) samples * phaseIncrement;
-    for (auto& stream : streams)
-        moveStream (stream, amount);
-    if (copyDriftAmount > 0.0)
-        moveStream (copyStream, amount);
+    moveWalks ((double) samples * phaseIncrement);
     movementCount += samples;
     return centsFromStreams();
 }

@@ -56,6 +56,10 @@ public:
     static void advanceRatiosTogether (OscillatorDrift* const* drifts, std::size_t count, std::size_t steps,
                                        double* ratios) noexcept;
     Cents advanceControl (std::uint32_t samples) noexcept;
+    /** `samples` advance() calls whose cents nobody hears (a copy without a
+        note): the same state afterwards, last cents included, for a fraction
+        of the work. */
+    void advanceUnheard (std::uint64_t samples) noexcept;
     void initializeIfNeeded() noexcept;
 
     static double valueAt (const OscillatorDriftStream& stream) noexcept;
@@ -94,6 +98,7 @@ private:
     Cents centsFromStreams() noexcept;
     void drawInitialPair (OscillatorDriftStream& stream) noexcept;
     void moveStream (OscillatorDriftStream& stream, double amount) noexcept;
+    void moveWalks (double amount) noexcept;
 
     double sampleRate = 48000.0;
     double phaseIncrement = 1.0 / (12.0 * 48000.0);

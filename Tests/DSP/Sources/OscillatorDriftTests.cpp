@@ -450,6 +450,42 @@ TEST (OscillatorDrift, AdvancingTogetherHoldsTheCentsAtTheLimit)
     drifts.expectSameState();
 }
 
+TEST (OscillatorDrift, UnheardSamplesLeaveTheStateOfHeardOnes)
+{
+    // Short runs, a run through the fade-in, and long fast runs that end
+    // segments; then both go on heard and must agree sample for sample.
+    struct Case { std::uint64_t samples; double rate; double scale; double depth; double copyAmount; };
+    const Case cases[] = {
+        { 1, 48000.0, 1.0, 0.5, 0.1 },       { 7, 48000.0, 1.0, 0.5, 0.1 },   { 2400, 48000.0, 1.0, 1.0, 0.1 },
+        { 3001, 48000.0, 2.0, 0.3, 0.0 },    { 100000, 8000.0, 4.0, 0.8, 0.1 }, { 50, 48000.0, 1.0, 0.0, 0.1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.samples);
+        Drift unheard, heard;
+        for (auto* d : { &unheard, &heard })
+        {
+            d->setSampleRate (c.rate);
+            d->setTimeScale (c.scale);
+            d->setDepth (c.depth);
+            d->reset (31, 4, c.copyAmount);
+        }
+        unheard.advanceUnheard (c.samples);
+        for (std::uint64_t i = 0; i < c.samples; ++i)
+            heard.advance();
+
+        EXPECT_EQ (unheard.getMovementCount(), heard.getMovementCount());
+        EXPECT_EQ (unheard.getRandomCount(), heard.getRandomCount());
+        EXPECT_EQ (unheard.getPeakCents(), heard.getPeakCents());
+        for (std::size_t r = 0; r < 3; ++r)
+            EXPECT_EQ (unheard.lastCentsAt (r), heard.lastCentsAt (r));
+        bool same = true;
+        for (int i = 0; i < 3000; ++i)
+            same = same && unheard.advance() == heard.advance();
+        EXPECT_TRUE (same);
+    }
+}
+
 TEST (OscillatorDrift, ExponentialNearZeroGivesTheFullPathBits)
 {
     using vornith::dsp::tembra_v2::driftExp2;
