@@ -133,6 +133,9 @@ private:
     bool outputIsBounded (double output) const noexcept;
 
     void loadLane (Lanes& lanes, int lane, double input) const noexcept;
+    /** Steps the glides and loads this ladder into the next free lane; latches
+        the fault when a glide has gone non-finite. */
+    bool glideIntoLane (Lanes& lanes, double input) noexcept;
     void storeLane (const Lanes& lanes, int lane) noexcept;
     /** Stores a lane back and gives its sample output; latches the fault when
         the lanes were not all bounded and this ladder's own values are not. */

@@ -40,14 +40,14 @@ template <typename Doubles>
 }
 
 template <typename Doubles>
-[[gnu::always_inline]] inline void storeLanes (double* p, const Doubles& v) noexcept
+[[gnu::always_inline]] inline void storeLanes (double* p, Doubles v) noexcept
 {
     std::memcpy (p, &v, sizeof v);
 }
 
 /** Lanes whose value lies within the runaway bound (NaN does not). */
 template <typename Doubles, typename Words>
-[[gnu::always_inline]] inline auto withinRunawayBound (const Doubles& v) noexcept
+[[gnu::always_inline]] inline auto withinRunawayBound (Doubles v) noexcept
 {
     const Doubles magnitude = (Doubles) ((Words) v & 0x7FFFFFFFFFFFFFFFull);
     return magnitude <= Ladder::runawayBound;
@@ -70,7 +70,7 @@ template <typename Doubles, typename Words>
     Doubles previous = loadLanes<Doubles> (last);
     Doubles total {};
     const Doubles zero {};
-    const auto flush = [zero] (const Doubles& v) noexcept
+    const auto flush = [zero] (Doubles v) noexcept
     {
         return (v < Ladder::flushThreshold) & (v > -Ladder::flushThreshold) ? zero : v;
     };
@@ -238,17 +238,22 @@ bool Ladder::runWithPlatformTanh (Lanes& lanes) noexcept
     for (int s = 0; s < 4; ++s)
         stage[s] = left.stage[s];
     lastOutput = left.lastOutput;
-    currentLogCutoff = left.currentLogCutoff;
-    targetLogCutoff = left.targetLogCutoff;
-    smoothedCutoffHz = left.smoothedCutoffHz;
-    currentResonance = left.currentResonance;
-    currentDriveDb = left.currentDriveDb;
-    feedback = left.feedback;
-    driveGain = left.driveGain;
-    stageGain = left.stageGain;
-    stateGain = left.stateGain;
-    targetLogCutoffStale = left.targetLogCutoffStale;
-    smoothersAtRest = left.smoothersAtRest;
+    // Glides at rest on both sides have the same values and the step left them
+    // as they were (rest depends on those values alone).
+    if (! (smoothersAtRest && left.smoothersAtRest))
+    {
+        currentLogCutoff = left.currentLogCutoff;
+        targetLogCutoff = left.targetLogCutoff;
+        smoothedCutoffHz = left.smoothedCutoffHz;
+        currentResonance = left.currentResonance;
+        currentDriveDb = left.currentDriveDb;
+        feedback = left.feedback;
+        driveGain = left.driveGain;
+        stageGain = left.stageGain;
+        stateGain = left.stateGain;
+        targetLogCutoffStale = left.targetLogCutoffStale;
+        smoothersAtRest = left.smoothersAtRest;
+    }
 
     // Counted as a copy: past both sides' counts, so no earlier record matches.
     revision.value = std::max (revision.value, left.revision.value) + 1;
@@ -313,6 +318,17 @@ bool Ladder::processStereoSample (Ladder& right, double inLeft, double inRight, 
     return true;
 }
 
+[[gnu::always_inline]] inline bool Ladder::glideIntoLane (Lanes& lanes, double input) noexcept
+{
+    if (! advanceSmoothers())
+    {
+        latchFault();
+        return false;
+    }
+    loadLane (lanes, lanes.count++, input);
+    return true;
+}
+
 [[gnu::always_inline]] inline bool Ladder::takeLaneOutput (const Lanes& lanes, int lane, bool lanesBounded,
                                                          double& output) noexcept
 {
@@ -345,34 +361,25 @@ bool Ladder::processStereoBatch (Ladder* const* lefts, Ladder* const* rights, co
     if (! acceptable)
         return false;
 
-    Ladder* laneOwner[maximumBatchLanes];
     int leftLane[maximumBatchPairs];
     int rightLane[maximumBatchPairs]; // -1: the right side mirrors the left
     Lanes lanes;
     for (int i = 0; i < count; ++i)
     {
+        Ladder& left = *lefts[i];
+        Ladder& right = *rights[i];
+        // Sharing is decided on the pair's states before this sample's glide step.
+        const bool mirrored = inLeft[i] == inRight[i] && left.matchedBy (right);
         leftLane[i] = lanes.count;
-        laneOwner[lanes.count] = lefts[i];
-        lanes.input[lanes.count++] = inLeft[i];
+        if (! left.glideIntoLane (lanes, inLeft[i]))
+            return false;
         rightLane[i] = -1;
-        if (! (inLeft[i] == inRight[i] && lefts[i]->matchedBy (*rights[i])))
+        if (! mirrored)
         {
             rightLane[i] = lanes.count;
-            laneOwner[lanes.count] = rights[i];
-            lanes.input[lanes.count++] = inRight[i];
+            if (! right.glideIntoLane (lanes, inRight[i]))
+                return false;
         }
-    }
-
-    // Sharing is decided on the states before this sample's glide step.
-    for (int lane = 0; lane < lanes.count; ++lane)
-    {
-        Ladder& ladder = *laneOwner[lane];
-        if (! ladder.advanceSmoothers())
-        {
-            ladder.latchFault();
-            return false;
-        }
-        ladder.loadLane (lanes, lane, lanes.input[lane]);
     }
 
     const bool bounded = runInternalSteps (lanes);

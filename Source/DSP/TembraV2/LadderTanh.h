@@ -10,7 +10,7 @@ namespace vornith::dsp::tembra_v2
 /** expm1 (r) for |r| <= ln(2) / 2 by its Taylor series to r^13, for one value
     or for four lanes with the same operations in the same order. */
 template <typename Value>
-[[gnu::always_inline]] inline Value ladderExpm1 (const Value& r) noexcept
+[[gnu::always_inline]] inline Value ladderExpm1 (Value r) noexcept
 {
     Value p = Value {} + 1.0 / 6227020800.0; // 1/13!
     p = 1.0 / 479001600.0 + r * p;           // 1/12!
@@ -85,7 +85,7 @@ typedef unsigned long long Words8 __attribute__ ((vector_size (64)));
     fails the compare and passes through, infinity is capped, as in the scalar
     form. */
 template <typename Doubles, typename Words, typename Mask>
-[[gnu::always_inline]] inline Doubles ladderTanhLanes (const Doubles& x) noexcept
+[[gnu::always_inline]] inline Doubles ladderTanhLanes (Doubles x) noexcept
 {
     constexpr double inverseLn2 = 1.4426950408889634;
     constexpr double ln2High = 0x1.62e42fee00000p-1;
@@ -114,12 +114,12 @@ template <typename Doubles, typename Words, typename Mask>
     return (Doubles) ((Words) t | sign);
 }
 
-[[gnu::always_inline]] inline lanes::Doubles4 ladderTanh (const lanes::Doubles4& x) noexcept
+[[gnu::always_inline]] inline lanes::Doubles4 ladderTanh (lanes::Doubles4 x) noexcept
 {
     return ladderTanhLanes<lanes::Doubles4, lanes::Words4, lanes::Mask4> (x);
 }
 
-[[gnu::always_inline]] inline wideLanes::Doubles8 ladderTanh (const wideLanes::Doubles8& x) noexcept
+[[gnu::always_inline]] inline wideLanes::Doubles8 ladderTanh (wideLanes::Doubles8 x) noexcept
 {
     return ladderTanhLanes<wideLanes::Doubles8, wideLanes::Words8, wideLanes::Mask8> (x);
 }
