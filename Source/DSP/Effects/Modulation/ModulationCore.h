@@ -70,12 +70,12 @@ public:
     std::uint64_t getSilenceHoldSamples() const noexcept { return silenceHoldSamples; }
 
 private:
-    /** One flux chunk's per-sample values, padded to whole groups of four. Lanes past
+    /** One flux chunk's per-sample values, padded to whole groups of eight. Lanes past
         the chunk's end hold earlier chunks' values and are never committed. */
     struct FluxRun
     {
         static constexpr std::size_t size = controlBlock;
-        static_assert (size % 4 == 0);
+        static_assert (size % 8 == 0);
 
         float dry[size] {}, wet[size] {}, mode[size] {}, feedback[size] {}, drive[size] {}, makeup[size] {},
             noise[size] {};

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vornith::dsp::fx
 {
@@ -27,21 +28,42 @@ using lanes::splat;
 
 Float4 pair (float left, float right) noexcept { return Float4 { left, right, 0.0f, 0.0f }; }
 
-/** `cleanInput` lane by lane: non-finite values and magnitudes below 1e-30 become 0. */
-Float4 cleanLanes (Float4 x) noexcept
+/** Eight samples of one channel: in the AVX2 build one register, in the baseline two.
+    The helpers on them take and give them by reference, so no eight-lane value is
+    passed the way the AVX2 and baseline builds would pass it differently. */
+using Float8 = float __attribute__ ((vector_size (32)));
+using Int8 = std::int32_t __attribute__ ((vector_size (32)));
+
+void load8 (Float8& v, const float* p) noexcept { std::memcpy (&v, p, sizeof (v)); }
+void store8 (float* p, const Float8& v) noexcept { std::memcpy (p, &v, sizeof (v)); }
+
+/** The magnitude of each lane (the sign bit cleared), in place. */
+void clearSign (Float8& v) noexcept
 {
-    const Float4 magnitude = lanes::absOf (x);
-    return (magnitude <= splat (FLT_MAX) && ! (magnitude < splat (1.0e-30f))) ? x : splat (0.0f);
+    Int8 bits;
+    std::memcpy (&bits, &v, sizeof (v));
+    bits &= 0x7fffffff;
+    std::memcpy (&v, &bits, sizeof (v));
 }
 
-/** `ModulationCore::softClip` lane by lane. */
-Float4 softClipLanes (Float4 x) noexcept
+/** `cleanInput` lane by lane, in place: non-finite values and magnitudes below 1e-30 become 0. */
+void cleanInPlace (Float8& x) noexcept
 {
-    const Float4 u = splat (2.0f) * x / splat (3.0f);
-    Float4 y = splat (1.5f) * (u - u * u * u / splat (3.0f));
-    y = u <= splat (-1.0f) ? splat (-1.0f) : y;
-    y = u >= splat (1.0f) ? splat (1.0f) : y;
-    return lanes::absOf (x) <= splat (FLT_MAX) ? y : splat (0.0f);
+    Float8 magnitude = x;
+    clearSign (magnitude);
+    x = (magnitude <= FLT_MAX && ! (magnitude < 1.0e-30f)) ? x : Float8 {};
+}
+
+/** `ModulationCore::softClip` lane by lane, in place. */
+void softClipInPlace (Float8& x) noexcept
+{
+    const Float8 u = 2.0f * x / 3.0f;
+    Float8 y = 1.5f * (u - u * u * u / 3.0f);
+    y = u <= -1.0f ? Float8 {} - 1.0f : y;
+    y = u >= 1.0f ? Float8 {} + 1.0f : y;
+    Float8 magnitude = x;
+    clearSign (magnitude);
+    x = magnitude <= FLT_MAX ? y : Float8 {};
 }
 
 /** The cubic of `ModulationCore::readDelayAt`, lane by lane. */
@@ -224,36 +246,53 @@ void ModulationCore::filterFluxRange (FluxRun& run, std::size_t begin, std::size
     r.dcPreviousOutput = dcOutput[1];
 }
 
-/** Works on whole groups of four samples covering [begin, end); samples of a group
+/** Works on whole groups of eight samples covering [begin, end); samples of a group
     outside the range are worked on too but never committed. Returns the range's peak
     over the cleaned input and the output. */
 QUARMELO_VECTOR_CLONES
 float ModulationCore::shapeFluxGroups (FluxRun& run, std::size_t begin, std::size_t end) const noexcept
 {
-    Float4 peak = splat (0.0f);
-    for (std::size_t g = begin / 4 * 4; g < end; g += 4)
+    Float8 peak {};
+    for (std::size_t g = begin / 8 * 8; g < end; g += 8)
     {
-        const Float4 dry = lanes::load (run.dry + g), wet = lanes::load (run.wet + g);
-        const Float4 mode = lanes::load (run.mode + g);
-        const Float4 feedback = lanes::load (run.feedback + g), drive = lanes::load (run.drive + g);
-        const Float4 makeup = lanes::load (run.makeup + g), noise = lanes::load (run.noise + g);
-        const auto sample = lanes::splat ((std::int32_t) g) + lanes::Int4 { 0, 1, 2, 3 };
-        const auto inRange = sample >= lanes::splat ((std::int32_t) begin) && sample < lanes::splat ((std::int32_t) end);
+        Float8 dry, wet, mode, feedback, drive, makeup, noise;
+        load8 (dry, run.dry + g);
+        load8 (wet, run.wet + g);
+        load8 (mode, run.mode + g);
+        load8 (feedback, run.feedback + g);
+        load8 (drive, run.drive + g);
+        load8 (makeup, run.makeup + g);
+        load8 (noise, run.noise + g);
+        const Int8 sample = (std::int32_t) g + Int8 { 0, 1, 2, 3, 4, 5, 6, 7 };
+        const auto inRange = sample >= (std::int32_t) begin && sample < (std::int32_t) end;
         for (std::size_t ch = 0; ch < 2; ++ch)
         {
-            const Float4 input = cleanLanes (lanes::load (run.input[ch] + g));
-            const Float4 h = lanes::load (run.filtered[ch] + g);
-            const Float4 feeds = softClipLanes (feedback * h + drive * input + noise);
+            Float8 input, h;
+            load8 (input, run.input[ch] + g);
+            load8 (h, run.filtered[ch] + g);
+            cleanInPlace (input);
+            Float8 feeds = feedback * h + drive * input + noise;
+            softClipInPlace (feeds);
+            Float8 fluxWet = h * makeup;
+            softClipInPlace (fluxWet);
             // The inverted right channel: negating is exact, so a sign multiply does it.
-            const Float4 fluxWet = softClipLanes (h * makeup) * splat (run.sign[ch]);
-            const Float4 out = cleanLanes (dry * input + wet * ((splat (1.0f) - mode) * fluxWet + mode * splat (0.0f)));
-            lanes::store (run.written[ch] + g, cleanLanes (feeds));
-            lanes::store (run.out[ch] + g, out);
-            const Float4 level = lanes::maxOf (lanes::absOf (input), lanes::absOf (out));
-            peak = lanes::maxOf (peak, inRange ? level : splat (0.0f));
+            fluxWet *= run.sign[ch];
+            Float8 out = dry * input + wet * ((1.0f - mode) * fluxWet + mode * 0.0f);
+            cleanInPlace (out);
+            cleanInPlace (feeds);
+            store8 (run.written[ch] + g, feeds);
+            store8 (run.out[ch] + g, out);
+            Float8 inputLevel = input, outputLevel = out;
+            clearSign (inputLevel);
+            clearSign (outputLevel);
+            const Float8 level = inputLevel < outputLevel ? outputLevel : inputLevel; // std::max
+            peak = peak < level && inRange ? level : peak;
         }
     }
-    return std::max (std::max (peak[0], peak[1]), std::max (peak[2], peak[3]));
+    float largest = 0.0f;
+    for (std::size_t lane = 0; lane < 8; ++lane)
+        largest = std::max (largest, peak[lane]);
+    return largest;
 }
 
 /** Hands the range's outputs back and writes its samples to the line. */
