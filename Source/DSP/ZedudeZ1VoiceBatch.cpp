@@ -127,8 +127,9 @@ bool ZedudeZ1Voice::renderSharedHeavyPaths (ZedudeZ1Voice* const* queued, const 
     polivoks::Filter* polivoksRight[maximumLanesPerKind];
     double ladderIn[2][maximumLanesPerKind];
     double polivoksIn[2][maximumLanesPerKind];
-    double ladderOut[2][maximumLanesPerKind] {};
-    double polivoksOut[2][maximumLanesPerKind] {};
+    // Written by the kernels for every lane in use; no other lane is read.
+    double ladderOut[2][maximumLanesPerKind];
+    double polivoksOut[2][maximumLanesPerKind];
     int ladderLane[maximumBatchVoices][2];
     int polivoksLane[maximumBatchVoices][2];
     std::size_t ladderCount = 0;
