@@ -190,19 +190,26 @@ std::size_t runDriftVector (DriftVector& v, StretchKind kind, std::size_t first,
                               : runStepsOf<false, false> (v, kind, first, last);
 }
 
-/** ratios[j] = driftExp2 (ratios[j] / 1200) in place for a count that is a
-    multiple of four, from the series alone: the drift's cents never leave
-    +-75, so the exponent stays inside +-1/16 where driftExp2 is its series. */
+/** Cents to ratios in place, driftExp2 (cents / 1200), for the vectors at
+    rows + j * stride, j < count, from the series alone: the drift's cents
+    never leave +-75, so the exponent stays inside +-1/16 where driftExp2 is
+    its series. */
 QUARMELO_VECTOR_CLONES
-void centsToRatios (double* ratios, std::size_t count) noexcept
+void centsToRatios (double* rows, std::size_t count, std::size_t stride) noexcept
 {
-    for (std::size_t j = 0; j < count; j += laneCount)
+    for (std::size_t j = 0; j < count; ++j)
     {
         Lanes4 x;
-        std::memcpy (&x, ratios + j, sizeof (x));
+        std::memcpy (&x, rows + j * stride, sizeof (x));
         const Lanes4 y = exp2Series (x / 1200.0);
-        std::memcpy (ratios + j, &y, sizeof (y));
+        std::memcpy (rows + j * stride, &y, sizeof (y));
     }
+}
+
+void fillRows (double* rows, std::size_t count, std::size_t stride, double value) noexcept
+{
+    for (std::size_t j = 0; j < count; ++j)
+        std::fill (rows + j * stride, rows + j * stride + laneCount, value);
 }
 
 /** Whether some lane's cents could reach the +-75 limit at its present
@@ -406,25 +413,32 @@ void OscillatorDrift::advanceRatiosTogether (OscillatorDrift* const* drifts, std
         d->initializeIfNeeded(); // as the first advance() would
         (d->canAdvanceInLanes() ? inLanes : oneByOne)[k] = d;
     }
+    const auto anyIn = [] (OscillatorDrift* const* lanes) noexcept
+    {
+        return std::any_of (lanes, lanes + laneCount, [] (const OscillatorDrift* d) { return d != nullptr; });
+    };
     for (std::size_t first = 0; first < maximumTogether; first += laneCount)
     {
-        if (std::any_of (inLanes + first, inLanes + first + laneCount, [] (auto* d) { return d != nullptr; }))
+        double* rows = ratios + first;
+        const std::size_t rowSteps = 3 * steps;
+        if (! anyIn (inLanes + first) && ! anyIn (oneByOne + first))
         {
-            advanceLaneVector (inLanes + first, nullptr, ratios + first, steps);
+            fillRows (rows, rowSteps, maximumTogether, 1.0); // nothing drifts here
             continue;
         }
-        for (std::size_t j = 0; j < 3 * steps; ++j)
-            std::fill (ratios + j * maximumTogether + first, ratios + j * maximumTogether + first + laneCount, 0.0);
+        if (anyIn (inLanes + first))
+            advanceLaneVector (inLanes + first, nullptr, rows, steps);
+        else
+            fillRows (rows, rowSteps, maximumTogether, 0.0);
+        for (std::size_t k = first; k < first + laneCount; ++k)
+            if (auto* d = oneByOne[k])
+                for (std::size_t i = 0; i < steps; ++i)
+                {
+                    const auto c = d->advance();
+                    for (std::size_t r = 0; r < 3; ++r)
+                        ratios[(3 * i + r) * maximumTogether + k] = c[r];
+                }
+        centsToRatios (rows, rowSteps, maximumTogether);
     }
-
-    for (std::size_t k = 0; k < count; ++k)
-        if (auto* d = oneByOne[k])
-            for (std::size_t i = 0; i < steps; ++i)
-            {
-                const auto c = d->advance();
-                for (std::size_t r = 0; r < 3; ++r)
-                    ratios[(3 * i + r) * maximumTogether + k] = c[r];
-            }
-    centsToRatios (ratios, 3 * steps * maximumTogether);
 }
 } // namespace vornith::dsp::tembra_v2

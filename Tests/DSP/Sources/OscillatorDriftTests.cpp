@@ -415,6 +415,29 @@ TEST (OscillatorDrift, RatiosTogetherAreTheExponentialsOfTheCentsOneByOne)
         EXPECT_EQ (ratios[j * Drift::maximumTogether + 1], 1.0);
         EXPECT_NE (ratios[j * Drift::maximumTogether + 2], 1.0);
     }
+
+    // A vector whose only drifting copy runs one by one (a step longer than
+    // a whole segment), beside a vector with none.
+    Drift slowTogether, slowAlone;
+    for (auto* d : { &slowTogether, &slowAlone })
+    {
+        d->setSampleRate (0.05);
+        d->setDepth (0.6);
+        d->reset (3, 9, 0.1);
+    }
+    Drift* lone[5] = { nullptr, nullptr, nullptr, nullptr, &slowTogether };
+    Drift::advanceRatiosTogether (lone, 5, 5, ratios);
+    for (std::size_t i = 0; i < 5; ++i)
+    {
+        const auto c = slowAlone.advance();
+        for (std::size_t r = 0; r < 3; ++r)
+            for (std::size_t k = 0; k < Drift::maximumTogether; ++k)
+            {
+                const double expected = k == 4 ? vornith::dsp::tembra_v2::driftExp2 (c[r] / 1200.0) : 1.0;
+                EXPECT_EQ (std::memcmp (&ratios[(3 * i + r) * Drift::maximumTogether + k], &expected, sizeof (double)), 0)
+                    << i << " " << r << " " << k;
+            }
+    }
 }
 
 TEST (OscillatorDrift, AdvancingTogetherHoldsTheCentsAtTheLimit)
