@@ -68,6 +68,14 @@ void Filter::refreshCalibrationLimits() noexcept
     stageNegativeLimit = 1.8 * c.negativeLevel;
     positiveRail = std::min (2.0 * c.positiveLevel, c.railLevel);
     negativeRail = std::min (2.0 * c.negativeLevel, c.railLevel);
+    outputBound = std::max (4.0 * std::max (c.positiveLevel, c.negativeLevel), 2.0 * c.railLevel);
+    refreshInputLimits();
+}
+
+void Filter::refreshInputLimits() noexcept
+{
+    inputLowestAtDrive = -inputFloor / driveGain;
+    inputHighestAtDrive = inputCeiling / driveGain;
 }
 
 void Filter::clearCore() noexcept
@@ -101,6 +109,7 @@ void Filter::snapSmoothersToTargets() noexcept
     smoothedResonance = parameters.resonance;
     smoothedDriveDb = parameters.driveDb;
     driveGain = driveDbToGain (smoothedDriveDb);
+    refreshInputLimits();
     modeMix = parameters.mode == 1 ? 1.0 : 0.0;
     coefficientsValid = false;
 }
@@ -276,6 +285,7 @@ bool Filter::advanceOtherSmoothers() noexcept
         {
             smoothedDriveDb = next;
             driveGain = driveDbToGain (smoothedDriveDb);
+            refreshInputLimits();
         }
     }
     const double modeTarget = parameters.mode == 1 ? 1.0 : 0.0;

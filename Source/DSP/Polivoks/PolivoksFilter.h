@@ -91,6 +91,7 @@ private:
     void clearCore() noexcept;
     void snapSmoothersToTargets() noexcept;
     void refreshCalibrationLimits() noexcept;
+    void refreshInputLimits() noexcept;
     /** Where the cutoff glide of a filter stands before a sample's step. */
     struct CutoffGlide
     {
@@ -154,6 +155,13 @@ private:
     double stageNegativeLimit = 0.0;
     double positiveRail = 0.0;
     double negativeRail = 0.0;
+    // What the resamplers' outputs may reach before the filter counts as faulted.
+    double outputBound = 0.0;
+    // The input clamp at the present drive, -inputFloor / driveGain and
+    // inputCeiling / driveGain, formed when either side changes rather than
+    // divided out for every sample.
+    double inputLowestAtDrive = 0.0;
+    double inputHighestAtDrive = 0.0;
 
     double sampleRate = 0.0;
     double internalRate = 0.0;

@@ -147,8 +147,6 @@ bool Filter::finishHostSample (const double* lowPass, const double* bandPass, do
 {
     const bool heard = bandPassHeard();
     const Outputs result = decimateResponses (lowPass, bandPass, heard);
-    const double outputBound = std::max (4.0 * std::max (calibration.positiveLevel, calibration.negativeLevel),
-                                         2.0 * calibration.railLevel);
     const auto inside = [] (double v, double bound) { return std::isfinite (v) && std::abs (v) <= bound; };
     if (inside (result.lowPass, outputBound) && (! heard || inside (result.bandPass, outputBound))
         && inside (integrator1, calibration.railLevel) && inside (integrator2, calibration.railLevel))
@@ -195,7 +193,7 @@ bool Filter::renderSameRate (Filter* const* filters, const double* inputs, doubl
     for (std::size_t i = 0; i < count; ++i)
     {
         Filter& lane = *filters[i];
-        const double x = std::clamp (inputs[i], -lane.inputFloor / lane.driveGain, lane.inputCeiling / lane.driveGain);
+        const double x = std::clamp (inputs[i], lane.inputLowestAtDrive, lane.inputHighestAtDrive);
         double samples[maximumRateFactor];
         lane.interpolateHostSample (flushSubnormal (x), samples);
         for (int j = 0; j < factor; ++j)

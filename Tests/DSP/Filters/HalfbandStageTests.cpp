@@ -226,3 +226,24 @@ TEST (HalfbandStages, TwoAndFourTimesCascadesStayInsideTheOutputBound)
     EXPECT_LT (outer * inner, 4.0);
     EXPECT_GT (outer * inner * inner, 4.0) << "the 8x cascade is checked sample by sample";
 }
+
+// Negative zeros and values too small to keep leave both resamplers as +0 at
+// every rate, however the convolution sums come out.
+TEST (HalfbandStages, ZerosLeaveAsPositiveZeros)
+{
+    for (const int factor : { 2, 4, 8 })
+    {
+        auto filter = preparedAt (factor);
+        double internal[8];
+        for (int n = 0; n < 300; ++n)
+        {
+            const double x = n % 3 == 0 ? -0.0 : (n % 3 == 1 ? -1.0e-31 : 0.0);
+            filter.interpolateHostSample (x, internal);
+            for (int j = 0; j < factor; ++j)
+                ASSERT_FALSE (std::signbit (internal[j])) << factor << "x sample " << n;
+            const double negatives[8] = { -0.0, -0.0, -0.0, -0.0, -0.0, -0.0, -0.0, -0.0 };
+            const Outputs out = filter.decimateHostSample (negatives, negatives);
+            ASSERT_FALSE (std::signbit (out.lowPass) || std::signbit (out.bandPass)) << factor << "x sample " << n;
+        }
+    }
+}

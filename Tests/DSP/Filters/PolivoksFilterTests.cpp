@@ -384,3 +384,26 @@ TEST (Polivoks, InputNoiseRepeatsFromItsSeedAfterReset)
     const auto silence = run (quiet);
     EXPECT_EQ (rms (silence, 0, silence.size()), 0.0) << "no noise by default";
 }
+
+// The input clamp follows the drive while it glides: from 12 dB down to 0 dB
+// the ceiling rises, so an input far beyond every ceiling soon renders
+// differently from one just beyond the starting ceiling, while two inputs far
+// beyond it always render alike.
+TEST (Polivoks, InputClampFollowsAGlidingDrive)
+{
+    auto far = makeFilter (1000.0, 0.3, 0, 12.0);
+    auto farther = far;
+    auto nearStart = far;
+    const double startCeiling = far.inputCeilingAtDrive();
+    for (Filter* f : { &far, &farther, &nearStart })
+        ASSERT_TRUE (f->setParameters ({ 1000.0, 0.3, 0.0, 0 }));
+    bool parted = false;
+    for (int n = 0; n < 20000; ++n) // long enough for the glide to arrive
+    {
+        const double a = far.processSample (1.0e5);
+        ASSERT_EQ (a, farther.processSample (1.0e6)) << "sample " << n;
+        parted = parted || a != nearStart.processSample (startCeiling * 1.01);
+    }
+    EXPECT_TRUE (parted);
+    EXPECT_NEAR (far.inputCeilingAtDrive(), 149.76, 1.0e-9);
+}
