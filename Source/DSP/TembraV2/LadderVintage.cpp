@@ -137,25 +137,21 @@ bool LadderVintage::processStereoBatch (LadderVintage* const* lefts, LadderVinta
         || outRight == nullptr || count < 1 || count > maximumBatchPairs)
         return false;
 
+    // Usually every pair runs the ladder alone: its ladders go to the ladder's
+    // batch as they are gathered, in one pass.
+    Ladder* leftLadders[maximumBatchPairs];
+    Ladder* rightLadders[maximumBatchPairs];
     bool allLadderOnly = true;
     for (int i = 0; i < count; ++i)
     {
         if (lefts[i] == nullptr || rights[i] == nullptr)
             return false;
-        allLadderOnly = allLadderOnly && lefts[i]->ladderOnly() && rights[i]->ladderOnly();
+        allLadderOnly = allLadderOnly & lefts[i]->ladderOnly() & rights[i]->ladderOnly();
+        leftLadders[i] = &lefts[i]->ladder;
+        rightLadders[i] = &rights[i]->ladder;
     }
-
     if (allLadderOnly)
-    {
-        Ladder* leftLadders[maximumBatchPairs];
-        Ladder* rightLadders[maximumBatchPairs];
-        for (int i = 0; i < count; ++i)
-        {
-            leftLadders[i] = &lefts[i]->ladder;
-            rightLadders[i] = &rights[i]->ladder;
-        }
         return Ladder::processStereoBatch (leftLadders, rightLadders, inLeft, inRight, outLeft, outRight, count);
-    }
 
     std::fill (outLeft, outLeft + count, 0.0);
     std::fill (outRight, outRight + count, 0.0);
