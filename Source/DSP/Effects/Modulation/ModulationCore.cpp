@@ -114,6 +114,7 @@ bool ModulationCore::prepare (double rate, std::uint64_t blockSize)
     maxBlockSize = blockSize;
     delayLength = length;
     controlWindowLength = window;
+    windowFor = {}; // the window depends on the rate and the longest window
     maxReadDelay = (float) (length - 8);
     controlSmoothing = (float) (1.0 - std::exp (-16.0 / (0.02 * rate)));
     modeStep = (float) (16.0 / (0.01 * rate));

@@ -167,6 +167,17 @@ private:
     double fluxDelaySeconds = 0.0, storedTail = 0.1, fluxTail = 0.1;
     float fluxDcCoefficient = 0.0f, phaserDcCoefficient = 0.0f;
     std::array<FluxChannel, 2> flux;
+    /** The flux averaging window and the controls it was worked out for (NaN: none yet). */
+    struct WindowFor
+    {
+        float minimum = NAN, time = NAN, span = NAN;
+        std::size_t window = 1;
+    } windowFor;
+    /** The flux drive and make-up gains and the drive control they belong to (NaN: none yet). */
+    struct GainsFor
+    {
+        float drive = NAN, driveGain = 1.0f, makeup = 1.0f;
+    } gainsFor;
     FluxRun fluxRun;
     std::array<PhaserChannel, 2> phaser;
     std::uint64_t samplesSinceSignal = 0, silenceHoldSamples = 1, maxHoldSamples = 1;

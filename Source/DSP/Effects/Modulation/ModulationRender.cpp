@@ -78,10 +78,17 @@ void ModulationCore::updateBoxcar (FluxChannel& channel, float value, std::size_
 void ModulationCore::updateFluxControls (bool snap) noexcept
 {
     const float depth = smoothedDepth, time = smoothedTime, minimum = smoothedRangeMin, span = smoothedRangeSpan;
-    const double baseMs = std::exp2 ((double) minimum + (double) time * span);
-    const double blockSeconds = 16.0 / sampleRate;
-    const auto window = (std::size_t) std::min<double> ((double) controlWindowLength,
-                                                        std::max (1.0, std::round (std::max (0.001, baseMs / 1000.0) / blockSeconds)));
+    // The averaging window follows the resting delay, which only moves with the time
+    // and range controls, so it is only worked out again when they move.
+    if (minimum != windowFor.minimum || time != windowFor.time || span != windowFor.span)
+    {
+        const double baseMs = std::exp2 ((double) minimum + (double) time * span);
+        const double blockSeconds = 16.0 / sampleRate;
+        windowFor = { minimum, time, span,
+                      (std::size_t) std::min<double> ((double) controlWindowLength,
+                                                      std::max (1.0, std::round (std::max (0.001, baseMs / 1000.0) / blockSeconds))) };
+    }
+    const std::size_t window = windowFor.window;
 
     for (std::size_t ch = 0; ch < 2; ++ch)
     {
@@ -115,8 +122,12 @@ void ModulationCore::updateFluxControls (bool snap) noexcept
     const float c = std::min (1.0f, std::fabs (w));
     fluxFeedbackGain = (w < 0.0f ? -1.0f : 1.0f) * (0.5f * c + 0.5f) * 1.02f * c;
     nearUnityFeedback = std::fabs (fluxFeedbackGain) >= 0.999f;
-    const float drive = std::exp2 (3.9863137138648375f * smoothedDrive);
-    const float makeup = std::pow (drive, -0.6f);
+    if (smoothedDrive != gainsFor.drive)
+    {
+        const float driveGain = std::exp2 (3.9863137138648375f * smoothedDrive);
+        gainsFor = { smoothedDrive, driveGain, std::pow (driveGain, -0.6f) };
+    }
+    const float drive = gainsFor.driveGain, makeup = gainsFor.makeup;
     if (snap)
     {
         fluxFeedbackRamp.snap (fluxFeedbackGain);
