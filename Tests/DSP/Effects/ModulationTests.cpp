@@ -260,3 +260,32 @@ TEST (ModulationSync, PhaseLocksToTheHostPositionAndThenFreeRuns)
     runSilence (core, 16);
     EXPECT_NEAR (core.getLfoPhase(), 0.2 + 16.0 * 120.0 / (rate * 60.0), 1e-9);
 }
+
+TEST (ModulationPrepare, PreparedAgainAtAnotherRateSoundsLikeAFreshCore)
+{
+    // Values the flux path keeps from one control block to the next (its averaging
+    // window, its gains) belong to the rate they were worked out at.
+    auto settings = modRecord (0, 40, 60);
+    settings.fluxDrive = 50.0f;
+    settings.fluxTime = 30.0f;
+    for (double newRate : { 8000.0, 96000.0 })
+    {
+        ModulationCore reused;
+        reused.setParameters (settings);
+        ASSERT_TRUE (reused.prepare (rate, 256));
+        auto warmUp = Stereo::noise (9600, 4, 0.5f);
+        quarmelo::effects_test::processInBlocks (reused, warmUp, 256);
+        ASSERT_TRUE (reused.prepare (newRate, 256));
+
+        ModulationCore fresh;
+        fresh.setParameters (settings);
+        ASSERT_TRUE (fresh.prepare (newRate, 256));
+
+        auto a = Stereo::noise (9600, 5, 0.5f);
+        auto b = a;
+        quarmelo::effects_test::processInBlocks (reused, a, 256);
+        quarmelo::effects_test::processInBlocks (fresh, b, 256);
+        EXPECT_EQ (a.left, b.left) << newRate;
+        EXPECT_EQ (a.right, b.right) << newRate;
+    }
+}
