@@ -78,6 +78,11 @@ using namespace lanes;
     return (x < threshold) & (x > -threshold) ? splat (0.0) : x;
 }
 
+[[gnu::always_inline]] inline Doubles4 magnitude (Doubles4 x) noexcept
+{
+    return doublesOf (bitsOf (x) & 0x7FFFFFFFFFFFFFFFull);
+}
+
 /** Filter::tanhApprox's odd polynomial, for |x| <= 0.125. */
 [[gnu::always_inline]] inline Doubles4 tanhPolynomial (Doubles4 x) noexcept
 {
@@ -93,26 +98,13 @@ using namespace lanes;
 [[gnu::always_inline]] inline Doubles4 softClip (Doubles4 x, Doubles4 positiveLevel, Doubles4 negativeLevel,
                                                  Mask4& wide) noexcept
 {
+    // Every lane's levels are positive and finite (a checked calibration's,
+    // or the spare lanes' ones), so the lane-by-lane clip's guard against
+    // other levels has nothing to catch here.
     const Doubles4 level = x >= 0.0 ? positiveLevel : negativeLevel;
-    const Mask4 valid = (level > 0.0) & (level <= std::numeric_limits<double>::max());
     const Doubles4 t = x / level;
-    wide |= valid & ((t > 0.125) | (t < -0.125));
-    return valid ? level * tanhPolynomial (t) : splat (0.0);
-}
-
-/** Filter::asymmetricSoftClip on four lanes, the library tanh where needed. */
-[[gnu::always_inline]] inline Doubles4 softClip (Doubles4 x, Doubles4 positiveLevel, Doubles4 negativeLevel) noexcept
-{
-    Mask4 wide {};
-    Doubles4 out = softClip (x, positiveLevel, negativeLevel, wide);
-    if (any (wide))
-        for (int k = 0; k < 4; ++k)
-            if (wide[k] != 0)
-            {
-                const double level = x[k] >= 0.0 ? positiveLevel[k] : negativeLevel[k];
-                out[k] = level * std::tanh (x[k] / level);
-            }
-    return out;
+    wide |= magnitude (t) > 0.125;
+    return level * tanhPolynomial (t);
 }
 
 /** One integrator's move of one lane, as advanceIntegrator. */
@@ -136,10 +128,6 @@ inline double advanceIntegratorAlone (double integrator, double rate, double per
     return x + amount * moved;
 }
 
-[[gnu::always_inline]] inline Doubles4 magnitude (Doubles4 x) noexcept
-{
-    return doublesOf (bitsOf (x) & 0x7FFFFFFFFFFFFFFFull);
-}
 } // namespace
 
 namespace

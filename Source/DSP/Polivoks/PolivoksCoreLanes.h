@@ -27,24 +27,32 @@ struct Filter::CoreLanes
     double residual1[size], residual2[size];
     double bandPassCache[size], lowPassCache[size];
 
-    /** Zeroes the lanes from `count` up to the next whole vector of four:
-        the core runs them silent (no levels, no rails) and drops them. The
-        lanes loaded for the batch need no clearing first. */
+    /** Fills the lanes from `count` up to the next whole vector of four
+        with a silent circuit that the core runs and drops: no state, no
+        rails, no speed, and levels and leak of one, so that, like every
+        loaded lane, they divide by positive finite numbers only. The lanes
+        loaded for the batch need no clearing first. */
     void clearSpareLanes() noexcept
     {
         using Row = double (CoreLanes::*)[size];
-        constexpr Row rows[] = {
+        constexpr Row ones[] = {
             &CoreLanes::positiveLevel, &CoreLanes::negativeLevel, &CoreLanes::stagePositive, &CoreLanes::stageNegative,
+            &CoreLanes::slew1Up, &CoreLanes::slew1Down, &CoreLanes::slew2Up, &CoreLanes::slew2Down, &CoreLanes::leak
+        };
+        constexpr Row zeros[] = {
             &CoreLanes::positiveRail, &CoreLanes::negativeRail, &CoreLanes::omega1, &CoreLanes::omega2,
-            &CoreLanes::slew1Up, &CoreLanes::slew1Down, &CoreLanes::slew2Up, &CoreLanes::slew2Down,
             &CoreLanes::residualAmount1, &CoreLanes::residualAmount2, &CoreLanes::dampingBase, &CoreLanes::dampingLevel,
-            &CoreLanes::leak, &CoreLanes::period, &CoreLanes::crossoverThreshold, &CoreLanes::crossoverCoefficient,
+            &CoreLanes::period, &CoreLanes::crossoverThreshold, &CoreLanes::crossoverCoefficient,
             &CoreLanes::nonlinear, &CoreLanes::integrator1, &CoreLanes::integrator2, &CoreLanes::residual1,
             &CoreLanes::residual2, &CoreLanes::bandPassCache, &CoreLanes::lowPassCache
         };
         for (std::size_t i = count; i % 4 != 0; ++i)
-            for (const auto row : rows)
+        {
+            for (const auto row : ones)
+                (this->*row)[i] = 1.0;
+            for (const auto row : zeros)
                 (this->*row)[i] = 0.0;
+        }
     }
 };
 } // namespace vornith::dsp::polivoks
