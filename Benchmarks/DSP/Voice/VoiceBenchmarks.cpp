@@ -70,6 +70,36 @@ void renderHeldNotes (benchmark::State& state, const ZedudeZ1Parameters& patch, 
     }
 }
 
+/** The processor's per-block hand-over of a voice's record alone, for a record
+    that did not change since the last block (argument 0) and for one whose
+    cutoff moves every block (argument 1), on a voice holding a note. */
+void modulatedHandOver (benchmark::State& state)
+{
+    auto voice = std::make_unique<ZedudeZ1Voice>();
+    if (! voice->prepare (sampleRate, blockSize, 0, 0x5EEDull))
+    {
+        state.SkipWithError ("voice failed to prepare");
+        return;
+    }
+    const bool moving = state.range (0) != 0;
+    auto record = worstPatch();
+    voice->setParameters (record);
+    voice->noteOn (heldNotes[0], 0.8f, 1);
+    std::vector<float> left (blockSize), right (blockSize);
+    voice->render (left.data(), right.data(), blockSize);
+    double step = 1.0;
+    for (auto _ : state)
+    {
+        if (moving)
+        {
+            step = -step;
+            record.filterFrequency += step;
+        }
+        voice->setModulatedParameters (record);
+        benchmark::DoNotOptimize (voice->getParameters().filterFrequency);
+    }
+}
+
 void simple (benchmark::State& state) { renderHeldNotes (state, simplePatch(), false); }
 void matchedHeavy (benchmark::State& state) { renderHeldNotes (state, matchedHeavyPatch(), false); }
 void worst (benchmark::State& state) { renderHeldNotes (state, worstPatch(), false); }
@@ -80,3 +110,4 @@ BENCHMARK (simple)->Unit (benchmark::kMicrosecond);
 BENCHMARK (matchedHeavy)->Unit (benchmark::kMicrosecond);
 BENCHMARK (worst)->Unit (benchmark::kMicrosecond);
 BENCHMARK (worstLightCpu)->Unit (benchmark::kMicrosecond);
+BENCHMARK (modulatedHandOver)->Arg (0)->Arg (1);
