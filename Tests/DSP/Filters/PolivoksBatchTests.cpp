@@ -236,3 +236,29 @@ TEST (PolivoksBatch, UnheardBandPassIsFormedOnRequestWithTheSameBits)
         EXPECT_NE (lowPass.lastRenderedOutputs().bandPass, 0.0);
     }
 }
+
+// Batches that do not fill whole vectors of four run silent spare lanes beside
+// their own; every count renders each lane as it renders alone.
+TEST (PolivoksBatch, PartlyFilledVectorsRenderAsAlone)
+{
+    for (std::size_t count = 1; count <= 7; ++count)
+    {
+        std::array<Filter, 7> lanes;
+        for (std::size_t i = 0; i < count; ++i)
+            lanes[i] = makeFilter (500.0 + 300.0 * (double) i, 0.9, 0, 6.0, InternalRateFactor::x4);
+        auto alone = lanes;
+        std::array<Filter*, 7> pointers {};
+        for (std::size_t i = 0; i < count; ++i)
+            pointers[i] = &lanes[i];
+        for (int n = 0; n < 300; ++n)
+        {
+            std::array<double, 7> inputs {}, outputs {};
+            for (std::size_t i = 0; i < count; ++i)
+                inputs[i] = 3.0 * signal (i, n);
+            ASSERT_TRUE (Filter::renderEngines (pointers.data(), inputs.data(), outputs.data(), count));
+            for (std::size_t i = 0; i < count; ++i)
+                ASSERT_TRUE (sameBits (outputs[i], alone[i].processSample (inputs[i])))
+                    << count << " lanes, lane " << i << " sample " << n;
+        }
+    }
+}
