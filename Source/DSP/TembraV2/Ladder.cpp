@@ -54,6 +54,7 @@ bool Ladder::prepare (double rate) noexcept
     sampleRate = internalRate = 0.0;
     stageGain = stateGain = lastOutput = 0.0;
     prepared = coefficientsValid = faultLatched = false;
+    noteHealth();
 
     if (! std::isfinite (rate) || rate < 8000.0 || rate > 768000.0)
         return false;
@@ -76,6 +77,7 @@ bool Ladder::prepare (double rate) noexcept
     prepared = true;
     snapSmoothersToTargets();
     coefficientsValid = updateCoreCoefficient();
+    noteHealth();
     return coefficientsValid;
 }
 
@@ -97,6 +99,7 @@ bool Ladder::setParameters (LadderParameters p) noexcept
     targetLogCutoffStale = true;
     smoothersAtRest = false;
     coefficientsValid = true;
+    noteHealth();
     return true;
 }
 
@@ -111,6 +114,7 @@ void Ladder::reset() noexcept
         snapSmoothersToTargets();
         coefficientsValid = updateCoreCoefficient();
     }
+    noteHealth();
 }
 
 void Ladder::clearCore() noexcept
@@ -126,6 +130,7 @@ void Ladder::latchFault() noexcept
     clearCore();
     stageGain = stateGain = 0.0;
     faultLatched = true;
+    noteHealth();
 }
 
 void Ladder::snapSmoothersToTargets() noexcept

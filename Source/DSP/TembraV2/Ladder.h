@@ -50,7 +50,7 @@ public:
                                     const double* inLeft, const double* inRight,
                                     double* outLeft, double* outRight, int count) noexcept;
 
-    bool healthy() const noexcept { return prepared && coefficientsValid && ! faultLatched; }
+    bool healthy() const noexcept { return usable; }
     double currentCutoffHz() const noexcept { return smoothedCutoffHz; }
     LadderParameters targetParameters() const noexcept { return { cutoffHz, resonance, driveDb }; }
     double feedbackAmount() const noexcept { return feedback; }
@@ -130,6 +130,7 @@ private:
     void snapSmoothersToTargets() noexcept;
     void clearCore() noexcept;
     void latchFault() noexcept;
+    void noteHealth() noexcept { usable = prepared && coefficientsValid && ! faultLatched; }
     bool outputIsBounded (double output) const noexcept;
 
     void loadLane (Lanes& lanes, int lane, double input) const noexcept;
@@ -170,6 +171,9 @@ private:
     bool prepared = false;
     bool coefficientsValid = false;
     bool faultLatched = false;
+    // prepared && coefficientsValid && ! faultLatched, kept by noteHealth()
+    // wherever one of them changes: every sample asks it of every ladder.
+    bool usable = false;
     // A new cutoff target's logarithm is taken when the glide first needs it:
     // the right ladder of a mirrored pair gets every target too but never
     // glides on its own, so it never pays for it. While stale the target is
