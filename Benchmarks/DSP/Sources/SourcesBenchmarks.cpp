@@ -171,4 +171,32 @@ void ampEnvelope (benchmark::State& state)
     state.SetItemsProcessed (state.iterations());
 }
 BENCHMARK (ampEnvelope);
+
+// The seven silent copies of one voice owe their timing for the longest
+// stretch allowed, then a pitch change makes them run it: the one-off cost a
+// held chord pays when it is bent. Items are owed frames of one voice, so the
+// inverse of items_per_second is the catch-up time per owed sample.
+void silentCopiesCatchUp (benchmark::State& state)
+{
+    std::array<Oscillator, 7> copies;
+    Oscillator* pointers[7];
+    for (std::size_t k = 0; k < copies.size(); ++k)
+    {
+        prepareCopy (copies[k], Oscillator::saw, 0.0, k + 1);
+        copies[k].setCopySilent (true);
+        pointers[k] = &copies[k];
+    }
+    const std::size_t owed = copies[0].owedFramesLimit() - 1;
+    double hz = 220.0;
+    for (auto _ : state)
+    {
+        Oscillator::advanceSilentFramesTogether (pointers, copies.size(), owed);
+        hz = hz == 220.0 ? 221.0 : 220.0;
+        for (auto& copy : copies)
+            copy.setFrequencyHz (hz);
+        benchmark::DoNotOptimize (copies[6].phaseForTest (2));
+    }
+    state.SetItemsProcessed (state.iterations() * (std::int64_t) owed);
+}
+BENCHMARK (silentCopiesCatchUp);
 } // namespace

@@ -14,6 +14,10 @@ namespace
 constexpr std::uint64_t golden = 0x9E3779B97F4A7C15ull;
 constexpr std::uint64_t copyMultiplier = 0xD1B54A32D192ED03ull;
 constexpr double copyDriftAmount = 0.1;
+// Silent copies may owe this much of their timing before they must run it.
+// Running it costs about as much as the old sample-by-sample frames; owed
+// frames that a note never needs are never run.
+constexpr double longestOwedSeconds = 0.25;
 
 // -2 pi f for the pink-noise low-passes at 37, 173, 811 and 3803 Hz.
 constexpr double noisePoleConstants[4] {
@@ -62,6 +66,7 @@ bool Oscillator::prepare (double newSampleRate, std::size_t newMaxBlockSize) noe
     driftControlInterval = (std::uint32_t) std::max (1.0, std::round (0.001 * sampleRate));
     resetReducedDriftInterpolation();
     sourceFadeStep = 1.0 / std::max (1.0, 0.005 * sampleRate);
+    owedLimit = (std::size_t) samplesForSeconds (longestOwedSeconds, sampleRate);
 
     resolvedVectorExp2();
 
@@ -106,6 +111,8 @@ void Oscillator::reset (std::uint64_t seed, std::size_t copyIndex) noexcept
 
 void Oscillator::restartRows() noexcept
 {
+    // Owed silent frames would have moved rows that now start afresh.
+    owedFrames = 0;
     for (auto& row : rows)
     {
         row.phase = 0.0;
@@ -131,7 +138,10 @@ void Oscillator::setRowParameters (std::size_t row, const RowParameters& p) noex
     const std::int32_t octave = std::clamp (p.octave, -2, 2);
 
     if (octave != state.octave || ! (semitone == state.semitone) || ! (fine == state.fineCents))
+    {
+        settleOwedSilentFrames();
         incrementDirty[row] = pitchDirty[row] = true;
+    }
 
     state.octave = octave;
     state.semitone = semitone;
@@ -161,6 +171,7 @@ void Oscillator::setFrequencyHz (double hz) noexcept
     const double bounded = boundedFrequency (hz);
     if (bounded != frequencyHz)
     {
+        settleOwedSilentFrames();
         frequencyHz = bounded;
         for (auto& dirty : incrementDirty)
             dirty = true;
@@ -174,6 +185,7 @@ void Oscillator::setRowFrequencyRatio (std::size_t row, double ratio) noexcept
     ratio = std::clamp (ratio, 0x1.0p-16, 65536.0);
     if (ratio != rowFrequencyRatio[row])
     {
+        settleOwedSilentFrames();
         rowFrequencyRatio[row] = ratio;
         incrementDirty[row] = true;
     }
@@ -186,6 +198,7 @@ void Oscillator::setRowCopyPitchOffsetCents (std::size_t row, double cents) noex
     cents = sanitise (cents, -50.0, 50.0, 0.0);
     if (cents != rows[row].copyPitchOffsetCents)
     {
+        settleOwedSilentFrames();
         rows[row].copyPitchOffsetCents = cents;
         incrementDirty[row] = pitchDirty[row] = true;
     }
@@ -200,7 +213,10 @@ void Oscillator::setRowWavetable (std::size_t row, WavetableOscillator* osc, boo
     wavetableOscillator[row] = osc;
     // Entering wavetable mode from silence: join in phase with the analog wave.
     if (osc != nullptr && active && ! wavetableActive[row] && wavetableMix[row] == 0.0)
+    {
+        settleOwedSilentFrames();
         osc->reset (rows[row].phase);
+    }
 
     wavetableActive[row] = osc != nullptr && active;
     if (! noteActive)
@@ -298,6 +314,8 @@ double Oscillator::phaseFromSeed (std::uint64_t seed) noexcept
 
 void Oscillator::beginNote (std::uint64_t noteSeed) noexcept
 {
+    // Every row takes a fresh phase: frames owed by the last note are void.
+    owedFrames = 0;
     wavetableRowMask = 0;
     oneShotRowMask = 0;
     oneShotFrame = false;
@@ -415,20 +433,23 @@ void Oscillator::advanceSilentFrames (std::size_t steps) noexcept
 {
     if (steps == 0)
         return;
-    updateBaseIncrements();
-    oneShotFrame = false;
-    for (std::size_t r = 0; r < rowCount; ++r)
+    oweSilentFrames (steps);
+    settleOwedSilentFrames();
+}
+
+void Oscillator::oweSilentFrames (std::size_t steps) noexcept
+{
+    // Owed frames all run at one pitch: a pitch change not yet taken up into
+    // the increments settles what is owed at the old one first.
+    if (incrementDirty[0] || incrementDirty[1] || incrementDirty[2])
     {
-        RowState row = rows[r];
-        const double dt = baseIncrement[r];
-        for (std::size_t i = 0; i < steps; ++i)
-        {
-            advanceSquareAndTriangle (row, dt);
-            advancePhase (row, dt);
-        }
-        rows[r] = row;
-        rightRowSample[r] = 0.0f;
+        settleOwedSilentFrames();
+        recomputeDirtyIncrements();
     }
+    owedFrames += steps;
+    oneShotFrame = false;
+    for (auto& right : rightRowSample)
+        right = 0.0f;
 }
 
 void Oscillator::latchFault() noexcept
@@ -506,9 +527,14 @@ bool Oscillator::processOneSampleBatchWithoutDrift (Oscillator* const* copies, s
         if (! copy.noiseHeldBack)
             copy.advanceNoise();
         if (copy.noteActive)
+        {
+            copy.settleOwedSilentFrames();
             copy.updateBaseIncrements();
+        }
         else
+        {
             copy.silenceWhileIdle (out + 3 * k);
+        }
     }
 
     return renderQueuedFrames (copies, count, out, nullptr);
@@ -559,6 +585,7 @@ bool Oscillator::processOneSampleBatch (Oscillator* const* copies, std::size_t c
             {
                 if (! copy.isReady())
                     return false;
+                copy.settleOwedSilentFrames();
                 copy.updateBaseIncrements();
                 if (! copy.noiseHeldBack)
                     copy.advanceNoise();
@@ -592,6 +619,7 @@ bool Oscillator::processOneSampleBatch (Oscillator* const* copies, std::size_t c
             copy.advanceNoise();
         if (copy.noteActive)
         {
+            copy.settleOwedSilentFrames();
             copy.updateBaseIncrements();
             if (copy.drift.getDepth() != 0.0)
             {
@@ -641,6 +669,7 @@ bool Oscillator::processStems (float* row0, float* row1, float* row2, std::size_
         return true;
     }
 
+    settleOwedSilentFrames();
     updateBaseIncrements();
     for (std::size_t i = 0; i < frames; ++i)
     {

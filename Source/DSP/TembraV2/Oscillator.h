@@ -107,6 +107,7 @@ public:
     {
         if (! copySilent || wavetableRowMask != 0 || oneShotRowMask != 0)
             return false;
+        settleOwedSilentFrames();
         oneShotFrame = false;
         for (std::size_t r = 0; r < rowCount; ++r)
         {
@@ -150,9 +151,17 @@ public:
     /** `steps` phase-only frames at the base increments, as the batch renderer
         would have run them one by one (the noise is separate). */
     void advanceSilentFrames (std::size_t steps) noexcept;
-    /** advanceSilentFrames on up to eight copies, their rows run side by side
-        (same numbers as one by one). */
+    /** advanceSilentFrames on several copies, owed rather than run: each copy
+        runs its owed frames (rows side by side, the same numbers as one by one)
+        only when something next looks at or moves its rows' timing, or once
+        they add up to owedFramesLimit. A copy that stays silent until its note
+        ends never runs them: the next note starts its rows afresh. */
     static void advanceSilentFramesTogether (Oscillator* const* copies, std::size_t count, std::size_t steps) noexcept;
+    /** Phase-only frames this copy owes its rows (see advanceSilentFramesTogether). */
+    std::size_t owedSilentFrames() const noexcept { return owedFrames; }
+    /** The most frames a copy may owe: the catch-up when a held chord is bent
+        or a silent copy is brought in must stay well inside one audio block. */
+    std::size_t owedFramesLimit() const noexcept { return owedLimit; }
     /** A sounding copy whose frames depend on nothing but its own rows and
         drift: analog waveforms other than noise (its noise held back), no lent
         sources, drift (if any) in its full or reduced form. Such copies can
@@ -246,7 +255,11 @@ public:
     bool isCopySilent() const noexcept { return copySilent; }
     bool isOneShotFrame() const noexcept { return oneShotFrame; }
     float rightSample (std::size_t row) const noexcept { return row < rowCount ? rightRowSample[row] : 0.0f; }
-    const RowState& rowState (std::size_t row) const noexcept { return rows[row < rowCount ? row : 0]; }
+    const RowState& rowState (std::size_t row) const noexcept
+    {
+        settleOwedSilentFrames();
+        return rows[row < rowCount ? row : 0];
+    }
     double baseIncrementOf (std::size_t row) const noexcept { return baseIncrement[row < rowCount ? row : 0]; }
     std::uint64_t noiseStateForTest() const noexcept { return noiseState; }
     double whiteSampleForTest() const noexcept { return whiteSample; }
@@ -267,6 +280,17 @@ public:
     std::uint64_t noiseAdvanceCountForTest() const noexcept { return noiseAdvanceCount; }
 
 private:
+    /** Runs the owed phase-only frames; const because the rows' timing reads
+        the same before and after, only the work moves. */
+    void settleOwedSilentFrames() const noexcept
+    {
+        if (owedFrames != 0)
+            runOwedSilentFrames();
+    }
+    void runOwedSilentFrames() const noexcept;
+    void oweSilentFrames (std::size_t steps) noexcept;
+    static void runSilentFramesTogether (const Oscillator* const* copies, std::size_t count, std::size_t steps) noexcept;
+    static void settleOwedFramesTogether (const Oscillator* const* copies, std::size_t count) noexcept;
     void recomputeDirtyIncrements() noexcept;
     static bool renderQueuedFrames (Oscillator* const* copies, std::size_t count, float* out, const double* driftRatios) noexcept;
     template <bool withLentRows, bool withOneShotRows>
@@ -305,7 +329,10 @@ private:
     double baseIncrement[rowCount] {};
     double rowFrequencyRatio[rowCount] { 1.0, 1.0, 1.0 };
     bool incrementDirty[rowCount] { true, true, true };
-    RowState rows[rowCount];
+    // Mutable for the owed silent frames only (settleOwedSilentFrames).
+    mutable RowState rows[rowCount];
+    mutable std::size_t owedFrames = 0;
+    std::size_t owedLimit = 12000;
     std::uint64_t noiseState = noiseTag;
     double noiseLowpass[4] {};
     double noiseCoefficient[4] {};

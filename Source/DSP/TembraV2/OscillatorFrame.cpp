@@ -68,6 +68,7 @@ double Oscillator::moveMix (double mix, bool active) const noexcept
 
 bool Oscillator::renderFrameWithIncrements (const std::array<double, 3>& increments, float* out) noexcept
 {
+    settleOwedSilentFrames();
     oneShotFrame = oneShotRowMask != 0;
 
     if (copySilent)

@@ -515,14 +515,18 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
                                                            : copy->baseIncrement[r];
         }
     }
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        copies[k]->settleOwedSilentFrames();
+        copies[k]->updateBaseIncrements();
+    }
     for (std::size_t k = 0; k < copyLanes; ++k)
     {
         for (std::size_t r = 0; r < rowCount; ++r)
         {
             if (k < count)
             {
-                auto& copy = *copies[k];
-                copy.updateBaseIncrements();
+                const auto& copy = *copies[k];
                 lanes.phase[r][k / 4][k % 4] = copy.rows[r].phase;
                 lanes.triangle[r][k / 4][k % 4] = copy.rows[r].triangleState;
                 lanes.increment[r][k / 4][k % 4] = copy.baseIncrement[r];
@@ -565,7 +569,7 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
     return true;
 }
 
-void Oscillator::advanceSilentFramesTogether (Oscillator* const* copies, std::size_t count, std::size_t steps) noexcept
+void Oscillator::runSilentFramesTogether (const Oscillator* const* copies, std::size_t count, std::size_t steps) noexcept
 {
     if (copies == nullptr || steps == 0)
         return;
@@ -574,8 +578,7 @@ void Oscillator::advanceSilentFramesTogether (Oscillator* const* copies, std::si
     std::size_t used = 0;
     for (std::size_t c = 0; c < count && used + rowCount <= laneCapacity; ++c)
     {
-        auto& copy = *copies[c];
-        copy.updateBaseIncrements();
+        const auto& copy = *copies[c];
         for (std::size_t r = 0; r < rowCount; ++r, ++used)
         {
             lanes.phase[used / 4][used % 4] = copy.rows[r].phase;
@@ -597,14 +600,71 @@ void Oscillator::advanceSilentFramesTogether (Oscillator* const* copies, std::si
     std::size_t lane = 0;
     for (std::size_t c = 0; c < count && lane + rowCount <= used; ++c)
     {
-        auto& copy = *copies[c];
-        copy.oneShotFrame = false;
+        const auto& copy = *copies[c];
         for (std::size_t r = 0; r < rowCount; ++r, ++lane)
         {
             copy.rows[r].phase = lanes.phase[lane / 4][lane % 4];
             copy.rows[r].triangleState = lanes.triangle[lane / 4][lane % 4];
-            copy.rightRowSample[r] = 0.0f;
         }
     }
+}
+
+void Oscillator::runOwedSilentFrames() const noexcept
+{
+    // The base increments still hold the pitch the frames were owed at: every
+    // change of pitch settles first.
+    const Oscillator* self = this;
+    runSilentFramesTogether (&self, 1, owedFrames);
+    owedFrames = 0;
+}
+
+void Oscillator::settleOwedFramesTogether (const Oscillator* const* copies, std::size_t count) noexcept
+{
+    // Copies owed together owe the same number of frames; each such group
+    // runs side by side.
+    const Oscillator* group[laneCapacity / rowCount];
+    bool settled[laneCapacity / rowCount] {};
+    count = std::min (count, laneCapacity / rowCount);
+    for (std::size_t first = 0; first < count; ++first)
+    {
+        if (settled[first])
+            continue;
+        const std::size_t steps = copies[first]->owedFrames;
+        std::size_t grouped = 0;
+        for (std::size_t c = first; c < count; ++c)
+        {
+            if (! settled[c] && copies[c]->owedFrames == steps)
+            {
+                settled[c] = true;
+                group[grouped++] = copies[c];
+            }
+        }
+        runSilentFramesTogether (group, grouped, steps);
+        for (std::size_t c = 0; c < grouped; ++c)
+            group[c]->owedFrames = 0;
+    }
+}
+
+void Oscillator::advanceSilentFramesTogether (Oscillator* const* copies, std::size_t count, std::size_t steps) noexcept
+{
+    if (copies == nullptr || steps == 0)
+        return;
+
+    const Oscillator* due[laneCapacity / rowCount];
+    std::size_t dueCount = 0;
+    for (std::size_t c = 0; c < count; ++c)
+    {
+        auto& copy = *copies[c];
+        copy.oweSilentFrames (steps);
+        if (copy.owedFrames < copy.owedLimit)
+            continue;
+        if (dueCount == laneCapacity / rowCount)
+        {
+            settleOwedFramesTogether (due, dueCount);
+            dueCount = 0;
+        }
+        due[dueCount++] = &copy;
+    }
+    settleOwedFramesTogether (due, dueCount);
 }
 } // namespace vornith::dsp::tembra_v2

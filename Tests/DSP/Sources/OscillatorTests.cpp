@@ -640,3 +640,97 @@ TEST (Oscillator, RowsRunAheadTogetherMatchFrameByFrame)
             }
     }
 }
+
+// A silent copy owes its phase-only frames instead of running them; whatever
+// comes next (a look at its rows, a pitch change, its gain coming back, a new
+// note) must find exactly the rows of a copy that ran every frame.
+TEST (Oscillator, SilentCopyOwesItsTimingAndLandsOnTheSteppedState)
+{
+    enum class Then { look, bend, hear, newNote };
+    struct Case { std::size_t owed; Then then; };
+    const Case cases[] {
+        { 1000, Then::look }, { 30000, Then::look }, { 5000, Then::bend },
+        { 30000, Then::bend }, { 30000, Then::hear }, { 7000, Then::newNote },
+    };
+    const auto sameRows = [] (const Oscillator& a, const Oscillator& b)
+    {
+        for (std::size_t r = 0; r < 3; ++r)
+            if (std::memcmp (&a.rowState (r).phase, &b.rowState (r).phase, sizeof (double)) != 0
+                || std::memcmp (&a.rowState (r).triangleState, &b.rowState (r).triangleState, sizeof (double)) != 0)
+                return false;
+        return true;
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.owed);
+        auto owing = std::make_unique<Oscillator>();
+        auto stepped = std::make_unique<Oscillator>();
+        for (auto* copy : { owing.get(), stepped.get() })
+        {
+            ASSERT_TRUE (copy->prepare (48000.0, 256));
+            copy->reset (0xABC, 2);
+            for (std::size_t r = 0; r < 3; ++r)
+                copy->setRowParameters (r, { (std::int32_t) (r == 0 ? Oscillator::saw : Oscillator::sine), (std::int32_t) r - 1,
+                                             0.0, 4.0 * (double) r, 0.5 });
+            copy->setFrequencyHz (330.0);
+            copy->beginNote (9);
+            copy->setCopySilent (true);
+        }
+        Oscillator* owingCopies[1] { owing.get() };
+        Oscillator* steppedCopies[1] { stepped.get() };
+        const auto run = [&] (std::size_t frames)
+        {
+            // Owed a block at a time, as the voice owes them.
+            for (std::size_t done = 0; done < frames; done += 256)
+                Oscillator::advanceSilentFramesTogether (owingCopies, 1, std::min<std::size_t> (256, frames - done));
+            float frame[3];
+            for (std::size_t i = 0; i < frames; ++i)
+                ASSERT_TRUE (Oscillator::processOneSampleBatch (steppedCopies, 1, frame));
+        };
+        run (c.owed);
+        EXPECT_LT (owing->owedSilentFrames(), owing->owedFramesLimit());
+        if (c.owed < owing->owedFramesLimit())
+            EXPECT_EQ (owing->owedSilentFrames(), c.owed) << "nothing ran yet";
+        else
+            EXPECT_LT (owing->owedSilentFrames(), c.owed) << "the limit made it run";
+
+        switch (c.then)
+        {
+            case Then::look:
+                EXPECT_TRUE (sameRows (*owing, *stepped));
+                break;
+            case Then::bend:
+                owing->setFrequencyHz (415.0);
+                stepped->setFrequencyHz (415.0);
+                EXPECT_EQ (owing->owedSilentFrames(), 0u) << "owed at the old pitch, run before the new one";
+                run (700);
+                EXPECT_TRUE (sameRows (*owing, *stepped));
+                break;
+            case Then::hear:
+            {
+                owing->setCopySilent (false);
+                stepped->setCopySilent (false);
+                bool identical = true;
+                double heard = 0.0;
+                for (int i = 0; i < 500; ++i)
+                {
+                    float a[3];
+                    float b[3];
+                    ASSERT_TRUE (Oscillator::processOneSampleBatch (owingCopies, 1, a));
+                    ASSERT_TRUE (Oscillator::processOneSampleBatch (steppedCopies, 1, b));
+                    identical = identical && std::memcmp (a, b, sizeof a) == 0;
+                    heard += std::abs (a[0]) + std::abs (a[1]) + std::abs (a[2]);
+                }
+                EXPECT_TRUE (identical);
+                EXPECT_GT (heard, 1.0);
+                break;
+            }
+            case Then::newNote:
+                owing->beginNote (21);
+                stepped->beginNote (21);
+                EXPECT_EQ (owing->owedSilentFrames(), 0u) << "a new note voids what the old one owed";
+                EXPECT_TRUE (sameRows (*owing, *stepped));
+                break;
+        }
+    }
+}
