@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace vornith::dsp::polivoks
 {
@@ -59,16 +60,23 @@ constexpr double flush (double x) noexcept
     partial sums that the compiler can keep in vector registers. The sums start
     from their first products rather than from zero: that can only change the
     sign of a zero, and every caller flushes zeros to +0. */
+template <std::size_t N, std::size_t... Later>
+[[gnu::always_inline]] inline lanes::Doubles4 partialSums (const double* window, std::index_sequence<Later...>) noexcept
+{
+    using namespace vornith::dsp::lanes;
+    const double* t = taps<N>().data();
+    // partial[j] += t[k + j] * window[k + j], the four sums as one vector, in
+    // order of k; written out so that every load is an offset from the window.
+    Doubles4 partial = load (t) * load (window);
+    ((partial = partial + load (t + 4 * (Later + 1)) * load (window + 4 * (Later + 1))), ...);
+    return partial;
+}
+
 template <std::size_t N>
 inline double convolve (const double* window) noexcept
 {
     static_assert (N % 4 == 0);
-    using namespace vornith::dsp::lanes;
-    const auto& t = taps<N>();
-    // partial[j] += t[k + j] * window[k + j], the four sums as one vector.
-    Doubles4 partial = load (t.data()) * load (window);
-    for (std::size_t k = 4; k < N; k += 4)
-        partial = partial + load (t.data() + k) * load (window + k);
+    const lanes::Doubles4 partial = partialSums<N> (window, std::make_index_sequence<N / 4 - 1> {});
     return (partial[0] + partial[1]) + (partial[2] + partial[3]);
 }
 
