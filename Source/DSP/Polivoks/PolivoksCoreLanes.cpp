@@ -55,6 +55,20 @@ void Filter::storeCore (const CoreLanes& lanes, std::size_t i) noexcept
     lowPassCache = lanes.lowPassCache[i];
 }
 
+void Filter::loadCores (Filter* const* filters, std::size_t count, CoreLanes& lanes) noexcept
+{
+    lanes.count = count;
+    lanes.clearSpareLanes();
+    for (std::size_t i = 0; i < count; ++i)
+        filters[i]->loadCore (lanes, i);
+}
+
+void Filter::storeCores (Filter* const* filters, std::size_t count, const CoreLanes& lanes) noexcept
+{
+    for (std::size_t i = 0; i < count; ++i)
+        filters[i]->storeCore (lanes, i);
+}
+
 namespace
 {
 using namespace lanes;

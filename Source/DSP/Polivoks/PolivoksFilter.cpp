@@ -217,16 +217,6 @@ void Filter::reset() noexcept
 }
 
 //==============================================================================
-Filter::CutoffGlide Filter::cutoffGlide() const noexcept
-{
-    return { logCutoff, parameters.cutoffHz, cutoffCoefficient };
-}
-
-bool Filter::CutoffGlide::operator== (const CutoffGlide& other) const noexcept
-{
-    return logCutoff == other.logCutoff && targetHz == other.targetHz && coefficient == other.coefficient;
-}
-
 bool Filter::advanceSmoothers (const Filter* twin, const CutoffGlide& twinStart) noexcept
 {
     // The cutoff's next step depends on nothing but where the glide stands,
@@ -297,11 +287,6 @@ bool Filter::advanceOtherSmoothers() noexcept
     }
     return std::isfinite (smoothedCutoffHz) && std::isfinite (smoothedResonance) && std::isfinite (smoothedDriveDb)
         && std::isfinite (driveGain) && std::isfinite (modeMix);
-}
-
-bool Filter::coefficientsCurrent() const noexcept
-{
-    return coefficientsValid && smoothedCutoffHz == coefficientCutoffHz && smoothedResonance == coefficientResonance;
 }
 
 void Filter::refreshSubstepCoefficients() noexcept

@@ -98,9 +98,12 @@ private:
         double logCutoff;
         double targetHz;
         double coefficient;
-        bool operator== (const CutoffGlide& other) const noexcept;
+        bool operator== (const CutoffGlide& other) const noexcept
+        {
+            return logCutoff == other.logCutoff && targetHz == other.targetHz && coefficient == other.coefficient;
+        }
     };
-    CutoffGlide cutoffGlide() const noexcept;
+    CutoffGlide cutoffGlide() const noexcept { return { logCutoff, parameters.cutoffHz, cutoffCoefficient }; }
     /** One sample's step of every smoother; `twin`, when given, is a filter of
         the same batch that has just taken its step from `twinStart`. */
     bool advanceSmoothers (const Filter* twin, const CutoffGlide& twinStart) noexcept;
@@ -109,7 +112,10 @@ private:
     void refreshLogCutoffTarget() noexcept;
     void refreshSubstepCoefficients() noexcept;
     bool copyCoefficientsFrom (const Filter& previous) noexcept;
-    bool coefficientsCurrent() const noexcept;
+    bool coefficientsCurrent() const noexcept
+    {
+        return coefficientsValid && smoothedCutoffHz == coefficientCutoffHz && smoothedResonance == coefficientResonance;
+    }
     double nextNoise() noexcept;
     double applyCrossoverResidual (double x, double amount, double& state) noexcept;
     static double crossoverStep (double x, double amount, double& state, double threshold, double coefficient) noexcept;
@@ -124,6 +130,9 @@ private:
     struct CoreLanes;
     void loadCore (CoreLanes& lanes, std::size_t lane) const noexcept;
     void storeCore (const CoreLanes& lanes, std::size_t lane) noexcept;
+    /** Every lane's constants and state into `lanes` (spare lanes filled). */
+    static void loadCores (Filter* const* filters, std::size_t count, CoreLanes& lanes) noexcept;
+    static void storeCores (Filter* const* filters, std::size_t count, const CoreLanes& lanes) noexcept;
     struct CoreGroup;
     /** The `factor` internal steps of one host sample on every lane; each
         array holds one row of lanes per internal step. */

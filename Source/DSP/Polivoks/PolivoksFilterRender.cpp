@@ -205,13 +205,9 @@ bool Filter::renderSameRate (Filter* const* filters, const double* inputs, doubl
     shapeInternalInputs (filters, count, factor, internal);
 
     CoreLanes core;
-    core.count = count;
-    core.clearSpareLanes();
-    for (std::size_t i = 0; i < count; ++i)
-        filters[i]->loadCore (core, i);
+    loadCores (filters, count, core);
     runCoreSteps (core, factor, internal, lowPass, bandPass);
-    for (std::size_t i = 0; i < count; ++i)
-        filters[i]->storeCore (core, i);
+    storeCores (filters, count, core);
 
     bool allHealthy = true;
     for (std::size_t i = 0; i < count; ++i)
