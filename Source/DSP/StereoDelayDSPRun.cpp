@@ -18,6 +18,28 @@ using Float4 = float __attribute__ ((vector_size (16)));
 using Int4 = std::int32_t __attribute__ ((vector_size (16)));
 
 bool finitePair (float left, float right) noexcept { return std::isfinite (left) && std::isfinite (right); }
+
+/** Each lane's magnitude (its sign bit cleared), in place: one AND. Taken by reference,
+    so no four-double value crosses a call, where the AVX2 and baseline builds would
+    pass it differently. */
+void clearSignInPlace (Double4& v) noexcept
+{
+    using Bits = std::int64_t __attribute__ ((vector_size (32)));
+    Bits bits;
+    std::memcpy (&bits, &v, sizeof (v));
+    bits &= 0x7fffffffffffffff;
+    std::memcpy (&v, &bits, sizeof (v));
+}
+
+/** True when every lane of both sums is finite. */
+bool allFinite (const Double4& left, const Double4& right) noexcept
+{
+    Double4 magnitudeLeft = left, magnitudeRight = right;
+    clearSignInPlace (magnitudeLeft);
+    clearSignInPlace (magnitudeRight);
+    const auto finite = magnitudeLeft <= DBL_MAX && magnitudeRight <= DBL_MAX;
+    return finite[0] && finite[1] && finite[2] && finite[3];
+}
 } // namespace
 
 // The read positions of `readSettledRun`, four samples at a time: each lane takes the
@@ -214,8 +236,7 @@ std::size_t StereoDelayDSP::readSettledRun (std::size_t n, float* feedback, floa
                 sumLeft += w * __builtin_convertvector (l, Double4);
                 sumRight += w * __builtin_convertvector (r, Double4);
             }
-            const auto finite = (sumLeft < 0.0 ? -sumLeft : sumLeft) <= DBL_MAX && (sumRight < 0.0 ? -sumRight : sumRight) <= DBL_MAX;
-            if (finite[0] && finite[1] && finite[2] && finite[3])
+            if (allFinite (sumLeft, sumRight))
             {
                 // `finish` four lanes at a time: the same rounding to float, then the same flush.
                 const auto flush = [] (Float4 v) noexcept { return (v < 1.0e-20f && v > -1.0e-20f) ? Float4 {} : v; };
@@ -254,7 +275,16 @@ std::size_t StereoDelayDSP::readSettledRun (std::size_t n, float* feedback, floa
 
 namespace
 {
-Float4 absOf (Float4 v) noexcept { return v < 0.0f ? -v : v; }
+/** The magnitude of each lane: the sign bit cleared (one AND). */
+Float4 absOf (Float4 v) noexcept
+{
+    using Bits = std::int32_t __attribute__ ((vector_size (16)));
+    Bits bits;
+    std::memcpy (&bits, &v, sizeof (v));
+    bits &= 0x7fffffff;
+    std::memcpy (&v, &bits, sizeof (v));
+    return v;
+}
 Float4 finiteOrZero (Float4 v) noexcept { return absOf (v) <= FLT_MAX ? v : Float4 {}; }
 /** std::sqrt lane by lane (correctly rounded, like the scalar square root). */
 Float4 squareRoot (Float4 v) noexcept { return (Float4) _mm_sqrt_ps ((__m128) v); }

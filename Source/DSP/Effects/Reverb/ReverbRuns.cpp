@@ -31,11 +31,26 @@ constexpr std::size_t longestRun = 128;
 
 using Float8 = float __attribute__ ((vector_size (32)));
 
+/** Each lane's magnitude, in place: the sign bit cleared, one AND where a compare and a
+    negation would take three steps. Any NaN stays a NaN, and -0 becomes +0, which every
+    caller compares the same way. (Taken by reference: no eight-lane value crosses a
+    call, where the AVX2 and baseline builds would pass it differently.) */
+template <typename Lanes>
+void clearSignInPlace (Lanes& v) noexcept
+{
+    using Bits = decltype (v < v);
+    Bits bits;
+    std::memcpy (&bits, &v, sizeof (v));
+    bits &= 0x7fffffff;
+    std::memcpy (&v, &bits, sizeof (v));
+}
+
 /** `lanes::flushTiny` for lanes of any width, in place. */
 template <typename Lanes>
 void flushTinyInPlace (Lanes& v) noexcept
 {
-    const Lanes magnitude = v < 0.0f ? -v : v;
+    Lanes magnitude = v;
+    clearSignInPlace (magnitude);
     v = magnitude < 1.0e-25f ? Lanes {} : v;
 }
 
@@ -507,7 +522,8 @@ void ReverbCore::runEarlyUnits (std::size_t n, const std::array<float, numEarlyU
                 std::memcpy (&feed, s.feed + i, sizeof (feed));
                 std::memcpy (&total, sum + i, sizeof (total));
                 const Float8 value = gain8 * d + feed;
-                const Float8 magnitude = value < Float8 {} ? -value : value;
+                Float8 magnitude = value;
+                clearSignInPlace (magnitude);
                 const Float8 flushed = magnitude < tiny ? Float8 {} : value; // lanes::flushTiny
                 std::memcpy (s.lineValues + i, &flushed, sizeof (flushed));
                 total = total + (d - gain8 * feed);

@@ -27,9 +27,10 @@ inline Float4 absOf (Float4 v) noexcept
 /** `finiteOrZero` lane by lane. */
 inline Float4 finiteOrZero (Float4 v) noexcept { return absOf (v) <= splat (FLT_MAX) ? v : splat (0.0f); }
 
-/** `suppressDenormal` lane by lane. */
+/** `suppressDenormal` lane by lane. "Inside +-1e-20" is "magnitude below 1e-20" for
+    every value, NaN (neither) and -0 (both) included, and the magnitude takes one AND. */
 inline Float4 suppressDenormal (Float4 v) noexcept
 {
-    return (v < splat (1.0e-20f) && v > splat (-1.0e-20f)) ? splat (0.0f) : v;
+    return absOf (v) < splat (1.0e-20f) ? splat (0.0f) : v;
 }
 } // namespace oskel::dsp::stability::lanes
