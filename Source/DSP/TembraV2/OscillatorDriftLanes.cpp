@@ -208,8 +208,9 @@ void centsToRatios (double* rows, std::size_t count, std::size_t stride) noexcep
 
 void fillRows (double* rows, std::size_t count, std::size_t stride, double value) noexcept
 {
+    const Lanes4 v = splat (value);
     for (std::size_t j = 0; j < count; ++j)
-        std::fill (rows + j * stride, rows + j * stride + laneCount, value);
+        std::memcpy (rows + j * stride, &v, sizeof (v));
 }
 
 /** Whether some lane's cents could reach the +-75 limit at its present
