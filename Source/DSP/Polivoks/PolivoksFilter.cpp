@@ -132,12 +132,13 @@ bool Filter::prepare (double rate, InternalRateFactor factor) noexcept
         return false;
 
     sampleRate = rate;
+    highestCutoffHz = cutoffCeiling (rate);
     rateFactor = f;
     stageCount = f == 2 ? 1u : (f == 4 ? 2u : 3u);
     internalRate = (double) f * rate;
     internalPeriod = 1.0 / internalRate;
 
-    parameters.cutoffHz = std::clamp (parameters.cutoffHz, minimumCutoffHz, cutoffCeiling (rate));
+    parameters.cutoffHz = std::clamp (parameters.cutoffHz, minimumCutoffHz, highestCutoffHz);
     parameters.resonance = std::clamp (parameters.resonance, 0.0, 1.0);
     parameters.driveDb = std::clamp (parameters.driveDb, minimumDriveDb, maximumDriveDb);
 
@@ -163,7 +164,7 @@ bool Filter::setParameters (Parameters p) noexcept
 {
     if (! prepared || ! std::isfinite (p.cutoffHz) || ! std::isfinite (p.resonance) || ! std::isfinite (p.driveDb))
         return false;
-    if (p.cutoffHz < minimumCutoffHz || p.cutoffHz > cutoffCeiling (sampleRate) || p.resonance < 0.0
+    if (p.cutoffHz < minimumCutoffHz || p.cutoffHz > highestCutoffHz || p.resonance < 0.0
         || p.resonance > 1.0 || p.driveDb < minimumDriveDb || p.driveDb > maximumDriveDb || p.mode >= 2)
         return false;
     // The glide runs on the logarithm of the cutoff; it is taken when the

@@ -173,6 +173,7 @@ private:
     double inputHighestAtDrive = 0.0;
 
     double sampleRate = 0.0;
+    double highestCutoffHz = 0.0; // cutoffCeiling (sampleRate), checked against every target
     double internalRate = 0.0;
     double internalPeriod = 0.0;
     std::int32_t rateFactor = 4;
