@@ -255,6 +255,9 @@ private:
     /** Takes the control state at the start of a render call or stretch. */
     void beginControlStretch (bool callStart) noexcept;
     void advanceMovingControls() noexcept;
+    /** True when every envelope the voice steps holds its level (no segment
+        runs): stepping them again would give the same values. */
+    bool envelopesHolding() const noexcept;
     bool prepareFrameForFilters (PathInputs& inputsLeft, PathInputs& inputsRight, double& amp) noexcept;
     bool prepareOscillatorFrame (float& ampEnvelope, float& filterEnvelope) noexcept;
     bool finishOscillatorFrame (const float* rowSamples, float ampEnvelope, float filterEnvelope,
@@ -398,6 +401,12 @@ private:
     // and on every sample whose controls move.
     bool controlsResting = false;
     bool filterTargetsStale = true;
+    // Controls at rest and envelopes holding since the last frame, whose
+    // envelope values and cutoffs are then this frame's too: the rest of the
+    // stretch skips the envelope steps and the cutoff follow.
+    bool heldFrame = false;
+    float heldAmpEnvelope = 0.0f;
+    float heldFilterEnvelope = 0.0f;
     ZedudeZ1Parameters parameters;
     // The last record setModulatedParameters applied, as it was handed over,
     // with the state that decides what applying it does.

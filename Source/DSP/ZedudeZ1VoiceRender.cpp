@@ -112,8 +112,19 @@ void ZedudeZ1Voice::beginControlStretch (bool callStart) noexcept
     // controls, and once they have all finished they stay so until the next
     // call; so the check is made once per stretch instead of every sample.
     controlsResting = controlsAtRest();
+    heldFrame = false;
     if (callStart)
         filterTargetsStale = true;
+}
+
+bool ZedudeZ1Voice::envelopesHolding() const noexcept
+{
+    if (envelopes[0].getRemaining() != 0 || envelopes[1].getRemaining() != 0)
+        return false;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (envelopeAdvancing[i] && envelopes[i + 2].getRemaining() != 0)
+            return false;
+    return true;
 }
 
 void ZedudeZ1Voice::advanceMovingControls() noexcept
@@ -133,14 +144,22 @@ void ZedudeZ1Voice::advanceMovingControls() noexcept
 
 bool ZedudeZ1Voice::prepareOscillatorFrame (float& ampEnvelope, float& filterEnvelope) noexcept
 {
+    if (heldFrame)
+    {
+        // A held envelope level only passes the silence flush, which the
+        // previous step has already applied.
+        ampEnvelope = heldAmpEnvelope;
+        filterEnvelope = heldFilterEnvelope;
+        return true;
+    }
     if (! controlsResting)
     {
         advanceMovingControls();
         filterTargetsStale = true;
     }
 
-    ampEnvelope = envelopes[0].getNextValue();
-    filterEnvelope = envelopes[1].getNextValue();
+    ampEnvelope = heldAmpEnvelope = envelopes[0].getNextValue();
+    filterEnvelope = heldFilterEnvelope = envelopes[1].getNextValue();
     for (std::size_t i = 0; i < 4; ++i)
         if (envelopeAdvancing[i])
             envelopes[i + 2].getNextValue();
@@ -422,7 +441,9 @@ bool ZedudeZ1Voice::finishOscillatorFrame (const float* rowSamples, float ampEnv
 
 bool ZedudeZ1Voice::finishMixedFrame (float ampEnvelope, float filterEnvelope, double& amp) noexcept
 {
-    const bool cutoffMoved = updateFilterTargetsFromEnvelopes (filterEnvelope);
+    // In a held frame the cutoffs already follow these envelope values.
+    const bool cutoffMoved = ! heldFrame && updateFilterTargetsFromEnvelopes (filterEnvelope);
+    heldFrame = controlsResting && (heldFrame || envelopesHolding());
 
     amp = (double) velocity * (double) ampEnvelope * stealFadeGain;
     if (lightCpuFadeGain < 1.0)
