@@ -130,39 +130,43 @@ struct SilentLanes
     return std::min ((std::size_t) least - 1, most);
 }
 
-// Lanes never meet, so each vector runs its whole stretch in registers. Away
-// from the edges a lane's square is a constant +-1, so a run of steps that
-// stays clear of them only adds to the phase and the clamped triangle.
+/** `steps` phase-only frames of four lanes at constant increments. Away from
+    the edges a lane's square is a constant +-1, so a run of steps that stays
+    clear of them only adds to the phase and the clamped triangle. */
+[[gnu::always_inline]] inline void stepSilentVector (Lanes4& phaseInOut, Lanes4& triangleInOut, Lanes4 increment,
+                                                     std::size_t steps) noexcept
+{
+    Lanes4 phase = phaseInOut;
+    Lanes4 triangle = triangleInOut;
+    for (std::size_t i = 0; i < steps;)
+    {
+        if (nearAnEdge (phase, increment))
+        {
+            squareAndTriangle (phase, increment, triangle);
+            phase = nextPhase (phase, increment);
+            ++i;
+            continue;
+        }
+        const std::size_t run = clearStepsAhead (phase, increment, steps - i);
+        const Lanes4 slope = 4.0 * increment * (phase < 0.5 ? splat (1.0) : splat (-1.0));
+        for (std::size_t j = 0; j < run; ++j)
+        {
+            const Lanes4 t = triangle + slope;
+            triangle = t < -1.0 ? splat (-1.0) : (1.0 < t ? splat (1.0) : t);
+            phase = nextPhase (phase, increment);
+        }
+        i += run;
+    }
+    phaseInOut = phase;
+    triangleInOut = triangle;
+}
+
+// Lanes never meet, so each vector runs its whole stretch in registers.
 QUARMELO_VECTOR_CLONES
 void runSilentLanes (SilentLanes& lanes, std::size_t vectors, std::size_t steps) noexcept
 {
     for (std::size_t v = 0; v < vectors; ++v)
-    {
-        Lanes4 phase = lanes.phase[v];
-        Lanes4 triangle = lanes.triangle[v];
-        const Lanes4 increment = lanes.increment[v];
-        for (std::size_t i = 0; i < steps;)
-        {
-            if (nearAnEdge (phase, increment))
-            {
-                squareAndTriangle (phase, increment, triangle);
-                phase = nextPhase (phase, increment);
-                ++i;
-                continue;
-            }
-            const std::size_t run = clearStepsAhead (phase, increment, steps - i);
-            const Lanes4 slope = 4.0 * increment * (phase < 0.5 ? splat (1.0) : splat (-1.0));
-            for (std::size_t j = 0; j < run; ++j)
-            {
-                const Lanes4 t = triangle + slope;
-                triangle = t < -1.0 ? splat (-1.0) : (1.0 < t ? splat (1.0) : t);
-                phase = nextPhase (phase, increment);
-            }
-            i += run;
-        }
-        lanes.phase[v] = phase;
-        lanes.triangle[v] = triangle;
-    }
+        stepSilentVector (lanes.phase[v], lanes.triangle[v], lanes.increment[v], steps);
 }
 
 //==============================================================================
@@ -201,6 +205,10 @@ struct AnalogLanes
     const Lanes4 pw = shifted < 0.0 ? shifted + 1.0 : shifted;
     return blepAtZero + q - selectedPolyBlep (pw, dt);
 }
+
+/** A row whose level is 0 in every copy: its samples are zeros (a finite
+    value times 0), so only its timing moves. */
+constexpr int mutedRow = -1;
 
 /** One sample of one row on four copy lanes, as renderFrameWithIncrementsImpl
     computes an analog row: square and triangle, the waveform, the level, the
@@ -242,6 +250,32 @@ template <int waveform>
 /** One row of four copy lanes (copies 4 h .. 4 h + 3) over the whole
     stretch, in registers: lanes never meet, so the order in which rows and
     halves run does not change a value. */
+/** runAnalogHalf for a muted row: the rows' samples are zeros and their
+    timing runs as a silent copy's does. */
+[[gnu::always_inline]] inline void runMutedHalf (AnalogLanes& lanes, std::size_t r, std::size_t h, std::size_t used,
+                                                std::size_t steps, float* out, std::size_t rowStride,
+                                                const Lanes4 (*drifted)[Oscillator::rowCount][2]) noexcept
+{
+    float* first = out + (Oscillator::rowCount * 4 * h + r) * rowStride;
+    for (std::size_t k = 0; k < used; ++k)
+        std::fill_n (first + k * Oscillator::rowCount * rowStride, steps, 0.0f);
+    if (drifted == nullptr)
+    {
+        stepSilentVector (lanes.phase[r][h], lanes.triangle[r][h], lanes.increment[r][h], steps);
+        return;
+    }
+    Lanes4 phase = lanes.phase[r][h];
+    Lanes4 triangle = lanes.triangle[r][h];
+    for (std::size_t i = 0; i < steps; ++i)
+    {
+        const Lanes4 dt = drifted[i][r][h];
+        squareAndTriangleFast (phase, dt, triangle);
+        phase = nextPhase (phase, dt);
+    }
+    lanes.phase[r][h] = phase;
+    lanes.triangle[r][h] = triangle;
+}
+
 template <int waveform>
 [[gnu::always_inline]] inline void runAnalogHalf (AnalogLanes& lanes, std::size_t r, std::size_t h, std::size_t used,
                                                  std::size_t steps, float* out, std::size_t rowStride,
@@ -309,6 +343,7 @@ bool runAnalogLanes (AnalogLanes& lanes, std::size_t copies, std::size_t steps, 
             const std::size_t used = std::min<std::size_t> (4, copies - 4 * h);
             switch (lanes.waveform[r])
             {
+                case mutedRow:             runMutedHalf (lanes, r, h, used, steps, out, rowStride, drifted); break;
                 case Oscillator::triangle: runAnalogHalf<Oscillator::triangle> (lanes, r, h, used, steps, out, rowStride, drifted, bad); break;
                 case Oscillator::saw:      runAnalogHalf<Oscillator::saw> (lanes, r, h, used, steps, out, rowStride, drifted, bad); break;
                 case Oscillator::square:   runAnalogHalf<Oscillator::square> (lanes, r, h, used, steps, out, rowStride, drifted, bad); break;
@@ -440,9 +475,15 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
     for (std::size_t r = 0; r < rowCount; ++r)
     {
         lanes.waveform[r] = copies[0]->rows[r].waveform;
-        for (std::size_t k = 1; k < count; ++k)
+        bool muted = true;
+        for (std::size_t k = 0; k < count; ++k)
+        {
             if (copies[k]->rows[r].waveform != lanes.waveform[r])
                 return false;
+            muted = muted && copies[k]->rows[r].level == 0.0;
+        }
+        if (muted)
+            lanes.waveform[r] = mutedRow;
     }
 
     // Drifting copies: the increments of every sample, formed as the batch

@@ -577,22 +577,24 @@ TEST (Oscillator, BatchRowSetterReachesEveryCopy)
 // Copies whose rows run ahead side by side must write, frame for frame, what
 // the sample-by-sample batch writes, and end in the same phase and triangle
 // states: every analog waveform, one to eight copies, steady pitch (where
-// runs of steps between edges are taken in one go), full and reduced drift.
+// runs of steps between edges are taken in one go), full and reduced drift,
+// a middle row at level 0 (it only keeps time and writes zeros).
 TEST (Oscillator, RowsRunAheadTogetherMatchFrameByFrame)
 {
     using vornith::dsp::tembra_v2::Oscillator;
-    struct Case { std::int32_t waveform; std::size_t copies; double drift; bool reduced; };
+    struct Case { std::int32_t waveform; std::size_t copies; double drift; bool reduced; double middleLevel = 0.7; };
     const Case cases[] = {
         { Oscillator::triangle, 1, 0.0, false }, { Oscillator::saw, 3, 0.0, false }, { Oscillator::square, 8, 0.0, false },
         { Oscillator::wide, 5, 0.0, false },     { Oscillator::narrow, 8, 0.0, false }, { Oscillator::sine, 2, 0.0, false },
         { Oscillator::triangle, 8, 0.6, false }, { Oscillator::saw, 4, 0.6, true },   { Oscillator::sine, 8, 0.6, true },
+        { Oscillator::saw, 1, 0.0, false, 0.0 }, { Oscillator::wide, 6, 0.0, false, 0.0 }, { Oscillator::saw, 8, 0.6, false, 0.0 },
     };
     constexpr std::size_t stride = Oscillator::maximumAheadSteps;
     const std::size_t stretches[] = { 64, 1, 17, 64, 63, 64, 40 };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "waveform " << c.waveform << ", copies " << c.copies << ", drift " << c.drift
-                                         << (c.reduced ? " reduced" : ""));
+                                         << (c.reduced ? " reduced" : "") << ", middle level " << c.middleLevel);
         std::vector<Oscillator> together (c.copies), alone (c.copies);
         std::vector<Oscillator*> pointers;
         for (std::size_t k = 0; k < c.copies; ++k)
@@ -603,7 +605,7 @@ TEST (Oscillator, RowsRunAheadTogetherMatchFrameByFrame)
                 copy->reset (0xC0FFEE, k);
                 const std::int32_t octaves[3] { -2, 0, 2 };
                 for (std::size_t r = 0; r < 3; ++r)
-                    copy->setRowParameters (r, { c.waveform, octaves[r], 0.0, 5.0 * (double) r, 0.7 });
+                    copy->setRowParameters (r, { c.waveform, octaves[r], 0.0, 5.0 * (double) r, r == 1 ? c.middleLevel : 0.7 });
                 copy->setFrequencyHz (61.0 + 173.0 * (double) k);
                 copy->setDriftDepth (c.drift);
                 copy->setReducedDriftProcessing (c.reduced);
@@ -628,7 +630,13 @@ TEST (Oscillator, RowsRunAheadTogetherMatchFrameByFrame)
                         float frame[3];
                         ASSERT_TRUE (Oscillator::processOneSampleBatch (one, 1, frame));
                         for (std::size_t r = 0; r < 3; ++r)
-                            identical = identical && std::memcmp (&frame[r], &ahead[(3 * k + r) * stride + i], sizeof (float)) == 0;
+                        {
+                            const float a = ahead[(3 * k + r) * stride + i];
+                            // A muted row's zeros may differ in sign only, which no sum can tell.
+                            const bool muted = r == 1 && c.middleLevel == 0.0;
+                            identical = identical && (muted ? a == 0.0f && frame[r] == 0.0f
+                                                            : std::memcmp (&frame[r], &a, sizeof (float)) == 0);
+                        }
                     }
             }
         EXPECT_TRUE (identical);
