@@ -278,7 +278,7 @@ void OscillatorDrift::loadLane (OscillatorDriftLanes& v, std::size_t k) const no
         const auto& s = w < 4 ? streams[w] : copyStream;
         v.previous[w][k] = s.previous;
         v.span[w][k] = s.target - s.previous;
-        v.phase[w][k] = s.phase;
+        v.phase[w][k] = w < 4 || copyOn ? s.phase : 0.0; // a copy stream that does not count stays inert
     }
     v.phaseStep[k] = phaseIncrement;
     v.copyPhaseStep[k] = copyOn ? phaseIncrement : 0.0;
