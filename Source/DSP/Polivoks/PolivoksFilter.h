@@ -149,6 +149,8 @@ private:
     bool bandPassHeard() const noexcept;
     bool sameCurrentLaw (const Filter& other) const noexcept;
     static bool renderSameRate (Filter* const* filters, const double* inputs, double* outputs, std::size_t count) noexcept;
+    /** renderEngines for lanes already found present and healthy. */
+    static bool renderHealthy (Filter* const* filters, const double* inputs, double* outputs, std::size_t count) noexcept;
 
     Parameters parameters;
     Calibration calibration;

@@ -228,7 +228,6 @@ bool Filter::renderEngines (Filter* const* filters, const double* inputs, double
     if (filters == nullptr || inputs == nullptr || outputs == nullptr || count < 1 || count > maximumLanes)
         return false;
 
-    bool sameRate = true;
     for (std::size_t i = 0; i < count; ++i)
     {
         // Only armed filters may run; an unprepared one has no rates to run at.
@@ -237,8 +236,15 @@ bool Filter::renderEngines (Filter* const* filters, const double* inputs, double
             std::fill (outputs, outputs + count, 0.0);
             return false;
         }
-        sameRate = sameRate && filters[i]->rateFactor == filters[0]->rateFactor;
     }
+    return renderHealthy (filters, inputs, outputs, count);
+}
+
+bool Filter::renderHealthy (Filter* const* filters, const double* inputs, double* outputs, std::size_t count) noexcept
+{
+    bool sameRate = true;
+    for (std::size_t i = 1; i < count; ++i)
+        sameRate = sameRate && filters[i]->rateFactor == filters[0]->rateFactor;
     if (sameRate)
         return renderSameRate (filters, inputs, outputs, count);
 
@@ -285,7 +291,8 @@ bool Filter::processStereoBatch (Filter* const* left, Filter* const* right, cons
         inputs[2 * i + 1] = rightIn[i];
     }
 
-    if (! renderEngines (lanes, inputs, outputs, 2 * count))
+    // Every lane was found healthy above.
+    if (! renderHealthy (lanes, inputs, outputs, 2 * count))
         return false;
     for (std::size_t i = 0; i < count; ++i)
     {
@@ -309,7 +316,7 @@ double Filter::processSample (double x) noexcept
     }
     Filter* self = this;
     double output = 0.0;
-    return renderEngines (&self, &x, &output, 1) ? output : 0.0;
+    return renderHealthy (&self, &x, &output, 1) ? output : 0.0;
 }
 
 Outputs Filter::processSampleOutputs (double x) noexcept
@@ -323,7 +330,7 @@ Outputs Filter::processSampleOutputs (double x) noexcept
     }
     Filter* self = this;
     double output = 0.0;
-    return renderEngines (&self, &x, &output, 1) ? lastRenderedOutputs() : Outputs {};
+    return renderHealthy (&self, &x, &output, 1) ? lastRenderedOutputs() : Outputs {};
 }
 
 bool Filter::processBlock (std::span<const double> in, std::span<double> out) noexcept
