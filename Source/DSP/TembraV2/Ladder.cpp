@@ -68,6 +68,7 @@ bool Ladder::prepare (double rate) noexcept
     VectorTanh::resolve();
 
     sampleRate = rate;
+    cutoffCeilingHz = ceiling;
     internalRate = 2.0 * rate;
     cutoffSmoothing = smoothingCoefficient (rate, 0.005);
     resonanceSmoothing = driveSmoothing = smoothingCoefficient (rate, 0.01);
@@ -83,11 +84,11 @@ bool Ladder::prepare (double rate) noexcept
 
 bool Ladder::setParameters (LadderParameters p) noexcept
 {
-    if (! prepared || ! std::isfinite (p.cutoffHz) || ! std::isfinite (p.resonance) || ! std::isfinite (p.driveDb))
+    // Each range is written so that NaN fails it as well as infinities.
+    if (! prepared || ! (p.cutoffHz >= minimumCutoffHz && p.cutoffHz <= cutoffCeilingHz))
         return false;
-    if (p.cutoffHz < minimumCutoffHz || p.cutoffHz > cutoffCeiling (sampleRate))
-        return false;
-    if (p.resonance < 0.0 || p.resonance > 1.0 || p.driveDb < minimumInputDriveDb || p.driveDb > maximumInputDriveDb)
+    if (! (p.resonance >= 0.0 && p.resonance <= 1.0 && p.driveDb >= minimumInputDriveDb
+           && p.driveDb <= maximumInputDriveDb))
         return false;
     if (p.cutoffHz == cutoffHz && p.resonance == resonance && p.driveDb == driveDb)
         return true;

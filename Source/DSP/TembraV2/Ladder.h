@@ -154,6 +154,7 @@ private:
     double driveDb = 0.0;
     double stage[4] {};
     double sampleRate = 0.0;
+    double cutoffCeilingHz = 0.0; // cutoffCeiling (sampleRate), asked of every new target
     double internalRate = 0.0;
     double currentLogCutoff = 0.0;
     double targetLogCutoff = 0.0;

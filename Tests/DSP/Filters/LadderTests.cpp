@@ -59,12 +59,15 @@ TEST (Ladder, RefusesParametersOutsideTheirRanges)
         bool accepted;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
         { { 19.9, 0.0, 0.0 }, false },   { { 20.0, 0.0, 0.0 }, true },    { { 20000.0, 0.0, 0.0 }, true },
         { { 20000.01, 0.0, 0.0 }, false }, { { 1000.0, 1.01, 0.0 }, false }, { { 1000.0, -0.01, 0.0 }, false },
         { { 1000.0, 1.0, 36.0 }, true }, { { 1000.0, 0.0, 37.0 }, false }, { { 1000.0, 0.0, -12.0 }, true },
         { { 1000.0, 0.0, -12.5 }, false }, { { nan, 0.0, 0.0 }, false },   { { 1000.0, nan, 0.0 }, false },
         { { 1000.0, 0.0, nan }, false },
+        { { inf, 0.0, 0.0 }, false },     { { -inf, 0.0, 0.0 }, false },   { { 1000.0, inf, 0.0 }, false },
+        { { 1000.0, -inf, 0.0 }, false }, { { 1000.0, 0.0, inf }, false },  { { 1000.0, 0.0, -inf }, false },
     };
     for (const Case& c : cases)
     {
@@ -80,6 +83,11 @@ TEST (Ladder, RefusesParametersOutsideTheirRanges)
     ASSERT_TRUE (slow.prepare (32000.0));
     EXPECT_TRUE (slow.setParameters ({ 14400.0, 0.0, 0.0 }));
     EXPECT_FALSE (slow.setParameters ({ 14400.5, 0.0, 0.0 }));
+
+    // Prepared again at a lower rate, the ceiling follows the new rate.
+    ASSERT_TRUE (ladder.prepare (32000.0));
+    EXPECT_FALSE (ladder.setParameters ({ 14400.5, 0.0, 0.0 }));
+    EXPECT_TRUE (ladder.setParameters ({ 14400.0, 0.0, 0.0 }));
 }
 
 TEST (Ladder, PrepareReplacesAnUnusableCutoffTarget)
