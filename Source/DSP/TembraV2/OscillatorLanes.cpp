@@ -119,15 +119,12 @@ struct SilentLanes
 {
     const Lanes4 boundary = p < 0.5 ? 0.5 - dt : 1.0 - dt;
     const Lanes4 steps = (boundary - p) / dt;
-    double least = (double) most + 1.0;
-    for (int k = 0; k < 4; ++k)
-    {
-        // Tiny, negative or non-finite increments take one step at a time.
-        if (! (dt[k] > 1.0e-9) || ! (steps[k] >= 2.0))
-            return 1;
-        least = steps[k] < least ? steps[k] : least;
-    }
-    return std::min ((std::size_t) least - 1, most);
+    // Tiny, negative or non-finite increments take one step at a time.
+    const Mask4 usable = (dt > 1.0e-9) & (steps >= 2.0);
+    if ((usable[0] & usable[1] & usable[2] & usable[3]) == 0)
+        return 1;
+    const double least = std::min (std::min (steps[0], steps[1]), std::min (steps[2], steps[3]));
+    return std::min ((std::size_t) std::min (least, (double) most + 1.0) - 1, most);
 }
 
 /** `steps` phase-only frames of four lanes at constant increments. Away from
