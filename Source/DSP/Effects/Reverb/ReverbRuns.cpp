@@ -241,10 +241,10 @@ private:
     /** True when every lane of `difference` is 0. */
     static bool inOrder (const Int8& difference) noexcept
     {
-        __m128i halves[2];
-        std::memcpy (halves, &difference, sizeof (difference));
-        const __m128i either = _mm_or_si128 (halves[0], halves[1]);
-        return _mm_movemask_epi8 (_mm_cmpeq_epi32 (either, _mm_setzero_si128())) == 0xffff;
+        // The halves are taken in registers, not through memory.
+        const Int4 either = __builtin_shufflevector (difference, difference, 0, 1, 2, 3)
+                            | __builtin_shufflevector (difference, difference, 4, 5, 6, 7);
+        return _mm_movemask_epi8 (_mm_cmpeq_epi32 ((__m128i) either, _mm_setzero_si128())) == 0xffff;
     }
 
     /** Brings lanes at or past `limit` back by one `limit` (every lane is below twice it). */

@@ -194,23 +194,30 @@ double StabilityMotion::steadyDelayBound (const SteadyDepths& depths) const noex
     return sampleRate * (0.001 + 0.03 * swing);
 }
 
-// The six phases as four lanes and two (one instruction per step for the four in the
-// AVX2 build), each stepped as `advancePhases` steps it.
-QUARMELO_VECTOR_CLONES
-void StabilityMotion::advancePhasesOnly (std::size_t n) noexcept
+namespace
 {
-    using namespace motionPairs;
+/** The six phases stepped as `advancePhasesOnly` steps them, held in registers (four
+    lanes and two) so a loop can step them alongside other work. */
+struct PhaseSteps
+{
+    using Double2 = motionPairs::Double2;
+    using Mask2 = motionPairs::Mask2;
     using Double4 = double __attribute__ ((vector_size (32)));
     using Mask4 = std::int64_t __attribute__ ((vector_size (32)));
-    Double4 first;
-    std::memcpy (&first, &phases[0], sizeof (first));
-    Double2 last = load (&phases[4]);
-    Double4 firstIncrement;
-    std::memcpy (&firstIncrement, &increments[0], sizeof (firstIncrement));
-    const Double2 lastIncrement = load (&increments[4]);
-    const auto limitBits = std::bit_cast<std::int64_t> (twoPi);
-    for (std::size_t i = 0; i < n; ++i)
+
+    PhaseSteps (const std::array<double, StabilityMotion::numSines>& phases,
+                const std::array<double, StabilityMotion::numSines>& increments) noexcept
     {
+        std::memcpy (&first, &phases[0], sizeof (first));
+        last = motionPairs::load (&phases[4]);
+        std::memcpy (&firstIncrement, &increments[0], sizeof (firstIncrement));
+        lastIncrement = motionPairs::load (&increments[4]);
+    }
+
+    void advance() noexcept
+    {
+        constexpr double twoPi = 6.283185307179586;
+        const auto limitBits = std::bit_cast<std::int64_t> (twoPi);
         // "next - (wrapped ? 2 pi : 0)", as `advancePhases` steps them.
         const Double4 next4 = first + firstIncrement;
         const Mask4 wrap4Bits = (next4 > twoPi) & limitBits;
@@ -224,8 +231,27 @@ void StabilityMotion::advancePhasesOnly (std::size_t n) noexcept
         std::memcpy (&wrap2, &wrap2Bits, sizeof (wrap2));
         last = next2 - wrap2;
     }
-    std::memcpy (&phases[0], &first, sizeof (first));
-    store (&phases[4], last);
+
+    void storeTo (std::array<double, StabilityMotion::numSines>& phases) const noexcept
+    {
+        std::memcpy (&phases[0], &first, sizeof (first));
+        motionPairs::store (&phases[4], last);
+    }
+
+    Double4 first, firstIncrement;
+    Double2 last, lastIncrement;
+};
+} // namespace
+
+// The six phases as four lanes and two (one instruction per step for the four in the
+// AVX2 build), each stepped as `advancePhases` steps it.
+QUARMELO_VECTOR_CLONES
+void StabilityMotion::advancePhasesOnly (std::size_t n) noexcept
+{
+    PhaseSteps steps (phases, increments);
+    for (std::size_t i = 0; i < n; ++i)
+        steps.advance();
+    steps.storeTo (phases);
 }
 
 // The rotors between two re-derivations: the same products, sums and phase steps as
@@ -255,8 +281,11 @@ void StabilityMotion::steadyRun (const SteadyDepths& depths, double* delayLeft, 
     const Double2 offC2 = thirdOf (offsetCos), offS2 = thirdOf (offsetSin);
     const Double2 depth { depths.wowDepth, depths.flutterDepth };
     const Double2 rate { sampleRate, sampleRate }, rest { 0.001, 0.001 }, swing { 0.03, 0.03 };
+    // The phases run on in the same loop, so both share its steps.
+    PhaseSteps phaseSteps (phases, increments);
     for (std::size_t i = 0; i < n; ++i)
     {
+        phaseSteps.advance();
         const Double4 r01 = s01 * offC01 + c01 * offS01;
         const Double2 r2 = s2 * offC2 + c2 * offS2;
         // {wow, flutter} of each channel, then {left, right} of wow + flutter.
@@ -285,7 +314,7 @@ void StabilityMotion::steadyRun (const SteadyDepths& depths, double* delayLeft, 
     };
     storeAll (rotorCos, c01, c2);
     storeAll (rotorSin, s01, s2);
-    advancePhasesOnly (n);
+    phaseSteps.storeTo (phases);
     resyncCountdown -= (std::uint32_t) n;
 }
 
