@@ -114,6 +114,8 @@ private:
     /** A voice never feeds more than a few units; anything beyond the runaway
         bound means the signal chain upstream has broken. */
     static bool acceptableInput (double x) noexcept { return withinBound (x); }
+    /** Makes this ladder, which matched `left` before left's step, equal to it
+        again by copying what a step changes: the core state and the glides. */
     void followStepOf (const Ladder& left) noexcept;
     /** One glide step of cutoff, resonance and drive; false when a value has
         gone non-finite. Once every glide has reached the point where a step no

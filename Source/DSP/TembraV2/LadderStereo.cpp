@@ -127,10 +127,7 @@ template <typename Doubles, typename Words, typename Lanes>
     }
     return bounded;
 }
-} // namespace
 
-namespace
-{
 /** Every lane: vectors of eight (when Width is 8) while more than four lanes
     are left, then vectors of four. Spare lanes run a silent ladder, which stays
     within the bound, and are dropped. */
@@ -179,6 +176,7 @@ constexpr bool eightWideLanes = false;
     return runEveryLane<8> (lanes);
 }
 #else
+// Never chosen here (eightWideLanes is false); kept so the class is the same everywhere.
 bool Ladder::runLanesEightWide (Lanes& lanes) noexcept
 {
     return runEveryLane<4> (lanes);
