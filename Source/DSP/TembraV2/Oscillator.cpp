@@ -14,9 +14,9 @@ namespace
 constexpr std::uint64_t golden = 0x9E3779B97F4A7C15ull;
 constexpr std::uint64_t copyMultiplier = 0xD1B54A32D192ED03ull;
 constexpr double copyDriftAmount = 0.1;
-// Silent copies may owe this much of their timing before they must run it.
-// Running it costs about as much as the old sample-by-sample frames; owed
-// frames that a note never needs are never run.
+// Silent copies may owe this much of their timing; beyond it they run it as it
+// comes. Owed frames that a note never needs are never run, and a pitch change
+// or a copy brought in runs at most this much at once.
 constexpr double longestOwedSeconds = 0.25;
 
 // -2 pi f for the pink-noise low-passes at 37, 173, 811 and 3803 Hz.

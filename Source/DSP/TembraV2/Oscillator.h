@@ -153,9 +153,10 @@ public:
     void advanceSilentFrames (std::size_t steps) noexcept;
     /** advanceSilentFrames on several copies, owed rather than run: each copy
         runs its owed frames (rows side by side, the same numbers as one by one)
-        only when something next looks at or moves its rows' timing, or once
-        they add up to owedFramesLimit. A copy that stays silent until its note
-        ends never runs them: the next note starts its rows afresh. */
+        only when something next looks at or moves its rows' timing; past
+        owedFramesLimit it runs, each call, what goes beyond the limit. A copy
+        that stays silent until its note ends never runs the rest: the next
+        note starts its rows afresh. */
     static void advanceSilentFramesTogether (Oscillator* const* copies, std::size_t count, std::size_t steps) noexcept;
     /** Phase-only frames this copy owes its rows (see advanceSilentFramesTogether). */
     std::size_t owedSilentFrames() const noexcept { return owedFrames; }
@@ -290,7 +291,7 @@ private:
     void runOwedSilentFrames() const noexcept;
     void oweSilentFrames (std::size_t steps) noexcept;
     static void runSilentFramesTogether (const Oscillator* const* copies, std::size_t count, std::size_t steps) noexcept;
-    static void settleOwedFramesTogether (const Oscillator* const* copies, std::size_t count) noexcept;
+    static void settleOwedFramesTogether (const Oscillator* const* copies, std::size_t count, std::size_t keep) noexcept;
     void recomputeDirtyIncrements() noexcept;
     static bool renderQueuedFrames (Oscillator* const* copies, std::size_t count, float* out, const double* driftRatios) noexcept;
     template <bool withLentRows, bool withOneShotRows>

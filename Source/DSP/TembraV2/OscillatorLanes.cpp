@@ -656,10 +656,11 @@ void Oscillator::runOwedSilentFrames() const noexcept
     owedFrames = 0;
 }
 
-void Oscillator::settleOwedFramesTogether (const Oscillator* const* copies, std::size_t count) noexcept
+void Oscillator::settleOwedFramesTogether (const Oscillator* const* copies, std::size_t count, std::size_t keep) noexcept
 {
     // Copies owed together owe the same number of frames; each such group
-    // runs side by side.
+    // runs side by side. The oldest frames run first, so what is kept owed
+    // is the latest stretch, still at the same pitch.
     const Oscillator* group[laneCapacity / rowCount];
     bool settled[laneCapacity / rowCount] {};
     count = std::min (count, laneCapacity / rowCount);
@@ -667,19 +668,21 @@ void Oscillator::settleOwedFramesTogether (const Oscillator* const* copies, std:
     {
         if (settled[first])
             continue;
-        const std::size_t steps = copies[first]->owedFrames;
+        const std::size_t owed = copies[first]->owedFrames;
         std::size_t grouped = 0;
         for (std::size_t c = first; c < count; ++c)
         {
-            if (! settled[c] && copies[c]->owedFrames == steps)
+            if (! settled[c] && copies[c]->owedFrames == owed)
             {
                 settled[c] = true;
                 group[grouped++] = copies[c];
             }
         }
-        runSilentFramesTogether (group, grouped, steps);
+        if (owed <= keep)
+            continue;
+        runSilentFramesTogether (group, grouped, owed - keep);
         for (std::size_t c = 0; c < grouped; ++c)
-            group[c]->owedFrames = 0;
+            group[c]->owedFrames = keep;
     }
 }
 
@@ -688,21 +691,25 @@ void Oscillator::advanceSilentFramesTogether (Oscillator* const* copies, std::si
     if (copies == nullptr || steps == 0)
         return;
 
+    // Past the limit a copy runs only what goes beyond it, block by block: the
+    // same work per block as running every frame, never a pile-up in one block.
     const Oscillator* due[laneCapacity / rowCount];
     std::size_t dueCount = 0;
+    std::size_t limit = 0;
     for (std::size_t c = 0; c < count; ++c)
     {
         auto& copy = *copies[c];
         copy.oweSilentFrames (steps);
-        if (copy.owedFrames < copy.owedLimit)
+        if (copy.owedFrames <= copy.owedLimit)
             continue;
-        if (dueCount == laneCapacity / rowCount)
+        if (dueCount == laneCapacity / rowCount || (dueCount > 0 && copy.owedLimit != limit))
         {
-            settleOwedFramesTogether (due, dueCount);
+            settleOwedFramesTogether (due, dueCount, limit);
             dueCount = 0;
         }
+        limit = copy.owedLimit;
         due[dueCount++] = &copy;
     }
-    settleOwedFramesTogether (due, dueCount);
+    settleOwedFramesTogether (due, dueCount, limit);
 }
 } // namespace vornith::dsp::tembra_v2

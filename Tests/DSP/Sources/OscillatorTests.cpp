@@ -696,11 +696,10 @@ TEST (Oscillator, SilentCopyOwesItsTimingAndLandsOnTheSteppedState)
                 ASSERT_TRUE (Oscillator::processOneSampleBatch (steppedCopies, 1, frame));
         };
         run (c.owed);
-        EXPECT_LT (owing->owedSilentFrames(), owing->owedFramesLimit());
-        if (c.owed < owing->owedFramesLimit())
+        if (c.owed <= owing->owedFramesLimit())
             EXPECT_EQ (owing->owedSilentFrames(), c.owed) << "nothing ran yet";
         else
-            EXPECT_LT (owing->owedSilentFrames(), c.owed) << "the limit made it run";
+            EXPECT_EQ (owing->owedSilentFrames(), owing->owedFramesLimit()) << "only what went past the limit ran";
 
         switch (c.then)
         {
