@@ -164,15 +164,24 @@ Filter::Coefficients Filter::coefficients (double g, double damping) noexcept
 
 namespace
 {
-/** Filter::section with the response fixed, so the frame loop builds without
-    a call or a choice per sample. */
-template <Filter::Output type>
-[[gnu::always_inline]] inline double sectionOf (Filter::State& state, double x, const Filter::Coefficients& c) noexcept
+/** Both channels side by side: every operation on them is the same IEEE
+    arithmetic as on one channel alone. */
+typedef double Channels __attribute__ ((vector_size (16)));
+
+Channels flush (Channels x) noexcept
 {
-    const double band = c.a1 * state.s1 + c.a2 * (x - state.s2);
-    const double low = state.s2 + c.a2 * state.s1 + c.a3 * (x - state.s2);
-    state.s1 = flush (2.0 * band - state.s1);
-    state.s2 = flush (2.0 * low - state.s2);
+    return (x < Filter::flushThreshold) & (x > -Filter::flushThreshold) ? Channels {} : x;
+}
+
+/** Filter::section with the response fixed, so the frame loop builds without
+    a call or a choice per sample; on one channel (double) or both (Channels). */
+template <Filter::Output type, typename Value>
+[[gnu::always_inline]] inline Value sectionStep (Value& s1, Value& s2, Value x, const Filter::Coefficients& c) noexcept
+{
+    const Value band = c.a1 * s1 + c.a2 * (x - s2);
+    const Value low = s2 + c.a2 * s1 + c.a3 * (x - s2);
+    s1 = flush (2.0 * band - s1);
+    s2 = flush (2.0 * low - s2);
     if constexpr (type == Filter::Output::high)
         return x - c.k * band - low;
     else if constexpr (type == Filter::Output::band)
@@ -183,27 +192,40 @@ template <Filter::Output type>
         return low;
 }
 
-/** Both channels through one or two sections of one response. */
+template <Filter::Output type>
+double sectionOf (Filter::State& state, double x, const Filter::Coefficients& c) noexcept
+{
+    return sectionStep<type> (state.s1, state.s2, x, c);
+}
+
+/** Both channels through one or two sections of one response, together. */
 template <Filter::Output type, bool twoSections>
 void renderSections (Filter::Bank& bank, double& left, double& right) noexcept
 {
-    double* const channels[2] = { &left, &right };
-    for (int c = 0; c < 2; ++c)
+    auto& st = bank.states; // left one, left two, right one, right two
+    Channels s1 { st[0].s1, st[2].s1 }, s2 { st[0].s2, st[2].s2 };
+    Channels result = sectionStep<type> (s1, s2, Channels { left, right }, bank.first);
+    st[0] = { s1[0], s2[0] };
+    st[2] = { s1[1], s2[1] };
+    if constexpr (twoSections)
     {
-        Filter::State& sectionOne = bank.states[(std::size_t) (2 * c)];
-        Filter::State& sectionTwo = bank.states[(std::size_t) (2 * c + 1)];
-        double result = sectionOf<type> (sectionOne, *channels[c], bank.first);
-        if constexpr (twoSections)
-            result = sectionOf<type> (sectionTwo, result, bank.second);
-
-        if (! std::isfinite (result))
-        {
-            sectionOne = {};
-            sectionTwo = {};
-            result = 0.0;
-        }
-        *channels[c] = flush (result);
+        Channels t1 { st[1].s1, st[3].s1 }, t2 { st[1].s2, st[3].s2 };
+        result = sectionStep<type> (t1, t2, result, bank.second);
+        st[1] = { t1[0], t2[0] };
+        st[3] = { t1[1], t2[1] };
     }
+
+    // A channel that went non-finite starts again from silence.
+    for (int c = 0; c < 2; ++c)
+        if (! std::isfinite (result[c]))
+        {
+            st[(std::size_t) (2 * c)] = {};
+            st[(std::size_t) (2 * c + 1)] = {};
+            result[c] = 0.0;
+        }
+    result = flush (result);
+    left = result[0];
+    right = result[1];
 }
 
 template <bool twoSections>
