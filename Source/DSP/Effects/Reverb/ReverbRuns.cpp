@@ -366,6 +366,31 @@ std::size_t roomFor (const ReverbCore::DelayLine& line, float delay) noexcept
     const auto room = (std::int64_t) line.storageSize - (std::int64_t) std::ceil (delay) - 4;
     return room > 0 ? (std::size_t) room : 0;
 }
+
+/** The cleaned input's mono sum for the pre-delay, four samples at a time, and the
+    piece's input peak (the largest magnitude: every value is finite by then, so the
+    order the maximum is taken in does not matter). */
+float monoOfPiece (const float* left, const float* right, float* mono, std::size_t n) noexcept
+{
+    Float4 peak4 = splat (0.0f);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const Float4 dryL = lanes::finiteOrZero (lanes::load (left + i));
+        const Float4 dryR = lanes::finiteOrZero (lanes::load (right + i));
+        lanes::store (mono + i, (dryL + dryR) * splat (0.5f));
+        peak4 = lanes::maxOf (peak4, lanes::maxOf (lanes::absOf (dryL), lanes::absOf (dryR)));
+    }
+    float peak = std::max (std::max (peak4[0], peak4[1]), std::max (peak4[2], peak4[3]));
+    for (; i < n; ++i)
+    {
+        const float dryL = finiteOrZero (left[i]);
+        const float dryR = finiteOrZero (right[i]);
+        mono[i] = (dryL + dryR) * 0.5f;
+        peak = std::max (peak, std::max (std::fabs (dryL), std::fabs (dryR)));
+    }
+    return peak;
+}
 } // namespace
 
 bool ReverbCore::frontEndAtRest() const noexcept
@@ -397,13 +422,7 @@ void ReverbCore::runFrontEndAtRest (const float* left, const float* right, std::
     for (std::size_t start = 0; start < n;)
     {
         const std::size_t m = std::min (n - start, std::max<std::size_t> (piece, 1));
-        for (std::size_t i = 0; i < m; ++i)
-        {
-            const float dryL = finiteOrZero (left[start + i]);
-            const float dryR = finiteOrZero (right[start + i]);
-            mono[i] = (dryL + dryR) * 0.5f;
-            inputPeak = std::max (inputPeak, std::max (std::fabs (dryL), std::fabs (dryR)));
-        }
+        inputPeak = std::max (inputPeak, monoOfPiece (left + start, right + start, mono, m));
         const std::int32_t preWrite = nextOf (preDelayLine.writeIndex, preDelayLine.storageSize);
         const std::int32_t preClock = nextOf (preDelayClock, preDelayLine.nominalLength);
         writeRun (preDelayLine, mono, m);
@@ -714,16 +733,19 @@ void ReverbCore::runTankLoop (std::size_t offset, std::size_t n, RunScratch& s) 
                     s.injected[i], out);
         decayStage (crossState.narrow, crossCoefficient.narrow, high.narrow, low.narrow, injection.narrow, v + 8,
                     s.mean[i], s.injected[i], out + 8);
-
-        const float earlyLevel = s.earlyLevel[i];
-        const float tankLevel = s.tankLevel[i];
-        const float makeup = s.makeup[i];
-        const float wl = makeup * (earlyLevel * s.earlyLeft[i] + tankLevel * s.tankLeft[i]);
-        const float wr = makeup * (earlyLevel * s.earlyRight[i] + tankLevel * s.tankRight[i]);
-        wetLeft[offset + i] = wl;
-        wetRight[offset + i] = wr;
-        wetPeak = std::max (wetPeak * wetPeakDecay, std::max (std::fabs (wl), std::fabs (wr)));
     }
+
+    // The wet pair has no memory, so it is worked out for the whole run at once; only
+    // the peak follower is a chain from one sample to the next.
+    float* wetL = wetLeft.data() + offset;
+    float* wetR = wetRight.data() + offset;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        wetL[i] = s.makeup[i] * (s.earlyLevel[i] * s.earlyLeft[i] + s.tankLevel[i] * s.tankLeft[i]);
+        wetR[i] = s.makeup[i] * (s.earlyLevel[i] * s.earlyRight[i] + s.tankLevel[i] * s.tankRight[i]);
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        wetPeak = std::max (wetPeak * wetPeakDecay, std::max (std::fabs (wetL[i]), std::fabs (wetR[i])));
 
     for (std::size_t k = 0; k < numTankLines; ++k)
     {
