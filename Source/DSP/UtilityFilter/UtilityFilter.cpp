@@ -73,27 +73,36 @@ void Filter::clampParameters (const Parameters& requested, bool forceDerived) no
 {
     using vornith::dsp::sanitise;
 
-    // The voice hands the same targets over sample after sample; clamping
-    // them again would give the same fields and derive nothing new.
-    if (! forceDerived && lastRequestValid && sameBits (requested.cutoffHz, lastRequest.cutoffHz)
-        && sameBits (requested.resonance, lastRequest.resonance) && sameBits (requested.driveDb, lastRequest.driveDb)
-        && requested.mode == lastRequest.mode)
-        return;
+    // The voice hands the same targets over sample after sample, often with
+    // only the cutoff moved; a field given as it was last time would clamp to
+    // the same value and derive nothing new, so only the fields that differ
+    // are taken again.
+    const bool fresh = forceDerived || ! lastRequestValid;
+    const bool cutoffGiven = fresh || ! sameBits (requested.cutoffHz, lastRequest.cutoffHz);
+    const bool driveGiven = fresh || ! sameBits (requested.driveDb, lastRequest.driveDb);
+    const bool resonanceGiven = fresh || ! sameBits (requested.resonance, lastRequest.resonance);
+    const bool modeGiven = fresh || requested.mode != lastRequest.mode;
     lastRequest = requested;
     lastRequestValid = true;
 
-    const double cutoff = sanitise (requested.cutoffHz, 20.0, 0.45 * sampleRate, 1000.0);
-    if (forceDerived || cutoff != parameters.cutoffHz)
-        targetTan = std::tan (pi * cutoff / sampleRate);
-    parameters.cutoffHz = cutoff;
-
-    const double drive = sanitise (requested.driveDb, 0.0, 12.0, 0.0);
-    if (forceDerived || drive != parameters.driveDb)
-        targetDrive = drive == 0.0 ? 0.0 : driveAmount (drive);
-    parameters.driveDb = drive;
-
-    parameters.resonance = sanitise (requested.resonance, 0.0, 1.0, 0.0);
-    parameters.mode = std::clamp (requested.mode, (std::int32_t) 0, (std::int32_t) (modeCount - 1));
+    if (cutoffGiven)
+    {
+        const double cutoff = sanitise (requested.cutoffHz, 20.0, 0.45 * sampleRate, 1000.0);
+        if (forceDerived || cutoff != parameters.cutoffHz)
+            targetTan = std::tan (pi * cutoff / sampleRate);
+        parameters.cutoffHz = cutoff;
+    }
+    if (driveGiven)
+    {
+        const double drive = sanitise (requested.driveDb, 0.0, 12.0, 0.0);
+        if (forceDerived || drive != parameters.driveDb)
+            targetDrive = drive == 0.0 ? 0.0 : driveAmount (drive);
+        parameters.driveDb = drive;
+    }
+    if (resonanceGiven)
+        parameters.resonance = sanitise (requested.resonance, 0.0, 1.0, 0.0);
+    if (modeGiven)
+        parameters.mode = std::clamp (requested.mode, (std::int32_t) 0, (std::int32_t) (modeCount - 1));
 }
 
 bool Filter::prepare (double rate) noexcept
