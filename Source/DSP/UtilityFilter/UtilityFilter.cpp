@@ -78,6 +78,10 @@ void Filter::clampParameters (const Parameters& requested, bool forceDerived) no
     // the same value and derive nothing new, so only the fields that differ
     // are taken again.
     const bool fresh = forceDerived || ! lastRequestValid;
+    if (! fresh && sameBits (requested.cutoffHz, lastRequest.cutoffHz)
+        && sameBits (requested.resonance, lastRequest.resonance) && sameBits (requested.driveDb, lastRequest.driveDb)
+        && requested.mode == lastRequest.mode)
+        return;
     const bool cutoffGiven = fresh || ! sameBits (requested.cutoffHz, lastRequest.cutoffHz);
     const bool driveGiven = fresh || ! sameBits (requested.driveDb, lastRequest.driveDb);
     const bool resonanceGiven = fresh || ! sameBits (requested.resonance, lastRequest.resonance);
