@@ -96,6 +96,7 @@ void Oscillator::reset (std::uint64_t seed, std::size_t copyIndex) noexcept
         y = 0.0;
     whiteSample = pinkSample = 0.0;
     noiseAdvanceCount = 0;
+    owedNoise = 0;
 
     drift.reset (seed, mix, copyDriftAmount);
     resetReducedDriftInterpolation();
@@ -380,6 +381,7 @@ void Oscillator::recomputeDirtyIncrements() noexcept
 
 void Oscillator::advanceNoise() noexcept
 {
+    settleOwedNoise();
     auto s = noiseState;
     s ^= s >> 12;
     s ^= s << 25;
@@ -398,6 +400,12 @@ void Oscillator::advanceNoise() noexcept
 }
 
 void Oscillator::advanceNoiseSteps (std::size_t steps) noexcept
+{
+    settleOwedNoise();
+    runNoiseSteps (steps);
+}
+
+void Oscillator::runNoiseSteps (std::size_t steps) const noexcept
 {
     if (steps == 0)
         return;
@@ -470,6 +478,7 @@ void Oscillator::clearTonalState() noexcept
 
 void Oscillator::resetAuthorityParity() noexcept
 {
+    owedNoise = 0;
     noiseState = noiseTag;
     for (auto& y : noiseLowpass)
         y = 0.0;

@@ -146,7 +146,11 @@ public:
         return copySilent && noteActive && wavetableRowMask == 0 && oneShotRowMask == 0 && drift.getDepth() == 0.0
             && isReady();
     }
-    /** advanceNoiseSteps on several copies, four at a time side by side (same numbers). */
+    /** advanceNoiseSteps on several copies, owed as silent frames are: the
+        steps run (four copies side by side, the same numbers) when the noise
+        is next read or advanced, and past owedFramesLimit what goes beyond it
+        runs each call. A copy reset before then never runs them: its stream
+        starts afresh. */
     static void advanceNoiseStepsTogether (Oscillator* const* copies, std::size_t count, std::size_t steps) noexcept;
     /** `steps` phase-only frames at the base increments, as the batch renderer
         would have run them one by one (the noise is separate). */
@@ -262,9 +266,11 @@ public:
         return rows[row < rowCount ? row : 0];
     }
     double baseIncrementOf (std::size_t row) const noexcept { return baseIncrement[row < rowCount ? row : 0]; }
-    std::uint64_t noiseStateForTest() const noexcept { return noiseState; }
-    double whiteSampleForTest() const noexcept { return whiteSample; }
-    double pinkSampleForTest() const noexcept { return pinkSample; }
+    std::uint64_t noiseStateForTest() const noexcept { settleOwedNoise(); return noiseState; }
+    double whiteSampleForTest() const noexcept { settleOwedNoise(); return whiteSample; }
+    double pinkSampleForTest() const noexcept { settleOwedNoise(); return pinkSample; }
+    /** Noise steps this copy owes (see advanceNoiseStepsTogether). */
+    std::size_t owedNoiseSteps() const noexcept { return owedNoise; }
     std::uint8_t wavetableRowMaskForTest() const noexcept { return wavetableRowMask; }
     std::uint8_t oneShotRowMaskForTest() const noexcept { return oneShotRowMask; }
     double wavetableMixForTest (std::size_t row) const noexcept { return wavetableMix[row]; }
@@ -278,7 +284,7 @@ public:
     double lastDriftCentsForTest (std::size_t row) const noexcept { return drift.lastCentsAt (row); }
     std::uint64_t driftMovementCountForTest() const noexcept { return drift.getMovementCount(); }
     std::uint64_t driftRandomCountForTest() const noexcept { return drift.getRandomCount(); }
-    std::uint64_t noiseAdvanceCountForTest() const noexcept { return noiseAdvanceCount; }
+    std::uint64_t noiseAdvanceCountForTest() const noexcept { settleOwedNoise(); return noiseAdvanceCount; }
 
 private:
     /** Runs the owed phase-only frames; const because the rows' timing reads
@@ -289,6 +295,16 @@ private:
             runOwedSilentFrames();
     }
     void runOwedSilentFrames() const noexcept;
+    void settleOwedNoise() const noexcept
+    {
+        if (owedNoise != 0)
+        {
+            runNoiseSteps (owedNoise);
+            owedNoise = 0;
+        }
+    }
+    void runNoiseSteps (std::size_t steps) const noexcept;
+    static void runNoiseStepsTogether (const Oscillator* const* copies, std::size_t count, std::size_t steps) noexcept;
     void oweSilentFrames (std::size_t steps) noexcept;
     static void runSilentFramesTogether (const Oscillator* const* copies, std::size_t count, std::size_t steps) noexcept;
     static void settleOwedFramesTogether (const Oscillator* const* copies, std::size_t count, std::size_t keep) noexcept;
@@ -334,12 +350,14 @@ private:
     mutable RowState rows[rowCount];
     mutable std::size_t owedFrames = 0;
     std::size_t owedLimit = 12000;
-    std::uint64_t noiseState = noiseTag;
-    double noiseLowpass[4] {};
+    // Mutable for the owed noise steps only (settleOwedNoise).
+    mutable std::uint64_t noiseState = noiseTag;
+    mutable double noiseLowpass[4] {};
     double noiseCoefficient[4] {};
-    double whiteSample = 0.0;
-    double pinkSample = 0.0;
-    std::uint64_t noiseAdvanceCount = 0;
+    mutable double whiteSample = 0.0;
+    mutable double pinkSample = 0.0;
+    mutable std::uint64_t noiseAdvanceCount = 0;
+    mutable std::size_t owedNoise = 0;
     Drift drift;
     bool reducedDriftProcessing = false;
     std::uint32_t driftControlInterval = 48;

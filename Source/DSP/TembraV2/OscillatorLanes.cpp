@@ -412,7 +412,7 @@ void runNoiseLanes (NoiseLanes& lanes, std::size_t vectors, std::size_t steps) n
 }
 } // namespace
 
-void Oscillator::advanceNoiseStepsTogether (Oscillator* const* copies, std::size_t count, std::size_t steps) noexcept
+void Oscillator::runNoiseStepsTogether (const Oscillator* const* copies, std::size_t count, std::size_t steps) noexcept
 {
     if (copies == nullptr || steps == 0)
         return;
@@ -436,7 +436,7 @@ void Oscillator::advanceNoiseStepsTogether (Oscillator* const* copies, std::size
         runNoiseLanes (lanes, lanesUsed / 4, steps);
         for (std::size_t j = 0; j < lanesUsed; ++j)
         {
-            auto& copy = *copies[first + j];
+            const auto& copy = *copies[first + j];
             copy.noiseState = lanes.state[j / 4][j % 4];
             for (int k = 0; k < 4; ++k)
                 copy.noiseLowpass[k] = lanes.lowpass[k][j / 4][j % 4];
@@ -449,7 +449,54 @@ void Oscillator::advanceNoiseStepsTogether (Oscillator* const* copies, std::size
         }
     }
     for (std::size_t j = grouped; j < count; ++j)
-        copies[j]->advanceNoiseSteps (steps);
+        copies[j]->runNoiseSteps (steps);
+}
+
+void Oscillator::advanceNoiseStepsTogether (Oscillator* const* copies, std::size_t count, std::size_t steps) noexcept
+{
+    if (copies == nullptr || steps == 0)
+        return;
+
+    // As with silent frames: past the limit only the excess runs, the oldest
+    // steps first, copies owing alike side by side.
+    const Oscillator* due[copyLanes];
+    std::size_t dueCount = 0;
+    const auto runDue = [&due, &dueCount] () noexcept
+    {
+        bool done[copyLanes] {};
+        for (std::size_t first = 0; first < dueCount; ++first)
+        {
+            if (done[first])
+                continue;
+            const std::size_t owed = due[first]->owedNoise;
+            const std::size_t keep = due[first]->owedLimit;
+            const Oscillator* group[copyLanes];
+            std::size_t grouped = 0;
+            for (std::size_t c = first; c < dueCount; ++c)
+            {
+                if (! done[c] && due[c]->owedNoise == owed && due[c]->owedLimit == keep)
+                {
+                    done[c] = true;
+                    group[grouped++] = due[c];
+                }
+            }
+            runNoiseStepsTogether (group, grouped, owed - keep);
+            for (std::size_t c = 0; c < grouped; ++c)
+                group[c]->owedNoise = keep;
+        }
+        dueCount = 0;
+    };
+    for (std::size_t c = 0; c < count; ++c)
+    {
+        auto& copy = *copies[c];
+        copy.owedNoise += steps;
+        if (copy.owedNoise <= copy.owedLimit)
+            continue;
+        if (dueCount == copyLanes)
+            runDue();
+        due[dueCount++] = &copy;
+    }
+    runDue();
 }
 
 bool Oscillator::analogFramesCanRunAhead() const noexcept

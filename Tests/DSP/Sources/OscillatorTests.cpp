@@ -741,3 +741,66 @@ TEST (Oscillator, SilentCopyOwesItsTimingAndLandsOnTheSteppedState)
         }
     }
 }
+
+// Noise steps owed by a copy whose rows play no noise land on the stream of a
+// copy that stepped every sample, whenever the noise is next read or advanced;
+// a reset voids them.
+TEST (Oscillator, OwedNoiseLandsOnTheSteppedStream)
+{
+    enum class Then { look, playPink, reset };
+    struct Case { std::size_t owed; Then then; };
+    const Case cases[] { { 900, Then::look }, { 30000, Then::look }, { 30000, Then::playPink }, { 4000, Then::reset } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.owed);
+        auto owing = std::make_unique<Oscillator>();
+        auto stepped = std::make_unique<Oscillator>();
+        for (auto* copy : { owing.get(), stepped.get() })
+        {
+            ASSERT_TRUE (copy->prepare (48000.0, 256));
+            copy->reset (0xD1CE, 5);
+        }
+        Oscillator* owingCopies[1] { owing.get() };
+        for (std::size_t done = 0; done < c.owed; done += 256)
+            Oscillator::advanceNoiseStepsTogether (owingCopies, 1, std::min<std::size_t> (256, c.owed - done));
+        for (std::size_t i = 0; i < c.owed; ++i)
+            stepped->advanceNoise();
+        EXPECT_EQ (owing->owedNoiseSteps(), std::min (c.owed, owing->owedFramesLimit()));
+
+        switch (c.then)
+        {
+            case Then::look:
+                EXPECT_EQ (owing->noiseStateForTest(), stepped->noiseStateForTest());
+                EXPECT_EQ (owing->pinkSampleForTest(), stepped->pinkSampleForTest());
+                EXPECT_EQ (owing->noiseAdvanceCountForTest(), (std::uint64_t) c.owed);
+                break;
+            case Then::playPink:
+            {
+                bool identical = true;
+                for (auto* copy : { owing.get(), stepped.get() })
+                {
+                    copy->setRowParameters (0, { Oscillator::pinkNoise, 0, 0.0, 0.0, 1.0 });
+                    copy->beginNote (3);
+                }
+                for (int i = 0; i < 300; ++i)
+                {
+                    float a[3];
+                    float b[3];
+                    Oscillator* one[1] { owing.get() };
+                    Oscillator* other[1] { stepped.get() };
+                    ASSERT_TRUE (Oscillator::processOneSampleBatch (one, 1, a));
+                    ASSERT_TRUE (Oscillator::processOneSampleBatch (other, 1, b));
+                    identical = identical && std::memcmp (a, b, sizeof a) == 0;
+                }
+                EXPECT_TRUE (identical);
+                EXPECT_EQ (owing->owedNoiseSteps(), 0u);
+                break;
+            }
+            case Then::reset:
+                owing->reset (0xD1CE, 5);
+                EXPECT_EQ (owing->owedNoiseSteps(), 0u) << "a fresh stream owes nothing";
+                EXPECT_EQ (owing->noiseAdvanceCountForTest(), 0u);
+                break;
+        }
+    }
+}

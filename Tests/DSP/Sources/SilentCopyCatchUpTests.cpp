@@ -1,6 +1,7 @@
-// Silent unison copies owe their timing instead of running it every block, and
-// run it only when something needs it: a pitch change, a copy or row brought
-// in mid-note, or the owed stretch growing past its limit. Each case below was
+// Silent unison copies owe their timing, and copies whose rows play no noise
+// their noise steps, instead of running them every block; they run them only
+// when something needs them: a pitch change, a copy or row brought in
+// mid-note, a row turning to noise, or the owed stretch growing past its limit. Each case below was
 // rendered by the engine that still ran every silent frame at every block; the
 // sums pin those exact output bits, so a copy that rejoins one sample out of
 // step, or at a wrong pitch, changes them.
@@ -169,6 +170,24 @@ TEST (SilentCopyCatchUp, CopiesAndRowsBroughtInMidNoteSoundAsWhenEveryFrameRan)
                   bringInCopies (p, 4);
           },
           7855108599689769001ull },
+        // Noise that nobody heard was owed too; rows that turn to noise later
+        // must hear each copy's stream where it would have been.
+        { "rows turn to pink and white noise, then copies join", 100,
+          [] (std::size_t b, Voices&, ZedudeZ1Parameters& p)
+          {
+              if (b == 30)
+              {
+                  p.rows[1].type = 6;
+                  p.rows[1].level = 0.5;
+              }
+              if (b == 65)
+              {
+                  p.rows[2].type = 5;
+                  p.rows[2].level = 0.3;
+                  bringInCopies (p, 6);
+              }
+          },
+          6820994853710480873ull },
     };
     for (const auto& c : cases)
     {
