@@ -164,8 +164,9 @@ public:
     static void advanceSilentFramesTogether (Oscillator* const* copies, std::size_t count, std::size_t steps) noexcept;
     /** Phase-only frames this copy owes its rows (see advanceSilentFramesTogether). */
     std::size_t owedSilentFrames() const noexcept { return owedFrames; }
-    /** The most frames a copy may owe: the catch-up when a held chord is bent
-        or a silent copy is brought in must stay well inside one audio block. */
+    /** The most phase-only frames, and the most noise steps, a copy may owe:
+        the catch-up when a held chord is bent, a silent copy is brought in or
+        a row turns to noise must stay well inside one audio block. */
     std::size_t owedFramesLimit() const noexcept { return owedLimit; }
     /** A sounding copy whose frames depend on nothing but its own rows and
         drift: analog waveforms other than noise (its noise held back), no lent
@@ -295,6 +296,7 @@ private:
             runOwedSilentFrames();
     }
     void runOwedSilentFrames() const noexcept;
+    /** Runs the owed noise steps; const for the same reason. */
     void settleOwedNoise() const noexcept
     {
         if (owedNoise != 0)
