@@ -19,6 +19,16 @@ using Int4 = std::int32_t __attribute__ ((vector_size (16)));
 
 bool finitePair (float left, float right) noexcept { return std::isfinite (left) && std::isfinite (right); }
 
+/** The magnitude of each lane: the sign bit cleared (one AND). */
+Float4 absOf (Float4 v) noexcept
+{
+    Int4 bits;
+    std::memcpy (&bits, &v, sizeof (v));
+    bits &= 0x7fffffff;
+    std::memcpy (&v, &bits, sizeof (v));
+    return v;
+}
+
 /** Each lane's magnitude (its sign bit cleared), in place: one AND. Taken by reference,
     so no four-double value crosses a call, where the AVX2 and baseline builds would
     pass it differently. */
@@ -211,10 +221,9 @@ std::size_t StereoDelayDSP::readSettledRun (std::size_t n, float* feedback, floa
         Int4 first;
         std::memcpy (&x, fractions + i, sizeof (x));
         std::memcpy (&first, firsts + i, sizeof (first));
-        const auto sameFraction = x == fractions[i];
-        const auto nextCells = first == firsts[i] + steps;
-        return sameFraction[0] && sameFraction[1] && sameFraction[2] && sameFraction[3]
-               && nextCells[0] && nextCells[1] && nextCells[2] && nextCells[3];
+        const Int4 sameFraction = __builtin_convertvector (x == fractions[i], Int4);
+        const Int4 inStep = sameFraction & (first == firsts[i] + steps);
+        return _mm_movemask_ps ((__m128) inStep) == 15;
     };
 
     for (std::size_t i = 0; i < n;)
@@ -239,7 +248,7 @@ std::size_t StereoDelayDSP::readSettledRun (std::size_t n, float* feedback, floa
             if (allFinite (sumLeft, sumRight))
             {
                 // `finish` four lanes at a time: the same rounding to float, then the same flush.
-                const auto flush = [] (Float4 v) noexcept { return (v < 1.0e-20f && v > -1.0e-20f) ? Float4 {} : v; };
+                const auto flush = [] (Float4 v) noexcept { return absOf (v) < 1.0e-20f ? Float4 {} : v; };
                 const Float4 outLeft = flush (__builtin_convertvector (sumLeft, Float4));
                 const Float4 outRight = flush (__builtin_convertvector (sumRight, Float4));
                 std::memcpy (wetL + i, &outLeft, sizeof (outLeft));
@@ -275,16 +284,6 @@ std::size_t StereoDelayDSP::readSettledRun (std::size_t n, float* feedback, floa
 
 namespace
 {
-/** The magnitude of each lane: the sign bit cleared (one AND). */
-Float4 absOf (Float4 v) noexcept
-{
-    using Bits = std::int32_t __attribute__ ((vector_size (16)));
-    Bits bits;
-    std::memcpy (&bits, &v, sizeof (v));
-    bits &= 0x7fffffff;
-    std::memcpy (&v, &bits, sizeof (v));
-    return v;
-}
 Float4 finiteOrZero (Float4 v) noexcept { return absOf (v) <= FLT_MAX ? v : Float4 {}; }
 /** std::sqrt lane by lane (correctly rounded, like the scalar square root). */
 Float4 squareRoot (Float4 v) noexcept { return (Float4) _mm_sqrt_ps ((__m128) v); }
