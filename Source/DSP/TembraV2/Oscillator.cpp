@@ -14,10 +14,12 @@ namespace
 constexpr std::uint64_t golden = 0x9E3779B97F4A7C15ull;
 constexpr std::uint64_t copyMultiplier = 0xD1B54A32D192ED03ull;
 constexpr double copyDriftAmount = 0.1;
-// Silent copies may owe this much of their timing; beyond it they run it as it
-// comes. Owed frames that a note never needs are never run, and a pitch change
-// or a copy brought in runs at most this much at once.
-constexpr double longestOwedSeconds = 0.25;
+// Silent copies may owe this many blocks of their timing (counted at 48 kHz);
+// beyond it they run it as it comes. Owed frames that a note never needs are
+// never run, and a pitch change or a copy brought in runs at most this much at
+// once. The catch-up costs per sample what every block used to, so it is
+// bounded in blocks; a higher rate leaves less time per sample, hence fewer.
+constexpr double owedBlocksAt48k = 32.0;
 
 // -2 pi f for the pink-noise low-passes at 37, 173, 811 and 3803 Hz.
 constexpr double noisePoleConstants[4] {
@@ -66,7 +68,7 @@ bool Oscillator::prepare (double newSampleRate, std::size_t newMaxBlockSize) noe
     driftControlInterval = (std::uint32_t) std::max (1.0, std::round (0.001 * sampleRate));
     resetReducedDriftInterpolation();
     sourceFadeStep = 1.0 / std::max (1.0, 0.005 * sampleRate);
-    owedLimit = (std::size_t) samplesForSeconds (longestOwedSeconds, sampleRate);
+    owedLimit = (std::size_t) std::lround (owedBlocksAt48k * (double) maxBlockSize * 48000.0 / sampleRate);
 
     resolvedVectorExp2();
 

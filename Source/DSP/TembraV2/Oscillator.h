@@ -351,7 +351,7 @@ private:
     // Mutable for the owed silent frames only (settleOwedSilentFrames).
     mutable RowState rows[rowCount];
     mutable std::size_t owedFrames = 0;
-    std::size_t owedLimit = 12000;
+    std::size_t owedLimit = 8192;
     // Mutable for the owed noise steps only (settleOwedNoise).
     mutable std::uint64_t noiseState = noiseTag;
     mutable double noiseLowpass[4] {};

@@ -804,3 +804,18 @@ TEST (Oscillator, OwedNoiseLandsOnTheSteppedStream)
         }
     }
 }
+
+// What a copy may owe is counted in blocks, fewer at higher rates, where a
+// block leaves less time for the catch-up.
+TEST (Oscillator, OwedLimitIsThirtyTwoBlocksAt48kHz)
+{
+    struct Case { double rate; std::size_t block; std::size_t limit; };
+    const Case cases[] { { 48000.0, 256, 8192 }, { 96000.0, 256, 4096 }, { 48000.0, 64, 2048 },
+                         { 384000.0, 256, 1024 }, { 44100.0, 512, 17833 }, { 384000.0, 1, 4 } };
+    for (const auto& c : cases)
+    {
+        auto osc = std::make_unique<Oscillator>();
+        ASSERT_TRUE (osc->prepare (c.rate, c.block));
+        EXPECT_EQ (osc->owedFramesLimit(), c.limit) << c.rate << " Hz, " << c.block;
+    }
+}
