@@ -87,6 +87,26 @@ TEST (ModulationRate, SyncedRatesFollowTheHostTempoInFluxOnly)
     EXPECT_DOUBLE_EQ (unsynced.effectiveRateTarget(), 0.5); // no usable tempo: the free rate
 }
 
+TEST (ModulationRate, SmoothedRateMovesToANewTempoWithoutNewSettings)
+{
+    // Settled controls are left alone until something changes their targets: a new host
+    // tempo is such a change even when no new settings arrive.
+    ModulationCore core;
+    auto p = modRecord (0);
+    p.fluxSync = 1;
+    p.fluxDivision = 3; // one cycle a beat
+    core.setParameters (p);
+    core.setTransport (120.0, 0.0, false);
+    ASSERT_TRUE (core.prepare (rate, 256));
+    runSilence (core, 48000);
+    ASSERT_NEAR (core.getSmoothedRateHz(), 2.0f, 1.0e-4f);
+
+    core.observeHostBpm (60.0);
+    runSilence (core, 48000);
+    // (The float smoothing can stall a few millionths short of its target.)
+    EXPECT_NEAR (core.getSmoothedRateHz(), 1.0f, 1.0e-4f);
+}
+
 TEST (ModulationFeedback, LoopGainTailsAndNoise)
 {
     struct Case

@@ -56,10 +56,12 @@ void ModulationCore::setParameters (const ModulationParameters& raw) noexcept
         phaseLocked = false;
     parameters = clean;
     modeTarget = isPhaser (parameters) ? 1.0f : 0.0f;
+    controlsSettled = false;
 }
 
 void ModulationCore::observeHostBpm (double bpm) noexcept
 {
+    controlsSettled = false; // the synced rate may follow the new tempo
     if (! std::isfinite (bpm) || bpm <= 0.0)
         return;
     if (std::fabs (bpm - hostBpm) > 1.0e-9)
@@ -165,6 +167,7 @@ void ModulationCore::reset() noexcept
     positionPending = false;
     phaseLocked = false;
     firstUpdate = true;
+    controlsSettled = false;
 
     // Jump every control to where the settings put it; the first control block snaps
     // the per-channel delay and phaser ramps.
@@ -233,12 +236,19 @@ void ModulationCore::refreshSilenceHold (double tail) noexcept
 
 void ModulationCore::smoothControls() noexcept
 {
+    // Once every control has landed on its target, a step leaves it exactly there, so
+    // nothing is done until a setting or the tempo changes.
+    if (controlsSettled)
+        return;
     const float k = firstUpdate ? 1.0f : controlSmoothing;
-    const auto approach = [k] (float& value, float target)
+    bool allLanded = true;
+    const auto approach = [k, &allLanded] (float& value, float target)
     {
         value += (target - value) * k;
         if (std::fabs (target - value) < 1.0e-7f)
             value = target;
+        else
+            allLanded = false;
     };
     approach (smoothedRate, (float) effectiveRateTarget());
     approach (smoothedDepth, parameters.depth / 100.0f);
@@ -248,6 +258,7 @@ void ModulationCore::smoothControls() noexcept
     approach (smoothedDrive, parameters.fluxDrive / 100.0f);
     approach (smoothedRangeMin, fluxRanges[(std::size_t) parameters.fluxRange][0]);
     approach (smoothedRangeSpan, fluxRanges[(std::size_t) parameters.fluxRange][1]);
+    controlsSettled = allLanded;
 }
 
 void ModulationCore::advanceLfo() noexcept

@@ -149,6 +149,9 @@ private:
     float controlSmoothing = 1.0f;
     std::uint32_t controlPosition = 0;
     bool firstUpdate = true;
+    /** Every smoothed control sits exactly on its target and no setting or tempo has
+        changed since, so smoothing them again would change nothing. */
+    bool controlsSettled = false;
 
     double lfoPhase = 0.0;
     std::int64_t lfoCycle = 0;
