@@ -135,6 +135,8 @@ public:
     double copyGainTargetForTest (std::size_t row, std::size_t copy) const noexcept { return copyGainTarget[row % rowCount][copy % copyCount]; }
     double tonalPhaseForTest (std::size_t copy, std::size_t row) const noexcept { return oscillators[copy % copyCount].phaseForTest (row); }
     const tembra_v2::Oscillator& oscillatorForTest (std::size_t copy) const noexcept { return oscillators[copy % copyCount]; }
+    /** Samples this voice has rendered in steady stretches since it was prepared. */
+    std::uint64_t steadySamplesForTest() const noexcept { return steadySampleCount; }
     double filterTargetHzForTest (std::size_t path) const noexcept { return filterTargetHz[path % 3]; }
     double ladderTargetHzForTest (std::size_t path) const noexcept
     {
@@ -346,6 +348,41 @@ private:
                                         std::array<PathInputs, maximumBatchVoices>& pathRight) noexcept;
     void finishSingleGroupFrame (float* left, float* right, const BatchFrame& frame, const PathInputs& pathLeft,
                                  const PathInputs& pathRight) noexcept;
+    /** The sum of filters 1 and 2's outputs of one frame, over the paths in use
+        and in path order; path p's outputs are at p * stride. Paths not in
+        use are not read. */
+    void sumHeavyPaths (const double* pathLeft, const double* pathRight, std::size_t stride, double& outLeft,
+                        double& outRight) const noexcept;
+
+    // Steady stretches (ZedudeZ1VoiceBatch.cpp).
+    /** How many of the next `samples` samples this voice can render as part of
+        a steady stretch, whose ladders step through the whole stretch in one
+        call: its path inputs are mixed ahead, its controls rest, it plays one
+        effect group through the ladder alone, and nothing it does in the
+        stretch can move its ladders' targets. Fewer than `samples` when its
+        note ends on the way (the stretch then stops there); 0 when it cannot. */
+    std::size_t steadySamples (std::size_t samples) const noexcept;
+    /** The ladder targets cannot move within the stretch: each cutoff's
+        envelope holds the level the cutoff already follows (or the cutoff
+        follows none), and the ladders hold, and have glided to, the targets
+        they would be handed. */
+    bool ladderTargetsHoldStill() const noexcept;
+    /** The value the per-sample cutoff follow will see for a path through the
+        whole stretch; false when it can change within the stretch. */
+    bool heldEnvelopeValue (std::size_t path, float& value) const noexcept;
+    /** Samples up to and including the one on which the amp envelope ends the
+        note, at most `samples`. */
+    std::size_t samplesUntilNoteEnds (std::size_t samples) const noexcept;
+    /** Renders a stretch of steady samples for every playing voice; returns how
+        many were rendered (0 when some playing voice is not steady, and
+        nothing was touched). */
+    static std::size_t renderSteadyStretch (ZedudeZ1Voice* voices, std::size_t count, float* left, float* right,
+                                            std::size_t stretch, BatchScratch& scratch) noexcept;
+    /** The per-sample control steps, amp and write-out of a steady stretch,
+        around ladder outputs already rendered ([path][sample], rowsAheadCapacity
+        samples a path); returns the samples the voice took part in. */
+    std::size_t finishSteadyStretch (float* left, float* right, std::size_t samples, const double* ladderLeft,
+                                     const double* ladderRight) noexcept;
 
     // Notes (ZedudeZ1VoiceNotes.cpp).
     bool isSounding() const noexcept;
@@ -405,6 +442,7 @@ private:
     // envelope values and cutoffs are then this frame's too: the rest of the
     // stretch skips the envelope steps and the cutoff follow.
     bool heldFrame = false;
+    std::uint64_t steadySampleCount = 0;
     float heldAmpEnvelope = 0.0f;
     float heldFilterEnvelope = 0.0f;
     ZedudeZ1Parameters parameters;

@@ -214,18 +214,26 @@ bool ZedudeZ1Voice::renderSharedHeavyPaths (ZedudeZ1Voice* const* queued, const 
     return true;
 }
 
+void ZedudeZ1Voice::sumHeavyPaths (const double* pathLeft, const double* pathRight, std::size_t stride,
+                                   double& outLeft, double& outRight) const noexcept
+{
+    outLeft = 0.0;
+    outRight = 0.0;
+    for (std::size_t p = 0; p < 2; ++p)
+    {
+        if (! filterPathNeededFlags[p])
+            continue;
+        outLeft += pathLeft[p * stride];
+        outRight += pathRight[p * stride];
+    }
+}
+
 void ZedudeZ1Voice::finishSingleGroupFrame (float* left, float* right, const BatchFrame& frame,
                                             const PathInputs& pathLeft, const PathInputs& pathRight) noexcept
 {
     double outLeft = 0.0;
     double outRight = 0.0;
-    for (std::size_t p = 0; p < 2; ++p)
-    {
-        if (! filterPathNeededFlags[p])
-            continue;
-        outLeft += pathLeft[p];
-        outRight += pathRight[p];
-    }
+    sumHeavyPaths (pathLeft.data(), pathRight.data(), 1, outLeft, outRight);
     if (filterPathNeededFlags[2])
     {
         double l = frame.inputsLeft[2];
@@ -277,6 +285,10 @@ struct ZedudeZ1Voice::BatchScratch
     // Per voice of the call: copies rendered sample by sample, samples taken part in.
     std::size_t renderedCopies[maximumBatchVoices] {};
     std::size_t samplesTaken[maximumBatchVoices] {};
+    // A steady stretch's ladder outputs, [voice][path][sample]; only the paths
+    // in use are written and read.
+    double steadyLeft[maximumBatchVoices][2][rowsAheadCapacity];
+    double steadyRight[maximumBatchVoices][2][rowsAheadCapacity];
 };
 
 std::size_t ZedudeZ1Voice::holdBackQuietCopyWork() noexcept
@@ -307,10 +319,13 @@ void ZedudeZ1Voice::renderRowsAhead (std::size_t renderedCopies, std::size_t sam
     if (! noteActive || copyTargetsMoving || stealPending || requestedLightCpuMode != lightCpuMode || glideRunning()
         || samples > rowsAheadCapacity || renderedCopies == 0)
         return;
-    // Only a release can end the note inside the stretch.
+    // Only a release can end the note inside the stretch: its rows then run
+    // up to the sample that ends it, as the sample-by-sample batch would.
     const auto stage = envelopes[0].getStage();
-    if (stage != AmpEnvelope::Stage::Attack && stage != AmpEnvelope::Stage::Decay && stage != AmpEnvelope::Stage::Sustain)
+    if (stage == AmpEnvelope::Stage::Idle)
         return;
+    if (stage == AmpEnvelope::Stage::Release)
+        samples = samplesUntilNoteEnds (samples);
 
     tembra_v2::Oscillator* copies[copyCount];
     for (std::size_t k = 0; k < renderedCopies; ++k)
@@ -519,8 +534,13 @@ void ZedudeZ1Voice::renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t 
             voices[v].beginControlStretch (start == 0);
             voices[v].renderRowsAhead (scratch.renderedCopies[v], stretch);
         }
+        // A steady start of the stretch renders in one go; the rest, if any,
+        // goes sample by sample from where it stopped.
+        std::size_t i = 0;
+        if (lefts[1] == nullptr)
+            i = renderSteadyStretch (voices, count, lefts[0] + start, rights[0] + start, stretch, scratch);
         bool running = true;
-        for (std::size_t i = 0; i < stretch && running; ++i)
+        for (; i < stretch && running; ++i)
             running = renderBatchSample (voices, count, lefts, rights, start + i, i, scratch);
         if (! running)
             break;
@@ -533,5 +553,184 @@ void ZedudeZ1Voice::renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t 
 
     for (std::size_t v = 0; v < count; ++v)
         voices[v].settleHeldBackCopyWork (scratch.renderedCopies[v], scratch.samplesTaken[v]);
+}
+
+//==============================================================================
+std::size_t ZedudeZ1Voice::samplesUntilNoteEnds (std::size_t samples) const noexcept
+{
+    // Attack hands over to decay and decay to sustain: only a release can
+    // reach idle, and only a running one (its steps are taken on a copy).
+    const AmpEnvelope& amp = envelopes[0];
+    if (amp.getStage() != AmpEnvelope::Stage::Release)
+        return amp.getStage() == AmpEnvelope::Stage::Idle ? 1 : samples;
+    if (amp.getRemaining() == 0)
+        return samples;
+    AmpEnvelope probe = amp;
+    for (std::size_t i = 0; i < samples; ++i)
+    {
+        probe.getNextValue();
+        if (probe.getStage() == AmpEnvelope::Stage::Idle)
+            return i + 1;
+    }
+    return samples;
+}
+
+bool ZedudeZ1Voice::heldEnvelopeValue (std::size_t path, float& value) const noexcept
+{
+    // Stepped on a copy exactly as the frames will step it: a held level
+    // (no segment left) is the same on every later step.
+    const auto source = parameters.envSource (path);
+    if (source == 1)
+    {
+        AmpEnvelope probe = envelopes[1];
+        value = probe.getNextValue();
+        return probe.getRemaining() == 0;
+    }
+    if (source >= 2 && source <= 5)
+    {
+        AmpEnvelope probe = envelopes[(std::size_t) source];
+        const bool stepped = envelopeAdvancing[(std::size_t) source - 2];
+        if (stepped)
+            probe.getNextValue();
+        value = (float) probe.getValue();
+        return ! stepped || probe.getRemaining() == 0;
+    }
+    value = 0.0f;
+    return true;
+}
+
+bool ZedudeZ1Voice::ladderTargetsHoldStill() const noexcept
+{
+    for (std::size_t p = 0; p < 2; ++p)
+    {
+        if (! filterPathNeededFlags[p])
+            continue;
+        float value = 0.0f;
+        if (envelopeCutoffs[p].follows && ! heldEnvelopeValue (p, value))
+            return false;
+        // The cutoff follow only recomputes on a new value, and this one it has.
+        if (value != lastFilterEnvelopeValue[p])
+            return false;
+        // Handed again (as at a call's start) they would change nothing.
+        const tembra_v2::LadderParameters target { filterTargetHz[p], pathResonance (p), pathDriveDb (p) };
+        for (const auto& filter : ladders[p])
+        {
+            const auto& ladder = filter.ladderEngine();
+            const auto held = ladder.targetParameters();
+            if (! (held.cutoffHz == target.cutoffHz && held.resonance == target.resonance
+                   && held.driveDb == target.driveDb))
+                return false;
+            // Still gliding towards them: the ladders would refuse the stretch.
+            if (! ladder.glidesAtRest())
+                return false;
+        }
+    }
+    return true;
+}
+
+std::size_t ZedudeZ1Voice::steadySamples (std::size_t samples) const noexcept
+{
+    // Filter 3 stays on the sample-by-sample path: with the ladders alone a
+    // steady frame's output is a sum of bounded values and cannot fail the
+    // finite check, so no voice can stop part way while its ladders run on.
+    if (! noteActive || ! controlsResting || lightCpuMode || groupCount != 1 || ! pathsAheadReady
+        || rowsAheadCount == 0 || filterPathNeededFlags[2])
+        return 0;
+    for (std::size_t p = 0; p < 2; ++p)
+        if (filterPathNeededFlags[p] && modeCrossfade[p].weight != 0.0)
+            return 0;
+    if (! ladderTargetsHoldStill())
+        return 0;
+    return samplesUntilNoteEnds (std::min (samples, rowsAheadCount));
+}
+
+std::size_t ZedudeZ1Voice::finishSteadyStretch (float* left, float* right, std::size_t samples,
+                                                const double* ladderLeft, const double* ladderRight) noexcept
+{
+    // The same steps, in the same order, as the sample-by-sample batch takes
+    // for this voice; only the ladders have already run.
+    for (std::size_t i = 0; i < samples; ++i)
+    {
+        float ampEnvelope = 0.0f;
+        float filterEnvelope = 0.0f;
+        prepareOscillatorFrame (ampEnvelope, filterEnvelope);
+        double amp = 0.0;
+        if (! finishMixedFrame (ampEnvelope, filterEnvelope, amp))
+            return i + 1;
+        double outLeft = 0.0;
+        double outRight = 0.0;
+        sumHeavyPaths (ladderLeft + i, ladderRight + i, rowsAheadCapacity, outLeft, outRight);
+        finishFrame (left + i, right + i, outLeft, outRight, amp);
+        ++steadySampleCount;
+        if (! noteActive)
+            return i + 1;
+    }
+    return samples;
+}
+
+std::size_t ZedudeZ1Voice::renderSteadyStretch (ZedudeZ1Voice* voices, std::size_t count, float* left, float* right,
+                                                std::size_t stretch, BatchScratch& scratch) noexcept
+{
+    static_assert (rowsAheadCapacity <= (std::size_t) tembra_v2::Ladder::maximumStretchLength);
+    // Shorter runs cost more to set up than they save.
+    constexpr std::size_t minimumSteadySamples = 8;
+
+    std::size_t length = stretch;
+    std::size_t playing = 0;
+    for (std::size_t v = 0; v < count; ++v)
+    {
+        if (! voices[v].noteActive)
+            continue;
+        const std::size_t steady = voices[v].steadySamples (stretch);
+        if (steady < minimumSteadySamples)
+            return 0;
+        // A note that ends on the way ends the steady run there.
+        length = std::min (length, steady);
+        ++playing;
+    }
+    if (playing == 0)
+        return 0;
+
+    constexpr int maximumPairs = LadderVintage::maximumBatchPairs;
+    LadderVintage* pairLeft[maximumPairs];
+    LadderVintage* pairRight[maximumPairs];
+    const double* inLeft[maximumPairs];
+    const double* inRight[maximumPairs];
+    double* outLeft[maximumPairs];
+    double* outRight[maximumPairs];
+    int pairs = 0;
+    for (std::size_t v = 0; v < count; ++v)
+    {
+        ZedudeZ1Voice& voice = voices[v];
+        if (! voice.noteActive)
+            continue;
+        for (std::size_t p = 0; p < 2; ++p)
+        {
+            if (! voice.filterPathNeededFlags[p])
+                continue;
+            // The ladder call takes the stretch whole or not at all, so a
+            // second call's refusal could not undo the first: more pairs than
+            // one call takes go sample by sample.
+            if (pairs == maximumPairs)
+                return 0;
+            pairLeft[pairs] = &voice.ladders[p][0];
+            pairRight[pairs] = &voice.ladders[p][1];
+            inLeft[pairs] = voice.pathsAheadLeft[p].data();
+            inRight[pairs] = voice.pathsAheadRight[p].data();
+            outLeft[pairs] = scratch.steadyLeft[v][p];
+            outRight[pairs] = scratch.steadyRight[v][p];
+            ++pairs;
+        }
+    }
+    if (pairs > 0
+        && ! LadderVintage::processStereoStretch (pairLeft, pairRight, inLeft, inRight, outLeft, outRight, pairs,
+                                                  (int) length))
+        return 0;
+
+    for (std::size_t v = 0; v < count; ++v)
+        if (voices[v].noteActive)
+            scratch.samplesTaken[v] += voices[v].finishSteadyStretch (left, right, length, scratch.steadyLeft[v][0],
+                                                                      scratch.steadyRight[v][0]);
+    return length;
 }
 } // namespace vornith::dsp

@@ -33,6 +33,8 @@ public:
     /** Stereo pairs one batch call takes, and lanes it may run (pairs not shared). */
     static constexpr int maximumBatchPairs = 8;
     static constexpr int maximumBatchLanes = 2 * maximumBatchPairs;
+    /** Longest run of samples one processStereoStretch call takes. */
+    static constexpr int maximumStretchLength = 64;
 
     bool prepare (double sampleRate) noexcept;
     bool setParameters (LadderParameters parameters) noexcept;
@@ -50,7 +52,23 @@ public:
                                     const double* inLeft, const double* inRight,
                                     double* outLeft, double* outRight, int count) noexcept;
 
+    /** Up to 8 stereo pairs through `length` samples in one call, each pair's
+        inputs and outputs given as `length` samples in order. Meant for steady
+        stretches, where every glide of every ladder has arrived: the lanes then
+        stay in registers from sample to sample. Gives the same results as one
+        processStereoBatch call per sample. Returns false and changes nothing
+        when the stretch cannot be taken whole (a glide still moving, an unusable
+        ladder, an input beyond the runaway bound, a lane leaving the bound on
+        the way, or the platform's tanh in use): stepping the same samples one
+        at a time then meets any fault on the sample where it happens. */
+    static bool processStereoStretch (Ladder* const* lefts, Ladder* const* rights, const double* const* inLeft,
+                                      const double* const* inRight, double* const* outLeft, double* const* outRight,
+                                      int count, int length) noexcept;
+
     bool healthy() const noexcept { return usable; }
+    /** Cutoff, resonance and drive have arrived at their targets: stepping the
+        glides changes nothing until a target moves. */
+    bool glidesAtRest() const noexcept { return smoothersAtRest; }
     double currentCutoffHz() const noexcept { return smoothedCutoffHz; }
     LadderParameters targetParameters() const noexcept { return { cutoffHz, resonance, driveDb }; }
     double feedbackAmount() const noexcept { return feedback; }
@@ -90,6 +108,17 @@ private:
         alignas (64) double sum[maximumBatchLanes];
         alignas (64) double argument[maximumBatchLanes];
         alignas (64) double shaped[maximumBatchLanes];
+    };
+
+    /** A stretch of samples for up to 16 ladders: their coefficients and
+        states in `core` (whose `input` is unused), the inputs and outputs
+        sample by sample with the lanes side by side. */
+    struct StretchLanes
+    {
+        Lanes core;
+        int length = 0;
+        alignas (64) double input[maximumStretchLength][maximumBatchLanes];
+        alignas (64) double output[maximumStretchLength][maximumBatchLanes];
     };
 
     /** Counts changes of a ladder's state. Copying a ladder counts as a change
@@ -148,6 +177,17 @@ private:
     static bool runInternalSteps (Lanes& lanes) noexcept;
     static bool runLanesEightWide (Lanes& lanes) noexcept;
     static bool runLanesFourWide (Lanes& lanes) noexcept;
+    /** Steps every lane of a stretch through all its samples; true when no
+        lane left the runaway bound on any sample. */
+    static bool runStretch (StretchLanes& stretch) noexcept;
+    static bool runStretchEightWide (StretchLanes& stretch) noexcept;
+    static bool runStretchFourWide (StretchLanes& stretch) noexcept;
+    /** Loads a pair into the stretch: one lane when it mirrors (the right
+        side follows the left at the end), else two. */
+    static void loadStretchPair (StretchLanes& stretch, Ladder& left, Ladder& right, const double* inLeft,
+                                 const double* inRight, int& leftLane, int& rightLane) noexcept;
+    /** Stores a lane of a finished stretch back and gives its outputs. */
+    void takeStretchLane (const StretchLanes& stretch, int lane, double* output) noexcept;
     /** The lane loops stage by stage around the platform's vector tanh. */
     static bool runWithPlatformTanh (Lanes& lanes) noexcept;
 

@@ -4,6 +4,7 @@
 #include "DSP/TembraV2/LadderTanh.h"
 #include "DSP/TembraV2/VectorTanh.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vornith::dsp::tembra_v2
@@ -53,51 +54,99 @@ template <typename Doubles, typename Words>
     return magnitude <= Ladder::runawayBound;
 }
 
-/** The two internal steps of a vector of ladders in registers: lanes never
-    meet, so each vector runs both steps and all four stages before the next.
-    True when every lane's states, last output and sample output stayed within
-    the runaway bound. */
+/** A vector of ladders held in registers: the per-sample coefficients and
+    the core state. */
+template <typename Doubles>
+struct LaneVector
+{
+    Doubles drive, feedback, gain, hold;
+    Doubles s[4];
+    Doubles previous;
+};
+
+template <typename Doubles>
+[[gnu::always_inline]] inline LaneVector<Doubles> loadLaneVector (const double* drive, const double* feedback,
+                                                                  const double* gain, const double* hold,
+                                                                  const double* const* state,
+                                                                  const double* last) noexcept
+{
+    return { loadLanes<Doubles> (drive), loadLanes<Doubles> (feedback), loadLanes<Doubles> (gain),
+             loadLanes<Doubles> (hold),
+             { loadLanes<Doubles> (state[0]), loadLanes<Doubles> (state[1]), loadLanes<Doubles> (state[2]),
+               loadLanes<Doubles> (state[3]) },
+             loadLanes<Doubles> (last) };
+}
+
+template <typename Doubles>
+[[gnu::always_inline]] inline void storeLaneVector (const LaneVector<Doubles>& v, double* const* state,
+                                                    double* last) noexcept
+{
+    for (int k = 0; k < 4; ++k)
+        storeLanes (state[k], v.s[k]);
+    storeLanes (last, v.previous);
+}
+
+template <typename Doubles>
+[[gnu::always_inline]] inline Doubles flushLanes (Doubles v) noexcept
+{
+    const Doubles zero {};
+    return (v < Ladder::flushThreshold) & (v > -Ladder::flushThreshold) ? zero : v;
+}
+
+/** The two internal steps of one sample for a vector of ladders: lanes never
+    meet, so each vector runs both steps and all four stages at once. Gives
+    the sum of the two steps' outputs (twice the sample output). */
+template <typename Doubles>
+[[gnu::always_inline]] inline Doubles stepLaneVector (LaneVector<Doubles>& v, Doubles x) noexcept
+{
+    const Doubles in = x * v.drive;
+    Doubles total {};
+    for (int step = 0; step < 2; ++step)
+    {
+        Doubles argument = in - v.feedback * v.previous;
+        for (int k = 0; k < 4; ++k)
+        {
+            const Doubles y = v.gain * ladderTanh (argument) + v.hold * v.s[k];
+            v.s[k] = flushLanes (2.0 * y - v.s[k]);
+            argument = y;
+        }
+        v.previous = flushLanes (argument);
+        total = step == 0 ? v.previous : total + v.previous;
+    }
+    return total;
+}
+
+/** Lanes whose states, last output and sample output all lie within the
+    runaway bound after a step. */
+template <typename Doubles, typename Words>
+[[gnu::always_inline]] inline auto laneVectorBounded (const LaneVector<Doubles>& v, Doubles total) noexcept
+{
+    return withinRunawayBound<Doubles, Words> (v.s[0]) & withinRunawayBound<Doubles, Words> (v.s[1])
+         & withinRunawayBound<Doubles, Words> (v.s[2]) & withinRunawayBound<Doubles, Words> (v.s[3])
+         & withinRunawayBound<Doubles, Words> (v.previous) & withinRunawayBound<Doubles, Words> (total * 0.5);
+}
+
+template <typename Doubles, typename Mask>
+[[gnu::always_inline]] inline bool everyLane (Mask m) noexcept
+{
+    bool all = true;
+    for (std::size_t i = 0; i < sizeof (Doubles) / sizeof (double); ++i)
+        all = all & (m[i] != 0);
+    return all;
+}
+
+/** One sample of a vector of ladders taken from the lane arrays and stored
+    back. True when every lane stayed within the runaway bound. */
 template <typename Doubles, typename Words>
 [[gnu::always_inline]] inline bool runLaneVector (double* input, double* drive, double* feedback, double* gain,
                                                    double* hold, double* const* state, double* last,
                                                    double* sum) noexcept
 {
-    const Doubles x = loadLanes<Doubles> (input), g = loadLanes<Doubles> (gain), h = loadLanes<Doubles> (hold);
-    const Doubles in = x * loadLanes<Doubles> (drive);
-    const Doubles fb = loadLanes<Doubles> (feedback);
-    Doubles s[4] = { loadLanes<Doubles> (state[0]), loadLanes<Doubles> (state[1]), loadLanes<Doubles> (state[2]),
-                     loadLanes<Doubles> (state[3]) };
-    Doubles previous = loadLanes<Doubles> (last);
-    Doubles total {};
-    const Doubles zero {};
-    const auto flush = [zero] (Doubles v) noexcept
-    {
-        return (v < Ladder::flushThreshold) & (v > -Ladder::flushThreshold) ? zero : v;
-    };
-    for (int step = 0; step < 2; ++step)
-    {
-        Doubles argument = in - fb * previous;
-        for (int k = 0; k < 4; ++k)
-        {
-            const Doubles y = g * ladderTanh (argument) + h * s[k];
-            s[k] = flush (2.0 * y - s[k]);
-            argument = y;
-        }
-        previous = flush (argument);
-        total = step == 0 ? previous : total + previous;
-    }
-    for (int k = 0; k < 4; ++k)
-        storeLanes (state[k], s[k]);
-    storeLanes (last, previous);
+    auto v = loadLaneVector<Doubles> (drive, feedback, gain, hold, state, last);
+    const Doubles total = stepLaneVector (v, loadLanes<Doubles> (input));
+    storeLaneVector (v, state, last);
     storeLanes (sum, total);
-    const auto bounded = withinRunawayBound<Doubles, Words> (s[0]) & withinRunawayBound<Doubles, Words> (s[1])
-                       & withinRunawayBound<Doubles, Words> (s[2]) & withinRunawayBound<Doubles, Words> (s[3])
-                       & withinRunawayBound<Doubles, Words> (previous)
-                       & withinRunawayBound<Doubles, Words> (total * 0.5);
-    bool all = true;
-    for (std::size_t i = 0; i < sizeof (Doubles) / sizeof (double); ++i)
-        all = all & (bounded[i] != 0);
-    return all;
+    return everyLane<Doubles> (laneVectorBounded<Doubles, Words> (v, total));
 }
 
 /** Runs the lanes from `first` on as one vector of the given type. */
@@ -152,6 +201,54 @@ template <int Width, typename LaneSet>
     return bounded;
 }
 
+/** A stretch's lanes from `first` on as one vector kept in registers through
+    every sample, the same step as runLaneVector's. */
+template <typename Doubles, typename Words, typename Stretch>
+[[gnu::always_inline]] inline bool runStretchFrom (Stretch& stretch, int first) noexcept
+{
+    auto& core = stretch.core;
+    const int i = first;
+    double* const state[4] = { core.state[0] + i, core.state[1] + i, core.state[2] + i, core.state[3] + i };
+    auto v = loadLaneVector<Doubles> (core.drive + i, core.feedback + i, core.gain + i, core.hold + i, state,
+                                      core.last + i);
+    Doubles total = stepLaneVector (v, loadLanes<Doubles> (stretch.input[0] + i));
+    auto bounded = laneVectorBounded<Doubles, Words> (v, total);
+    storeLanes (stretch.output[0] + i, flushLanes (total * 0.5));
+    for (int t = 1; t < stretch.length; ++t)
+    {
+        total = stepLaneVector (v, loadLanes<Doubles> (stretch.input[t] + i));
+        bounded = bounded & laneVectorBounded<Doubles, Words> (v, total);
+        storeLanes (stretch.output[t] + i, flushLanes (total * 0.5));
+    }
+    storeLaneVector (v, state, core.last + i);
+    return everyLane<Doubles> (bounded);
+}
+
+/** Every lane of a stretch, in vectors as runEveryLane takes them. */
+template <int Width, typename Stretch>
+[[gnu::always_inline]] inline bool runEveryStretchLane (Stretch& stretch) noexcept
+{
+    auto& core = stretch.core;
+    const int n = core.count;
+    const int eights = Width == 8 ? (n + 3) / 8 : 0;
+    const int fours = (n - 8 * eights + 3) / 4;
+    const int padded = 8 * eights + 4 * fours;
+    for (int i = n; i < padded; ++i)
+    {
+        core.drive[i] = core.feedback[i] = core.gain[i] = core.hold[i] = core.last[i] = 0.0;
+        for (auto& stage : core.state)
+            stage[i] = 0.0;
+        for (int t = 0; t < stretch.length; ++t)
+            stretch.input[t][i] = 0.0;
+    }
+    bool bounded = true;
+    for (int i = 0; i < 8 * eights; i += 8)
+        bounded = runStretchFrom<wideLanes::Doubles8, wideLanes::Words8> (stretch, i) & bounded;
+    for (int i = 8 * eights; i < padded; i += 4)
+        bounded = runStretchFrom<lanes::Doubles4, lanes::Words4> (stretch, i) & bounded;
+    return bounded;
+}
+
 // Processors with AVX-512 run eight lanes in one register; the others get the
 // four-wide lane loops, built for AVX2 and for the baseline (the loader picks
 // one). Each lane's arithmetic is the same at any width: same bits everywhere.
@@ -175,11 +272,21 @@ constexpr bool eightWideLanes = false;
 {
     return runEveryLane<8> (lanes);
 }
+
+[[gnu::target ("avx512f")]] bool Ladder::runStretchEightWide (StretchLanes& stretch) noexcept
+{
+    return runEveryStretchLane<8> (stretch);
+}
 #else
 // Never chosen here (eightWideLanes is false); kept so the class is the same everywhere.
 bool Ladder::runLanesEightWide (Lanes& lanes) noexcept
 {
     return runEveryLane<4> (lanes);
+}
+
+bool Ladder::runStretchEightWide (StretchLanes& stretch) noexcept
+{
+    return runEveryStretchLane<4> (stretch);
 }
 #endif
 
@@ -187,6 +294,17 @@ QUARMELO_VECTOR_CLONES
 bool Ladder::runLanesFourWide (Lanes& lanes) noexcept
 {
     return runEveryLane<4> (lanes);
+}
+
+QUARMELO_VECTOR_CLONES
+bool Ladder::runStretchFourWide (StretchLanes& stretch) noexcept
+{
+    return runEveryStretchLane<4> (stretch);
+}
+
+bool Ladder::runStretch (StretchLanes& stretch) noexcept
+{
+    return eightWideLanes ? runStretchEightWide (stretch) : runStretchFourWide (stretch);
 }
 
 bool Ladder::runInternalSteps (Lanes& lanes) noexcept
@@ -397,6 +515,99 @@ bool Ladder::processStereoBatch (Ladder* const* lefts, Ladder* const* rights, co
         else if (! right.takeLaneOutput (lanes, rightLane[i], bounded, outRight[i]))
         {
             return false;
+        }
+    }
+    return true;
+}
+
+//==============================================================================
+void Ladder::loadStretchPair (StretchLanes& stretch, Ladder& left, Ladder& right, const double* inLeft,
+                              const double* inRight, int& leftLane, int& rightLane) noexcept
+{
+    // A pair that matches and gets the same input on every sample mirrors for
+    // the whole stretch, as it would sample by sample. A pair run as two lanes
+    // gives the same numbers either way, since each lane's arithmetic is its own.
+    bool sameInputs = left.matchedBy (right);
+    for (int t = 0; t < stretch.length && sameInputs; ++t)
+        sameInputs = inLeft[t] == inRight[t];
+
+    auto& core = stretch.core;
+    leftLane = core.count;
+    left.loadLane (core, core.count++, 0.0);
+    for (int t = 0; t < stretch.length; ++t)
+        stretch.input[t][leftLane] = inLeft[t];
+    rightLane = -1;
+    if (sameInputs)
+        return;
+    rightLane = core.count;
+    right.loadLane (core, core.count++, 0.0);
+    for (int t = 0; t < stretch.length; ++t)
+        stretch.input[t][rightLane] = inRight[t];
+}
+
+void Ladder::takeStretchLane (const StretchLanes& stretch, int lane, double* output) noexcept
+{
+    advanceSmoothers(); // at rest: only counts the step
+    storeLane (stretch.core, lane);
+    for (int t = 0; t < stretch.length; ++t)
+        output[t] = stretch.output[t][lane];
+}
+
+bool Ladder::processStereoStretch (Ladder* const* lefts, Ladder* const* rights, const double* const* inLeft,
+                                   const double* const* inRight, double* const* outLeft, double* const* outRight,
+                                   int count, int length) noexcept
+{
+    if (lefts == nullptr || rights == nullptr || inLeft == nullptr || inRight == nullptr || outLeft == nullptr
+        || outRight == nullptr || count < 1 || count > maximumBatchPairs || length < 1
+        || length > maximumStretchLength)
+        return false;
+    // The platform's tanh runs stage by stage over the lanes of one sample.
+    if (VectorTanh::resolved() != nullptr)
+        return false;
+
+    // Everything that would fault or glide on the way is refused up front, so
+    // a refused stretch has touched nothing.
+    for (int i = 0; i < count; ++i)
+    {
+        if (lefts[i] == nullptr || rights[i] == nullptr || inLeft[i] == nullptr || inRight[i] == nullptr
+            || outLeft[i] == nullptr || outRight[i] == nullptr)
+            return false;
+        const Ladder& left = *lefts[i];
+        const Ladder& right = *rights[i];
+        if (! left.healthy() || ! right.healthy() || ! left.smoothersAtRest || ! right.smoothersAtRest)
+            return false;
+        bool acceptable = true;
+        for (int t = 0; t < length; ++t)
+            acceptable = acceptable & acceptableInput (inLeft[i][t]) & acceptableInput (inRight[i][t]);
+        if (! acceptable)
+            return false;
+    }
+
+    StretchLanes stretch;
+    stretch.length = length;
+    int leftLane[maximumBatchPairs];
+    int rightLane[maximumBatchPairs]; // -1: the right side mirrors the left
+    for (int i = 0; i < count; ++i)
+        loadStretchPair (stretch, *lefts[i], *rights[i], inLeft[i], inRight[i], leftLane[i], rightLane[i]);
+
+    // A lane that left the bound is left to the sample-by-sample steps, which
+    // latch the fault on the sample it happens.
+    if (! runStretch (stretch))
+        return false;
+
+    for (int i = 0; i < count; ++i)
+    {
+        Ladder& left = *lefts[i];
+        Ladder& right = *rights[i];
+        left.takeStretchLane (stretch, leftLane[i], outLeft[i]);
+        if (rightLane[i] < 0)
+        {
+            right.followStepOf (left);
+            std::copy_n (outLeft[i], length, outRight[i]);
+        }
+        else
+        {
+            right.takeStretchLane (stretch, rightLane[i], outRight[i]);
         }
     }
     return true;

@@ -160,4 +160,25 @@ bool LadderVintage::processStereoBatch (LadderVintage* const* lefts, LadderVinta
             return false;
     return true;
 }
+
+bool LadderVintage::processStereoStretch (LadderVintage* const* lefts, LadderVintage* const* rights,
+                                          const double* const* inLeft, const double* const* inRight,
+                                          double* const* outLeft, double* const* outRight, int count,
+                                          int length) noexcept
+{
+    if (lefts == nullptr || rights == nullptr || count < 1 || count > maximumBatchPairs)
+        return false;
+    // The four-pole engine and the vintage fade step sample by sample.
+    Ladder* leftLadders[maximumBatchPairs];
+    Ladder* rightLadders[maximumBatchPairs];
+    for (int i = 0; i < count; ++i)
+    {
+        if (lefts[i] == nullptr || rights[i] == nullptr || ! lefts[i]->ladderOnly() || ! rights[i]->ladderOnly())
+            return false;
+        leftLadders[i] = &lefts[i]->ladder;
+        rightLadders[i] = &rights[i]->ladder;
+    }
+    return Ladder::processStereoStretch (leftLadders, rightLadders, inLeft, inRight, outLeft, outRight, count,
+                                         length);
+}
 } // namespace vornith::dsp

@@ -25,6 +25,13 @@ public:
     static bool processStereoBatch (LadderVintage* const* lefts, LadderVintage* const* rights,
                                     const double* inLeft, const double* inRight,
                                     double* outLeft, double* outRight, int count) noexcept;
+    /** A steady stretch of up to 8 pairs through the ladder in one call (see
+        Ladder::processStereoStretch). Only pairs where the ladder sounds alone
+        are taken; false, with nothing changed, otherwise. */
+    static bool processStereoStretch (LadderVintage* const* lefts, LadderVintage* const* rights,
+                                      const double* const* inLeft, const double* const* inRight,
+                                      double* const* outLeft, double* const* outRight, int count,
+                                      int length) noexcept;
 
     bool vintageSelected() const noexcept { return vintage; }
     double blendAmount() const noexcept { return blend; }

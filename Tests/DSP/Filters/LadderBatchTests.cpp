@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 using vornith::dsp::tembra_v2::Ladder;
@@ -336,4 +337,179 @@ TEST (LadderBatch, PairsGivenTheSameMovingTargetsStayCopiesUntilTheirInputsPart)
         }
         EXPECT_FALSE (lefts[1].runtimeExactlyMatches (rights[1])) << "the parted pair holds two states";
     }
+}
+
+namespace
+{
+/** Ladders whose glides have arrived, as a steady stretch takes them. */
+Ladder settledLadder (double cutoff, double resonance, double driveDb)
+{
+    Ladder ladder = makeLadder (cutoff, resonance, driveDb);
+    for (int n = 0; n < 4; ++n)
+        ladder.processSample (0.0);
+    ladder.reset();
+    ladder.processSample (0.0); // the first step finds the glides at rest
+    EXPECT_TRUE (ladder.glidesAtRest());
+    return ladder;
+}
+
+/** Inputs of a stretch for pair `pair`: mirrored, parting part way, or
+    different from the start, by the pair's index. */
+void stretchInputs (int pair, int offset, int length, double* left, double* right)
+{
+    for (int t = 0; t < length; ++t)
+    {
+        left[t] = signal (pair, 0, offset + t);
+        const bool mono = pair % 3 == 1 || (pair % 3 == 2 && t < length / 2);
+        right[t] = mono ? left[t] : signal (pair, 1, offset + t);
+    }
+}
+} // namespace
+
+// Every pair count and a short, an odd and a full-length stretch; pairs that
+// mirror throughout, pairs whose inputs part inside the stretch and pairs that
+// differ from the start. Two stretches in a row, so the second starts from the
+// first's stored state and copy records.
+TEST (LadderStretch, EqualsOneBatchCallPerSample)
+{
+    constexpr int maxPairs = Ladder::maximumBatchPairs;
+    constexpr int maxLength = Ladder::maximumStretchLength;
+    for (int pairs = 1; pairs <= maxPairs; ++pairs)
+    {
+        for (const int length : { 1, 9, maxLength })
+        {
+            std::array<Ladder, maxPairs> lefts, rights, refLefts, refRights;
+            std::array<Ladder*, maxPairs> l {}, r {}, rl {}, rr {};
+            for (int i = 0; i < pairs; ++i)
+            {
+                const auto u = (std::size_t) i;
+                lefts[u] = settledLadder (250.0 + 700.0 * i, 0.11 * i, -6.0 + 5.0 * i);
+                rights[u] = lefts[u];
+                refLefts[u] = lefts[u];
+                refRights[u] = rights[u];
+                l[u] = &lefts[u];
+                r[u] = &rights[u];
+                rl[u] = &refLefts[u];
+                rr[u] = &refRights[u];
+            }
+            for (int round = 0; round < 2; ++round)
+            {
+                std::array<std::array<double, maxLength>, maxPairs> inL {}, inR {}, outL {}, outR {};
+                std::array<const double*, maxPairs> inLp {}, inRp {};
+                std::array<double*, maxPairs> outLp {}, outRp {};
+                for (int i = 0; i < pairs; ++i)
+                {
+                    const auto u = (std::size_t) i;
+                    stretchInputs (i, round * length, length, inL[u].data(), inR[u].data());
+                    inLp[u] = inL[u].data();
+                    inRp[u] = inR[u].data();
+                    outLp[u] = outL[u].data();
+                    outRp[u] = outR[u].data();
+                }
+                ASSERT_TRUE (Ladder::processStereoStretch (l.data(), r.data(), inLp.data(), inRp.data(), outLp.data(),
+                                                           outRp.data(), pairs, length));
+                for (int t = 0; t < length; ++t)
+                {
+                    std::array<double, maxPairs> sl {}, sr {}, el {}, er {};
+                    for (std::size_t u = 0; u < (std::size_t) pairs; ++u)
+                    {
+                        sl[u] = inL[u][(std::size_t) t];
+                        sr[u] = inR[u][(std::size_t) t];
+                    }
+                    ASSERT_TRUE (Ladder::processStereoBatch (rl.data(), rr.data(), sl.data(), sr.data(), el.data(),
+                                                             er.data(), pairs));
+                    for (std::size_t u = 0; u < (std::size_t) pairs; ++u)
+                    {
+                        ASSERT_TRUE (sameBits (outL[u][(std::size_t) t], el[u]))
+                            << pairs << " pairs, length " << length << ", pair " << u << ", t " << t;
+                        ASSERT_TRUE (sameBits (outR[u][(std::size_t) t], er[u]))
+                            << pairs << " pairs, length " << length << ", pair " << u << ", t " << t;
+                    }
+                }
+                for (std::size_t u = 0; u < (std::size_t) pairs; ++u)
+                {
+                    EXPECT_TRUE (lefts[u].runtimeExactlyMatches (refLefts[u]));
+                    EXPECT_TRUE (rights[u].runtimeExactlyMatches (refRights[u]));
+                }
+            }
+        }
+    }
+}
+
+// A refused stretch leaves every ladder as it was and writes no output, so
+// the caller can step the same samples one at a time instead.
+TEST (LadderStretch, RefusesWhatItCannotTakeWholeWithoutTouchingAnything)
+{
+    constexpr int length = 16;
+    struct Case
+    {
+        const char* name;
+        std::function<void (Ladder& left, Ladder& right, double* inLeft, double* inRight, int& count, int& len)> spoil;
+    };
+    const Case cases[] {
+        { "a new target still to glide to", [] (Ladder& a, Ladder&, double*, double*, int&, int&)
+          { ASSERT_TRUE (a.setParameters ({ 3000.0, 0.4, 0.0 })); } },
+        { "an input beyond the bound on the last sample", [] (Ladder&, Ladder&, double*, double* r, int&, int&)
+          { r[length - 1] = 16.5; } },
+        { "a NaN input", [] (Ladder&, Ladder&, double* l, double*, int&, int&) { l[3] = std::nan (""); } },
+        { "an unprepared ladder", [] (Ladder&, Ladder& b, double*, double*, int&, int&) { b = Ladder {}; } },
+        { "no pairs", [] (Ladder&, Ladder&, double*, double*, int& count, int&) { count = 0; } },
+        { "too many pairs", [] (Ladder&, Ladder&, double*, double*, int& count, int&)
+          { count = Ladder::maximumBatchPairs + 1; } },
+        { "an empty stretch", [] (Ladder&, Ladder&, double*, double*, int&, int& len) { len = 0; } },
+        { "too long a stretch", [] (Ladder&, Ladder&, double*, double*, int&, int& len)
+          { len = Ladder::maximumStretchLength + 1; } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::array<Ladder, 2> lefts { settledLadder (800.0, 0.5, 0.0), settledLadder (1500.0, 0.2, 6.0) };
+        std::array<Ladder, 2> rights = lefts;
+        std::array<std::array<double, Ladder::maximumStretchLength + 1>, 2> inL {}, inR {}, outL {}, outR {};
+        for (int i = 0; i < 2; ++i)
+            stretchInputs (i, 0, length, inL[(std::size_t) i].data(), inR[(std::size_t) i].data());
+        int count = 2;
+        int len = length;
+        c.spoil (lefts[0], rights[1], inL[1].data(), inR[1].data(), count, len);
+        const auto leftsBefore = lefts;
+        const auto rightsBefore = rights;
+        for (auto& out : outL)
+            out.fill (7.0);
+        Ladder* l[Ladder::maximumBatchPairs + 1] = { &lefts[0], &lefts[1] };
+        Ladder* r[Ladder::maximumBatchPairs + 1] = { &rights[0], &rights[1] };
+        const double* il[Ladder::maximumBatchPairs + 1] = { inL[0].data(), inL[1].data() };
+        const double* ir[Ladder::maximumBatchPairs + 1] = { inR[0].data(), inR[1].data() };
+        double* ol[Ladder::maximumBatchPairs + 1] = { outL[0].data(), outL[1].data() };
+        double* orr[Ladder::maximumBatchPairs + 1] = { outR[0].data(), outR[1].data() };
+        for (int i = 2; i < Ladder::maximumBatchPairs + 1; ++i)
+        {
+            l[i] = &lefts[0];
+            r[i] = &rights[0];
+            il[i] = inL[0].data();
+            ir[i] = inR[0].data();
+            ol[i] = outL[0].data();
+            orr[i] = outR[0].data();
+        }
+        EXPECT_FALSE (Ladder::processStereoStretch (l, r, il, ir, ol, orr, count, len));
+        for (std::size_t i = 0; i < 2; ++i)
+        {
+            // The copies made before the call stand for "unchanged".
+            EXPECT_TRUE (lefts[i].runtimeExactlyMatches (leftsBefore[i]));
+            EXPECT_TRUE (rights[i].runtimeExactlyMatches (rightsBefore[i]));
+            EXPECT_EQ (outL[i][0], 7.0);
+        }
+    }
+    // And the same call unspoiled goes through.
+    std::array<Ladder, 1> a { settledLadder (800.0, 0.5, 0.0) };
+    std::array<Ladder, 1> b = a;
+    std::array<double, length> x {}, y {}, o1 {}, o2 {};
+    stretchInputs (0, 0, length, x.data(), y.data());
+    Ladder* l[] = { &a[0] };
+    Ladder* r[] = { &b[0] };
+    const double* il[] = { x.data() };
+    const double* ir[] = { y.data() };
+    double* ol[] = { o1.data() };
+    double* orr[] = { o2.data() };
+    EXPECT_TRUE (Ladder::processStereoStretch (l, r, il, ir, ol, orr, 1, length));
+    EXPECT_FALSE (Ladder::processStereoStretch (nullptr, r, il, ir, ol, orr, 1, length));
 }

@@ -179,3 +179,49 @@ TEST (LadderVintage, FourPoleFaultFailsTheStereoPair)
     left.reset();
     EXPECT_TRUE (LadderVintage::processStereoSample (left, right, 0.1, 0.1, l, r));
 }
+
+// A steady stretch runs the ladder alone: pairs where the four-pole sounds,
+// or is fading in or out, are refused whole, with nothing stepped.
+TEST (LadderVintage, StretchTakesOnlyLadderOnlyPairs)
+{
+    constexpr int length = 32;
+    std::array<double, length> x {}, o1 {}, o2 {}, e1 {}, e2 {};
+    for (int t = 0; t < length; ++t)
+        x[(std::size_t) t] = tone (t);
+
+    for (const bool vintage : { false, true })
+    {
+        SCOPED_TRACE (vintage);
+        auto left = makeFilter (900.0, 0.4);
+        auto right = left;
+        // Let the glides arrive, then select the model under test.
+        for (int n = 0; n < 2; ++n)
+            LadderVintage::processStereoSample (left, right, 0.0, 0.0, e1[0], e2[0]);
+        left.selectVintage (vintage, false);
+        right.selectVintage (vintage, false);
+        auto refLeft = left;
+        auto refRight = right;
+
+        LadderVintage* l[] = { &left };
+        LadderVintage* r[] = { &right };
+        const double* in[] = { x.data() };
+        double* ol[] = { o1.data() };
+        double* orr[] = { o2.data() };
+        const bool taken = LadderVintage::processStereoStretch (l, r, in, in, ol, orr, 1, length);
+        EXPECT_EQ (taken, ! vintage);
+        if (! taken)
+        {
+            EXPECT_EQ (left.blendAmount(), refLeft.blendAmount()) << "the fade did not step";
+            EXPECT_TRUE (left.ladderEngine().runtimeExactlyMatches (refLeft.ladderEngine()));
+            continue;
+        }
+        for (int t = 0; t < length; ++t)
+        {
+            double a = 0.0, b = 0.0;
+            ASSERT_TRUE (LadderVintage::processStereoSample (refLeft, refRight, x[(std::size_t) t], x[(std::size_t) t], a, b));
+            EXPECT_TRUE (sameBits (o1[(std::size_t) t], a)) << t;
+            EXPECT_TRUE (sameBits (o2[(std::size_t) t], b)) << t;
+        }
+        EXPECT_TRUE (left.ladderEngine().runtimeExactlyMatches (refLeft.ladderEngine()));
+    }
+}
