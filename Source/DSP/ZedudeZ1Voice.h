@@ -365,7 +365,8 @@ private:
     /** The ladder targets cannot move within the stretch: each cutoff's
         envelope holds the level the cutoff already follows (or the cutoff
         follows none), and the ladders hold, and have glided to, the targets
-        they would be handed. */
+        they would be handed. Filter 1's cutoff is followed even while its
+        path is not in use, so it must hold too. */
     bool ladderTargetsHoldStill() const noexcept;
     /** The value the per-sample cutoff follow will see for a path through the
         whole stretch; false when it can change within the stretch. */
@@ -381,6 +382,8 @@ private:
     /** The per-sample control steps, amp and write-out of a steady stretch,
         around ladder outputs already rendered ([path][sample], rowsAheadCapacity
         samples a path); returns the samples the voice took part in. */
+    /** The envelope steps and the amp of a steady frame after its stretch's first. */
+    double nextSteadyFrameAmp() noexcept;
     std::size_t finishSteadyStretch (float* left, float* right, std::size_t samples, const double* ladderLeft,
                                      const double* ladderRight) noexcept;
 

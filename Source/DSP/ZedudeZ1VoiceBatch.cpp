@@ -603,7 +603,8 @@ bool ZedudeZ1Voice::ladderTargetsHoldStill() const noexcept
 {
     for (std::size_t p = 0; p < 2; ++p)
     {
-        if (! filterPathNeededFlags[p])
+        // The cutoff follow looks at path 1 even while it is not in use.
+        if (p > 0 && ! filterPathNeededFlags[p])
             continue;
         float value = 0.0f;
         if (envelopeCutoffs[p].follows && ! heldEnvelopeValue (p, value))
@@ -611,6 +612,8 @@ bool ZedudeZ1Voice::ladderTargetsHoldStill() const noexcept
         // The cutoff follow only recomputes on a new value, and this one it has.
         if (value != lastFilterEnvelopeValue[p])
             return false;
+        if (! filterPathNeededFlags[p])
+            continue;
         // Handed again (as at a call's start) they would change nothing.
         const tembra_v2::LadderParameters target { filterTargetHz[p], pathResonance (p), pathDriveDb (p) };
         for (const auto& filter : ladders[p])
@@ -644,6 +647,24 @@ std::size_t ZedudeZ1Voice::steadySamples (std::size_t samples) const noexcept
     return samplesUntilNoteEnds (std::min (samples, rowsAheadCount));
 }
 
+double ZedudeZ1Voice::nextSteadyFrameAmp() noexcept
+{
+    // What prepareOscillatorFrame and finishMixedFrame come to in a steady
+    // frame after the stretch's first: no control moves, every cutoff follow
+    // meets the value it already has, and the filters hold their targets, so
+    // only the envelope steps and the amp are left.
+    if (! heldFrame)
+    {
+        heldAmpEnvelope = envelopes[0].getNextValue();
+        heldFilterEnvelope = envelopes[1].getNextValue();
+        for (std::size_t i = 0; i < 4; ++i)
+            if (envelopeAdvancing[i])
+                envelopes[i + 2].getNextValue();
+        heldFrame = envelopesHolding();
+    }
+    return (double) velocity * (double) heldAmpEnvelope * stealFadeGain;
+}
+
 std::size_t ZedudeZ1Voice::finishSteadyStretch (float* left, float* right, std::size_t samples,
                                                 const double* ladderLeft, const double* ladderRight) noexcept
 {
@@ -651,12 +672,21 @@ std::size_t ZedudeZ1Voice::finishSteadyStretch (float* left, float* right, std::
     // for this voice; only the ladders have already run.
     for (std::size_t i = 0; i < samples; ++i)
     {
-        float ampEnvelope = 0.0f;
-        float filterEnvelope = 0.0f;
-        prepareOscillatorFrame (ampEnvelope, filterEnvelope);
         double amp = 0.0;
-        if (! finishMixedFrame (ampEnvelope, filterEnvelope, amp))
-            return i + 1;
+        if (i == 0)
+        {
+            // The full steps once: at a call's start they hand the filters
+            // their (unchanged) targets.
+            float ampEnvelope = 0.0f;
+            float filterEnvelope = 0.0f;
+            prepareOscillatorFrame (ampEnvelope, filterEnvelope);
+            if (! finishMixedFrame (ampEnvelope, filterEnvelope, amp))
+                return i + 1;
+        }
+        else
+        {
+            amp = nextSteadyFrameAmp();
+        }
         double outLeft = 0.0;
         double outRight = 0.0;
         sumHeavyPaths (ladderLeft + i, ladderRight + i, rowsAheadCapacity, outLeft, outRight);
