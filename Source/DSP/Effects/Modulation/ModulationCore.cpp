@@ -197,7 +197,7 @@ void ModulationCore::reset() noexcept
     fluxDelaySeconds = std::exp2 (smoothedRangeMin + smoothedTime * smoothedRangeSpan) / 1000.0;
     fluxActive = modeMix < 1.0f;
     phaserActive = modeMix > 0.0f;
-    fluxTail = fluxTailSeconds (fluxFeedbackGain, fluxDelaySeconds);
+    fluxTail = currentFluxTail();
     storedTail = std::max ({ 0.1, fluxActive ? fluxTail : 0.0, phaserActive ? phaserTailSeconds() : 0.0 });
     refreshSilenceHold (storedTail);
     samplesSinceSignal = maxHoldSamples;
@@ -216,11 +216,29 @@ double ModulationCore::effectiveRateTarget() const noexcept
 
 double ModulationCore::fluxTailSeconds (double gain, double delaySeconds) noexcept
 {
+    return fluxTailSeconds (LoopDecay::of (gain), delaySeconds);
+}
+
+ModulationCore::LoopDecay ModulationCore::LoopDecay::of (double gain) noexcept
+{
     const double magnitude = std::fabs (gain);
-    if (magnitude < 0.001)
+    return { gain, magnitude, magnitude < 0.001 ? 0.0 : std::log (std::min (0.999, magnitude)) };
+}
+
+double ModulationCore::fluxTailSeconds (const LoopDecay& decay, double delaySeconds) noexcept
+{
+    if (decay.magnitude < 0.001)
         return 0.1;
-    const double tail = std::max (0.0006, delaySeconds) * -6.907755278982137 / std::log (std::min (0.999, magnitude));
+    const double tail = std::max (0.0006, delaySeconds) * -6.907755278982137 / decay.logMagnitude;
     return std::isfinite (tail) ? std::clamp (tail, 0.1, 6.0) : 6.0;
+}
+
+double ModulationCore::currentFluxTail() noexcept
+{
+    // The loop gain mostly holds still while the delay moves, so its logarithm is kept.
+    if ((double) fluxFeedbackGain != loopDecay.gain)
+        loopDecay = LoopDecay::of (fluxFeedbackGain);
+    return fluxTailSeconds (loopDecay, fluxDelaySeconds);
 }
 
 double ModulationCore::phaserTailSeconds() const noexcept
@@ -361,7 +379,7 @@ void ModulationCore::updateControls() noexcept
     if (fluxActive)
     {
         updateFluxControls (firstUpdate || ! wasFluxActive);
-        fluxTail = fluxTailSeconds (fluxFeedbackGain, fluxDelaySeconds);
+        fluxTail = currentFluxTail();
     }
     if (phaserActive)
         updatePhaserCoefficients (firstUpdate || ! wasPhaserActive);

@@ -108,6 +108,16 @@ private:
         float feedbackSample = 0.0f;
     };
 
+    /** The flux loop's gain with what its tail length needs of it. */
+    struct LoopDecay
+    {
+        double gain = NAN, magnitude = 0.0, logMagnitude = 0.0;
+        static LoopDecay of (double gain) noexcept;
+    };
+    static double fluxTailSeconds (const LoopDecay& decay, double delaySeconds) noexcept;
+    /** `fluxTailSeconds` at the current loop gain and delay. */
+    double currentFluxTail() noexcept;
+
     void refreshSilenceHold (double tail) noexcept;
     void writeDelay (float left, float right) noexcept;
     float readDelay (std::size_t channel, float delay) const noexcept { return readDelayAt (channel, delay, writeIndex); }
@@ -170,6 +180,7 @@ private:
     double fluxDelaySeconds = 0.0, storedTail = 0.1, fluxTail = 0.1;
     float fluxDcCoefficient = 0.0f, phaserDcCoefficient = 0.0f;
     std::array<FluxChannel, 2> flux;
+    LoopDecay loopDecay;
     /** The flux averaging window and the controls it was worked out for (NaN: none yet). */
     struct WindowFor
     {
