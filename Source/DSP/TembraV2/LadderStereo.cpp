@@ -97,7 +97,7 @@ template <typename Doubles>
     meet, so each vector runs both steps and all four stages at once. Gives
     the sum of the two steps' outputs (twice the sample output). */
 template <typename Doubles>
-[[gnu::always_inline]] inline Doubles stepLaneVector (LaneVector<Doubles>& v, Doubles x) noexcept
+[[gnu::always_inline]] inline Doubles stepLaneVector (LaneVector<Doubles>& v, const Doubles& x) noexcept
 {
     const Doubles in = x * v.drive;
     Doubles total {};
