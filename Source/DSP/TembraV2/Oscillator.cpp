@@ -660,19 +660,19 @@ bool Oscillator::processStems (float* row0, float* row1, float* row2, std::size_
 
     if (! noteActive)
     {
+        // Without a note nobody hears the drift: its walks still move, so the
+        // next note starts where the wander has got to, but the full drift's
+        // cents are only worked out for the last frame.
         for (std::size_t i = 0; i < frames; ++i)
         {
             if (! noiseHeldBack)
                 advanceNoise();
-            if (drifting)
-            {
-                if (reducedDriftProcessing)
-                    advanceReducedDriftRatios();
-                else
-                    drift.advance();
-            }
+            if (drifting && reducedDriftProcessing)
+                advanceReducedDriftRatios();
             row0[i] = row1[i] = row2[i] = 0.0f;
         }
+        if (drifting && ! reducedDriftProcessing)
+            drift.advanceUnheard (frames);
         oneShotFrame = false;
         if (oneShotRowMask != 0)
             stopPlayers();

@@ -312,6 +312,11 @@ private:
     static void settleOwedFramesTogether (const Oscillator* const* copies, std::size_t count, std::size_t keep) noexcept;
     void recomputeDirtyIncrements() noexcept;
     static bool renderQueuedFrames (Oscillator* const* copies, std::size_t count, float* out, const double* driftRatios) noexcept;
+    /** The increments of `steps` frames of up to eight drifting copies (base
+        increments already current), at drifted[(rowCount * i + r) * 8 + k]
+        for sample i, row r, copy k; lanes from `count` on get a harmless 0.01. */
+    static void fillDriftedIncrements (Oscillator* const* copies, std::size_t count, std::size_t steps,
+                                       double* drifted) noexcept;
     template <bool withLentRows, bool withOneShotRows>
     bool renderFrameWithIncrementsImpl (const std::array<double, 3>& increments, float* out) noexcept;
     void renderPhaseOnlyFrame (const std::array<double, 3>& increments, float* out) noexcept;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstring>
 
 // The four-lane helpers below are internal and always inlined, so the note
 // about passing 32-byte vectors without AVX concerns no real call.
@@ -203,6 +204,15 @@ struct AnalogLanes
     return blepAtZero + q - selectedPolyBlep (pw, dt);
 }
 
+/** Copies 4 h .. 4 h + 3's increments of row r at sample i, from the
+    drifted increments laid out as [(rowCount * i + r) * 8 + copy]. */
+[[gnu::always_inline]] inline Lanes4 driftedLanes (const double* drifted, std::size_t i, std::size_t r, std::size_t h) noexcept
+{
+    Lanes4 v;
+    std::memcpy (&v, drifted + (Oscillator::rowCount * i + r) * copyLanes + 4 * h, sizeof (v));
+    return v;
+}
+
 /** A row whose level is 0 in every copy: its samples are zeros (a finite
     value times 0), so only its timing moves. */
 constexpr int mutedRow = -1;
@@ -251,7 +261,7 @@ template <int waveform>
     timing runs as a silent copy's does. */
 [[gnu::always_inline]] inline void runMutedHalf (AnalogLanes& lanes, std::size_t r, std::size_t h, std::size_t used,
                                                 std::size_t steps, float* out, std::size_t rowStride,
-                                                const Lanes4 (*drifted)[Oscillator::rowCount][2]) noexcept
+                                                const double* drifted) noexcept
 {
     float* first = out + (Oscillator::rowCount * 4 * h + r) * rowStride;
     for (std::size_t k = 0; k < used; ++k)
@@ -265,7 +275,7 @@ template <int waveform>
     Lanes4 triangle = lanes.triangle[r][h];
     for (std::size_t i = 0; i < steps; ++i)
     {
-        const Lanes4 dt = drifted[i][r][h];
+        const Lanes4 dt = driftedLanes (drifted, i, r, h);
         squareAndTriangleFast (phase, dt, triangle);
         phase = nextPhase (phase, dt);
     }
@@ -276,7 +286,7 @@ template <int waveform>
 template <int waveform>
 [[gnu::always_inline]] inline void runAnalogHalf (AnalogLanes& lanes, std::size_t r, std::size_t h, std::size_t used,
                                                  std::size_t steps, float* out, std::size_t rowStride,
-                                                 const Lanes4 (*drifted)[Oscillator::rowCount][2], Mask4& bad) noexcept
+                                                 const double* drifted, Mask4& bad) noexcept
 {
     Lanes4 phase = lanes.phase[r][h];
     Lanes4 triangle = lanes.triangle[r][h];
@@ -319,7 +329,7 @@ template <int waveform>
     {
         for (std::size_t i = 0; i < steps; ++i)
         {
-            const Lanes4 dt = drifted != nullptr ? drifted[i][r][h] : increment;
+            const Lanes4 dt = drifted != nullptr ? driftedLanes (drifted, i, r, h) : increment;
             put (i, runAnalogRow<waveform> (phase, triangle, dt, gain, bad));
         }
     }
@@ -329,7 +339,7 @@ template <int waveform>
 
 QUARMELO_VECTOR_CLONES
 bool runAnalogLanes (AnalogLanes& lanes, std::size_t copies, std::size_t steps, float* out, std::size_t rowStride,
-                     const Lanes4 (*drifted)[Oscillator::rowCount][2]) noexcept
+                     const double* drifted) noexcept
 {
     Mask4 bad {};
     for (std::size_t r = 0; r < Oscillator::rowCount; ++r)
@@ -509,6 +519,56 @@ bool Oscillator::analogFramesCanRunAhead() const noexcept
     return true;
 }
 
+void Oscillator::fillDriftedIncrements (Oscillator* const* copies, std::size_t count, std::size_t steps,
+                                        double* drifted) noexcept
+{
+    // Full drift: every copy keeps its lane, so the ratios of a row and
+    // sample arrive as whole vectors, right where the increments go; copies
+    // that do not drift (or drift reduced) and spare lanes read exactly 1,
+    // so base x ratio leaves their base increment as it is.
+    OscillatorDrift* laneDrifts[copyLanes] {};
+    double base[rowCount][copyLanes];
+    bool anyFull = false;
+    for (std::size_t k = 0; k < copyLanes; ++k)
+    {
+        auto* copy = k < count ? copies[k] : nullptr;
+        for (std::size_t r = 0; r < rowCount; ++r)
+            base[r][k] = copy != nullptr ? copy->baseIncrement[r] : 0.01; // spare lanes run a harmless row
+        if (copy != nullptr && ! copy->reducedDriftProcessing && copy->drift.getDepth() != 0.0)
+        {
+            laneDrifts[k] = &copy->drift;
+            anyFull = true;
+        }
+    }
+    if (anyFull)
+    {
+        OscillatorDrift::advanceRatiosTogether (laneDrifts, copyLanes, steps, drifted);
+        for (std::size_t i = 0; i < steps; ++i)
+            for (std::size_t r = 0; r < rowCount; ++r)
+                for (std::size_t k = 0; k < copyLanes; ++k)
+                    drifted[(rowCount * i + r) * copyLanes + k] *= base[r][k];
+    }
+    else
+    {
+        for (std::size_t i = 0; i < steps; ++i)
+            std::memcpy (drifted + rowCount * copyLanes * i, base, sizeof (base));
+    }
+
+    // Reduced drift: each copy's interpolated ratios, sample by sample.
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        auto& copy = *copies[k];
+        if (! copy.reducedDriftProcessing || copy.drift.getDepth() == 0.0)
+            continue;
+        for (std::size_t i = 0; i < steps; ++i)
+        {
+            const auto increments = copy.driftedIncrements (copy.advanceReducedDriftRatios());
+            for (std::size_t r = 0; r < rowCount; ++r)
+                drifted[(rowCount * i + r) * copyLanes + k] = increments[r];
+        }
+    }
+}
+
 bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::size_t count, std::size_t steps,
                                              float* out, std::size_t rowStride) noexcept
 {
@@ -531,13 +591,14 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
     }
 
     // Drifting copies: the increments of every sample, formed as the batch
-    // forms them (full drift: drift step, 2^(cents / 1200) through the batch
-    // exponential; reduced drift: its interpolated ratio; then base increment
-    // times ratio). Nothing else moves the drift meanwhile.
+    // forms them (full drift: its ratio 2^(cents / 1200); reduced drift: its
+    // interpolated ratio; then base increment times ratio). Nothing else moves
+    // the drift meanwhile.
     bool anyDrift = false;
     for (std::size_t k = 0; k < count; ++k)
         anyDrift = anyDrift || copies[k]->drift.getDepth() != 0.0;
-    Lanes4 drifted[maximumAheadSteps][rowCount][2];
+    // [(rowCount * sample + row) * copyLanes + copy]: a row's increments are whole vectors.
+    alignas (32) double drifted[maximumAheadSteps * rowCount * copyLanes];
     OscillatorDrift driftBefore[copyLanes];
     ReducedDriftState reducedBefore[copyLanes];
     if (anyDrift)
@@ -548,57 +609,9 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
         {
             driftBefore[k] = copies[k]->drift;
             reducedBefore[k] = copies[k]->reducedDriftState();
+            copies[k]->updateBaseIncrements();
         }
-        OscillatorDrift* fullDrifts[copyLanes];
-        std::size_t fullPosition[copyLanes] {};
-        std::size_t fullCount = 0;
-        for (std::size_t k = 0; k < count; ++k)
-        {
-            auto& copy = *copies[k];
-            copy.updateBaseIncrements();
-            if (! copy.reducedDriftProcessing)
-            {
-                fullPosition[k] = fullCount;
-                fullDrifts[fullCount++] = &copy.drift;
-            }
-        }
-        // Full drift: cents of every copy and sample, then all their ratios
-        // through one exponential pass.
-        double exponents[copyLanes * 3 * maximumAheadSteps];
-        double ratios[copyLanes * 3 * maximumAheadSteps];
-        OscillatorDrift::advanceTogether (fullDrifts, fullCount, steps, exponents);
-        const std::size_t values = 3 * steps * fullCount;
-        for (std::size_t j = 0; j < values; ++j)
-            exponents[j] = exponents[j] / 1200.0;
-        exp2Batch (ratios, exponents, (int) values);
-        for (std::size_t k = 0; k < copyLanes; ++k)
-        {
-            auto* copy = k < count ? copies[k] : nullptr;
-            if (copy == nullptr)
-            {
-                // Spare lanes run a harmless row and are dropped.
-                for (std::size_t i = 0; i < steps; ++i)
-                    for (std::size_t r = 0; r < rowCount; ++r)
-                        drifted[i][r][k / 4][k % 4] = 0.01;
-                continue;
-            }
-            const bool drifting = copy->drift.getDepth() != 0.0;
-            if (drifting && copy->reducedDriftProcessing)
-            {
-                for (std::size_t i = 0; i < steps; ++i)
-                {
-                    const auto increments = copy->driftedIncrements (copy->advanceReducedDriftRatios());
-                    for (std::size_t r = 0; r < rowCount; ++r)
-                        drifted[i][r][k / 4][k % 4] = increments[r];
-                }
-                continue;
-            }
-            const double* ratio = ratios + 3 * steps * fullPosition[k];
-            for (std::size_t i = 0; i < steps; ++i)
-                for (std::size_t r = 0; r < rowCount; ++r)
-                    drifted[i][r][k / 4][k % 4] = drifting ? copy->baseIncrement[r] * ratio[3 * i + r]
-                                                           : copy->baseIncrement[r];
-        }
+        fillDriftedIncrements (copies, count, steps, drifted);
     }
     for (std::size_t k = 0; k < count; ++k)
     {

@@ -578,23 +578,28 @@ TEST (Oscillator, BatchRowSetterReachesEveryCopy)
 // the sample-by-sample batch writes, and end in the same phase and triangle
 // states: every analog waveform, one to eight copies, steady pitch (where
 // runs of steps between edges are taken in one go), full and reduced drift,
-// a middle row at level 0 (it only keeps time and writes zeros).
+// a middle row at level 0 (it only keeps time and writes zeros), and copies
+// that differ (full drift beside still and reduced copies, so every copy's
+// increments must come from its own lane).
 TEST (Oscillator, RowsRunAheadTogetherMatchFrameByFrame)
 {
     using vornith::dsp::tembra_v2::Oscillator;
-    struct Case { std::int32_t waveform; std::size_t copies; double drift; bool reduced; double middleLevel = 0.7; };
+    struct Case { std::int32_t waveform; std::size_t copies; double drift; bool reduced; double middleLevel = 0.7; bool mixed = false; };
     const Case cases[] = {
         { Oscillator::triangle, 1, 0.0, false }, { Oscillator::saw, 3, 0.0, false }, { Oscillator::square, 8, 0.0, false },
         { Oscillator::wide, 5, 0.0, false },     { Oscillator::narrow, 8, 0.0, false }, { Oscillator::sine, 2, 0.0, false },
         { Oscillator::triangle, 8, 0.6, false }, { Oscillator::saw, 4, 0.6, true },   { Oscillator::sine, 8, 0.6, true },
         { Oscillator::saw, 1, 0.0, false, 0.0 }, { Oscillator::wide, 6, 0.0, false, 0.0 }, { Oscillator::saw, 8, 0.6, false, 0.0 },
+        { Oscillator::saw, 8, 0.6, false, 0.7, true },  { Oscillator::square, 7, 0.3, false, 0.0, true },
+        { Oscillator::sine, 5, 0.6, false, 0.7, true },
     };
     constexpr std::size_t stride = Oscillator::maximumAheadSteps;
     const std::size_t stretches[] = { 64, 1, 17, 64, 63, 64, 40 };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "waveform " << c.waveform << ", copies " << c.copies << ", drift " << c.drift
-                                         << (c.reduced ? " reduced" : "") << ", middle level " << c.middleLevel);
+                                         << (c.reduced ? " reduced" : "") << ", middle level " << c.middleLevel
+                                         << (c.mixed ? ", mixed copies" : ""));
         std::vector<Oscillator> together (c.copies), alone (c.copies);
         std::vector<Oscillator*> pointers;
         for (std::size_t k = 0; k < c.copies; ++k)
@@ -607,8 +612,9 @@ TEST (Oscillator, RowsRunAheadTogetherMatchFrameByFrame)
                 for (std::size_t r = 0; r < 3; ++r)
                     copy->setRowParameters (r, { c.waveform, octaves[r], 0.0, 5.0 * (double) r, r == 1 ? c.middleLevel : 0.7 });
                 copy->setFrequencyHz (61.0 + 173.0 * (double) k);
-                copy->setDriftDepth (c.drift);
-                copy->setReducedDriftProcessing (c.reduced);
+                // Mixed: every third copy still, every third one reduced.
+                copy->setDriftDepth (c.mixed && k % 3 == 1 ? 0.0 : c.drift);
+                copy->setReducedDriftProcessing (c.mixed ? k % 3 == 2 : c.reduced);
                 copy->beginNote (40 + k);
                 copy->holdBackNoise (true);
             }
@@ -817,5 +823,73 @@ TEST (Oscillator, OwedLimitIsThirtyTwoBlocksAt48kHz)
         auto osc = std::make_unique<Oscillator>();
         ASSERT_TRUE (osc->prepare (c.rate, c.block));
         EXPECT_EQ (osc->owedFramesLimit(), c.limit) << c.rate << " Hz, " << c.block;
+    }
+}
+
+// A copy without a note lets its drift wander unheard over a whole stretch;
+// the next note must start from exactly the drift (and rows) of a copy that
+// was stepped frame by frame: full and reduced drift, no drift, and a copy
+// whose note ended before the stretch.
+TEST (Oscillator, StemsWithoutANoteLeaveTheDriftOfSteppedFrames)
+{
+    struct Case { double drift; bool reduced; bool noteEnded; };
+    const Case cases[] {
+        { 0.6, false, false }, { 1.0, false, true }, { 0.6, true, false }, { 0.0, false, true },
+    };
+    const std::size_t stretches[] { 256, 1, 100, 3000 };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "drift " << c.drift << (c.reduced ? " reduced" : "") << (c.noteEnded ? ", note ended" : ""));
+        auto stems = std::make_unique<Oscillator>();
+        auto stepped = std::make_unique<Oscillator>();
+        for (auto* copy : { stems.get(), stepped.get() })
+        {
+            ASSERT_TRUE (copy->prepare (48000.0, 4096));
+            copy->reset (0x5EED, 3);
+            for (std::size_t r = 0; r < 3; ++r)
+                copy->setRowParameters (r, { Oscillator::saw, 0, 0.0, 3.0 * (double) r, 0.7 });
+            copy->setFrequencyHz (220.0);
+            copy->setDriftDepth (c.drift);
+            copy->setReducedDriftProcessing (c.reduced);
+            if (c.noteEnded)
+            {
+                copy->beginNote (7);
+                std::vector<float> rows (3 * 64);
+                ASSERT_TRUE (copy->processStems (rows.data(), rows.data() + 64, rows.data() + 128, 64));
+                copy->endNote();
+            }
+        }
+
+        std::vector<float> rows (3 * 3000, 1.0f);
+        for (const std::size_t frames : stretches)
+        {
+            ASSERT_TRUE (stems->processStems (rows.data(), rows.data() + 3000, rows.data() + 6000, frames));
+            for (std::size_t i = 0; i < frames; ++i)
+                EXPECT_EQ (rows[i] + rows[3000 + i] + rows[6000 + i], 0.0f) << "a copy without a note is silent";
+            Oscillator* one[1] { stepped.get() };
+            float frame[3];
+            for (std::size_t i = 0; i < frames; ++i)
+                ASSERT_TRUE (Oscillator::processOneSampleBatch (one, 1, frame));
+        }
+        EXPECT_EQ (stems->driftMovementCountForTest(), stepped->driftMovementCountForTest());
+        for (std::size_t r = 0; r < 3; ++r)
+            EXPECT_EQ (stems->lastDriftCentsForTest (r), stepped->lastDriftCentsForTest (r)) << "row " << r;
+
+        // Heard from the next note on, the two must agree bit for bit.
+        std::vector<float> heardStems (3 * 512), heardStepped (3 * 512);
+        stems->beginNote (9);
+        stepped->beginNote (9);
+        ASSERT_TRUE (stems->processStems (heardStems.data(), heardStems.data() + 512, heardStems.data() + 1024, 512));
+        for (std::size_t i = 0; i < 512; ++i)
+        {
+            Oscillator* one[1] { stepped.get() };
+            float frame[3];
+            ASSERT_TRUE (Oscillator::processOneSampleBatch (one, 1, frame));
+            for (std::size_t r = 0; r < 3; ++r)
+                heardStepped[r * 512 + i] = frame[r];
+        }
+        EXPECT_EQ (0, std::memcmp (heardStems.data(), heardStepped.data(), heardStems.size() * sizeof (float)));
+        if (c.drift != 0.0 && ! c.reduced)
+            EXPECT_NE (stems->lastDriftCentsForTest (0), 0.0) << "the drift really wandered";
     }
 }
