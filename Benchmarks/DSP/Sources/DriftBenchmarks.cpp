@@ -1,6 +1,6 @@
 // Cost of the oscillator drift for one voice's eight copies, per copy and
 // sample ("items" are copy-samples): one by one through advance() and the
-// exponential, side by side as cents, and side by side as frequency ratios.
+// exponential, and side by side as frequency ratios.
 // Run steady (depth arrived) and with a depth ramp always under way.
 
 #include "DSP/TembraV2/OscillatorDrift.h"
@@ -21,7 +21,7 @@ constexpr std::size_t copies = OscillatorDrift::maximumTogether;
 constexpr std::size_t stretch = 64; // the oscillator's run-ahead length
 constexpr std::size_t rampSamples = 2400;
 
-enum Path { oneByOne, centsTogether, ratiosTogether };
+enum Path { oneByOne, ratiosTogether };
 
 void advanceStretch (Path path, std::array<OscillatorDrift, copies>& drifts, OscillatorDrift* const* pointers,
                      double* out) noexcept
@@ -36,9 +36,6 @@ void advanceStretch (Path path, std::array<OscillatorDrift, copies>& drifts, Osc
                     for (std::size_t r = 0; r < 3; ++r)
                         out[(k * stretch + i) * 3 + r] = driftExp2 (cents[r] / 1200.0);
                 }
-            break;
-        case centsTogether:
-            OscillatorDrift::advanceTogether (pointers, copies, stretch, out);
             break;
         case ratiosTogether:
             OscillatorDrift::advanceRatiosTogether (pointers, copies, stretch, out);
@@ -61,7 +58,7 @@ void eightCopiesOfDrift (benchmark::State& state)
     }
     double out[copies * stretch * 3];
     for (std::size_t done = 0; done < rampSamples; done += stretch)
-        OscillatorDrift::advanceTogether (pointers, copies, stretch, out); // the fade-in is over
+        OscillatorDrift::advanceRatiosTogether (pointers, copies, stretch, out); // the fade-in is over
 
     std::size_t sinceDepthChange = 0;
     for (auto _ : state)
@@ -76,8 +73,8 @@ void eightCopiesOfDrift (benchmark::State& state)
         benchmark::DoNotOptimize (out);
     }
     state.SetItemsProcessed ((std::int64_t) (state.iterations() * copies * stretch));
-    state.SetLabel (std::string (path == oneByOne ? "one by one" : path == centsTogether ? "cents together" : "ratios together")
+    state.SetLabel (std::string (path == oneByOne ? "one by one" : "ratios together")
                     + (ramping ? ", ramping" : ", steady"));
 }
-BENCHMARK (eightCopiesOfDrift)->ArgsProduct ({ { oneByOne, centsTogether, ratiosTogether }, { 0, 1 } });
+BENCHMARK (eightCopiesOfDrift)->ArgsProduct ({ { oneByOne, ratiosTogether }, { 0, 1 } });
 } // namespace

@@ -40,18 +40,14 @@ public:
     void setTimeScale (double scale) noexcept;
 
     Cents advance() noexcept;
-    /** `steps` advance() calls on each of `count` drifts (at most 8): the
-        cents of drift k at sample i land in cents[(k * steps + i) * 3 + r].
-        Drifting copies run side by side, four to a vector, depth ramp and
-        segment ends included; the numbers are the same as one by one. */
-    static void advanceTogether (OscillatorDrift* const* drifts, std::size_t count, std::size_t steps,
-                                 double* cents) noexcept;
     static constexpr std::size_t maximumTogether = 8;
     /** `steps` advance() calls on each of `count` drifts (at most 8), given
         as the frequency ratios 2^(cents / 1200) that driftExp2 gives: the
         ratio of drift k at sample i for row r lands in
         ratios[(i * 3 + r) * maximumTogether + k], so that a row's ratios are
-        whole vectors. A null or still (depth 0) drift, and every k from
+        whole vectors. Drifting copies run side by side, four to a vector,
+        depth ramp and segment ends included; the numbers are the same as one
+        by one. A null or still (depth 0) drift, and every k from
         `count` to 7, gives exactly 1. */
     static void advanceRatiosTogether (OscillatorDrift* const* drifts, std::size_t count, std::size_t steps,
                                        double* ratios) noexcept;
@@ -87,8 +83,7 @@ public:
 
 private:
     bool canAdvanceInLanes() const noexcept;
-    static void advanceLaneVector (OscillatorDrift* const* laneDrifts, double* const* centsOut, double* ratios,
-                                   std::size_t steps) noexcept;
+    static void advanceLaneVector (OscillatorDrift* const* laneDrifts, double* rows, std::size_t steps) noexcept;
     void loadLane (OscillatorDriftLanes& lanes, std::size_t lane) const noexcept;
     void storeLane (const OscillatorDriftLanes& lanes, std::size_t lane) noexcept;
     void endLaneSegments (OscillatorDriftLanes& lanes, std::size_t lane) noexcept;

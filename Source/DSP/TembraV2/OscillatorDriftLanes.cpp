@@ -49,8 +49,7 @@ struct OscillatorDriftLanes
     Lanes4 depthTarget;
     Lanes4 rampRemaining;   // samples left in the depth ramp
     Lanes4 lastCents[3];    // of the latest step, per row
-    double* out[laneCount]; // cents of the lane's copy, three per step
-    double* rows;           // or the vector's cents row by row, per step
+    double* rows;           // the vector's cents row by row, per step
 };
 
 namespace
@@ -96,11 +95,10 @@ using DriftVector = OscillatorDriftLanes;
     (while one runs), the cents from the walks, then the walks' move. With
     `watchSegments` it stops after the first step in which a walk reaches the
     end of its segment and returns the steps done; without, the caller has
-    made sure none does. The phases live in registers for the stretch.
-    `byRow` writes the cents row by row, whole vectors at a time, instead of
-    each lane's three in turn. Without `mayClip` the caller has made sure no
-    cents can reach the limit. */
-template <bool ramping, bool watchSegments, bool byRow, bool mayClip>
+    made sure none does. The phases live in registers for the stretch. The
+    cents go out row by row, whole vectors at a time. Without `mayClip` the
+    caller has made sure no cents can reach the limit. */
+template <bool ramping, bool watchSegments, bool mayClip>
 [[gnu::always_inline]] inline std::size_t runSteps (DriftVector& v, std::size_t first, std::size_t last) noexcept
 {
     const Lanes4 limit = splat (OscillatorDrift::maximumCents);
@@ -131,15 +129,7 @@ template <bool ramping, bool watchSegments, bool byRow, bool mayClip>
             if constexpr (mayClip)
                 held = c < -limit ? -limit : (limit < c ? limit : c);
             lastCents[r] = held;
-            if constexpr (byRow)
-            {
-                std::memcpy (v.rows + (3 * i + r) * OscillatorDrift::maximumTogether, &held, sizeof (held));
-            }
-            else
-            {
-                for (std::size_t k = 0; k < laneCount; ++k)
-                    v.out[k][3 * i + r] = held[k];
-            }
+            std::memcpy (v.rows + (3 * i + r) * OscillatorDrift::maximumTogether, &held, sizeof (held));
         }
         for (std::size_t w = 0; w + 1 < walkCount; ++w)
             phase[w] += v.phaseStep;
@@ -166,28 +156,23 @@ struct StretchKind
 {
     bool ramping;
     bool watchSegments;
-    bool byRow;
     bool mayClip; // always while ramping
 };
 
-template <bool byRow, bool watchSegments>
+template <bool watchSegments>
 [[gnu::always_inline]] inline std::size_t runStepsOf (DriftVector& v, StretchKind kind, std::size_t first,
                                                       std::size_t last) noexcept
 {
     if (kind.ramping)
-        return runSteps<true, watchSegments, byRow, true> (v, first, last);
-    return kind.mayClip ? runSteps<false, watchSegments, byRow, true> (v, first, last)
-                        : runSteps<false, watchSegments, byRow, false> (v, first, last);
+        return runSteps<true, watchSegments, true> (v, first, last);
+    return kind.mayClip ? runSteps<false, watchSegments, true> (v, first, last)
+                        : runSteps<false, watchSegments, false> (v, first, last);
 }
 
 QUARMELO_VECTOR_CLONES
 std::size_t runDriftVector (DriftVector& v, StretchKind kind, std::size_t first, std::size_t last) noexcept
 {
-    if (kind.byRow)
-        return kind.watchSegments ? runStepsOf<true, true> (v, kind, first, last)
-                                  : runStepsOf<true, false> (v, kind, first, last);
-    return kind.watchSegments ? runStepsOf<false, true> (v, kind, first, last)
-                              : runStepsOf<false, false> (v, kind, first, last);
+    return kind.watchSegments ? runStepsOf<true> (v, kind, first, last) : runStepsOf<false> (v, kind, first, last);
 }
 
 /** Cents to ratios in place, driftExp2 (cents / 1200), for the vectors at
@@ -318,22 +303,17 @@ void OscillatorDrift::endLaneSegments (OscillatorDriftLanes& v, std::size_t k) n
     }
 }
 
-void OscillatorDrift::advanceLaneVector (OscillatorDrift* const* laneDrifts, double* const* centsOut, double* rows,
-                                         std::size_t steps) noexcept
+void OscillatorDrift::advanceLaneVector (OscillatorDrift* const* laneDrifts, double* rows, std::size_t steps) noexcept
 {
     DriftVector v {}; // inert lanes stay all 0
     for (std::size_t k = 0; k < laneCount; ++k)
         if (laneDrifts[k] != nullptr)
             laneDrifts[k]->loadLane (v, k);
 
-    const bool byRow = rows != nullptr;
-    double spare[chunkSteps * 3]; // where inert lanes' cents go
     for (std::size_t done = 0; done < steps; done += chunkSteps)
     {
         const std::size_t n = std::min (chunkSteps, steps - done);
-        for (std::size_t k = 0; k < laneCount; ++k)
-            v.out[k] = laneDrifts[k] != nullptr && ! byRow ? centsOut[k] + 3 * done : spare;
-        v.rows = byRow ? rows + 3 * maximumTogether * done : nullptr;
+        v.rows = rows + 3 * maximumTogether * done;
         for (std::size_t i = 0; i < n;)
         {
             // The ramp runs while any lane still ramps, then the plain steps;
@@ -341,7 +321,7 @@ void OscillatorDrift::advanceLaneVector (OscillatorDrift* const* laneDrifts, dou
             const std::size_t ramp = rampStepsLeft (v);
             const std::size_t stretch = ramp > 0 ? std::min (ramp, n - i) : n - i;
             const bool watch = ! walksStayInside (v, stretch);
-            i += runDriftVector (v, { ramp > 0, watch, byRow, ramp > 0 || centsMayReachLimit (v) }, i, i + stretch);
+            i += runDriftVector (v, { ramp > 0, watch, ramp > 0 || centsMayReachLimit (v) }, i, i + stretch);
             if (watch)
                 for (std::size_t k = 0; k < laneCount; ++k)
                     if (laneDrifts[k] != nullptr)
@@ -354,43 +334,6 @@ void OscillatorDrift::advanceLaneVector (OscillatorDrift* const* laneDrifts, dou
             d->storeLane (v, k);
             d->movementCount += steps;
         }
-}
-
-void OscillatorDrift::advanceTogether (OscillatorDrift* const* drifts, std::size_t count, std::size_t steps,
-                                       double* cents) noexcept
-{
-    if (drifts == nullptr || cents == nullptr || steps == 0)
-        return;
-    count = std::min (count, maximumTogether);
-
-    OscillatorDrift* inLanes[maximumTogether] {};
-    double* laneOut[maximumTogether] {};
-    std::size_t used = 0;
-    for (std::size_t k = 0; k < count; ++k)
-    {
-        auto& d = *drifts[k];
-        double* out = cents + k * steps * 3;
-        if (d.depth == 0.0)
-        {
-            std::fill (out, out + steps * 3, 0.0); // as advance() gives
-            continue;
-        }
-        d.initializeIfNeeded(); // as the first advance() would
-        if (d.canAdvanceInLanes())
-        {
-            laneOut[used] = out;
-            inLanes[used++] = &d;
-            continue;
-        }
-        for (std::size_t i = 0; i < steps; ++i)
-        {
-            const auto c = d.advance();
-            std::copy (c.begin(), c.end(), out + 3 * i);
-        }
-    }
-    // Copies that drift fill the vectors in turn; the rest of the last one is inert.
-    for (std::size_t first = 0; first < used; first += laneCount)
-        advanceLaneVector (inLanes + first, laneOut + first, nullptr, steps);
 }
 
 void OscillatorDrift::advanceRatiosTogether (OscillatorDrift* const* drifts, std::size_t count, std::size_t steps,
@@ -428,7 +371,7 @@ void OscillatorDrift::advanceRatiosTogether (OscillatorDrift* const* drifts, std
             continue;
         }
         if (anyIn (inLanes + first))
-            advanceLaneVector (inLanes + first, nullptr, rows, steps);
+            advanceLaneVector (inLanes + first, rows, steps);
         else
             fillRows (rows, rowSteps, maximumTogether, 0.0);
         for (std::size_t k = first; k < first + laneCount; ++k)

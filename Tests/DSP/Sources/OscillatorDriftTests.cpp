@@ -269,15 +269,15 @@ struct TogetherAndAlone
     /** Runs `total` samples in stretches of varied lengths, some with only
         five drifts together (the rest one by one on both sides), calling
         `between (run, drift)` on both sides of every drift before each
-        stretch. True when every cent value has the same bits, or with
-        `asRatios` every ratio has the bits of driftExp2 (cents / 1200) and
-        the lanes past the count hold exactly 1. */
+        stretch. True when every ratio has the bits of driftExp2 (cents /
+        1200) of the cents one by one and the lanes past the count hold
+        exactly 1. */
     template <typename Change>
-    bool run (std::size_t total, Change&& between, bool asRatios = false)
+    bool run (std::size_t total, Change&& between)
     {
         using vornith::dsp::tembra_v2::driftExp2;
         const std::size_t stretches[] = { 1, 17, 64, 100, 3 };
-        std::vector<double> cents (Drift::maximumTogether * 100 * 3);
+        std::vector<double> ratios (Drift::maximumTogether * 100 * 3);
         const auto sameBits = [] (double a, double b) { return std::memcmp (&a, &b, sizeof (double)) == 0; };
         bool identical = true;
         std::size_t run = 0;
@@ -290,25 +290,21 @@ struct TogetherAndAlone
             }
             const std::size_t steps = stretches[run % std::size (stretches)];
             const std::size_t count = run % 3 == 2 ? 5 : Drift::maximumTogether; // partly filled vectors too
-            if (asRatios)
-                Drift::advanceRatiosTogether (pointers, count, steps, cents.data());
-            else
-                Drift::advanceTogether (pointers, count, steps, cents.data());
+            Drift::advanceRatiosTogether (pointers, count, steps, ratios.data());
             for (std::size_t k = 0; k < count; ++k)
                 for (std::size_t i = 0; i < steps; ++i)
                 {
                     const auto expected = alone[k].advance();
                     for (std::size_t r = 0; r < 3; ++r)
                         identical = identical
-                                 && (asRatios ? sameBits (driftExp2 (expected[r] / 1200.0), cents[(3 * i + r) * Drift::maximumTogether + k])
-                                              : sameBits (expected[r], cents[(k * steps + i) * 3 + r]));
+                                 && sameBits (driftExp2 (expected[r] / 1200.0), ratios[(3 * i + r) * Drift::maximumTogether + k]);
                 }
             for (std::size_t k = count; k < Drift::maximumTogether; ++k)
                 for (std::size_t i = 0; i < steps; ++i)
                 {
                     together[k].advance(), alone[k].advance();
                     for (std::size_t r = 0; r < 3; ++r)
-                        identical = identical && (! asRatios || cents[(3 * i + r) * Drift::maximumTogether + k] == 1.0);
+                        identical = identical && ratios[(3 * i + r) * Drift::maximumTogether + k] == 1.0;
                 }
             done += steps;
         }
@@ -401,7 +397,7 @@ TEST (OscillatorDrift, RatiosTogetherAreTheExponentialsOfTheCentsOneByOne)
         if (run % 211 == 80)
             d.setDepth (0.4);
     };
-    EXPECT_TRUE (drifts.run (60000, changes, true));
+    EXPECT_TRUE (drifts.run (60000, changes));
     drifts.expectSameState();
     EXPECT_GT (drifts.alone[2].getRandomCount(), 10u) << "the fast walks did end segments during the run";
 

@@ -890,6 +890,8 @@ TEST (Oscillator, StemsWithoutANoteLeaveTheDriftOfSteppedFrames)
         }
         EXPECT_EQ (0, std::memcmp (heardStems.data(), heardStepped.data(), heardStems.size() * sizeof (float)));
         if (c.drift != 0.0 && ! c.reduced)
+        {
             EXPECT_NE (stems->lastDriftCentsForTest (0), 0.0) << "the drift really wandered";
+        }
     }
 }
