@@ -253,8 +253,7 @@ template <int Width, typename Stretch>
 // four-wide lane loops, built for AVX2 and for the baseline (the loader picks
 // one). Each lane's arithmetic is the same at any width: same bits everywhere.
 // Sanitizer builds keep the baseline only, as the shared vector clones do.
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) \
-    && ! defined(__SANITIZE_THREAD__) && ! defined(__SANITIZE_ADDRESS__)
+#if QUARMELO_WIDER_VECTORS
  #define QUARMELO_LADDER_EIGHT_WIDE 1
 const bool eightWideLanes = []
 {
