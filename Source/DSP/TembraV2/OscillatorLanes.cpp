@@ -128,6 +128,39 @@ struct SilentLanes
     return std::min ((std::size_t) std::min (least, (double) most + 1.0) - 1, most);
 }
 
+/** `run` phase-only steps of four lanes clear of the edges, where the square
+    is a constant +-1: the triangle moves by a constant slope and is clamped
+    to +-1, the phase moves by the increment and wraps at 1. The triangle's
+    rounded sums move one way only, as the phase's do, so when neither end of
+    the run lies past a limit no step in between reached one either: then
+    the plain sums are exactly the clamped and wrapped ones, for two
+    additions a step. Otherwise the run is taken again step by step. */
+[[gnu::always_inline]] inline void stepClearOfEdges (Lanes4& phase, Lanes4& triangle, Lanes4 increment,
+                                                     std::size_t run) noexcept
+{
+    const Lanes4 slope = 4.0 * increment * (phase < 0.5 ? splat (1.0) : splat (-1.0));
+    Lanes4 p = phase;
+    Lanes4 t = triangle;
+    for (std::size_t j = 0; j < run; ++j)
+    {
+        t = t + slope;
+        p = p + increment;
+    }
+    const Mask4 unclamped = (triangle >= -1.0) & (triangle <= 1.0) & (t >= -1.0) & (t <= 1.0) & (p < 1.0);
+    if ((unclamped[0] & unclamped[1] & unclamped[2] & unclamped[3]) != 0)
+    {
+        phase = p;
+        triangle = t;
+        return;
+    }
+    for (std::size_t j = 0; j < run; ++j)
+    {
+        const Lanes4 next = triangle + slope;
+        triangle = next < -1.0 ? splat (-1.0) : (1.0 < next ? splat (1.0) : next);
+        phase = nextPhase (phase, increment);
+    }
+}
+
 /** `steps` phase-only frames of four lanes at constant increments. Away from
     the edges a lane's square is a constant +-1, so a run of steps that stays
     clear of them only adds to the phase and the clamped triangle. */
@@ -146,13 +179,7 @@ struct SilentLanes
             continue;
         }
         const std::size_t run = clearStepsAhead (phase, increment, steps - i);
-        const Lanes4 slope = 4.0 * increment * (phase < 0.5 ? splat (1.0) : splat (-1.0));
-        for (std::size_t j = 0; j < run; ++j)
-        {
-            const Lanes4 t = triangle + slope;
-            triangle = t < -1.0 ? splat (-1.0) : (1.0 < t ? splat (1.0) : t);
-            phase = nextPhase (phase, increment);
-        }
+        stepClearOfEdges (phase, triangle, increment, run);
         i += run;
     }
     phaseInOut = phase;

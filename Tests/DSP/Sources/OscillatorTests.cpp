@@ -895,3 +895,43 @@ TEST (Oscillator, StemsWithoutANoteLeaveTheDriftOfSteppedFrames)
         }
     }
 }
+
+// Silent copies run stretches clear of the waveform edges as plain sums of
+// the phase and triangle; at every pitch, from a crawl where a stretch spans
+// whole blocks to the highest the rows allow where edges come every few
+// frames, the rows must land exactly where frame-by-frame stepping puts them.
+TEST (Oscillator, SilentRowsLandOnTheSteppedStateAtEveryPitch)
+{
+    const double pitches[] { 0.37, 27.5, 440.0, 3100.0, 9000.0 };
+    for (const double hz : pitches)
+    {
+        SCOPED_TRACE (hz);
+        auto owing = std::make_unique<Oscillator>();
+        auto stepped = std::make_unique<Oscillator>();
+        for (auto* copy : { owing.get(), stepped.get() })
+        {
+            ASSERT_TRUE (copy->prepare (48000.0, 256));
+            copy->reset (0x51E7, 1);
+            for (std::size_t r = 0; r < 3; ++r)
+                copy->setRowParameters (r, { Oscillator::triangle, (std::int32_t) r - 1, 0.0, 7.0 * (double) r, 0.5 });
+            copy->setFrequencyHz (hz);
+            copy->beginNote (12);
+            copy->setCopySilent (true);
+        }
+        Oscillator* owingCopies[1] { owing.get() };
+        Oscillator* steppedCopies[1] { stepped.get() };
+        float frame[3];
+        bool same = true;
+        for (int block = 0; block < 60; ++block)
+        {
+            Oscillator::advanceSilentFramesTogether (owingCopies, 1, 256);
+            for (int i = 0; i < 256; ++i)
+                ASSERT_TRUE (Oscillator::processOneSampleBatch (steppedCopies, 1, frame));
+            if (block % 7 == 6)
+                for (std::size_t r = 0; r < 3; ++r) // a look settles what is owed
+                    same = same && std::memcmp (&owing->rowState (r).phase, &stepped->rowState (r).phase, sizeof (double)) == 0
+                                && std::memcmp (&owing->rowState (r).triangleState, &stepped->rowState (r).triangleState, sizeof (double)) == 0;
+        }
+        EXPECT_TRUE (same);
+    }
+}
