@@ -279,6 +279,9 @@ private:
     bool processFilterPathFrame (std::size_t path, double left, double right, double& outLeft, double& outRight) noexcept;
     void processFilter3Frame (double& left, double& right) noexcept;
     void finishFrame (float* left, float* right, double outLeft, double outRight, double amp) noexcept;
+    /** Ends the note once its amp envelope has finished (unless a steal is
+        about to start the next one). */
+    void endNoteIfFinished() noexcept;
     void endOscillators() noexcept;
     void stopVoice() noexcept;
     void advanceLightCpuFade() noexcept;
@@ -354,7 +357,7 @@ private:
     void sumHeavyPaths (const double* pathLeft, const double* pathRight, std::size_t stride, double& outLeft,
                         double& outRight) const noexcept;
 
-    // Steady stretches (ZedudeZ1VoiceBatch.cpp).
+    // Steady stretches (ZedudeZ1VoiceSteadyStretch.cpp).
     /** How many of the next `samples` samples this voice can render as part of
         a steady stretch, whose ladders step through the whole stretch in one
         call: its path inputs are mixed ahead, its controls rest, it plays one
@@ -379,13 +382,33 @@ private:
         nothing was touched). */
     static std::size_t renderSteadyStretch (ZedudeZ1Voice* voices, std::size_t count, float* left, float* right,
                                             std::size_t stretch, BatchScratch& scratch) noexcept;
+    /** The envelope steps and the amp of a steady frame after its stretch's first. */
+    double nextSteadyFrameAmp() noexcept;
+    /** The amps of frames 1 .. samples - 1 of a steady stretch (frame 0's is
+        in amps[0]), each after its envelope steps; stops at the frame on
+        which the note ends and returns the frames that take part. */
+    std::size_t steadyFrameAmps (double* amps, std::size_t samples) noexcept;
+    /** Each frame's output (the sum of the ladder paths in use, from
+        [path][sample] with rowsAheadCapacity samples a path, times its amp);
+        returns the first frame whose output is not finite, or `samples`. */
+    std::size_t scaleSteadyOutput (const double* ladderLeft, const double* ladderRight, const double* amps,
+                                   double* outLeft, double* outRight, std::size_t samples) const noexcept;
+    /** Adds the frames' outputs into the call's output. */
+    static void addSteadyOutput (float* left, float* right, const double* outLeft, const double* outRight,
+                                 std::size_t samples) noexcept;
     /** The per-sample control steps, amp and write-out of a steady stretch,
         around ladder outputs already rendered ([path][sample], rowsAheadCapacity
         samples a path); returns the samples the voice took part in. */
-    /** The envelope steps and the amp of a steady frame after its stretch's first. */
-    double nextSteadyFrameAmp() noexcept;
     std::size_t finishSteadyStretch (float* left, float* right, std::size_t samples, const double* ladderLeft,
                                      const double* ladderRight) noexcept;
+    /** What the envelope steps of a steady stretch change. */
+    struct SteadyEnvelopeState
+    {
+        std::array<AmpEnvelope, envelopeCount> envelopes;
+        bool heldFrame;
+        float heldAmpEnvelope;
+        float heldFilterEnvelope;
+    };
 
     // Notes (ZedudeZ1VoiceNotes.cpp).
     bool isSounding() const noexcept;

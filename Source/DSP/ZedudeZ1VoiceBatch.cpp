@@ -3,7 +3,7 @@
 // shared multi-lane batches, and each voice's rows delivered to their effect
 // groups.
 
-#include "DSP/ZedudeZ1Voice.h"
+#include "DSP/ZedudeZ1VoiceBatchScratch.h"
 #include "DSP/Common/VectorClones.h"
 
 #include <algorithm>
@@ -15,14 +15,6 @@ namespace
 {
 constexpr std::size_t maximumLanesPerKind = 16; // 8 voices x 2 paths
 } // namespace
-
-struct ZedudeZ1Voice::BatchFrame
-{
-    PathInputs inputsLeft {};
-    PathInputs inputsRight {};
-    double amp = 0.0;
-    RoutedFilterBank::Frame slots;
-};
 
 //==============================================================================
 void ZedudeZ1Voice::configureEffectGroups (const std::array<std::uint8_t, 3>& rowGroup, std::size_t count) noexcept
@@ -267,30 +259,6 @@ bool ZedudeZ1Voice::batchCallIsValid (ZedudeZ1Voice* voices, std::size_t count, 
 }
 
 //==============================================================================
-struct ZedudeZ1Voice::BatchScratch
-{
-    tembra_v2::Oscillator* copies[tembra_v2::Oscillator::maxBatch];
-    float rowSamples[3 * tembra_v2::Oscillator::maxBatch];
-    ZedudeZ1Voice* enrolled[maximumBatchVoices];
-    std::size_t firstCopy[maximumBatchVoices];
-    const float* voiceRows[maximumBatchVoices];
-    float gatheredRows[maximumBatchVoices][3 * copyCount];
-    float ampEnvelope[maximumBatchVoices];
-    float filterEnvelope[maximumBatchVoices];
-    ZedudeZ1Voice* queued[maximumBatchVoices];
-    BatchFrame frames[maximumBatchVoices];
-    std::array<PathInputs, maximumBatchVoices> pathLeft {};
-    std::array<PathInputs, maximumBatchVoices> pathRight {};
-    RoutedFilterBank::Batch sharedBatch;
-    // Per voice of the call: copies rendered sample by sample, samples taken part in.
-    std::size_t renderedCopies[maximumBatchVoices] {};
-    std::size_t samplesTaken[maximumBatchVoices] {};
-    // A steady stretch's ladder outputs, [voice][path][sample]; only the paths
-    // in use are written and read.
-    double steadyLeft[maximumBatchVoices][2][rowsAheadCapacity];
-    double steadyRight[maximumBatchVoices][2][rowsAheadCapacity];
-};
-
 std::size_t ZedudeZ1Voice::holdBackQuietCopyWork() noexcept
 {
     const std::size_t total = lightCpuMode ? lightCopyCount : copyCount;
@@ -343,43 +311,118 @@ void ZedudeZ1Voice::renderRowsAhead (std::size_t renderedCopies, std::size_t sam
         mixPathsAhead (renderedCopies, samples);
 }
 
+namespace
+{
+// One row of one copy as it reaches a path: (x * w) * pan, times the path's
+// share of the row when that share is not 1 (a product with 1 is exact).
+struct PathMixTerm
+{
+    const float* x;
+    double w;
+    double panLeft;
+    double panRight;
+    double share;
+};
+
+// Adds Terms consecutive terms of a path's mix to its sums, sample by sample
+// in the terms' order, so every sample's sum is formed exactly as one frame's
+// mix forms it; the first group starts the sums from 0.
+template <std::size_t Terms, bool First, bool Scaled>
+[[gnu::always_inline]] inline void addPathMixTerms (const PathMixTerm* terms, double* __restrict left,
+                                                    double* __restrict right, std::size_t samples) noexcept
+{
+    const float* x[Terms];
+    double w[Terms], panLeft[Terms], panRight[Terms], share[Terms];
+    for (std::size_t t = 0; t < Terms; ++t)
+    {
+        x[t] = terms[t].x;
+        w[t] = terms[t].w;
+        panLeft[t] = terms[t].panLeft;
+        panRight[t] = terms[t].panRight;
+        share[t] = terms[t].share;
+    }
+    for (std::size_t i = 0; i < samples; ++i)
+    {
+        double l = First ? 0.0 : left[i];
+        double r = First ? 0.0 : right[i];
+        for (std::size_t t = 0; t < Terms; ++t)
+        {
+            const double xw = (double) x[t][i] * w[t];
+            l += Scaled ? share[t] * (xw * panLeft[t]) : xw * panLeft[t];
+            r += Scaled ? share[t] * (xw * panRight[t]) : xw * panRight[t];
+        }
+        left[i] = l;
+        right[i] = r;
+    }
+}
+
+template <std::size_t Terms, bool First>
+[[gnu::always_inline]] inline void addPathMixGroup (const PathMixTerm* terms, double* left, double* right,
+                                                    std::size_t samples) noexcept
+{
+    bool scaled = false;
+    for (std::size_t t = 0; t < Terms; ++t)
+        scaled = scaled || terms[t].share != 1.0;
+    if (scaled)
+        addPathMixTerms<Terms, First, true> (terms, left, right, samples);
+    else
+        addPathMixTerms<Terms, First, false> (terms, left, right, samples);
+}
+
+template <bool First>
+[[gnu::always_inline]] inline void addPathMixTerms (const PathMixTerm* terms, std::size_t count, double* left,
+                                                    double* right, std::size_t samples) noexcept
+{
+    switch (count)
+    {
+        case 1: addPathMixGroup<1, First> (terms, left, right, samples); break;
+        case 2: addPathMixGroup<2, First> (terms, left, right, samples); break;
+        case 3: addPathMixGroup<3, First> (terms, left, right, samples); break;
+        default: addPathMixGroup<4, First> (terms, left, right, samples); break;
+    }
+}
+} // namespace
+
 // Whole vectors of samples at a time; each sample's sums keep their order.
 QUARMELO_VECTOR_CLONES
 void ZedudeZ1Voice::mixPathsAhead (std::size_t renderedCopies, std::size_t samples) noexcept
 {
     // mixSourcesIntoPaths for a whole stretch: for every sample the terms
     // reach each path in the same order (copy by copy, row by row), so the
-    // sums are the same; the samples run side by side.
+    // sums are the same. A path's terms go in groups of up to four per pass
+    // over the samples, which keeps its sums in registers between them.
+    constexpr std::size_t groupSize = 4;
+    const std::size_t count = std::min (mixedCopyCount(), renderedCopies);
     for (std::size_t p = 0; p < 3; ++p)
     {
-        std::fill_n (pathsAheadLeft[p].begin(), samples, 0.0);
-        std::fill_n (pathsAheadRight[p].begin(), samples, 0.0);
-    }
-    const std::size_t count = std::min (mixedCopyCount(), renderedCopies);
-    for (std::size_t k = 0; k < count; ++k)
-    {
-        for (std::size_t r = 0; r < rowCount; ++r)
+        PathMixTerm terms[rowCount * copyCount];
+        std::size_t termCount = 0;
+        for (std::size_t k = 0; k < count; ++k)
         {
-            const auto& route = rowRoutes[r];
-            if (route.silent)
-                continue;
-            const double w = copyMixGain[r][k] * 1.0; // the mix's input fade, 1 while steady
-            const double panL = panLeft[r];
-            const double panR = panRight[r];
-            const float* __restrict const x = rowsAhead.data() + (rowCount * k + r) * rowsAheadCapacity;
-            for (std::size_t j = 0; j < route.count; ++j)
+            for (std::size_t r = 0; r < rowCount; ++r)
             {
-                const double share = route.share[j];
-                double* __restrict const left = pathsAheadLeft[route.path[j]].data();
-                double* __restrict const right = pathsAheadRight[route.path[j]].data();
-                for (std::size_t i = 0; i < samples; ++i)
-                {
-                    const double xw = (double) x[i] * w;
-                    left[i] += share * (xw * panL);
-                    right[i] += share * (xw * panR);
-                }
+                const auto& route = rowRoutes[r];
+                if (route.silent)
+                    continue;
+                for (std::size_t j = 0; j < route.count; ++j)
+                    if (route.path[j] == p)
+                        terms[termCount++] = { rowsAhead.data() + (rowCount * k + r) * rowsAheadCapacity,
+                                               copyMixGain[r][k] * 1.0, // the mix's input fade, 1 while steady
+                                               panLeft[r], panRight[r], route.share[j] };
             }
         }
+        double* const left = pathsAheadLeft[p].data();
+        double* const right = pathsAheadRight[p].data();
+        if (termCount == 0)
+        {
+            // Frames read every path's inputs: a path nothing feeds is silent.
+            std::fill_n (left, samples, 0.0);
+            std::fill_n (right, samples, 0.0);
+            continue;
+        }
+        addPathMixTerms<true> (terms, std::min (groupSize, termCount), left, right, samples);
+        for (std::size_t t = groupSize; t < termCount; t += groupSize)
+            addPathMixTerms<false> (terms + t, std::min (groupSize, termCount - t), left, right, samples);
     }
     pathsAheadReady = true;
 }
@@ -555,212 +598,4 @@ void ZedudeZ1Voice::renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t 
         voices[v].settleHeldBackCopyWork (scratch.renderedCopies[v], scratch.samplesTaken[v]);
 }
 
-//==============================================================================
-std::size_t ZedudeZ1Voice::samplesUntilNoteEnds (std::size_t samples) const noexcept
-{
-    // Attack hands over to decay and decay to sustain: only a release can
-    // reach idle, and only a running one (its steps are taken on a copy).
-    const AmpEnvelope& amp = envelopes[0];
-    if (amp.getStage() != AmpEnvelope::Stage::Release)
-        return amp.getStage() == AmpEnvelope::Stage::Idle ? 1 : samples;
-    if (amp.getRemaining() == 0)
-        return samples;
-    AmpEnvelope probe = amp;
-    for (std::size_t i = 0; i < samples; ++i)
-    {
-        probe.getNextValue();
-        if (probe.getStage() == AmpEnvelope::Stage::Idle)
-            return i + 1;
-    }
-    return samples;
-}
-
-bool ZedudeZ1Voice::heldEnvelopeValue (std::size_t path, float& value) const noexcept
-{
-    // Stepped on a copy exactly as the frames will step it: a held level
-    // (no segment left) is the same on every later step.
-    const auto source = parameters.envSource (path);
-    if (source == 1)
-    {
-        AmpEnvelope probe = envelopes[1];
-        value = probe.getNextValue();
-        return probe.getRemaining() == 0;
-    }
-    if (source >= 2 && source <= 5)
-    {
-        AmpEnvelope probe = envelopes[(std::size_t) source];
-        const bool stepped = envelopeAdvancing[(std::size_t) source - 2];
-        if (stepped)
-            probe.getNextValue();
-        value = (float) probe.getValue();
-        return ! stepped || probe.getRemaining() == 0;
-    }
-    value = 0.0f;
-    return true;
-}
-
-bool ZedudeZ1Voice::ladderTargetsHoldStill() const noexcept
-{
-    for (std::size_t p = 0; p < 2; ++p)
-    {
-        // The cutoff follow looks at path 1 even while it is not in use.
-        if (p > 0 && ! filterPathNeededFlags[p])
-            continue;
-        float value = 0.0f;
-        if (envelopeCutoffs[p].follows && ! heldEnvelopeValue (p, value))
-            return false;
-        // The cutoff follow only recomputes on a new value, and this one it has.
-        if (value != lastFilterEnvelopeValue[p])
-            return false;
-        if (! filterPathNeededFlags[p])
-            continue;
-        // Handed again (as at a call's start) they would change nothing.
-        const tembra_v2::LadderParameters target { filterTargetHz[p], pathResonance (p), pathDriveDb (p) };
-        for (const auto& filter : ladders[p])
-        {
-            const auto& ladder = filter.ladderEngine();
-            const auto held = ladder.targetParameters();
-            if (! (held.cutoffHz == target.cutoffHz && held.resonance == target.resonance
-                   && held.driveDb == target.driveDb))
-                return false;
-            // Still gliding towards them: the ladders would refuse the stretch.
-            if (! ladder.glidesAtRest())
-                return false;
-        }
-    }
-    return true;
-}
-
-std::size_t ZedudeZ1Voice::steadySamples (std::size_t samples) const noexcept
-{
-    // Filter 3 stays on the sample-by-sample path: with the ladders alone a
-    // steady frame's output is a sum of bounded values and cannot fail the
-    // finite check, so no voice can stop part way while its ladders run on.
-    if (! noteActive || ! controlsResting || lightCpuMode || groupCount != 1 || ! pathsAheadReady
-        || rowsAheadCount == 0 || filterPathNeededFlags[2])
-        return 0;
-    for (std::size_t p = 0; p < 2; ++p)
-        if (filterPathNeededFlags[p] && modeCrossfade[p].weight != 0.0)
-            return 0;
-    if (! ladderTargetsHoldStill())
-        return 0;
-    return samplesUntilNoteEnds (std::min (samples, rowsAheadCount));
-}
-
-double ZedudeZ1Voice::nextSteadyFrameAmp() noexcept
-{
-    // What prepareOscillatorFrame and finishMixedFrame come to in a steady
-    // frame after the stretch's first: no control moves, every cutoff follow
-    // meets the value it already has, and the filters hold their targets, so
-    // only the envelope steps and the amp are left.
-    if (! heldFrame)
-    {
-        heldAmpEnvelope = envelopes[0].getNextValue();
-        heldFilterEnvelope = envelopes[1].getNextValue();
-        for (std::size_t i = 0; i < 4; ++i)
-            if (envelopeAdvancing[i])
-                envelopes[i + 2].getNextValue();
-        heldFrame = envelopesHolding();
-    }
-    return (double) velocity * (double) heldAmpEnvelope * stealFadeGain;
-}
-
-std::size_t ZedudeZ1Voice::finishSteadyStretch (float* left, float* right, std::size_t samples,
-                                                const double* ladderLeft, const double* ladderRight) noexcept
-{
-    // The same steps, in the same order, as the sample-by-sample batch takes
-    // for this voice; only the ladders have already run.
-    for (std::size_t i = 0; i < samples; ++i)
-    {
-        double amp = 0.0;
-        if (i == 0)
-        {
-            // The full steps once: at a call's start they hand the filters
-            // their (unchanged) targets.
-            float ampEnvelope = 0.0f;
-            float filterEnvelope = 0.0f;
-            prepareOscillatorFrame (ampEnvelope, filterEnvelope);
-            if (! finishMixedFrame (ampEnvelope, filterEnvelope, amp))
-                return i + 1;
-        }
-        else
-        {
-            amp = nextSteadyFrameAmp();
-        }
-        double outLeft = 0.0;
-        double outRight = 0.0;
-        sumHeavyPaths (ladderLeft + i, ladderRight + i, rowsAheadCapacity, outLeft, outRight);
-        finishFrame (left + i, right + i, outLeft, outRight, amp);
-        ++steadySampleCount;
-        if (! noteActive)
-            return i + 1;
-    }
-    return samples;
-}
-
-std::size_t ZedudeZ1Voice::renderSteadyStretch (ZedudeZ1Voice* voices, std::size_t count, float* left, float* right,
-                                                std::size_t stretch, BatchScratch& scratch) noexcept
-{
-    static_assert (rowsAheadCapacity <= (std::size_t) tembra_v2::Ladder::maximumStretchLength);
-    // Shorter runs cost more to set up than they save.
-    constexpr std::size_t minimumSteadySamples = 8;
-
-    std::size_t length = stretch;
-    std::size_t playing = 0;
-    for (std::size_t v = 0; v < count; ++v)
-    {
-        if (! voices[v].noteActive)
-            continue;
-        const std::size_t steady = voices[v].steadySamples (stretch);
-        if (steady < minimumSteadySamples)
-            return 0;
-        // A note that ends on the way ends the steady run there.
-        length = std::min (length, steady);
-        ++playing;
-    }
-    if (playing == 0)
-        return 0;
-
-    constexpr int maximumPairs = LadderVintage::maximumBatchPairs;
-    LadderVintage* pairLeft[maximumPairs];
-    LadderVintage* pairRight[maximumPairs];
-    const double* inLeft[maximumPairs];
-    const double* inRight[maximumPairs];
-    double* outLeft[maximumPairs];
-    double* outRight[maximumPairs];
-    int pairs = 0;
-    for (std::size_t v = 0; v < count; ++v)
-    {
-        ZedudeZ1Voice& voice = voices[v];
-        if (! voice.noteActive)
-            continue;
-        for (std::size_t p = 0; p < 2; ++p)
-        {
-            if (! voice.filterPathNeededFlags[p])
-                continue;
-            // The ladder call takes the stretch whole or not at all, so a
-            // second call's refusal could not undo the first: more pairs than
-            // one call takes go sample by sample.
-            if (pairs == maximumPairs)
-                return 0;
-            pairLeft[pairs] = &voice.ladders[p][0];
-            pairRight[pairs] = &voice.ladders[p][1];
-            inLeft[pairs] = voice.pathsAheadLeft[p].data();
-            inRight[pairs] = voice.pathsAheadRight[p].data();
-            outLeft[pairs] = scratch.steadyLeft[v][p];
-            outRight[pairs] = scratch.steadyRight[v][p];
-            ++pairs;
-        }
-    }
-    if (pairs > 0
-        && ! LadderVintage::processStereoStretch (pairLeft, pairRight, inLeft, inRight, outLeft, outRight, pairs,
-                                                  (int) length))
-        return 0;
-
-    for (std::size_t v = 0; v < count; ++v)
-        if (voices[v].noteActive)
-            scratch.samplesTaken[v] += voices[v].finishSteadyStretch (left, right, length, scratch.steadyLeft[v][0],
-                                                                      scratch.steadyRight[v][0]);
-    return length;
-}
 } // namespace vornith::dsp

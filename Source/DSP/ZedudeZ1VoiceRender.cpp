@@ -565,7 +565,11 @@ void ZedudeZ1Voice::finishFrame (float* left, float* right, double outLeft, doub
     }
     *left += (float) l;
     *right += (float) r;
+    endNoteIfFinished();
+}
 
+void ZedudeZ1Voice::endNoteIfFinished() noexcept
+{
     if (envelopes[0].getStage() == AmpEnvelope::Stage::Idle && ! stealPending)
     {
         noteActive = false;

@@ -9,6 +9,7 @@ set(QUARMELO_SOURCES
     ZedudeZ1VoiceFilterSection.cpp
     ZedudeZ1VoiceLightFilters.cpp
     ZedudeZ1VoiceBatch.cpp
+    ZedudeZ1VoiceSteadyStretch.cpp
     ZedudeZ1VoiceRoutedFilterBank.cpp
 )
 

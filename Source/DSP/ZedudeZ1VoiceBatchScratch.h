@@ -1,0 +1,43 @@
+#pragma once
+
+// What one batch call of the voices keeps on its stack: each voice's frame on
+// the way to the filters, the rows and envelope values of the sample being
+// rendered, and a steady stretch's ladder outputs. Shared by the
+// sample-by-sample batch and the steady stretches.
+
+#include "DSP/ZedudeZ1Voice.h"
+
+namespace vornith::dsp
+{
+struct ZedudeZ1Voice::BatchFrame
+{
+    PathInputs inputsLeft {};
+    PathInputs inputsRight {};
+    double amp = 0.0;
+    RoutedFilterBank::Frame slots;
+};
+
+struct ZedudeZ1Voice::BatchScratch
+{
+    tembra_v2::Oscillator* copies[tembra_v2::Oscillator::maxBatch];
+    float rowSamples[3 * tembra_v2::Oscillator::maxBatch];
+    ZedudeZ1Voice* enrolled[maximumBatchVoices];
+    std::size_t firstCopy[maximumBatchVoices];
+    const float* voiceRows[maximumBatchVoices];
+    float gatheredRows[maximumBatchVoices][3 * copyCount];
+    float ampEnvelope[maximumBatchVoices];
+    float filterEnvelope[maximumBatchVoices];
+    ZedudeZ1Voice* queued[maximumBatchVoices];
+    BatchFrame frames[maximumBatchVoices];
+    std::array<PathInputs, maximumBatchVoices> pathLeft {};
+    std::array<PathInputs, maximumBatchVoices> pathRight {};
+    RoutedFilterBank::Batch sharedBatch;
+    // Per voice of the call: copies rendered sample by sample, samples taken part in.
+    std::size_t renderedCopies[maximumBatchVoices] {};
+    std::size_t samplesTaken[maximumBatchVoices] {};
+    // A steady stretch's ladder outputs, [voice][path][sample]; only the paths
+    // in use are written and read.
+    double steadyLeft[maximumBatchVoices][2][rowsAheadCapacity];
+    double steadyRight[maximumBatchVoices][2][rowsAheadCapacity];
+};
+} // namespace vornith::dsp

@@ -1,0 +1,331 @@
+// Steady stretches of the voice batch: while every playing voice's controls
+// rest and its ladders hold their targets, the ladders step through a whole
+// stretch of mixed-ahead inputs in one call, and each voice then takes its
+// envelope steps and writes its frames out in whole vectors.
+
+#include "DSP/ZedudeZ1VoiceBatchScratch.h"
+#include "DSP/Common/VectorClones.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vornith::dsp
+{
+std::size_t ZedudeZ1Voice::samplesUntilNoteEnds (std::size_t samples) const noexcept
+{
+    // Attack hands over to decay and decay to sustain: only a release can
+    // reach idle, and only a running one (its steps are taken on a copy).
+    const AmpEnvelope& amp = envelopes[0];
+    if (amp.getStage() != AmpEnvelope::Stage::Release)
+        return amp.getStage() == AmpEnvelope::Stage::Idle ? 1 : samples;
+    if (amp.getRemaining() == 0)
+        return samples;
+    AmpEnvelope probe = amp;
+    for (std::size_t i = 0; i < samples; ++i)
+    {
+        probe.getNextValue();
+        if (probe.getStage() == AmpEnvelope::Stage::Idle)
+            return i + 1;
+    }
+    return samples;
+}
+
+bool ZedudeZ1Voice::heldEnvelopeValue (std::size_t path, float& value) const noexcept
+{
+    // Stepped on a copy exactly as the frames will step it: a held level
+    // (no segment left) is the same on every later step.
+    const auto source = parameters.envSource (path);
+    if (source == 1)
+    {
+        AmpEnvelope probe = envelopes[1];
+        value = probe.getNextValue();
+        return probe.getRemaining() == 0;
+    }
+    if (source >= 2 && source <= 5)
+    {
+        AmpEnvelope probe = envelopes[(std::size_t) source];
+        const bool stepped = envelopeAdvancing[(std::size_t) source - 2];
+        if (stepped)
+            probe.getNextValue();
+        value = (float) probe.getValue();
+        return ! stepped || probe.getRemaining() == 0;
+    }
+    value = 0.0f;
+    return true;
+}
+
+bool ZedudeZ1Voice::ladderTargetsHoldStill() const noexcept
+{
+    for (std::size_t p = 0; p < 2; ++p)
+    {
+        // The cutoff follow looks at path 1 even while it is not in use.
+        if (p > 0 && ! filterPathNeededFlags[p])
+            continue;
+        float value = 0.0f;
+        if (envelopeCutoffs[p].follows && ! heldEnvelopeValue (p, value))
+            return false;
+        // The cutoff follow only recomputes on a new value, and this one it has.
+        if (value != lastFilterEnvelopeValue[p])
+            return false;
+        if (! filterPathNeededFlags[p])
+            continue;
+        // Handed again (as at a call's start) they would change nothing.
+        const tembra_v2::LadderParameters target { filterTargetHz[p], pathResonance (p), pathDriveDb (p) };
+        for (const auto& filter : ladders[p])
+        {
+            const auto& ladder = filter.ladderEngine();
+            const auto held = ladder.targetParameters();
+            if (! (held.cutoffHz == target.cutoffHz && held.resonance == target.resonance
+                   && held.driveDb == target.driveDb))
+                return false;
+            // Still gliding towards them: the ladders would refuse the stretch.
+            if (! ladder.glidesAtRest())
+                return false;
+        }
+    }
+    return true;
+}
+
+std::size_t ZedudeZ1Voice::steadySamples (std::size_t samples) const noexcept
+{
+    // Filter 3 stays on the sample-by-sample path: with the ladders alone a
+    // steady frame's output is a sum of bounded values and cannot fail the
+    // finite check, so no voice can stop part way while its ladders run on.
+    if (! noteActive || ! controlsResting || lightCpuMode || groupCount != 1 || ! pathsAheadReady
+        || rowsAheadCount == 0 || filterPathNeededFlags[2])
+        return 0;
+    for (std::size_t p = 0; p < 2; ++p)
+        if (filterPathNeededFlags[p] && modeCrossfade[p].weight != 0.0)
+            return 0;
+    if (! ladderTargetsHoldStill())
+        return 0;
+    return samplesUntilNoteEnds (std::min (samples, rowsAheadCount));
+}
+
+double ZedudeZ1Voice::nextSteadyFrameAmp() noexcept
+{
+    // What prepareOscillatorFrame and finishMixedFrame come to in a steady
+    // frame after the stretch's first: no control moves, every cutoff follow
+    // meets the value it already has, and the filters hold their targets, so
+    // only the envelope steps and the amp are left.
+    if (! heldFrame)
+    {
+        heldAmpEnvelope = envelopes[0].getNextValue();
+        heldFilterEnvelope = envelopes[1].getNextValue();
+        for (std::size_t i = 0; i < 4; ++i)
+            if (envelopeAdvancing[i])
+                envelopes[i + 2].getNextValue();
+        heldFrame = envelopesHolding();
+    }
+    return (double) velocity * (double) heldAmpEnvelope * stealFadeGain;
+}
+
+namespace
+{
+// The sum of the paths in use (in path order, from 0 as one frame forms it)
+// times each sample's amp.
+template <bool FirstPath, bool SecondPath>
+[[gnu::always_inline]] inline void scalePathSums (const double* __restrict first, const double* __restrict second,
+                                                  const double* __restrict amps, double* __restrict out,
+                                                  std::size_t samples) noexcept
+{
+    for (std::size_t i = 0; i < samples; ++i)
+    {
+        double sum = 0.0;
+        if constexpr (FirstPath)
+            sum += first[i];
+        if constexpr (SecondPath)
+            sum += second[i];
+        out[i] = sum * amps[i];
+    }
+}
+
+// Index of the first of `samples` values that is not finite, or `samples`.
+[[gnu::always_inline]] inline std::size_t firstNonFinite (const double* __restrict values, std::size_t samples) noexcept
+{
+    // x - x is 0 for every finite x and NaN for an infinity or a NaN; the
+    // flags are gathered without a branch so the pass runs in whole vectors.
+    int bad = 0;
+    for (std::size_t i = 0; i < samples; ++i)
+        bad |= (values[i] - values[i]) != 0.0;
+    if (bad == 0)
+        return samples;
+    std::size_t i = 0;
+    while (std::isfinite (values[i]))
+        ++i;
+    return i;
+}
+} // namespace
+
+QUARMELO_VECTOR_CLONES
+std::size_t ZedudeZ1Voice::scaleSteadyOutput (const double* ladderLeft, const double* ladderRight, const double* amps,
+                                              double* outLeft, double* outRight, std::size_t samples) const noexcept
+{
+    const double* const left1 = ladderLeft + rowsAheadCapacity;
+    const double* const right1 = ladderRight + rowsAheadCapacity;
+    const bool first = filterPathNeededFlags[0];
+    const bool second = filterPathNeededFlags[1];
+    if (first && second)
+    {
+        scalePathSums<true, true> (ladderLeft, left1, amps, outLeft, samples);
+        scalePathSums<true, true> (ladderRight, right1, amps, outRight, samples);
+    }
+    else if (first)
+    {
+        scalePathSums<true, false> (ladderLeft, left1, amps, outLeft, samples);
+        scalePathSums<true, false> (ladderRight, right1, amps, outRight, samples);
+    }
+    else if (second)
+    {
+        scalePathSums<false, true> (ladderLeft, left1, amps, outLeft, samples);
+        scalePathSums<false, true> (ladderRight, right1, amps, outRight, samples);
+    }
+    else
+    {
+        scalePathSums<false, false> (ladderLeft, left1, amps, outLeft, samples);
+        scalePathSums<false, false> (ladderRight, right1, amps, outRight, samples);
+    }
+    return std::min (firstNonFinite (outLeft, samples), firstNonFinite (outRight, samples));
+}
+
+QUARMELO_VECTOR_CLONES
+void ZedudeZ1Voice::addSteadyOutput (float* __restrict left, float* __restrict right, const double* __restrict outLeft,
+                                     const double* __restrict outRight, std::size_t samples) noexcept
+{
+    for (std::size_t i = 0; i < samples; ++i)
+        left[i] += (float) outLeft[i];
+    for (std::size_t i = 0; i < samples; ++i)
+        right[i] += (float) outRight[i];
+}
+
+std::size_t ZedudeZ1Voice::steadyFrameAmps (double* amps, std::size_t samples) noexcept
+{
+    // The amp envelope can only end the note on a step, so the note ends on
+    // the first frame whose step leaves it idle.
+    const auto endsNote = [this] { return envelopes[0].getStage() == AmpEnvelope::Stage::Idle && ! stealPending; };
+    if (endsNote())
+        return 1;
+    for (std::size_t i = 1; i < samples; ++i)
+    {
+        if (heldFrame)
+        {
+            // Held envelopes take no more steps: the amp and the stage stay.
+            std::fill (amps + i, amps + samples, nextSteadyFrameAmp());
+            return samples;
+        }
+        amps[i] = nextSteadyFrameAmp();
+        if (endsNote())
+            return i + 1;
+    }
+    return samples;
+}
+
+std::size_t ZedudeZ1Voice::finishSteadyStretch (float* left, float* right, std::size_t samples,
+                                                const double* ladderLeft, const double* ladderRight) noexcept
+{
+    // The same steps as the sample-by-sample batch takes for this voice, with
+    // the ladders already run: first every frame's envelope steps and amp,
+    // which also find the frame on which the note ends, then the write-out of
+    // those frames in whole vectors.
+    double amps[rowsAheadCapacity];
+    {
+        // The full steps once: at a call's start they hand the filters their
+        // (unchanged) targets.
+        float ampEnvelope = 0.0f;
+        float filterEnvelope = 0.0f;
+        prepareOscillatorFrame (ampEnvelope, filterEnvelope);
+        if (! finishMixedFrame (ampEnvelope, filterEnvelope, amps[0]))
+            return 1;
+    }
+    // Kept so that a frame that fails the finite check can stop the voice
+    // with its envelopes stepped exactly up to that frame.
+    const SteadyEnvelopeState afterFirstFrame { envelopes, heldFrame, heldAmpEnvelope, heldFilterEnvelope };
+    const std::size_t frames = steadyFrameAmps (amps, samples);
+
+    double outLeft[rowsAheadCapacity];
+    double outRight[rowsAheadCapacity];
+    const std::size_t finite = scaleSteadyOutput (ladderLeft, ladderRight, amps, outLeft, outRight, frames);
+    addSteadyOutput (left, right, outLeft, outRight, std::min (finite, frames));
+    if (finite < frames)
+    {
+        envelopes = afterFirstFrame.envelopes;
+        heldFrame = afterFirstFrame.heldFrame;
+        heldAmpEnvelope = afterFirstFrame.heldAmpEnvelope;
+        heldFilterEnvelope = afterFirstFrame.heldFilterEnvelope;
+        for (std::size_t i = 1; i <= finite; ++i)
+            nextSteadyFrameAmp();
+        stopVoice();
+        steadySampleCount += finite + 1;
+        return finite + 1;
+    }
+    steadySampleCount += frames;
+    endNoteIfFinished();
+    return frames;
+}
+
+std::size_t ZedudeZ1Voice::renderSteadyStretch (ZedudeZ1Voice* voices, std::size_t count, float* left, float* right,
+                                                std::size_t stretch, BatchScratch& scratch) noexcept
+{
+    static_assert (rowsAheadCapacity <= (std::size_t) tembra_v2::Ladder::maximumStretchLength);
+    // Shorter runs cost more to set up than they save.
+    constexpr std::size_t minimumSteadySamples = 8;
+
+    std::size_t length = stretch;
+    std::size_t playing = 0;
+    for (std::size_t v = 0; v < count; ++v)
+    {
+        if (! voices[v].noteActive)
+            continue;
+        const std::size_t steady = voices[v].steadySamples (stretch);
+        if (steady < minimumSteadySamples)
+            return 0;
+        // A note that ends on the way ends the steady run there.
+        length = std::min (length, steady);
+        ++playing;
+    }
+    if (playing == 0)
+        return 0;
+
+    constexpr int maximumPairs = LadderVintage::maximumBatchPairs;
+    LadderVintage* pairLeft[maximumPairs];
+    LadderVintage* pairRight[maximumPairs];
+    const double* inLeft[maximumPairs];
+    const double* inRight[maximumPairs];
+    double* outLeft[maximumPairs];
+    double* outRight[maximumPairs];
+    int pairs = 0;
+    for (std::size_t v = 0; v < count; ++v)
+    {
+        ZedudeZ1Voice& voice = voices[v];
+        if (! voice.noteActive)
+            continue;
+        for (std::size_t p = 0; p < 2; ++p)
+        {
+            if (! voice.filterPathNeededFlags[p])
+                continue;
+            // The ladder call takes the stretch whole or not at all, so a
+            // second call's refusal could not undo the first: more pairs than
+            // one call takes go sample by sample.
+            if (pairs == maximumPairs)
+                return 0;
+            pairLeft[pairs] = &voice.ladders[p][0];
+            pairRight[pairs] = &voice.ladders[p][1];
+            inLeft[pairs] = voice.pathsAheadLeft[p].data();
+            inRight[pairs] = voice.pathsAheadRight[p].data();
+            outLeft[pairs] = scratch.steadyLeft[v][p];
+            outRight[pairs] = scratch.steadyRight[v][p];
+            ++pairs;
+        }
+    }
+    if (pairs > 0
+        && ! LadderVintage::processStereoStretch (pairLeft, pairRight, inLeft, inRight, outLeft, outRight, pairs,
+                                                  (int) length))
+        return 0;
+
+    for (std::size_t v = 0; v < count; ++v)
+        if (voices[v].noteActive)
+            scratch.samplesTaken[v] += voices[v].finishSteadyStretch (left, right, length, scratch.steadyLeft[v][0],
+                                                                      scratch.steadyRight[v][0]);
+    return length;
+}
+} // namespace vornith::dsp
