@@ -393,36 +393,39 @@ void ZedudeZ1Voice::mixPathsAhead (std::size_t renderedCopies, std::size_t sampl
     // over the samples, which keeps its sums in registers between them.
     constexpr std::size_t groupSize = 4;
     const std::size_t count = std::min (mixedCopyCount(), renderedCopies);
-    for (std::size_t p = 0; p < 3; ++p)
+    PathMixTerm terms[3][rowCount * copyCount];
+    std::size_t termCount[3] {};
+    for (std::size_t k = 0; k < count; ++k)
     {
-        PathMixTerm terms[rowCount * copyCount];
-        std::size_t termCount = 0;
-        for (std::size_t k = 0; k < count; ++k)
+        for (std::size_t r = 0; r < rowCount; ++r)
         {
-            for (std::size_t r = 0; r < rowCount; ++r)
+            const auto& route = rowRoutes[r];
+            if (route.silent)
+                continue;
+            const float* const x = rowsAhead.data() + (rowCount * k + r) * rowsAheadCapacity;
+            const double w = copyMixGain[r][k] * 1.0; // the mix's input fade, 1 while steady
+            for (std::size_t j = 0; j < route.count; ++j)
             {
-                const auto& route = rowRoutes[r];
-                if (route.silent)
-                    continue;
-                for (std::size_t j = 0; j < route.count; ++j)
-                    if (route.path[j] == p)
-                        terms[termCount++] = { rowsAhead.data() + (rowCount * k + r) * rowsAheadCapacity,
-                                               copyMixGain[r][k] * 1.0, // the mix's input fade, 1 while steady
-                                               panLeft[r], panRight[r], route.share[j] };
+                const std::size_t p = route.path[j];
+                terms[p][termCount[p]++] = { x, w, panLeft[r], panRight[r], route.share[j] };
             }
         }
+    }
+    for (std::size_t p = 0; p < 3; ++p)
+    {
         double* const left = pathsAheadLeft[p].data();
         double* const right = pathsAheadRight[p].data();
-        if (termCount == 0)
+        const std::size_t n = termCount[p];
+        if (n == 0)
         {
             // Frames read every path's inputs: a path nothing feeds is silent.
             std::fill_n (left, samples, 0.0);
             std::fill_n (right, samples, 0.0);
             continue;
         }
-        addPathMixTerms<true> (terms, std::min (groupSize, termCount), left, right, samples);
-        for (std::size_t t = groupSize; t < termCount; t += groupSize)
-            addPathMixTerms<false> (terms + t, std::min (groupSize, termCount - t), left, right, samples);
+        addPathMixTerms<true> (terms[p], std::min (groupSize, n), left, right, samples);
+        for (std::size_t t = groupSize; t < n; t += groupSize)
+            addPathMixTerms<false> (terms[p] + t, std::min (groupSize, n - t), left, right, samples);
     }
     pathsAheadReady = true;
 }
