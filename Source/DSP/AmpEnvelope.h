@@ -71,6 +71,34 @@ public:
         return (float) value;
     }
 
+    /** How many of the next steps take the short way (the inner samples of a
+        straight segment): 0 on a held level, a curve or a retimed release. */
+    std::uint32_t straightStepsLeft() const noexcept
+    {
+        return remaining > 1 && segmentCurve == 0.0f && ! releaseRetimed ? remaining - 1 : 0;
+    }
+
+    /** The next `steps` values when they all take the short way (at most
+        straightStepsLeft()), each exactly as getNextValue gives it; writes
+        them to `values` unless it is null and returns the last. */
+    float nextStraightValues (std::uint32_t steps, float* values) noexcept
+    {
+        if (stage == Stage::Release)
+            releaseElapsed += steps;
+        remaining -= steps;
+        double v = value;
+        for (std::uint32_t i = 0; i < steps; ++i)
+        {
+            v += increment;
+            if (std::abs (v) < silenceThreshold)
+                v = 0.0;
+            if (values != nullptr)
+                values[i] = (float) v;
+        }
+        value = v;
+        return (float) v;
+    }
+
     void enterStage (Stage newStage) noexcept;
     void finishCurrentStage() noexcept;
     void retimeRelease() noexcept;

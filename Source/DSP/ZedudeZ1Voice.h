@@ -384,6 +384,12 @@ private:
                                             std::size_t stretch, BatchScratch& scratch) noexcept;
     /** The envelope steps and the amp of a steady frame after its stretch's first. */
     double nextSteadyFrameAmp() noexcept;
+    /** Steps that every moving envelope takes the short way (the inner
+        samples of a straight segment); the largest count when none moves. */
+    std::uint32_t straightEnvelopeSteps() const noexcept;
+    /** Takes that many steps (at most straightEnvelopeSteps()) and writes
+        each frame's amp. */
+    void takeStraightEnvelopeSteps (std::uint32_t steps, double* amps) noexcept;
     /** The amps of frames 1 .. samples - 1 of a steady stretch (frame 0's is
         in amps[0]), each after its envelope steps; stops at the frame on
         which the note ends and returns the frames that take part. */

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vornith::dsp
 {
@@ -198,14 +199,51 @@ void ZedudeZ1Voice::addSteadyOutput (float* __restrict left, float* __restrict r
         right[i] += (float) outRight[i];
 }
 
+std::uint32_t ZedudeZ1Voice::straightEnvelopeSteps() const noexcept
+{
+    // A held envelope (no segment left) only passes the silence flush on a
+    // step, which its last step has applied already: it does not limit a run.
+    std::uint32_t steps = std::numeric_limits<std::uint32_t>::max();
+    const auto limit = [&steps] (const AmpEnvelope& envelope)
+    {
+        if (envelope.getRemaining() != 0)
+            steps = std::min (steps, envelope.straightStepsLeft());
+    };
+    limit (envelopes[0]);
+    limit (envelopes[1]);
+    for (std::size_t i = 0; i < 4; ++i)
+        if (envelopeAdvancing[i])
+            limit (envelopes[i + 2]);
+    return steps;
+}
+
+void ZedudeZ1Voice::takeStraightEnvelopeSteps (std::uint32_t steps, double* amps) noexcept
+{
+    // What `steps` calls of nextSteadyFrameAmp come to when every moving
+    // envelope takes the short way: no stage changes and none comes to hold,
+    // so neither the note's end nor the held frame can start inside the run.
+    float ampValues[rowsAheadCapacity];
+    if (envelopes[0].getRemaining() != 0)
+        heldAmpEnvelope = envelopes[0].nextStraightValues (steps, ampValues);
+    else
+        std::fill_n (ampValues, steps, heldAmpEnvelope);
+    if (envelopes[1].getRemaining() != 0)
+        heldFilterEnvelope = envelopes[1].nextStraightValues (steps, nullptr);
+    for (std::size_t i = 0; i < 4; ++i)
+        if (envelopeAdvancing[i] && envelopes[i + 2].getRemaining() != 0)
+            envelopes[i + 2].nextStraightValues (steps, nullptr);
+    for (std::uint32_t i = 0; i < steps; ++i)
+        amps[i] = (double) velocity * (double) ampValues[i] * stealFadeGain;
+}
+
 std::size_t ZedudeZ1Voice::steadyFrameAmps (double* amps, std::size_t samples) noexcept
 {
-    // The amp envelope can only end the note on a step, so the note ends on
-    // the first frame whose step leaves it idle.
+    // The amp envelope can only end the note on a step that leaves a
+    // segment, so the note ends on the first frame whose step leaves it idle.
     const auto endsNote = [this] { return envelopes[0].getStage() == AmpEnvelope::Stage::Idle && ! stealPending; };
     if (endsNote())
         return 1;
-    for (std::size_t i = 1; i < samples; ++i)
+    for (std::size_t i = 1; i < samples;)
     {
         if (heldFrame)
         {
@@ -213,9 +251,16 @@ std::size_t ZedudeZ1Voice::steadyFrameAmps (double* amps, std::size_t samples) n
             std::fill (amps + i, amps + samples, nextSteadyFrameAmp());
             return samples;
         }
-        amps[i] = nextSteadyFrameAmp();
+        const std::size_t run = std::min ((std::size_t) straightEnvelopeSteps(), samples - i);
+        if (run > 0)
+        {
+            takeStraightEnvelopeSteps ((std::uint32_t) run, amps + i);
+            i += run;
+            continue;
+        }
+        amps[i++] = nextSteadyFrameAmp();
         if (endsNote())
-            return i + 1;
+            return i;
     }
     return samples;
 }
