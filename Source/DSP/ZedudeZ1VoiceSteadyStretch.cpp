@@ -190,9 +190,11 @@ std::size_t ZedudeZ1Voice::scaleSteadyOutput (const double* ladderLeft, const do
 }
 
 QUARMELO_VECTOR_CLONES
-void ZedudeZ1Voice::addSteadyOutput (float* __restrict left, float* __restrict right, const double* __restrict outLeft,
+void ZedudeZ1Voice::addSteadyOutput (float* left, float* right, const double* __restrict outLeft,
                                      const double* __restrict outRight, std::size_t samples) noexcept
 {
+    // The call's left and right may be one buffer: each sample then takes
+    // its left before its right, as a frame's write-out adds them.
     for (std::size_t i = 0; i < samples; ++i)
         left[i] += (float) outLeft[i];
     for (std::size_t i = 0; i < samples; ++i)
