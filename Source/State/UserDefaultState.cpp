@@ -1,5 +1,7 @@
 #include "State/UserDefaultState.h"
 
+#include "State/Files/WholeFileRead.h"
+
 #include <cstdlib>
 
 namespace vornith::state
@@ -28,15 +30,15 @@ bool UserDefaultState::read (juce::MemoryBlock& state)
     if (location == juce::File() || ! location.existsAsFile() || ! sizeAllowed (location.getSize()))
         return false;
 
-    auto stream = location.createInputStream();
-    if (stream == nullptr || stream->failedToOpen())
+    juce::FileInputStream stream (location);
+    if (stream.failedToOpen())
         return false;
 
     // One byte more than allowed, so a file that grew since its size was taken
     // is noticed rather than cut short.
     juce::MemoryBlock contents;
-    const auto bytesRead = stream->readIntoMemoryBlock (contents, (ssize_t) maximumBytes + 1);
-    if (stream->getStatus().failed() || ! sizeAllowed ((juce::int64) bytesRead))
+    const auto bytesRead = readToEndOfHandle (stream, contents, (juce::int64) maximumBytes + 1);
+    if (stream.getStatus().failed() || ! sizeAllowed (bytesRead))
         return false;
 
     state.swapWith (contents);

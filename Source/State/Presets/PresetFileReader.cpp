@@ -1,6 +1,7 @@
 #include "State/Presets/PresetFileReader.h"
 
 #include "State/Files/TextNesting.h"
+#include "State/Files/WholeFileRead.h"
 #include "State/Presets/PresetFileWriter.h"
 #include "State/Presets/PresetLabels.h"
 #include "State/Presets/PresetValueFormat.h"
@@ -192,7 +193,7 @@ bool PresetFileReader::readFileText (const juce::File& file, int embeddedIndex, 
     juce::FileInputStream input (file);
 
     if (input.openedOk())
-        input.readIntoMemoryBlock (bytes, maximumFileBytes + 1);
+        readToEndOfHandle (input, bytes, maximumFileBytes + 1);
 
     if (! input.openedOk() || input.getStatus().failed() || bytes.getSize() == 0
         || static_cast<juce::int64> (bytes.getSize()) > maximumFileBytes)
