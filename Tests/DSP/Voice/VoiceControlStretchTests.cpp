@@ -20,13 +20,7 @@ namespace
     reached within a few blocks and a release ends within a few more. */
 ZedudeZ1Parameters sawPatch()
 {
-    ZedudeZ1Parameters p;
-    p.rows[0].type = 1;
-    p.rows[0].level = 0.8;
-    p.rows[1].level = 0.0;
-    p.rows[2].level = 0.0;
-    p.filterFrequency = 4000.0;
-    p.filterResonance = 0.4;
+    ZedudeZ1Parameters p = sawThroughLadder (4000.0, 0.4);
     p.ampEnvelope = { 0.002f, 0.01f, 0.8f, 0.02f, 0.0f, 0.0f, 0.0f };
     p.filterEnvelope = { 0.002f, 0.02f, 0.5f, 0.02f, 0.0f, 0.0f, 0.0f };
     return p;

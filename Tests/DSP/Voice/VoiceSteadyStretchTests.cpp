@@ -24,13 +24,7 @@ constexpr std::array<int, voiceCount> notes { 45, 52, 57, 64 };
     cutoff, so sustain and release are both steady. */
 ZedudeZ1Parameters steadyPatch()
 {
-    ZedudeZ1Parameters p;
-    p.rows[0].type = 1;
-    p.rows[0].level = 0.8;
-    p.rows[1].level = 0.0;
-    p.rows[2].level = 0.0;
-    p.filterFrequency = 1200.0;
-    p.filterResonance = 0.5;
+    ZedudeZ1Parameters p = sawThroughLadder (1200.0, 0.5);
     p.filterEnvAmount = 0.0;
     p.ampEnvelope = { 0.002f, 0.01f, 0.7f, 0.03f, 0.0f, 0.0f, 0.0f };
     p.filterEnvelope = { 0.002f, 0.02f, 0.5f, 0.02f, 0.0f, 0.0f, 0.0f };

@@ -29,6 +29,20 @@ inline std::unique_ptr<ZedudeZ1Voice> makeVoice (const ZedudeZ1Parameters& p, st
     return voice;
 }
 
+/** One saw row at level 0.8 (the other rows silent) through the ladder at the
+    given cutoff and resonance; the envelopes are the caller's. */
+inline ZedudeZ1Parameters sawThroughLadder (double cutoffHz, double resonance)
+{
+    ZedudeZ1Parameters p;
+    p.rows[0].type = 1;
+    p.rows[0].level = 0.8;
+    p.rows[1].level = 0.0;
+    p.rows[2].level = 0.0;
+    p.filterFrequency = cutoffHz;
+    p.filterResonance = resonance;
+    return p;
+}
+
 /** One audible sine row through filter 1, fast envelopes: a signal whose
     sample-to-sample steps are small, so any click stands out. */
 inline ZedudeZ1Parameters sinePatch()
