@@ -351,17 +351,7 @@ void StereoDelayDSP::readFractionalPair (double delaySamples, float& left, float
 bool StereoDelayDSP::readPairAt (double delaySamples, std::size_t writePosition, bool tagsCurrent, float& left,
                                  float& right) noexcept
 {
-    const double cap = (double) capacity;
-    double position = (double) writePosition - delaySamples;
-    while (position < 0.0)
-        position += cap;
-    while (position >= cap)
-        position -= cap;
-    // The position is in [0, capacity) here, where truncation is the floor (and much
-    // cheaper than floor() on a baseline x86-64 build).
-    const double floorPosition = (double) (std::int64_t) position;
-    const auto k = (std::size_t) floorPosition;
-    const double x = position - floorPosition + 2.0;
+    const auto [first, x] = placeRead (delaySamples, writePosition);
 
     // Six-point Lagrange weights at nodes 0..5. A settled delay reads at the same
     // fraction sample after sample, so the last weights are kept and reused while the
@@ -370,7 +360,7 @@ bool StereoDelayDSP::readPairAt (double delaySamples, std::size_t writePosition,
         updateLagrangeWeights (x);
     const auto& weights = lagrangeWeights;
     double sumLeft = 0.0, sumRight = 0.0;
-    std::size_t index = k >= 2 ? k - 2 : k + capacity - 2;
+    std::size_t index = first;
     if (tagsCurrent && index + 6 <= capacity)
     {
         // Every tap holds a current sample and none wraps: a plain six-tap sum.
@@ -400,6 +390,21 @@ bool StereoDelayDSP::readPairAt (double delaySamples, std::size_t writePosition,
     left = suppressDenormal ((float) sumLeft);
     right = suppressDenormal ((float) sumRight);
     return true;
+}
+
+StereoDelayDSP::ReadPlace StereoDelayDSP::placeRead (double delaySamples, std::size_t writePosition) const noexcept
+{
+    const double cap = (double) capacity;
+    double position = (double) writePosition - delaySamples;
+    while (position < 0.0)
+        position += cap;
+    while (position >= cap)
+        position -= cap;
+    // The position is in [0, capacity) here, where truncation is the floor (and much
+    // cheaper than floor() on a baseline x86-64 build).
+    const double floorPosition = (double) (std::int64_t) position;
+    const auto k = (std::size_t) floorPosition;
+    return { k >= 2 ? k - 2 : k + capacity - 2, position - floorPosition + 2.0 };
 }
 
 void StereoDelayDSP::updateLagrangeWeights (double x) noexcept

@@ -113,6 +113,14 @@ private:
     void replayControls (const ControlState& start, std::size_t withReads, std::size_t smoothersOnly) noexcept;
     bool readPairAt (double delaySamples, std::size_t writePosition, bool tagsCurrent, float& left,
                      float& right) noexcept;
+    /** Where a read `delaySamples` behind `writePosition` lands: the first of its six
+        taps (wrapped into the ring) and the interpolation point among them (in [2, 3)). */
+    struct ReadPlace
+    {
+        std::size_t firstTap;
+        double x;
+    };
+    ReadPlace placeRead (double delaySamples, std::size_t writePosition) const noexcept;
     /** The reads of a stretch in which no delay-time transition runs and every tap the
         reads reach holds a current sample; returns how many samples read cleanly. */
     std::size_t readSettledRun (std::size_t n, float* feedback, float* mix, float* enable, float* wetL,

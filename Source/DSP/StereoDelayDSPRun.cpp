@@ -62,15 +62,9 @@ void StereoDelayDSP::locateSettledReads (std::size_t n, double* fractions, std::
     const auto size = (std::int32_t) capacity;
     const auto locateOne = [&] (std::size_t writePosition, std::size_t i) noexcept
     {
-        double position = (double) writePosition - delay;
-        while (position < 0.0)
-            position += cap;
-        while (position >= cap)
-            position -= cap;
-        const double floorPosition = (double) (std::int64_t) position;
-        const auto k = (std::size_t) floorPosition;
-        fractions[i] = position - floorPosition + 2.0;
-        firsts[i] = (std::int32_t) (k >= 2 ? k - 2 : k + capacity - 2);
+        const auto place = placeRead (delay, writePosition);
+        fractions[i] = place.x;
+        firsts[i] = (std::int32_t) place.firstTap;
     };
     for (std::size_t i = 0; i < n; i += 4)
     {
