@@ -65,6 +65,17 @@ void expectSameBits (const Stereo& a, const Stereo& b, const char* what, std::si
     }
 }
 
+/** Renders a fresh core in one-sample blocks, in blocks of `oddBlock` samples and
+    of the largest size, and expects the same bits from all three. `render (block)`
+    makes, prepares and runs the core. */
+template <typename Render>
+void expectSameBitsForEveryBlockSize (std::size_t oddBlock, const char* what, const Render& render)
+{
+    const Stereo reference = render (std::size_t (1));
+    for (std::size_t block : { oddBlock, maxBlock })
+        expectSameBits (reference, render (block), what, block);
+}
+
 /** Where the block holding `sample` ends, with blocks cut as `runInBlocks` cuts them. */
 std::size_t endOfBlockHolding (std::size_t sample, std::size_t block)
 {
@@ -156,20 +167,15 @@ TEST (BlockSize, ReverbGivesTheSameBitsForEveryBlockSize)
         for (float drift : { 0.0f, 60.0f })
         {
             const Stereo input = signalWithFault (length);
-            Stereo reference (0);
-            for (std::size_t block : { std::size_t (1), std::size_t (93), maxBlock })
+            expectSameBitsForEveryBlockSize (93, ReverbCore::modeNames[(std::size_t) mode], [&] (std::size_t block)
             {
                 ReverbCore reverb;
-                ASSERT_TRUE (reverb.prepare (rate, maxBlock));
+                EXPECT_TRUE (reverb.prepare (rate, maxBlock));
                 ReverbParameters p { mode, 50.0f, 4.0f, 0.0f, 0.0f, 9000.0f, drift, 7000.0f };
                 reverb.setParameters (p);
                 reverb.reset();
-                const Stereo out = runInBlocks (reverb, input, block, [] (std::size_t) {});
-                if (block == 1)
-                    reference = out;
-                else
-                    expectSameBits (reference, out, ReverbCore::modeNames[(std::size_t) mode], block);
-            }
+                return runInBlocks (reverb, input, block, [] (std::size_t) {});
+            });
         }
 }
 
@@ -189,26 +195,21 @@ TEST (BlockSize, TapeTransportGivesTheSameBitsForEveryBlockSize)
     for (const auto& c : cases)
     {
         const Stereo input = signalWithFault (30000);
-        Stereo reference (0);
-        for (std::size_t block : { std::size_t (1), std::size_t (45), maxBlock })
+        expectSameBitsForEveryBlockSize (45, c.what, [&] (std::size_t block)
         {
             struct Stereo2
             {
                 oskel::dsp::stability::StabilityDSP transport;
                 void process (float* l, float* r, std::size_t n) noexcept { transport.processStereo (l, r, n); }
             } core;
-            ASSERT_TRUE (core.transport.prepare (rate, maxBlock));
-            const Stereo out = runInBlocks (core, input, block, [&] (std::size_t at)
-                                            {
-                                                auto p = c.settings;
-                                                p.drift = at < 20000 ? p.drift : p.drift * 0.5f; // a glide part way
-                                                core.transport.setParameters (p);
-                                            });
-            if (block == 1)
-                reference = out;
-            else
-                expectSameBits (reference, out, c.what, block);
-        }
+            EXPECT_TRUE (core.transport.prepare (rate, maxBlock));
+            return runInBlocks (core, input, block, [&] (std::size_t at)
+                                {
+                                    auto p = c.settings;
+                                    p.drift = at < 20000 ? p.drift : p.drift * 0.5f; // a glide part way
+                                    core.transport.setParameters (p);
+                                });
+        });
     }
 }
 
@@ -235,22 +236,17 @@ TEST (BlockSize, SaturationGivesTheSameBitsForEveryBlockSize)
     for (const auto& c : cases)
     {
         const Stereo input = signalWithFault (25000 + 3);
-        Stereo reference (0);
-        for (std::size_t block : { std::size_t (1), std::size_t (77), maxBlock })
+        expectSameBitsForEveryBlockSize (77, c.what, [&] (std::size_t block)
         {
             SaturationCore saturation;
-            ASSERT_TRUE (saturation.prepare (rate, maxBlock, SaturationCore::none));
-            const Stereo out = runInBlocks (saturation, input, block, [&] (std::size_t at)
-                                            {
-                                                SaturationParameters p { 0, 60.0f, 20.0f, 70.0f, -3.0f };
-                                                c.change (p, at);
-                                                saturation.setParameters (p);
-                                            });
-            if (block == 1)
-                reference = out;
-            else
-                expectSameBits (reference, out, c.what, block);
-        }
+            EXPECT_TRUE (saturation.prepare (rate, maxBlock, SaturationCore::none));
+            return runInBlocks (saturation, input, block, [&] (std::size_t at)
+                                {
+                                    SaturationParameters p { 0, 60.0f, 20.0f, 70.0f, -3.0f };
+                                    c.change (p, at);
+                                    saturation.setParameters (p);
+                                });
+        });
     }
 }
 
@@ -258,11 +254,10 @@ TEST (BlockSize, FullRackGivesTheSameBitsForEveryBlockSize)
 {
     constexpr double rate = 48000.0;
     const Stereo input = signalWithFault (length);
-    Stereo reference (0);
-    for (std::size_t block : { std::size_t (1), std::size_t (129), maxBlock })
+    expectSameBitsForEveryBlockSize (129, "full rack", [&] (std::size_t block)
     {
         EffectsRack rack;
-        ASSERT_TRUE (rack.prepare (rate, maxBlock));
+        EXPECT_TRUE (rack.prepare (rate, maxBlock));
         RackParameters p;
         p.delay = { 375.0f, 60.0f, 30.0f, true, false, 2, 40.0f, 50.0f, 30.0f };
         p.reverb = { 19, 35.0f, 6.0f, 20.0f, 100.0f, 9000.0f, 60.0f, 7000.0f };
@@ -270,12 +265,8 @@ TEST (BlockSize, FullRackGivesTheSameBitsForEveryBlockSize)
         p.loFi = { 40.0f, 60.0f, 80.0f, 40.0f, 30.0f };
         p.modulation.feedback = 40.0f;
         p.active = { true, true, true, true, true };
-        const Stereo out = runInBlocks (rack, input, block, [&] (std::size_t) { rack.setParameters (p); });
-        if (block == 1)
-            reference = out;
-        else
-            expectSameBits (reference, out, "full rack", block);
-    }
+        return runInBlocks (rack, input, block, [&] (std::size_t) { rack.setParameters (p); });
+    });
 }
 
 TEST (BlockSize, ModulationGivesTheSameBitsForEveryBlockSize)
@@ -314,21 +305,16 @@ TEST (BlockSize, ModulationGivesTheSameBitsForEveryBlockSize)
     for (const auto& c : cases)
     {
         const Stereo input = signalWithFault (length / 3);
-        Stereo reference (0);
-        for (std::size_t block : { std::size_t (1), std::size_t (37), maxBlock })
+        expectSameBitsForEveryBlockSize (37, c.what, [&] (std::size_t block)
         {
             ModulationCore modulation;
-            ASSERT_TRUE (modulation.prepare (c.rate, maxBlock));
-            const Stereo out = runInBlocks (modulation, input, block, [&] (std::size_t at)
-                                            {
-                                                auto p = c.settings;
-                                                c.change (p, at);
-                                                modulation.setParameters (p);
-                                            });
-            if (block == 1)
-                reference = out;
-            else
-                expectSameBits (reference, out, c.what, block);
-        }
+            EXPECT_TRUE (modulation.prepare (c.rate, maxBlock));
+            return runInBlocks (modulation, input, block, [&] (std::size_t at)
+                                {
+                                    auto p = c.settings;
+                                    c.change (p, at);
+                                    modulation.setParameters (p);
+                                });
+        });
     }
 }
