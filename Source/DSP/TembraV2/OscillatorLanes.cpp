@@ -271,6 +271,22 @@ template <int waveform>
     return __builtin_convertvector (v, Floats4);
 }
 
+/** True when every sample of a stretch at these constant increments surely
+    fits in a float. With the increment inside (0, 1) a phase that starts in
+    [0, 1) stays there (a wrap takes off 1 from less than 2) and the clamp
+    keeps a triangle that starts inside +-1 there; then every waveform's
+    value is at most 3 in size (a +-1 step and two edge corrections each
+    within +-1, the sine's polynomial below 2), so a level of at most a
+    quarter of the float range keeps every product inside it. */
+[[gnu::always_inline]] inline bool steadyStretchFitsFloats (Lanes4 phase, Lanes4 triangle, Lanes4 increment,
+                                                           Lanes4 gain) noexcept
+{
+    const Lanes4 level = gain < 0.0 ? -gain : gain;
+    const Mask4 fits = (phase >= 0.0) & (phase < 1.0) & (triangle >= -1.0) & (triangle <= 1.0)
+                     & (increment > 0.0) & (increment < 1.0) & (level <= 0.25 * (double) FLT_MAX);
+    return (fits[0] & fits[1] & fits[2] & fits[3]) != 0;
+}
+
 template <int waveform>
 [[gnu::always_inline]] inline Floats4 runAnalogRow (Lanes4& phase, Lanes4& triangle, Lanes4 dt, Lanes4 gain,
                                                    Mask4& bad) noexcept
@@ -326,39 +342,55 @@ template <int waveform>
         for (std::size_t k = 0; k < used; ++k)
             first[k * copyStride + i] = row[k];
     };
-    // A steady pitch and no pulse edge of its own: runs of steps clear of the
-    // edges take a constant square (as the silent lanes do).
-    constexpr bool edgesAtZeroAndHalfOnly = waveform != Oscillator::wide && waveform != Oscillator::narrow;
-    if (drifted == nullptr && edgesAtZeroAndHalfOnly)
+    // At a steady pitch, a stretch whose samples surely fit in a float runs
+    // without marking them: the marks would never be set, so the loop is
+    // built once with the marks read and once with them dropped.
+    const auto renderSteady = [&] (Mask4& marks) noexcept __attribute__ ((always_inline))
     {
-        for (std::size_t i = 0; i < steps;)
+        // No pulse edge of its own: runs of steps clear of the edges take a
+        // constant square (as the silent lanes do).
+        if constexpr (waveform != Oscillator::wide && waveform != Oscillator::narrow)
         {
-            if (nearAnEdge (phase, increment))
+            for (std::size_t i = 0; i < steps;)
             {
-                put (i, runAnalogRow<waveform> (phase, triangle, increment, gain, bad));
-                ++i;
-                continue;
-            }
-            const std::size_t run = clearStepsAhead (phase, increment, steps - i);
-            const Lanes4 square = phase < 0.5 ? splat (1.0) : splat (-1.0);
-            const Lanes4 slope = 4.0 * increment * square;
-            for (std::size_t j = 0; j < run; ++j, ++i)
-            {
-                const Lanes4 p = phase;
-                const Lanes4 t = triangle + slope;
-                triangle = t < -1.0 ? splat (-1.0) : (1.0 < t ? splat (1.0) : t);
-                phase = nextPhase (p, increment);
-                put (i, rowValue<waveform> (p, increment, triangle, { square, splat (0.0) }, gain, bad));
+                if (nearAnEdge (phase, increment))
+                {
+                    put (i, runAnalogRow<waveform> (phase, triangle, increment, gain, marks));
+                    ++i;
+                    continue;
+                }
+                const std::size_t run = clearStepsAhead (phase, increment, steps - i);
+                const Lanes4 square = phase < 0.5 ? splat (1.0) : splat (-1.0);
+                const Lanes4 slope = 4.0 * increment * square;
+                for (std::size_t j = 0; j < run; ++j, ++i)
+                {
+                    const Lanes4 p = phase;
+                    const Lanes4 t = triangle + slope;
+                    triangle = t < -1.0 ? splat (-1.0) : (1.0 < t ? splat (1.0) : t);
+                    phase = nextPhase (p, increment);
+                    put (i, rowValue<waveform> (p, increment, triangle, { square, splat (0.0) }, gain, marks));
+                }
             }
         }
+        else
+        {
+            for (std::size_t i = 0; i < steps; ++i)
+                put (i, runAnalogRow<waveform> (phase, triangle, increment, gain, marks));
+        }
+    };
+    if (drifted != nullptr)
+    {
+        for (std::size_t i = 0; i < steps; ++i)
+            put (i, runAnalogRow<waveform> (phase, triangle, driftedLanes (drifted, i, r, h), gain, bad));
+    }
+    else if (steadyStretchFitsFloats (phase, triangle, increment, gain))
+    {
+        Mask4 neverRead {};
+        renderSteady (neverRead);
     }
     else
     {
-        for (std::size_t i = 0; i < steps; ++i)
-        {
-            const Lanes4 dt = drifted != nullptr ? driftedLanes (drifted, i, r, h) : increment;
-            put (i, runAnalogRow<waveform> (phase, triangle, dt, gain, bad));
-        }
+        renderSteady (bad);
     }
     lanes.phase[r][h] = phase;
     lanes.triangle[r][h] = triangle;

@@ -584,7 +584,8 @@ TEST (Oscillator, BatchRowSetterReachesEveryCopy)
 TEST (Oscillator, RowsRunAheadTogetherMatchFrameByFrame)
 {
     using vornith::dsp::tembra_v2::Oscillator;
-    struct Case { std::int32_t waveform; std::size_t copies; double drift; bool reduced; double middleLevel = 0.7; bool mixed = false; };
+    struct Case { std::int32_t waveform; std::size_t copies; double drift; bool reduced; double middleLevel = 0.7; bool mixed = false;
+                  double lowestHz = 61.0; };
     const Case cases[] = {
         { Oscillator::triangle, 1, 0.0, false }, { Oscillator::saw, 3, 0.0, false }, { Oscillator::square, 8, 0.0, false },
         { Oscillator::wide, 5, 0.0, false },     { Oscillator::narrow, 8, 0.0, false }, { Oscillator::sine, 2, 0.0, false },
@@ -592,6 +593,11 @@ TEST (Oscillator, RowsRunAheadTogetherMatchFrameByFrame)
         { Oscillator::saw, 1, 0.0, false, 0.0 }, { Oscillator::wide, 6, 0.0, false, 0.0 }, { Oscillator::saw, 8, 0.6, false, 0.0 },
         { Oscillator::saw, 8, 0.6, false, 0.7, true },  { Oscillator::square, 7, 0.3, false, 0.0, true },
         { Oscillator::sine, 5, 0.6, false, 0.7, true },
+        // The top of the pitch range: the upper rows step by more than half a
+        // cycle (and by more than a whole one), where a phase no longer stays
+        // inside one cycle.
+        { Oscillator::saw, 8, 0.0, false, 0.7, false, 19200.0 }, { Oscillator::triangle, 3, 0.0, false, 0.7, false, 19200.0 },
+        { Oscillator::sine, 5, 0.0, false, 0.7, false, 12000.0 }, { Oscillator::narrow, 4, 0.0, false, 0.7, false, 19200.0 },
     };
     constexpr std::size_t stride = Oscillator::maximumAheadSteps;
     const std::size_t stretches[] = { 64, 1, 17, 64, 63, 64, 40 };
@@ -599,7 +605,7 @@ TEST (Oscillator, RowsRunAheadTogetherMatchFrameByFrame)
     {
         SCOPED_TRACE (testing::Message() << "waveform " << c.waveform << ", copies " << c.copies << ", drift " << c.drift
                                          << (c.reduced ? " reduced" : "") << ", middle level " << c.middleLevel
-                                         << (c.mixed ? ", mixed copies" : ""));
+                                         << (c.mixed ? ", mixed copies" : "") << ", from " << c.lowestHz << " Hz");
         std::vector<Oscillator> together (c.copies), alone (c.copies);
         std::vector<Oscillator*> pointers;
         for (std::size_t k = 0; k < c.copies; ++k)
@@ -611,7 +617,7 @@ TEST (Oscillator, RowsRunAheadTogetherMatchFrameByFrame)
                 const std::int32_t octaves[3] { -2, 0, 2 };
                 for (std::size_t r = 0; r < 3; ++r)
                     copy->setRowParameters (r, { c.waveform, octaves[r], 0.0, 5.0 * (double) r, r == 1 ? c.middleLevel : 0.7 });
-                copy->setFrequencyHz (61.0 + 173.0 * (double) k);
+                copy->setFrequencyHz (c.lowestHz + 173.0 * (double) k);
                 // Mixed: every third copy still, every third one reduced.
                 copy->setDriftDepth (c.mixed && k % 3 == 1 ? 0.0 : c.drift);
                 copy->setReducedDriftProcessing (c.mixed ? k % 3 == 2 : c.reduced);
