@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <type_traits>
 
 // The four-lane helpers below are internal and always inlined, so the note
 // about passing 32-byte vectors without AVX concerns no real call.
@@ -159,6 +160,32 @@ struct SilentLanes
         triangle = next < -1.0 ? splat (-1.0) : (1.0 < next ? splat (1.0) : next);
         phase = nextPhase (phase, increment);
     }
+}
+
+/** One triangle step by a constant slope, clamped to +-1. */
+[[gnu::always_inline]] inline Lanes4 clampedTriangleStep (Lanes4 triangle, Lanes4 slope) noexcept
+{
+    const Lanes4 t = triangle + slope;
+    return t < -1.0 ? splat (-1.0) : (1.0 < t ? splat (1.0) : t);
+}
+
+/** After a run of plain sums: true when neither end of the run lies past a
+    clamp of the triangle or the wrap of the phase, so (the sums moving one
+    way only) no step in between met one and the plain sums are exact. */
+[[gnu::always_inline]] inline bool plainSumsHeld (Lanes4 triangleBefore, Lanes4 triangleAfter, Lanes4 phaseAfter) noexcept
+{
+    const Mask4 unclamped = (triangleBefore >= -1.0) & (triangleBefore <= 1.0) & (triangleAfter >= -1.0)
+                          & (triangleAfter <= 1.0) & (phaseAfter < 1.0);
+    return (unclamped[0] & unclamped[1] & unclamped[2] & unclamped[3]) != 0;
+}
+
+/** A guess only, to spare a run taken twice: whether the triangle stays
+    inside +-1 through `run` steps. Either answer gives the same samples. */
+[[gnu::always_inline]] inline bool plainSumsLikelyHold (Lanes4 triangle, Lanes4 slope, std::size_t run) noexcept
+{
+    const Lanes4 end = triangle + (double) run * slope;
+    const Mask4 inside = (end > -1.0) & (end < 1.0);
+    return (inside[0] & inside[1] & inside[2] & inside[3]) != 0;
 }
 
 /** `steps` phase-only frames of four lanes at constant increments. Away from
@@ -362,14 +389,37 @@ template <int waveform>
                 const std::size_t run = clearStepsAhead (phase, increment, steps - i);
                 const Lanes4 square = phase < 0.5 ? splat (1.0) : splat (-1.0);
                 const Lanes4 slope = 4.0 * increment * square;
-                for (std::size_t j = 0; j < run; ++j, ++i)
+                const auto stepClear = [&] (auto plainSums) noexcept __attribute__ ((always_inline))
                 {
-                    const Lanes4 p = phase;
-                    const Lanes4 t = triangle + slope;
-                    triangle = t < -1.0 ? splat (-1.0) : (1.0 < t ? splat (1.0) : t);
-                    phase = nextPhase (p, increment);
-                    put (i, rowValue<waveform> (p, increment, triangle, { square, splat (0.0) }, gain, marks));
+                    for (std::size_t j = 0; j < run; ++j)
+                    {
+                        const Lanes4 p = phase;
+                        triangle = decltype (plainSums)::value ? triangle + slope : clampedTriangleStep (triangle, slope);
+                        phase = decltype (plainSums)::value ? p + increment : nextPhase (p, increment);
+                        put (i + j, rowValue<waveform> (p, increment, triangle, { square, splat (0.0) }, gain, marks));
+                    }
+                };
+                if (run >= 4 && plainSumsLikelyHold (triangle, slope, run))
+                {
+                    // Plain sums first, kept when no step can have met a clamp
+                    // or the wrap; otherwise the run is taken again with both.
+                    const Lanes4 phaseBefore = phase;
+                    const Lanes4 triangleBefore = triangle;
+                    const Mask4 marksBefore = marks;
+                    stepClear (std::true_type {});
+                    if (! plainSumsHeld (triangleBefore, triangle, phase))
+                    {
+                        phase = phaseBefore;
+                        triangle = triangleBefore;
+                        marks = marksBefore;
+                        stepClear (std::false_type {});
+                    }
                 }
+                else
+                {
+                    stepClear (std::false_type {});
+                }
+                i += run;
             }
         }
         else
