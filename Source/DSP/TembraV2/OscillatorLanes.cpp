@@ -353,6 +353,40 @@ template <int waveform>
     lanes.triangle[r][h] = triangle;
 }
 
+/** Four steps of four copies, turned from one vector per step into one per
+    copy. */
+[[gnu::always_inline]] inline void transpose (Floats4& a, Floats4& b, Floats4& c, Floats4& d) noexcept
+{
+    typedef int Picks4 __attribute__ ((vector_size (16)));
+    const Floats4 ab0 = __builtin_shuffle (a, b, Picks4 { 0, 4, 1, 5 });
+    const Floats4 ab1 = __builtin_shuffle (a, b, Picks4 { 2, 6, 3, 7 });
+    const Floats4 cd0 = __builtin_shuffle (c, d, Picks4 { 0, 4, 1, 5 });
+    const Floats4 cd1 = __builtin_shuffle (c, d, Picks4 { 2, 6, 3, 7 });
+    a = __builtin_shuffle (ab0, cd0, Picks4 { 0, 1, 4, 5 });
+    b = __builtin_shuffle (ab0, cd0, Picks4 { 2, 3, 6, 7 });
+    c = __builtin_shuffle (ab1, cd1, Picks4 { 0, 1, 4, 5 });
+    d = __builtin_shuffle (ab1, cd1, Picks4 { 2, 3, 6, 7 });
+}
+
+/** The first `used` copies' samples, kept by step, written to each copy's
+    row (copy k's row starts at first + k copyStride): four steps at a time
+    as whole vectors, the last few one by one. */
+[[gnu::always_inline]] inline void writeCopyRows (const Floats4* bySteps, std::size_t steps, float* first,
+                                                 std::size_t copyStride, std::size_t used) noexcept
+{
+    std::size_t i = 0;
+    for (; i + 4 <= steps; i += 4)
+    {
+        Floats4 byCopy[4] { bySteps[i], bySteps[i + 1], bySteps[i + 2], bySteps[i + 3] };
+        transpose (byCopy[0], byCopy[1], byCopy[2], byCopy[3]);
+        for (std::size_t k = 0; k < used; ++k)
+            std::memcpy (first + k * copyStride + i, &byCopy[k], sizeof (Floats4));
+    }
+    for (; i < steps; ++i)
+        for (std::size_t k = 0; k < used; ++k)
+            first[k * copyStride + i] = bySteps[i][k];
+}
+
 template <int waveform>
 [[gnu::always_inline]] inline void runAnalogHalf (AnalogLanes& lanes, std::size_t r, std::size_t h, std::size_t used,
                                                  std::size_t steps, float* out, std::size_t rowStride,
@@ -364,11 +398,11 @@ template <int waveform>
     const Lanes4 gain = lanes.gain[r][h];
     float* first = out + (Oscillator::rowCount * 4 * h + r) * rowStride;
     const std::size_t copyStride = Oscillator::rowCount * rowStride;
-    const auto put = [first, copyStride, used] (std::size_t i, Floats4 row) noexcept
-    {
-        for (std::size_t k = 0; k < used; ++k)
-            first[k * copyStride + i] = row[k];
-    };
+    // Samples are kept by step (all four copies together) and turned into
+    // each copy's row once the stretch is done: whole vectors to store, four
+    // steps at a time, instead of one value per copy and step.
+    Floats4 bySteps[Oscillator::maximumAheadSteps];
+    const auto put = [&bySteps] (std::size_t i, Floats4 row) noexcept { bySteps[i] = row; };
     // At a steady pitch, a stretch whose samples surely fit in a float runs
     // without marking them: the marks would never be set, so the loop is
     // built once with the marks read and once with them dropped.
@@ -442,6 +476,7 @@ template <int waveform>
     {
         renderSteady (bad);
     }
+    writeCopyRows (bySteps, steps, first, copyStride, used);
     lanes.phase[r][h] = phase;
     lanes.triangle[r][h] = triangle;
 }
@@ -451,21 +486,28 @@ bool runAnalogLanes (AnalogLanes& lanes, std::size_t copies, std::size_t steps, 
                      const double* drifted) noexcept
 {
     Mask4 bad {};
-    for (std::size_t r = 0; r < Oscillator::rowCount; ++r)
+    // A half keeps its samples by step for at most maximumAheadSteps steps, so
+    // longer stretches run in parts (drifted ones are never longer).
+    for (std::size_t done = 0; done < steps; done += Oscillator::maximumAheadSteps)
     {
-        // The upper four lanes run only when they hold copies.
-        for (std::size_t h = 0; 4 * h < copies; ++h)
+        const std::size_t part = std::min (steps - done, Oscillator::maximumAheadSteps);
+        const double* partDrifted = drifted != nullptr ? drifted + done * Oscillator::rowCount * copyLanes : nullptr;
+        for (std::size_t r = 0; r < Oscillator::rowCount; ++r)
         {
-            const std::size_t used = std::min<std::size_t> (4, copies - 4 * h);
-            switch (lanes.waveform[r])
+            // The upper four lanes run only when they hold copies.
+            for (std::size_t h = 0; 4 * h < copies; ++h)
             {
-                case mutedRow:             runMutedHalf (lanes, r, h, used, steps, out, rowStride, drifted); break;
-                case Oscillator::triangle: runAnalogHalf<Oscillator::triangle> (lanes, r, h, used, steps, out, rowStride, drifted, bad); break;
-                case Oscillator::saw:      runAnalogHalf<Oscillator::saw> (lanes, r, h, used, steps, out, rowStride, drifted, bad); break;
-                case Oscillator::square:   runAnalogHalf<Oscillator::square> (lanes, r, h, used, steps, out, rowStride, drifted, bad); break;
-                case Oscillator::wide:     runAnalogHalf<Oscillator::wide> (lanes, r, h, used, steps, out, rowStride, drifted, bad); break;
-                case Oscillator::narrow:   runAnalogHalf<Oscillator::narrow> (lanes, r, h, used, steps, out, rowStride, drifted, bad); break;
-                default:                   runAnalogHalf<Oscillator::sine> (lanes, r, h, used, steps, out, rowStride, drifted, bad); break;
+                const std::size_t used = std::min<std::size_t> (4, copies - 4 * h);
+                switch (lanes.waveform[r])
+                {
+                    case mutedRow:             runMutedHalf (lanes, r, h, used, part, out + done, rowStride, partDrifted); break;
+                    case Oscillator::triangle: runAnalogHalf<Oscillator::triangle> (lanes, r, h, used, part, out + done, rowStride, partDrifted, bad); break;
+                    case Oscillator::saw:      runAnalogHalf<Oscillator::saw> (lanes, r, h, used, part, out + done, rowStride, partDrifted, bad); break;
+                    case Oscillator::square:   runAnalogHalf<Oscillator::square> (lanes, r, h, used, part, out + done, rowStride, partDrifted, bad); break;
+                    case Oscillator::wide:     runAnalogHalf<Oscillator::wide> (lanes, r, h, used, part, out + done, rowStride, partDrifted, bad); break;
+                    case Oscillator::narrow:   runAnalogHalf<Oscillator::narrow> (lanes, r, h, used, part, out + done, rowStride, partDrifted, bad); break;
+                    default:                   runAnalogHalf<Oscillator::sine> (lanes, r, h, used, part, out + done, rowStride, partDrifted, bad); break;
+                }
             }
         }
     }

@@ -599,10 +599,14 @@ TEST (Oscillator, RowsRunAheadTogetherMatchFrameByFrame)
         { Oscillator::saw, 8, 0.0, false, 0.7, false, 19200.0 }, { Oscillator::triangle, 3, 0.0, false, 0.7, false, 19200.0 },
         { Oscillator::sine, 5, 0.0, false, 0.7, false, 12000.0 }, { Oscillator::narrow, 4, 0.0, false, 0.7, false, 19200.0 },
     };
-    constexpr std::size_t stride = Oscillator::maximumAheadSteps;
-    const std::size_t stretches[] = { 64, 1, 17, 64, 63, 64, 40 };
     for (const auto& c : cases)
     {
+        // A steady pitch may run ahead further than a drifting one, in parts.
+        const bool steady = c.drift == 0.0;
+        const std::size_t stride = steady ? 3 * Oscillator::maximumAheadSteps : Oscillator::maximumAheadSteps;
+        std::vector<std::size_t> stretches { 64, 1, 17, 64, 63, 64, 40 };
+        if (steady)
+            stretches.insert (stretches.end(), { 3 * Oscillator::maximumAheadSteps, 131 });
         SCOPED_TRACE (testing::Message() << "waveform " << c.waveform << ", copies " << c.copies << ", drift " << c.drift
                                          << (c.reduced ? " reduced" : "") << ", middle level " << c.middleLevel
                                          << (c.mixed ? ", mixed copies" : "") << ", from " << c.lowestHz << " Hz");
