@@ -273,14 +273,18 @@ constexpr int mutedRow = -1;
 
 /** One sample of one row on four copy lanes, as renderFrameWithIncrementsImpl
     computes an analog row: square and triangle, the waveform, the level, the
-    phase step. Lanes whose output does not fit in a float are marked in bad. */
-template <int waveform>
+    phase step. Lanes whose output does not fit in a float are marked in bad.
+    Away from the edges the saw's correction is +0, and 1 - 2 p is never -0,
+    so adding it changes no bit and is left out. */
+template <int waveform, bool awayFromEdges = false>
 [[gnu::always_inline]] inline Floats4 rowValue (Lanes4 p, Lanes4 dt, Lanes4 triangle, SquareStep step, Lanes4 gain,
                                                Mask4& bad) noexcept
 {
     Lanes4 value;
     if constexpr (waveform == Oscillator::triangle)
         value = triangle;
+    else if constexpr (waveform == Oscillator::saw && awayFromEdges)
+        value = 1.0 - 2.0 * p;
     else if constexpr (waveform == Oscillator::saw)
         value = 1.0 - 2.0 * p + step.blep;
     else if constexpr (waveform == Oscillator::square)
@@ -430,7 +434,7 @@ template <int waveform>
                         const Lanes4 p = phase;
                         triangle = decltype (plainSums)::value ? triangle + slope : clampedTriangleStep (triangle, slope);
                         phase = decltype (plainSums)::value ? p + increment : nextPhase (p, increment);
-                        put (i + j, rowValue<waveform> (p, increment, triangle, { square, splat (0.0) }, gain, marks));
+                        put (i + j, rowValue<waveform, true> (p, increment, triangle, { square, splat (0.0) }, gain, marks));
                     }
                 };
                 if (run >= 4 && plainSumsLikelyHold (triangle, slope, run))
