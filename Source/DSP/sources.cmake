@@ -8,6 +8,7 @@ set(QUARMELO_SOURCES
     TembraV2/OscillatorDrift.cpp
     TembraV2/OscillatorDriftLanes.cpp
     TembraV2/OscillatorLanes.cpp
+    TembraV2/OscillatorNoiseLanes.cpp
     TembraV2/VectorExp2.cpp
     Wavetable/SineLutQ31.cpp
     Wavetable/WavetableBank.cpp
@@ -35,6 +36,7 @@ endif()
 # The silent copies' lanes hold their polyBLEP selects; the compiler turns them
 # into vector blends only when it may assume floating-point operations raise
 # no traps (nothing here reads the exception flags). Values are unchanged.
-set_source_files_properties(TembraV2/OscillatorLanes.cpp TembraV2/OscillatorDriftLanes.cpp TembraV2/VectorExp2.cpp
+set_source_files_properties(TembraV2/OscillatorLanes.cpp
+    TembraV2/OscillatorNoiseLanes.cpp TembraV2/OscillatorDriftLanes.cpp TembraV2/VectorExp2.cpp
     DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
     PROPERTIES COMPILE_OPTIONS "-fno-semantic-interposition;-fno-trapping-math")
