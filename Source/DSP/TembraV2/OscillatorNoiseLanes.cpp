@@ -3,22 +3,17 @@
 // copy steps alone. Used for the noise a copy owes while nobody hears it.
 
 #include "DSP/TembraV2/Oscillator.h"
+#include "DSP/Common/LaneVectors.h"
 #include "DSP/Common/VectorClones.h"
 
 #include <algorithm>
-
-// The four-lane helpers below are internal and always inlined, so the note
-// about passing 32-byte vectors without AVX concerns no real call.
-#if defined(__GNUC__) && ! defined(__clang__)
- #pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 
 namespace vornith::dsp::tembra_v2
 {
 namespace
 {
-typedef double Lanes4 __attribute__ ((vector_size (32)));
-typedef unsigned long long Words4 __attribute__ ((vector_size (32)));
+using Lanes4 = lanes::Doubles4;
+using lanes::Words4;
 
 constexpr std::size_t copyLanes = 8;
 
