@@ -29,6 +29,16 @@ Oscillator preparedOscillator (double rate = 48000.0, std::size_t block = 512)
     return osc;
 }
 
+/** Two copies prepared and reset alike, to be driven two ways and compared. */
+void prepareAlike (Oscillator& a, Oscillator& b, std::size_t block, std::uint64_t seed, std::size_t copyIndex)
+{
+    for (auto* copy : { &a, &b })
+    {
+        ASSERT_TRUE (copy->prepare (48000.0, block));
+        copy->reset (seed, copyIndex);
+    }
+}
+
 TEST (Oscillator, PrepareAcceptsOnlyUsableRatesAndBlocks)
 {
     struct Case { double rate; std::size_t block; bool ok; };
@@ -689,10 +699,9 @@ TEST (Oscillator, SilentCopyOwesItsTimingAndLandsOnTheSteppedState)
         SCOPED_TRACE (c.owed);
         auto owing = std::make_unique<Oscillator>();
         auto stepped = std::make_unique<Oscillator>();
+        ASSERT_NO_FATAL_FAILURE (prepareAlike (*owing, *stepped, 256, 0xABC, 2));
         for (auto* copy : { owing.get(), stepped.get() })
         {
-            ASSERT_TRUE (copy->prepare (48000.0, 256));
-            copy->reset (0xABC, 2);
             for (std::size_t r = 0; r < 3; ++r)
                 copy->setRowParameters (r, { (std::int32_t) (r == 0 ? Oscillator::saw : Oscillator::sine), (std::int32_t) r - 1,
                                              0.0, 4.0 * (double) r, 0.5 });
@@ -771,11 +780,7 @@ TEST (Oscillator, OwedNoiseLandsOnTheSteppedStream)
         SCOPED_TRACE (c.owed);
         auto owing = std::make_unique<Oscillator>();
         auto stepped = std::make_unique<Oscillator>();
-        for (auto* copy : { owing.get(), stepped.get() })
-        {
-            ASSERT_TRUE (copy->prepare (48000.0, 256));
-            copy->reset (0xD1CE, 5);
-        }
+        ASSERT_NO_FATAL_FAILURE (prepareAlike (*owing, *stepped, 256, 0xD1CE, 5));
         Oscillator* owingCopies[1] { owing.get() };
         for (std::size_t done = 0; done < c.owed; done += 256)
             Oscillator::advanceNoiseStepsTogether (owingCopies, 1, std::min<std::size_t> (256, c.owed - done));
@@ -852,10 +857,9 @@ TEST (Oscillator, StemsWithoutANoteLeaveTheDriftOfSteppedFrames)
         SCOPED_TRACE (testing::Message() << "drift " << c.drift << (c.reduced ? " reduced" : "") << (c.noteEnded ? ", note ended" : ""));
         auto stems = std::make_unique<Oscillator>();
         auto stepped = std::make_unique<Oscillator>();
+        ASSERT_NO_FATAL_FAILURE (prepareAlike (*stems, *stepped, 4096, 0x5EED, 3));
         for (auto* copy : { stems.get(), stepped.get() })
         {
-            ASSERT_TRUE (copy->prepare (48000.0, 4096));
-            copy->reset (0x5EED, 3);
             for (std::size_t r = 0; r < 3; ++r)
                 copy->setRowParameters (r, { Oscillator::saw, 0, 0.0, 3.0 * (double) r, 0.7 });
             copy->setFrequencyHz (220.0);
@@ -918,10 +922,9 @@ TEST (Oscillator, SilentRowsLandOnTheSteppedStateAtEveryPitch)
         SCOPED_TRACE (hz);
         auto owing = std::make_unique<Oscillator>();
         auto stepped = std::make_unique<Oscillator>();
+        ASSERT_NO_FATAL_FAILURE (prepareAlike (*owing, *stepped, 256, 0x51E7, 1));
         for (auto* copy : { owing.get(), stepped.get() })
         {
-            ASSERT_TRUE (copy->prepare (48000.0, 256));
-            copy->reset (0x51E7, 1);
             for (std::size_t r = 0; r < 3; ++r)
                 copy->setRowParameters (r, { Oscillator::triangle, (std::int32_t) r - 1, 0.0, 7.0 * (double) r, 0.5 });
             copy->setFrequencyHz (hz);
