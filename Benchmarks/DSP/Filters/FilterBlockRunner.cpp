@@ -1,16 +1,21 @@
-// Renders a fixed workload through the Polivoks filter or the utility filter and
+// Renders a fixed workload through the Polivoks filter, the utility filter or the
+// ladder and
 // stops: a steady run for instruction counters such as callgrind, and, with an
 // output file, every rendered value as raw 64-bit doubles, so that two builds
 // can be compared bit for bit below the voice's float output.
-// Usage: filter_block_runner polivoks|utility [samples [output.f64]]
+// Usage: filter_block_runner polivoks|utility|ladder [samples [output.f64]]
 //
 // The Polivoks run drives eight stereo pairs (sixteen lanes) the way the voice
 // does, with envelope-moved cutoffs, then moves resonance, drive and mode, and
 // also renders lanes with the crossover residual, input noise, a hot input that
 // reaches the library tanh, and the 2x and 8x rates. The utility run steps
-// through all ten modes with moving cutoff, resonance and drive.
+// through all ten modes with moving cutoff, resonance and drive. The ladder run
+// drives eight pairs sample by sample with envelope-moved cutoffs (some pairs
+// mirrored, some not), then in steady stretches at settings from clean to
+// self-oscillating and overdriven, then one ladder on its own.
 
 #include "DSP/Polivoks/PolivoksFilter.h"
+#include "DSP/TembraV2/Ladder.h"
 #include "DSP/UtilityFilter/UtilityFilter.h"
 
 #include <array>
@@ -163,6 +168,149 @@ void runUtility (long samples, Writer& out)
 }
 } // namespace
 
+namespace ladder
+{
+using vornith::dsp::tembra_v2::Ladder;
+using vornith::dsp::tembra_v2::LadderParameters;
+
+struct Pairs
+{
+    std::array<Ladder, pairs> left, right;
+    Ladder* lefts[pairs];
+    Ladder* rights[pairs];
+
+    explicit Pairs (LadderParameters (*targets) (std::size_t))
+    {
+        for (std::size_t i = 0; i < pairs; ++i)
+        {
+            for (Ladder* f : { &left[i], &right[i] })
+            {
+                f->prepare (rate);
+                f->setParameters (targets (i));
+                f->reset();
+            }
+            lefts[i] = &left[i];
+            rights[i] = &right[i];
+        }
+    }
+
+    void healAll()
+    {
+        for (std::size_t i = 0; i < pairs; ++i)
+            for (Ladder* f : { lefts[i], rights[i] })
+                if (! f->healthy())
+                    f->reset();
+    }
+};
+
+/** Even pairs hear one source on both sides (they mirror), odd pairs two. */
+double pairInput (long n, std::size_t pair, int side)
+{
+    return source (n, pair % 2 == 0 ? 2 * pair : 2 * pair + (std::size_t) side);
+}
+
+LadderParameters steadyTargets (std::size_t pair)
+{
+    return { 150.0 + 900.0 * (double) pair, 0.12 * (double) pair + 0.1, -6.0 + 5.0 * (double) pair };
+}
+
+void renderGliding (long samples, Writer& out)
+{
+    auto set = std::make_unique<Pairs> (&steadyTargets);
+    for (long n = 0; n < samples; ++n)
+    {
+        double inLeft[pairs], inRight[pairs], outLeft[pairs], outRight[pairs];
+        for (std::size_t i = 0; i < pairs; ++i)
+        {
+            const double envelope = std::exp (-(double) (n % 9000) / 3000.0);
+            const LadderParameters target { 100.0 + 7000.0 * envelope * (1.0 + 0.1 * (double) i),
+                                            n < 12000 ? 0.5 : 0.95, (double) ((n / 4000) % 3) * 6.0 };
+            set->left[i].setParameters (target);
+            set->right[i].setParameters (target);
+            inLeft[i] = pairInput (n, i, 0);
+            inRight[i] = pairInput (n, i, 1);
+        }
+        set->healAll();
+        Ladder::processStereoBatch (set->lefts, set->rights, inLeft, inRight, outLeft, outRight, pairs);
+        for (std::size_t i = 0; i < pairs; ++i)
+        {
+            out.put (outLeft[i]);
+            out.put (outRight[i]);
+        }
+    }
+}
+
+void renderSteady (long samples, Writer& out)
+{
+    constexpr int length = Ladder::maximumStretchLength;
+    auto set = std::make_unique<Pairs> (&steadyTargets);
+    std::array<std::array<double, length>, pairs> inLeft {}, inRight {}, outLeft {}, outRight {};
+    const double* inL[pairs];
+    const double* inR[pairs];
+    double* outL[pairs];
+    double* outR[pairs];
+    for (std::size_t i = 0; i < pairs; ++i)
+    {
+        inL[i] = inLeft[i].data();
+        inR[i] = inRight[i].data();
+        outL[i] = outLeft[i].data();
+        outR[i] = outRight[i].data();
+    }
+    for (long start = 0; start < samples; start += length)
+    {
+        for (std::size_t i = 0; i < pairs; ++i)
+            for (int t = 0; t < length; ++t)
+            {
+                inLeft[i][(std::size_t) t] = pairInput (start + t, i, 0);
+                inRight[i][(std::size_t) t] = pairInput (start + t, i, 1);
+            }
+        set->healAll();
+        if (! Ladder::processStereoStretch (set->lefts, set->rights, inL, inR, outL, outR, pairs, length))
+        {
+            for (int t = 0; t < length; ++t)
+            {
+                double l[pairs], r[pairs], ol[pairs], orr[pairs];
+                for (std::size_t i = 0; i < pairs; ++i)
+                {
+                    l[i] = inLeft[i][(std::size_t) t];
+                    r[i] = inRight[i][(std::size_t) t];
+                }
+                Ladder::processStereoBatch (set->lefts, set->rights, l, r, ol, orr, pairs);
+                for (std::size_t i = 0; i < pairs; ++i)
+                {
+                    outLeft[i][(std::size_t) t] = ol[i];
+                    outRight[i][(std::size_t) t] = orr[i];
+                }
+            }
+        }
+        for (int t = 0; t < length; ++t)
+            for (std::size_t i = 0; i < pairs; ++i)
+            {
+                out.put (outLeft[i][(std::size_t) t]);
+                out.put (outRight[i][(std::size_t) t]);
+            }
+    }
+}
+
+void renderAlone (long samples, Writer& out)
+{
+    Ladder filter;
+    filter.prepare (rate);
+    for (long n = 0; n < samples; ++n)
+    {
+        filter.setParameters ({ 300.0 + 5000.0 * std::exp (-(double) (n % 5000) / 1500.0), 0.8, 12.0 });
+        out.put (filter.processSample (source (n, 3)));
+    }
+}
+
+void run (long samples, Writer& out)
+{
+    renderGliding (samples, out);
+    renderSteady (samples, out);
+    renderAlone (samples / 4, out);
+}
+} // namespace ladder
+
 int main (int argc, char** argv)
 {
     const char* name = argc > 1 ? argv[1] : "polivoks";
@@ -172,6 +320,8 @@ int main (int argc, char** argv)
         return 1;
     if (std::strcmp (name, "utility") == 0)
         runUtility (samples, out);
+    else if (std::strcmp (name, "ladder") == 0)
+        ladder::run (samples, out);
     else
         runPolivoks (samples, out);
     if (out.file != nullptr)

@@ -228,13 +228,14 @@ double Ladder::processInternalSubstep (double x) noexcept
     ++revision.value;
     const double G = stageGain;
     const double H = stateGain;
-    const double y1 = G * ladderTanh (x * driveGain - feedback * lastOutput) + H * stage[0];
+    // The same fused multiply-adds as the lane loops, so both give the same bits.
+    const double y1 = std::fma (G, ladderTanh (std::fma (-feedback, lastOutput, x * driveGain)), H * stage[0]);
     stage[0] = flushSubnormal (2.0 * y1 - stage[0]);
-    const double y2 = G * ladderTanh (y1) + H * stage[1];
+    const double y2 = std::fma (G, ladderTanh (y1), H * stage[1]);
     stage[1] = flushSubnormal (2.0 * y2 - stage[1]);
-    const double y3 = G * ladderTanh (y2) + H * stage[2];
+    const double y3 = std::fma (G, ladderTanh (y2), H * stage[2]);
     stage[2] = flushSubnormal (2.0 * y3 - stage[2]);
-    const double y4 = G * ladderTanh (y3) + H * stage[3];
+    const double y4 = std::fma (G, ladderTanh (y3), H * stage[3]);
     stage[3] = flushSubnormal (2.0 * y4 - stage[3]);
     lastOutput = flushSubnormal (y4);
     return lastOutput;

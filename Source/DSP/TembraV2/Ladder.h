@@ -175,13 +175,18 @@ private:
     /** Runs both internal steps on every lane; true when every state, last
         output and sample output stayed within the runaway bound. */
     static bool runInternalSteps (Lanes& lanes) noexcept;
+    /** runInternalSteps without the platform's tanh, on the widest lane
+        loops the processor runs. */
+    static bool runLanes (Lanes& lanes) noexcept;
     static bool runLanesEightWide (Lanes& lanes) noexcept;
     static bool runLanesFourWide (Lanes& lanes) noexcept;
+    static bool runLanesBaseline (Lanes& lanes) noexcept;
     /** Steps every lane of a stretch through all its samples; true when no
         lane left the runaway bound on any sample. */
     static bool runStretch (StretchLanes& stretch) noexcept;
     static bool runStretchEightWide (StretchLanes& stretch) noexcept;
     static bool runStretchFourWide (StretchLanes& stretch) noexcept;
+    static bool runStretchBaseline (StretchLanes& stretch) noexcept;
     /** Loads a pair into the stretch: one lane when it mirrors (the right
         side follows the left at the end), else two. */
     static void loadStretchPair (StretchLanes& stretch, Ladder& left, Ladder& right, const double* inLeft,

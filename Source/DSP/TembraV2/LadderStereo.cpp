@@ -5,6 +5,7 @@
 #include "DSP/TembraV2/VectorTanh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace vornith::dsp::tembra_v2
@@ -93,20 +94,45 @@ template <typename Doubles>
     return (v < Ladder::flushThreshold) & (v > -Ladder::flushThreshold) ? zero : v;
 }
 
+/** The lane vector types of one width: the doubles, their bits, and the
+    signed words the tanh builds its powers of two in. */
+template <typename Doubles>
+struct LaneTypes;
+
+template <>
+struct LaneTypes<lanes::Doubles4>
+{
+    using Words = lanes::Words4;
+    using Mask = lanes::Mask4;
+};
+
+template <>
+struct LaneTypes<wideLanes::Doubles8>
+{
+    using Words = wideLanes::Words8;
+    using Mask = wideLanes::Mask8;
+};
+
 /** The two internal steps of one sample for a vector of ladders: lanes never
     meet, so each vector runs both steps and all four stages at once. Gives
-    the sum of the two steps' outputs (twice the sample output). */
-template <typename Doubles>
+    the sum of the two steps' outputs (twice the sample output). The feedback
+    and each stage's output are one fused multiply-add apiece, so only the
+    tanh and one rounding lie between one stage and the next. */
+template <typename MultiplyAdd, typename Doubles>
 [[gnu::always_inline]] inline Doubles stepLaneVector (LaneVector<Doubles>& v, const Doubles& x) noexcept
 {
+    using Types = LaneTypes<Doubles>;
     const Doubles in = x * v.drive;
+    const Doubles negatedFeedback = -v.feedback;
     Doubles total {};
     for (int step = 0; step < 2; ++step)
     {
-        Doubles argument = in - v.feedback * v.previous;
+        Doubles argument = MultiplyAdd::apply (negatedFeedback, v.previous, in);
         for (int k = 0; k < 4; ++k)
         {
-            const Doubles y = v.gain * ladderTanh (argument) + v.hold * v.s[k];
+            const Doubles shaped = ladderTanhLanes<Doubles, typename Types::Words, typename Types::Mask, MultiplyAdd> (
+                argument);
+            const Doubles y = MultiplyAdd::apply (v.gain, shaped, v.hold * v.s[k]);
             v.s[k] = flushLanes (2.0 * y - v.s[k]);
             argument = y;
         }
@@ -137,25 +163,25 @@ template <typename Doubles, typename Mask>
 
 /** One sample of a vector of ladders taken from the lane arrays and stored
     back. True when every lane stayed within the runaway bound. */
-template <typename Doubles, typename Words>
+template <typename MultiplyAdd, typename Doubles, typename Words>
 [[gnu::always_inline]] inline bool runLaneVector (double* input, double* drive, double* feedback, double* gain,
                                                    double* hold, double* const* state, double* last,
                                                    double* sum) noexcept
 {
     auto v = loadLaneVector<Doubles> (drive, feedback, gain, hold, state, last);
-    const Doubles total = stepLaneVector (v, loadLanes<Doubles> (input));
+    const Doubles total = stepLaneVector<MultiplyAdd> (v, loadLanes<Doubles> (input));
     storeLaneVector (v, state, last);
     storeLanes (sum, total);
     return everyLane<Doubles> (laneVectorBounded<Doubles, Words> (v, total));
 }
 
 /** Runs the lanes from `first` on as one vector of the given type. */
-template <typename Doubles, typename Words, typename Lanes>
+template <typename MultiplyAdd, typename Doubles, typename Words, typename Lanes>
 [[gnu::always_inline]] inline bool runLanesFrom (Lanes& lanes, int first) noexcept
 {
     const int i = first;
     double* const state[4] = { lanes.state[0] + i, lanes.state[1] + i, lanes.state[2] + i, lanes.state[3] + i };
-    return runLaneVector<Doubles, Words> (lanes.input + i, lanes.drive + i, lanes.feedback + i, lanes.gain + i,
+    return runLaneVector<MultiplyAdd, Doubles, Words> (lanes.input + i, lanes.drive + i, lanes.feedback + i, lanes.gain + i,
                                           lanes.hold + i, state, lanes.last + i, lanes.sum + i);
 }
 
@@ -180,7 +206,7 @@ template <typename Doubles, typename Words, typename Lanes>
 /** Every lane: vectors of eight (when Width is 8) while more than four lanes
     are left, then vectors of four. Spare lanes run a silent ladder, which stays
     within the bound, and are dropped. */
-template <int Width, typename LaneSet>
+template <int Width, typename MultiplyAdd, typename LaneSet>
 [[gnu::always_inline]] inline bool runEveryLane (LaneSet& lanes) noexcept
 {
     const int n = lanes.count;
@@ -194,16 +220,17 @@ template <int Width, typename LaneSet>
             stage[i] = 0.0;
     }
     bool bounded = true;
-    for (int i = 0; i < 8 * eights; i += 8)
-        bounded = runLanesFrom<wideLanes::Doubles8, wideLanes::Words8> (lanes, i) & bounded;
+    if constexpr (Width == 8)
+        for (int i = 0; i < 8 * eights; i += 8)
+            bounded = runLanesFrom<MultiplyAdd, wideLanes::Doubles8, wideLanes::Words8> (lanes, i) & bounded;
     for (int i = 8 * eights; i < padded; i += 4)
-        bounded = runLanesFrom<lanes::Doubles4, lanes::Words4> (lanes, i) & bounded;
+        bounded = runLanesFrom<MultiplyAdd, lanes::Doubles4, lanes::Words4> (lanes, i) & bounded;
     return bounded;
 }
 
 /** A stretch's lanes from `first` on as one vector kept in registers through
     every sample, the same step as runLaneVector's. */
-template <typename Doubles, typename Words, typename Stretch>
+template <typename MultiplyAdd, typename Doubles, typename Words, typename Stretch>
 [[gnu::always_inline]] inline bool runStretchFrom (Stretch& stretch, int first) noexcept
 {
     auto& core = stretch.core;
@@ -211,12 +238,12 @@ template <typename Doubles, typename Words, typename Stretch>
     double* const state[4] = { core.state[0] + i, core.state[1] + i, core.state[2] + i, core.state[3] + i };
     auto v = loadLaneVector<Doubles> (core.drive + i, core.feedback + i, core.gain + i, core.hold + i, state,
                                       core.last + i);
-    Doubles total = stepLaneVector (v, loadLanes<Doubles> (stretch.input[0] + i));
+    Doubles total = stepLaneVector<MultiplyAdd> (v, loadLanes<Doubles> (stretch.input[0] + i));
     auto bounded = laneVectorBounded<Doubles, Words> (v, total);
     storeLanes (stretch.output[0] + i, flushLanes (total * 0.5));
     for (int t = 1; t < stretch.length; ++t)
     {
-        total = stepLaneVector (v, loadLanes<Doubles> (stretch.input[t] + i));
+        total = stepLaneVector<MultiplyAdd> (v, loadLanes<Doubles> (stretch.input[t] + i));
         bounded = bounded & laneVectorBounded<Doubles, Words> (v, total);
         storeLanes (stretch.output[t] + i, flushLanes (total * 0.5));
     }
@@ -225,7 +252,7 @@ template <typename Doubles, typename Words, typename Stretch>
 }
 
 /** Every lane of a stretch, in vectors as runEveryLane takes them. */
-template <int Width, typename Stretch>
+template <int Width, typename MultiplyAdd, typename Stretch>
 [[gnu::always_inline]] inline bool runEveryStretchLane (Stretch& stretch) noexcept
 {
     auto& core = stretch.core;
@@ -242,75 +269,124 @@ template <int Width, typename Stretch>
             stretch.input[t][i] = 0.0;
     }
     bool bounded = true;
-    for (int i = 0; i < 8 * eights; i += 8)
-        bounded = runStretchFrom<wideLanes::Doubles8, wideLanes::Words8> (stretch, i) & bounded;
+    if constexpr (Width == 8)
+        for (int i = 0; i < 8 * eights; i += 8)
+            bounded = runStretchFrom<MultiplyAdd, wideLanes::Doubles8, wideLanes::Words8> (stretch, i) & bounded;
     for (int i = 8 * eights; i < padded; i += 4)
-        bounded = runStretchFrom<lanes::Doubles4, lanes::Words4> (stretch, i) & bounded;
+        bounded = runStretchFrom<MultiplyAdd, lanes::Doubles4, lanes::Words4> (stretch, i) & bounded;
     return bounded;
 }
 
-// Processors with AVX-512 run eight lanes in one register; the others get the
-// four-wide lane loops, built for AVX2 and for the baseline (the loader picks
-// one). Each lane's arithmetic is the same at any width: same bits everywhere.
-// Sanitizer builds keep the baseline only, as the shared vector clones do.
+// Processors with AVX-512 run eight lanes in one register, those with AVX2
+// and FMA four, each with the processor's fused multiply-add; the others run
+// four-lane vectors built for the baseline, whose fused multiply-adds come
+// from the library. Each lane's arithmetic is the same correctly rounded
+// operations at any width: same bits everywhere. Sanitizer builds keep the
+// baseline only, as the shared vector clones do.
+enum class LaneLoops
+{
+    eightWide,
+    fourWide,
+    baseline
+};
+
 #if QUARMELO_WIDER_VECTORS
- #define QUARMELO_LADDER_EIGHT_WIDE 1
-const bool eightWideLanes = []
+ #define QUARMELO_LADDER_WIDER_LANES 1
+const LaneLoops laneLoops = []
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx512f") != 0;
+    if (__builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("fma"))
+        return LaneLoops::eightWide;
+    if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
+        return LaneLoops::fourWide;
+    return LaneLoops::baseline;
 }();
 #else
- #define QUARMELO_LADDER_EIGHT_WIDE 0
-constexpr bool eightWideLanes = false;
+ #define QUARMELO_LADDER_WIDER_LANES 0
+constexpr LaneLoops laneLoops = LaneLoops::baseline;
 #endif
 } // namespace
 
-#if QUARMELO_LADDER_EIGHT_WIDE
-[[gnu::target ("avx512f")]] bool Ladder::runLanesEightWide (Lanes& lanes) noexcept
+#if QUARMELO_LADDER_WIDER_LANES
+[[gnu::target ("avx512f,fma")]] bool Ladder::runLanesEightWide (Lanes& lanes) noexcept
 {
-    return runEveryLane<8> (lanes);
+    return runEveryLane<8, HardwareMultiplyAdd> (lanes);
 }
 
-[[gnu::target ("avx512f")]] bool Ladder::runStretchEightWide (StretchLanes& stretch) noexcept
+[[gnu::target ("avx512f,fma")]] bool Ladder::runStretchEightWide (StretchLanes& stretch) noexcept
 {
-    return runEveryStretchLane<8> (stretch);
+    return runEveryStretchLane<8, HardwareMultiplyAdd> (stretch);
+}
+
+[[gnu::target ("avx2,fma")]] bool Ladder::runLanesFourWide (Lanes& lanes) noexcept
+{
+    return runEveryLane<4, HardwareMultiplyAdd> (lanes);
+}
+
+[[gnu::target ("avx2,fma")]] bool Ladder::runStretchFourWide (StretchLanes& stretch) noexcept
+{
+    return runEveryStretchLane<4, HardwareMultiplyAdd> (stretch);
 }
 #else
-// Never chosen here (eightWideLanes is false); kept so the class is the same everywhere.
+// Never chosen here (laneLoops is the baseline); kept so the class is the same everywhere.
 bool Ladder::runLanesEightWide (Lanes& lanes) noexcept
 {
-    return runEveryLane<4> (lanes);
+    return runLanesBaseline (lanes);
 }
 
 bool Ladder::runStretchEightWide (StretchLanes& stretch) noexcept
 {
-    return runEveryStretchLane<4> (stretch);
+    return runStretchBaseline (stretch);
+}
+
+bool Ladder::runLanesFourWide (Lanes& lanes) noexcept
+{
+    return runLanesBaseline (lanes);
+}
+
+bool Ladder::runStretchFourWide (StretchLanes& stretch) noexcept
+{
+    return runStretchBaseline (stretch);
 }
 #endif
 
-QUARMELO_VECTOR_CLONES
-bool Ladder::runLanesFourWide (Lanes& lanes) noexcept
+bool Ladder::runLanesBaseline (Lanes& lanes) noexcept
 {
-    return runEveryLane<4> (lanes);
+    return runEveryLane<4, PortableMultiplyAdd> (lanes);
 }
 
-QUARMELO_VECTOR_CLONES
-bool Ladder::runStretchFourWide (StretchLanes& stretch) noexcept
+bool Ladder::runStretchBaseline (StretchLanes& stretch) noexcept
 {
-    return runEveryStretchLane<4> (stretch);
+    return runEveryStretchLane<4, PortableMultiplyAdd> (stretch);
 }
 
 bool Ladder::runStretch (StretchLanes& stretch) noexcept
 {
-    return eightWideLanes ? runStretchEightWide (stretch) : runStretchFourWide (stretch);
+    switch (laneLoops)
+    {
+        case LaneLoops::eightWide: return runStretchEightWide (stretch);
+        case LaneLoops::fourWide: return runStretchFourWide (stretch);
+        case LaneLoops::baseline: break;
+    }
+    return runStretchBaseline (stretch);
+}
+
+bool Ladder::runLanes (Lanes& lanes) noexcept
+{
+    switch (laneLoops)
+    {
+        case LaneLoops::eightWide: return runLanesEightWide (lanes);
+        case LaneLoops::fourWide: return runLanesFourWide (lanes);
+        case LaneLoops::baseline: break;
+    }
+    return runLanesBaseline (lanes);
 }
 
 bool Ladder::runInternalSteps (Lanes& lanes) noexcept
 {
     const VectorTanh::Routine platformTanh = VectorTanh::resolved();
     if (platformTanh == nullptr)
-        return eightWideLanes ? runLanesEightWide (lanes) : runLanesFourWide (lanes);
+        return runLanes (lanes);
     return runWithPlatformTanh (lanes);
 }
 
@@ -321,7 +397,7 @@ bool Ladder::runWithPlatformTanh (Lanes& lanes) noexcept
     for (int step = 0; step < 2; ++step)
     {
         for (int i = 0; i < n; ++i)
-            lanes.argument[i] = lanes.input[i] * lanes.drive[i] - lanes.feedback[i] * lanes.last[i];
+            lanes.argument[i] = std::fma (-lanes.feedback[i], lanes.last[i], lanes.input[i] * lanes.drive[i]);
 
         for (int s = 0; s < 4; ++s)
         {
@@ -329,7 +405,7 @@ bool Ladder::runWithPlatformTanh (Lanes& lanes) noexcept
             double* const state = lanes.state[s];
             for (int i = 0; i < n; ++i)
             {
-                const double y = lanes.gain[i] * lanes.shaped[i] + lanes.hold[i] * state[i];
+                const double y = std::fma (lanes.gain[i], lanes.shaped[i], lanes.hold[i] * state[i]);
                 state[i] = flushSubnormal (2.0 * y - state[i]);
                 lanes.argument[i] = y;
             }

@@ -1,74 +1,19 @@
 #pragma once
 
 #include "DSP/Common/LaneVectors.h"
+#include "DSP/Common/VectorClones.h"
 
 #include <bit>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+
+#if QUARMELO_WIDER_VECTORS
+ #include <immintrin.h>
+#endif
 
 namespace vornith::dsp::tembra_v2
 {
-/** expm1 (r) for |r| <= ln(2) / 2 by its Taylor series to r^13, for one value
-    or for four lanes with the same operations in the same order. */
-template <typename Value>
-[[gnu::always_inline]] inline Value ladderExpm1 (Value r) noexcept
-{
-    Value p = Value {} + 1.0 / 6227020800.0; // 1/13!
-    p = 1.0 / 479001600.0 + r * p;           // 1/12!
-    p = 1.0 / 39916800.0 + r * p;
-    p = 1.0 / 3628800.0 + r * p;
-    p = 1.0 / 362880.0 + r * p;
-    p = 1.0 / 40320.0 + r * p;
-    p = 1.0 / 5040.0 + r * p;
-    p = 1.0 / 720.0 + r * p;
-    p = 1.0 / 120.0 + r * p;
-    p = 1.0 / 24.0 + r * p;
-    p = 1.0 / 6.0 + r * p;
-    p = 0.5 + r * p;
-    return r + (r * r) * p;
-}
-
-/** The hyperbolic tangent of the ladder's stages, the same number whether it
-    runs lane by lane or many lanes wide.
-
-    tanh(|x|) = e / (e + 2) with e = expm1(2 |x|), and expm1 from a reduction
-    to 2^k (1 + p(r)), |r| <= ln(2) / 2, with p the Taylor series to r^13. The
-    code has no branches and no library calls, so the compiler can run it on
-    whole vectors of lanes; every lane still takes exactly the same operations
-    in the same order, so any vector width gives the same bits. It stays within
-    a few units in the last place of the exact tanh (the filter tests hold it to
-    that). |x| is capped at 20, past which tanh rounds to 1 in double anyway. */
-[[gnu::always_inline]] inline double ladderTanh (double x) noexcept
-{
-    constexpr double inverseLn2 = 1.4426950408889634;
-    constexpr double ln2High = 0x1.62e42fee00000p-1; // trailing zeros: k * ln2High is exact
-    constexpr double ln2Low = 0x1.a39ef35793c76p-33;
-    constexpr double roundingShift = 0x1.8p52;       // adding it rounds to an integer
-    constexpr std::int64_t shiftBits = 0x4338000000000000;
-
-    const std::uint64_t bits = std::bit_cast<std::uint64_t> (x);
-    const std::uint64_t sign = bits & 0x8000000000000000ull;
-    // |x| capped at 20 on the bit pattern (integer compares keep the lanes
-    // free of branches); a NaN passes through.
-    const std::uint64_t magnitudeBits = bits ^ sign;
-    constexpr std::uint64_t capBits = 0x4034000000000000ull;      // 20.0
-    constexpr std::uint64_t infinityBits = 0x7FF0000000000000ull;
-    const bool capped = magnitudeBits > capBits && magnitudeBits <= infinityBits;
-    const double a = std::bit_cast<double> (capped ? capBits : magnitudeBits);
-    const double y = 2.0 * a;
-
-    const double shifted = y * inverseLn2 + roundingShift;
-    const double k = shifted - roundingShift;
-    const double r = (y - k * ln2High) - k * ln2Low;
-
-    const double em = ladderExpm1 (r);
-
-    const std::int64_t kBits = std::bit_cast<std::int64_t> (shifted) - shiftBits;
-    const double scale = std::bit_cast<double> ((kBits + 1023) << 52); // 2^k, k in 0..58
-    const double e = scale * em + (scale - 1.0);
-
-    const double t = e / (e + 2.0);
-    return std::bit_cast<double> (std::bit_cast<std::uint64_t> (t) | sign);
-}
 /** Eight lanes in one value, for processors whose registers hold eight doubles
     (elsewhere the compiler splits each operation into narrower ones, with the
     same per-lane results). */
@@ -79,38 +24,172 @@ typedef long long Mask8 __attribute__ ((vector_size (64)));
 typedef unsigned long long Words8 __attribute__ ((vector_size (64)));
 } // namespace wideLanes
 
+/** a * b + c rounded once, through the library's fma lane by lane. Fused
+    multiply-adds are correctly rounded, so this gives the same bits as the
+    processor's own instruction; it is the form for code built for any
+    processor (and the slow one where the library has to work it out). */
+struct PortableMultiplyAdd
+{
+    [[gnu::always_inline]] static double apply (double a, double b, double c) noexcept { return std::fma (a, b, c); }
+
+    template <typename Doubles>
+    [[gnu::always_inline]] static Doubles apply (Doubles a, Doubles b, Doubles c) noexcept
+    {
+        Doubles result;
+        for (std::size_t i = 0; i < sizeof (Doubles) / sizeof (double); ++i)
+            result[i] = std::fma (a[i], b[i], c[i]);
+        return result;
+    }
+};
+
+#if QUARMELO_WIDER_VECTORS
+/** The same fused multiply-add as one instruction on a whole vector: only for
+    code built for processors that have it (AVX2 with FMA for four lanes,
+    AVX-512 for eight). Not forced inline: the generic helpers that call it are
+    built for any processor, and the compiler inlines it once they have been
+    inlined into the lane loops built for these processors. */
+struct HardwareMultiplyAdd
+{
+    [[gnu::target ("avx2,fma")]] static lanes::Doubles4
+        apply (lanes::Doubles4 a, lanes::Doubles4 b, lanes::Doubles4 c) noexcept
+    {
+        return _mm256_fmadd_pd (a, b, c);
+    }
+
+    [[gnu::target ("avx512f")]] static wideLanes::Doubles8
+        apply (wideLanes::Doubles8 a, wideLanes::Doubles8 b, wideLanes::Doubles8 c) noexcept
+    {
+        return _mm512_fmadd_pd (a, b, c);
+    }
+};
+#endif
+
+namespace ladderTanhDetail
+{
+constexpr double twoOverLn2 = 2.0 * 1.4426950408889634; // doubling is exact
+constexpr double ln2High = 0x1.62e42fee00000p-1;       // trailing zeros: k * ln2High is exact
+constexpr double ln2Low = 0x1.a39ef35793c76p-33;
+constexpr double roundingShift = 0x1.8p52; // adding it rounds to an integer
+constexpr std::int64_t shiftBits = 0x4338000000000000;
+
+/** The value `v` in every lane (or `v` itself for one lane). */
+template <typename Value>
+[[gnu::always_inline]] inline Value splat (double v) noexcept
+{
+    return Value {} + v;
+}
+
+/** expm1 (r) for |r| <= ln(2) / 2 by its Taylor series to r^13, as
+    r + r^2 (1/2! + r/3! + ... + r^11/13!). The bracket runs as a tree of
+    fused multiply-adds on r, r^2, r^4 and r^8 (pairs, then fours, then the
+    whole) instead of one long chain, so only about five operations follow
+    one another from r to the result. */
+template <typename Value, typename MultiplyAdd>
+[[gnu::always_inline]] inline Value ladderExpm1 (Value r) noexcept
+{
+    using M = MultiplyAdd;
+    const Value r2 = r * r;
+    const Value r4 = r2 * r2;
+    const Value r8 = r4 * r4;
+
+    const Value p23 = M::apply (r, splat<Value> (1.0 / 6.0), splat<Value> (1.0 / 2.0));
+    const Value p45 = M::apply (r, splat<Value> (1.0 / 120.0), splat<Value> (1.0 / 24.0));
+    const Value p67 = M::apply (r, splat<Value> (1.0 / 5040.0), splat<Value> (1.0 / 720.0));
+    const Value p89 = M::apply (r, splat<Value> (1.0 / 362880.0), splat<Value> (1.0 / 40320.0));
+    const Value p1011 = M::apply (r, splat<Value> (1.0 / 39916800.0), splat<Value> (1.0 / 3628800.0));
+    const Value p1213 = M::apply (r, splat<Value> (1.0 / 6227020800.0), splat<Value> (1.0 / 479001600.0));
+
+    const Value p2to5 = M::apply (r2, p45, p23);
+    const Value p6to9 = M::apply (r2, p89, p67);
+    const Value p10to13 = M::apply (r2, p1213, p1011);
+
+    const Value p2to9 = M::apply (r4, p6to9, p2to5);
+    const Value p2to13 = M::apply (r8, p10to13, p2to9);
+    return M::apply (r2, p2to13, r);
+}
+
+/** 2^k from `shifted` = k + roundingShift (k a small whole number), built
+    from its bit pattern; Integer is the signed 64-bit type of Value's width. */
+template <typename Value, typename Integer>
+[[gnu::always_inline]] inline Value powerOfTwo (Value shifted) noexcept
+{
+    const Integer k = std::bit_cast<Integer> (shifted) - shiftBits;
+    return std::bit_cast<Value> ((k + 1023) << 52);
+}
+
+/** tanh of a magnitude a in [0, 20] (NaN passes through).
+
+    tanh (a) = e / (e + 2) with e = expm1 (2 a) = 2^k (1 + expm1 (r)) - 1 and
+    2 a = k ln 2 + r; numerator and denominator are each one fused
+    multiply-add from expm1 (r), side by side, so one division follows. */
+template <typename Value, typename Integer, typename MultiplyAdd>
+[[gnu::always_inline]] inline Value tanhOfMagnitude (Value a) noexcept
+{
+    using M = MultiplyAdd;
+    const Value shift = splat<Value> (roundingShift);
+
+    const Value shifted = M::apply (a, splat<Value> (twoOverLn2), shift);
+    const Value k = shifted - shift;
+    const Value y = 2.0 * a;
+    const Value r = M::apply (-k, splat<Value> (ln2Low), M::apply (-k, splat<Value> (ln2High), y));
+
+    const Value em = ladderExpm1<Value, MultiplyAdd> (r);
+
+    const Value scale = powerOfTwo<Value, Integer> (shifted); // 2^k, k in 0..58
+    const Value numerator = M::apply (scale, em, scale - 1.0);
+    const Value denominator = M::apply (scale, em, scale + 1.0);
+    return numerator / denominator;
+}
+} // namespace ladderTanhDetail
+
+/** The hyperbolic tangent of the ladder's stages, the same number whether it
+    runs lane by lane or many lanes wide.
+
+    From a reduction to 2^k (1 + expm1 (r)), |r| <= ln(2) / 2, with expm1 the
+    Taylor series to r^13 (see tanhOfMagnitude). The code has no branches and
+    no library calls besides fma, so it runs on whole vectors of lanes; every
+    lane takes exactly the same correctly rounded operations in the same order,
+    so any vector width, with or without the processor's fused multiply-add,
+    gives the same bits. It stays within a few units in the last place of the
+    exact tanh (the filter tests hold it to that). |x| is capped at 20, past
+    which tanh rounds to 1 in double anyway. */
+template <typename MultiplyAdd = PortableMultiplyAdd>
+[[gnu::always_inline]] inline double ladderTanhWith (double x) noexcept
+{
+    const std::uint64_t bits = std::bit_cast<std::uint64_t> (x);
+    const std::uint64_t sign = bits & 0x8000000000000000ull;
+    // |x| capped at 20 on the bit pattern (integer compares keep the lanes
+    // free of branches); a NaN passes through.
+    const std::uint64_t magnitudeBits = bits ^ sign;
+    constexpr std::uint64_t capBits = 0x4034000000000000ull; // 20.0
+    constexpr std::uint64_t infinityBits = 0x7FF0000000000000ull;
+    const bool capped = magnitudeBits > capBits && magnitudeBits <= infinityBits;
+    const double a = std::bit_cast<double> (capped ? capBits : magnitudeBits);
+
+    const double t = ladderTanhDetail::tanhOfMagnitude<double, std::int64_t, MultiplyAdd> (a);
+    return std::bit_cast<double> (std::bit_cast<std::uint64_t> (t) | sign);
+}
+
+[[gnu::always_inline]] inline double ladderTanh (double x) noexcept
+{
+    return ladderTanhWith (x);
+}
+
 /** ladderTanh on a vector of lanes (four or eight doubles; Words and Mask the
     unsigned and signed 64-bit vectors of the same width), operation for
     operation. The cap at 20 is one compare and select on the magnitude: a NaN
     fails the compare and passes through, infinity is capped, as in the scalar
     form. */
-template <typename Doubles, typename Words, typename Mask>
+template <typename Doubles, typename Words, typename Mask, typename MultiplyAdd = PortableMultiplyAdd>
 [[gnu::always_inline]] inline Doubles ladderTanhLanes (Doubles x) noexcept
 {
-    constexpr double inverseLn2 = 1.4426950408889634;
-    constexpr double ln2High = 0x1.62e42fee00000p-1;
-    constexpr double ln2Low = 0x1.a39ef35793c76p-33;
-    constexpr double roundingShift = 0x1.8p52;
-    constexpr long long shiftBits = 0x4338000000000000;
-
     const Words bits = (Words) x;
     const Words sign = bits & 0x8000000000000000ull;
     const Doubles magnitude = (Doubles) (bits ^ sign);
     const Doubles cap = Doubles {} + 20.0;
     const Doubles a = cap < magnitude ? cap : magnitude;
-    const Doubles y = 2.0 * a;
 
-    const Doubles shifted = y * inverseLn2 + roundingShift;
-    const Doubles k = shifted - roundingShift;
-    const Doubles r = (y - k * ln2High) - k * ln2Low;
-
-    const Doubles em = ladderExpm1 (r);
-
-    const Mask kBits = (Mask) shifted - shiftBits;
-    const Doubles scale = (Doubles) ((kBits + 1023) << 52);
-    const Doubles e = scale * em + (scale - 1.0);
-
-    const Doubles t = e / (e + 2.0);
+    const Doubles t = ladderTanhDetail::tanhOfMagnitude<Doubles, Mask, MultiplyAdd> (a);
     return (Doubles) ((Words) t | sign);
 }
 

@@ -1,6 +1,7 @@
 #include "DSP/TembraV2/Ladder.h"
 #include "DSP/TembraV2/LadderTanh.h"
 #include "DSP/TembraV2/VectorTanh.h"
+#include "DSP/Common/VectorClones.h"
 #include "LadderPlainModel.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <vector>
 
 using vornith::dsp::tembra_v2::Ladder;
 using vornith::dsp::tembra_v2::VectorTanh;
@@ -109,36 +111,150 @@ TEST (LadderTanh, EdgeValues)
     EXPECT_TRUE (std::isnan (ladderTanh (std::numeric_limits<double>::quiet_NaN())));
 }
 
+namespace
+{
+namespace tanhForms
+{
+using vornith::dsp::lanes::Doubles4;
+using vornith::dsp::lanes::Mask4;
+using vornith::dsp::lanes::Words4;
+using vornith::dsp::tembra_v2::ladderTanhLanes;
+using vornith::dsp::tembra_v2::wideLanes::Doubles8;
+using vornith::dsp::tembra_v2::wideLanes::Mask8;
+using vornith::dsp::tembra_v2::wideLanes::Words8;
+
+template <typename Doubles>
+Doubles load (const double* in)
+{
+    Doubles v;
+    std::memcpy (&v, in, sizeof v);
+    return v;
+}
+
+template <typename Doubles>
+void store (double* out, Doubles v)
+{
+    std::memcpy (out, &v, sizeof v);
+}
+
+void portableFour (const double* in, double* out)
+{
+    store (out, vornith::dsp::tembra_v2::ladderTanh (load<Doubles4> (in)));
+}
+
+void portableEight (const double* in, double* out)
+{
+    store (out, vornith::dsp::tembra_v2::ladderTanh (load<Doubles8> (in)));
+}
+
+#if QUARMELO_WIDER_VECTORS
+using vornith::dsp::tembra_v2::HardwareMultiplyAdd;
+
+[[gnu::target ("avx2,fma")]] void hardwareFour (const double* in, double* out)
+{
+    store (out, ladderTanhLanes<Doubles4, Words4, Mask4, HardwareMultiplyAdd> (load<Doubles4> (in)));
+}
+
+[[gnu::target ("avx512f,fma")]] void hardwareEight (const double* in, double* out)
+{
+    store (out, ladderTanhLanes<Doubles8, Words8, Mask8, HardwareMultiplyAdd> (load<Doubles8> (in)));
+}
+#endif
+
+struct LaneForm
+{
+    const char* name;
+    void (*run) (const double* in, double* out);
+    int width;
+    bool available;
+};
+
+/** Every lane form this processor can run: the portable ones always, those
+    with the processor's own fused multiply-add where it has the instructions. */
+std::vector<LaneForm> laneForms()
+{
+    std::vector<LaneForm> forms { { "portable four", &portableFour, 4, true },
+                                  { "portable eight", &portableEight, 8, true } };
+#if QUARMELO_WIDER_VECTORS
+    __builtin_cpu_init();
+    const bool fma = __builtin_cpu_supports ("fma") != 0;
+    forms.push_back ({ "fused four", &hardwareFour, 4, fma && __builtin_cpu_supports ("avx2") });
+    forms.push_back ({ "fused eight", &hardwareEight, 8, fma && __builtin_cpu_supports ("avx512f") });
+#endif
+    return forms;
+}
+
+/** Runs `values` through a lane form, `width` at a time, each value in every
+    lane position in turn; true when every lane gives the scalar form's bits
+    (any NaN for a NaN). */
+::testing::AssertionResult laneFormMatchesScalar (const LaneForm& form, const std::vector<double>& values)
+{
+    using vornith::dsp::tembra_v2::ladderTanh;
+    const std::size_t count = values.size();
+    for (std::size_t start = 0; start < count; ++start)
+    {
+        double in[8] {}, out[8] {};
+        for (int k = 0; k < form.width; ++k)
+            in[k] = values[(start + (std::size_t) k) % count];
+        form.run (in, out);
+        for (int k = 0; k < form.width; ++k)
+        {
+            const double scalar = ladderTanh (in[k]);
+            const bool same = std::isnan (scalar) ? std::isnan (out[k]) : sameBits (out[k], scalar);
+            if (! same)
+                return ::testing::AssertionFailure() << form.name << " lane " << k << " at " << in[k] << " gives "
+                                                     << out[k] << ", the scalar form " << scalar;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+} // namespace tanhForms
+} // namespace
+
 // The lane forms cap the magnitude with one compare: a NaN must pass through,
 // infinities and everything past 20 must saturate, and every other value must
 // give the scalar form's bits, whichever lane it sits in and whatever its
-// neighbours hold.
+// neighbours hold, whether the fused multiply-adds come from the library or
+// from the processor.
 TEST (LadderTanh, LaneFormsGiveTheScalarBitsAtTheEdges)
 {
-    using vornith::dsp::tembra_v2::ladderTanh;
     const double infinity = std::numeric_limits<double>::infinity();
-    const double values[] = { 0.0, -0.0, 1.0e-300, -4.9e-324, 1.0e-9, -0.3, 0.5, -1.0, 3.7, -9.99,
-                              std::nextafter (20.0, 0.0), 20.0, -20.0, std::nextafter (20.0, 30.0), 20.5, -700.0,
-                              std::numeric_limits<double>::max(), infinity, -infinity,
-                              std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN() };
-    const auto same = [] (double lane, double scalar)
-    { return std::isnan (scalar) ? std::isnan (lane) : sameBits (lane, scalar); };
-    constexpr int count = (int) std::size (values);
-    // Each start puts every value in every lane position in turn.
-    for (int start = 0; start < count; ++start)
+    const std::vector<double> values { 0.0, -0.0, 1.0e-300, -4.9e-324, 1.0e-9, -0.3, 0.5, -1.0, 3.7, -9.99,
+                                       std::nextafter (20.0, 0.0), 20.0, -20.0, std::nextafter (20.0, 30.0), 20.5,
+                                       -700.0, std::numeric_limits<double>::max(), infinity, -infinity,
+                                       std::numeric_limits<double>::quiet_NaN(),
+                                       -std::numeric_limits<double>::quiet_NaN() };
+    for (const auto& form : tanhForms::laneForms())
     {
-        vornith::dsp::tembra_v2::wideLanes::Doubles8 wide {};
-        vornith::dsp::lanes::Doubles4 four {};
-        for (int k = 0; k < 8; ++k)
-            wide[k] = values[(start + k) % count];
-        for (int k = 0; k < 4; ++k)
-            four[k] = values[(start + k) % count];
-        const auto wideOut = ladderTanh (wide);
-        const auto fourOut = ladderTanh (four);
-        for (int k = 0; k < 8; ++k)
-            EXPECT_TRUE (same (wideOut[k], ladderTanh (wide[k]))) << wide[k];
-        for (int k = 0; k < 4; ++k)
-            EXPECT_TRUE (same (fourOut[k], ladderTanh (four[k]))) << four[k];
+        if (! form.available)
+            continue;
+        EXPECT_TRUE (tanhForms::laneFormMatchesScalar (form, values));
+    }
+}
+
+// Across the working range, including the points where the reduction steps
+// from one power of two to the next (x = (k + 1/2) ln 2 / 2), every form gives
+// the scalar bits.
+TEST (LadderTanh, LaneFormsGiveTheScalarBitsAcrossTheRange)
+{
+    std::vector<double> values;
+    for (int i = 0; i <= 3000; ++i)
+    {
+        const double x = 1.0e-8 * std::pow (25.0 / 1.0e-8, i / 3000.0);
+        values.push_back (i % 2 == 0 ? x : -x);
+    }
+    const double halfLn2 = 0.5 * std::log (2.0);
+    for (int k = 0; k < 58; ++k)
+    {
+        const double boundary = (k + 0.5) * halfLn2;
+        for (const double x : { std::nextafter (boundary, 0.0), boundary, std::nextafter (boundary, 30.0) })
+            values.push_back (k % 2 == 0 ? x : -x);
+    }
+    for (const auto& form : tanhForms::laneForms())
+    {
+        if (! form.available)
+            continue;
+        EXPECT_TRUE (tanhForms::laneFormMatchesScalar (form, values));
     }
 }
 

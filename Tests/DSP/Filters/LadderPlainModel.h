@@ -51,10 +51,10 @@ public:
         double sum = 0.0;
         for (int step = 0; step < 2; ++step)
         {
-            double argument = x * drive - feedback * last;
+            double argument = std::fma (-feedback, last, x * drive);
             for (double& s : stage)
             {
-                const double y = gain * vornith::dsp::tembra_v2::ladderTanh (argument) + hold * s;
+                const double y = std::fma (gain, vornith::dsp::tembra_v2::ladderTanh (argument), hold * s);
                 s = Ladder::flushSubnormal (2.0 * y - s);
                 argument = y;
             }
