@@ -5,6 +5,7 @@
 #include "DSP/TembraV2/VectorTanh.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -47,12 +48,58 @@ template <typename Doubles>
     std::memcpy (p, &v, sizeof v);
 }
 
-/** Lanes whose value lies within the runaway bound (NaN does not). */
-template <typename Doubles, typename Words>
-[[gnu::always_inline]] inline auto withinRunawayBound (Doubles v) noexcept
+/** The lane vector types of one width: the doubles, their bits, and the
+    signed words (the tanh builds its powers of two in them, the bound check
+    compares magnitudes as them). */
+template <typename Doubles>
+struct LaneTypes;
+
+template <>
+struct LaneTypes<lanes::Doubles4>
 {
-    const Doubles magnitude = (Doubles) ((Words) v & 0x7FFFFFFFFFFFFFFFull);
-    return magnitude <= Ladder::runawayBound;
+    using Words = lanes::Words4;
+    using Mask = lanes::Mask4;
+};
+
+template <>
+struct LaneTypes<wideLanes::Doubles8>
+{
+    using Words = wideLanes::Words8;
+    using Mask = wideLanes::Mask8;
+};
+
+template <typename Doubles>
+[[gnu::always_inline]] inline Doubles magnitudeOf (Doubles v) noexcept
+{
+    using Words = typename LaneTypes<Doubles>::Words;
+    return (Doubles) ((Words) v & 0x7FFFFFFFFFFFFFFFull);
+}
+
+/** |v| as signed words: they order as the magnitudes do, and any NaN lies
+    above every number, so the largest of them says whether all the values
+    lie within the runaway bound (NaN does not) with one compare. */
+template <typename Doubles>
+[[gnu::always_inline]] inline auto magnitudeWords (Doubles v) noexcept
+{
+    using Mask = typename LaneTypes<Doubles>::Mask;
+    return (Mask) magnitudeOf (v);
+}
+
+template <typename Mask>
+[[gnu::always_inline]] inline Mask largerOf (Mask a, Mask b) noexcept
+{
+    return a > b ? a : b;
+}
+
+/** Every lane's largest magnitude (as magnitudeWords) within the runaway bound. */
+template <typename Mask>
+[[gnu::always_inline]] inline bool everyLaneWithinBound (Mask largest) noexcept
+{
+    constexpr long long boundWords = std::bit_cast<long long> (Ladder::runawayBound);
+    bool all = true;
+    for (std::size_t i = 0; i < sizeof (Mask) / sizeof (long long); ++i)
+        all = all & (largest[i] <= boundWords);
+    return all;
 }
 
 /** A vector of ladders held in registers: the per-sample coefficients and
@@ -87,31 +134,14 @@ template <typename Doubles>
     storeLanes (last, v.previous);
 }
 
+/** flushSubnormal lane by lane: one compare of the magnitude (NaN fails it
+    and passes through, as in the scalar form). */
 template <typename Doubles>
 [[gnu::always_inline]] inline Doubles flushLanes (Doubles v) noexcept
 {
     const Doubles zero {};
-    return (v < Ladder::flushThreshold) & (v > -Ladder::flushThreshold) ? zero : v;
+    return magnitudeOf (v) < Ladder::flushThreshold ? zero : v;
 }
-
-/** The lane vector types of one width: the doubles, their bits, and the
-    signed words the tanh builds its powers of two in. */
-template <typename Doubles>
-struct LaneTypes;
-
-template <>
-struct LaneTypes<lanes::Doubles4>
-{
-    using Words = lanes::Words4;
-    using Mask = lanes::Mask4;
-};
-
-template <>
-struct LaneTypes<wideLanes::Doubles8>
-{
-    using Words = wideLanes::Words8;
-    using Mask = wideLanes::Mask8;
-};
 
 /** The two internal steps of one sample for a vector of ladders: lanes never
     meet, so each vector runs both steps and all four stages at once. Gives
@@ -142,28 +172,20 @@ template <typename MultiplyAdd, typename Doubles>
     return total;
 }
 
-/** Lanes whose states, last output and sample output all lie within the
-    runaway bound after a step. */
-template <typename Doubles, typename Words>
-[[gnu::always_inline]] inline auto laneVectorBounded (const LaneVector<Doubles>& v, Doubles total) noexcept
+/** Each lane's largest magnitude (as magnitudeWords) among its states, last
+    output and sample output after a step: kept as a running largest through
+    a stretch, so the bound is checked once at its end. */
+template <typename Doubles>
+[[gnu::always_inline]] inline auto largestLaneMagnitude (const LaneVector<Doubles>& v, Doubles total) noexcept
 {
-    return withinRunawayBound<Doubles, Words> (v.s[0]) & withinRunawayBound<Doubles, Words> (v.s[1])
-         & withinRunawayBound<Doubles, Words> (v.s[2]) & withinRunawayBound<Doubles, Words> (v.s[3])
-         & withinRunawayBound<Doubles, Words> (v.previous) & withinRunawayBound<Doubles, Words> (total * 0.5);
-}
-
-template <typename Doubles, typename Mask>
-[[gnu::always_inline]] inline bool everyLane (Mask m) noexcept
-{
-    bool all = true;
-    for (std::size_t i = 0; i < sizeof (Doubles) / sizeof (double); ++i)
-        all = all & (m[i] != 0);
-    return all;
+    const auto states = largerOf (largerOf (magnitudeWords (v.s[0]), magnitudeWords (v.s[1])),
+                                  largerOf (magnitudeWords (v.s[2]), magnitudeWords (v.s[3])));
+    return largerOf (states, largerOf (magnitudeWords (v.previous), magnitudeWords (total * 0.5)));
 }
 
 /** One sample of a vector of ladders taken from the lane arrays and stored
     back. True when every lane stayed within the runaway bound. */
-template <typename MultiplyAdd, typename Doubles, typename Words>
+template <typename MultiplyAdd, typename Doubles>
 [[gnu::always_inline]] inline bool runLaneVector (double* input, double* drive, double* feedback, double* gain,
                                                    double* hold, double* const* state, double* last,
                                                    double* sum) noexcept
@@ -172,17 +194,18 @@ template <typename MultiplyAdd, typename Doubles, typename Words>
     const Doubles total = stepLaneVector<MultiplyAdd> (v, loadLanes<Doubles> (input));
     storeLaneVector (v, state, last);
     storeLanes (sum, total);
-    return everyLane<Doubles> (laneVectorBounded<Doubles, Words> (v, total));
+    return everyLaneWithinBound (largestLaneMagnitude (v, total));
 }
 
 /** Runs the lanes from `first` on as one vector of the given type. */
-template <typename MultiplyAdd, typename Doubles, typename Words, typename Lanes>
+template <typename MultiplyAdd, typename Doubles, typename Lanes>
 [[gnu::always_inline]] inline bool runLanesFrom (Lanes& lanes, int first) noexcept
 {
     const int i = first;
     double* const state[4] = { lanes.state[0] + i, lanes.state[1] + i, lanes.state[2] + i, lanes.state[3] + i };
-    return runLaneVector<MultiplyAdd, Doubles, Words> (lanes.input + i, lanes.drive + i, lanes.feedback + i, lanes.gain + i,
-                                          lanes.hold + i, state, lanes.last + i, lanes.sum + i);
+    return runLaneVector<MultiplyAdd, Doubles> (lanes.input + i, lanes.drive + i, lanes.feedback + i,
+                                                lanes.gain + i, lanes.hold + i, state, lanes.last + i,
+                                                lanes.sum + i);
 }
 
 /** Every state, last output and sample output of the lanes within the runaway
@@ -222,15 +245,15 @@ template <int Width, typename MultiplyAdd, typename LaneSet>
     bool bounded = true;
     if constexpr (Width == 8)
         for (int i = 0; i < 8 * eights; i += 8)
-            bounded = runLanesFrom<MultiplyAdd, wideLanes::Doubles8, wideLanes::Words8> (lanes, i) & bounded;
+            bounded = runLanesFrom<MultiplyAdd, wideLanes::Doubles8> (lanes, i) & bounded;
     for (int i = 8 * eights; i < padded; i += 4)
-        bounded = runLanesFrom<MultiplyAdd, lanes::Doubles4, lanes::Words4> (lanes, i) & bounded;
+        bounded = runLanesFrom<MultiplyAdd, lanes::Doubles4> (lanes, i) & bounded;
     return bounded;
 }
 
 /** A stretch's lanes from `first` on as one vector kept in registers through
     every sample, the same step as runLaneVector's. */
-template <typename MultiplyAdd, typename Doubles, typename Words, typename Stretch>
+template <typename MultiplyAdd, typename Doubles, typename Stretch>
 [[gnu::always_inline]] inline bool runStretchFrom (Stretch& stretch, int first) noexcept
 {
     auto& core = stretch.core;
@@ -239,16 +262,16 @@ template <typename MultiplyAdd, typename Doubles, typename Words, typename Stret
     auto v = loadLaneVector<Doubles> (core.drive + i, core.feedback + i, core.gain + i, core.hold + i, state,
                                       core.last + i);
     Doubles total = stepLaneVector<MultiplyAdd> (v, loadLanes<Doubles> (stretch.input[0] + i));
-    auto bounded = laneVectorBounded<Doubles, Words> (v, total);
+    auto largest = largestLaneMagnitude (v, total);
     storeLanes (stretch.output[0] + i, flushLanes (total * 0.5));
     for (int t = 1; t < stretch.length; ++t)
     {
         total = stepLaneVector<MultiplyAdd> (v, loadLanes<Doubles> (stretch.input[t] + i));
-        bounded = bounded & laneVectorBounded<Doubles, Words> (v, total);
+        largest = largerOf (largest, largestLaneMagnitude (v, total));
         storeLanes (stretch.output[t] + i, flushLanes (total * 0.5));
     }
     storeLaneVector (v, state, core.last + i);
-    return everyLane<Doubles> (bounded);
+    return everyLaneWithinBound (largest);
 }
 
 /** Every lane of a stretch, in vectors as runEveryLane takes them. */
@@ -271,9 +294,9 @@ template <int Width, typename MultiplyAdd, typename Stretch>
     bool bounded = true;
     if constexpr (Width == 8)
         for (int i = 0; i < 8 * eights; i += 8)
-            bounded = runStretchFrom<MultiplyAdd, wideLanes::Doubles8, wideLanes::Words8> (stretch, i) & bounded;
+            bounded = runStretchFrom<MultiplyAdd, wideLanes::Doubles8> (stretch, i) & bounded;
     for (int i = 8 * eights; i < padded; i += 4)
-        bounded = runStretchFrom<MultiplyAdd, lanes::Doubles4, lanes::Words4> (stretch, i) & bounded;
+        bounded = runStretchFrom<MultiplyAdd, lanes::Doubles4> (stretch, i) & bounded;
     return bounded;
 }
 
