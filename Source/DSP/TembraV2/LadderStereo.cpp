@@ -154,10 +154,14 @@ template <typename MultiplyAdd, typename Doubles>
     using Types = LaneTypes<Doubles>;
     const Doubles in = x * v.drive;
     const Doubles negatedFeedback = -v.feedback;
+    // What the feedback gives when the last output was flushed to zero: the
+    // second step picks it or the feedback of the unflushed output, so the
+    // flush compare runs beside the multiply-add instead of before it.
+    const Doubles inAfterFlushedOutput = MultiplyAdd::apply (negatedFeedback, Doubles {}, in);
     Doubles total {};
+    Doubles argument = MultiplyAdd::apply (negatedFeedback, v.previous, in);
     for (int step = 0; step < 2; ++step)
     {
-        Doubles argument = MultiplyAdd::apply (negatedFeedback, v.previous, in);
         for (int k = 0; k < 4; ++k)
         {
             const Doubles shaped = ladderTanhLanes<Doubles, typename Types::Words, typename Types::Mask, MultiplyAdd> (
@@ -166,8 +170,12 @@ template <typename MultiplyAdd, typename Doubles>
             v.s[k] = flushLanes (2.0 * y - v.s[k]);
             argument = y;
         }
-        v.previous = flushLanes (argument);
+        const Doubles output = argument;
+        v.previous = flushLanes (output);
         total = step == 0 ? v.previous : total + v.previous;
+        if (step == 0)
+            argument = magnitudeOf (output) < Ladder::flushThreshold ? inAfterFlushedOutput
+                                                                     : MultiplyAdd::apply (negatedFeedback, output, in);
     }
     return total;
 }

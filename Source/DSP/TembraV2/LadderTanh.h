@@ -117,7 +117,8 @@ template <typename Value, typename Integer>
     return std::bit_cast<Value> ((k + 1023) << 52);
 }
 
-/** tanh of a magnitude a in [0, 20] (NaN passes through).
+/** tanh of a magnitude a in [0, 20] (NaN passes through). Larger ones give
+    garbage, never a trap: the callers replace it by 1.
 
     tanh (a) = e / (e + 2) with e = expm1 (2 a) = 2^k (1 + expm1 (r)) - 1 and
     2 a = k ln 2 + r; numerator and denominator are each one fused
@@ -129,9 +130,9 @@ template <typename Value, typename Integer, typename MultiplyAdd>
     const Value shift = splat<Value> (roundingShift);
 
     const Value shifted = M::apply (a, splat<Value> (twoOverLn2), shift);
-    const Value k = shifted - shift;
+    const Value negatedK = shift - shifted; // -k, exactly, without a negation on the way
     const Value y = 2.0 * a;
-    const Value r = M::apply (-k, splat<Value> (ln2Low), M::apply (-k, splat<Value> (ln2High), y));
+    const Value r = M::apply (negatedK, splat<Value> (ln2Low), M::apply (negatedK, splat<Value> (ln2High), y));
 
     const Value em = ladderExpm1<Value, MultiplyAdd> (r);
 
@@ -151,23 +152,25 @@ template <typename Value, typename Integer, typename MultiplyAdd>
     lane takes exactly the same correctly rounded operations in the same order,
     so any vector width, with or without the processor's fused multiply-add,
     gives the same bits. It stays within a few units in the last place of the
-    exact tanh (the filter tests hold it to that). |x| is capped at 20, past
-    which tanh rounds to 1 in double anyway. */
+    exact tanh (the filter tests hold it to that). Past |x| = 20 tanh rounds
+    to 1 in double (as tanhOfMagnitude (20) does): those lanes are set to 1
+    after the computation, so the compare stays off the chain from x to
+    tanh (x). */
 template <typename MultiplyAdd = PortableMultiplyAdd>
 [[gnu::always_inline]] inline double ladderTanhWith (double x) noexcept
 {
     const std::uint64_t bits = std::bit_cast<std::uint64_t> (x);
     const std::uint64_t sign = bits & 0x8000000000000000ull;
-    // |x| capped at 20 on the bit pattern (integer compares keep the lanes
+    // Saturated past 20 on the bit pattern (integer compares keep the code
     // free of branches); a NaN passes through.
     const std::uint64_t magnitudeBits = bits ^ sign;
     constexpr std::uint64_t capBits = 0x4034000000000000ull; // 20.0
     constexpr std::uint64_t infinityBits = 0x7FF0000000000000ull;
-    const bool capped = magnitudeBits > capBits && magnitudeBits <= infinityBits;
-    const double a = std::bit_cast<double> (capped ? capBits : magnitudeBits);
+    const bool saturated = magnitudeBits > capBits && magnitudeBits <= infinityBits;
 
-    const double t = ladderTanhDetail::tanhOfMagnitude<double, std::int64_t, MultiplyAdd> (a);
-    return std::bit_cast<double> (std::bit_cast<std::uint64_t> (t) | sign);
+    const double t = ladderTanhDetail::tanhOfMagnitude<double, std::int64_t, MultiplyAdd> (
+        std::bit_cast<double> (magnitudeBits));
+    return std::bit_cast<double> (std::bit_cast<std::uint64_t> (saturated ? 1.0 : t) | sign);
 }
 
 [[gnu::always_inline]] inline double ladderTanh (double x) noexcept
@@ -177,20 +180,19 @@ template <typename MultiplyAdd = PortableMultiplyAdd>
 
 /** ladderTanh on a vector of lanes (four or eight doubles; Words and Mask the
     unsigned and signed 64-bit vectors of the same width), operation for
-    operation. The cap at 20 is one compare and select on the magnitude: a NaN
-    fails the compare and passes through, infinity is capped, as in the scalar
-    form. */
+    operation. Saturation past 20 is one compare and select on the magnitude:
+    a NaN fails the compare and passes through, infinity saturates, as in the
+    scalar form. */
 template <typename Doubles, typename Words, typename Mask, typename MultiplyAdd = PortableMultiplyAdd>
 [[gnu::always_inline]] inline Doubles ladderTanhLanes (Doubles x) noexcept
 {
     const Words bits = (Words) x;
     const Words sign = bits & 0x8000000000000000ull;
     const Doubles magnitude = (Doubles) (bits ^ sign);
+    const Doubles t = ladderTanhDetail::tanhOfMagnitude<Doubles, Mask, MultiplyAdd> (magnitude);
+    const Doubles one = Doubles {} + 1.0;
     const Doubles cap = Doubles {} + 20.0;
-    const Doubles a = cap < magnitude ? cap : magnitude;
-
-    const Doubles t = ladderTanhDetail::tanhOfMagnitude<Doubles, Mask, MultiplyAdd> (a);
-    return (Doubles) ((Words) t | sign);
+    return (Doubles) ((Words) (cap < magnitude ? one : t) | sign);
 }
 
 [[gnu::always_inline]] inline lanes::Doubles4 ladderTanh (lanes::Doubles4 x) noexcept

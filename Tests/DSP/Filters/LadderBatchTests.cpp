@@ -105,6 +105,7 @@ TEST (LadderTanh, EdgeValues)
     EXPECT_TRUE (sameBits (ladderTanh (-0.0), -0.0));
     EXPECT_TRUE (sameBits (ladderTanh (1.0e-300), 1.0e-300));
     EXPECT_EQ (ladderTanh (19.5), 1.0);
+    EXPECT_EQ (ladderTanh (20.0), 1.0) << "the last value computed before saturation";
     EXPECT_EQ (ladderTanh (-700.0), -1.0);
     EXPECT_EQ (ladderTanh (std::numeric_limits<double>::infinity()), 1.0);
     EXPECT_EQ (ladderTanh (-std::numeric_limits<double>::infinity()), -1.0);
@@ -549,6 +550,65 @@ TEST (LadderStretch, EqualsOneBatchCallPerSample)
                 }
             }
         }
+    }
+}
+
+// A burst, then silence (+0 on the left, -0 on the right) until every lane
+// has decayed through the flush of tiny values to exact zeros: the stretch's
+// lanes, which take the flush of the fed-back output beside the feedback's
+// multiply-add, give the bits of single ladders stepped sample by sample.
+TEST (LadderStretch, DecayIntoFlushedSilenceMatchesSingleLadders)
+{
+    constexpr int pairs = Ladder::maximumBatchPairs;
+    constexpr int length = Ladder::maximumStretchLength;
+    constexpr int burst = 150;
+    constexpr int stretches = 80;
+    std::array<Ladder, pairs> lefts, rights, refLefts, refRights;
+    std::array<Ladder*, pairs> l {}, r {};
+    for (std::size_t u = 0; u < pairs; ++u)
+    {
+        lefts[u] = settledLadder (2000.0 + 1000.0 * (double) u, 0.1 * (double) u, -6.0 + 4.0 * (double) u);
+        rights[u] = lefts[u];
+        refLefts[u] = lefts[u];
+        refRights[u] = rights[u];
+        l[u] = &lefts[u];
+        r[u] = &rights[u];
+    }
+    std::array<std::array<double, length>, pairs> inL {}, inR {}, outL {}, outR {};
+    std::array<const double*, pairs> inLp {}, inRp {};
+    std::array<double*, pairs> outLp {}, outRp {};
+    for (std::size_t u = 0; u < pairs; ++u)
+    {
+        inLp[u] = inL[u].data();
+        inRp[u] = inR[u].data();
+        outLp[u] = outL[u].data();
+        outRp[u] = outR[u].data();
+    }
+    for (int s = 0; s < stretches; ++s)
+    {
+        for (std::size_t u = 0; u < pairs; ++u)
+            for (int t = 0; t < length; ++t)
+            {
+                const int n = s * length + t;
+                inL[u][(std::size_t) t] = n < burst ? signal ((int) u, 0, n) : 0.0;
+                inR[u][(std::size_t) t] = n < burst ? signal ((int) u, 1, n) : -0.0;
+            }
+        ASSERT_TRUE (Ladder::processStereoStretch (l.data(), r.data(), inLp.data(), inRp.data(), outLp.data(),
+                                                   outRp.data(), pairs, length));
+        for (std::size_t u = 0; u < pairs; ++u)
+            for (std::size_t t = 0; t < (std::size_t) length; ++t)
+            {
+                ASSERT_TRUE (sameBits (outL[u][t], refLefts[u].processSample (inL[u][t])))
+                    << "pair " << u << " sample " << s * length + (int) t;
+                ASSERT_TRUE (sameBits (outR[u][t], refRights[u].processSample (inR[u][t])))
+                    << "pair " << u << " sample " << s * length + (int) t;
+            }
+    }
+    for (std::size_t u = 0; u < pairs; ++u)
+    {
+        EXPECT_TRUE (sameBits (outL[u][length - 1], 0.0)) << "pair " << u << " has decayed to exact zero";
+        EXPECT_TRUE (lefts[u].runtimeExactlyMatches (refLefts[u]));
+        EXPECT_TRUE (rights[u].runtimeExactlyMatches (refRights[u]));
     }
 }
 
