@@ -98,6 +98,59 @@ void ladderBatch (benchmark::State& state)
 }
 BENCHMARK (ladderBatch)->Arg (0)->Arg (1)->ArgName ("mirrored");
 
+/** Eight voices' stereo pairs through steady stretches of the longest length
+    (the glides at rest): split (16 lanes) or mirrored (8). */
+void ladderStretch (benchmark::State& state)
+{
+    const bool mirrored = state.range (0) != 0;
+    using vornith::dsp::tembra_v2::Ladder;
+    constexpr int length = Ladder::maximumStretchLength;
+    static_assert (blockSize % length == 0);
+    std::array<Ladder, 8> lefts, rights;
+    std::array<Ladder*, 8> l {}, r {};
+    for (std::size_t i = 0; i < 8; ++i)
+    {
+        lefts[i].prepare (rate);
+        lefts[i].setParameters ({ 500.0 + 300.0 * (double) i, 0.5, 3.0 });
+        lefts[i].reset();
+        lefts[i].processSample (0.0); // the glides find themselves at rest
+        rights[i] = lefts[i];
+        l[i] = &lefts[i];
+        r[i] = &rights[i];
+    }
+    const auto& in = testSignal();
+    std::array<std::array<double, blockSize>, 8> inL {}, inR {};
+    std::array<std::array<double, length>, 8> outL {}, outR {};
+    for (std::size_t i = 0; i < 8; ++i)
+        for (std::size_t n = 0; n < (std::size_t) blockSize; ++n)
+        {
+            inL[i][n] = in[n];
+            inR[i][n] = mirrored ? in[n] : -in[n];
+        }
+    std::array<const double*, 8> inLp {}, inRp {};
+    std::array<double*, 8> outLp {}, outRp {};
+    for (std::size_t i = 0; i < 8; ++i)
+    {
+        outLp[i] = outL[i].data();
+        outRp[i] = outR[i].data();
+    }
+    for (auto _ : state)
+        for (int start = 0; start < blockSize; start += length)
+        {
+            for (std::size_t i = 0; i < 8; ++i)
+            {
+                inLp[i] = inL[i].data() + start;
+                inRp[i] = inR[i].data() + start;
+            }
+            if (! Ladder::processStereoStretch (l.data(), r.data(), inLp.data(), inRp.data(), outLp.data(),
+                                                outRp.data(), 8, length))
+                state.SkipWithError ("stretch refused");
+            benchmark::DoNotOptimize (outL[0][0]);
+        }
+    reportPerSample (state, 16);
+}
+BENCHMARK (ladderStretch)->Arg (0)->Arg (1)->ArgName ("mirrored");
+
 /** The vintage model settled on the four-pole engine (drive in front of it). */
 void vintage (benchmark::State& state)
 {

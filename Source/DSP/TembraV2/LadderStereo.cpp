@@ -113,25 +113,68 @@ struct LaneVector
 };
 
 template <typename Doubles>
-[[gnu::always_inline]] inline LaneVector<Doubles> loadLaneVector (const double* drive, const double* feedback,
-                                                                  const double* gain, const double* hold,
-                                                                  const double* const* state,
-                                                                  const double* last) noexcept
+constexpr int lanesIn = (int) (sizeof (Doubles) / sizeof (double));
+
+/** A few vectors of ladders stepped together: their chains from stage to
+    stage are independent, so they run side by side rather than one after
+    the other. */
+template <typename Doubles, int Count>
+struct LaneGroup
 {
-    return { loadLanes<Doubles> (drive), loadLanes<Doubles> (feedback), loadLanes<Doubles> (gain),
-             loadLanes<Doubles> (hold),
-             { loadLanes<Doubles> (state[0]), loadLanes<Doubles> (state[1]), loadLanes<Doubles> (state[2]),
-               loadLanes<Doubles> (state[3]) },
-             loadLanes<Doubles> (last) };
+    LaneVector<Doubles> v[Count];
+};
+
+/** One vector of values for each vector of a group. */
+template <typename Doubles, int Count>
+struct GroupValues
+{
+    Doubles v[Count];
+};
+
+template <typename Doubles, typename LaneSet>
+[[gnu::always_inline]] inline LaneVector<Doubles> loadLaneVector (const LaneSet& lanes, int first) noexcept
+{
+    const int i = first;
+    return { loadLanes<Doubles> (lanes.drive + i), loadLanes<Doubles> (lanes.feedback + i),
+             loadLanes<Doubles> (lanes.gain + i), loadLanes<Doubles> (lanes.hold + i),
+             { loadLanes<Doubles> (lanes.state[0] + i), loadLanes<Doubles> (lanes.state[1] + i),
+               loadLanes<Doubles> (lanes.state[2] + i), loadLanes<Doubles> (lanes.state[3] + i) },
+             loadLanes<Doubles> (lanes.last + i) };
 }
 
-template <typename Doubles>
-[[gnu::always_inline]] inline void storeLaneVector (const LaneVector<Doubles>& v, double* const* state,
-                                                    double* last) noexcept
+template <typename Doubles, typename LaneSet>
+[[gnu::always_inline]] inline void storeLaneVector (const LaneVector<Doubles>& v, LaneSet& lanes, int first) noexcept
 {
     for (int k = 0; k < 4; ++k)
-        storeLanes (state[k], v.s[k]);
-    storeLanes (last, v.previous);
+        storeLanes (lanes.state[k] + first, v.s[k]);
+    storeLanes (lanes.last + first, v.previous);
+}
+
+template <typename Doubles, int Count, typename LaneSet>
+[[gnu::always_inline]] inline LaneGroup<Doubles, Count> loadLaneGroup (const LaneSet& lanes, int first) noexcept
+{
+    LaneGroup<Doubles, Count> group;
+    for (int j = 0; j < Count; ++j)
+        group.v[j] = loadLaneVector<Doubles> (lanes, first + j * lanesIn<Doubles>);
+    return group;
+}
+
+template <typename Doubles, int Count, typename LaneSet>
+[[gnu::always_inline]] inline void storeLaneGroup (const LaneGroup<Doubles, Count>& group, LaneSet& lanes,
+                                                   int first) noexcept
+{
+    for (int j = 0; j < Count; ++j)
+        storeLaneVector (group.v[j], lanes, first + j * lanesIn<Doubles>);
+}
+
+/** One value per lane of a group, from consecutive lanes of `values`. */
+template <typename Doubles, int Count>
+[[gnu::always_inline]] inline GroupValues<Doubles, Count> loadGroupValues (const double* values) noexcept
+{
+    GroupValues<Doubles, Count> group;
+    for (int j = 0; j < Count; ++j)
+        group.v[j] = loadLanes<Doubles> (values + j * lanesIn<Doubles>);
+    return group;
 }
 
 /** flushSubnormal lane by lane: one compare of the magnitude (NaN fails it
@@ -143,39 +186,55 @@ template <typename Doubles>
     return magnitudeOf (v) < Ladder::flushThreshold ? zero : v;
 }
 
-/** The two internal steps of one sample for a vector of ladders: lanes never
-    meet, so each vector runs both steps and all four stages at once. Gives
-    the sum of the two steps' outputs (twice the sample output). The feedback
-    and each stage's output are one fused multiply-add apiece, so only the
-    tanh and one rounding lie between one stage and the next. */
-template <typename MultiplyAdd, typename Doubles>
-[[gnu::always_inline]] inline Doubles stepLaneVector (LaneVector<Doubles>& v, const Doubles& x) noexcept
+/** The two internal steps of one sample for a group of ladder vectors: lanes
+    never meet, so each vector runs both steps and all four stages at once,
+    the group's vectors stage by stage side by side. Gives each vector's sum
+    of the two steps' outputs (twice the sample output). The feedback and each
+    stage's output are one fused multiply-add apiece, so only the tanh and one
+    rounding lie between one stage and the next. */
+template <typename MultiplyAdd, typename Doubles, int Count>
+[[gnu::always_inline]] inline GroupValues<Doubles, Count> stepLaneGroup (LaneGroup<Doubles, Count>& group,
+                                                                        const GroupValues<Doubles, Count>& x) noexcept
 {
     using Types = LaneTypes<Doubles>;
-    const Doubles in = x * v.drive;
-    const Doubles negatedFeedback = -v.feedback;
-    // What the feedback gives when the last output was flushed to zero: the
-    // second step picks it or the feedback of the unflushed output, so the
-    // flush compare runs beside the multiply-add instead of before it.
-    const Doubles inAfterFlushedOutput = MultiplyAdd::apply (negatedFeedback, Doubles {}, in);
-    Doubles total {};
-    Doubles argument = MultiplyAdd::apply (negatedFeedback, v.previous, in);
+    Doubles in[Count], negatedFeedback[Count], inAfterFlushedOutput[Count], argument[Count];
+    GroupValues<Doubles, Count> total {};
+    for (int j = 0; j < Count; ++j)
+    {
+        const auto& v = group.v[j];
+        in[j] = x.v[j] * v.drive;
+        negatedFeedback[j] = -v.feedback;
+        // What the feedback gives when the last output was flushed to zero:
+        // the second step picks it or the feedback of the unflushed output,
+        // so the flush compare runs beside the multiply-add, not before it.
+        inAfterFlushedOutput[j] = MultiplyAdd::apply (negatedFeedback[j], Doubles {}, in[j]);
+        argument[j] = MultiplyAdd::apply (negatedFeedback[j], v.previous, in[j]);
+    }
     for (int step = 0; step < 2; ++step)
     {
         for (int k = 0; k < 4; ++k)
         {
-            const Doubles shaped = ladderTanhLanes<Doubles, typename Types::Words, typename Types::Mask, MultiplyAdd> (
-                argument);
-            const Doubles y = MultiplyAdd::apply (v.gain, shaped, v.hold * v.s[k]);
-            v.s[k] = flushLanes (2.0 * y - v.s[k]);
-            argument = y;
+            for (int j = 0; j < Count; ++j)
+            {
+                auto& v = group.v[j];
+                const Doubles shaped =
+                    ladderTanhLanes<Doubles, typename Types::Words, typename Types::Mask, MultiplyAdd> (argument[j]);
+                const Doubles y = MultiplyAdd::apply (v.gain, shaped, v.hold * v.s[k]);
+                v.s[k] = flushLanes (2.0 * y - v.s[k]);
+                argument[j] = y;
+            }
         }
-        const Doubles output = argument;
-        v.previous = flushLanes (output);
-        total = step == 0 ? v.previous : total + v.previous;
-        if (step == 0)
-            argument = magnitudeOf (output) < Ladder::flushThreshold ? inAfterFlushedOutput
-                                                                     : MultiplyAdd::apply (negatedFeedback, output, in);
+        for (int j = 0; j < Count; ++j)
+        {
+            auto& v = group.v[j];
+            const Doubles output = argument[j];
+            v.previous = flushLanes (output);
+            total.v[j] = step == 0 ? v.previous : total.v[j] + v.previous;
+            if (step == 0)
+                argument[j] = magnitudeOf (output) < Ladder::flushThreshold
+                                ? inAfterFlushedOutput[j]
+                                : MultiplyAdd::apply (negatedFeedback[j], output, in[j]);
+        }
     }
     return total;
 }
@@ -191,29 +250,78 @@ template <typename Doubles>
     return largerOf (states, largerOf (magnitudeWords (v.previous), magnitudeWords (total * 0.5)));
 }
 
-/** One sample of a vector of ladders taken from the lane arrays and stored
-    back. True when every lane stayed within the runaway bound. */
-template <typename MultiplyAdd, typename Doubles>
-[[gnu::always_inline]] inline bool runLaneVector (double* input, double* drive, double* feedback, double* gain,
-                                                   double* hold, double* const* state, double* last,
-                                                   double* sum) noexcept
+/** One sample of a group of ladder vectors from lane `first` on, taken from
+    the lane arrays and stored back. True when every lane stayed within the
+    runaway bound. */
+struct RunLaneGroup
 {
-    auto v = loadLaneVector<Doubles> (drive, feedback, gain, hold, state, last);
-    const Doubles total = stepLaneVector<MultiplyAdd> (v, loadLanes<Doubles> (input));
-    storeLaneVector (v, state, last);
-    storeLanes (sum, total);
-    return everyLaneWithinBound (largestLaneMagnitude (v, total));
-}
+    template <typename MultiplyAdd, typename Doubles, int Count, typename LaneSet>
+    [[gnu::always_inline]] static bool run (LaneSet& lanes, int first) noexcept
+    {
+        auto group = loadLaneGroup<Doubles, Count> (lanes, first);
+        const auto total = stepLaneGroup<MultiplyAdd> (group, loadGroupValues<Doubles, Count> (lanes.input + first));
+        storeLaneGroup (group, lanes, first);
+        bool bounded = true;
+        for (int j = 0; j < Count; ++j)
+        {
+            storeLanes (lanes.sum + first + j * lanesIn<Doubles>, total.v[j]);
+            bounded = bounded & everyLaneWithinBound (largestLaneMagnitude (group.v[j], total.v[j]));
+        }
+        return bounded;
+    }
+};
 
-/** Runs the lanes from `first` on as one vector of the given type. */
-template <typename MultiplyAdd, typename Doubles, typename Lanes>
-[[gnu::always_inline]] inline bool runLanesFrom (Lanes& lanes, int first) noexcept
+/** A stretch's group of ladder vectors from lane `first` on, kept in
+    registers through every sample, the same step as RunLaneGroup's. */
+struct RunStretchGroup
 {
-    const int i = first;
-    double* const state[4] = { lanes.state[0] + i, lanes.state[1] + i, lanes.state[2] + i, lanes.state[3] + i };
-    return runLaneVector<MultiplyAdd, Doubles> (lanes.input + i, lanes.drive + i, lanes.feedback + i,
-                                                lanes.gain + i, lanes.hold + i, state, lanes.last + i,
-                                                lanes.sum + i);
+    template <typename MultiplyAdd, typename Doubles, int Count, typename Stretch>
+    [[gnu::always_inline]] static bool run (Stretch& stretch, int first) noexcept
+    {
+        using Mask = typename LaneTypes<Doubles>::Mask;
+        auto group = loadLaneGroup<Doubles, Count> (stretch.core, first);
+        Mask largest[Count] {}; // magnitude words are never below zero's
+        for (int t = 0; t < stretch.length; ++t)
+        {
+            const auto total =
+                stepLaneGroup<MultiplyAdd> (group, loadGroupValues<Doubles, Count> (stretch.input[t] + first));
+            for (int j = 0; j < Count; ++j)
+            {
+                    largest[j] = largerOf (largest[j], largestLaneMagnitude (group.v[j], total.v[j]));
+                storeLanes (stretch.output[t] + first + j * lanesIn<Doubles>, flushLanes (total.v[j] * 0.5));
+            }
+        }
+        storeLaneGroup (group, stretch.core, first);
+        bool bounded = true;
+        for (int j = 0; j < Count; ++j)
+            bounded = bounded & everyLaneWithinBound (largest[j]);
+        return bounded;
+    }
+};
+
+/** Runs `Runner` over `padded` lanes: vectors of eight (when Width is 8) for
+    the first `eights` of them, then vectors of four; two vectors at a time
+    wherever two are left. */
+template <int Width, typename MultiplyAdd, typename Runner, typename Set>
+[[gnu::always_inline]] inline bool runInGroups (Set& set, int eights, int padded) noexcept
+{
+    bool bounded = true;
+    int i = 0;
+    if constexpr (Width == 8)
+    {
+        for (; i + 16 <= 8 * eights; i += 16)
+            bounded = Runner::template run<MultiplyAdd, wideLanes::Doubles8, 2> (set, i) & bounded;
+        if (i < 8 * eights)
+        {
+            bounded = Runner::template run<MultiplyAdd, wideLanes::Doubles8, 1> (set, i) & bounded;
+            i += 8;
+        }
+    }
+    for (; i + 8 <= padded; i += 8)
+        bounded = Runner::template run<MultiplyAdd, lanes::Doubles4, 2> (set, i) & bounded;
+    if (i < padded)
+        bounded = Runner::template run<MultiplyAdd, lanes::Doubles4, 1> (set, i) & bounded;
+    return bounded;
 }
 
 /** Every state, last output and sample output of the lanes within the runaway
@@ -250,36 +358,7 @@ template <int Width, typename MultiplyAdd, typename LaneSet>
         for (auto& stage : lanes.state)
             stage[i] = 0.0;
     }
-    bool bounded = true;
-    if constexpr (Width == 8)
-        for (int i = 0; i < 8 * eights; i += 8)
-            bounded = runLanesFrom<MultiplyAdd, wideLanes::Doubles8> (lanes, i) & bounded;
-    for (int i = 8 * eights; i < padded; i += 4)
-        bounded = runLanesFrom<MultiplyAdd, lanes::Doubles4> (lanes, i) & bounded;
-    return bounded;
-}
-
-/** A stretch's lanes from `first` on as one vector kept in registers through
-    every sample, the same step as runLaneVector's. */
-template <typename MultiplyAdd, typename Doubles, typename Stretch>
-[[gnu::always_inline]] inline bool runStretchFrom (Stretch& stretch, int first) noexcept
-{
-    auto& core = stretch.core;
-    const int i = first;
-    double* const state[4] = { core.state[0] + i, core.state[1] + i, core.state[2] + i, core.state[3] + i };
-    auto v = loadLaneVector<Doubles> (core.drive + i, core.feedback + i, core.gain + i, core.hold + i, state,
-                                      core.last + i);
-    Doubles total = stepLaneVector<MultiplyAdd> (v, loadLanes<Doubles> (stretch.input[0] + i));
-    auto largest = largestLaneMagnitude (v, total);
-    storeLanes (stretch.output[0] + i, flushLanes (total * 0.5));
-    for (int t = 1; t < stretch.length; ++t)
-    {
-        total = stepLaneVector<MultiplyAdd> (v, loadLanes<Doubles> (stretch.input[t] + i));
-        largest = largerOf (largest, largestLaneMagnitude (v, total));
-        storeLanes (stretch.output[t] + i, flushLanes (total * 0.5));
-    }
-    storeLaneVector (v, state, core.last + i);
-    return everyLaneWithinBound (largest);
+    return runInGroups<Width, MultiplyAdd, RunLaneGroup> (lanes, eights, padded);
 }
 
 /** Every lane of a stretch, in vectors as runEveryLane takes them. */
@@ -299,13 +378,7 @@ template <int Width, typename MultiplyAdd, typename Stretch>
         for (int t = 0; t < stretch.length; ++t)
             stretch.input[t][i] = 0.0;
     }
-    bool bounded = true;
-    if constexpr (Width == 8)
-        for (int i = 0; i < 8 * eights; i += 8)
-            bounded = runStretchFrom<MultiplyAdd, wideLanes::Doubles8> (stretch, i) & bounded;
-    for (int i = 8 * eights; i < padded; i += 4)
-        bounded = runStretchFrom<MultiplyAdd, lanes::Doubles4> (stretch, i) & bounded;
-    return bounded;
+    return runInGroups<Width, MultiplyAdd, RunStretchGroup> (stretch, eights, padded);
 }
 
 // Processors with AVX-512 run eight lanes in one register, those with AVX2
