@@ -217,9 +217,12 @@ template <typename MultiplyAdd, typename Doubles, int Count>
             for (int j = 0; j < Count; ++j)
             {
                 auto& v = group.v[j];
-                const Doubles shaped =
-                    ladderTanhLanes<Doubles, typename Types::Words, typename Types::Mask, MultiplyAdd> (argument[j]);
-                const Doubles y = MultiplyAdd::apply (v.gain, shaped, v.hold * v.s[k]);
+                const auto shaped =
+                    ladderTanhLaneParts<Doubles, typename Types::Words, typename Types::Mask, MultiplyAdd> (
+                        argument[j]);
+                // gain * tanh is exactly (gain with the argument's sign) * |tanh|.
+                const Doubles signedGain = (Doubles) ((typename Types::Words) v.gain ^ shaped.sign);
+                const Doubles y = MultiplyAdd::apply (signedGain, shaped.magnitude, v.hold * v.s[k]);
                 v.s[k] = flushLanes (2.0 * y - v.s[k]);
                 argument[j] = y;
             }

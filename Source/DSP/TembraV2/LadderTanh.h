@@ -183,8 +183,18 @@ template <typename MultiplyAdd = PortableMultiplyAdd>
     operation. Saturation past 20 is one compare and select on the magnitude:
     a NaN fails the compare and passes through, infinity saturates, as in the
     scalar form. */
+template <typename Doubles, typename Words>
+struct TanhLanes
+{
+    Doubles magnitude; // |tanh (x)|
+    Words sign;        // the sign bit of x (tanh is odd)
+};
+
+/** ladderTanhLanes in two parts, for a caller that multiplies the result:
+    it can give the sign to the other factor beside the computation instead
+    of to the result after it. */
 template <typename Doubles, typename Words, typename Mask, typename MultiplyAdd = PortableMultiplyAdd>
-[[gnu::always_inline]] inline Doubles ladderTanhLanes (Doubles x) noexcept
+[[gnu::always_inline]] inline TanhLanes<Doubles, Words> ladderTanhLaneParts (Doubles x) noexcept
 {
     const Words bits = (Words) x;
     const Words sign = bits & 0x8000000000000000ull;
@@ -192,7 +202,14 @@ template <typename Doubles, typename Words, typename Mask, typename MultiplyAdd 
     const Doubles t = ladderTanhDetail::tanhOfMagnitude<Doubles, Mask, MultiplyAdd> (magnitude);
     const Doubles one = Doubles {} + 1.0;
     const Doubles cap = Doubles {} + 20.0;
-    return (Doubles) ((Words) (cap < magnitude ? one : t) | sign);
+    return { cap < magnitude ? one : t, sign };
+}
+
+template <typename Doubles, typename Words, typename Mask, typename MultiplyAdd = PortableMultiplyAdd>
+[[gnu::always_inline]] inline Doubles ladderTanhLanes (Doubles x) noexcept
+{
+    const auto parts = ladderTanhLaneParts<Doubles, Words, Mask, MultiplyAdd> (x);
+    return (Doubles) ((Words) parts.magnitude | parts.sign);
 }
 
 [[gnu::always_inline]] inline lanes::Doubles4 ladderTanh (lanes::Doubles4 x) noexcept
