@@ -703,15 +703,36 @@ bool Ladder::processStereoBatch (Ladder* const* lefts, Ladder* const* rights, co
 }
 
 //==============================================================================
+namespace
+{
+/** Every one of `count` inputs acceptable to a ladder (within the runaway
+    bound; NaN and infinities are not). Counted without branches, in doubles
+    (exact for these small counts), the form the compiler runs on vectors. */
+bool everyInputAcceptable (const double* x, int count) noexcept
+{
+    double outside = 0.0;
+    for (int t = 0; t < count; ++t)
+        outside += std::abs (x[t]) <= Ladder::runawayBound ? 0.0 : 1.0;
+    return outside == 0.0;
+}
+
+/** The same `count` samples in both, counted as everyInputAcceptable counts. */
+bool sameSamples (const double* a, const double* b, int count) noexcept
+{
+    double differing = 0.0;
+    for (int t = 0; t < count; ++t)
+        differing += a[t] == b[t] ? 0.0 : 1.0;
+    return differing == 0.0;
+}
+} // namespace
+
 void Ladder::loadStretchPair (StretchLanes& stretch, Ladder& left, Ladder& right, const double* inLeft,
                               const double* inRight, int& leftLane, int& rightLane) noexcept
 {
     // A pair that matches and gets the same input on every sample mirrors for
     // the whole stretch, as it would sample by sample. A pair run as two lanes
     // gives the same numbers either way, since each lane's arithmetic is its own.
-    bool sameInputs = left.matchedBy (right);
-    for (int t = 0; t < stretch.length && sameInputs; ++t)
-        sameInputs = inLeft[t] == inRight[t];
+    const bool sameInputs = left.matchedBy (right) && sameSamples (inLeft, inRight, stretch.length);
 
     auto& core = stretch.core;
     leftLane = core.count;
@@ -758,10 +779,7 @@ bool Ladder::processStereoStretch (Ladder* const* lefts, Ladder* const* rights, 
         const Ladder& right = *rights[i];
         if (! left.healthy() || ! right.healthy() || ! left.smoothersAtRest || ! right.smoothersAtRest)
             return false;
-        bool acceptable = true;
-        for (int t = 0; t < length; ++t)
-            acceptable = acceptable & acceptableInput (inLeft[i][t]) & acceptableInput (inRight[i][t]);
-        if (! acceptable)
+        if (! everyInputAcceptable (inLeft[i], length) || ! everyInputAcceptable (inRight[i], length))
             return false;
     }
 

@@ -628,6 +628,8 @@ TEST (LadderStretch, RefusesWhatItCannotTakeWholeWithoutTouchingAnything)
         { "an input beyond the bound on the last sample", [] (Ladder&, Ladder&, double*, double* r, int&, int&)
           { r[length - 1] = 16.5; } },
         { "a NaN input", [] (Ladder&, Ladder&, double* l, double*, int&, int&) { l[3] = std::nan (""); } },
+        { "an infinite input", [] (Ladder&, Ladder&, double* l, double*, int&, int&)
+          { l[0] = -std::numeric_limits<double>::infinity(); } },
         { "an unprepared ladder", [] (Ladder&, Ladder& b, double*, double*, int&, int&) { b = Ladder {}; } },
         { "no pairs", [] (Ladder&, Ladder&, double*, double*, int& count, int&) { count = 0; } },
         { "too many pairs", [] (Ladder&, Ladder&, double*, double*, int& count, int&)
