@@ -12,6 +12,19 @@ namespace vornith::dsp::tembra_v2
 namespace
 {
 constexpr double pi = 3.141592653589793;
+
+// A ladder stepped on its own takes the processor's fused multiply-add where
+// it has one (chosen at load time); the library's fma gives the same bits
+// elsewhere.
+#if QUARMELO_WIDER_VECTORS
+const bool fusedMultiplyAdd = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("fma") != 0;
+}();
+#else
+constexpr bool fusedMultiplyAdd = false;
+#endif
 } // namespace
 
 //==============================================================================
@@ -223,23 +236,45 @@ bool Ladder::outputIsBounded (double output) const noexcept
         && withinBound (stage[2]) && withinBound (stage[3]);
 }
 
-double Ladder::processInternalSubstep (double x) noexcept
+template <typename MultiplyAdd>
+[[gnu::always_inline]] inline double Ladder::processInternalSubstep (double x) noexcept
 {
     ++revision.value;
+    using M = MultiplyAdd;
     const double G = stageGain;
     const double H = stateGain;
     // The same fused multiply-adds as the lane loops, so both give the same bits.
-    const double y1 = std::fma (G, ladderTanh (std::fma (-feedback, lastOutput, x * driveGain)), H * stage[0]);
+    const double y1 = M::apply (G, ladderTanhWith<M> (M::apply (-feedback, lastOutput, x * driveGain)), H * stage[0]);
     stage[0] = flushSubnormal (2.0 * y1 - stage[0]);
-    const double y2 = std::fma (G, ladderTanh (y1), H * stage[1]);
+    const double y2 = M::apply (G, ladderTanhWith<M> (y1), H * stage[1]);
     stage[1] = flushSubnormal (2.0 * y2 - stage[1]);
-    const double y3 = std::fma (G, ladderTanh (y2), H * stage[2]);
+    const double y3 = M::apply (G, ladderTanhWith<M> (y2), H * stage[2]);
     stage[2] = flushSubnormal (2.0 * y3 - stage[2]);
-    const double y4 = std::fma (G, ladderTanh (y3), H * stage[3]);
+    const double y4 = M::apply (G, ladderTanhWith<M> (y3), H * stage[3]);
     stage[3] = flushSubnormal (2.0 * y4 - stage[3]);
     lastOutput = flushSubnormal (y4);
     return lastOutput;
 }
+
+double Ladder::runInternalSubsteps (double x) noexcept
+{
+    const double first = processInternalSubstep<PortableMultiplyAdd> (x);
+    return first + processInternalSubstep<PortableMultiplyAdd> (x);
+}
+
+#if QUARMELO_WIDER_VECTORS
+[[gnu::target ("fma")]] double Ladder::runInternalSubstepsFused (double x) noexcept
+{
+    const double first = processInternalSubstep<HardwareMultiplyAdd> (x);
+    return first + processInternalSubstep<HardwareMultiplyAdd> (x);
+}
+#else
+// Never chosen here (fusedMultiplyAdd is false); kept so the class is the same everywhere.
+double Ladder::runInternalSubstepsFused (double x) noexcept
+{
+    return runInternalSubsteps (x);
+}
+#endif
 
 double Ladder::processSample (double x) noexcept
 {
@@ -251,9 +286,7 @@ double Ladder::processSample (double x) noexcept
         return 0.0;
     }
 
-    const double first = processInternalSubstep (x);
-    const double second = processInternalSubstep (x);
-    const double output = (first + second) * 0.5;
+    const double output = (fusedMultiplyAdd ? runInternalSubstepsFused (x) : runInternalSubsteps (x)) * 0.5;
     if (! outputIsBounded (output))
     {
         latchFault();

@@ -156,7 +156,12 @@ private:
     }
     bool glideSmoothers() noexcept;
     void refreshTargetLogCutoff() noexcept;
+    template <typename MultiplyAdd>
     double processInternalSubstep (double input) noexcept;
+    /** Both internal steps of a sample; gives the sum of their outputs. */
+    double runInternalSubsteps (double input) noexcept;
+    /** The same with the processor's fused multiply-add instruction. */
+    double runInternalSubstepsFused (double input) noexcept;
     bool updateCoreCoefficient() noexcept;
     void snapSmoothersToTargets() noexcept;
     void clearCore() noexcept;
