@@ -146,6 +146,11 @@ private:
     /** Makes this ladder, which matched `left` before left's step, equal to it
         again by copying what a step changes: the core state and the glides. */
     void followStepOf (const Ladder& left) noexcept;
+    /** Takes the glides' state (what a glide step changes) of `other`. */
+    void copyGlidesFrom (const Ladder& other) noexcept;
+    /** Every value a glide step reads or may leave as it was is the same here
+        and in `other` (NaN never equal): one step takes both to the same state. */
+    bool glidesMatch (const Ladder& other) const noexcept;
     /** One glide step of cutoff, resonance and drive; false when a value has
         gone non-finite. Once every glide has reached the point where a step no
         longer changes anything, stepping is skipped until a target moves. */
@@ -173,6 +178,9 @@ private:
     /** Steps the glides and loads this ladder into the next free lane; latches
         the fault when a glide has gone non-finite. */
     bool glideIntoLane (Lanes& lanes, double input) noexcept;
+    /** glideIntoLane for a ladder whose glides matched `alike` before alike's
+        step: takes alike's stepped glides instead of stepping its own. */
+    void followGlideIntoLane (Lanes& lanes, const Ladder& alike, double input) noexcept;
     void storeLane (const Lanes& lanes, int lane) noexcept;
     /** Stores a lane back and gives its sample output; latches the fault when
         the lanes were not all bounded and this ladder's own values are not. */

@@ -528,6 +528,45 @@ bool Ladder::runWithPlatformTanh (Lanes& lanes) noexcept
     return lanesWithinBound (lanes);
 }
 
+[[gnu::always_inline]] inline void Ladder::copyGlidesFrom (const Ladder& other) noexcept
+{
+    currentLogCutoff = other.currentLogCutoff;
+    targetLogCutoff = other.targetLogCutoff;
+    smoothedCutoffHz = other.smoothedCutoffHz;
+    currentResonance = other.currentResonance;
+    currentDriveDb = other.currentDriveDb;
+    feedback = other.feedback;
+    driveGain = other.driveGain;
+    stageGain = other.stageGain;
+    stateGain = other.stateGain;
+    targetLogCutoffStale = other.targetLogCutoffStale;
+    smoothersAtRest = other.smoothersAtRest;
+}
+
+bool Ladder::glidesMatch (const Ladder& other) const noexcept
+{
+    // Everything a glide step reads, and what it leaves as it was when a
+    // value does not move. A stale target logarithm is log (cutoffHz) on
+    // both sides once taken.
+    const bool targetsMatch = targetLogCutoffStale == other.targetLogCutoffStale
+                           && (targetLogCutoffStale || targetLogCutoff == other.targetLogCutoff);
+    return targetsMatch && cutoffHz == other.cutoffHz && resonance == other.resonance && driveDb == other.driveDb
+        && currentLogCutoff == other.currentLogCutoff && smoothedCutoffHz == other.smoothedCutoffHz
+        && currentResonance == other.currentResonance && currentDriveDb == other.currentDriveDb
+        && feedback == other.feedback && driveGain == other.driveGain && stageGain == other.stageGain
+        && stateGain == other.stateGain && smoothersAtRest == other.smoothersAtRest
+        && cutoffSmoothing == other.cutoffSmoothing && resonanceSmoothing == other.resonanceSmoothing
+        && driveSmoothing == other.driveSmoothing && internalRate == other.internalRate;
+}
+
+[[gnu::always_inline]] inline void Ladder::followGlideIntoLane (Lanes& lanes, const Ladder& alike,
+                                                             double input) noexcept
+{
+    ++revision.value;
+    copyGlidesFrom (alike);
+    loadLane (lanes, lanes.count++, input);
+}
+
 [[gnu::always_inline]] inline void Ladder::followStepOf (const Ladder& left) noexcept
 {
     // The pair matched before the step, and a step changes only the core
@@ -539,19 +578,7 @@ bool Ladder::runWithPlatformTanh (Lanes& lanes) noexcept
     // Glides at rest on both sides have the same values and the step left them
     // as they were (rest depends on those values alone).
     if (! (smoothersAtRest && left.smoothersAtRest))
-    {
-        currentLogCutoff = left.currentLogCutoff;
-        targetLogCutoff = left.targetLogCutoff;
-        smoothedCutoffHz = left.smoothedCutoffHz;
-        currentResonance = left.currentResonance;
-        currentDriveDb = left.currentDriveDb;
-        feedback = left.feedback;
-        driveGain = left.driveGain;
-        stageGain = left.stageGain;
-        stateGain = left.stateGain;
-        targetLogCutoffStale = left.targetLogCutoffStale;
-        smoothersAtRest = left.smoothersAtRest;
-    }
+        copyGlidesFrom (left);
 
     // Counted as a copy: past both sides' counts, so no earlier record matches.
     revision.value = std::max (revision.value, left.revision.value) + 1;
@@ -668,6 +695,10 @@ bool Ladder::processStereoBatch (Ladder* const* lefts, Ladder* const* rights, co
         Ladder& right = *rights[i];
         // Sharing is decided on the pair's states before this sample's glide step.
         const bool mirrored = inLeft[i] == inRight[i] && left.matchedBy (right);
+        // Sides that glide alike (the same targets from the same glide state,
+        // as a voice gives them) take the left side's glide step instead of
+        // working out the same exp and tan again.
+        const bool glideAlike = ! mirrored && ! right.smoothersAtRest && left.glidesMatch (right);
         leftLane[i] = lanes.count;
         if (! left.glideIntoLane (lanes, inLeft[i]))
             return false;
@@ -675,7 +706,9 @@ bool Ladder::processStereoBatch (Ladder* const* lefts, Ladder* const* rights, co
         if (! mirrored)
         {
             rightLane[i] = lanes.count;
-            if (! right.glideIntoLane (lanes, inRight[i]))
+            if (glideAlike)
+                right.followGlideIntoLane (lanes, left, inRight[i]);
+            else if (! right.glideIntoLane (lanes, inRight[i]))
                 return false;
         }
     }

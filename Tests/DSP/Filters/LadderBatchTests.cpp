@@ -456,6 +456,57 @@ TEST (LadderBatch, PairsGivenTheSameMovingTargetsStayCopiesUntilTheirInputsPart)
     }
 }
 
+// A split pair (two inputs) whose sides glide: alike (the same targets from
+// the same state, where the right side takes the left side's glide step) or
+// apart (different targets, or the same targets reached from different
+// states). Either way each side equals a single ladder stepped on its own.
+TEST (LadderBatch, SplitSidesEachGlideToTheirOwnTargets)
+{
+    using vornith::dsp::tembra_v2::LadderParameters;
+    struct Case
+    {
+        const char* name;
+        LadderParameters left;
+        LadderParameters right;
+        int rightTargetAt;
+    };
+    const Case cases[] {
+        { "alike", { 2500.0, 0.6, 6.0 }, { 2500.0, 0.6, 6.0 }, 0 },
+        { "cutoffs apart", { 2500.0, 0.6, 6.0 }, { 700.0, 0.6, 6.0 }, 0 },
+        { "resonances apart", { 2500.0, 0.6, 6.0 }, { 2500.0, 0.2, 6.0 }, 0 },
+        { "drives apart", { 2500.0, 0.6, 6.0 }, { 2500.0, 0.6, -3.0 }, 0 },
+        { "the same targets, the right side's given later", { 2500.0, 0.6, 6.0 }, { 2500.0, 0.6, 6.0 }, 40 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Ladder left = makeLadder (800.0, 0.3, 0.0);
+        Ladder right = left;
+        Ladder soloLeft = left;
+        Ladder soloRight = left;
+        ASSERT_TRUE (left.setParameters (c.left));
+        ASSERT_TRUE (soloLeft.setParameters (c.left));
+        for (int n = 0; n < 600; ++n)
+        {
+            if (n == c.rightTargetAt)
+            {
+                ASSERT_TRUE (right.setParameters (c.right));
+                ASSERT_TRUE (soloRight.setParameters (c.right));
+            }
+            const double inL = signal (0, 0, n);
+            const double inR = signal (0, 1, n);
+            Ladder* const lefts[] = { &left };
+            Ladder* const rights[] = { &right };
+            double outL = 0.0, outR = 0.0;
+            ASSERT_TRUE (Ladder::processStereoBatch (lefts, rights, &inL, &inR, &outL, &outR, 1));
+            ASSERT_TRUE (sameBits (outL, soloLeft.processSample (inL))) << "n " << n;
+            ASSERT_TRUE (sameBits (outR, soloRight.processSample (inR))) << "n " << n;
+        }
+        EXPECT_TRUE (left.runtimeExactlyMatches (soloLeft));
+        EXPECT_TRUE (right.runtimeExactlyMatches (soloRight));
+    }
+}
+
 namespace
 {
 /** Ladders whose glides have arrived, as a steady stretch takes them. */
