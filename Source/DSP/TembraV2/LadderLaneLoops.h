@@ -1,0 +1,349 @@
+#pragma once
+
+// The ladder's lane loops: vectors of ladders held in registers and stepped
+// through both internal steps of a sample (or a whole stretch of samples),
+// every lane with the same correctly rounded operations at any width.
+// Included by the ladder's stereo code only.
+
+#include "DSP/TembraV2/Ladder.h"
+#include "DSP/TembraV2/LadderTanh.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+namespace vornith::dsp::tembra_v2::ladderLanes
+{
+/** The lane loops' vector loads and stores, for four and for eight lanes. */
+template <typename Doubles>
+[[gnu::always_inline]] inline Doubles loadLanes (const double* p) noexcept
+{
+    Doubles v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+template <typename Doubles>
+[[gnu::always_inline]] inline void storeLanes (double* p, Doubles v) noexcept
+{
+    std::memcpy (p, &v, sizeof v);
+}
+
+/** The lane vector types of one width: the doubles, their bits, and the
+    signed words (the tanh builds its powers of two in them, the bound check
+    compares magnitudes as them). */
+template <typename Doubles>
+struct LaneTypes;
+
+template <>
+struct LaneTypes<lanes::Doubles4>
+{
+    using Words = lanes::Words4;
+    using Mask = lanes::Mask4;
+};
+
+template <>
+struct LaneTypes<wideLanes::Doubles8>
+{
+    using Words = wideLanes::Words8;
+    using Mask = wideLanes::Mask8;
+};
+
+template <typename Doubles>
+[[gnu::always_inline]] inline Doubles magnitudeOf (Doubles v) noexcept
+{
+    using Words = typename LaneTypes<Doubles>::Words;
+    return (Doubles) ((Words) v & 0x7FFFFFFFFFFFFFFFull);
+}
+
+/** |v| as signed words: they order as the magnitudes do, and any NaN lies
+    above every number, so the largest of them says whether all the values
+    lie within the runaway bound (NaN does not) with one compare. */
+template <typename Doubles>
+[[gnu::always_inline]] inline auto magnitudeWords (Doubles v) noexcept
+{
+    using Mask = typename LaneTypes<Doubles>::Mask;
+    return (Mask) magnitudeOf (v);
+}
+
+template <typename Mask>
+[[gnu::always_inline]] inline Mask largerOf (Mask a, Mask b) noexcept
+{
+    return a > b ? a : b;
+}
+
+/** Every lane's largest magnitude (as magnitudeWords) within the runaway bound. */
+template <typename Mask>
+[[gnu::always_inline]] inline bool everyLaneWithinBound (Mask largest) noexcept
+{
+    constexpr long long boundWords = std::bit_cast<long long> (Ladder::runawayBound);
+    bool all = true;
+    for (std::size_t i = 0; i < sizeof (Mask) / sizeof (long long); ++i)
+        all = all & (largest[i] <= boundWords);
+    return all;
+}
+
+/** A vector of ladders held in registers: the per-sample coefficients and
+    the core state. */
+template <typename Doubles>
+struct LaneVector
+{
+    Doubles drive, feedback, gain, hold;
+    Doubles s[4];
+    Doubles previous;
+};
+
+template <typename Doubles>
+constexpr int lanesIn = (int) (sizeof (Doubles) / sizeof (double));
+
+/** A few vectors of ladders stepped together: their chains from stage to
+    stage are independent, so they run side by side rather than one after
+    the other. */
+template <typename Doubles, int Count>
+struct LaneGroup
+{
+    LaneVector<Doubles> v[Count];
+};
+
+/** One vector of values for each vector of a group. */
+template <typename Doubles, int Count>
+struct GroupValues
+{
+    Doubles v[Count];
+};
+
+template <typename Doubles, typename LaneSet>
+[[gnu::always_inline]] inline LaneVector<Doubles> loadLaneVector (const LaneSet& lanes, int first) noexcept
+{
+    const int i = first;
+    return { loadLanes<Doubles> (lanes.drive + i), loadLanes<Doubles> (lanes.feedback + i),
+             loadLanes<Doubles> (lanes.gain + i), loadLanes<Doubles> (lanes.hold + i),
+             { loadLanes<Doubles> (lanes.state[0] + i), loadLanes<Doubles> (lanes.state[1] + i),
+               loadLanes<Doubles> (lanes.state[2] + i), loadLanes<Doubles> (lanes.state[3] + i) },
+             loadLanes<Doubles> (lanes.last + i) };
+}
+
+template <typename Doubles, typename LaneSet>
+[[gnu::always_inline]] inline void storeLaneVector (const LaneVector<Doubles>& v, LaneSet& lanes, int first) noexcept
+{
+    for (int k = 0; k < 4; ++k)
+        storeLanes (lanes.state[k] + first, v.s[k]);
+    storeLanes (lanes.last + first, v.previous);
+}
+
+template <typename Doubles, int Count, typename LaneSet>
+[[gnu::always_inline]] inline LaneGroup<Doubles, Count> loadLaneGroup (const LaneSet& lanes, int first) noexcept
+{
+    LaneGroup<Doubles, Count> group;
+    for (int j = 0; j < Count; ++j)
+        group.v[j] = loadLaneVector<Doubles> (lanes, first + j * lanesIn<Doubles>);
+    return group;
+}
+
+template <typename Doubles, int Count, typename LaneSet>
+[[gnu::always_inline]] inline void storeLaneGroup (const LaneGroup<Doubles, Count>& group, LaneSet& lanes,
+                                                   int first) noexcept
+{
+    for (int j = 0; j < Count; ++j)
+        storeLaneVector (group.v[j], lanes, first + j * lanesIn<Doubles>);
+}
+
+/** One value per lane of a group, from consecutive lanes of `values`. */
+template <typename Doubles, int Count>
+[[gnu::always_inline]] inline GroupValues<Doubles, Count> loadGroupValues (const double* values) noexcept
+{
+    GroupValues<Doubles, Count> group;
+    for (int j = 0; j < Count; ++j)
+        group.v[j] = loadLanes<Doubles> (values + j * lanesIn<Doubles>);
+    return group;
+}
+
+/** flushSubnormal lane by lane: one compare of the magnitude (NaN fails it
+    and passes through, as in the scalar form). */
+template <typename Doubles>
+[[gnu::always_inline]] inline Doubles flushLanes (Doubles v) noexcept
+{
+    const Doubles zero {};
+    return magnitudeOf (v) < Ladder::flushThreshold ? zero : v;
+}
+
+/** The two internal steps of one sample for a group of ladder vectors: lanes
+    never meet, so each vector runs both steps and all four stages at once,
+    the group's vectors stage by stage side by side. Gives each vector's sum
+    of the two steps' outputs (twice the sample output). The feedback and each
+    stage's output are one fused multiply-add apiece, so only the tanh and one
+    rounding lie between one stage and the next. */
+template <typename MultiplyAdd, typename Doubles, int Count>
+[[gnu::always_inline]] inline GroupValues<Doubles, Count> stepLaneGroup (LaneGroup<Doubles, Count>& group,
+                                                                        const GroupValues<Doubles, Count>& x) noexcept
+{
+    using Types = LaneTypes<Doubles>;
+    Doubles in[Count], negatedFeedback[Count], inAfterFlushedOutput[Count], argument[Count];
+    GroupValues<Doubles, Count> total {};
+    for (int j = 0; j < Count; ++j)
+    {
+        const auto& v = group.v[j];
+        in[j] = x.v[j] * v.drive;
+        negatedFeedback[j] = -v.feedback;
+        // What the feedback gives when the last output was flushed to zero:
+        // the second step picks it or the feedback of the unflushed output,
+        // so the flush compare runs beside the multiply-add, not before it.
+        inAfterFlushedOutput[j] = MultiplyAdd::apply (negatedFeedback[j], Doubles {}, in[j]);
+        argument[j] = MultiplyAdd::apply (negatedFeedback[j], v.previous, in[j]);
+    }
+    for (int step = 0; step < 2; ++step)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            for (int j = 0; j < Count; ++j)
+            {
+                auto& v = group.v[j];
+                const auto shaped =
+                    ladderTanhLaneParts<Doubles, typename Types::Words, typename Types::Mask, MultiplyAdd> (
+                        argument[j]);
+                // gain * tanh is exactly (gain with the argument's sign) * |tanh|.
+                const Doubles signedGain = (Doubles) ((typename Types::Words) v.gain ^ shaped.sign);
+                const Doubles y = MultiplyAdd::apply (signedGain, shaped.magnitude, v.hold * v.s[k]);
+                v.s[k] = flushLanes (2.0 * y - v.s[k]);
+                argument[j] = y;
+            }
+        }
+        for (int j = 0; j < Count; ++j)
+        {
+            auto& v = group.v[j];
+            const Doubles output = argument[j];
+            v.previous = flushLanes (output);
+            total.v[j] = step == 0 ? v.previous : total.v[j] + v.previous;
+            if (step == 0)
+                argument[j] = magnitudeOf (output) < Ladder::flushThreshold
+                                ? inAfterFlushedOutput[j]
+                                : MultiplyAdd::apply (negatedFeedback[j], output, in[j]);
+        }
+    }
+    return total;
+}
+
+/** Each lane's largest magnitude (as magnitudeWords) among its states, last
+    output and sample output after a step: kept as a running largest through
+    a stretch, so the bound is checked once at its end. */
+template <typename Doubles>
+[[gnu::always_inline]] inline auto largestLaneMagnitude (const LaneVector<Doubles>& v, Doubles total) noexcept
+{
+    const auto states = largerOf (largerOf (magnitudeWords (v.s[0]), magnitudeWords (v.s[1])),
+                                  largerOf (magnitudeWords (v.s[2]), magnitudeWords (v.s[3])));
+    return largerOf (states, largerOf (magnitudeWords (v.previous), magnitudeWords (total * 0.5)));
+}
+
+/** One sample of a group of ladder vectors from lane `first` on, taken from
+    the lane arrays and stored back. True when every lane stayed within the
+    runaway bound. */
+struct RunLaneGroup
+{
+    template <typename MultiplyAdd, typename Doubles, int Count, typename LaneSet>
+    [[gnu::always_inline]] static bool run (LaneSet& lanes, int first) noexcept
+    {
+        auto group = loadLaneGroup<Doubles, Count> (lanes, first);
+        const auto total = stepLaneGroup<MultiplyAdd> (group, loadGroupValues<Doubles, Count> (lanes.input + first));
+        storeLaneGroup (group, lanes, first);
+        bool bounded = true;
+        for (int j = 0; j < Count; ++j)
+        {
+            storeLanes (lanes.sum + first + j * lanesIn<Doubles>, total.v[j]);
+            bounded = bounded & everyLaneWithinBound (largestLaneMagnitude (group.v[j], total.v[j]));
+        }
+        return bounded;
+    }
+};
+
+/** A stretch's group of ladder vectors from lane `first` on, kept in
+    registers through every sample, the same step as RunLaneGroup's. */
+struct RunStretchGroup
+{
+    template <typename MultiplyAdd, typename Doubles, int Count, typename Stretch>
+    [[gnu::always_inline]] static bool run (Stretch& stretch, int first) noexcept
+    {
+        using Mask = typename LaneTypes<Doubles>::Mask;
+        auto group = loadLaneGroup<Doubles, Count> (stretch.core, first);
+        Mask largest[Count] {}; // magnitude words are never below zero's
+        for (int t = 0; t < stretch.length; ++t)
+        {
+            const auto total =
+                stepLaneGroup<MultiplyAdd> (group, loadGroupValues<Doubles, Count> (stretch.input[t] + first));
+            for (int j = 0; j < Count; ++j)
+            {
+                    largest[j] = largerOf (largest[j], largestLaneMagnitude (group.v[j], total.v[j]));
+                storeLanes (stretch.output[t] + first + j * lanesIn<Doubles>, flushLanes (total.v[j] * 0.5));
+            }
+        }
+        storeLaneGroup (group, stretch.core, first);
+        bool bounded = true;
+        for (int j = 0; j < Count; ++j)
+            bounded = bounded & everyLaneWithinBound (largest[j]);
+        return bounded;
+    }
+};
+
+/** Runs `Runner` over `padded` lanes: vectors of eight (when Width is 8) for
+    the first `eights` of them, then vectors of four; two vectors at a time
+    wherever two are left. */
+template <int Width, typename MultiplyAdd, typename Runner, typename Set>
+[[gnu::always_inline]] inline bool runInGroups (Set& set, int eights, int padded) noexcept
+{
+    bool bounded = true;
+    int i = 0;
+    if constexpr (Width == 8)
+    {
+        for (; i + 16 <= 8 * eights; i += 16)
+            bounded = Runner::template run<MultiplyAdd, wideLanes::Doubles8, 2> (set, i) & bounded;
+        if (i < 8 * eights)
+        {
+            bounded = Runner::template run<MultiplyAdd, wideLanes::Doubles8, 1> (set, i) & bounded;
+            i += 8;
+        }
+    }
+    for (; i + 8 <= padded; i += 8)
+        bounded = Runner::template run<MultiplyAdd, lanes::Doubles4, 2> (set, i) & bounded;
+    if (i < padded)
+        bounded = Runner::template run<MultiplyAdd, lanes::Doubles4, 1> (set, i) & bounded;
+    return bounded;
+}
+
+/** Every lane: vectors of eight (when Width is 8) while more than four lanes
+    are left, then vectors of four. Spare lanes run a silent ladder, which stays
+    within the bound, and are dropped. */
+template <int Width, typename MultiplyAdd, typename LaneSet>
+[[gnu::always_inline]] inline bool runEveryLane (LaneSet& lanes) noexcept
+{
+    const int n = lanes.count;
+    const int eights = Width == 8 ? (n + 3) / 8 : 0;
+    const int fours = (n - 8 * eights + 3) / 4;
+    const int padded = 8 * eights + 4 * fours;
+    for (int i = n; i < padded; ++i)
+    {
+        lanes.input[i] = lanes.drive[i] = lanes.feedback[i] = lanes.gain[i] = lanes.hold[i] = lanes.last[i] = 0.0;
+        for (auto& stage : lanes.state)
+            stage[i] = 0.0;
+    }
+    return runInGroups<Width, MultiplyAdd, RunLaneGroup> (lanes, eights, padded);
+}
+
+/** Every lane of a stretch, in vectors as runEveryLane takes them. */
+template <int Width, typename MultiplyAdd, typename Stretch>
+[[gnu::always_inline]] inline bool runEveryStretchLane (Stretch& stretch) noexcept
+{
+    auto& core = stretch.core;
+    const int n = core.count;
+    const int eights = Width == 8 ? (n + 3) / 8 : 0;
+    const int fours = (n - 8 * eights + 3) / 4;
+    const int padded = 8 * eights + 4 * fours;
+    for (int i = n; i < padded; ++i)
+    {
+        core.drive[i] = core.feedback[i] = core.gain[i] = core.hold[i] = core.last[i] = 0.0;
+        for (auto& stage : core.state)
+            stage[i] = 0.0;
+        for (int t = 0; t < stretch.length; ++t)
+            stretch.input[t][i] = 0.0;
+    }
+    return runInGroups<Width, MultiplyAdd, RunStretchGroup> (stretch, eights, padded);
+}
+} // namespace vornith::dsp::tembra_v2::ladderLanes
