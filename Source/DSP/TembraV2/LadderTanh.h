@@ -43,11 +43,11 @@ struct PortableMultiplyAdd
 };
 
 #if QUARMELO_WIDER_VECTORS
-/** The same fused multiply-add as one instruction on a whole vector: only for
-    code built for processors that have it (FMA for one value, AVX2 with FMA
-    for four lanes, AVX-512 for eight). Not forced inline: the generic helpers that call it are
-    built for any processor, and the compiler inlines it once they have been
-    inlined into the lane loops built for these processors. */
+/** The same fused multiply-add as one instruction: only for code built for
+    processors that have it (FMA for one value, AVX2 with FMA for four lanes,
+    AVX-512 for eight). Not forced inline: the generic helpers that call it
+    are built for any processor, and the compiler inlines it once they have
+    been inlined into the code built for these processors. */
 struct HardwareMultiplyAdd
 {
     [[gnu::target ("fma")]] static double apply (double a, double b, double c) noexcept { return std::fma (a, b, c); }
