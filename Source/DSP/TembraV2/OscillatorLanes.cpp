@@ -643,11 +643,13 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
             }
             else
             {
-                // Spare lanes run a harmless row and are dropped.
-                lanes.phase[r][k / 4][k % 4] = 0.0;
-                lanes.triangle[r][k / 4][k % 4] = 0.0;
-                lanes.increment[r][k / 4][k % 4] = 0.01;
-                lanes.gain[r][k / 4][k % 4] = 0.0;
+                // Spare lanes run a copy of the first copy's row and are
+                // dropped: they add no edge of their own to cut the runs short.
+                const auto& copy = *copies[0];
+                lanes.phase[r][k / 4][k % 4] = copy.rows[r].phase;
+                lanes.triangle[r][k / 4][k % 4] = copy.rows[r].triangleState;
+                lanes.increment[r][k / 4][k % 4] = copy.baseIncrement[r];
+                lanes.gain[r][k / 4][k % 4] = copy.rows[r].level * 0.8;
             }
         }
     }
@@ -695,13 +697,15 @@ void Oscillator::runSilentFramesTogether (const Oscillator* const* copies, std::
             lanes.increment[used / 4][used % 4] = copy.baseIncrement[r];
         }
     }
-    // Whole vectors only: spare lanes run a harmless row and are dropped.
+    // Whole vectors only: spare lanes run a copy of the vector's first lane
+    // and are dropped (a copy adds no edge of its own to cut the runs short).
     std::size_t laneCount = used;
     for (; laneCount % 4 != 0; ++laneCount)
     {
-        lanes.phase[laneCount / 4][laneCount % 4] = 0.0;
-        lanes.triangle[laneCount / 4][laneCount % 4] = 0.0;
-        lanes.increment[laneCount / 4][laneCount % 4] = 0.01;
+        const std::size_t model = laneCount - laneCount % 4;
+        lanes.phase[laneCount / 4][laneCount % 4] = lanes.phase[model / 4][0];
+        lanes.triangle[laneCount / 4][laneCount % 4] = lanes.triangle[model / 4][0];
+        lanes.increment[laneCount / 4][laneCount % 4] = lanes.increment[model / 4][0];
     }
 
     runSilentLanes (lanes, laneCount / 4, steps);
