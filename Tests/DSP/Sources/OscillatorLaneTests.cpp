@@ -94,4 +94,55 @@ TEST (OscillatorLanes, NoiseOwedByManyCopiesLandsOnEachCopysSteppedStream)
             << "each copy has a stream of its own";
     }
 }
+// Silent copies owing phase-only frames past the limit run the excess with
+// every row of every copy a lane, four lanes to a vector (spare lanes filled
+// and dropped). Copies at different pitches, rows octaves apart, counts that
+// fill the vectors exactly or leave spare lanes, and a copy that joins later
+// (so it owes a different number of frames) must each land on their own
+// stepped rows.
+TEST (OscillatorLanes, SilentFramesOwedByManyCopiesLandOnEachCopysSteppedRows)
+{
+    struct Case { std::size_t copies; double lowestHz; std::size_t lateBlocks; };
+    const Case cases[] { { 1, 55.0, 0 }, { 4, 110.0, 0 }, { 7, 131.0, 0 }, { 8, 440.0, 3 }, { 8, 2600.0, 0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << c.copies << " copies from " << c.lowestHz << " Hz");
+        TwinCopies twins (c.copies);
+        for (std::size_t k = 0; k < c.copies; ++k)
+        {
+            for (auto* copy : { twins.together[k].get(), twins.alone[k].get() })
+            {
+                for (std::size_t r = 0; r < 3; ++r)
+                    copy->setRowParameters (r, { Oscillator::saw, (std::int32_t) r - 1, 0.0, 0.0, 0.0 });
+                copy->setFrequencyHz (c.lowestHz * (1.0 + 0.137 * (double) k));
+                copy->beginNote (40 + k);
+                copy->setCopySilent (true);
+            }
+        }
+        const std::size_t blocks = 40; // well past the owed limit
+        const auto all = twins.togetherFrom (0);
+        const auto early = twins.togetherFrom (1);
+        for (std::size_t b = 0; b < blocks; ++b)
+        {
+            const auto& owing = b < c.lateBlocks ? early : all;
+            Oscillator::advanceSilentFramesTogether (owing.data(), owing.size(), block);
+        }
+        ASSERT_GT (twins.together.back()->owedSilentFrames(), 0u);
+
+        for (std::size_t k = 0; k < c.copies; ++k)
+        {
+            SCOPED_TRACE (k);
+            const std::size_t frames = block * (k == 0 ? blocks - c.lateBlocks : blocks);
+            Oscillator* alone[1] { twins.alone[k].get() };
+            float frame[3];
+            for (std::size_t i = 0; i < frames; ++i)
+                ASSERT_TRUE (Oscillator::processOneSampleBatch (alone, 1, frame));
+            for (std::size_t r = 0; r < 3; ++r)
+            {
+                EXPECT_TRUE (sameBits (twins.together[k]->rowState (r).phase, alone[0]->rowState (r).phase)) << r;
+                EXPECT_TRUE (sameBits (twins.together[k]->rowState (r).triangleState, alone[0]->rowState (r).triangleState)) << r;
+            }
+        }
+    }
+}
 } // namespace
