@@ -199,4 +199,36 @@ void silentCopiesCatchUp (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * (std::int64_t) owed);
 }
 BENCHMARK (silentCopiesCatchUp);
+
+// A held chord's silent copies past what they may owe: every block each of a
+// voice's seven silent copies runs its block of phase-only frames (rows at
+// three octaves, eight voices' pitches in turn). Items are voice-samples.
+void silentCopiesPerBlock (benchmark::State& state)
+{
+    constexpr std::size_t block = 256;
+    const double pitches[] { 130.8, 164.8, 196.0, 261.6, 329.6, 392.0, 523.3, 659.3 };
+    std::array<std::array<Oscillator, 7>, 8> voices;
+    std::array<std::array<Oscillator*, 7>, 8> pointers;
+    for (std::size_t v = 0; v < voices.size(); ++v)
+    {
+        for (std::size_t k = 0; k < 7; ++k)
+        {
+            auto& copy = voices[v][k];
+            prepareCopy (copy, Oscillator::saw, 0.0, k + 1);
+            for (std::size_t r = 0; r < 3; ++r)
+                copy.setRowParameters (r, { Oscillator::saw, (std::int32_t) r - 1, 0.0, 3.0 * (double) k, 0.0 });
+            copy.setFrequencyHz (pitches[v]);
+            copy.setCopySilent (true);
+            pointers[v][k] = &copy;
+        }
+        for (std::size_t b = 0; b * block <= voices[v][0].owedFramesLimit(); ++b)
+            Oscillator::advanceSilentFramesTogether (pointers[v].data(), 7, block);
+    }
+    for (auto _ : state)
+        for (auto& voice : pointers)
+            Oscillator::advanceSilentFramesTogether (voice.data(), voice.size(), block);
+    benchmark::DoNotOptimize (voices[7][6].owedSilentFrames());
+    state.SetItemsProcessed (state.iterations() * (std::int64_t) (block * voices.size()));
+}
+BENCHMARK (silentCopiesPerBlock);
 } // namespace

@@ -105,13 +105,14 @@ template <typename Lanes>
     its constant increment, stays clear of the edges, for lanes clear now (so
     at least 1). A step is clear while its phase lies below the next edge's
     reach (0.5 - dt or 1 - dt); counting only phases a billionth below it
-    leaves room for the rounding of the running sum and of this estimate,
-    both far smaller. */
+    leaves room for the rounding of the running sum and of this estimate
+    (taken with the increment's reciprocal, perStep = 1 / dt), all far
+    smaller. */
 template <typename Lanes>
-[[gnu::always_inline]] inline std::size_t clearStepsAhead (Lanes p, Lanes dt, std::size_t most) noexcept
+[[gnu::always_inline]] inline std::size_t clearStepsAhead (Lanes p, Lanes dt, Lanes perStep, std::size_t most) noexcept
 {
     const Lanes boundary = p < 0.5 ? 0.5 - dt : 1.0 - dt;
-    const Lanes steps = (boundary - p - 1.0e-9) / dt;
+    const Lanes steps = (boundary - p - 1.0e-9) * perStep;
     // Tiny, negative or non-finite increments take one step at a time.
     if (! everyLane ((dt > 1.0e-9) & (steps >= 0.0)))
         return 1;
@@ -189,6 +190,7 @@ template <typename Lanes>
 {
     Lanes phase = phaseInOut;
     Lanes triangle = triangleInOut;
+    const Lanes perStep = 1.0 / increment;
     for (std::size_t i = 0; i < steps;)
     {
         if (nearAnEdge (phase, increment))
@@ -198,7 +200,7 @@ template <typename Lanes>
             ++i;
             continue;
         }
-        const std::size_t run = clearStepsAhead (phase, increment, steps - i);
+        const std::size_t run = clearStepsAhead (phase, increment, perStep, steps - i);
         stepClearOfEdges (phase, triangle, increment, run);
         i += run;
     }
@@ -420,6 +422,7 @@ template <int waveform, typename Lanes>
     Lanes triangle = loadLanes<Lanes> (lanes.triangle[r] + firstCopy);
     const Lanes increment = loadLanes<Lanes> (lanes.increment[r] + firstCopy);
     const Lanes gain = loadLanes<Lanes> (lanes.gain[r] + firstCopy);
+    const Lanes perStep = 1.0 / increment;
     // Samples are kept by step (all the vector's copies together) and turned
     // into each copy's row once the stretch is done: whole vectors to store,
     // four steps at a time, instead of one value per copy and step.
@@ -442,7 +445,7 @@ template <int waveform, typename Lanes>
                     ++i;
                     continue;
                 }
-                const std::size_t run = clearStepsAhead (phase, increment, steps - i);
+                const std::size_t run = clearStepsAhead (phase, increment, perStep, steps - i);
                 const Lanes square = phase < 0.5 ? splat<Lanes> (1.0) : splat<Lanes> (-1.0);
                 const Lanes slope = 4.0 * increment * square;
                 const auto stepClear = [&] (auto plainSums) noexcept __attribute__ ((always_inline))
