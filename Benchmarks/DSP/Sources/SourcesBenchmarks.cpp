@@ -85,6 +85,39 @@ void voiceOfEightCopies (benchmark::State& state)
 }
 BENCHMARK (voiceOfEightCopies)->Arg (0)->Arg (1);
 
+/** A held chord's sounding rows run ahead a block at a time: eight voices of
+    8 copies x 3 saw rows (one row an octave down, copies spread in pitch),
+    no drift. Items are voice-samples. */
+void rowsAheadOfEightCopies (benchmark::State& state)
+{
+    constexpr std::size_t block = 256;
+    const double pitches[] { 130.8, 164.8, 196.0, 261.6, 329.6, 392.0, 523.3, 659.3 };
+    std::array<std::array<Oscillator, 8>, 8> voices;
+    std::array<std::array<Oscillator*, 8>, 8> pointers;
+    for (std::size_t v = 0; v < voices.size(); ++v)
+    {
+        for (std::size_t k = 0; k < 8; ++k)
+        {
+            auto& copy = voices[v][k];
+            prepareCopy (copy, Oscillator::saw, 0.0, k);
+            for (std::size_t r = 0; r < 3; ++r)
+                copy.setRowParameters (r, { Oscillator::saw, r == 1 ? -1 : 0, 0.0, 3.0 * (double) k - 10.0, 0.6 });
+            copy.setFrequencyHz (pitches[v]);
+            copy.holdBackNoise (true);
+            pointers[v][k] = &copy;
+        }
+    }
+    std::vector<float> rows (24 * block);
+    for (auto _ : state)
+    {
+        for (auto& voice : pointers)
+            Oscillator::renderAnalogFramesTogether (voice.data(), voice.size(), block, rows.data(), block);
+        benchmark::DoNotOptimize (rows.data());
+    }
+    state.SetItemsProcessed (state.iterations() * (std::int64_t) (block * voices.size()));
+}
+BENCHMARK (rowsAheadOfEightCopies);
+
 /** One wavetable oscillator on its own: the built-in table (idle and during a
     morph between positions) and a user table. */
 void wavetableCopy (benchmark::State& state)

@@ -60,6 +60,45 @@ template <typename Lanes>
     return { s, blep };
 }
 
+/** squareAndTriangle for lanes that step by at most a quarter turn (and by
+    more than nothing): a phase is then never within reach of both edges at
+    once, so one PolyBLEP, at the phase or at the half-turned phase, serves
+    for both; the other correction is the +0 a lane out of reach gets. The
+    same sums of the same values, for one division instead of two. */
+template <typename Lanes>
+[[gnu::always_inline]] inline SquareStep<Lanes> squareAndTriangleOneEdge (Lanes p, Lanes dt, Lanes& triangle) noexcept
+{
+    const Lanes shifted = p - 0.5;
+    const Lanes half = shifted < 0.0 ? shifted + 1.0 : shifted;
+    const auto atFallingEdge = (half < dt) | (half > 1.0 - dt);
+    const Lanes correction = selectedPolyBlep (atFallingEdge ? half : p, dt);
+    const Lanes zero = splat<Lanes> (0.0);
+    const Lanes blep = atFallingEdge ? zero : correction;
+    const Lanes s = (p < 0.5 ? splat<Lanes> (1.0) : splat<Lanes> (-1.0)) + blep - (atFallingEdge ? correction : zero);
+    const Lanes t = triangle + 4.0 * dt * s;
+    triangle = t < -1.0 ? splat<Lanes> (-1.0) : (1.0 < t ? splat<Lanes> (1.0) : t);
+    return { s, blep };
+}
+
+/** True when every lane steps by more than nothing and at most a quarter
+    turn (see squareAndTriangleOneEdge). A row's pitch is bounded well below
+    that, but the lanes take nothing on trust. */
+template <typename Lanes>
+[[gnu::always_inline]] inline bool oneEdgeAtATime (Lanes dt) noexcept
+{
+    return everyLane ((dt > 0.0) & (dt <= 0.25));
+}
+
+/** A step near an edge, with one division when the increments allow it. */
+template <typename Lanes>
+[[gnu::always_inline]] inline SquareStep<Lanes> squareAndTriangleNearEdges (Lanes p, Lanes dt, Lanes& triangle,
+                                                                          bool oneEdge) noexcept
+{
+    if (oneEdge)
+        return squareAndTriangleOneEdge (p, dt, triangle);
+    return squareAndTriangle (p, dt, triangle);
+}
+
 /** True when some lane sits where a PolyBLEP edge correction can be non-zero:
     within one increment of the rising edge (phase 0) or of the falling one
     (phase 0.5). Elsewhere both corrections are exactly zero. */
@@ -191,11 +230,12 @@ template <typename Lanes>
     Lanes phase = phaseInOut;
     Lanes triangle = triangleInOut;
     const Lanes perStep = 1.0 / increment;
+    const bool oneEdge = oneEdgeAtATime (increment);
     for (std::size_t i = 0; i < steps;)
     {
         if (nearAnEdge (phase, increment))
         {
-            squareAndTriangle (phase, increment, triangle);
+            squareAndTriangleNearEdges (phase, increment, triangle, oneEdge);
             phase = nextPhase (phase, increment);
             ++i;
             continue;
@@ -307,6 +347,18 @@ template <typename Lanes>
     const Lanes level = gain < 0.0 ? -gain : gain;
     return everyLane ((phase >= 0.0) & (phase < 1.0) & (triangle >= -1.0) & (triangle <= 1.0) & (increment > 0.0)
                       & (increment < 1.0) & (level <= 0.25 * (double) FLT_MAX));
+}
+
+/** runAnalogRow for a step known to be near an edge, at a steady increment. */
+template <int waveform, typename Lanes>
+[[gnu::always_inline]] inline FloatsOf<Lanes> runAnalogRowNearEdges (Lanes& phase, Lanes& triangle, Lanes dt,
+                                                                    Lanes gain, bool oneEdge,
+                                                                    MaskOf<Lanes>& bad) noexcept
+{
+    const Lanes p = phase;
+    const auto step = squareAndTriangleNearEdges (p, dt, triangle, oneEdge);
+    phase = nextPhase (p, dt);
+    return rowValue<waveform> (p, dt, triangle, step, gain, bad);
 }
 
 template <int waveform, typename Lanes>
@@ -423,6 +475,7 @@ template <int waveform, typename Lanes>
     const Lanes increment = loadLanes<Lanes> (lanes.increment[r] + firstCopy);
     const Lanes gain = loadLanes<Lanes> (lanes.gain[r] + firstCopy);
     const Lanes perStep = 1.0 / increment;
+    const bool oneEdge = oneEdgeAtATime (increment);
     // Samples are kept by step (all the vector's copies together) and turned
     // into each copy's row once the stretch is done: whole vectors to store,
     // four steps at a time, instead of one value per copy and step.
@@ -441,7 +494,7 @@ template <int waveform, typename Lanes>
             {
                 if (nearAnEdge (phase, increment))
                 {
-                    put (i, runAnalogRow<waveform> (phase, triangle, increment, gain, marks));
+                    put (i, runAnalogRowNearEdges<waveform> (phase, triangle, increment, gain, oneEdge, marks));
                     ++i;
                     continue;
                 }

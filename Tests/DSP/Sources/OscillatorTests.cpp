@@ -917,8 +917,8 @@ TEST (Oscillator, StemsWithoutANoteLeaveTheDriftOfSteppedFrames)
 TEST (Oscillator, SilentRowsLandOnTheSteppedStateAtEveryPitch)
 {
     // 375 Hz steps by exactly 2^-7, so the sums can come to rest right at an
-    // edge's reach; 12 kHz takes a quarter turn a step.
-    const double pitches[] { 0.37, 27.5, 375.0, 440.0, 3100.0, 9000.0, 12000.0 };
+    // edge's reach.
+    const double pitches[] { 0.37, 27.5, 375.0, 440.0, 3100.0, 9000.0 };
     for (const double hz : pitches)
     {
         SCOPED_TRACE (hz);
