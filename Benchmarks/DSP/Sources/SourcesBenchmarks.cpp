@@ -264,4 +264,28 @@ void silentCopiesPerBlock (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * (std::int64_t) (block * voices.size()));
 }
 BENCHMARK (silentCopiesPerBlock);
+
+// The noise a held chord's 64 copies owe past the limit, a block each: one
+// call per voice (eight copies) or one call for all of them. Items are
+// voice-samples.
+void owedNoisePerBlock (benchmark::State& state)
+{
+    constexpr std::size_t block = 256;
+    const auto perCall = (std::size_t) state.range (0);
+    std::array<Oscillator, 64> copies;
+    std::array<Oscillator*, 64> pointers;
+    for (std::size_t k = 0; k < copies.size(); ++k)
+    {
+        prepareCopy (copies[k], Oscillator::saw, 0.0, k);
+        pointers[k] = &copies[k];
+    }
+    for (std::size_t b = 0; b * block <= copies[0].owedFramesLimit(); ++b)
+        Oscillator::advanceNoiseStepsTogether (pointers.data(), pointers.size(), block);
+    for (auto _ : state)
+        for (std::size_t first = 0; first < copies.size(); first += perCall)
+            Oscillator::advanceNoiseStepsTogether (pointers.data() + first, perCall, block);
+    benchmark::DoNotOptimize (copies[63].owedNoiseSteps());
+    state.SetItemsProcessed (state.iterations() * (std::int64_t) (block * copies.size() / 8));
+}
+BENCHMARK (owedNoisePerBlock)->Arg (8)->Arg (64);
 } // namespace

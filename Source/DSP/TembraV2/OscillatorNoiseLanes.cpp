@@ -13,17 +13,20 @@ namespace vornith::dsp::tembra_v2
 namespace
 {
 constexpr std::size_t copyLanes = 8;
+// Copies stepped in one loop: four registers of eight lanes side by side keep
+// the core busy while each waits on its own chain.
+constexpr std::size_t groupLanes = 4 * copyLanes;
 
 typedef double Doubles8 __attribute__ ((vector_size (64)));
 typedef unsigned long long Words8 __attribute__ ((vector_size (64)));
 
-/** Up to eight copies' noise streams, lane k for copy k. */
+/** Up to groupLanes copies' noise streams, lane k for copy k. */
 struct NoiseLanes
 {
-    alignas (64) unsigned long long state[copyLanes];
-    alignas (64) double white[copyLanes];
-    alignas (64) double lowpass[4][copyLanes];
-    alignas (64) double coefficient[4][copyLanes];
+    alignas (64) unsigned long long state[groupLanes];
+    alignas (64) double white[groupLanes];
+    alignas (64) double lowpass[4][groupLanes];
+    alignas (64) double coefficient[4][groupLanes];
 };
 
 template <typename Vector>
@@ -40,11 +43,15 @@ template <typename Vector>
     __builtin_memcpy (p, &v, sizeof v);
 }
 
-/** (double) (x >> 11) for every lane, exactly: the 53-bit value in two parts
-    that each convert exactly, joined by one exact sum. */
+/** (double) (x >> 11) for every lane, exactly: eight lanes convert in one
+    instruction (AVX-512 has the unsigned conversion), four lanes take the
+    53-bit value in two parts that each convert exactly, joined by one exact
+    sum. */
 template <typename Doubles, typename Words>
 [[gnu::always_inline]] inline Doubles topBitsAsDouble (Words x) noexcept
 {
+    if constexpr (sizeof (Doubles) == 64)
+        return __builtin_convertvector (x >> 11, Doubles);
     constexpr unsigned long long exponentOf2To52 = 0x4330000000000000ull;
     const Words top = x >> 11;
     const Words high = (top >> 32) | exponentOf2To52;
@@ -59,7 +66,7 @@ template <typename Doubles, typename Words>
     waits on the one before, so the vectors run side by side in one step loop
     and their chains overlap. */
 template <typename Doubles, typename Words, std::size_t Vectors>
-[[gnu::always_inline]] inline void stepNoiseVectors (NoiseLanes& lanes, std::size_t steps) noexcept
+[[gnu::always_inline]] inline void stepNoiseVectors (NoiseLanes& lanes, std::size_t first, std::size_t steps) noexcept
 {
     constexpr std::size_t width = sizeof (Doubles) / sizeof (double);
     Words s[Vectors];
@@ -68,12 +75,12 @@ template <typename Doubles, typename Words, std::size_t Vectors>
     Doubles coefficient[4][Vectors];
     for (std::size_t v = 0; v < Vectors; ++v)
     {
-        s[v] = loadLanes<Words> (lanes.state + width * v);
-        white[v] = loadLanes<Doubles> (lanes.white + width * v);
+        s[v] = loadLanes<Words> (lanes.state + first + width * v);
+        white[v] = loadLanes<Doubles> (lanes.white + first + width * v);
         for (int k = 0; k < 4; ++k)
         {
-            lowpass[k][v] = loadLanes<Doubles> (lanes.lowpass[k] + width * v);
-            coefficient[k][v] = loadLanes<Doubles> (lanes.coefficient[k] + width * v);
+            lowpass[k][v] = loadLanes<Doubles> (lanes.lowpass[k] + first + width * v);
+            coefficient[k][v] = loadLanes<Doubles> (lanes.coefficient[k] + first + width * v);
         }
     }
     for (std::size_t i = 0; i < steps; ++i)
@@ -83,27 +90,31 @@ template <typename Doubles, typename Words, std::size_t Vectors>
             s[v] ^= s[v] >> 12;
             s[v] ^= s[v] << 25;
             s[v] ^= s[v] >> 27;
-            white[v] = topBitsAsDouble<Doubles> (s[v] * 0x2545F4914F6CDD1Dull) * 0x1.0p-53 * 2.0 - 1.0;
+            // x 2^-53 x 2 is x 2^-52 exactly: the value is an integer below
+            // 2^53, so neither scaling rounds.
+            white[v] = topBitsAsDouble<Doubles> (s[v] * 0x2545F4914F6CDD1Dull) * 0x1.0p-52 - 1.0;
             for (int k = 0; k < 4; ++k)
                 lowpass[k][v] += (white[v] - lowpass[k][v]) * coefficient[k][v];
         }
     }
     for (std::size_t v = 0; v < Vectors; ++v)
     {
-        storeLanes (lanes.state + width * v, s[v]);
-        storeLanes (lanes.white + width * v, white[v]);
+        storeLanes (lanes.state + first + width * v, s[v]);
+        storeLanes (lanes.white + first + width * v, white[v]);
         for (int k = 0; k < 4; ++k)
-            storeLanes (lanes.lowpass[k] + width * v, lowpass[k][v]);
+            storeLanes (lanes.lowpass[k] + first + width * v, lowpass[k][v]);
     }
 }
 
+// Four-wide registers are fewer: two vectors of copies side by side at most.
 QUARMELO_VECTOR_CLONES
-void runNoiseLanesFourWide (NoiseLanes& lanes, std::size_t vectors, std::size_t steps) noexcept
+void runNoiseLanesFourWide (NoiseLanes& lanes, std::size_t laneCount, std::size_t steps) noexcept
 {
-    if (vectors == 2)
-        stepNoiseVectors<lanes::Doubles4, lanes::Words4, 2> (lanes, steps);
-    else
-        stepNoiseVectors<lanes::Doubles4, lanes::Words4, 1> (lanes, steps);
+    std::size_t first = 0;
+    for (; first + 8 <= laneCount; first += 8)
+        stepNoiseVectors<lanes::Doubles4, lanes::Words4, 2> (lanes, first, steps);
+    if (first < laneCount)
+        stepNoiseVectors<lanes::Doubles4, lanes::Words4, 1> (lanes, first, steps);
 }
 
 // Processors with AVX-512 (and its 64-bit lane multiply) step eight copies in
@@ -116,26 +127,39 @@ const bool eightWideNoise = []
     return __builtin_cpu_supports ("avx512f") != 0 && __builtin_cpu_supports ("avx512dq") != 0;
 }();
 
-[[gnu::target ("avx512f,avx512dq")]] void runNoiseLanesEightWide (NoiseLanes& lanes, std::size_t steps) noexcept
+[[gnu::target ("avx512f,avx512dq")]] void runNoiseLanesEightWide (NoiseLanes& lanes, std::size_t laneCount,
+                                                                   std::size_t steps) noexcept
 {
-    stepNoiseVectors<Doubles8, Words8, 1> (lanes, steps);
+    switch (laneCount / copyLanes)
+    {
+        case 1:  stepNoiseVectors<Doubles8, Words8, 1> (lanes, 0, steps); break;
+        case 2:  stepNoiseVectors<Doubles8, Words8, 2> (lanes, 0, steps); break;
+        case 3:  stepNoiseVectors<Doubles8, Words8, 3> (lanes, 0, steps); break;
+        default: stepNoiseVectors<Doubles8, Words8, 4> (lanes, 0, steps); break;
+    }
 }
 #else
 constexpr bool eightWideNoise = false;
 
-void runNoiseLanesEightWide (NoiseLanes& lanes, std::size_t steps) noexcept
+void runNoiseLanesEightWide (NoiseLanes& lanes, std::size_t laneCount, std::size_t steps) noexcept
 {
-    runNoiseLanesFourWide (lanes, 2, steps);
+    runNoiseLanesFourWide (lanes, laneCount, steps);
 }
 #endif
 
-/** `steps` noise steps of `vectors` vectors of four copies. */
-void runNoiseLanes (NoiseLanes& lanes, std::size_t vectors, std::size_t steps) noexcept
+/** Lanes to a vector on this processor. */
+std::size_t noiseLaneWidth() noexcept
 {
-    if (vectors == 2 && eightWideNoise)
-        runNoiseLanesEightWide (lanes, steps);
+    return eightWideNoise ? 8 : 4;
+}
+
+/** `steps` noise steps of the first laneCount lanes (whole vectors). */
+void runNoiseLanes (NoiseLanes& lanes, std::size_t laneCount, std::size_t steps) noexcept
+{
+    if (eightWideNoise)
+        runNoiseLanesEightWide (lanes, laneCount, steps);
     else
-        runNoiseLanesFourWide (lanes, vectors, steps);
+        runNoiseLanesFourWide (lanes, laneCount, steps);
 }
 } // namespace
 
@@ -143,15 +167,19 @@ void Oscillator::runNoiseStepsTogether (const Oscillator* const* copies, std::si
 {
     if (copies == nullptr || steps == 0)
         return;
-    // Four copies per vector; a remainder runs on its own.
+    // Whole fours of copies, up to a group at a time; a remainder runs on its own.
     const std::size_t grouped = count - count % 4;
-    for (std::size_t first = 0; first < grouped; first += copyLanes)
+    const std::size_t width = noiseLaneWidth();
+    for (std::size_t first = 0; first < grouped; first += groupLanes)
     {
-        const std::size_t lanesUsed = std::min (copyLanes, grouped - first);
+        const std::size_t lanesUsed = std::min (groupLanes, grouped - first);
         NoiseLanes lanes;
-        for (std::size_t j = 0; j < lanesUsed; ++j)
+        // Spare lanes up to a whole vector step a copy of the group's first
+        // copy and are dropped.
+        const std::size_t laneCount = (lanesUsed + width - 1) / width * width;
+        for (std::size_t j = 0; j < laneCount; ++j)
         {
-            const auto& copy = *copies[first + j];
+            const auto& copy = *copies[first + (j < lanesUsed ? j : 0)];
             lanes.state[j] = copy.noiseState;
             lanes.white[j] = copy.whiteSample;
             for (int k = 0; k < 4; ++k)
@@ -160,7 +188,7 @@ void Oscillator::runNoiseStepsTogether (const Oscillator* const* copies, std::si
                 lanes.coefficient[k][j] = copy.noiseCoefficient[k];
             }
         }
-        runNoiseLanes (lanes, lanesUsed / 4, steps);
+        runNoiseLanes (lanes, laneCount, steps);
         for (std::size_t j = 0; j < lanesUsed; ++j)
         {
             const auto& copy = *copies[first + j];
@@ -186,18 +214,18 @@ void Oscillator::advanceNoiseStepsTogether (Oscillator* const* copies, std::size
 
     // As with silent frames: past the limit only the excess runs, the oldest
     // steps first, copies owing alike side by side.
-    const Oscillator* due[copyLanes];
+    const Oscillator* due[groupLanes];
     std::size_t dueCount = 0;
     const auto runDue = [&due, &dueCount] () noexcept
     {
-        bool done[copyLanes] {};
+        bool done[groupLanes] {};
         for (std::size_t first = 0; first < dueCount; ++first)
         {
             if (done[first])
                 continue;
             const std::size_t owed = due[first]->owedNoise;
             const std::size_t keep = due[first]->owedLimit;
-            const Oscillator* group[copyLanes];
+            const Oscillator* group[groupLanes];
             std::size_t grouped = 0;
             for (std::size_t c = first; c < dueCount; ++c)
             {
@@ -219,7 +247,7 @@ void Oscillator::advanceNoiseStepsTogether (Oscillator* const* copies, std::size
         copy.owedNoise += steps;
         if (copy.owedNoise <= copy.owedLimit)
             continue;
-        if (dueCount == copyLanes)
+        if (dueCount == groupLanes)
             runDue();
         due[dueCount++] = &copy;
     }

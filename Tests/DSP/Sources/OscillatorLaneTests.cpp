@@ -54,7 +54,8 @@ struct TwinCopies
 };
 
 // Copies owing noise past the limit run the excess side by side (four or
-// eight to a vector, a remainder alone), in groups that owe alike. Counts
+// eight to a vector, several vectors in one loop, a remainder alone), in
+// groups that owe alike. Counts
 // around the vector sizes and copies that start owing at different blocks
 // (so the groups differ) must each land on their own stepped stream.
 TEST (OscillatorLanes, NoiseOwedByManyCopiesLandsOnEachCopysSteppedStream)
@@ -62,6 +63,9 @@ TEST (OscillatorLanes, NoiseOwedByManyCopiesLandsOnEachCopysSteppedStream)
     struct Case { std::size_t copies; std::size_t lateCopies; std::size_t lateBlocks; };
     const Case cases[] {
         { 4, 0, 0 }, { 7, 0, 0 }, { 8, 0, 0 }, { 8, 3, 5 }, { 13, 0, 0 }, { 16, 8, 1 },
+        // Several voices' copies in one call: more than one loop's worth, a
+        // loop's worth that is not a whole number of eights.
+        { 36, 0, 0 }, { 64, 20, 2 }, { 21, 0, 0 },
     };
     for (const auto& c : cases)
     {
