@@ -316,7 +316,7 @@ private:
     static bool renderQueuedFrames (Oscillator* const* copies, std::size_t count, float* out, const double* driftRatios) noexcept;
     /** The increments of `steps` frames of up to eight drifting copies (base
         increments already current), at drifted[(rowCount * i + r) * 8 + k]
-        for sample i, row r, copy k; lanes from `count` on get a harmless 0.01. */
+        for sample i, row r, copy k; lanes from `count` on get the first copy's base increments. */
     static void fillDriftedIncrements (Oscillator* const* copies, std::size_t count, std::size_t steps,
                                        double* drifted) noexcept;
     template <bool withLentRows, bool withOneShotRows>

@@ -128,7 +128,7 @@ template <typename Lanes>
 [[gnu::always_inline]] inline SquareStep<Lanes> squareAndTriangleFast (Lanes p, Lanes dt, Lanes& triangle) noexcept
 {
     if (nearAnEdge (p, dt))
-        return squareAndTriangle (p, dt, triangle);
+        return squareAndTriangleNearEdges (p, dt, triangle, oneEdgeAtATime (dt));
     return squareAndTriangleAwayFromEdges (p, dt, triangle);
 }
 

@@ -142,8 +142,9 @@ void runSilentLanes (SilentLanes& lanes, std::size_t laneCount, std::size_t step
 }
 constexpr std::size_t silentLaneWidth = 4;
 
-// Sounding rows run eight lanes in one register on processors with AVX-512
-// (each row of up to eight copies in one vector); the others get the
+// Sounding rows of more than four copies run eight lanes in one register on
+// processors with AVX-512 (each row of up to eight copies in one vector);
+// fewer copies, and other processors, get the
 // four-wide loop, built for AVX2 and for the baseline (the loader picks one).
 // Each lane's arithmetic is the same at any width: same bits everywhere.
 // Sanitizer builds keep the baseline only, as the shared vector clones do.
@@ -184,7 +185,9 @@ bool runAnalogLanesEightWide (AnalogLanes& lanes, std::size_t copies, std::size_
 bool runAnalogLanes (AnalogLanes& lanes, std::size_t copies, std::size_t steps, float* out, std::size_t rowStride,
                      const double* drifted) noexcept
 {
-    if (eightLanesPerVector)
+    // Four copies or fewer fill one four-wide vector a row: eight lanes would
+    // only add spare ones.
+    if (eightLanesPerVector && copies > 4)
         return runAnalogLanesEightWide (lanes, copies, steps, out, rowStride, drifted);
     return runAnalogLanesFourWide (lanes, copies, steps, out, rowStride, drifted);
 }
@@ -213,8 +216,10 @@ void Oscillator::fillDriftedIncrements (Oscillator* const* copies, std::size_t c
     for (std::size_t k = 0; k < copyLanes; ++k)
     {
         auto* copy = k < count ? copies[k] : nullptr;
+        // Spare lanes run the first copy's rows at its base pitch: no edges
+        // of their own to cut the runs short.
         for (std::size_t r = 0; r < rowCount; ++r)
-            base[r][k] = copy != nullptr ? copy->baseIncrement[r] : 0.01; // spare lanes run a harmless row
+            base[r][k] = (copy != nullptr ? copy : copies[0])->baseIncrement[r];
         if (copy != nullptr && ! copy->reducedDriftProcessing && copy->drift.getDepth() != 0.0)
         {
             laneDrifts[k] = &copy->drift;

@@ -167,12 +167,17 @@ void Oscillator::runNoiseStepsTogether (const Oscillator* const* copies, std::si
 {
     if (copies == nullptr || steps == 0)
         return;
-    // Whole fours of copies, up to a group at a time; a remainder runs on its own.
-    const std::size_t grouped = count - count % 4;
-    const std::size_t width = noiseLaneWidth();
-    for (std::size_t first = 0; first < grouped; first += groupLanes)
+    // Up to a group at a time, spare lanes filling the last vector; a copy
+    // alone runs on its own.
+    if (count == 1)
     {
-        const std::size_t lanesUsed = std::min (groupLanes, grouped - first);
+        copies[0]->runNoiseSteps (steps);
+        return;
+    }
+    const std::size_t width = noiseLaneWidth();
+    for (std::size_t first = 0; first < count; first += groupLanes)
+    {
+        const std::size_t lanesUsed = std::min (groupLanes, count - first);
         NoiseLanes lanes;
         // Spare lanes up to a whole vector step a copy of the group's first
         // copy and are dropped.
@@ -203,8 +208,6 @@ void Oscillator::runNoiseStepsTogether (const Oscillator* const* copies, std::si
             copy.noiseAdvanceCount += steps;
         }
     }
-    for (std::size_t j = grouped; j < count; ++j)
-        copies[j]->runNoiseSteps (steps);
 }
 
 void Oscillator::advanceNoiseStepsTogether (Oscillator* const* copies, std::size_t count, std::size_t steps) noexcept

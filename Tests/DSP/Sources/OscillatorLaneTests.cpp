@@ -54,7 +54,7 @@ struct TwinCopies
 };
 
 // Copies owing noise past the limit run the excess side by side (four or
-// eight to a vector, several vectors in one loop, a remainder alone), in
+// eight to a vector, several vectors in one loop, spare lanes dropped), in
 // groups that owe alike. Counts
 // around the vector sizes and copies that start owing at different blocks
 // (so the groups differ) must each land on their own stepped stream.
@@ -62,7 +62,7 @@ TEST (OscillatorLanes, NoiseOwedByManyCopiesLandsOnEachCopysSteppedStream)
 {
     struct Case { std::size_t copies; std::size_t lateCopies; std::size_t lateBlocks; };
     const Case cases[] {
-        { 4, 0, 0 }, { 7, 0, 0 }, { 8, 0, 0 }, { 8, 3, 5 }, { 13, 0, 0 }, { 16, 8, 1 },
+        { 3, 0, 0 }, { 4, 0, 0 }, { 7, 0, 0 }, { 8, 0, 0 }, { 8, 3, 5 }, { 13, 0, 0 }, { 16, 8, 1 },
         // Several voices' copies in one call: more than one loop's worth, a
         // loop's worth that is not a whole number of eights.
         { 36, 0, 0 }, { 64, 20, 2 }, { 21, 0, 0 },
