@@ -86,11 +86,13 @@ void voiceOfEightCopies (benchmark::State& state)
 BENCHMARK (voiceOfEightCopies)->Arg (0)->Arg (1);
 
 /** A held chord's sounding rows run ahead a block at a time: eight voices of
-    8 copies x 3 saw rows (one row an octave down, copies spread in pitch),
-    no drift. Items are voice-samples. */
+    8 (or, as the light-CPU voice, 3 reduced-drift) copies x 3 saw rows (one
+    row an octave down, copies spread in pitch). Items are voice-samples. */
 void rowsAheadOfEightCopies (benchmark::State& state)
 {
     constexpr std::size_t block = 256;
+    const auto copyCount = (std::size_t) state.range (0);
+    const bool lightCpu = state.range (1) != 0;
     const double pitches[] { 130.8, 164.8, 196.0, 261.6, 329.6, 392.0, 523.3, 659.3 };
     std::array<std::array<Oscillator, 8>, 8> voices;
     std::array<std::array<Oscillator*, 8>, 8> pointers;
@@ -99,7 +101,8 @@ void rowsAheadOfEightCopies (benchmark::State& state)
         for (std::size_t k = 0; k < 8; ++k)
         {
             auto& copy = voices[v][k];
-            prepareCopy (copy, Oscillator::saw, 0.0, k);
+            prepareCopy (copy, Oscillator::saw, lightCpu ? 0.5 : 0.0, k);
+            copy.setReducedDriftProcessing (lightCpu);
             for (std::size_t r = 0; r < 3; ++r)
                 copy.setRowParameters (r, { Oscillator::saw, r == 1 ? -1 : 0, 0.0, 3.0 * (double) k - 10.0, 0.6 });
             copy.setFrequencyHz (pitches[v]);
@@ -108,15 +111,18 @@ void rowsAheadOfEightCopies (benchmark::State& state)
         }
     }
     std::vector<float> rows (24 * block);
+    // Drifting rows run ahead at most maximumAheadSteps at a time.
+    const std::size_t stretch = lightCpu ? Oscillator::maximumAheadSteps : block;
     for (auto _ : state)
     {
         for (auto& voice : pointers)
-            Oscillator::renderAnalogFramesTogether (voice.data(), voice.size(), block, rows.data(), block);
+            for (std::size_t done = 0; done < block; done += stretch)
+                Oscillator::renderAnalogFramesTogether (voice.data(), copyCount, stretch, rows.data(), block);
         benchmark::DoNotOptimize (rows.data());
     }
     state.SetItemsProcessed (state.iterations() * (std::int64_t) (block * voices.size()));
 }
-BENCHMARK (rowsAheadOfEightCopies);
+BENCHMARK (rowsAheadOfEightCopies)->Args ({ 8, 0 })->Args ({ 3, 1 });
 
 /** One wavetable oscillator on its own: the built-in table (idle and during a
     morph between positions) and a user table. */
