@@ -115,13 +115,12 @@ namespace eightWideLanes
     return setLanes (m) == 0xFFu;
 }
 
-/** The least of eight finite lanes: the halves' lane-wise least, then its least. */
+/** The least of eight finite lanes: halves folded in registers (any order
+    of comparing finite values finds the same least one). */
 [[gnu::always_inline]] inline double smallestLane (Doubles8 v) noexcept
 {
-    Doubles4 low;
-    Doubles4 high;
-    std::memcpy (&low, &v, sizeof low);
-    std::memcpy (&high, reinterpret_cast<const char*> (&v) + sizeof low, sizeof high);
+    const Doubles4 low = __builtin_shufflevector (v, v, 0, 1, 2, 3);
+    const Doubles4 high = __builtin_shufflevector (v, v, 4, 5, 6, 7);
     const Doubles4 least = high < low ? high : low;
     return std::min (std::min (least[0], least[1]), std::min (least[2], least[3]));
 }
