@@ -85,6 +85,45 @@ void voiceOfEightCopies (benchmark::State& state)
 }
 BENCHMARK (voiceOfEightCopies)->Arg (0)->Arg (1);
 
+/** A held chord's sounding rows run ahead a block at a time: eight voices of
+    8 (or, as the light-CPU voice, 3 reduced-drift) copies x 3 saw rows (one
+    row an octave down, copies spread in pitch). Items are voice-samples. */
+void rowsAheadOfEightCopies (benchmark::State& state)
+{
+    constexpr std::size_t block = 256;
+    const auto copyCount = (std::size_t) state.range (0);
+    const bool lightCpu = state.range (1) != 0;
+    const double pitches[] { 130.8, 164.8, 196.0, 261.6, 329.6, 392.0, 523.3, 659.3 };
+    std::array<std::array<Oscillator, 8>, 8> voices;
+    std::array<std::array<Oscillator*, 8>, 8> pointers;
+    for (std::size_t v = 0; v < voices.size(); ++v)
+    {
+        for (std::size_t k = 0; k < 8; ++k)
+        {
+            auto& copy = voices[v][k];
+            prepareCopy (copy, Oscillator::saw, lightCpu ? 0.5 : 0.0, k);
+            copy.setReducedDriftProcessing (lightCpu);
+            for (std::size_t r = 0; r < 3; ++r)
+                copy.setRowParameters (r, { Oscillator::saw, r == 1 ? -1 : 0, 0.0, 3.0 * (double) k - 10.0, 0.6 });
+            copy.setFrequencyHz (pitches[v]);
+            copy.holdBackNoise (true);
+            pointers[v][k] = &copy;
+        }
+    }
+    std::vector<float> rows (24 * block);
+    // Drifting rows run ahead at most maximumAheadSteps at a time.
+    const std::size_t stretch = lightCpu ? Oscillator::maximumAheadSteps : block;
+    for (auto _ : state)
+    {
+        for (auto& voice : pointers)
+            for (std::size_t done = 0; done < block; done += stretch)
+                Oscillator::renderAnalogFramesTogether (voice.data(), copyCount, stretch, rows.data(), block);
+        benchmark::DoNotOptimize (rows.data());
+    }
+    state.SetItemsProcessed (state.iterations() * (std::int64_t) (block * voices.size()));
+}
+BENCHMARK (rowsAheadOfEightCopies)->Args ({ 8, 0 })->Args ({ 3, 1 });
+
 /** One wavetable oscillator on its own: the built-in table (idle and during a
     morph between positions) and a user table. */
 void wavetableCopy (benchmark::State& state)
@@ -199,4 +238,60 @@ void silentCopiesCatchUp (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * (std::int64_t) owed);
 }
 BENCHMARK (silentCopiesCatchUp);
+
+// A held chord's silent copies past what they may owe: every block each of a
+// voice's seven silent copies runs its block of phase-only frames (rows at
+// three octaves, eight voices' pitches in turn). Items are voice-samples.
+void silentCopiesPerBlock (benchmark::State& state)
+{
+    constexpr std::size_t block = 256;
+    const double pitches[] { 130.8, 164.8, 196.0, 261.6, 329.6, 392.0, 523.3, 659.3 };
+    std::array<std::array<Oscillator, 7>, 8> voices;
+    std::array<std::array<Oscillator*, 7>, 8> pointers;
+    for (std::size_t v = 0; v < voices.size(); ++v)
+    {
+        for (std::size_t k = 0; k < 7; ++k)
+        {
+            auto& copy = voices[v][k];
+            prepareCopy (copy, Oscillator::saw, 0.0, k + 1);
+            for (std::size_t r = 0; r < 3; ++r)
+                copy.setRowParameters (r, { Oscillator::saw, (std::int32_t) r - 1, 0.0, 3.0 * (double) k, 0.0 });
+            copy.setFrequencyHz (pitches[v]);
+            copy.setCopySilent (true);
+            pointers[v][k] = &copy;
+        }
+        for (std::size_t b = 0; b * block <= voices[v][0].owedFramesLimit(); ++b)
+            Oscillator::advanceSilentFramesTogether (pointers[v].data(), 7, block);
+    }
+    for (auto _ : state)
+        for (auto& voice : pointers)
+            Oscillator::advanceSilentFramesTogether (voice.data(), voice.size(), block);
+    benchmark::DoNotOptimize (voices[7][6].owedSilentFrames());
+    state.SetItemsProcessed (state.iterations() * (std::int64_t) (block * voices.size()));
+}
+BENCHMARK (silentCopiesPerBlock);
+
+// The noise a held chord's 64 copies owe past the limit, a block each: one
+// call per voice (eight copies) or one call for all of them. Items are
+// voice-samples.
+void owedNoisePerBlock (benchmark::State& state)
+{
+    constexpr std::size_t block = 256;
+    const auto perCall = (std::size_t) state.range (0);
+    std::array<Oscillator, 64> copies;
+    std::array<Oscillator*, 64> pointers;
+    for (std::size_t k = 0; k < copies.size(); ++k)
+    {
+        prepareCopy (copies[k], Oscillator::saw, 0.0, k);
+        pointers[k] = &copies[k];
+    }
+    for (std::size_t b = 0; b * block <= copies[0].owedFramesLimit(); ++b)
+        Oscillator::advanceNoiseStepsTogether (pointers.data(), pointers.size(), block);
+    for (auto _ : state)
+        for (std::size_t first = 0; first < copies.size(); first += perCall)
+            Oscillator::advanceNoiseStepsTogether (pointers.data() + first, perCall, block);
+    benchmark::DoNotOptimize (copies[63].owedNoiseSteps());
+    state.SetItemsProcessed (state.iterations() * (std::int64_t) (block * copies.size() / 8));
+}
+BENCHMARK (owedNoisePerBlock)->Arg (8)->Arg (64);
 } // namespace

@@ -147,9 +147,11 @@ public:
             && isReady();
     }
     /** advanceNoiseSteps on several copies, owed as silent frames are: the
-        steps run (four copies side by side, the same numbers) when the noise
-        is next read or advanced, and past owedFramesLimit what goes beyond it
-        runs each call. A copy reset before then never runs them: its stream
+        steps run (copies side by side in fours, up to 32 in one loop, the
+        same numbers) when the noise is next read or advanced, and past
+        owedFramesLimit what goes beyond it runs each call. Each copy's stream
+        waits on its own last step, so the more copies one call gets (several
+        voices' copies at once), the more of them run in the same time. A copy reset before then never runs them: its stream
         starts afresh. */
     static void advanceNoiseStepsTogether (Oscillator* const* copies, std::size_t count, std::size_t steps) noexcept;
     /** `steps` phase-only frames at the base increments, as the batch renderer
@@ -314,7 +316,7 @@ private:
     static bool renderQueuedFrames (Oscillator* const* copies, std::size_t count, float* out, const double* driftRatios) noexcept;
     /** The increments of `steps` frames of up to eight drifting copies (base
         increments already current), at drifted[(rowCount * i + r) * 8 + k]
-        for sample i, row r, copy k; lanes from `count` on get a harmless 0.01. */
+        for sample i, row r, copy k; lanes from `count` on get the first copy's base increments. */
     static void fillDriftedIncrements (Oscillator* const* copies, std::size_t count, std::size_t steps,
                                        double* drifted) noexcept;
     template <bool withLentRows, bool withOneShotRows>

@@ -13,8 +13,12 @@
 #include <cstring>
 #include <type_traits>
 
-// The four-lane helpers below are internal and always inlined, so the note
-// about passing 32-byte vectors without AVX concerns no real call.
+#if QUARMELO_WIDER_VECTORS
+ #include <immintrin.h>
+#endif
+
+// The lane helpers below are internal and always inlined, so the note about
+// passing 32- and 64-byte vectors without AVX concerns no real call.
 #if defined(__GNUC__) && ! defined(__clang__)
  #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
@@ -23,501 +27,169 @@ namespace vornith::dsp::tembra_v2
 {
 namespace
 {
-// Four lanes as one value; GCC's vector types keep every operation element by
-// element IEEE arithmetic, at whatever width the processor runs them.
-typedef double Lanes4 __attribute__ ((vector_size (32)));
-typedef long long Mask4 __attribute__ ((vector_size (32)));
+// Four or eight lanes as one value; GCC's vector types keep every operation
+// element by element IEEE arithmetic, at whatever width the processor runs
+// them, so a lane gives the same bits in a vector of either width.
+typedef double Doubles4 __attribute__ ((vector_size (32)));
+typedef double Doubles8 __attribute__ ((vector_size (64)));
 typedef float Floats4 __attribute__ ((vector_size (16)));
+typedef float Floats8 __attribute__ ((vector_size (32)));
 
-constexpr std::size_t laneCapacity = Oscillator::rowCount * 8;
-constexpr std::size_t vectorsOfLanes = laneCapacity / 4;
+template <typename Lanes>
+constexpr std::size_t widthOf = sizeof (Lanes) / sizeof (double);
+
+template <typename Lanes>
+using MaskOf = decltype (Lanes {} < Lanes {});
+
+template <typename Lanes>
+using FloatsOf = std::conditional_t<widthOf<Lanes> == 4, Floats4, Floats8>;
+
 constexpr std::size_t copyLanes = 8;
+constexpr std::size_t laneCapacity = Oscillator::rowCount * copyLanes;
 
-[[gnu::always_inline]] inline Lanes4 splat (double v) noexcept
-{
-    return Lanes4 { v, v, v, v };
-}
-
-/** Oscillator::polyBlep on four lanes: the same operations on the same values,
-    the unused side computed and dropped. */
-[[gnu::always_inline]] inline Lanes4 selectedPolyBlep (Lanes4 t, Lanes4 dt) noexcept
-{
-    const Lanes4 zero = splat (0.0);
-    const Mask4 rising = t < dt;
-    const Lanes4 x = (rising ? t : t - 1.0) / dt;
-    const Lanes4 value = rising ? 2.0 * x - x * x - 1.0 : x * x + 2.0 * x + 1.0;
-    const Mask4 inside = rising | (t > 1.0 - dt);
-    return ((dt <= 0.0) | ~inside) ? zero : value;
-}
-
-struct SquareStep
-{
-    Lanes4 square;
-    Lanes4 blep;
-};
-
-/** Oscillator::advanceSquareAndTriangle on four lanes. */
-[[gnu::always_inline]] inline SquareStep squareAndTriangle (Lanes4 p, Lanes4 dt, Lanes4& triangle) noexcept
-{
-    const Lanes4 shifted = p - 0.5;
-    const Lanes4 half = shifted < 0.0 ? shifted + 1.0 : shifted;
-    const Lanes4 blep = selectedPolyBlep (p, dt);
-    const Lanes4 s = (p < 0.5 ? splat (1.0) : splat (-1.0)) + blep - selectedPolyBlep (half, dt);
-    const Lanes4 t = triangle + 4.0 * dt * s;
-    triangle = t < -1.0 ? splat (-1.0) : (1.0 < t ? splat (1.0) : t);
-    return { s, blep };
-}
-
-/** True when some lane sits where a PolyBLEP edge correction can be non-zero:
-    within one increment of the rising edge (phase 0) or of the falling one
-    (phase 0.5). Elsewhere both corrections are exactly zero. */
-[[gnu::always_inline]] inline bool nearAnEdge (Lanes4 p, Lanes4 dt) noexcept
-{
-    const Lanes4 shifted = p - 0.5;
-    const Lanes4 half = shifted < 0.0 ? shifted + 1.0 : shifted;
-    const Lanes4 upper = 1.0 - dt;
-    const Mask4 near = (p < dt) | (p > upper) | (half < dt) | (half > upper);
-    return (near[0] | near[1] | near[2] | near[3]) != 0;
-}
-
-/** squareAndTriangle for lanes that are all away from the edges: the same
-    sums with both corrections zero, without forming them. */
-[[gnu::always_inline]] inline SquareStep squareAndTriangleAwayFromEdges (Lanes4 p, Lanes4 dt, Lanes4& triangle) noexcept
-{
-    // +-1 plus and minus a zero correction is +-1 itself.
-    const Lanes4 s = p < 0.5 ? splat (1.0) : splat (-1.0);
-    const Lanes4 t = triangle + 4.0 * dt * s;
-    triangle = t < -1.0 ? splat (-1.0) : (1.0 < t ? splat (1.0) : t);
-    return { s, splat (0.0) };
-}
-
-/** squareAndTriangle, skipping the edge corrections where none applies. */
-[[gnu::always_inline]] inline SquareStep squareAndTriangleFast (Lanes4 p, Lanes4 dt, Lanes4& triangle) noexcept
-{
-    if (nearAnEdge (p, dt))
-        return squareAndTriangle (p, dt, triangle);
-    return squareAndTriangleAwayFromEdges (p, dt, triangle);
-}
-
-/** Oscillator::advancePhase on four lanes. */
-[[gnu::always_inline]] inline Lanes4 nextPhase (Lanes4 p, Lanes4 dt) noexcept
-{
-    const Lanes4 next = p + dt;
-    return next >= 1.0 ? next - 1.0 : next;
-}
-
+/** Every row of up to eight copies, lane l for row l % 3 of copy l / 3. */
 struct SilentLanes
 {
-    Lanes4 phase[vectorsOfLanes];
-    Lanes4 triangle[vectorsOfLanes];
-    Lanes4 increment[vectorsOfLanes];
+    alignas (64) double phase[laneCapacity];
+    alignas (64) double triangle[laneCapacity];
+    alignas (64) double increment[laneCapacity];
 };
 
-/** How many steps from now (this one included) every lane's phase, moving by
-    its constant increment, stays clear of the edges: less two, so that the
-    rounding of the running sum can never matter. At least 1 when the lanes are
-    clear now. */
-[[gnu::always_inline]] inline std::size_t clearStepsAhead (Lanes4 p, Lanes4 dt, std::size_t most) noexcept
-{
-    const Lanes4 boundary = p < 0.5 ? 0.5 - dt : 1.0 - dt;
-    const Lanes4 steps = (boundary - p) / dt;
-    // Tiny, negative or non-finite increments take one step at a time.
-    const Mask4 usable = (dt > 1.0e-9) & (steps >= 2.0);
-    if ((usable[0] & usable[1] & usable[2] & usable[3]) == 0)
-        return 1;
-    const double least = std::min (std::min (steps[0], steps[1]), std::min (steps[2], steps[3]));
-    return std::min ((std::size_t) std::min (least, (double) most + 1.0) - 1, most);
-}
-
-/** `run` phase-only steps of four lanes clear of the edges, where the square
-    is a constant +-1: the triangle moves by a constant slope and is clamped
-    to +-1, the phase moves by the increment and wraps at 1. The triangle's
-    rounded sums move one way only, as the phase's do, so when neither end of
-    the run lies past a limit no step in between reached one either: then
-    the plain sums are exactly the clamped and wrapped ones, for two
-    additions a step. Otherwise the run is taken again step by step. */
-[[gnu::always_inline]] inline void stepClearOfEdges (Lanes4& phase, Lanes4& triangle, Lanes4 increment,
-                                                     std::size_t run) noexcept
-{
-    const Lanes4 slope = 4.0 * increment * (phase < 0.5 ? splat (1.0) : splat (-1.0));
-    Lanes4 p = phase;
-    Lanes4 t = triangle;
-    for (std::size_t j = 0; j < run; ++j)
-    {
-        t = t + slope;
-        p = p + increment;
-    }
-    const Mask4 unclamped = (triangle >= -1.0) & (triangle <= 1.0) & (t >= -1.0) & (t <= 1.0) & (p < 1.0);
-    if ((unclamped[0] & unclamped[1] & unclamped[2] & unclamped[3]) != 0)
-    {
-        phase = p;
-        triangle = t;
-        return;
-    }
-    for (std::size_t j = 0; j < run; ++j)
-    {
-        const Lanes4 next = triangle + slope;
-        triangle = next < -1.0 ? splat (-1.0) : (1.0 < next ? splat (1.0) : next);
-        phase = nextPhase (phase, increment);
-    }
-}
-
-/** One triangle step by a constant slope, clamped to +-1. */
-[[gnu::always_inline]] inline Lanes4 clampedTriangleStep (Lanes4 triangle, Lanes4 slope) noexcept
-{
-    const Lanes4 t = triangle + slope;
-    return t < -1.0 ? splat (-1.0) : (1.0 < t ? splat (1.0) : t);
-}
-
-/** After a run of plain sums: true when neither end of the run lies past a
-    clamp of the triangle or the wrap of the phase, so (the sums moving one
-    way only) no step in between met one and the plain sums are exact. */
-[[gnu::always_inline]] inline bool plainSumsHeld (Lanes4 triangleBefore, Lanes4 triangleAfter, Lanes4 phaseAfter) noexcept
-{
-    const Mask4 unclamped = (triangleBefore >= -1.0) & (triangleBefore <= 1.0) & (triangleAfter >= -1.0)
-                          & (triangleAfter <= 1.0) & (phaseAfter < 1.0);
-    return (unclamped[0] & unclamped[1] & unclamped[2] & unclamped[3]) != 0;
-}
-
-/** A guess only, to spare a run taken twice: whether the triangle stays
-    inside +-1 through `run` steps. Either answer gives the same samples. */
-[[gnu::always_inline]] inline bool plainSumsLikelyHold (Lanes4 triangle, Lanes4 slope, std::size_t run) noexcept
-{
-    const Lanes4 end = triangle + (double) run * slope;
-    const Mask4 inside = (end > -1.0) & (end < 1.0);
-    return (inside[0] & inside[1] & inside[2] & inside[3]) != 0;
-}
-
-/** `steps` phase-only frames of four lanes at constant increments. Away from
-    the edges a lane's square is a constant +-1, so a run of steps that stays
-    clear of them only adds to the phase and the clamped triangle. */
-[[gnu::always_inline]] inline void stepSilentVector (Lanes4& phaseInOut, Lanes4& triangleInOut, Lanes4 increment,
-                                                     std::size_t steps) noexcept
-{
-    Lanes4 phase = phaseInOut;
-    Lanes4 triangle = triangleInOut;
-    for (std::size_t i = 0; i < steps;)
-    {
-        if (nearAnEdge (phase, increment))
-        {
-            squareAndTriangle (phase, increment, triangle);
-            phase = nextPhase (phase, increment);
-            ++i;
-            continue;
-        }
-        const std::size_t run = clearStepsAhead (phase, increment, steps - i);
-        stepClearOfEdges (phase, triangle, increment, run);
-        i += run;
-    }
-    phaseInOut = phase;
-    triangleInOut = triangle;
-}
-
-// Lanes never meet, so each vector runs its whole stretch in registers.
-QUARMELO_VECTOR_CLONES
-void runSilentLanes (SilentLanes& lanes, std::size_t vectors, std::size_t steps) noexcept
-{
-    for (std::size_t v = 0; v < vectors; ++v)
-        stepSilentVector (lanes.phase[v], lanes.triangle[v], lanes.increment[v], steps);
-}
-
-//==============================================================================
+/** The rows of up to eight copies: [row][copy]. */
 struct AnalogLanes
 {
-    // [row][copies 0..3, copies 4..7]
-    Lanes4 phase[Oscillator::rowCount][2];
-    Lanes4 triangle[Oscillator::rowCount][2];
-    Lanes4 increment[Oscillator::rowCount][2];
-    Lanes4 gain[Oscillator::rowCount][2];
+    alignas (64) double phase[Oscillator::rowCount][copyLanes];
+    alignas (64) double triangle[Oscillator::rowCount][copyLanes];
+    alignas (64) double increment[Oscillator::rowCount][copyLanes];
+    alignas (64) double gain[Oscillator::rowCount][copyLanes];
     std::int32_t waveform[Oscillator::rowCount];
 };
-
-[[gnu::always_inline]] inline Lanes4 unitClamp (Lanes4 v) noexcept
-{
-    return v < 0.0 ? splat (0.0) : (1.0 < v ? splat (1.0) : v);
-}
-
-/** The frame renderer's polynomial sine, operation for operation. */
-[[gnu::always_inline]] inline Lanes4 laneSine (Lanes4 phase, Lanes4 dt) noexcept
-{
-    const Lanes4 t = phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
-    const Lanes4 t2 = t * t;
-    const Lanes4 x = t * (1.5707858048834822 + t2 * (-0.6458464114140582 + t2 * (0.07933540817767006 + t2 * -0.004274801647093959)));
-    const Lanes4 m = x * x;
-    const Lanes4 g5 = 0.001 * unitClamp ((0.45 - 5.0 * dt) * 20.000000000000004);
-    const Lanes4 g3 = -0.003981071706 * unitClamp ((0.45 - 3.0 * dt) * 20.000000000000004);
-    return 0.903602004 * (x + 0.001995262315 * (1.0 - 2.0 * m) + g5 * x * (16.0 * m * m - 20.0 * m + 5.0) + g3 * x * (3.0 - 4.0 * m));
-}
-
-/** Oscillator::bandlimitedPulse on four lanes. */
-[[gnu::always_inline]] inline Lanes4 lanePulse (Lanes4 phase, Lanes4 dt, double width, Lanes4 blepAtZero) noexcept
-{
-    const Lanes4 q = phase < width ? splat (1.0) : splat (-1.0);
-    const Lanes4 shifted = phase - width;
-    const Lanes4 pw = shifted < 0.0 ? shifted + 1.0 : shifted;
-    return blepAtZero + q - selectedPolyBlep (pw, dt);
-}
-
-/** Copies 4 h .. 4 h + 3's increments of row r at sample i, from the
-    drifted increments laid out as [(rowCount * i + r) * 8 + copy]. */
-[[gnu::always_inline]] inline Lanes4 driftedLanes (const double* drifted, std::size_t i, std::size_t r, std::size_t h) noexcept
-{
-    Lanes4 v;
-    std::memcpy (&v, drifted + (Oscillator::rowCount * i + r) * copyLanes + 4 * h, sizeof (v));
-    return v;
-}
 
 /** A row whose level is 0 in every copy: its samples are zeros (a finite
     value times 0), so only its timing moves. */
 constexpr int mutedRow = -1;
 
-/** One sample of one row on four copy lanes, as renderFrameWithIncrementsImpl
-    computes an analog row: square and triangle, the waveform, the level, the
-    phase step. Lanes whose output does not fit in a float are marked in bad.
-    Away from the edges the saw's correction is +0, and 1 - 2 p is never -0,
-    so adding it changes no bit and is left out. */
-template <int waveform, bool awayFromEdges = false>
-[[gnu::always_inline]] inline Floats4 rowValue (Lanes4 p, Lanes4 dt, Lanes4 triangle, SquareStep step, Lanes4 gain,
-                                               Mask4& bad) noexcept
+// The lane steps, built once per vector width: the eight-wide copy is built
+// for AVX-512 as a whole, so its lane masks stay in mask registers.
+namespace fourWideLanes
 {
-    Lanes4 value;
-    if constexpr (waveform == Oscillator::triangle)
-        value = triangle;
-    else if constexpr (waveform == Oscillator::saw && awayFromEdges)
-        value = 1.0 - 2.0 * p;
-    else if constexpr (waveform == Oscillator::saw)
-        value = 1.0 - 2.0 * p + step.blep;
-    else if constexpr (waveform == Oscillator::square)
-        value = step.square;
-    else if constexpr (waveform == Oscillator::wide)
-        value = lanePulse (p, dt, 0.29, step.blep);
-    else if constexpr (waveform == Oscillator::narrow)
-        value = lanePulse (p, dt, 0.15, step.blep);
-    else
-        value = laneSine (p, dt);
-
-    const Lanes4 v = value * gain;
-    const Lanes4 magnitude = v < 0.0 ? -v : v;
-    bad |= ~(magnitude <= (double) FLT_MAX);
-    return __builtin_convertvector (v, Floats4);
+// A lane of a mask is all ones or all zeros.
+[[gnu::always_inline]] inline bool anyLane (MaskOf<Doubles4> m) noexcept
+{
+    return (m[0] | m[1] | m[2] | m[3]) != 0;
 }
 
-/** True when every sample of a stretch at these constant increments surely
-    fits in a float. With the increment inside (0, 1) a phase that starts in
-    [0, 1) stays there (a wrap takes off 1 from less than 2) and the clamp
-    keeps a triangle that starts inside +-1 there; then every waveform's
-    value is at most 3 in size (a +-1 step and two edge corrections each
-    within +-1, the sine's polynomial below 2), so a level of at most a
-    quarter of the float range keeps every product inside it. */
-[[gnu::always_inline]] inline bool steadyStretchFitsFloats (Lanes4 phase, Lanes4 triangle, Lanes4 increment,
-                                                           Lanes4 gain) noexcept
+[[gnu::always_inline]] inline bool everyLane (MaskOf<Doubles4> m) noexcept
 {
-    const Lanes4 level = gain < 0.0 ? -gain : gain;
-    const Mask4 fits = (phase >= 0.0) & (phase < 1.0) & (triangle >= -1.0) & (triangle <= 1.0)
-                     & (increment > 0.0) & (increment < 1.0) & (level <= 0.25 * (double) FLT_MAX);
-    return (fits[0] & fits[1] & fits[2] & fits[3]) != 0;
+    return (m[0] & m[1] & m[2] & m[3]) != 0;
 }
 
-template <int waveform>
-[[gnu::always_inline]] inline Floats4 runAnalogRow (Lanes4& phase, Lanes4& triangle, Lanes4 dt, Lanes4 gain,
-                                                   Mask4& bad) noexcept
+/** The least of four finite lanes. */
+[[gnu::always_inline]] inline double smallestLane (Doubles4 v) noexcept
 {
-    const Lanes4 p = phase;
-    const auto step = squareAndTriangleFast (p, dt, triangle);
-    phase = nextPhase (p, dt);
-    return rowValue<waveform> (p, dt, triangle, step, gain, bad);
+    return std::min (std::min (v[0], v[1]), std::min (v[2], v[3]));
 }
 
-/** One row of four copy lanes (copies 4 h .. 4 h + 3) over the whole
-    stretch, in registers: lanes never meet, so the order in which rows and
-    halves run does not change a value. */
-/** runAnalogHalf for a muted row: the rows' samples are zeros and their
-    timing runs as a silent copy's does. */
-[[gnu::always_inline]] inline void runMutedHalf (AnalogLanes& lanes, std::size_t r, std::size_t h, std::size_t used,
-                                                std::size_t steps, float* out, std::size_t rowStride,
-                                                const double* drifted) noexcept
+#include "DSP/TembraV2/OscillatorLaneSteps.h"
+} // namespace fourWideLanes
+
+#if QUARMELO_WIDER_VECTORS
+ #pragma GCC push_options
+ #pragma GCC target ("avx512f,avx512dq")
+namespace eightWideLanes
 {
-    float* first = out + (Oscillator::rowCount * 4 * h + r) * rowStride;
-    for (std::size_t k = 0; k < used; ++k)
-        std::fill_n (first + k * Oscillator::rowCount * rowStride, steps, 0.0f);
-    if (drifted == nullptr)
-    {
-        stepSilentVector (lanes.phase[r][h], lanes.triangle[r][h], lanes.increment[r][h], steps);
-        return;
-    }
-    Lanes4 phase = lanes.phase[r][h];
-    Lanes4 triangle = lanes.triangle[r][h];
-    for (std::size_t i = 0; i < steps; ++i)
-    {
-        const Lanes4 dt = driftedLanes (drifted, i, r, h);
-        squareAndTriangleFast (phase, dt, triangle);
-        phase = nextPhase (phase, dt);
-    }
-    lanes.phase[r][h] = phase;
-    lanes.triangle[r][h] = triangle;
+/** Bit k set when lane k of the mask is set: one mask-register test. */
+[[gnu::always_inline]] inline unsigned setLanes (MaskOf<Doubles8> m) noexcept
+{
+    const __m512i v = (__m512i) m;
+    return _mm512_test_epi64_mask (v, v);
 }
 
-/** Four steps of four copies, turned from one vector per step into one per
-    copy. */
-[[gnu::always_inline]] inline void transpose (Floats4& a, Floats4& b, Floats4& c, Floats4& d) noexcept
+[[gnu::always_inline]] inline bool anyLane (MaskOf<Doubles8> m) noexcept
 {
-    typedef int Picks4 __attribute__ ((vector_size (16)));
-    const Floats4 ab0 = __builtin_shuffle (a, b, Picks4 { 0, 4, 1, 5 });
-    const Floats4 ab1 = __builtin_shuffle (a, b, Picks4 { 2, 6, 3, 7 });
-    const Floats4 cd0 = __builtin_shuffle (c, d, Picks4 { 0, 4, 1, 5 });
-    const Floats4 cd1 = __builtin_shuffle (c, d, Picks4 { 2, 6, 3, 7 });
-    a = __builtin_shuffle (ab0, cd0, Picks4 { 0, 1, 4, 5 });
-    b = __builtin_shuffle (ab0, cd0, Picks4 { 2, 3, 6, 7 });
-    c = __builtin_shuffle (ab1, cd1, Picks4 { 0, 1, 4, 5 });
-    d = __builtin_shuffle (ab1, cd1, Picks4 { 2, 3, 6, 7 });
+    return setLanes (m) != 0;
 }
 
-/** The first `used` copies' samples, kept by step, written to each copy's
-    row (copy k's row starts at first + k copyStride): four steps at a time
-    as whole vectors, the last few one by one. */
-[[gnu::always_inline]] inline void writeCopyRows (const Floats4* bySteps, std::size_t steps, float* first,
-                                                 std::size_t copyStride, std::size_t used) noexcept
+[[gnu::always_inline]] inline bool everyLane (MaskOf<Doubles8> m) noexcept
 {
-    std::size_t i = 0;
-    for (; i + 4 <= steps; i += 4)
-    {
-        Floats4 byCopy[4] { bySteps[i], bySteps[i + 1], bySteps[i + 2], bySteps[i + 3] };
-        transpose (byCopy[0], byCopy[1], byCopy[2], byCopy[3]);
-        for (std::size_t k = 0; k < used; ++k)
-            std::memcpy (first + k * copyStride + i, &byCopy[k], sizeof (Floats4));
-    }
-    for (; i < steps; ++i)
-        for (std::size_t k = 0; k < used; ++k)
-            first[k * copyStride + i] = bySteps[i][k];
+    return setLanes (m) == 0xFFu;
 }
 
-template <int waveform>
-[[gnu::always_inline]] inline void runAnalogHalf (AnalogLanes& lanes, std::size_t r, std::size_t h, std::size_t used,
-                                                 std::size_t steps, float* out, std::size_t rowStride,
-                                                 const double* drifted, Mask4& bad) noexcept
+/** The least of eight finite lanes: halves folded in registers (any order
+    of comparing finite values finds the same least one). */
+[[gnu::always_inline]] inline double smallestLane (Doubles8 v) noexcept
 {
-    Lanes4 phase = lanes.phase[r][h];
-    Lanes4 triangle = lanes.triangle[r][h];
-    const Lanes4 increment = lanes.increment[r][h];
-    const Lanes4 gain = lanes.gain[r][h];
-    float* first = out + (Oscillator::rowCount * 4 * h + r) * rowStride;
-    const std::size_t copyStride = Oscillator::rowCount * rowStride;
-    // Samples are kept by step (all four copies together) and turned into
-    // each copy's row once the stretch is done: whole vectors to store, four
-    // steps at a time, instead of one value per copy and step.
-    Floats4 bySteps[Oscillator::maximumAheadSteps];
-    const auto put = [&bySteps] (std::size_t i, Floats4 row) noexcept { bySteps[i] = row; };
-    // At a steady pitch, a stretch whose samples surely fit in a float runs
-    // without marking them: the marks would never be set, so the loop is
-    // built once with the marks read and once with them dropped.
-    const auto renderSteady = [&] (Mask4& marks) noexcept __attribute__ ((always_inline))
-    {
-        // No pulse edge of its own: runs of steps clear of the edges take a
-        // constant square (as the silent lanes do).
-        if constexpr (waveform != Oscillator::wide && waveform != Oscillator::narrow)
-        {
-            for (std::size_t i = 0; i < steps;)
-            {
-                if (nearAnEdge (phase, increment))
-                {
-                    put (i, runAnalogRow<waveform> (phase, triangle, increment, gain, marks));
-                    ++i;
-                    continue;
-                }
-                const std::size_t run = clearStepsAhead (phase, increment, steps - i);
-                const Lanes4 square = phase < 0.5 ? splat (1.0) : splat (-1.0);
-                const Lanes4 slope = 4.0 * increment * square;
-                const auto stepClear = [&] (auto plainSums) noexcept __attribute__ ((always_inline))
-                {
-                    for (std::size_t j = 0; j < run; ++j)
-                    {
-                        const Lanes4 p = phase;
-                        triangle = decltype (plainSums)::value ? triangle + slope : clampedTriangleStep (triangle, slope);
-                        phase = decltype (plainSums)::value ? p + increment : nextPhase (p, increment);
-                        put (i + j, rowValue<waveform, true> (p, increment, triangle, { square, splat (0.0) }, gain, marks));
-                    }
-                };
-                if (run >= 4 && plainSumsLikelyHold (triangle, slope, run))
-                {
-                    // Plain sums first, kept when no step can have met a clamp
-                    // or the wrap; otherwise the run is taken again with both.
-                    const Lanes4 phaseBefore = phase;
-                    const Lanes4 triangleBefore = triangle;
-                    const Mask4 marksBefore = marks;
-                    stepClear (std::true_type {});
-                    if (! plainSumsHeld (triangleBefore, triangle, phase))
-                    {
-                        phase = phaseBefore;
-                        triangle = triangleBefore;
-                        marks = marksBefore;
-                        stepClear (std::false_type {});
-                    }
-                }
-                else
-                {
-                    stepClear (std::false_type {});
-                }
-                i += run;
-            }
-        }
-        else
-        {
-            for (std::size_t i = 0; i < steps; ++i)
-                put (i, runAnalogRow<waveform> (phase, triangle, increment, gain, marks));
-        }
-    };
-    if (drifted != nullptr)
-    {
-        for (std::size_t i = 0; i < steps; ++i)
-            put (i, runAnalogRow<waveform> (phase, triangle, driftedLanes (drifted, i, r, h), gain, bad));
-    }
-    else if (steadyStretchFitsFloats (phase, triangle, increment, gain))
-    {
-        Mask4 neverRead {};
-        renderSteady (neverRead);
-    }
-    else
-    {
-        renderSteady (bad);
-    }
-    writeCopyRows (bySteps, steps, first, copyStride, used);
-    lanes.phase[r][h] = phase;
-    lanes.triangle[r][h] = triangle;
+    const Doubles4 low = __builtin_shufflevector (v, v, 0, 1, 2, 3);
+    const Doubles4 high = __builtin_shufflevector (v, v, 4, 5, 6, 7);
+    const Doubles4 least = high < low ? high : low;
+    return std::min (std::min (least[0], least[1]), std::min (least[2], least[3]));
 }
 
+ #include "DSP/TembraV2/OscillatorLaneSteps.h"
+} // namespace eightWideLanes
+ #pragma GCC pop_options
+#endif
+
+//==============================================================================
+// Silent lanes take four to a vector on every processor: their runs between
+// edges end at the nearest edge of any lane in the vector, and with eight
+// lanes the extra stops cost more than the shared additions save.
 QUARMELO_VECTOR_CLONES
+void runSilentLanes (SilentLanes& lanes, std::size_t laneCount, std::size_t steps) noexcept
+{
+    fourWideLanes::runSilentVectors<Doubles4> (lanes, laneCount, steps);
+}
+constexpr std::size_t silentLaneWidth = 4;
+
+// Sounding rows of more than four copies run eight lanes in one register on
+// processors with AVX-512 (each row of up to eight copies in one vector);
+// fewer copies, and other processors, get the
+// four-wide loop, built for AVX2 and for the baseline (the loader picks one).
+// Each lane's arithmetic is the same at any width: same bits everywhere.
+// Sanitizer builds keep the baseline only, as the shared vector clones do.
+QUARMELO_VECTOR_CLONES
+bool runAnalogLanesFourWide (AnalogLanes& lanes, std::size_t copies, std::size_t steps, float* out,
+                             std::size_t rowStride, const double* drifted) noexcept
+{
+    return fourWideLanes::runAnalogVectors<Doubles4> (lanes, copies, steps, out, rowStride, drifted);
+}
+
+#if QUARMELO_WIDER_VECTORS
+const bool eightLanesPerVector = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f") != 0 && __builtin_cpu_supports ("avx512dq") != 0;
+}();
+
+[[gnu::target ("avx512f,avx512dq")]] bool runAnalogLanesEightWide (AnalogLanes& lanes, std::size_t copies,
+                                                                    std::size_t steps, float* out,
+                                                                    std::size_t rowStride,
+                                                                    const double* drifted) noexcept
+{
+    return eightWideLanes::runAnalogVectors<Doubles8> (lanes, copies, steps, out, rowStride, drifted);
+}
+#else
+constexpr bool eightLanesPerVector = false;
+
+// Never chosen here (eightLanesPerVector is false).
+bool runAnalogLanesEightWide (AnalogLanes& lanes, std::size_t copies, std::size_t steps, float* out,
+                              std::size_t rowStride, const double* drifted) noexcept
+{
+    return runAnalogLanesFourWide (lanes, copies, steps, out, rowStride, drifted);
+}
+#endif
+
+/** `steps` frames of the rows of `copies` copies; false when a sample would
+    not fit in a float. */
 bool runAnalogLanes (AnalogLanes& lanes, std::size_t copies, std::size_t steps, float* out, std::size_t rowStride,
                      const double* drifted) noexcept
 {
-    Mask4 bad {};
-    // A half keeps its samples by step for at most maximumAheadSteps steps, so
-    // longer stretches run in parts (drifted ones are never longer).
-    for (std::size_t done = 0; done < steps; done += Oscillator::maximumAheadSteps)
-    {
-        const std::size_t part = std::min (steps - done, Oscillator::maximumAheadSteps);
-        const double* partDrifted = drifted != nullptr ? drifted + done * Oscillator::rowCount * copyLanes : nullptr;
-        for (std::size_t r = 0; r < Oscillator::rowCount; ++r)
-        {
-            // The upper four lanes run only when they hold copies.
-            for (std::size_t h = 0; 4 * h < copies; ++h)
-            {
-                const std::size_t used = std::min<std::size_t> (4, copies - 4 * h);
-                switch (lanes.waveform[r])
-                {
-                    case mutedRow:             runMutedHalf (lanes, r, h, used, part, out + done, rowStride, partDrifted); break;
-                    case Oscillator::triangle: runAnalogHalf<Oscillator::triangle> (lanes, r, h, used, part, out + done, rowStride, partDrifted, bad); break;
-                    case Oscillator::saw:      runAnalogHalf<Oscillator::saw> (lanes, r, h, used, part, out + done, rowStride, partDrifted, bad); break;
-                    case Oscillator::square:   runAnalogHalf<Oscillator::square> (lanes, r, h, used, part, out + done, rowStride, partDrifted, bad); break;
-                    case Oscillator::wide:     runAnalogHalf<Oscillator::wide> (lanes, r, h, used, part, out + done, rowStride, partDrifted, bad); break;
-                    case Oscillator::narrow:   runAnalogHalf<Oscillator::narrow> (lanes, r, h, used, part, out + done, rowStride, partDrifted, bad); break;
-                    default:                   runAnalogHalf<Oscillator::sine> (lanes, r, h, used, part, out + done, rowStride, partDrifted, bad); break;
-                }
-            }
-        }
-    }
-    return (bad[0] | bad[1] | bad[2] | bad[3]) == 0;
+    // Four copies or fewer fill one four-wide vector a row: eight lanes would
+    // only add spare ones.
+    if (eightLanesPerVector && copies > 4)
+        return runAnalogLanesEightWide (lanes, copies, steps, out, rowStride, drifted);
+    return runAnalogLanesFourWide (lanes, copies, steps, out, rowStride, drifted);
 }
-
 } // namespace
 
 bool Oscillator::analogFramesCanRunAhead() const noexcept
@@ -543,8 +215,10 @@ void Oscillator::fillDriftedIncrements (Oscillator* const* copies, std::size_t c
     for (std::size_t k = 0; k < copyLanes; ++k)
     {
         auto* copy = k < count ? copies[k] : nullptr;
+        // Spare lanes run the first copy's rows at its base pitch: no edges
+        // of their own to cut the runs short.
         for (std::size_t r = 0; r < rowCount; ++r)
-            base[r][k] = copy != nullptr ? copy->baseIncrement[r] : 0.01; // spare lanes run a harmless row
+            base[r][k] = (copy != nullptr ? copy : copies[0])->baseIncrement[r];
         if (copy != nullptr && ! copy->reducedDriftProcessing && copy->drift.getDepth() != 0.0)
         {
             laneDrifts[k] = &copy->drift;
@@ -631,24 +305,15 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
     }
     for (std::size_t k = 0; k < copyLanes; ++k)
     {
+        // Spare lanes run a copy of the first copy's rows and are dropped:
+        // they add no edge of their own to cut the runs short.
+        const auto& copy = *copies[k < count ? k : 0];
         for (std::size_t r = 0; r < rowCount; ++r)
         {
-            if (k < count)
-            {
-                const auto& copy = *copies[k];
-                lanes.phase[r][k / 4][k % 4] = copy.rows[r].phase;
-                lanes.triangle[r][k / 4][k % 4] = copy.rows[r].triangleState;
-                lanes.increment[r][k / 4][k % 4] = copy.baseIncrement[r];
-                lanes.gain[r][k / 4][k % 4] = copy.rows[r].level * 0.8;
-            }
-            else
-            {
-                // Spare lanes run a harmless row and are dropped.
-                lanes.phase[r][k / 4][k % 4] = 0.0;
-                lanes.triangle[r][k / 4][k % 4] = 0.0;
-                lanes.increment[r][k / 4][k % 4] = 0.01;
-                lanes.gain[r][k / 4][k % 4] = 0.0;
-            }
+            lanes.phase[r][k] = copy.rows[r].phase;
+            lanes.triangle[r][k] = copy.rows[r].triangleState;
+            lanes.increment[r][k] = copy.baseIncrement[r];
+            lanes.gain[r][k] = copy.rows[r].level * 0.8;
         }
     }
 
@@ -671,8 +336,8 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
         copy.oneShotFrame = false;
         for (std::size_t r = 0; r < rowCount; ++r)
         {
-            copy.rows[r].phase = lanes.phase[r][k / 4][k % 4];
-            copy.rows[r].triangleState = lanes.triangle[r][k / 4][k % 4];
+            copy.rows[r].phase = lanes.phase[r][k];
+            copy.rows[r].triangleState = lanes.triangle[r][k];
         }
     }
     return true;
@@ -690,21 +355,23 @@ void Oscillator::runSilentFramesTogether (const Oscillator* const* copies, std::
         const auto& copy = *copies[c];
         for (std::size_t r = 0; r < rowCount; ++r, ++used)
         {
-            lanes.phase[used / 4][used % 4] = copy.rows[r].phase;
-            lanes.triangle[used / 4][used % 4] = copy.rows[r].triangleState;
-            lanes.increment[used / 4][used % 4] = copy.baseIncrement[r];
+            lanes.phase[used] = copy.rows[r].phase;
+            lanes.triangle[used] = copy.rows[r].triangleState;
+            lanes.increment[used] = copy.baseIncrement[r];
         }
     }
-    // Whole vectors only: spare lanes run a harmless row and are dropped.
+    // Whole vectors only: spare lanes run a copy of the vector's first lane
+    // and are dropped (a copy adds no edge of its own to cut the runs short).
     std::size_t laneCount = used;
-    for (; laneCount % 4 != 0; ++laneCount)
+    for (; laneCount % silentLaneWidth != 0; ++laneCount)
     {
-        lanes.phase[laneCount / 4][laneCount % 4] = 0.0;
-        lanes.triangle[laneCount / 4][laneCount % 4] = 0.0;
-        lanes.increment[laneCount / 4][laneCount % 4] = 0.01;
+        const std::size_t model = laneCount - laneCount % silentLaneWidth;
+        lanes.phase[laneCount] = lanes.phase[model];
+        lanes.triangle[laneCount] = lanes.triangle[model];
+        lanes.increment[laneCount] = lanes.increment[model];
     }
 
-    runSilentLanes (lanes, laneCount / 4, steps);
+    runSilentLanes (lanes, laneCount, steps);
 
     std::size_t lane = 0;
     for (std::size_t c = 0; c < count && lane + rowCount <= used; ++c)
@@ -712,8 +379,8 @@ void Oscillator::runSilentFramesTogether (const Oscillator* const* copies, std::
         const auto& copy = *copies[c];
         for (std::size_t r = 0; r < rowCount; ++r, ++lane)
         {
-            copy.rows[r].phase = lanes.phase[lane / 4][lane % 4];
-            copy.rows[r].triangleState = lanes.triangle[lane / 4][lane % 4];
+            copy.rows[r].phase = lanes.phase[lane];
+            copy.rows[r].triangleState = lanes.triangle[lane];
         }
     }
 }

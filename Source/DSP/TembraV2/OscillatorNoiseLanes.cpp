@@ -1,6 +1,6 @@
-// Noise streams of many copies at once: four copies per vector step their
-// generators and pink low-passes side by side, operation for operation as one
-// copy steps alone. Used for the noise a copy owes while nobody hears it.
+// Noise streams of many copies at once: four or eight copies per vector step
+// their generators and pink low-passes side by side, operation for operation
+// as one copy steps alone. Used for the noise a copy owes while nobody hears it.
 
 #include "DSP/TembraV2/Oscillator.h"
 #include "DSP/Common/LaneVectors.h"
@@ -12,64 +12,154 @@ namespace vornith::dsp::tembra_v2
 {
 namespace
 {
-using Lanes4 = lanes::Doubles4;
-using lanes::Words4;
-
 constexpr std::size_t copyLanes = 8;
+// Copies stepped in one loop: four registers of eight lanes side by side keep
+// the core busy while each waits on its own chain.
+constexpr std::size_t groupLanes = 4 * copyLanes;
 
+typedef double Doubles8 __attribute__ ((vector_size (64)));
+typedef unsigned long long Words8 __attribute__ ((vector_size (64)));
+
+/** Up to groupLanes copies' noise streams, lane k for copy k. */
 struct NoiseLanes
 {
-    Words4 state[2];
-    Lanes4 lowpass[4][2];
-    Lanes4 coefficient[4][2];
-    Lanes4 white[2];
+    alignas (64) unsigned long long state[groupLanes];
+    alignas (64) double white[groupLanes];
+    alignas (64) double lowpass[4][groupLanes];
+    alignas (64) double coefficient[4][groupLanes];
 };
 
-/** (double) (x >> 11) for four lanes, exactly: the 53-bit value in two parts
-    that each convert exactly, joined by one exact sum. */
-[[gnu::always_inline]] inline Lanes4 topBitsAsDouble (Words4 x) noexcept
+template <typename Vector>
+[[gnu::always_inline]] inline Vector loadLanes (const void* p) noexcept
 {
+    Vector v;
+    __builtin_memcpy (&v, p, sizeof v);
+    return v;
+}
+
+template <typename Vector>
+[[gnu::always_inline]] inline void storeLanes (void* p, Vector v) noexcept
+{
+    __builtin_memcpy (p, &v, sizeof v);
+}
+
+/** (double) (x >> 11) for every lane, exactly: eight lanes convert in one
+    instruction (AVX-512 has the unsigned conversion), four lanes take the
+    53-bit value in two parts that each convert exactly, joined by one exact
+    sum. */
+template <typename Doubles, typename Words>
+[[gnu::always_inline]] inline Doubles topBitsAsDouble (Words x) noexcept
+{
+    if constexpr (sizeof (Doubles) == 64)
+        return __builtin_convertvector (x >> 11, Doubles);
     constexpr unsigned long long exponentOf2To52 = 0x4330000000000000ull;
-    const Words4 top = x >> 11;
-    const Words4 high = (top >> 32) | exponentOf2To52;
-    const Words4 low = (top & 0xFFFFFFFFull) | exponentOf2To52;
-    Lanes4 highValue;
-    Lanes4 lowValue;
-    __builtin_memcpy (&highValue, &high, sizeof highValue);
-    __builtin_memcpy (&lowValue, &low, sizeof lowValue);
+    const Words top = x >> 11;
+    const Words high = (top >> 32) | exponentOf2To52;
+    const Words low = (top & 0xFFFFFFFFull) | exponentOf2To52;
+    const Doubles highValue = loadLanes<Doubles> (&high);
+    const Doubles lowValue = loadLanes<Doubles> (&low);
     return (highValue - 0x1.0p52) * 0x1.0p32 + (lowValue - 0x1.0p52);
 }
 
-// Oscillator::advanceNoise on four copies per vector, operation for operation,
-// each vector through its whole stretch in registers.
-QUARMELO_VECTOR_CLONES
-void runNoiseLanes (NoiseLanes& lanes, std::size_t vectors, std::size_t steps) noexcept
+/** Oscillator::advanceNoise on `Vectors` vectors of copies, operation for
+    operation. Each step's chain (the generator, then the four pink low-passes)
+    waits on the one before, so the vectors run side by side in one step loop
+    and their chains overlap. */
+template <typename Doubles, typename Words, std::size_t Vectors>
+[[gnu::always_inline]] inline void stepNoiseVectors (NoiseLanes& lanes, std::size_t first, std::size_t steps) noexcept
 {
-    for (std::size_t v = 0; v < vectors; ++v)
+    constexpr std::size_t width = sizeof (Doubles) / sizeof (double);
+    Words s[Vectors];
+    Doubles white[Vectors];
+    Doubles lowpass[4][Vectors];
+    Doubles coefficient[4][Vectors];
+    for (std::size_t v = 0; v < Vectors; ++v)
     {
-        Words4 s = lanes.state[v];
-        Lanes4 white = lanes.white[v];
-        Lanes4 lowpass[4];
-        Lanes4 coefficient[4];
+        s[v] = loadLanes<Words> (lanes.state + first + width * v);
+        white[v] = loadLanes<Doubles> (lanes.white + first + width * v);
         for (int k = 0; k < 4; ++k)
         {
-            lowpass[k] = lanes.lowpass[k][v];
-            coefficient[k] = lanes.coefficient[k][v];
+            lowpass[k][v] = loadLanes<Doubles> (lanes.lowpass[k] + first + width * v);
+            coefficient[k][v] = loadLanes<Doubles> (lanes.coefficient[k] + first + width * v);
         }
-        for (std::size_t i = 0; i < steps; ++i)
-        {
-            s ^= s >> 12;
-            s ^= s << 25;
-            s ^= s >> 27;
-            white = topBitsAsDouble (s * 0x2545F4914F6CDD1Dull) * 0x1.0p-53 * 2.0 - 1.0;
-            for (int k = 0; k < 4; ++k)
-                lowpass[k] += (white - lowpass[k]) * coefficient[k];
-        }
-        lanes.state[v] = s;
-        lanes.white[v] = white;
-        for (int k = 0; k < 4; ++k)
-            lanes.lowpass[k][v] = lowpass[k];
     }
+    for (std::size_t i = 0; i < steps; ++i)
+    {
+        for (std::size_t v = 0; v < Vectors; ++v)
+        {
+            s[v] ^= s[v] >> 12;
+            s[v] ^= s[v] << 25;
+            s[v] ^= s[v] >> 27;
+            // x 2^-53 x 2 is x 2^-52 exactly: the value is an integer below
+            // 2^53, so neither scaling rounds.
+            white[v] = topBitsAsDouble<Doubles> (s[v] * 0x2545F4914F6CDD1Dull) * 0x1.0p-52 - 1.0;
+            for (int k = 0; k < 4; ++k)
+                lowpass[k][v] += (white[v] - lowpass[k][v]) * coefficient[k][v];
+        }
+    }
+    for (std::size_t v = 0; v < Vectors; ++v)
+    {
+        storeLanes (lanes.state + first + width * v, s[v]);
+        storeLanes (lanes.white + first + width * v, white[v]);
+        for (int k = 0; k < 4; ++k)
+            storeLanes (lanes.lowpass[k] + first + width * v, lowpass[k][v]);
+    }
+}
+
+// Four-wide registers are fewer: two vectors of copies side by side at most.
+QUARMELO_VECTOR_CLONES
+void runNoiseLanesFourWide (NoiseLanes& lanes, std::size_t laneCount, std::size_t steps) noexcept
+{
+    std::size_t first = 0;
+    for (; first + 8 <= laneCount; first += 8)
+        stepNoiseVectors<lanes::Doubles4, lanes::Words4, 2> (lanes, first, steps);
+    if (first < laneCount)
+        stepNoiseVectors<lanes::Doubles4, lanes::Words4, 1> (lanes, first, steps);
+}
+
+// Processors with AVX-512 (and its 64-bit lane multiply) step eight copies in
+// one register; the others run the four-wide loop. Each lane's arithmetic is
+// the same at either width.
+#if QUARMELO_WIDER_VECTORS
+const bool eightWideNoise = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f") != 0 && __builtin_cpu_supports ("avx512dq") != 0;
+}();
+
+[[gnu::target ("avx512f,avx512dq")]] void runNoiseLanesEightWide (NoiseLanes& lanes, std::size_t laneCount,
+                                                                   std::size_t steps) noexcept
+{
+    switch (laneCount / copyLanes)
+    {
+        case 1:  stepNoiseVectors<Doubles8, Words8, 1> (lanes, 0, steps); break;
+        case 2:  stepNoiseVectors<Doubles8, Words8, 2> (lanes, 0, steps); break;
+        case 3:  stepNoiseVectors<Doubles8, Words8, 3> (lanes, 0, steps); break;
+        default: stepNoiseVectors<Doubles8, Words8, 4> (lanes, 0, steps); break;
+    }
+}
+#else
+constexpr bool eightWideNoise = false;
+
+void runNoiseLanesEightWide (NoiseLanes& lanes, std::size_t laneCount, std::size_t steps) noexcept
+{
+    runNoiseLanesFourWide (lanes, laneCount, steps);
+}
+#endif
+
+/** Lanes to a vector on this processor. */
+std::size_t noiseLaneWidth() noexcept
+{
+    return eightWideNoise ? 8 : 4;
+}
+
+/** `steps` noise steps of the first laneCount lanes (whole vectors). */
+void runNoiseLanes (NoiseLanes& lanes, std::size_t laneCount, std::size_t steps) noexcept
+{
+    if (eightWideNoise)
+        runNoiseLanesEightWide (lanes, laneCount, steps);
+    else
+        runNoiseLanesFourWide (lanes, laneCount, steps);
 }
 } // namespace
 
@@ -77,31 +167,40 @@ void Oscillator::runNoiseStepsTogether (const Oscillator* const* copies, std::si
 {
     if (copies == nullptr || steps == 0)
         return;
-    // Four copies per vector; a remainder runs on its own.
-    const std::size_t grouped = count - count % 4;
-    for (std::size_t first = 0; first < grouped; first += 8)
+    // Up to a group at a time, spare lanes filling the last vector; a copy
+    // alone runs on its own.
+    if (count == 1)
     {
-        const std::size_t lanesUsed = std::min<std::size_t> (8, grouped - first);
+        copies[0]->runNoiseSteps (steps);
+        return;
+    }
+    const std::size_t width = noiseLaneWidth();
+    for (std::size_t first = 0; first < count; first += groupLanes)
+    {
+        const std::size_t lanesUsed = std::min (groupLanes, count - first);
         NoiseLanes lanes;
-        for (std::size_t j = 0; j < lanesUsed; ++j)
+        // Spare lanes up to a whole vector step a copy of the group's first
+        // copy and are dropped.
+        const std::size_t laneCount = (lanesUsed + width - 1) / width * width;
+        for (std::size_t j = 0; j < laneCount; ++j)
         {
-            const auto& copy = *copies[first + j];
-            lanes.state[j / 4][j % 4] = copy.noiseState;
-            lanes.white[j / 4][j % 4] = copy.whiteSample;
+            const auto& copy = *copies[first + (j < lanesUsed ? j : 0)];
+            lanes.state[j] = copy.noiseState;
+            lanes.white[j] = copy.whiteSample;
             for (int k = 0; k < 4; ++k)
             {
-                lanes.lowpass[k][j / 4][j % 4] = copy.noiseLowpass[k];
-                lanes.coefficient[k][j / 4][j % 4] = copy.noiseCoefficient[k];
+                lanes.lowpass[k][j] = copy.noiseLowpass[k];
+                lanes.coefficient[k][j] = copy.noiseCoefficient[k];
             }
         }
-        runNoiseLanes (lanes, lanesUsed / 4, steps);
+        runNoiseLanes (lanes, laneCount, steps);
         for (std::size_t j = 0; j < lanesUsed; ++j)
         {
             const auto& copy = *copies[first + j];
-            copy.noiseState = lanes.state[j / 4][j % 4];
+            copy.noiseState = lanes.state[j];
             for (int k = 0; k < 4; ++k)
-                copy.noiseLowpass[k] = lanes.lowpass[k][j / 4][j % 4];
-            const double white = lanes.white[j / 4][j % 4];
+                copy.noiseLowpass[k] = lanes.lowpass[k][j];
+            const double white = lanes.white[j];
             const double pink = 0.08 * white + 0.34 * copy.noiseLowpass[0] + 0.27 * copy.noiseLowpass[1]
                               + 0.19 * copy.noiseLowpass[2] + 0.12 * copy.noiseLowpass[3];
             copy.whiteSample = white;
@@ -109,8 +208,6 @@ void Oscillator::runNoiseStepsTogether (const Oscillator* const* copies, std::si
             copy.noiseAdvanceCount += steps;
         }
     }
-    for (std::size_t j = grouped; j < count; ++j)
-        copies[j]->runNoiseSteps (steps);
 }
 
 void Oscillator::advanceNoiseStepsTogether (Oscillator* const* copies, std::size_t count, std::size_t steps) noexcept
@@ -120,18 +217,18 @@ void Oscillator::advanceNoiseStepsTogether (Oscillator* const* copies, std::size
 
     // As with silent frames: past the limit only the excess runs, the oldest
     // steps first, copies owing alike side by side.
-    const Oscillator* due[copyLanes];
+    const Oscillator* due[groupLanes];
     std::size_t dueCount = 0;
     const auto runDue = [&due, &dueCount] () noexcept
     {
-        bool done[copyLanes] {};
+        bool done[groupLanes] {};
         for (std::size_t first = 0; first < dueCount; ++first)
         {
             if (done[first])
                 continue;
             const std::size_t owed = due[first]->owedNoise;
             const std::size_t keep = due[first]->owedLimit;
-            const Oscillator* group[copyLanes];
+            const Oscillator* group[groupLanes];
             std::size_t grouped = 0;
             for (std::size_t c = first; c < dueCount; ++c)
             {
@@ -153,7 +250,7 @@ void Oscillator::advanceNoiseStepsTogether (Oscillator* const* copies, std::size
         copy.owedNoise += steps;
         if (copy.owedNoise <= copy.owedLimit)
             continue;
-        if (dueCount == copyLanes)
+        if (dueCount == groupLanes)
             runDue();
         due[dueCount++] = &copy;
     }

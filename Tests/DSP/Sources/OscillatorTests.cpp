@@ -916,7 +916,9 @@ TEST (Oscillator, StemsWithoutANoteLeaveTheDriftOfSteppedFrames)
 // frames, the rows must land exactly where frame-by-frame stepping puts them.
 TEST (Oscillator, SilentRowsLandOnTheSteppedStateAtEveryPitch)
 {
-    const double pitches[] { 0.37, 27.5, 440.0, 3100.0, 9000.0 };
+    // 375 Hz steps by exactly 2^-7, so the sums can come to rest right at an
+    // edge's reach.
+    const double pitches[] { 0.37, 27.5, 375.0, 440.0, 3100.0, 9000.0 };
     for (const double hz : pitches)
     {
         SCOPED_TRACE (hz);

@@ -1,0 +1,595 @@
+// The oscillator's lane steps on one vector of lanes (four or eight doubles),
+// operation for operation as one copy steps alone. Included once per vector
+// width by OscillatorLanes.cpp, each time inside its own namespace that first
+// gives anyLane, everyLane and smallestLane for that width (and, for the
+// eight-wide copy, under an AVX-512 target), so no include guard.
+
+template <typename Lanes>
+[[gnu::always_inline]] inline Lanes splat (double v) noexcept
+{
+    Lanes lanes;
+    for (std::size_t k = 0; k < widthOf<Lanes>; ++k)
+        lanes[k] = v;
+    return lanes;
+}
+
+template <typename Lanes>
+[[gnu::always_inline]] inline Lanes loadLanes (const double* p) noexcept
+{
+    Lanes v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+template <typename Lanes>
+[[gnu::always_inline]] inline void storeLanes (double* p, Lanes v) noexcept
+{
+    std::memcpy (p, &v, sizeof v);
+}
+
+/** Oscillator::polyBlep on every lane: the same operations on the same values,
+    the unused side computed and dropped. */
+template <typename Lanes>
+[[gnu::always_inline]] inline Lanes selectedPolyBlep (Lanes t, Lanes dt) noexcept
+{
+    const Lanes zero = splat<Lanes> (0.0);
+    const auto rising = t < dt;
+    const Lanes x = (rising ? t : t - 1.0) / dt;
+    const Lanes value = rising ? 2.0 * x - x * x - 1.0 : x * x + 2.0 * x + 1.0;
+    const auto inside = rising | (t > 1.0 - dt);
+    return ((dt <= 0.0) | ~inside) ? zero : value;
+}
+
+template <typename Lanes>
+struct SquareStep
+{
+    Lanes square;
+    Lanes blep;
+};
+
+/** Oscillator::advanceSquareAndTriangle on every lane. */
+template <typename Lanes>
+[[gnu::always_inline]] inline SquareStep<Lanes> squareAndTriangle (Lanes p, Lanes dt, Lanes& triangle) noexcept
+{
+    const Lanes shifted = p - 0.5;
+    const Lanes half = shifted < 0.0 ? shifted + 1.0 : shifted;
+    const Lanes blep = selectedPolyBlep (p, dt);
+    const Lanes s = (p < 0.5 ? splat<Lanes> (1.0) : splat<Lanes> (-1.0)) + blep - selectedPolyBlep (half, dt);
+    const Lanes t = triangle + 4.0 * dt * s;
+    triangle = t < -1.0 ? splat<Lanes> (-1.0) : (1.0 < t ? splat<Lanes> (1.0) : t);
+    return { s, blep };
+}
+
+/** squareAndTriangle for lanes that step by at most a quarter turn (and by
+    more than nothing): a phase is then never within reach of both edges at
+    once, so one PolyBLEP, at the phase or at the half-turned phase, serves
+    for both; the other correction is the +0 a lane out of reach gets. The
+    same sums of the same values, for one division instead of two. */
+template <typename Lanes>
+[[gnu::always_inline]] inline SquareStep<Lanes> squareAndTriangleOneEdge (Lanes p, Lanes dt, Lanes& triangle) noexcept
+{
+    const Lanes shifted = p - 0.5;
+    const Lanes half = shifted < 0.0 ? shifted + 1.0 : shifted;
+    const auto atFallingEdge = (half < dt) | (half > 1.0 - dt);
+    const Lanes correction = selectedPolyBlep (atFallingEdge ? half : p, dt);
+    const Lanes zero = splat<Lanes> (0.0);
+    const Lanes blep = atFallingEdge ? zero : correction;
+    const Lanes s = (p < 0.5 ? splat<Lanes> (1.0) : splat<Lanes> (-1.0)) + blep - (atFallingEdge ? correction : zero);
+    const Lanes t = triangle + 4.0 * dt * s;
+    triangle = t < -1.0 ? splat<Lanes> (-1.0) : (1.0 < t ? splat<Lanes> (1.0) : t);
+    return { s, blep };
+}
+
+/** True when every lane steps by more than nothing and at most a quarter
+    turn (see squareAndTriangleOneEdge). A row's pitch is bounded well below
+    that, but the lanes take nothing on trust. */
+template <typename Lanes>
+[[gnu::always_inline]] inline bool oneEdgeAtATime (Lanes dt) noexcept
+{
+    return everyLane ((dt > 0.0) & (dt <= 0.25));
+}
+
+/** A step near an edge, with one division when the increments allow it. */
+template <typename Lanes>
+[[gnu::always_inline]] inline SquareStep<Lanes> squareAndTriangleNearEdges (Lanes p, Lanes dt, Lanes& triangle,
+                                                                          bool oneEdge) noexcept
+{
+    if (oneEdge)
+        return squareAndTriangleOneEdge (p, dt, triangle);
+    return squareAndTriangle (p, dt, triangle);
+}
+
+/** True when some lane sits where a PolyBLEP edge correction can be non-zero:
+    within one increment of the rising edge (phase 0) or of the falling one
+    (phase 0.5). Elsewhere both corrections are exactly zero. */
+template <typename Lanes>
+[[gnu::always_inline]] inline bool nearAnEdge (Lanes p, Lanes dt) noexcept
+{
+    const Lanes shifted = p - 0.5;
+    const Lanes half = shifted < 0.0 ? shifted + 1.0 : shifted;
+    const Lanes upper = 1.0 - dt;
+    return anyLane ((p < dt) | (p > upper) | (half < dt) | (half > upper));
+}
+
+/** squareAndTriangle for lanes that are all away from the edges: the same
+    sums with both corrections zero, without forming them. */
+template <typename Lanes>
+[[gnu::always_inline]] inline SquareStep<Lanes> squareAndTriangleAwayFromEdges (Lanes p, Lanes dt, Lanes& triangle) noexcept
+{
+    // +-1 plus and minus a zero correction is +-1 itself.
+    const Lanes s = p < 0.5 ? splat<Lanes> (1.0) : splat<Lanes> (-1.0);
+    const Lanes t = triangle + 4.0 * dt * s;
+    triangle = t < -1.0 ? splat<Lanes> (-1.0) : (1.0 < t ? splat<Lanes> (1.0) : t);
+    return { s, splat<Lanes> (0.0) };
+}
+
+/** squareAndTriangle, skipping the edge corrections where none applies. */
+template <typename Lanes>
+[[gnu::always_inline]] inline SquareStep<Lanes> squareAndTriangleFast (Lanes p, Lanes dt, Lanes& triangle) noexcept
+{
+    if (nearAnEdge (p, dt))
+        return squareAndTriangleNearEdges (p, dt, triangle, oneEdgeAtATime (dt));
+    return squareAndTriangleAwayFromEdges (p, dt, triangle);
+}
+
+/** Oscillator::advancePhase on every lane. */
+template <typename Lanes>
+[[gnu::always_inline]] inline Lanes nextPhase (Lanes p, Lanes dt) noexcept
+{
+    const Lanes next = p + dt;
+    return next >= 1.0 ? next - 1.0 : next;
+}
+
+/** How many steps from now (this one included) every lane's phase, moving by
+    its constant increment, stays clear of the edges, for lanes clear now (so
+    at least 1). A step is clear while its phase lies below the next edge's
+    reach (0.5 - dt or 1 - dt); counting only phases a billionth below it
+    leaves room for the rounding of the running sum and of this estimate
+    (taken with the increment's reciprocal, perStep = 1 / dt), all far
+    smaller. */
+template <typename Lanes>
+[[gnu::always_inline]] inline std::size_t clearStepsAhead (Lanes p, Lanes dt, Lanes perStep, std::size_t most) noexcept
+{
+    const Lanes boundary = p < 0.5 ? 0.5 - dt : 1.0 - dt;
+    const Lanes steps = (boundary - p - 1.0e-9) * perStep;
+    // Tiny, negative or non-finite increments take one step at a time.
+    if (! everyLane ((dt > 1.0e-9) & (steps >= 0.0)))
+        return 1;
+    // Every lane is a finite number here, so any order of comparing finds
+    // the same least one. Steps 0 .. least are clear.
+    const double least = smallestLane (steps);
+    return std::min ((std::size_t) std::min (least, (double) most) + 1, most);
+}
+
+/** One triangle step by a constant slope, clamped to +-1. */
+template <typename Lanes>
+[[gnu::always_inline]] inline Lanes clampedTriangleStep (Lanes triangle, Lanes slope) noexcept
+{
+    const Lanes t = triangle + slope;
+    return t < -1.0 ? splat<Lanes> (-1.0) : (1.0 < t ? splat<Lanes> (1.0) : t);
+}
+
+/** After a run of plain sums: true when neither end of the run lies past a
+    clamp of the triangle or the wrap of the phase, so (the sums moving one
+    way only) no step in between met one and the plain sums are exact. */
+template <typename Lanes>
+[[gnu::always_inline]] inline bool plainSumsHeld (Lanes triangleBefore, Lanes triangleAfter, Lanes phaseAfter) noexcept
+{
+    return everyLane ((triangleBefore >= -1.0) & (triangleBefore <= 1.0) & (triangleAfter >= -1.0)
+                      & (triangleAfter <= 1.0) & (phaseAfter < 1.0));
+}
+
+/** A guess only, to spare a run taken twice: whether the triangle stays
+    inside +-1 through `run` steps. Either answer gives the same samples. */
+template <typename Lanes>
+[[gnu::always_inline]] inline bool plainSumsLikelyHold (Lanes triangle, Lanes slope, std::size_t run) noexcept
+{
+    const Lanes end = triangle + (double) run * slope;
+    return everyLane ((end > -1.0) & (end < 1.0));
+}
+
+/** `run` phase-only steps of lanes clear of the edges, where the square is a
+    constant +-1: the triangle moves by a constant slope and is clamped to
+    +-1, the phase moves by the increment and wraps at 1. The triangle's
+    rounded sums move one way only, as the phase's do, so when neither end of
+    the run lies past a limit no step in between reached one either: then
+    the plain sums are exactly the clamped and wrapped ones, for two
+    additions a step. Otherwise the run is taken again step by step. */
+template <typename Lanes>
+[[gnu::always_inline]] inline void stepClearOfEdges (Lanes& phase, Lanes& triangle, Lanes increment,
+                                                     std::size_t run) noexcept
+{
+    const Lanes slope = 4.0 * increment * (phase < 0.5 ? splat<Lanes> (1.0) : splat<Lanes> (-1.0));
+    Lanes p = phase;
+    Lanes t = triangle;
+    for (std::size_t j = 0; j < run; ++j)
+    {
+        t = t + slope;
+        p = p + increment;
+    }
+    if (plainSumsHeld (triangle, t, p))
+    {
+        phase = p;
+        triangle = t;
+        return;
+    }
+    for (std::size_t j = 0; j < run; ++j)
+    {
+        triangle = clampedTriangleStep (triangle, slope);
+        phase = nextPhase (phase, increment);
+    }
+}
+
+/** `steps` phase-only frames of one vector of lanes at constant increments.
+    Away from the edges a lane's square is a constant +-1, so a run of steps
+    that stays clear of them only adds to the phase and the clamped triangle. */
+template <typename Lanes>
+[[gnu::always_inline]] inline void stepSilentVector (Lanes& phaseInOut, Lanes& triangleInOut, Lanes increment,
+                                                     std::size_t steps) noexcept
+{
+    Lanes phase = phaseInOut;
+    Lanes triangle = triangleInOut;
+    const Lanes perStep = 1.0 / increment;
+    const bool oneEdge = oneEdgeAtATime (increment);
+    for (std::size_t i = 0; i < steps;)
+    {
+        if (nearAnEdge (phase, increment))
+        {
+            squareAndTriangleNearEdges (phase, increment, triangle, oneEdge);
+            phase = nextPhase (phase, increment);
+            ++i;
+            continue;
+        }
+        const std::size_t run = clearStepsAhead (phase, increment, perStep, steps - i);
+        stepClearOfEdges (phase, triangle, increment, run);
+        i += run;
+    }
+    phaseInOut = phase;
+    triangleInOut = triangle;
+}
+
+// Lanes never meet, so each vector runs its whole stretch in registers.
+template <typename Lanes>
+[[gnu::always_inline]] inline void runSilentVectors (SilentLanes& lanes, std::size_t laneCount, std::size_t steps) noexcept
+{
+    constexpr std::size_t width = widthOf<Lanes>;
+    for (std::size_t first = 0; first < laneCount; first += width)
+    {
+        Lanes phase = loadLanes<Lanes> (lanes.phase + first);
+        Lanes triangle = loadLanes<Lanes> (lanes.triangle + first);
+        stepSilentVector (phase, triangle, loadLanes<Lanes> (lanes.increment + first), steps);
+        storeLanes (lanes.phase + first, phase);
+        storeLanes (lanes.triangle + first, triangle);
+    }
+}
+
+template <typename Lanes>
+[[gnu::always_inline]] inline Lanes unitClamp (Lanes v) noexcept
+{
+    return v < 0.0 ? splat<Lanes> (0.0) : (1.0 < v ? splat<Lanes> (1.0) : v);
+}
+
+/** The frame renderer's polynomial sine, operation for operation. */
+template <typename Lanes>
+[[gnu::always_inline]] inline Lanes laneSine (Lanes phase, Lanes dt) noexcept
+{
+    const Lanes t = phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
+    const Lanes t2 = t * t;
+    const Lanes x = t * (1.5707858048834822 + t2 * (-0.6458464114140582 + t2 * (0.07933540817767006 + t2 * -0.004274801647093959)));
+    const Lanes m = x * x;
+    const Lanes g5 = 0.001 * unitClamp ((0.45 - 5.0 * dt) * 20.000000000000004);
+    const Lanes g3 = -0.003981071706 * unitClamp ((0.45 - 3.0 * dt) * 20.000000000000004);
+    return 0.903602004 * (x + 0.001995262315 * (1.0 - 2.0 * m) + g5 * x * (16.0 * m * m - 20.0 * m + 5.0) + g3 * x * (3.0 - 4.0 * m));
+}
+
+/** Oscillator::bandlimitedPulse on every lane. */
+template <typename Lanes>
+[[gnu::always_inline]] inline Lanes lanePulse (Lanes phase, Lanes dt, double width, Lanes blepAtZero) noexcept
+{
+    const Lanes q = phase < width ? splat<Lanes> (1.0) : splat<Lanes> (-1.0);
+    const Lanes shifted = phase - width;
+    const Lanes pw = shifted < 0.0 ? shifted + 1.0 : shifted;
+    return blepAtZero + q - selectedPolyBlep (pw, dt);
+}
+
+/** Copies first .. first + width - 1's increments of row r at sample i, from
+    the drifted increments laid out as [(rowCount * i + r) * 8 + copy]. */
+template <typename Lanes>
+[[gnu::always_inline]] inline Lanes driftedLanes (const double* drifted, std::size_t i, std::size_t r,
+                                                  std::size_t first) noexcept
+{
+    return loadLanes<Lanes> (drifted + (Oscillator::rowCount * i + r) * copyLanes + first);
+}
+
+/** One sample of one row on a vector of copy lanes, as
+    renderFrameWithIncrementsImpl computes an analog row: square and
+    triangle, the waveform, the level, the phase step. Lanes whose output
+    does not fit in a float are marked in bad. Away from the edges the saw's
+    correction is +0, and 1 - 2 p is never -0, so adding it changes no bit
+    and is left out. */
+template <int waveform, bool awayFromEdges = false, typename Lanes>
+[[gnu::always_inline]] inline FloatsOf<Lanes> rowValue (Lanes p, Lanes dt, Lanes triangle, SquareStep<Lanes> step,
+                                                       Lanes gain, MaskOf<Lanes>& bad) noexcept
+{
+    Lanes value;
+    if constexpr (waveform == Oscillator::triangle)
+        value = triangle;
+    else if constexpr (waveform == Oscillator::saw && awayFromEdges)
+        value = 1.0 - 2.0 * p;
+    else if constexpr (waveform == Oscillator::saw)
+        value = 1.0 - 2.0 * p + step.blep;
+    else if constexpr (waveform == Oscillator::square)
+        value = step.square;
+    else if constexpr (waveform == Oscillator::wide)
+        value = lanePulse (p, dt, 0.29, step.blep);
+    else if constexpr (waveform == Oscillator::narrow)
+        value = lanePulse (p, dt, 0.15, step.blep);
+    else
+        value = laneSine (p, dt);
+
+    const Lanes v = value * gain;
+    const Lanes magnitude = v < 0.0 ? -v : v;
+    bad |= ~(magnitude <= (double) FLT_MAX);
+    return __builtin_convertvector (v, FloatsOf<Lanes>);
+}
+
+/** True when every sample of a stretch at these constant increments surely
+    fits in a float. With the increment inside (0, 1) a phase that starts in
+    [0, 1) stays there (a wrap takes off 1 from less than 2) and the clamp
+    keeps a triangle that starts inside +-1 there; then every waveform's
+    value is at most 3 in size (a +-1 step and two edge corrections each
+    within +-1, the sine's polynomial below 2), so a level of at most a
+    quarter of the float range keeps every product inside it. */
+template <typename Lanes>
+[[gnu::always_inline]] inline bool steadyStretchFitsFloats (Lanes phase, Lanes triangle, Lanes increment,
+                                                           Lanes gain) noexcept
+{
+    const Lanes level = gain < 0.0 ? -gain : gain;
+    return everyLane ((phase >= 0.0) & (phase < 1.0) & (triangle >= -1.0) & (triangle <= 1.0) & (increment > 0.0)
+                      & (increment < 1.0) & (level <= 0.25 * (double) FLT_MAX));
+}
+
+/** runAnalogRow for a step known to be near an edge, at a steady increment. */
+template <int waveform, typename Lanes>
+[[gnu::always_inline]] inline FloatsOf<Lanes> runAnalogRowNearEdges (Lanes& phase, Lanes& triangle, Lanes dt,
+                                                                    Lanes gain, bool oneEdge,
+                                                                    MaskOf<Lanes>& bad) noexcept
+{
+    const Lanes p = phase;
+    const auto step = squareAndTriangleNearEdges (p, dt, triangle, oneEdge);
+    phase = nextPhase (p, dt);
+    return rowValue<waveform> (p, dt, triangle, step, gain, bad);
+}
+
+template <int waveform, typename Lanes>
+[[gnu::always_inline]] inline FloatsOf<Lanes> runAnalogRow (Lanes& phase, Lanes& triangle, Lanes dt, Lanes gain,
+                                                           MaskOf<Lanes>& bad) noexcept
+{
+    const Lanes p = phase;
+    const auto step = squareAndTriangleFast (p, dt, triangle);
+    phase = nextPhase (p, dt);
+    return rowValue<waveform> (p, dt, triangle, step, gain, bad);
+}
+
+/** Where the rows of a vector of copies go: copy k of the vector writes row r
+    at rowOut + k * copyStride. */
+struct CopyRows
+{
+    float* rowOut;
+    std::size_t copyStride;
+    std::size_t used;
+};
+
+[[gnu::always_inline]] inline CopyRows copyRowsOf (float* out, std::size_t r, std::size_t firstCopy, std::size_t used,
+                                                  std::size_t rowStride) noexcept
+{
+    return { out + (Oscillator::rowCount * firstCopy + r) * rowStride, Oscillator::rowCount * rowStride, used };
+}
+
+/** runAnalogVector for a muted row: the rows' samples are zeros and their
+    timing runs as a silent copy's does. */
+template <typename Lanes>
+[[gnu::always_inline]] inline void runMutedVector (AnalogLanes& lanes, std::size_t r, std::size_t firstCopy,
+                                                  CopyRows rows, std::size_t steps, const double* drifted) noexcept
+{
+    for (std::size_t k = 0; k < rows.used; ++k)
+        std::fill_n (rows.rowOut + k * rows.copyStride, steps, 0.0f);
+    Lanes phase = loadLanes<Lanes> (lanes.phase[r] + firstCopy);
+    Lanes triangle = loadLanes<Lanes> (lanes.triangle[r] + firstCopy);
+    if (drifted == nullptr)
+    {
+        stepSilentVector (phase, triangle, loadLanes<Lanes> (lanes.increment[r] + firstCopy), steps);
+    }
+    else
+    {
+        for (std::size_t i = 0; i < steps; ++i)
+        {
+            const Lanes dt = driftedLanes<Lanes> (drifted, i, r, firstCopy);
+            squareAndTriangleFast (phase, dt, triangle);
+            phase = nextPhase (phase, dt);
+        }
+    }
+    storeLanes (lanes.phase[r] + firstCopy, phase);
+    storeLanes (lanes.triangle[r] + firstCopy, triangle);
+}
+
+/** Four steps of four copies, turned from one vector per step into one per
+    copy. */
+[[gnu::always_inline]] inline void transpose (Floats4& a, Floats4& b, Floats4& c, Floats4& d) noexcept
+{
+    typedef int Picks4 __attribute__ ((vector_size (16)));
+    const Floats4 ab0 = __builtin_shuffle (a, b, Picks4 { 0, 4, 1, 5 });
+    const Floats4 ab1 = __builtin_shuffle (a, b, Picks4 { 2, 6, 3, 7 });
+    const Floats4 cd0 = __builtin_shuffle (c, d, Picks4 { 0, 4, 1, 5 });
+    const Floats4 cd1 = __builtin_shuffle (c, d, Picks4 { 2, 6, 3, 7 });
+    a = __builtin_shuffle (ab0, cd0, Picks4 { 0, 1, 4, 5 });
+    b = __builtin_shuffle (ab0, cd0, Picks4 { 2, 3, 6, 7 });
+    c = __builtin_shuffle (ab1, cd1, Picks4 { 0, 1, 4, 5 });
+    d = __builtin_shuffle (ab1, cd1, Picks4 { 2, 3, 6, 7 });
+}
+
+/** Copies `quad` * 4 .. + 3 of steps i .. i + 3, one vector per step. */
+template <typename Floats>
+[[gnu::always_inline]] inline Floats4 quarterOf (const Floats& v, std::size_t quad) noexcept
+{
+    Floats4 q;
+    std::memcpy (&q, reinterpret_cast<const float*> (&v) + 4 * quad, sizeof q);
+    return q;
+}
+
+/** The first `used` copies' samples, kept by step, written to each copy's
+    row: four steps of four copies at a time as whole vectors, the last few
+    steps one by one. */
+template <typename Floats>
+[[gnu::always_inline]] inline void writeCopyRows (const Floats* bySteps, std::size_t steps, CopyRows rows) noexcept
+{
+    std::size_t i = 0;
+    for (; i + 4 <= steps; i += 4)
+    {
+        for (std::size_t quad = 0; 4 * quad < rows.used; ++quad)
+        {
+            Floats4 byCopy[4] { quarterOf (bySteps[i], quad), quarterOf (bySteps[i + 1], quad),
+                                quarterOf (bySteps[i + 2], quad), quarterOf (bySteps[i + 3], quad) };
+            transpose (byCopy[0], byCopy[1], byCopy[2], byCopy[3]);
+            for (std::size_t k = 4 * quad; k < std::min (rows.used, 4 * quad + 4); ++k)
+                std::memcpy (rows.rowOut + k * rows.copyStride + i, &byCopy[k % 4], sizeof (Floats4));
+        }
+    }
+    for (; i < steps; ++i)
+        for (std::size_t k = 0; k < rows.used; ++k)
+            rows.rowOut[k * rows.copyStride + i] = bySteps[i][k];
+}
+
+/** One row of one vector of copy lanes over the whole stretch, in registers:
+    lanes never meet, so the order in which rows and vectors run does not
+    change a value. */
+template <int waveform, typename Lanes>
+[[gnu::always_inline]] inline void runAnalogVector (AnalogLanes& lanes, std::size_t r, std::size_t firstCopy,
+                                                   CopyRows rows, std::size_t steps, const double* drifted,
+                                                   MaskOf<Lanes>& bad) noexcept
+{
+    using Mask = MaskOf<Lanes>;
+    using Floats = FloatsOf<Lanes>;
+    Lanes phase = loadLanes<Lanes> (lanes.phase[r] + firstCopy);
+    Lanes triangle = loadLanes<Lanes> (lanes.triangle[r] + firstCopy);
+    const Lanes increment = loadLanes<Lanes> (lanes.increment[r] + firstCopy);
+    const Lanes gain = loadLanes<Lanes> (lanes.gain[r] + firstCopy);
+    const Lanes perStep = 1.0 / increment;
+    const bool oneEdge = oneEdgeAtATime (increment);
+    // Samples are kept by step (all the vector's copies together) and turned
+    // into each copy's row once the stretch is done: whole vectors to store,
+    // four steps at a time, instead of one value per copy and step.
+    Floats bySteps[Oscillator::maximumAheadSteps];
+    const auto put = [&bySteps] (std::size_t i, Floats row) noexcept { bySteps[i] = row; };
+    // At a steady pitch, a stretch whose samples surely fit in a float runs
+    // without marking them: the marks would never be set, so the loop is
+    // built once with the marks read and once with them dropped.
+    const auto renderSteady = [&] (Mask& marks) noexcept __attribute__ ((always_inline))
+    {
+        // No pulse edge of its own: runs of steps clear of the edges take a
+        // constant square (as the silent lanes do).
+        if constexpr (waveform != Oscillator::wide && waveform != Oscillator::narrow)
+        {
+            for (std::size_t i = 0; i < steps;)
+            {
+                if (nearAnEdge (phase, increment))
+                {
+                    put (i, runAnalogRowNearEdges<waveform> (phase, triangle, increment, gain, oneEdge, marks));
+                    ++i;
+                    continue;
+                }
+                const std::size_t run = clearStepsAhead (phase, increment, perStep, steps - i);
+                const Lanes square = phase < 0.5 ? splat<Lanes> (1.0) : splat<Lanes> (-1.0);
+                const Lanes slope = 4.0 * increment * square;
+                const auto stepClear = [&] (auto plainSums) noexcept __attribute__ ((always_inline))
+                {
+                    for (std::size_t j = 0; j < run; ++j)
+                    {
+                        const Lanes p = phase;
+                        triangle = decltype (plainSums)::value ? triangle + slope : clampedTriangleStep (triangle, slope);
+                        phase = decltype (plainSums)::value ? p + increment : nextPhase (p, increment);
+                        put (i + j, rowValue<waveform, true> (p, increment, triangle, { square, splat<Lanes> (0.0) },
+                                                              gain, marks));
+                    }
+                };
+                if (run >= 4 && plainSumsLikelyHold (triangle, slope, run))
+                {
+                    // Plain sums first, kept when no step can have met a clamp
+                    // or the wrap; otherwise the run is taken again with both.
+                    const Lanes phaseBefore = phase;
+                    const Lanes triangleBefore = triangle;
+                    const Mask marksBefore = marks;
+                    stepClear (std::true_type {});
+                    if (! plainSumsHeld (triangleBefore, triangle, phase))
+                    {
+                        phase = phaseBefore;
+                        triangle = triangleBefore;
+                        marks = marksBefore;
+                        stepClear (std::false_type {});
+                    }
+                }
+                else
+                {
+                    stepClear (std::false_type {});
+                }
+                i += run;
+            }
+        }
+        else
+        {
+            for (std::size_t i = 0; i < steps; ++i)
+                put (i, runAnalogRow<waveform> (phase, triangle, increment, gain, marks));
+        }
+    };
+    if (drifted != nullptr)
+    {
+        for (std::size_t i = 0; i < steps; ++i)
+            put (i, runAnalogRow<waveform> (phase, triangle, driftedLanes<Lanes> (drifted, i, r, firstCopy), gain, bad));
+    }
+    else if (steadyStretchFitsFloats (phase, triangle, increment, gain))
+    {
+        Mask neverRead {};
+        renderSteady (neverRead);
+    }
+    else
+    {
+        renderSteady (bad);
+    }
+    writeCopyRows (bySteps, steps, rows);
+    storeLanes (lanes.phase[r] + firstCopy, phase);
+    storeLanes (lanes.triangle[r] + firstCopy, triangle);
+}
+
+template <typename Lanes>
+[[gnu::always_inline]] inline bool runAnalogVectors (AnalogLanes& lanes, std::size_t copies, std::size_t steps,
+                                                    float* out, std::size_t rowStride, const double* drifted) noexcept
+{
+    constexpr std::size_t width = widthOf<Lanes>;
+    MaskOf<Lanes> bad {};
+    // A vector keeps its samples by step for at most maximumAheadSteps steps,
+    // so longer stretches run in parts (drifted ones are never longer).
+    for (std::size_t done = 0; done < steps; done += Oscillator::maximumAheadSteps)
+    {
+        const std::size_t part = std::min (steps - done, Oscillator::maximumAheadSteps);
+        const double* partDrifted = drifted != nullptr ? drifted + done * Oscillator::rowCount * copyLanes : nullptr;
+        for (std::size_t r = 0; r < Oscillator::rowCount; ++r)
+        {
+            // The upper lanes run only when they hold copies.
+            for (std::size_t first = 0; first < copies; first += width)
+            {
+                const auto rows = copyRowsOf (out + done, r, first, std::min (width, copies - first), rowStride);
+                switch (lanes.waveform[r])
+                {
+                    case mutedRow:             runMutedVector<Lanes> (lanes, r, first, rows, part, partDrifted); break;
+                    case Oscillator::triangle: runAnalogVector<Oscillator::triangle, Lanes> (lanes, r, first, rows, part, partDrifted, bad); break;
+                    case Oscillator::saw:      runAnalogVector<Oscillator::saw, Lanes> (lanes, r, first, rows, part, partDrifted, bad); break;
+                    case Oscillator::square:   runAnalogVector<Oscillator::square, Lanes> (lanes, r, first, rows, part, partDrifted, bad); break;
+                    case Oscillator::wide:     runAnalogVector<Oscillator::wide, Lanes> (lanes, r, first, rows, part, partDrifted, bad); break;
+                    case Oscillator::narrow:   runAnalogVector<Oscillator::narrow, Lanes> (lanes, r, first, rows, part, partDrifted, bad); break;
+                    default:                   runAnalogVector<Oscillator::sine, Lanes> (lanes, r, first, rows, part, partDrifted, bad); break;
+                }
+            }
+        }
+    }
+    return ! anyLane (bad);
+}
