@@ -69,8 +69,7 @@ struct HardwareMultiplyAdd
 namespace ladderTanhDetail
 {
 constexpr double twoOverLn2 = 2.0 * 1.4426950408889634; // doubling is exact
-constexpr double ln2High = 0x1.62e42fee00000p-1;       // trailing zeros: k * ln2High is exact
-constexpr double ln2Low = 0x1.a39ef35793c76p-33;
+constexpr double ln2 = 0x1.62e42fefa39efp-1;
 constexpr double roundingShift = 0x1.8p52; // adding it rounds to an integer
 constexpr std::int64_t shiftBits = 0x4338000000000000;
 
@@ -81,13 +80,15 @@ template <typename Value>
     return Value {} + v;
 }
 
-/** expm1 (r) for |r| <= ln(2) / 2 by its Taylor series to r^13, as
-    r + r^2 (1/2! + r/3! + ... + r^11/13!). The bracket runs as a tree of
-    fused multiply-adds on r, r^2, r^4 and r^8 (pairs, then fours, then the
-    whole) instead of one long chain, so only about five operations follow
-    one another from r to the result. */
+/** expm1 (r) for |r| <= ln(2) / 2 by its Taylor series to r^13, without its
+    first term: r^2/2! + ... + r^13/13!, as r^2 (1/2! + r/3!) + r^4 (1/4! + ...
+    + r^3/7!) + r^8 (1/8! + ... + r^5/13!). The brackets are trees of fused
+    multiply-adds on r, r^2 and r^4 (pairs, then fours) that are ready when
+    r^8 is, so the whole is four operations deep from r, the fewest that reach
+    r^13. The caller adds r itself last, in the step that scales by 2^k: the
+    rounding of this sum then stays far below the last place of the result. */
 template <typename Value, typename MultiplyAdd>
-[[gnu::always_inline]] inline Value ladderExpm1 (Value r) noexcept
+[[gnu::always_inline]] inline Value ladderExpm1BeyondLinear (Value r) noexcept
 {
     using M = MultiplyAdd;
     const Value r2 = r * r;
@@ -101,13 +102,13 @@ template <typename Value, typename MultiplyAdd>
     const Value p1011 = M::apply (r, splat<Value> (1.0 / 39916800.0), splat<Value> (1.0 / 3628800.0));
     const Value p1213 = M::apply (r, splat<Value> (1.0 / 6227020800.0), splat<Value> (1.0 / 479001600.0));
 
-    const Value p2to5 = M::apply (r2, p45, p23);
-    const Value p6to9 = M::apply (r2, p89, p67);
-    const Value p10to13 = M::apply (r2, p1213, p1011);
+    const Value t23 = r2 * p23;
+    const Value p4to7 = M::apply (r2, p67, p45);
+    const Value p8to11 = M::apply (r2, p1011, p89);
 
-    const Value p2to9 = M::apply (r4, p6to9, p2to5);
-    const Value p2to13 = M::apply (r8, p10to13, p2to9);
-    return M::apply (r2, p2to13, r);
+    const Value t2to7 = M::apply (r4, p4to7, t23);
+    const Value p8to13 = M::apply (r4, p1213, p8to11);
+    return M::apply (r8, p8to13, t2to7);
 }
 
 /** 2^k from `shifted` = k + roundingShift (k a small whole number), built
@@ -123,8 +124,8 @@ template <typename Value, typename Integer>
     garbage, never a trap: the callers replace it by 1.
 
     tanh (a) = e / (e + 2) with e = expm1 (2 a) = 2^k (1 + expm1 (r)) - 1 and
-    2 a = k ln 2 + r; numerator and denominator are each one fused
-    multiply-add from expm1 (r), side by side, so one division follows. */
+    2 a = k ln 2 + r; numerator and denominator run side by side, each
+    one fused multiply-add after the series, so one division follows. */
 template <typename Value, typename Integer, typename MultiplyAdd>
 [[gnu::always_inline]] inline Value tanhOfMagnitude (Value a) noexcept
 {
@@ -134,13 +135,20 @@ template <typename Value, typename Integer, typename MultiplyAdd>
     const Value shifted = M::apply (a, splat<Value> (twoOverLn2), shift);
     const Value negatedK = shift - shifted; // -k, exactly, without a negation on the way
     const Value y = 2.0 * a;
-    const Value r = M::apply (negatedK, splat<Value> (ln2Low), M::apply (negatedK, splat<Value> (ln2High), y));
+    // One rounding for 2 a - k ln 2: ln 2's own rounding error (about 2e-17)
+    // times k stays far below the last place of tanh, whose slope in r falls
+    // as fast as k grows.
+    const Value r = M::apply (negatedK, splat<Value> (ln2), y);
 
-    const Value em = ladderExpm1<Value, MultiplyAdd> (r);
+    const Value beyondLinear = ladderExpm1BeyondLinear<Value, MultiplyAdd> (r);
 
+    // 2^k (1 + r + beyondLinear) -/+ 1: the parts without beyondLinear are
+    // ready long before it, so only the last multiply-add waits for it.
     const Value scale = powerOfTwo<Value, Integer> (shifted); // 2^k, k in 0..58
-    const Value numerator = M::apply (scale, em, scale - 1.0);
-    const Value denominator = M::apply (scale, em, scale + 1.0);
+    const Value numeratorStart = M::apply (scale, r, scale - 1.0);
+    const Value denominatorStart = M::apply (scale, r, scale + 1.0);
+    const Value numerator = M::apply (scale, beyondLinear, numeratorStart);
+    const Value denominator = M::apply (scale, beyondLinear, denominatorStart);
     return numerator / denominator;
 }
 } // namespace ladderTanhDetail
