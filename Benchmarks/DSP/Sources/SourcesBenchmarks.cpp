@@ -85,6 +85,31 @@ void voiceOfEightCopies (benchmark::State& state)
 }
 BENCHMARK (voiceOfEightCopies)->Arg (0)->Arg (1);
 
+/** Eight voices of `Copies` copies each, every voice at its own pitch of a
+    held chord; `setUp (copy, k)` prepares copy k of a voice first. */
+template <std::size_t Copies>
+struct HeldChord
+{
+    std::array<std::array<Oscillator, Copies>, 8> voices;
+    std::array<std::array<Oscillator*, Copies>, 8> pointers;
+};
+
+template <std::size_t Copies, typename SetUp>
+std::unique_ptr<HeldChord<Copies>> heldChord (SetUp setUp)
+{
+    const double pitches[] { 130.8, 164.8, 196.0, 261.6, 329.6, 392.0, 523.3, 659.3 };
+    auto chord = std::make_unique<HeldChord<Copies>>();
+    for (std::size_t v = 0; v < chord->voices.size(); ++v)
+        for (std::size_t k = 0; k < Copies; ++k)
+        {
+            auto& copy = chord->voices[v][k];
+            setUp (copy, k);
+            copy.setFrequencyHz (pitches[v]);
+            chord->pointers[v][k] = &copy;
+        }
+    return chord;
+}
+
 /** A held chord's sounding rows run ahead a block at a time: eight voices of
     8 (or, as the light-CPU voice, 3 reduced-drift) copies x 3 saw rows (one
     row an octave down, copies spread in pitch). Items are voice-samples. */
@@ -93,23 +118,16 @@ void rowsAheadOfEightCopies (benchmark::State& state)
     constexpr std::size_t block = 256;
     const auto copyCount = (std::size_t) state.range (0);
     const bool lightCpu = state.range (1) != 0;
-    const double pitches[] { 130.8, 164.8, 196.0, 261.6, 329.6, 392.0, 523.3, 659.3 };
-    std::array<std::array<Oscillator, 8>, 8> voices;
-    std::array<std::array<Oscillator*, 8>, 8> pointers;
-    for (std::size_t v = 0; v < voices.size(); ++v)
+    auto chord = heldChord<8> ([lightCpu] (Oscillator& copy, std::size_t k)
     {
-        for (std::size_t k = 0; k < 8; ++k)
-        {
-            auto& copy = voices[v][k];
-            prepareCopy (copy, Oscillator::saw, lightCpu ? 0.5 : 0.0, k);
-            copy.setReducedDriftProcessing (lightCpu);
-            for (std::size_t r = 0; r < 3; ++r)
-                copy.setRowParameters (r, { Oscillator::saw, r == 1 ? -1 : 0, 0.0, 3.0 * (double) k - 10.0, 0.6 });
-            copy.setFrequencyHz (pitches[v]);
-            copy.holdBackNoise (true);
-            pointers[v][k] = &copy;
-        }
-    }
+        prepareCopy (copy, Oscillator::saw, lightCpu ? 0.5 : 0.0, k);
+        copy.setReducedDriftProcessing (lightCpu);
+        for (std::size_t r = 0; r < 3; ++r)
+            copy.setRowParameters (r, { Oscillator::saw, r == 1 ? -1 : 0, 0.0, 3.0 * (double) k - 10.0, 0.6 });
+        copy.holdBackNoise (true);
+    });
+    auto& voices = chord->voices;
+    auto& pointers = chord->pointers;
     std::vector<float> rows (24 * block);
     // Drifting rows run ahead at most maximumAheadSteps at a time.
     const std::size_t stretch = lightCpu ? Oscillator::maximumAheadSteps : block;
@@ -245,24 +263,18 @@ BENCHMARK (silentCopiesCatchUp);
 void silentCopiesPerBlock (benchmark::State& state)
 {
     constexpr std::size_t block = 256;
-    const double pitches[] { 130.8, 164.8, 196.0, 261.6, 329.6, 392.0, 523.3, 659.3 };
-    std::array<std::array<Oscillator, 7>, 8> voices;
-    std::array<std::array<Oscillator*, 7>, 8> pointers;
-    for (std::size_t v = 0; v < voices.size(); ++v)
+    auto chord = heldChord<7> ([] (Oscillator& copy, std::size_t k)
     {
-        for (std::size_t k = 0; k < 7; ++k)
-        {
-            auto& copy = voices[v][k];
-            prepareCopy (copy, Oscillator::saw, 0.0, k + 1);
-            for (std::size_t r = 0; r < 3; ++r)
-                copy.setRowParameters (r, { Oscillator::saw, (std::int32_t) r - 1, 0.0, 3.0 * (double) k, 0.0 });
-            copy.setFrequencyHz (pitches[v]);
-            copy.setCopySilent (true);
-            pointers[v][k] = &copy;
-        }
+        prepareCopy (copy, Oscillator::saw, 0.0, k + 1);
+        for (std::size_t r = 0; r < 3; ++r)
+            copy.setRowParameters (r, { Oscillator::saw, (std::int32_t) r - 1, 0.0, 3.0 * (double) k, 0.0 });
+        copy.setCopySilent (true);
+    });
+    auto& voices = chord->voices;
+    auto& pointers = chord->pointers;
+    for (std::size_t v = 0; v < voices.size(); ++v)
         for (std::size_t b = 0; b * block <= voices[v][0].owedFramesLimit(); ++b)
             Oscillator::advanceSilentFramesTogether (pointers[v].data(), 7, block);
-    }
     for (auto _ : state)
         for (auto& voice : pointers)
             Oscillator::advanceSilentFramesTogether (voice.data(), voice.size(), block);

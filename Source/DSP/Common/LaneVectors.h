@@ -52,4 +52,19 @@ typedef unsigned long long Words4 __attribute__ ((vector_size (32)));
 {
     std::memcpy (p, &v, sizeof v);
 }
+
+/** Loads and stores for a vector of lanes of any width (four or eight doubles). */
+template <typename Lanes>
+[[gnu::always_inline]] inline Lanes loadLanes (const double* p) noexcept
+{
+    Lanes v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+template <typename Lanes>
+[[gnu::always_inline]] inline void storeLanes (double* p, Lanes v) noexcept
+{
+    std::memcpy (p, &v, sizeof v);
+}
 } // namespace vornith::dsp::lanes

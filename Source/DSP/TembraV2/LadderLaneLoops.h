@@ -14,20 +14,8 @@
 
 namespace vornith::dsp::tembra_v2::ladderLanes
 {
-/** The lane loops' vector loads and stores, for four and for eight lanes. */
-template <typename Doubles>
-[[gnu::always_inline]] inline Doubles loadLanes (const double* p) noexcept
-{
-    Doubles v;
-    std::memcpy (&v, p, sizeof v);
-    return v;
-}
-
-template <typename Doubles>
-[[gnu::always_inline]] inline void storeLanes (double* p, Doubles v) noexcept
-{
-    std::memcpy (p, &v, sizeof v);
-}
+using lanes::loadLanes;
+using lanes::storeLanes;
 
 /** The lane vector types of one width: the doubles, their bits, and the
     signed words (the tanh builds its powers of two in them, the bound check

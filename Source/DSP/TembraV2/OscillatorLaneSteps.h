@@ -13,19 +13,8 @@ template <typename Lanes>
     return lanes;
 }
 
-template <typename Lanes>
-[[gnu::always_inline]] inline Lanes loadLanes (const double* p) noexcept
-{
-    Lanes v;
-    std::memcpy (&v, p, sizeof v);
-    return v;
-}
-
-template <typename Lanes>
-[[gnu::always_inline]] inline void storeLanes (double* p, Lanes v) noexcept
-{
-    std::memcpy (p, &v, sizeof v);
-}
+using vornith::dsp::lanes::loadLanes;
+using vornith::dsp::lanes::storeLanes;
 
 /** Oscillator::polyBlep on every lane: the same operations on the same values,
     the unused side computed and dropped. */

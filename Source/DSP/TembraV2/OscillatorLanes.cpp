@@ -5,6 +5,7 @@
 
 #include "DSP/TembraV2/Oscillator.h"
 #include "DSP/Common/VectorClones.h"
+#include "DSP/Common/LaneVectors.h"
 
 #include "DSP/TembraV2/VectorExp2.h"
 
