@@ -430,7 +430,7 @@ void ZedudeZ1Voice::mixPathsAhead (std::size_t renderedCopies, std::size_t sampl
     pathsAheadReady = true;
 }
 
-void ZedudeZ1Voice::settleHeldBackCopyWork (std::size_t renderedCopies, std::size_t samples) noexcept
+void ZedudeZ1Voice::settleHeldBackSilentFrames (std::size_t renderedCopies, std::size_t samples) noexcept
 {
     const std::size_t total = lightCpuMode ? lightCopyCount : copyCount;
     tembra_v2::Oscillator* silent[copyCount];
@@ -438,16 +438,34 @@ void ZedudeZ1Voice::settleHeldBackCopyWork (std::size_t renderedCopies, std::siz
     for (std::size_t k = renderedCopies; k < total; ++k)
         silent[silentCount++] = &oscillators[k];
     tembra_v2::Oscillator::advanceSilentFramesTogether (silent, silentCount, samples);
+}
 
-    tembra_v2::Oscillator* noisy[copyCount];
-    std::size_t noisyCount = 0;
-    for (auto& copy : oscillators)
+void ZedudeZ1Voice::settleHeldBackNoise (ZedudeZ1Voice* voices, std::size_t count, const BatchScratch& scratch) noexcept
+{
+    // Every copy's noise stream is its own, so grouping copies across voices
+    // changes no stream; wider groups fill the noise lanes better.
+    bool settled[maximumBatchVoices] {};
+    for (std::size_t first = 0; first < count; ++first)
     {
-        if (copy.isNoiseHeldBack())
-            noisy[noisyCount++] = &copy;
-        copy.holdBackNoise (false);
+        if (settled[first])
+            continue;
+        const std::size_t samples = scratch.samplesTaken[first];
+        tembra_v2::Oscillator* noisy[maximumBatchVoices * copyCount];
+        std::size_t noisyCount = 0;
+        for (std::size_t v = first; v < count; ++v)
+        {
+            if (settled[v] || scratch.samplesTaken[v] != samples)
+                continue;
+            settled[v] = true;
+            for (auto& copy : voices[v].oscillators)
+            {
+                if (copy.isNoiseHeldBack())
+                    noisy[noisyCount++] = &copy;
+                copy.holdBackNoise (false);
+            }
+        }
+        tembra_v2::Oscillator::advanceNoiseStepsTogether (noisy, noisyCount, samples);
     }
-    tembra_v2::Oscillator::advanceNoiseStepsTogether (noisy, noisyCount, samples);
 }
 
 bool ZedudeZ1Voice::renderBatchSample (ZedudeZ1Voice* voices, std::size_t count, const std::array<float*, 3>& lefts,
@@ -598,7 +616,8 @@ void ZedudeZ1Voice::renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t 
     }
 
     for (std::size_t v = 0; v < count; ++v)
-        voices[v].settleHeldBackCopyWork (scratch.renderedCopies[v], scratch.samplesTaken[v]);
+        voices[v].settleHeldBackSilentFrames (scratch.renderedCopies[v], scratch.samplesTaken[v]);
+    settleHeldBackNoise (voices, count, scratch);
 }
 
 } // namespace vornith::dsp
