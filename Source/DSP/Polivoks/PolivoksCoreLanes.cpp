@@ -1,11 +1,14 @@
 #include "DSP/Polivoks/PolivoksCoreLanes.h"
+#include "DSP/Polivoks/LanePack.h"
 
 #include "DSP/Common/LaneVectors.h"
 #include "DSP/Common/VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 // The integrator step of the circuit, run stage by stage across all lanes of a
 // batch: every loop below has independent iterations, so the lanes overlap in
@@ -73,50 +76,124 @@ namespace
 {
 using namespace lanes;
 
+// The core's lanes as vector values: one register-wide vector, or a pack of
+// them whose parts run side by side (see LanePack).
+typedef double Doubles8 __attribute__ ((vector_size (64)));
+
+template <typename V>
+constexpr std::size_t widthOf = sizeof (V) / sizeof (double);
+
+template <typename V>
+using MaskOf = decltype (V {} < V {});
+
+template <typename V>
+[[gnu::always_inline]] inline V splatOf (double v) noexcept
+{
+    V r;
+    if constexpr (Packed<V>)
+    {
+        for (auto& part : r.part)
+            part = splatOf<std::remove_reference_t<decltype (part)>> (v);
+    }
+    else
+    {
+        for (std::size_t i = 0; i < widthOf<V>; ++i)
+            r[i] = v;
+    }
+    return r;
+}
+
+template <typename V>
+[[gnu::always_inline]] inline V loadOf (const double* p) noexcept
+{
+    V v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void storeOf (double* p, V v) noexcept
+{
+    std::memcpy (p, &v, sizeof v);
+}
+
+template <typename M>
+[[gnu::always_inline]] inline bool anyOf (M m) noexcept
+{
+    if constexpr (Packed<M>)
+    {
+        auto folded = m.part[0];
+        for (const auto& part : m.part)
+            folded |= part;
+        return anyOf (folded);
+    }
+    else
+    {
+        auto folded = m[0];
+        for (std::size_t i = 1; i < sizeof (M) / sizeof (folded); ++i)
+            folded |= m[i];
+        return folded != 0;
+    }
+}
+
 /** One integrator's move: slew-limited rate, then the supply rails. */
-[[gnu::always_inline]] inline Doubles4 advanceIntegrator (Doubles4 integrator, Doubles4 rate, Doubles4 period,
-                                                          Doubles4 positiveRail, Doubles4 negativeRail) noexcept
+template <typename V>
+[[gnu::always_inline]] inline V advanceIntegrator (V integrator, V rate, V period, V positiveRail,
+                                                   V negativeRail) noexcept
 {
-    const Doubles4 move = rate * period;
-    const Mask4 againstRail = ((integrator >= positiveRail) & (move > 0.0)) | ((integrator <= -negativeRail) & (move < 0.0));
-    const Doubles4 moved = integrator + (againstRail ? splat (0.0) : move);
-    const Doubles4 low = -negativeRail;
-    const Doubles4 held = moved < low ? low : (positiveRail < moved ? positiveRail : moved);
-    const Doubles4 threshold = splat (halfband::flushThreshold);
-    return (held < threshold) & (held > -threshold) ? splat (0.0) : held;
+    const V zero = splatOf<V> (0.0);
+    const V move = rate * period;
+    const MaskOf<V> againstRail = ((integrator >= positiveRail) & (move > 0.0)) | ((integrator <= -negativeRail) & (move < 0.0));
+    const V moved = integrator + select (againstRail, zero, move);
+    const V low = -negativeRail;
+    const V held = select (moved < low, low, select (positiveRail < moved, positiveRail, moved));
+    const V threshold = splatOf<V> (halfband::flushThreshold);
+    return select ((held < threshold) & (held > -threshold), zero, held);
 }
 
-[[gnu::always_inline]] inline Doubles4 flush (Doubles4 x) noexcept
+template <typename V>
+[[gnu::always_inline]] inline V flush (V x) noexcept
 {
-    const Doubles4 threshold = splat (halfband::flushThreshold);
-    return (x < threshold) & (x > -threshold) ? splat (0.0) : x;
+    const V threshold = splatOf<V> (halfband::flushThreshold);
+    return select ((x < threshold) & (x > -threshold), splatOf<V> (0.0), x);
 }
 
-[[gnu::always_inline]] inline Doubles4 magnitude (Doubles4 x) noexcept
+template <typename V>
+[[gnu::always_inline]] inline V magnitude (V x) noexcept
 {
-    return doublesOf (bitsOf (x) & 0x7FFFFFFFFFFFFFFFull);
+    if constexpr (Packed<V>)
+    {
+        for (auto& part : x.part)
+            part = magnitude (part);
+        return x;
+    }
+    else
+    {
+        return (V) ((MaskOf<V>) x & 0x7FFFFFFFFFFFFFFFll);
+    }
 }
 
 /** Filter::tanhApprox's odd polynomial, for |x| <= 0.125. */
-[[gnu::always_inline]] inline Doubles4 tanhPolynomial (Doubles4 x) noexcept
+template <typename V>
+[[gnu::always_inline]] inline V tanhPolynomial (V x) noexcept
 {
-    const Doubles4 x2 = x * x;
+    const V x2 = x * x;
     return x * (1.0 + x2 * (-0.3333333333332179 + x2 * (0.13333333324711774
         + x2 * (-0.05396823040347857 + x2 * (0.02186657473197361 + x2 * -0.008696834841470337)))));
 }
 
-/** Filter::asymmetricSoftClip on four lanes through the polynomial, exactly as
-    lane by lane wherever the argument lies within the polynomial's range (the
-    common case: op-amp levels sit well above the signal). Lanes past it are
-    marked in `wide`: they need the library tanh. */
-[[gnu::always_inline]] inline Doubles4 softClip (Doubles4 x, Doubles4 positiveLevel, Doubles4 negativeLevel,
-                                                 Mask4& wide) noexcept
+/** Filter::asymmetricSoftClip through the polynomial, exactly as lane by lane
+    wherever the argument lies within the polynomial's range (the common case:
+    op-amp levels sit well above the signal). Lanes past it are marked in
+    `wide`: they need the library tanh. */
+template <typename V>
+[[gnu::always_inline]] inline V softClip (V x, V positiveLevel, V negativeLevel, MaskOf<V>& wide) noexcept
 {
     // Every lane's levels are positive and finite (a checked calibration's,
     // or the spare lanes' ones), so the lane-by-lane clip's guard against
     // other levels has nothing to catch here.
-    const Doubles4 level = x >= 0.0 ? positiveLevel : negativeLevel;
-    const Doubles4 t = x / level;
+    const V level = select (x >= 0.0, positiveLevel, negativeLevel);
+    const V t = x / level;
     wide |= magnitude (t) > 0.125;
     return level * tanhPolynomial (t);
 }
@@ -131,129 +208,134 @@ inline double advanceIntegratorAlone (double integrator, double rate, double per
     return Filter::flushSubnormal (std::clamp (integrator + step, -negativeRail, positiveRail));
 }
 
-/** Filter::crossoverStep on four lanes; the residual moves only where `moves`. */
-[[gnu::always_inline]] inline Doubles4 crossover (Doubles4 x, Doubles4 amount, Doubles4& state, Doubles4 threshold,
-                                                  Doubles4 coefficient, Mask4 moves) noexcept
+/** Filter::crossoverStep on every lane; the residual moves only where `moves`. */
+template <typename V>
+[[gnu::always_inline]] inline V crossover (V x, V amount, V& state, V threshold, V coefficient, MaskOf<V> moves) noexcept
 {
-    const Doubles4 sign = x < -threshold ? splat (-1.0) : (x > threshold ? splat (1.0) : splat (0.0));
-    const Doubles4 stepped = state + (sign - state) * coefficient;
-    const Doubles4 moved = flush (stepped < -1.0 ? splat (-1.0) : (1.0 < stepped ? splat (1.0) : stepped));
-    state = moves ? moved : state;
+    const V sign = select (x < -threshold, splatOf<V> (-1.0), select (x > threshold, splatOf<V> (1.0), splatOf<V> (0.0)));
+    const V stepped = state + (sign - state) * coefficient;
+    const V moved = flush (select (stepped < -1.0, splatOf<V> (-1.0), select (1.0 < stepped, splatOf<V> (1.0), stepped)));
+    state = select (moves, moved, state);
     return x + amount * moved;
 }
 
-} // namespace
-
-namespace
-{
-/** One lane's circuit state, four lanes at a time. */
+/** The circuit state of a vector of lanes. */
+template <typename V>
 struct GroupState
 {
-    Doubles4 integrator1, integrator2, residual1, residual2, bandPassCache, lowPassCache;
+    V integrator1, integrator2, residual1, residual2, bandPassCache, lowPassCache;
 };
 
-/** The constants of four lanes that one step reads. */
+/** The constants of a vector of lanes that one step reads. */
+template <typename V>
 struct GroupConstants
 {
-    Doubles4 positive, negative, stagePositive, stageNegative, positiveRail, negativeRail;
-    Doubles4 period, leak, amount1, amount2, threshold, coefficient;
-    Doubles4 omega1, omega2, slew1Up, slew1Down, slew2Up, slew2Down, dampingBase, dampingLevel;
-    Mask4 nonlinear;
-};
-} // namespace
-
-/** Reads and writes the lane-by-lane layout four lanes at a time. */
-struct Filter::CoreGroup
-{
-    [[gnu::always_inline]] static GroupConstants constants (const CoreLanes& c, std::size_t i) noexcept
-    {
-        return { load (c.positiveLevel + i), load (c.negativeLevel + i), load (c.stagePositive + i),
-                 load (c.stageNegative + i), load (c.positiveRail + i), load (c.negativeRail + i),
-                 load (c.period + i), load (c.leak + i), load (c.residualAmount1 + i), load (c.residualAmount2 + i),
-                 load (c.crossoverThreshold + i), load (c.crossoverCoefficient + i), load (c.omega1 + i),
-                 load (c.omega2 + i), load (c.slew1Up + i), load (c.slew1Down + i), load (c.slew2Up + i),
-                 load (c.slew2Down + i), load (c.dampingBase + i), load (c.dampingLevel + i),
-                 load (c.nonlinear + i) != 0.0 };
-    }
-
-    [[gnu::always_inline]] static GroupState state (const CoreLanes& c, std::size_t i) noexcept
-    {
-        return { load (c.integrator1 + i), load (c.integrator2 + i), load (c.residual1 + i),
-                 load (c.residual2 + i), load (c.bandPassCache + i), load (c.lowPassCache + i) };
-    }
-
-    [[gnu::always_inline]] static void store (CoreLanes& c, std::size_t i, const GroupState& s) noexcept
-    {
-        lanes::store (c.integrator1 + i, s.integrator1);
-        lanes::store (c.integrator2 + i, s.integrator2);
-        lanes::store (c.residual1 + i, s.residual1);
-        lanes::store (c.residual2 + i, s.residual2);
-        lanes::store (c.bandPassCache + i, s.bandPassCache);
-        lanes::store (c.lowPassCache + i, s.lowPassCache);
-    }
+    V positive, negative, stagePositive, stageNegative, positiveRail, negativeRail;
+    V period, leak, amount1, amount2, threshold, coefficient;
+    V omega1, omega2, slew1Up, slew1Down, slew2Up, slew2Down, dampingBase, dampingLevel;
+    MaskOf<V> nonlinear;
 };
 
-namespace
-{
-/** The integrator step of four lanes through the polynomial soft clips: the
-    returned state is exact for every lane not marked in `wide`. */
-[[gnu::always_inline]] inline GroupState stepGroup (const GroupConstants& k, GroupState s, Doubles4 input,
-                                                    Mask4& wide) noexcept
+/** The integrator step of a vector of lanes through the polynomial soft clips:
+    the returned state is exact for every lane not marked in `wide`. */
+template <typename V>
+[[gnu::always_inline]] inline GroupState<V> stepGroup (const GroupConstants<V>& k, GroupState<V> s, V input,
+                                                       MaskOf<V>& wide) noexcept
 {
     // Op-amp outputs at the start of the step; a lane without crossover
-    // residual reuses those it cached at the end of the last step (and four
-    // such lanes skip the residual's step altogether).
-    Doubles4 e = s.bandPassCache;
-    Doubles4 d = s.lowPassCache;
-    if (any (k.nonlinear))
+    // residual reuses those it cached at the end of the last step (and a
+    // vector of such lanes skips the residual's step altogether).
+    V e = s.bandPassCache;
+    V d = s.lowPassCache;
+    if (anyOf (k.nonlinear))
     {
-        const Doubles4 e1 = softClip (crossover (s.integrator1, k.amount1, s.residual1, k.threshold, k.coefficient, k.nonlinear), k.positive, k.negative, wide);
-        const Doubles4 d1 = softClip (crossover (s.integrator2, k.amount2, s.residual2, k.threshold, k.coefficient, k.nonlinear), k.positive, k.negative, wide);
+        const V e1 = softClip (crossover (s.integrator1, k.amount1, s.residual1, k.threshold, k.coefficient, k.nonlinear), k.positive, k.negative, wide);
+        const V d1 = softClip (crossover (s.integrator2, k.amount2, s.residual2, k.threshold, k.coefficient, k.nonlinear), k.positive, k.negative, wide);
         // A linear lane's clips above are never used, so they call for no tanh.
         wide &= k.nonlinear;
-        e = k.nonlinear ? e1 : e;
-        d = k.nonlinear ? d1 : d;
+        e = select (k.nonlinear, e1, e);
+        d = select (k.nonlinear, d1, d);
     }
 
     // High-pass node into integrator 1.
-    const Doubles4 level = magnitude (input);
-    const Doubles4 damping = k.dampingBase + k.dampingLevel * (1.0 < level ? splat (1.0) : level);
-    const Doubles4 highPass = softClip (input - d - damping * e, k.stagePositive, k.stageNegative, wide);
-    const Doubles4 rate1 = softClip ((highPass - s.integrator1 / k.leak) * k.omega1, k.slew1Up, k.slew1Down, wide);
+    const V level = magnitude (input);
+    const V damping = k.dampingBase + k.dampingLevel * select (1.0 < level, splatOf<V> (1.0), level);
+    const V highPass = softClip (input - d - damping * e, k.stagePositive, k.stageNegative, wide);
+    const V rate1 = softClip ((highPass - s.integrator1 / k.leak) * k.omega1, k.slew1Up, k.slew1Down, wide);
     s.integrator1 = advanceIntegrator (s.integrator1, rate1, k.period, k.positiveRail, k.negativeRail);
 
     // Band-pass output, fed on to integrator 2.
-    const Doubles4 band = softClip (s.integrator1 + k.amount1 * s.residual1, k.positive, k.negative, wide);
+    const V band = softClip (s.integrator1 + k.amount1 * s.residual1, k.positive, k.negative, wide);
     s.bandPassCache = flush (band);
-    const Doubles4 fed = softClip (band, k.stagePositive, k.stageNegative, wide);
-    const Doubles4 rate2 = softClip ((fed - s.integrator2 / k.leak) * k.omega2, k.slew2Up, k.slew2Down, wide);
+    const V fed = softClip (band, k.stagePositive, k.stageNegative, wide);
+    const V rate2 = softClip ((fed - s.integrator2 / k.leak) * k.omega2, k.slew2Up, k.slew2Down, wide);
     s.integrator2 = advanceIntegrator (s.integrator2, rate2, k.period, k.positiveRail, k.negativeRail);
 
     // Low-pass output.
     s.lowPassCache = flush (softClip (s.integrator2 + k.amount2 * s.residual2, k.positive, k.negative, wide));
     return s;
 }
+
+template <typename V>
+[[gnu::always_inline]] inline GroupState<V> keepWhere (MaskOf<V> keep, const GroupState<V>& kept,
+                                                       const GroupState<V>& next) noexcept
+{
+    return { select (keep, kept.integrator1, next.integrator1), select (keep, kept.integrator2, next.integrator2),
+             select (keep, kept.residual1, next.residual1), select (keep, kept.residual2, next.residual2),
+             select (keep, kept.bandPassCache, next.bandPassCache), select (keep, kept.lowPassCache, next.lowPassCache) };
+}
 } // namespace
 
-// Lanes never meet, so four lanes at a time run every internal step of the
-// host sample with their constants and state in registers; a lane's arithmetic
-// is exactly that of a filter rendered alone. Lanes past the batch's count
-// hold zeros (silent, no rails) and are dropped.
-QUARMELO_VECTOR_CLONES
-void Filter::runCoreSteps (CoreLanes& c, int factor, const double (*u)[maximumLanes], double (*lowPass)[maximumLanes],
-                           double (*bandPass)[maximumLanes]) noexcept
+/** Reads and writes the lane-by-lane layout a vector of lanes at a time, and
+    runs the internal steps on it. */
+struct Filter::CoreGroup
 {
-    for (std::size_t i = 0; i < c.count; i += 4)
+    template <typename V>
+    [[gnu::always_inline]] static GroupConstants<V> constants (const CoreLanes& c) noexcept
     {
-        const GroupConstants constants = CoreGroup::constants (c, i);
-        GroupState state = CoreGroup::state (c, i);
+        return { loadOf<V> (c.positiveLevel), loadOf<V> (c.negativeLevel), loadOf<V> (c.stagePositive),
+                 loadOf<V> (c.stageNegative), loadOf<V> (c.positiveRail), loadOf<V> (c.negativeRail),
+                 loadOf<V> (c.period), loadOf<V> (c.leak), loadOf<V> (c.residualAmount1),
+                 loadOf<V> (c.residualAmount2), loadOf<V> (c.crossoverThreshold), loadOf<V> (c.crossoverCoefficient),
+                 loadOf<V> (c.omega1), loadOf<V> (c.omega2), loadOf<V> (c.slew1Up), loadOf<V> (c.slew1Down),
+                 loadOf<V> (c.slew2Up), loadOf<V> (c.slew2Down), loadOf<V> (c.dampingBase), loadOf<V> (c.dampingLevel),
+                 loadOf<V> (c.nonlinear) != 0.0 };
+    }
+
+    template <typename V>
+    [[gnu::always_inline]] static GroupState<V> state (const CoreLanes& c) noexcept
+    {
+        return { loadOf<V> (c.integrator1), loadOf<V> (c.integrator2), loadOf<V> (c.residual1),
+                 loadOf<V> (c.residual2), loadOf<V> (c.bandPassCache), loadOf<V> (c.lowPassCache) };
+    }
+
+    template <typename V>
+    [[gnu::always_inline]] static void store (CoreLanes& c, const GroupState<V>& s) noexcept
+    {
+        storeOf (c.integrator1, s.integrator1);
+        storeOf (c.integrator2, s.integrator2);
+        storeOf (c.residual1, s.residual1);
+        storeOf (c.residual2, s.residual2);
+        storeOf (c.bandPassCache, s.bandPassCache);
+        storeOf (c.lowPassCache, s.lowPassCache);
+    }
+
+    /** Every internal step of the host sample on the first widthOf<V> lanes,
+        all of them in one vector value; a lane's arithmetic is exactly that
+        of a filter rendered alone. */
+    template <typename V>
+    [[gnu::always_inline]] static void run (CoreLanes& c, int factor, const double (*u)[maximumLanes],
+                                            double (*lowPass)[maximumLanes], double (*bandPass)[maximumLanes]) noexcept
+    {
+        const GroupConstants<V> constants = CoreGroup::constants<V> (c);
+        GroupState<V> state = CoreGroup::state<V> (c);
         for (int j = 0; j < factor; ++j)
         {
-            Mask4 wide {};
-            const GroupState next = stepGroup (constants, state, load (u[j] + i), wide);
-            store (bandPass[j] + i, next.bandPassCache);
-            store (lowPass[j] + i, next.lowPassCache);
-            if (! any (wide))
+            MaskOf<V> wide {};
+            const GroupState<V> next = stepGroup (constants, state, loadOf<V> (u[j]), wide);
+            storeOf (bandPass[j], next.bandPassCache);
+            storeOf (lowPass[j], next.lowPassCache);
+            if (! anyOf (wide))
             {
                 state = next;
                 continue;
@@ -261,17 +343,87 @@ void Filter::runCoreSteps (CoreLanes& c, int factor, const double (*u)[maximumLa
             // A lane that met a larger argument keeps the state it started
             // with and runs this step on its own with the library tanh; the
             // others' results are already exact.
-            state = { wide ? state.integrator1 : next.integrator1, wide ? state.integrator2 : next.integrator2,
-                      wide ? state.residual1 : next.residual1, wide ? state.residual2 : next.residual2,
-                      wide ? state.bandPassCache : next.bandPassCache, wide ? state.lowPassCache : next.lowPassCache };
-            CoreGroup::store (c, i, state);
-            for (std::size_t k = i; k < i + 4 && k < c.count; ++k)
-                if (wide[k - i] != 0)
+            CoreGroup::store (c, keepWhere (wide, state, next));
+            for (std::size_t k = 0; k < widthOf<V> && k < c.count; ++k)
+                if (laneOf (wide, k) != 0)
                     stepLaneAlone (c, k, u[j][k], lowPass[j][k], bandPass[j][k]);
-            state = CoreGroup::state (c, i);
+            state = CoreGroup::state<V> (c);
         }
-        CoreGroup::store (c, i, state);
+        CoreGroup::store (c, state);
     }
+
+    /** The batch in the fewest register-wide vectors of type R that hold it
+        (spare lanes up to that width are silent and dropped); past four
+        lanes the vectors run as one pack. */
+    template <typename R>
+    [[gnu::always_inline]] static void runEveryLane (CoreLanes& c, int factor, const double (*u)[maximumLanes],
+                                                     double (*lowPass)[maximumLanes],
+                                                     double (*bandPass)[maximumLanes]) noexcept
+    {
+        constexpr int width = (int) widthOf<R>;
+        if (c.count <= 4)
+            run<LanePack<Doubles4, 1>> (c, factor, u, lowPass, bandPass);
+        else if (c.count <= 8)
+            run<LanePack<R, 8 / width>> (c, factor, u, lowPass, bandPass);
+        else
+            run<LanePack<R, 16 / width>> (c, factor, u, lowPass, bandPass);
+    }
+};
+
+std::size_t Filter::CoreLanes::paddedCount (std::size_t count) noexcept
+{
+    return count <= 4 ? 4 : (count <= 8 ? 8 : size);
+}
+
+// Processors with AVX-512 take the lanes eight to a register; the others run
+// them as four-wide pieces, built for AVX2 and for the baseline (the loader
+// picks one). Each lane's arithmetic is the same at any width: same bits
+// everywhere. Sanitizer builds keep the baseline only.
+#if QUARMELO_WIDER_VECTORS
+namespace
+{
+const bool eightWideCore = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f") != 0;
+}();
+} // namespace
+
+[[gnu::target ("avx512f")]] void Filter::runCoreStepsEightWide (CoreLanes& c, int factor,
+                                                                const double (*u)[maximumLanes],
+                                                                double (*lowPass)[maximumLanes],
+                                                                double (*bandPass)[maximumLanes]) noexcept
+{
+    CoreGroup::runEveryLane<Doubles8> (c, factor, u, lowPass, bandPass);
+}
+#else
+namespace
+{
+constexpr bool eightWideCore = false;
+} // namespace
+
+// Never chosen here (eightWideCore is false); kept so the class is the same everywhere.
+void Filter::runCoreStepsEightWide (CoreLanes& c, int factor, const double (*u)[maximumLanes],
+                                    double (*lowPass)[maximumLanes], double (*bandPass)[maximumLanes]) noexcept
+{
+    CoreGroup::runEveryLane<Doubles4> (c, factor, u, lowPass, bandPass);
+}
+#endif
+
+QUARMELO_VECTOR_CLONES
+void Filter::runCoreStepsFourWide (CoreLanes& c, int factor, const double (*u)[maximumLanes],
+                                   double (*lowPass)[maximumLanes], double (*bandPass)[maximumLanes]) noexcept
+{
+    CoreGroup::runEveryLane<Doubles4> (c, factor, u, lowPass, bandPass);
+}
+
+void Filter::runCoreSteps (CoreLanes& c, int factor, const double (*u)[maximumLanes], double (*lowPass)[maximumLanes],
+                           double (*bandPass)[maximumLanes]) noexcept
+{
+    if (eightWideCore)
+        runCoreStepsEightWide (c, factor, u, lowPass, bandPass);
+    else
+        runCoreStepsFourWide (c, factor, u, lowPass, bandPass);
 }
 
 void Filter::stepLaneAlone (CoreLanes& c, std::size_t i, double u, double& lowPass, double& bandPass) noexcept

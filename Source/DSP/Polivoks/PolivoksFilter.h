@@ -138,6 +138,11 @@ private:
         array holds one row of lanes per internal step. */
     static void runCoreSteps (CoreLanes& lanes, int factor, const double (*input)[maximumLanes],
                               double (*lowPass)[maximumLanes], double (*bandPass)[maximumLanes]) noexcept;
+    /** runCoreSteps built for AVX-512 (chosen at load time where the processor has it). */
+    static void runCoreStepsEightWide (CoreLanes& lanes, int factor, const double (*input)[maximumLanes],
+                                       double (*lowPass)[maximumLanes], double (*bandPass)[maximumLanes]) noexcept;
+    static void runCoreStepsFourWide (CoreLanes& lanes, int factor, const double (*input)[maximumLanes],
+                                      double (*lowPass)[maximumLanes], double (*bandPass)[maximumLanes]) noexcept;
     /** One internal step of one lane, with the library tanh where needed. */
     static void stepLaneAlone (CoreLanes& lanes, std::size_t lane, double input, double& lowPass,
                                double& bandPass) noexcept;

@@ -185,7 +185,7 @@ bool Filter::renderSameRate (Filter* const* filters, const double* inputs, doubl
     }
 
     // Internal samples one row of lanes per internal step, as the core reads
-    // them four lanes at a time; lanes past the count up to a whole vector are zero.
+    // them a vector of lanes at a time; lanes past the count up to a whole vector are zero.
     const int factor = filters[0]->rateFactor;
     alignas (32) double internal[maximumRateFactor][maximumLanes];
     alignas (32) double lowPass[maximumRateFactor][maximumLanes];
@@ -199,7 +199,7 @@ bool Filter::renderSameRate (Filter* const* filters, const double* inputs, doubl
         for (int j = 0; j < factor; ++j)
             internal[j][i] = samples[j];
     }
-    for (std::size_t i = count; i % 4 != 0; ++i)
+    for (std::size_t i = count; i < CoreLanes::paddedCount (count); ++i)
         for (int j = 0; j < factor; ++j)
             internal[j][i] = 0.0;
     shapeInternalInputs (filters, count, factor, internal);

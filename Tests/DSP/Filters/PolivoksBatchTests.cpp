@@ -237,24 +237,27 @@ TEST (PolivoksBatch, UnheardBandPassIsFormedOnRequestWithTheSameBits)
     }
 }
 
-// Batches that do not fill whole vectors of four run silent spare lanes beside
-// their own; every count renders each lane as it renders alone.
+// Batches that do not fill whole vectors run silent spare lanes beside their
+// own, and past four lanes the vectors run side by side as one pack; loud lanes
+// (which leave the polynomial's range and take the library tanh) sit among
+// quiet ones. Every count renders each lane as it renders alone.
 TEST (PolivoksBatch, PartlyFilledVectorsRenderAsAlone)
 {
-    for (std::size_t count = 1; count <= 7; ++count)
+    constexpr std::size_t most = Filter::maximumLanes;
+    for (std::size_t count = 1; count <= most; ++count)
     {
-        std::array<Filter, 7> lanes;
+        std::array<Filter, most> lanes;
         for (std::size_t i = 0; i < count; ++i)
             lanes[i] = makeFilter (500.0 + 300.0 * (double) i, 0.9, 0, 6.0, InternalRateFactor::x4);
         auto alone = lanes;
-        std::array<Filter*, 7> pointers {};
+        std::array<Filter*, most> pointers {};
         for (std::size_t i = 0; i < count; ++i)
             pointers[i] = &lanes[i];
         for (int n = 0; n < 300; ++n)
         {
-            std::array<double, 7> inputs {}, outputs {};
+            std::array<double, most> inputs {}, outputs {};
             for (std::size_t i = 0; i < count; ++i)
-                inputs[i] = 3.0 * signal (i, n);
+                inputs[i] = (i % 3 == 1 ? 0.02 : 3.0) * signal (i, n);
             ASSERT_TRUE (Filter::renderEngines (pointers.data(), inputs.data(), outputs.data(), count));
             for (std::size_t i = 0; i < count; ++i)
                 ASSERT_TRUE (sameBits (outputs[i], alone[i].processSample (inputs[i])))
