@@ -385,11 +385,14 @@ namespace
 const bool eightWideCore = []
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx512f") != 0;
+    // The lane masks need AVX-512DQ to move between mask and vector
+    // registers; without it the compiler tests them lane by lane.
+    return __builtin_cpu_supports ("avx512f") != 0 && __builtin_cpu_supports ("avx512dq") != 0
+        && __builtin_cpu_supports ("avx512vl") != 0;
 }();
 } // namespace
 
-[[gnu::target ("avx512f")]] void Filter::runCoreStepsEightWide (CoreLanes& c, int factor,
+[[gnu::target ("avx512f,avx512dq,avx512vl")]] void Filter::runCoreStepsEightWide (CoreLanes& c, int factor,
                                                                 const double (*u)[maximumLanes],
                                                                 double (*lowPass)[maximumLanes],
                                                                 double (*bandPass)[maximumLanes]) noexcept

@@ -146,11 +146,15 @@ private:
     /** One internal step of one lane, with the library tanh where needed. */
     static void stepLaneAlone (CoreLanes& lanes, std::size_t lane, double input, double& lowPass,
                                double& bandPass) noexcept;
-    bool finishHostSample (const double* lowPass, const double* bandPass, double& output) noexcept;
+    /** Decimates and checks one host sample; the internal samples of each
+        response lie `stride` values apart. */
+    bool finishHostSample (const double* lowPass, const double* bandPass, std::size_t stride, double& output) noexcept;
     template <int factor>
-    Outputs decimateAtFactor (const double* lowPass, const double* bandPass, bool bandPassHeard) noexcept;
+    Outputs decimateAtFactor (const double* lowPass, const double* bandPass, std::size_t stride,
+                              bool bandPassHeard) noexcept;
     /** decimateHostSample, forming the band-pass host sample only when heard. */
-    Outputs decimateResponses (const double* lowPass, const double* bandPass, bool bandPassHeard) noexcept;
+    Outputs decimateResponses (const double* lowPass, const double* bandPass, std::size_t stride,
+                               bool bandPassHeard) noexcept;
     bool bandPassHeard() const noexcept;
     bool sameCurrentLaw (const Filter& other) const noexcept;
     static bool renderSameRate (Filter* const* filters, const double* inputs, double* outputs, std::size_t count) noexcept;
