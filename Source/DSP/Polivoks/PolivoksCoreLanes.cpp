@@ -136,28 +136,6 @@ template <typename M>
     }
 }
 
-/** One integrator's move: slew-limited rate, then the supply rails. */
-template <typename V>
-[[gnu::always_inline]] inline V advanceIntegrator (V integrator, V rate, V period, V positiveRail,
-                                                   V negativeRail) noexcept
-{
-    const V zero = splatOf<V> (0.0);
-    const V move = rate * period;
-    const MaskOf<V> againstRail = ((integrator >= positiveRail) & (move > 0.0)) | ((integrator <= -negativeRail) & (move < 0.0));
-    const V moved = integrator + select (againstRail, zero, move);
-    const V low = -negativeRail;
-    const V held = select (moved < low, low, select (positiveRail < moved, positiveRail, moved));
-    const V threshold = splatOf<V> (halfband::flushThreshold);
-    return select ((held < threshold) & (held > -threshold), zero, held);
-}
-
-template <typename V>
-[[gnu::always_inline]] inline V flush (V x) noexcept
-{
-    const V threshold = splatOf<V> (halfband::flushThreshold);
-    return select ((x < threshold) & (x > -threshold), splatOf<V> (0.0), x);
-}
-
 template <typename V>
 [[gnu::always_inline]] inline V magnitude (V x) noexcept
 {
@@ -173,6 +151,33 @@ template <typename V>
     }
 }
 
+// The lane tests below are written as choices between values rather than as
+// masks combined with & and |: for eight-lane vectors the compiler keeps the
+// former in mask registers but takes the latter apart lane by lane.
+
+/** Zero where |x| is below the flush threshold (-0 included), else x; a NaN
+    passes. */
+template <typename V>
+[[gnu::always_inline]] inline V flush (V x) noexcept
+{
+    return select (magnitude (x) < halfband::flushThreshold, splatOf<V> (0.0), x);
+}
+
+/** One integrator's move: slew-limited rate, then the supply rails. */
+template <typename V>
+[[gnu::always_inline]] inline V advanceIntegrator (V integrator, V rate, V period, V positiveRail,
+                                                   V negativeRail) noexcept
+{
+    const V zero = splatOf<V> (0.0);
+    const V move = rate * period;
+    // No move further into a rail the integrator already sits on.
+    const V upward = select (move > 0.0, select (integrator >= positiveRail, zero, move), move);
+    const V step = select (move < 0.0, select (integrator <= -negativeRail, zero, upward), upward);
+    const V moved = integrator + step;
+    const V low = -negativeRail;
+    return flush (select (moved < low, low, select (positiveRail < moved, positiveRail, moved)));
+}
+
 /** Filter::tanhApprox's odd polynomial, for |x| <= 0.125. */
 template <typename V>
 [[gnu::always_inline]] inline V tanhPolynomial (V x) noexcept
@@ -184,17 +189,19 @@ template <typename V>
 
 /** Filter::asymmetricSoftClip through the polynomial, exactly as lane by lane
     wherever the argument lies within the polynomial's range (the common case:
-    op-amp levels sit well above the signal). Lanes past it are marked in
-    `wide`: they need the library tanh. */
+    op-amp levels sit well above the signal). `widest` keeps each lane's
+    largest argument so far: a lane past the range needs the library tanh. */
 template <typename V>
-[[gnu::always_inline]] inline V softClip (V x, V positiveLevel, V negativeLevel, MaskOf<V>& wide) noexcept
+[[gnu::always_inline]] inline V softClip (V x, V positiveLevel, V negativeLevel, V& widest) noexcept
 {
     // Every lane's levels are positive and finite (a checked calibration's,
     // or the spare lanes' ones), so the lane-by-lane clip's guard against
     // other levels has nothing to catch here.
     const V level = select (x >= 0.0, positiveLevel, negativeLevel);
     const V t = x / level;
-    wide |= magnitude (t) > 0.125;
+    // A NaN argument is never the largest, as it is never past the range.
+    const V size = magnitude (t);
+    widest = select (size > widest, size, widest);
     return level * tanhPolynomial (t);
 }
 
@@ -236,11 +243,36 @@ struct GroupConstants
     MaskOf<V> nonlinear;
 };
 
+/** The largest argument of the polynomial's range. */
+constexpr double polynomialRange = 0.125;
+
+/** Whether some lane's widest argument lies past the polynomial's range. */
+template <typename V>
+[[gnu::always_inline]] inline bool anyPastRange (V widest) noexcept
+{
+    if constexpr (Packed<V>)
+    {
+        auto most = widest.part[0];
+        for (const auto& part : widest.part)
+            most = part > most ? part : most;
+        return anyPastRange (most);
+    }
+    else
+    {
+        // The element-wise fold keeps the test in vector registers.
+        double most = widest[0];
+        for (std::size_t i = 1; i < widthOf<V>; ++i)
+            most = widest[i] > most ? widest[i] : most;
+        return most > polynomialRange;
+    }
+}
+
 /** The integrator step of a vector of lanes through the polynomial soft clips:
-    the returned state is exact for every lane not marked in `wide`. */
+    the returned state is exact for every lane whose `widest` argument stays
+    within the polynomial's range. */
 template <typename V>
 [[gnu::always_inline]] inline GroupState<V> stepGroup (const GroupConstants<V>& k, GroupState<V> s, V input,
-                                                       MaskOf<V>& wide) noexcept
+                                                       V& widest) noexcept
 {
     // Op-amp outputs at the start of the step; a lane without crossover
     // residual reuses those it cached at the end of the last step (and a
@@ -249,10 +281,10 @@ template <typename V>
     V d = s.lowPassCache;
     if (anyOf (k.nonlinear))
     {
-        const V e1 = softClip (crossover (s.integrator1, k.amount1, s.residual1, k.threshold, k.coefficient, k.nonlinear), k.positive, k.negative, wide);
-        const V d1 = softClip (crossover (s.integrator2, k.amount2, s.residual2, k.threshold, k.coefficient, k.nonlinear), k.positive, k.negative, wide);
+        const V e1 = softClip (crossover (s.integrator1, k.amount1, s.residual1, k.threshold, k.coefficient, k.nonlinear), k.positive, k.negative, widest);
+        const V d1 = softClip (crossover (s.integrator2, k.amount2, s.residual2, k.threshold, k.coefficient, k.nonlinear), k.positive, k.negative, widest);
         // A linear lane's clips above are never used, so they call for no tanh.
-        wide &= k.nonlinear;
+        widest = select (k.nonlinear, widest, splatOf<V> (0.0));
         e = select (k.nonlinear, e1, e);
         d = select (k.nonlinear, d1, d);
     }
@@ -260,19 +292,19 @@ template <typename V>
     // High-pass node into integrator 1.
     const V level = magnitude (input);
     const V damping = k.dampingBase + k.dampingLevel * select (1.0 < level, splatOf<V> (1.0), level);
-    const V highPass = softClip (input - d - damping * e, k.stagePositive, k.stageNegative, wide);
-    const V rate1 = softClip ((highPass - s.integrator1 / k.leak) * k.omega1, k.slew1Up, k.slew1Down, wide);
+    const V highPass = softClip (input - d - damping * e, k.stagePositive, k.stageNegative, widest);
+    const V rate1 = softClip ((highPass - s.integrator1 / k.leak) * k.omega1, k.slew1Up, k.slew1Down, widest);
     s.integrator1 = advanceIntegrator (s.integrator1, rate1, k.period, k.positiveRail, k.negativeRail);
 
     // Band-pass output, fed on to integrator 2.
-    const V band = softClip (s.integrator1 + k.amount1 * s.residual1, k.positive, k.negative, wide);
+    const V band = softClip (s.integrator1 + k.amount1 * s.residual1, k.positive, k.negative, widest);
     s.bandPassCache = flush (band);
-    const V fed = softClip (band, k.stagePositive, k.stageNegative, wide);
-    const V rate2 = softClip ((fed - s.integrator2 / k.leak) * k.omega2, k.slew2Up, k.slew2Down, wide);
+    const V fed = softClip (band, k.stagePositive, k.stageNegative, widest);
+    const V rate2 = softClip ((fed - s.integrator2 / k.leak) * k.omega2, k.slew2Up, k.slew2Down, widest);
     s.integrator2 = advanceIntegrator (s.integrator2, rate2, k.period, k.positiveRail, k.negativeRail);
 
     // Low-pass output.
-    s.lowPassCache = flush (softClip (s.integrator2 + k.amount2 * s.residual2, k.positive, k.negative, wide));
+    s.lowPassCache = flush (softClip (s.integrator2 + k.amount2 * s.residual2, k.positive, k.negative, widest));
     return s;
 }
 
@@ -331,11 +363,11 @@ struct Filter::CoreGroup
         GroupState<V> state = CoreGroup::state<V> (c);
         for (int j = 0; j < factor; ++j)
         {
-            MaskOf<V> wide {};
-            const GroupState<V> next = stepGroup (constants, state, loadOf<V> (u[j]), wide);
+            V widest = splatOf<V> (0.0);
+            const GroupState<V> next = stepGroup (constants, state, loadOf<V> (u[j]), widest);
             storeOf (bandPass[j], next.bandPassCache);
             storeOf (lowPass[j], next.lowPassCache);
-            if (! anyOf (wide))
+            if (! anyPastRange (widest))
             {
                 state = next;
                 continue;
@@ -343,6 +375,7 @@ struct Filter::CoreGroup
             // A lane that met a larger argument keeps the state it started
             // with and runs this step on its own with the library tanh; the
             // others' results are already exact.
+            const MaskOf<V> wide = widest > polynomialRange;
             CoreGroup::store (c, keepWhere (wide, state, next));
             for (std::size_t k = 0; k < widthOf<V> && k < c.count; ++k)
                 if (laneOf (wide, k) != 0)
