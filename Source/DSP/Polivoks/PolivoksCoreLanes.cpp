@@ -170,9 +170,13 @@ template <typename V>
 {
     const V zero = splatOf<V> (0.0);
     const V move = rate * period;
-    // No move further into a rail the integrator already sits on.
-    const V upward = select (move > 0.0, select (integrator >= positiveRail, zero, move), move);
-    const V step = select (move < 0.0, select (integrator <= -negativeRail, zero, upward), upward);
+    // No move further into a rail the integrator already sits on: the move's
+    // part towards that rail is taken off (leaving +0), the test on the
+    // integrator choosing between values so that no two lane masks combine.
+    const V positivePart = select (move > 0.0, move, zero);
+    const V upward = select (integrator >= positiveRail, move - positivePart, move);
+    const V negativePart = select (upward < 0.0, upward, zero);
+    const V step = select (integrator <= -negativeRail, upward - negativePart, upward);
     const V moved = integrator + step;
     const V low = -negativeRail;
     return flush (select (moved < low, low, select (positiveRail < moved, positiveRail, moved)));
@@ -393,9 +397,13 @@ struct Filter::CoreGroup
                                                      double (*lowPass)[maximumLanes],
                                                      double (*bandPass)[maximumLanes]) noexcept
     {
+        // A single vector runs as itself: the compiler keeps a one-part pack's
+        // lane tests out of mask registers.
         constexpr int width = (int) widthOf<R>;
         if (c.count <= 4)
-            run<LanePack<Doubles4, 1>> (c, factor, u, lowPass, bandPass);
+            run<Doubles4> (c, factor, u, lowPass, bandPass);
+        else if (c.count <= 8 && width == 8)
+            run<R> (c, factor, u, lowPass, bandPass);
         else if (c.count <= 8)
             run<LanePack<R, 8 / width>> (c, factor, u, lowPass, bandPass);
         else
