@@ -51,9 +51,11 @@ constexpr const std::array<double, N>& taps() noexcept
 
 inline constexpr double flushThreshold = 1.0e-30;
 
+/** Zero where |x| is below the threshold (-0 included), else x; a NaN passes.
+    One test on the magnitude, which the compiler makes a branch-free choice. */
 constexpr double flush (double x) noexcept
 {
-    return (x < flushThreshold && x > -flushThreshold) ? 0.0 : x;
+    return (x < 0.0 ? -x : x) < flushThreshold ? 0.0 : x;
 }
 
 /** Sum of taps[k] * window[k] over one window whose first four values are

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 using namespace vornith::dsp::polivoks;
@@ -325,6 +327,24 @@ TEST (Polivoks, DecayEndsInExactZeroes)
         ASSERT_TRUE (y == 0.0 || std::abs (y) >= 1.0e-30) << n;
     }
     EXPECT_EQ (y, 0.0);
+}
+
+// The flush decides the sign of every zero the filter hands on, so the bits of
+// the output depend on its edges: values strictly inside the threshold become
+// +0 (a negative zero too), the threshold itself and everything past it pass,
+// and so does a NaN (for the fault check to see).
+TEST (Polivoks, FlushTurnsTinyValuesIntoPositiveZero)
+{
+    const auto bitsOf = [] (double v) { std::uint64_t b; std::memcpy (&b, &v, sizeof b); return b; };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct { double in; double out; } cases[] = {
+        { 0.0, 0.0 }, { -0.0, 0.0 }, { 1.0e-31, 0.0 }, { -1.0e-31, 0.0 }, { 9.99e-31, 0.0 }, { -9.99e-31, 0.0 },
+        { 1.0e-30, 1.0e-30 }, { -1.0e-30, -1.0e-30 }, { 0.25, 0.25 }, { -3.0, -3.0 },
+        { std::numeric_limits<double>::denorm_min(), 0.0 }, { -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() }
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (bitsOf (Filter::flushSubnormal (c.in)), bitsOf (c.out)) << c.in;
+    EXPECT_TRUE (std::isnan (Filter::flushSubnormal (nan)));
 }
 
 TEST (Polivoks, ProcessBlockWorksInPlaceButRefusesPartialOverlap)
