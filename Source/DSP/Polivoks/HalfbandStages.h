@@ -55,7 +55,7 @@ inline constexpr double flushThreshold = 1.0e-30;
     One test on the magnitude, which the compiler makes a branch-free choice. */
 constexpr double flush (double x) noexcept
 {
-    return (x < 0.0 ? -x : x) < flushThreshold ? 0.0 : x;
+    return __builtin_fabs (x) < flushThreshold ? 0.0 : x;
 }
 
 /** Sum of taps[k] * window[k] over one window whose first four values are
@@ -83,7 +83,10 @@ inline double convolve (lanes::Doubles4 head, const double* window) noexcept
 {
     static_assert (N % 4 == 0);
     const lanes::Doubles4 partial = partialSums<N> (head, window, std::make_index_sequence<N / 4 - 1> {});
-    return (partial[0] + partial[1]) + (partial[2] + partial[3]);
+    // (p0 + p1) + (p2 + p3), both inner sums in one vector addition with the
+    // neighbours swapped (p1 + p0 is the same number as p0 + p1).
+    const lanes::Doubles4 pairs = partial + __builtin_shufflevector (partial, partial, 1, 0, 3, 2);
+    return pairs[0] + pairs[2];
 }
 
 /** The last N stored values, newest first, kept twice so that every window is
