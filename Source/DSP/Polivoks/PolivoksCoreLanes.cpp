@@ -17,14 +17,33 @@
 namespace vornith::dsp::polivoks
 {
 
+void Filter::loadCircuitConstants (CoreLanes& lanes, std::size_t first, std::size_t end) const noexcept
+{
+    for (std::size_t i = first; i < end; ++i)
+    {
+        lanes.positiveLevel[i] = calibration.positiveLevel;
+        lanes.negativeLevel[i] = calibration.negativeLevel;
+        lanes.stagePositive[i] = stagePositiveLimit;
+        lanes.stageNegative[i] = stageNegativeLimit;
+        lanes.positiveRail[i] = positiveRail;
+        lanes.negativeRail[i] = negativeRail;
+        lanes.leak[i] = calibration.integratorLeak;
+        lanes.period[i] = internalPeriod;
+        lanes.crossoverThreshold[i] = calibration.crossoverThreshold;
+        lanes.crossoverCoefficient[i] = crossoverCoefficient;
+    }
+}
+
+bool Filter::sameCircuitConstants (const Filter& other) const noexcept
+{
+    // One accepted calibration at one internal rate: every constant derived
+    // from the two is the same.
+    return calibrationStamp == other.calibrationStamp && internalPeriod == other.internalPeriod
+        && crossoverCoefficient == other.crossoverCoefficient;
+}
+
 void Filter::loadCore (CoreLanes& lanes, std::size_t i) const noexcept
 {
-    lanes.positiveLevel[i] = calibration.positiveLevel;
-    lanes.negativeLevel[i] = calibration.negativeLevel;
-    lanes.stagePositive[i] = stagePositiveLimit;
-    lanes.stageNegative[i] = stageNegativeLimit;
-    lanes.positiveRail[i] = positiveRail;
-    lanes.negativeRail[i] = negativeRail;
     lanes.omega1[i] = omega1;
     lanes.omega2[i] = omega2;
     lanes.slew1Up[i] = slew1Up;
@@ -35,10 +54,6 @@ void Filter::loadCore (CoreLanes& lanes, std::size_t i) const noexcept
     lanes.residualAmount2[i] = residualAmount2;
     lanes.dampingBase[i] = dampingBase;
     lanes.dampingLevel[i] = dampingLevel;
-    lanes.leak[i] = calibration.integratorLeak;
-    lanes.period[i] = internalPeriod;
-    lanes.crossoverThreshold[i] = calibration.crossoverThreshold;
-    lanes.crossoverCoefficient[i] = crossoverCoefficient;
     lanes.nonlinear[i] = residualAmount1 != 0.0 || residualAmount2 != 0.0 ? 1.0 : 0.0;
     lanes.integrator1[i] = integrator1;
     lanes.integrator2[i] = integrator2;
@@ -62,8 +77,20 @@ void Filter::loadCores (Filter* const* filters, std::size_t count, CoreLanes& la
 {
     lanes.count = count;
     lanes.clearSpareLanes();
+    // The voice's filters share their circuit: its constants then fill every
+    // lane at once (spare lanes too, which stay silent with any positive
+    // levels), and only what differs is copied lane by lane.
+    bool shared = true;
+    for (std::size_t i = 1; i < count; ++i)
+        shared = shared && filters[i]->sameCircuitConstants (*filters[0]);
+    if (shared)
+        filters[0]->loadCircuitConstants (lanes, 0, CoreLanes::paddedCount (count));
     for (std::size_t i = 0; i < count; ++i)
+    {
+        if (! shared)
+            filters[i]->loadCircuitConstants (lanes, i, i + 1);
         filters[i]->loadCore (lanes, i);
+    }
 }
 
 void Filter::storeCores (Filter* const* filters, std::size_t count, const CoreLanes& lanes) noexcept

@@ -128,7 +128,12 @@ private:
     /** The circuit state and constants of up to 16 filters laid out lane by lane,
         so each stage of the integrator step is one loop over independent lanes. */
     struct CoreLanes;
+    /** The state and the coefficients of the moment into one lane. */
     void loadCore (CoreLanes& lanes, std::size_t lane) const noexcept;
+    /** The constants of the circuit (levels, rails, leak, period, crossover)
+        into lanes first..end-1. */
+    void loadCircuitConstants (CoreLanes& lanes, std::size_t first, std::size_t end) const noexcept;
+    bool sameCircuitConstants (const Filter& other) const noexcept;
     void storeCore (const CoreLanes& lanes, std::size_t lane) noexcept;
     /** Every lane's constants and state into `lanes` (spare lanes filled). */
     static void loadCores (Filter* const* filters, std::size_t count, CoreLanes& lanes) noexcept;

@@ -78,6 +78,57 @@ TEST (PolivoksBatch, LockStepLanesEqualSingleLanes)
     }
 }
 
+// A batch's lanes usually share their circuit, whose constants then fill every
+// lane at once; lanes whose circuit differs (levels, rails, leak, crossover) or
+// that run at another host rate keep their own constants, wherever they sit.
+TEST (PolivoksBatch, LanesWithTheirOwnCircuitRenderAsAlone)
+{
+    Calibration lowRails;
+    lowRails.positiveLevel = 1.1;
+    lowRails.negativeLevel = 0.95;
+    lowRails.railLevel = 1.9;
+    Calibration leakyCrossover;
+    leakyCrossover.integratorLeak = 500.0;
+    leakyCrossover.crossoverThreshold = 0.002;
+    leakyCrossover.crossoverSeconds = 0.001;
+    leakyCrossover.crossoverResidual = 0.02;
+    struct Variant
+    {
+        const Calibration* circuit;
+        double rate;
+    };
+    const Variant variants[] = { { nullptr, 48000.0 }, { &lowRails, 48000.0 }, { &leakyCrossover, 48000.0 },
+                                 { nullptr, 44100.0 } };
+    for (const std::size_t odd : { std::size_t { 0 }, std::size_t { 5 }, std::size_t { 15 } })
+        for (const auto& variant : variants)
+        {
+            std::array<Filter, 16> lanes;
+            for (std::size_t i = 0; i < lanes.size(); ++i)
+            {
+                const bool own = i == odd;
+                if (own && variant.circuit != nullptr)
+                    ASSERT_TRUE (lanes[i].setCalibration (*variant.circuit));
+                ASSERT_TRUE (lanes[i].prepare (own ? variant.rate : rate, InternalRateFactor::x4));
+                ASSERT_TRUE (lanes[i].setParameters ({ 400.0 + 250.0 * (double) i, 0.8, 9.0, 0 }));
+                lanes[i].reset();
+            }
+            auto alone = lanes;
+            std::array<Filter*, 16> pointers {};
+            for (std::size_t i = 0; i < lanes.size(); ++i)
+                pointers[i] = &lanes[i];
+            for (int n = 0; n < 400; ++n)
+            {
+                std::array<double, 16> inputs {}, outputs {};
+                for (std::size_t i = 0; i < lanes.size(); ++i)
+                    inputs[i] = 4.0 * signal (i, n);
+                ASSERT_TRUE (Filter::renderEngines (pointers.data(), inputs.data(), outputs.data(), lanes.size()));
+                for (std::size_t i = 0; i < lanes.size(); ++i)
+                    ASSERT_TRUE (sameBits (outputs[i], alone[i].processSample (inputs[i])))
+                        << "odd lane " << odd << " at " << variant.rate << " Hz, lane " << i << " sample " << n;
+            }
+        }
+}
+
 TEST (PolivoksBatch, LanesOfDifferentFactorsRenderAloneWithTheSameResults)
 {
     auto a = makeFilter (700.0, 0.6, 0, 0.0, InternalRateFactor::x2);
