@@ -460,10 +460,9 @@ const bool eightWideCore = []
 }();
 } // namespace
 
-[[gnu::target ("avx512f,avx512dq,avx512vl")]] void Filter::runCoreStepsEightWide (CoreLanes& c, int factor,
-                                                                const double (*u)[maximumLanes],
-                                                                double (*lowPass)[maximumLanes],
-                                                                double (*bandPass)[maximumLanes]) noexcept
+[[gnu::target ("avx512f,avx512dq,avx512vl")]]
+void Filter::runCoreStepsEightWide (CoreLanes& c, int factor, const double (*u)[maximumLanes],
+                                    double (*lowPass)[maximumLanes], double (*bandPass)[maximumLanes]) noexcept
 {
     CoreGroup::runEveryLane<Doubles8> (c, factor, u, lowPass, bandPass);
 }
