@@ -107,7 +107,9 @@ TEST (PolivoksBatch, LanesWithTheirOwnCircuitRenderAsAlone)
             {
                 const bool own = i == odd;
                 if (own && variant.circuit != nullptr)
+                {
                     ASSERT_TRUE (lanes[i].setCalibration (*variant.circuit));
+                }
                 ASSERT_TRUE (lanes[i].prepare (own ? variant.rate : rate, InternalRateFactor::x4));
                 ASSERT_TRUE (lanes[i].setParameters ({ 400.0 + 250.0 * (double) i, 0.8, 9.0, 0 }));
                 lanes[i].reset();
