@@ -59,21 +59,27 @@ constexpr double flush (double x) noexcept
 }
 
 /** Sum of taps[k] * window[k] over one window whose first four values are
-    `head` and the rest a contiguous run, in four independent partial sums
-    that the compiler can keep in vector registers. The sums start from their
-    first products rather than from zero: that can only change the sign of a
-    zero, and every caller flushes zeros to +0. */
+    `head` and the rest a contiguous run, in eight independent partial sums
+    (two vectors of four, one for each half of every run of eight taps): each
+    sum's chain of additions is an eighth of the window long, and the two
+    chains run side by side. The order is fixed here, not by the vector width,
+    so every build gives the same bits. The sums start from their first
+    products rather than from zero: that can only change the sign of a zero,
+    and every caller flushes zeros to +0. */
 template <std::size_t N, std::size_t... Later>
 [[gnu::always_inline]] inline lanes::Doubles4 partialSums (lanes::Doubles4 head, const double* window,
                                                            std::index_sequence<Later...>) noexcept
 {
     using namespace vornith::dsp::lanes;
     const double* t = taps<N>().data();
-    // partial[j] += t[k + j] * window[k + j], the four sums as one vector, in
-    // order of k; written out so that every load is an offset from the window.
-    Doubles4 partial = load (t) * head;
-    ((partial = partial + load (t + 4 * (Later + 1)) * load (window + 4 * (Later + 1))), ...);
-    return partial;
+    // lower[j] sums the products of k + j with k a multiple of eight, upper[j]
+    // those of k + 4 + j; written out so that every load is an offset from
+    // the window.
+    Doubles4 lower = load (t) * head;
+    Doubles4 upper = load (t + 4) * load (window + 4);
+    ((lower = lower + load (t + 8 * (Later + 1)) * load (window + 8 * (Later + 1)),
+      upper = upper + load (t + 8 * (Later + 1) + 4) * load (window + 8 * (Later + 1) + 4)), ...);
+    return lower + upper;
 }
 
 /** The convolution of a window whose four newest values are `head`; the
@@ -81,8 +87,8 @@ template <std::size_t N, std::size_t... Later>
 template <std::size_t N>
 inline double convolve (lanes::Doubles4 head, const double* window) noexcept
 {
-    static_assert (N % 4 == 0);
-    const lanes::Doubles4 partial = partialSums<N> (head, window, std::make_index_sequence<N / 4 - 1> {});
+    static_assert (N % 8 == 0);
+    const lanes::Doubles4 partial = partialSums<N> (head, window, std::make_index_sequence<N / 8 - 1> {});
     // (p0 + p1) + (p2 + p3), both inner sums in one vector addition with the
     // neighbours swapped (p1 + p0 is the same number as p0 + p1).
     const lanes::Doubles4 pairs = partial + __builtin_shufflevector (partial, partial, 1, 0, 3, 2);

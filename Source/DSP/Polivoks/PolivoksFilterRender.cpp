@@ -12,7 +12,7 @@ namespace vornith::dsp::polivoks
 //==============================================================================
 // Resampling around the core.
 
-// The resamplers' convolutions keep four running sums whose order is fixed by
+// The resamplers' convolutions keep eight running sums whose order is fixed by
 // the code, not by the vector width, so a four-wide build of them gives the
 // same bits as the two-wide baseline; the processor picks the build it can run.
 QUARMELO_VECTOR_CLONES
