@@ -218,18 +218,34 @@ template <typename V>
         + x2 * (-0.05396823040347857 + x2 * (0.02186657473197361 + x2 * -0.008696834841470337)))));
 }
 
+/** A soft clip's two levels and their reciprocals. */
+template <typename V>
+struct ClipLevels
+{
+    V positive, negative, inversePositive, inverseNegative;
+
+    [[gnu::always_inline]] static ClipLevels load (const double* positiveRow, const double* negativeRow) noexcept
+    {
+        const V p = loadOf<V> (positiveRow), n = loadOf<V> (negativeRow);
+        return { p, n, 1.0 / p, 1.0 / n };
+    }
+};
+
 /** Filter::asymmetricSoftClip through the polynomial, exactly as lane by lane
     wherever the argument lies within the polynomial's range (the common case:
-    op-amp levels sit well above the signal). `widest` keeps each lane's
-    largest argument so far: a lane past the range needs the library tanh. */
+    op-amp levels sit well above the signal). The levels' reciprocals are
+    formed once per host sample, off the step's chain. `widest` keeps each
+    lane's largest argument so far: a lane past the range needs the library
+    tanh. */
 template <typename V>
-[[gnu::always_inline]] inline V softClip (V x, V positiveLevel, V negativeLevel, V& widest) noexcept
+[[gnu::always_inline]] inline V softClip (V x, const ClipLevels<V>& levels, V& widest) noexcept
 {
     // Every lane's levels are positive and finite (a checked calibration's,
     // or the spare lanes' ones), so the lane-by-lane clip's guard against
     // other levels has nothing to catch here.
-    const V level = select (x >= 0.0, positiveLevel, negativeLevel);
-    const V t = x / level;
+    const MaskOf<V> rising = x >= 0.0;
+    const V level = select (rising, levels.positive, levels.negative);
+    const V t = x * select (rising, levels.inversePositive, levels.inverseNegative);
     // A NaN argument is never the largest, as it is never past the range.
     const V size = magnitude (t);
     widest = select (size > widest, size, widest);
@@ -268,9 +284,10 @@ struct GroupState
 template <typename V>
 struct GroupConstants
 {
-    V positive, negative, stagePositive, stageNegative, positiveRail, negativeRail;
-    V period, leak, amount1, amount2, threshold, coefficient;
-    V omega1, omega2, slew1Up, slew1Down, slew2Up, slew2Down, dampingBase, dampingLevel;
+    ClipLevels<V> output, stage, slew1, slew2;
+    V positiveRail, negativeRail;
+    V period, inverseLeak, amount1, amount2, threshold, coefficient;
+    V omega1, omega2, dampingBase, dampingLevel;
     MaskOf<V> nonlinear;
 };
 
@@ -312,8 +329,8 @@ template <typename V>
     V d = s.lowPassCache;
     if (anyOf (k.nonlinear))
     {
-        const V e1 = softClip (crossover (s.integrator1, k.amount1, s.residual1, k.threshold, k.coefficient, k.nonlinear), k.positive, k.negative, widest);
-        const V d1 = softClip (crossover (s.integrator2, k.amount2, s.residual2, k.threshold, k.coefficient, k.nonlinear), k.positive, k.negative, widest);
+        const V e1 = softClip (crossover (s.integrator1, k.amount1, s.residual1, k.threshold, k.coefficient, k.nonlinear), k.output, widest);
+        const V d1 = softClip (crossover (s.integrator2, k.amount2, s.residual2, k.threshold, k.coefficient, k.nonlinear), k.output, widest);
         // A linear lane's clips above are never used, so they call for no tanh.
         widest = select (k.nonlinear, widest, splatOf<V> (0.0));
         e = select (k.nonlinear, e1, e);
@@ -323,19 +340,19 @@ template <typename V>
     // High-pass node into integrator 1.
     const V level = magnitude (input);
     const V damping = k.dampingBase + k.dampingLevel * select (1.0 < level, splatOf<V> (1.0), level);
-    const V highPass = softClip (input - d - damping * e, k.stagePositive, k.stageNegative, widest);
-    const V rate1 = softClip ((highPass - s.integrator1 / k.leak) * k.omega1, k.slew1Up, k.slew1Down, widest);
+    const V highPass = softClip (input - d - damping * e, k.stage, widest);
+    const V rate1 = softClip ((highPass - s.integrator1 * k.inverseLeak) * k.omega1, k.slew1, widest);
     s.integrator1 = advanceIntegrator (s.integrator1, rate1, k.period, k.positiveRail, k.negativeRail);
 
     // Band-pass output, fed on to integrator 2.
-    const V band = softClip (s.integrator1 + k.amount1 * s.residual1, k.positive, k.negative, widest);
+    const V band = softClip (s.integrator1 + k.amount1 * s.residual1, k.output, widest);
     s.bandPassCache = flush (band);
-    const V fed = softClip (band, k.stagePositive, k.stageNegative, widest);
-    const V rate2 = softClip ((fed - s.integrator2 / k.leak) * k.omega2, k.slew2Up, k.slew2Down, widest);
+    const V fed = softClip (band, k.stage, widest);
+    const V rate2 = softClip ((fed - s.integrator2 * k.inverseLeak) * k.omega2, k.slew2, widest);
     s.integrator2 = advanceIntegrator (s.integrator2, rate2, k.period, k.positiveRail, k.negativeRail);
 
     // Low-pass output.
-    s.lowPassCache = flush (softClip (s.integrator2 + k.amount2 * s.residual2, k.positive, k.negative, widest));
+    s.lowPassCache = flush (softClip (s.integrator2 + k.amount2 * s.residual2, k.output, widest));
     return s;
 }
 
@@ -356,12 +373,13 @@ struct Filter::CoreGroup
     template <typename V>
     [[gnu::always_inline]] static GroupConstants<V> constants (const CoreLanes& c) noexcept
     {
-        return { loadOf<V> (c.positiveLevel), loadOf<V> (c.negativeLevel), loadOf<V> (c.stagePositive),
-                 loadOf<V> (c.stageNegative), loadOf<V> (c.positiveRail), loadOf<V> (c.negativeRail),
-                 loadOf<V> (c.period), loadOf<V> (c.leak), loadOf<V> (c.residualAmount1),
-                 loadOf<V> (c.residualAmount2), loadOf<V> (c.crossoverThreshold), loadOf<V> (c.crossoverCoefficient),
-                 loadOf<V> (c.omega1), loadOf<V> (c.omega2), loadOf<V> (c.slew1Up), loadOf<V> (c.slew1Down),
-                 loadOf<V> (c.slew2Up), loadOf<V> (c.slew2Down), loadOf<V> (c.dampingBase), loadOf<V> (c.dampingLevel),
+        return { ClipLevels<V>::load (c.positiveLevel, c.negativeLevel),
+                 ClipLevels<V>::load (c.stagePositive, c.stageNegative),
+                 ClipLevels<V>::load (c.slew1Up, c.slew1Down), ClipLevels<V>::load (c.slew2Up, c.slew2Down),
+                 loadOf<V> (c.positiveRail), loadOf<V> (c.negativeRail), loadOf<V> (c.period),
+                 1.0 / loadOf<V> (c.leak), loadOf<V> (c.residualAmount1), loadOf<V> (c.residualAmount2),
+                 loadOf<V> (c.crossoverThreshold), loadOf<V> (c.crossoverCoefficient), loadOf<V> (c.omega1),
+                 loadOf<V> (c.omega2), loadOf<V> (c.dampingBase), loadOf<V> (c.dampingLevel),
                  loadOf<V> (c.nonlinear) != 0.0 };
     }
 
@@ -511,13 +529,13 @@ void Filter::stepLaneAlone (CoreLanes& c, std::size_t i, double u, double& lowPa
     }
     const double damping = c.dampingBase[i] + c.dampingLevel[i] * std::min (std::abs (u), 1.0);
     const double highPass = asymmetricSoftClip (u - d - damping * e, stagePos, stageNeg);
-    const double rate1 = smoothAsymmetricRateLimit ((highPass - c.integrator1[i] / c.leak[i]) * c.omega1[i],
+    const double rate1 = smoothAsymmetricRateLimit ((highPass - c.integrator1[i] * (1.0 / c.leak[i])) * c.omega1[i],
                                                     c.slew1Up[i], c.slew1Down[i]);
     c.integrator1[i] = advanceIntegratorAlone (c.integrator1[i], rate1, c.period[i], c.positiveRail[i], c.negativeRail[i]);
     const double band = asymmetricSoftClip (c.integrator1[i] + c.residualAmount1[i] * c.residual1[i], pos, neg);
     c.bandPassCache[i] = bandPass = flushSubnormal (band);
     const double fed = asymmetricSoftClip (band, stagePos, stageNeg);
-    const double rate2 = smoothAsymmetricRateLimit ((fed - c.integrator2[i] / c.leak[i]) * c.omega2[i],
+    const double rate2 = smoothAsymmetricRateLimit ((fed - c.integrator2[i] * (1.0 / c.leak[i])) * c.omega2[i],
                                                     c.slew2Up[i], c.slew2Down[i]);
     c.integrator2[i] = advanceIntegratorAlone (c.integrator2[i], rate2, c.period[i], c.positiveRail[i], c.negativeRail[i]);
     const double low = asymmetricSoftClip (c.integrator2[i] + c.residualAmount2[i] * c.residual2[i], pos, neg);

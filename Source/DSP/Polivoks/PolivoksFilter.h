@@ -261,6 +261,9 @@ inline double Filter::asymmetricSoftClip (double x, double positiveLevel, double
     const double level = x >= 0.0 ? positiveLevel : negativeLevel;
     if (! (level > 0.0 && level <= std::numeric_limits<double>::max()))
         return 0.0;
-    return level * tanhApprox (x / level);
+    // Times the reciprocal rather than divided: the batch forms the
+    // reciprocals once per host sample, and a lane rendered alone must give
+    // the same bits.
+    return level * tanhApprox (x * (1.0 / level));
 }
 } // namespace vornith::dsp::polivoks
