@@ -231,6 +231,38 @@ struct ClipLevels
     }
 };
 
+/** a * b + c rounded once, lane by lane: the processor's fused instruction
+    where the build has it, the library's fma elsewhere (same bits). */
+template <typename V>
+[[gnu::always_inline]] inline V fusedMultiplyAdd (V a, V b, V c) noexcept
+{
+    if constexpr (Packed<V>)
+    {
+        for (std::size_t i = 0; i < sizeof (a.part) / sizeof (a.part[0]); ++i)
+            a.part[i] = fusedMultiplyAdd (a.part[i], b.part[i], c.part[i]);
+        return a;
+    }
+    else
+    {
+        for (std::size_t i = 0; i < widthOf<V>; ++i)
+            a[i] = __builtin_fma (a[i], b[i], c[i]);
+        return a;
+    }
+}
+
+/** Filter::clipTanh's polynomial, for |x| <= 0.125: its longest chain is four
+    operations (square, square, two fused steps) rather than Horner's eleven. */
+template <typename V>
+[[gnu::always_inline]] inline V clipTanhPolynomial (V x) noexcept
+{
+    const V y = x * x;
+    const V y2 = y * y;
+    const V low = x * fusedMultiplyAdd (y, splatOf<V> (-0.3333333333332179), splatOf<V> (1.0));
+    const V high = fusedMultiplyAdd (y2, fusedMultiplyAdd (y, splatOf<V> (-0.008696834841470337), splatOf<V> (0.02186657473197361)),
+                                     fusedMultiplyAdd (y, splatOf<V> (-0.05396823040347857), splatOf<V> (0.13333333324711774)));
+    return fusedMultiplyAdd (x * y2, high, low);
+}
+
 /** Filter::asymmetricSoftClip through the polynomial, exactly as lane by lane
     wherever the argument lies within the polynomial's range (the common case:
     op-amp levels sit well above the signal). The levels' reciprocals are
@@ -249,7 +281,7 @@ template <typename V>
     // A NaN argument is never the largest, as it is never past the range.
     const V size = magnitude (t);
     widest = select (size > widest, size, widest);
-    return level * tanhPolynomial (t);
+    return level * clipTanhPolynomial (t);
 }
 
 /** One integrator's move of one lane, as advanceIntegrator. */
@@ -462,9 +494,11 @@ std::size_t Filter::CoreLanes::paddedCount (std::size_t count) noexcept
 }
 
 // Processors with AVX-512 take the lanes eight to a register; the others run
-// them as four-wide pieces, built for AVX2 and for the baseline (the loader
-// picks one). Each lane's arithmetic is the same at any width: same bits
-// everywhere. Sanitizer builds keep the baseline only.
+// them as four-wide pieces, built for AVX2 with fused multiply-adds and for the
+// baseline (the loader picks one; the baseline's soft clips call the library's
+// fma, which gives the same bits as the instruction). Each lane's arithmetic is
+// the same at any width: same bits everywhere. Sanitizer builds keep the
+// baseline only.
 #if QUARMELO_WIDER_VECTORS
 namespace
 {
@@ -476,6 +510,12 @@ const bool eightWideCore = []
     return __builtin_cpu_supports ("avx512f") != 0 && __builtin_cpu_supports ("avx512dq") != 0
         && __builtin_cpu_supports ("avx512vl") != 0;
 }();
+
+const bool fusedFourWideCore = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0 && __builtin_cpu_supports ("fma") != 0;
+}();
 } // namespace
 
 [[gnu::target ("avx512f,avx512dq,avx512vl")]]
@@ -484,15 +524,29 @@ void Filter::runCoreStepsEightWide (CoreLanes& c, int factor, const double (*u)[
 {
     CoreGroup::runEveryLane<Doubles8> (c, factor, u, lowPass, bandPass);
 }
+
+[[gnu::target ("avx2,fma")]]
+void Filter::runCoreStepsFusedFourWide (CoreLanes& c, int factor, const double (*u)[maximumLanes],
+                                        double (*lowPass)[maximumLanes], double (*bandPass)[maximumLanes]) noexcept
+{
+    CoreGroup::runEveryLane<Doubles4> (c, factor, u, lowPass, bandPass);
+}
 #else
 namespace
 {
 constexpr bool eightWideCore = false;
+constexpr bool fusedFourWideCore = false;
 } // namespace
 
-// Never chosen here (eightWideCore is false); kept so the class is the same everywhere.
+// Never chosen here (both flags are false); kept so the class is the same everywhere.
 void Filter::runCoreStepsEightWide (CoreLanes& c, int factor, const double (*u)[maximumLanes],
                                     double (*lowPass)[maximumLanes], double (*bandPass)[maximumLanes]) noexcept
+{
+    CoreGroup::runEveryLane<Doubles4> (c, factor, u, lowPass, bandPass);
+}
+
+void Filter::runCoreStepsFusedFourWide (CoreLanes& c, int factor, const double (*u)[maximumLanes],
+                                        double (*lowPass)[maximumLanes], double (*bandPass)[maximumLanes]) noexcept
 {
     CoreGroup::runEveryLane<Doubles4> (c, factor, u, lowPass, bandPass);
 }
@@ -510,6 +564,8 @@ void Filter::runCoreSteps (CoreLanes& c, int factor, const double (*u)[maximumLa
 {
     if (eightWideCore)
         runCoreStepsEightWide (c, factor, u, lowPass, bandPass);
+    else if (fusedFourWideCore)
+        runCoreStepsFusedFourWide (c, factor, u, lowPass, bandPass);
     else
         runCoreStepsFourWide (c, factor, u, lowPass, bandPass);
 }

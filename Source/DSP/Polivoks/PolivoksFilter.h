@@ -86,6 +86,11 @@ public:
     static bool validCalibration (const Calibration& calibration) noexcept;
     /** The model's tanh: a short odd polynomial near zero, the library tanh elsewhere. */
     static double tanhApprox (double x) noexcept;
+    /** tanhApprox's polynomial in the form the circuit's soft clips use: the
+        powers are grouped so that the chain of dependent operations is short,
+        and every step is a fused multiply-add, so the vector builds (with or
+        without the instruction) give the same bits. */
+    static double clipTanh (double x) noexcept;
 
 private:
     void clearCore() noexcept;
@@ -146,6 +151,9 @@ private:
     /** runCoreSteps built for AVX-512 (chosen at load time where the processor has it). */
     static void runCoreStepsEightWide (CoreLanes& lanes, int factor, const double (*input)[maximumLanes],
                                        double (*lowPass)[maximumLanes], double (*bandPass)[maximumLanes]) noexcept;
+    /** runCoreSteps built for AVX2 with fused multiply-adds (chosen at load time where the processor has both). */
+    static void runCoreStepsFusedFourWide (CoreLanes& lanes, int factor, const double (*input)[maximumLanes],
+                                           double (*lowPass)[maximumLanes], double (*bandPass)[maximumLanes]) noexcept;
     static void runCoreStepsFourWide (CoreLanes& lanes, int factor, const double (*input)[maximumLanes],
                                       double (*lowPass)[maximumLanes], double (*bandPass)[maximumLanes]) noexcept;
     /** One internal step of one lane, with the library tanh where needed. */
@@ -256,6 +264,19 @@ inline double Filter::tanhApprox (double x) noexcept
         + x2 * (-0.05396823040347857 + x2 * (0.02186657473197361 + x2 * -0.008696834841470337)))));
 }
 
+inline double Filter::clipTanh (double x) noexcept
+{
+    if (x > 0.125 || x < -0.125)
+        return std::tanh (x);
+    // x (1 + c1 y) + x y^2 (c2 + c3 y + c4 y^2 + c5 y^3), y = x^2.
+    const double y = x * x;
+    const double y2 = y * y;
+    const double low = x * std::fma (y, -0.3333333333332179, 1.0);
+    const double high = std::fma (y2, std::fma (y, -0.008696834841470337, 0.02186657473197361),
+                                  std::fma (y, -0.05396823040347857, 0.13333333324711774));
+    return std::fma (x * y2, high, low);
+}
+
 inline double Filter::asymmetricSoftClip (double x, double positiveLevel, double negativeLevel) noexcept
 {
     const double level = x >= 0.0 ? positiveLevel : negativeLevel;
@@ -264,6 +285,6 @@ inline double Filter::asymmetricSoftClip (double x, double positiveLevel, double
     // Times the reciprocal rather than divided: the batch forms the
     // reciprocals once per host sample, and a lane rendered alone must give
     // the same bits.
-    return level * tanhApprox (x * (1.0 / level));
+    return level * clipTanh (x * (1.0 / level));
 }
 } // namespace vornith::dsp::polivoks

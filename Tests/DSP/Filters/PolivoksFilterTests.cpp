@@ -347,6 +347,30 @@ TEST (Polivoks, FlushTurnsTinyValuesIntoPositiveZero)
     EXPECT_TRUE (std::isnan (Filter::flushSubnormal (nan)));
 }
 
+TEST (Polivoks, ClipTanhIsTheModelTanhWithinAFewUlpsAndOdd)
+{
+    // The soft clips' form of the polynomial must stay the model's curve: a
+    // wrong coefficient or grouping shows up far above these bounds.
+    const double cases[] = { 1.0e-300, 1.0e-8, 0.001, 0.03, 0.0625, 0.1, 0.1249, 0.125, 0.12500001, 0.3, 2.0, 40.0 };
+    for (const double x : cases)
+    {
+        for (const double v : { x, -x })
+        {
+            const double model = Filter::tanhApprox (v);
+            const double clip = Filter::clipTanh (v);
+            EXPECT_LE (std::abs (clip - model), 4.0 * std::numeric_limits<double>::epsilon() * std::abs (model)) << v;
+            EXPECT_NEAR (clip, std::tanh (v), 1.0e-15 + 1.0e-14 * std::abs (v)) << v;
+        }
+        EXPECT_EQ (Filter::clipTanh (-x), -Filter::clipTanh (x)) << x;
+    }
+    EXPECT_TRUE (std::signbit (Filter::clipTanh (-0.0)));
+    EXPECT_EQ (Filter::clipTanh (0.0), 0.0);
+    // The clip keeps each side's level and sign: a soft limit, not a mirror.
+    EXPECT_NEAR (Filter::asymmetricSoftClip (100.0, 2.0, 0.5), 2.0, 1.0e-12);
+    EXPECT_NEAR (Filter::asymmetricSoftClip (-100.0, 2.0, 0.5), -0.5, 1.0e-12);
+    EXPECT_NEAR (Filter::asymmetricSoftClip (0.01, 2.0, 0.5), 2.0 * std::tanh (0.005), 1.0e-17);
+}
+
 TEST (Polivoks, ProcessBlockWorksInPlaceButRefusesPartialOverlap)
 {
     auto inPlace = makeFilter (1000.0, 0.5);
