@@ -218,18 +218,6 @@ template <typename V>
         + x2 * (-0.05396823040347857 + x2 * (0.02186657473197361 + x2 * -0.008696834841470337)))));
 }
 
-/** A soft clip's two levels and their reciprocals. */
-template <typename V>
-struct ClipLevels
-{
-    V positive, negative, inversePositive, inverseNegative;
-
-    [[gnu::always_inline]] static ClipLevels load (const double* positiveRow, const double* negativeRow) noexcept
-    {
-        const V p = loadOf<V> (positiveRow), n = loadOf<V> (negativeRow);
-        return { p, n, 1.0 / p, 1.0 / n };
-    }
-};
 
 /** a * b + c rounded once, lane by lane: the processor's fused instruction
     where the build has it, the library's fma elsewhere (same bits). */
@@ -250,18 +238,34 @@ template <typename V>
     }
 }
 
-/** Filter::clipTanh's polynomial, for |x| <= 0.125: its longest chain is four
-    operations (square, square, two fused steps) rather than Horner's eleven. */
+/** clipPolynomial on every lane. */
 template <typename V>
-[[gnu::always_inline]] inline V clipTanhPolynomial (V x) noexcept
+[[gnu::always_inline]] inline V clipPolynomial (V x, const V (&a)[5]) noexcept
 {
     const V y = x * x;
     const V y2 = y * y;
-    const V low = x * fusedMultiplyAdd (y, splatOf<V> (-0.3333333333332179), splatOf<V> (1.0));
-    const V high = fusedMultiplyAdd (y2, fusedMultiplyAdd (y, splatOf<V> (-0.008696834841470337), splatOf<V> (0.02186657473197361)),
-                                     fusedMultiplyAdd (y, splatOf<V> (-0.05396823040347857), splatOf<V> (0.13333333324711774)));
+    const V low = x * fusedMultiplyAdd (y, a[0], splatOf<V> (1.0));
+    const V high = fusedMultiplyAdd (y2, fusedMultiplyAdd (y, a[4], a[3]), fusedMultiplyAdd (y, a[2], a[1]));
     return fusedMultiplyAdd (x * y2, high, low);
 }
+
+/** A soft clip's two levels with their reciprocals and scaled series. */
+template <typename V>
+struct ClipLevels
+{
+    V inversePositive, inverseNegative;
+    V positiveSeries[5], negativeSeries[5];
+
+    [[gnu::always_inline]] static ClipLevels load (const double* positiveRow, const double* negativeRow) noexcept
+    {
+        ClipLevels c;
+        c.inversePositive = 1.0 / loadOf<V> (positiveRow);
+        c.inverseNegative = 1.0 / loadOf<V> (negativeRow);
+        scaledClipSeries (c.inversePositive, c.positiveSeries);
+        scaledClipSeries (c.inverseNegative, c.negativeSeries);
+        return c;
+    }
+};
 
 /** Filter::asymmetricSoftClip through the polynomial, exactly as lane by lane
     wherever the argument lies within the polynomial's range (the common case:
@@ -275,13 +279,18 @@ template <typename V>
     // Every lane's levels are positive and finite (a checked calibration's,
     // or the spare lanes' ones), so the lane-by-lane clip's guard against
     // other levels has nothing to catch here.
+    // The series runs on x itself (see Filter::asymmetricSoftClip): the
+    // level's choice feeds the coefficients, and the range test on x / level
+    // sits off the chain.
     const MaskOf<V> rising = x >= 0.0;
-    const V level = select (rising, levels.positive, levels.negative);
+    V series[5];
+    for (int k = 0; k < 5; ++k)
+        series[k] = select (rising, levels.positiveSeries[k], levels.negativeSeries[k]);
     const V t = x * select (rising, levels.inversePositive, levels.inverseNegative);
     // A NaN argument is never the largest, as it is never past the range.
     const V size = magnitude (t);
     widest = select (size > widest, size, widest);
-    return level * clipTanhPolynomial (t);
+    return clipPolynomial (x, series);
 }
 
 /** One integrator's move of one lane, as advanceIntegrator. */

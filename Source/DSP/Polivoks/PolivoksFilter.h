@@ -264,17 +264,43 @@ inline double Filter::tanhApprox (double x) noexcept
         + x2 * (-0.05396823040347857 + x2 * (0.02186657473197361 + x2 * -0.008696834841470337)))));
 }
 
+/** The coefficients of tanhApprox's polynomial past its linear term: tanh
+    (x) = x (1 + c1 x^2 + c2 x^4 + ... + c5 x^10) near zero. */
+inline constexpr double clipSeries[5] = { -0.3333333333332179, 0.13333333324711774, -0.05396823040347857,
+                                          0.02186657473197361, -0.008696834841470337 };
+
+/** The series of level * tanh (x / level) in powers of x itself, from the
+    level's reciprocal: a[k] = c[k] / level^(2k + 2). The same operations for
+    one value or a vector of lanes, so the batch, which forms them once per
+    host sample, and a lane rendered alone agree bit for bit. */
+template <typename T>
+[[gnu::always_inline]] inline void scaledClipSeries (T inverse, T (&a)[5]) noexcept
+{
+    const T step = inverse * inverse;
+    T power = step;
+    for (int k = 0; k < 5; ++k)
+    {
+        a[k] = clipSeries[k] * power;
+        power = power * step;
+    }
+}
+
+/** x (1 + a0 y) + x y^2 (a1 + a2 y + a3 y^2 + a4 y^3), y = x^2, grouped so
+    that the longest chain is two squares and two fused multiply-adds. */
+inline double clipPolynomial (double x, const double (&a)[5]) noexcept
+{
+    const double y = x * x;
+    const double y2 = y * y;
+    const double low = x * std::fma (y, a[0], 1.0);
+    const double high = std::fma (y2, std::fma (y, a[4], a[3]), std::fma (y, a[2], a[1]));
+    return std::fma (x * y2, high, low);
+}
+
 inline double Filter::clipTanh (double x) noexcept
 {
     if (x > 0.125 || x < -0.125)
         return std::tanh (x);
-    // x (1 + c1 y) + x y^2 (c2 + c3 y + c4 y^2 + c5 y^3), y = x^2.
-    const double y = x * x;
-    const double y2 = y * y;
-    const double low = x * std::fma (y, -0.3333333333332179, 1.0);
-    const double high = std::fma (y2, std::fma (y, -0.008696834841470337, 0.02186657473197361),
-                                  std::fma (y, -0.05396823040347857, 0.13333333324711774));
-    return std::fma (x * y2, high, low);
+    return clipPolynomial (x, clipSeries);
 }
 
 inline double Filter::asymmetricSoftClip (double x, double positiveLevel, double negativeLevel) noexcept
@@ -282,9 +308,15 @@ inline double Filter::asymmetricSoftClip (double x, double positiveLevel, double
     const double level = x >= 0.0 ? positiveLevel : negativeLevel;
     if (! (level > 0.0 && level <= std::numeric_limits<double>::max()))
         return 0.0;
-    // Times the reciprocal rather than divided: the batch forms the
-    // reciprocals once per host sample, and a lane rendered alone must give
-    // the same bits.
-    return level * clipTanh (x * (1.0 / level));
+    // The polynomial runs on x itself with the level folded into its
+    // coefficients, which the batch forms once per host sample; only the
+    // range test divides (as a product with the reciprocal).
+    const double inverse = 1.0 / level;
+    const double t = x * inverse;
+    if (t > 0.125 || t < -0.125)
+        return level * std::tanh (t);
+    double a[5];
+    scaledClipSeries (inverse, a);
+    return clipPolynomial (x, a);
 }
 } // namespace vornith::dsp::polivoks
