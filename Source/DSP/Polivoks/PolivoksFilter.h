@@ -274,7 +274,7 @@ inline constexpr double clipSeries[5] = { -0.3333333333332179, 0.133333333247117
     one value or a vector of lanes, so the batch, which forms them once per
     host sample, and a lane rendered alone agree bit for bit. */
 template <typename T>
-[[gnu::always_inline]] inline void scaledClipSeries (T inverse, T (&a)[5]) noexcept
+[[gnu::always_inline]] inline void scaledClipSeries (const T& inverse, T (&a)[5]) noexcept
 {
     const T step = inverse * inverse;
     T power = step;
