@@ -51,41 +51,60 @@ constexpr const std::array<double, N>& taps() noexcept
 
 inline constexpr double flushThreshold = 1.0e-30;
 
+/** Zero where |x| is below the threshold (-0 included), else x; a NaN passes.
+    One test on the magnitude, which the compiler makes a branch-free choice. */
 constexpr double flush (double x) noexcept
 {
-    return (x < flushThreshold && x > -flushThreshold) ? 0.0 : x;
+    return __builtin_fabs (x) < flushThreshold ? 0.0 : x;
 }
 
-/** Sum of taps[k] * window[k] over one contiguous window, in four independent
-    partial sums that the compiler can keep in vector registers. The sums start
-    from their first products rather than from zero: that can only change the
-    sign of a zero, and every caller flushes zeros to +0. */
+/** Sum of taps[k] * window[k] over one window whose first four values are
+    `head` and the rest a contiguous run, in eight independent partial sums
+    (two vectors of four, one for each half of every run of eight taps): each
+    sum's chain of additions is an eighth of the window long, and the two
+    chains run side by side. The order is fixed here, not by the vector width,
+    so every build gives the same bits. The sums start from their first
+    products rather than from zero: that can only change the sign of a zero,
+    and every caller flushes zeros to +0. */
 template <std::size_t N, std::size_t... Later>
-[[gnu::always_inline]] inline lanes::Doubles4 partialSums (const double* window, std::index_sequence<Later...>) noexcept
+[[gnu::always_inline]] inline lanes::Doubles4 partialSums (lanes::Doubles4 head, const double* window,
+                                                           std::index_sequence<Later...>) noexcept
 {
     using namespace vornith::dsp::lanes;
     const double* t = taps<N>().data();
-    // partial[j] += t[k + j] * window[k + j], the four sums as one vector, in
-    // order of k; written out so that every load is an offset from the window.
-    Doubles4 partial = load (t) * load (window);
-    ((partial = partial + load (t + 4 * (Later + 1)) * load (window + 4 * (Later + 1))), ...);
-    return partial;
+    // lower[j] sums the products of k + j with k a multiple of eight, upper[j]
+    // those of k + 4 + j; written out so that every load is an offset from
+    // the window.
+    Doubles4 lower = load (t) * head;
+    Doubles4 upper = load (t + 4) * load (window + 4);
+    ((lower = lower + load (t + 8 * (Later + 1)) * load (window + 8 * (Later + 1)),
+      upper = upper + load (t + 8 * (Later + 1) + 4) * load (window + 8 * (Later + 1) + 4)), ...);
+    return lower + upper;
 }
 
+/** The convolution of a window whose four newest values are `head`; the
+    window's memory is read from its fifth value on. */
 template <std::size_t N>
-inline double convolve (const double* window) noexcept
+inline double convolve (lanes::Doubles4 head, const double* window) noexcept
 {
-    static_assert (N % 4 == 0);
-    const lanes::Doubles4 partial = partialSums<N> (window, std::make_index_sequence<N / 4 - 1> {});
-    return (partial[0] + partial[1]) + (partial[2] + partial[3]);
+    static_assert (N % 8 == 0);
+    const lanes::Doubles4 partial = partialSums<N> (head, window, std::make_index_sequence<N / 8 - 1> {});
+    // (p0 + p1) + (p2 + p3), both inner sums in one vector addition with the
+    // neighbours swapped (p1 + p0 is the same number as p0 + p1).
+    const lanes::Doubles4 pairs = partial + __builtin_shufflevector (partial, partial, 1, 0, 3, 2);
+    return pairs[0] + pairs[2];
 }
 
 /** The last N stored values, newest first, kept twice so that every window is
-    one contiguous run. */
+    one contiguous run. The four newest are also kept as one vector: the
+    stages push a value and convolve at once, and a vector load over values
+    stored a moment before would wait until those stores have reached the
+    cache, a stall the size of the convolution itself. */
 template <std::size_t N>
 struct Ring
 {
     std::array<double, 2 * N> values {};
+    std::array<double, 4> newest {};
     std::uint32_t position = 0;
 
     void clear() noexcept { *this = {}; }
@@ -94,9 +113,13 @@ struct Ring
     {
         position = position == 0 ? (std::uint32_t) (N - 1) : position - 1;
         values[position] = values[position + N] = value;
+        // Stored and read back as one whole vector, never value by value.
+        lanes::store (newest.data(), __builtin_shufflevector (lanes::load (newest.data()), lanes::splat (value), 4, 0, 1, 2));
     }
 
     const double* window() const noexcept { return values.data() + position; }
+    lanes::Doubles4 head() const noexcept { return lanes::load (newest.data()); }
+    double convolution() const noexcept { return convolve<N> (head(), window()); }
 };
 
 /** One 2x interpolation stage: every input becomes the sample half-way before the
@@ -112,9 +135,8 @@ struct Interpolator
     void process (double input, double* out) noexcept
     {
         ring.push (flush (input));
-        const double* h = ring.window();
-        out[0] = flush (2.0 * convolve<N> (h));
-        out[1] = h[delay]; // flushed when it was stored
+        out[0] = flush (2.0 * ring.convolution());
+        out[1] = ring.window()[delay]; // flushed when it was stored
     }
 };
 
@@ -125,7 +147,7 @@ struct Decimator
 {
     static constexpr std::size_t delay = N / 2 - 1;
     std::array<double, 2 * N> first {};
-    std::array<double, 2 * N> second {};
+    Ring<N> second;
     std::uint32_t position = 0;
 
     void clear() noexcept { *this = {}; }
@@ -135,14 +157,14 @@ struct Decimator
     {
         position = position == 0 ? (std::uint32_t) (N - 1) : position - 1;
         first[position] = first[position + N] = flush (p0);
-        second[position] = second[position + N] = flush (p1);
+        second.push (flush (p1));
     }
 
     /** The output sample of the last pair taken: it depends on the stored
         history alone, so it may be formed later or not at all. */
     double output() const noexcept
     {
-        return flush (0.5 * first[position + delay] + convolve<N> (second.data() + position));
+        return flush (0.5 * first[position + delay] + second.convolution());
     }
 
     double process (double p0, double p1) noexcept

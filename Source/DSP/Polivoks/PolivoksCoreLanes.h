@@ -27,8 +27,11 @@ struct Filter::CoreLanes
     double residual1[size], residual2[size];
     double bandPassCache[size], lowPassCache[size];
 
-    /** Fills the lanes from `count` up to the next whole vector of four
-        with a silent circuit that the core runs and drops: no state, no
+    /** How many lanes the core runs for a batch of `count`: four, eight or
+        sixteen. */
+    static std::size_t paddedCount (std::size_t count) noexcept;
+
+    /** Fills the lanes from `count` up to paddedCount with a silent circuit that the core runs and drops: no state, no
         rails, no speed, and levels and leak of one, so that, like every
         loaded lane, they divide by positive finite numbers only. The lanes
         loaded for the batch need no clearing first. */
@@ -46,7 +49,7 @@ struct Filter::CoreLanes
             &CoreLanes::nonlinear, &CoreLanes::integrator1, &CoreLanes::integrator2, &CoreLanes::residual1,
             &CoreLanes::residual2, &CoreLanes::bandPassCache, &CoreLanes::lowPassCache
         };
-        for (std::size_t i = count; i % 4 != 0; ++i)
+        for (std::size_t i = count; i < paddedCount (count); ++i)
         {
             for (const auto row : ones)
                 (this->*row)[i] = 1.0;

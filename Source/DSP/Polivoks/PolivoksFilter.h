@@ -86,6 +86,11 @@ public:
     static bool validCalibration (const Calibration& calibration) noexcept;
     /** The model's tanh: a short odd polynomial near zero, the library tanh elsewhere. */
     static double tanhApprox (double x) noexcept;
+    /** tanhApprox's polynomial in the form the circuit's soft clips use: the
+        powers are grouped so that the chain of dependent operations is short,
+        and every step is a fused multiply-add, so the vector builds (with or
+        without the instruction) give the same bits. */
+    static double clipTanh (double x) noexcept;
 
 private:
     void clearCore() noexcept;
@@ -128,7 +133,12 @@ private:
     /** The circuit state and constants of up to 16 filters laid out lane by lane,
         so each stage of the integrator step is one loop over independent lanes. */
     struct CoreLanes;
+    /** The state and the coefficients of the moment into one lane. */
     void loadCore (CoreLanes& lanes, std::size_t lane) const noexcept;
+    /** The constants of the circuit (levels, rails, leak, period, crossover)
+        into lanes first..end-1. */
+    void loadCircuitConstants (CoreLanes& lanes, std::size_t first, std::size_t end) const noexcept;
+    bool sameCircuitConstants (const Filter& other) const noexcept;
     void storeCore (const CoreLanes& lanes, std::size_t lane) noexcept;
     /** Every lane's constants and state into `lanes` (spare lanes filled). */
     static void loadCores (Filter* const* filters, std::size_t count, CoreLanes& lanes) noexcept;
@@ -138,14 +148,26 @@ private:
         array holds one row of lanes per internal step. */
     static void runCoreSteps (CoreLanes& lanes, int factor, const double (*input)[maximumLanes],
                               double (*lowPass)[maximumLanes], double (*bandPass)[maximumLanes]) noexcept;
+    /** runCoreSteps built for AVX-512 (chosen at load time where the processor has it). */
+    static void runCoreStepsEightWide (CoreLanes& lanes, int factor, const double (*input)[maximumLanes],
+                                       double (*lowPass)[maximumLanes], double (*bandPass)[maximumLanes]) noexcept;
+    /** runCoreSteps built for AVX2 with fused multiply-adds (chosen at load time where the processor has both). */
+    static void runCoreStepsFusedFourWide (CoreLanes& lanes, int factor, const double (*input)[maximumLanes],
+                                           double (*lowPass)[maximumLanes], double (*bandPass)[maximumLanes]) noexcept;
+    static void runCoreStepsFourWide (CoreLanes& lanes, int factor, const double (*input)[maximumLanes],
+                                      double (*lowPass)[maximumLanes], double (*bandPass)[maximumLanes]) noexcept;
     /** One internal step of one lane, with the library tanh where needed. */
     static void stepLaneAlone (CoreLanes& lanes, std::size_t lane, double input, double& lowPass,
                                double& bandPass) noexcept;
-    bool finishHostSample (const double* lowPass, const double* bandPass, double& output) noexcept;
+    /** Decimates and checks one host sample; the internal samples of each
+        response lie `stride` values apart. */
+    bool finishHostSample (const double* lowPass, const double* bandPass, std::size_t stride, double& output) noexcept;
     template <int factor>
-    Outputs decimateAtFactor (const double* lowPass, const double* bandPass, bool bandPassHeard) noexcept;
+    Outputs decimateAtFactor (const double* lowPass, const double* bandPass, std::size_t stride,
+                              bool bandPassHeard) noexcept;
     /** decimateHostSample, forming the band-pass host sample only when heard. */
-    Outputs decimateResponses (const double* lowPass, const double* bandPass, bool bandPassHeard) noexcept;
+    Outputs decimateResponses (const double* lowPass, const double* bandPass, std::size_t stride,
+                               bool bandPassHeard) noexcept;
     bool bandPassHeard() const noexcept;
     bool sameCurrentLaw (const Filter& other) const noexcept;
     static bool renderSameRate (Filter* const* filters, const double* inputs, double* outputs, std::size_t count) noexcept;
@@ -242,11 +264,59 @@ inline double Filter::tanhApprox (double x) noexcept
         + x2 * (-0.05396823040347857 + x2 * (0.02186657473197361 + x2 * -0.008696834841470337)))));
 }
 
+/** The coefficients of tanhApprox's polynomial past its linear term: tanh
+    (x) = x (1 + c1 x^2 + c2 x^4 + ... + c5 x^10) near zero. */
+inline constexpr double clipSeries[5] = { -0.3333333333332179, 0.13333333324711774, -0.05396823040347857,
+                                          0.02186657473197361, -0.008696834841470337 };
+
+/** The series of level * tanh (x / level) in powers of x itself, from the
+    level's reciprocal: a[k] = c[k] / level^(2k + 2). The same operations for
+    one value or a vector of lanes, so the batch, which forms them once per
+    host sample, and a lane rendered alone agree bit for bit. */
+template <typename T>
+[[gnu::always_inline]] inline void scaledClipSeries (const T& inverse, T (&a)[5]) noexcept
+{
+    const T step = inverse * inverse;
+    T power = step;
+    for (int k = 0; k < 5; ++k)
+    {
+        a[k] = clipSeries[k] * power;
+        power = power * step;
+    }
+}
+
+/** x (1 + a0 y) + x y^2 (a1 + a2 y + a3 y^2 + a4 y^3), y = x^2, grouped so
+    that the longest chain is two squares and two fused multiply-adds. */
+inline double clipPolynomial (double x, const double (&a)[5]) noexcept
+{
+    const double y = x * x;
+    const double y2 = y * y;
+    const double low = x * std::fma (y, a[0], 1.0);
+    const double high = std::fma (y2, std::fma (y, a[4], a[3]), std::fma (y, a[2], a[1]));
+    return std::fma (x * y2, high, low);
+}
+
+inline double Filter::clipTanh (double x) noexcept
+{
+    if (x > 0.125 || x < -0.125)
+        return std::tanh (x);
+    return clipPolynomial (x, clipSeries);
+}
+
 inline double Filter::asymmetricSoftClip (double x, double positiveLevel, double negativeLevel) noexcept
 {
     const double level = x >= 0.0 ? positiveLevel : negativeLevel;
     if (! (level > 0.0 && level <= std::numeric_limits<double>::max()))
         return 0.0;
-    return level * tanhApprox (x / level);
+    // The polynomial runs on x itself with the level folded into its
+    // coefficients, which the batch forms once per host sample; only the
+    // range test divides (as a product with the reciprocal).
+    const double inverse = 1.0 / level;
+    const double t = x * inverse;
+    if (t > 0.125 || t < -0.125)
+        return level * std::tanh (t);
+    double a[5];
+    scaledClipSeries (inverse, a);
+    return clipPolynomial (x, a);
 }
 } // namespace vornith::dsp::polivoks

@@ -12,7 +12,7 @@ namespace vornith::dsp::polivoks
 //==============================================================================
 // Resampling around the core.
 
-// The resamplers' convolutions keep four running sums whose order is fixed by
+// The resamplers' convolutions keep eight running sums whose order is fixed by
 // the code, not by the vector width, so a four-wide build of them gives the
 // same bits as the two-wide baseline; the processor picks the build it can run.
 QUARMELO_VECTOR_CLONES
@@ -41,15 +41,18 @@ void Filter::interpolateHostSample (double x, double* out) noexcept
 
 template <int factor>
 [[gnu::always_inline]] inline Outputs Filter::decimateAtFactor (const double* lowPass, const double* bandPass,
-                                                                bool bandPassHeard) noexcept
+                                                                std::size_t stride, bool bandPassHeard) noexcept
 {
     constexpr int stages = factor == 2 ? 1 : (factor == 4 ? 2 : 3);
     double low[factor];
     double band[factor];
+    // Read one by one where the batch's core wrote them, a row of lanes per
+    // internal step: values copied lane by lane just before would have to
+    // reach the cache before a wider load could read them together.
     for (int i = 0; i < factor; ++i)
     {
-        low[i] = lowPass[i];
-        band[i] = bandPass[i];
+        low[i] = lowPass[(std::size_t) i * stride];
+        band[i] = bandPass[(std::size_t) i * stride];
     }
 
     // Innermost stage first: each halves the number of samples in place.
@@ -75,19 +78,20 @@ template <int factor>
 
 // Each rate has its own fully unrolled build of the cascade.
 QUARMELO_VECTOR_CLONES
-Outputs Filter::decimateResponses (const double* lowPass, const double* bandPass, bool bandPassHeard) noexcept
+Outputs Filter::decimateResponses (const double* lowPass, const double* bandPass, std::size_t stride,
+                                   bool bandPassHeard) noexcept
 {
     switch (rateFactor)
     {
-        case 2: return decimateAtFactor<2> (lowPass, bandPass, bandPassHeard);
-        case 4: return decimateAtFactor<4> (lowPass, bandPass, bandPassHeard);
-        default: return decimateAtFactor<8> (lowPass, bandPass, bandPassHeard);
+        case 2: return decimateAtFactor<2> (lowPass, bandPass, stride, bandPassHeard);
+        case 4: return decimateAtFactor<4> (lowPass, bandPass, stride, bandPassHeard);
+        default: return decimateAtFactor<8> (lowPass, bandPass, stride, bandPassHeard);
     }
 }
 
 Outputs Filter::decimateHostSample (const double* lowPass, const double* bandPass) noexcept
 {
-    return decimateResponses (lowPass, bandPass, true);
+    return decimateResponses (lowPass, bandPass, 1, true);
 }
 
 Outputs Filter::lastRenderedOutputs() const noexcept
@@ -143,10 +147,11 @@ double Filter::shapeInternalInput (double u) noexcept
     return inputScale * tanhApprox (u * driveGain / inputScale);
 }
 
-bool Filter::finishHostSample (const double* lowPass, const double* bandPass, double& output) noexcept
+bool Filter::finishHostSample (const double* lowPass, const double* bandPass, std::size_t stride,
+                               double& output) noexcept
 {
     const bool heard = bandPassHeard();
-    const Outputs result = decimateResponses (lowPass, bandPass, heard);
+    const Outputs result = decimateResponses (lowPass, bandPass, stride, heard);
     const auto inside = [] (double v, double bound) { return std::isfinite (v) && std::abs (v) <= bound; };
     if (inside (result.lowPass, outputBound) && (! heard || inside (result.bandPass, outputBound))
         && inside (integrator1, calibration.railLevel) && inside (integrator2, calibration.railLevel))
@@ -185,7 +190,7 @@ bool Filter::renderSameRate (Filter* const* filters, const double* inputs, doubl
     }
 
     // Internal samples one row of lanes per internal step, as the core reads
-    // them four lanes at a time; lanes past the count up to a whole vector are zero.
+    // them a vector of lanes at a time; lanes past the count up to a whole vector are zero.
     const int factor = filters[0]->rateFactor;
     alignas (32) double internal[maximumRateFactor][maximumLanes];
     alignas (32) double lowPass[maximumRateFactor][maximumLanes];
@@ -199,7 +204,7 @@ bool Filter::renderSameRate (Filter* const* filters, const double* inputs, doubl
         for (int j = 0; j < factor; ++j)
             internal[j][i] = samples[j];
     }
-    for (std::size_t i = count; i % 4 != 0; ++i)
+    for (std::size_t i = count; i < CoreLanes::paddedCount (count); ++i)
         for (int j = 0; j < factor; ++j)
             internal[j][i] = 0.0;
     shapeInternalInputs (filters, count, factor, internal);
@@ -211,15 +216,7 @@ bool Filter::renderSameRate (Filter* const* filters, const double* inputs, doubl
 
     bool allHealthy = true;
     for (std::size_t i = 0; i < count; ++i)
-    {
-        double low[maximumRateFactor], band[maximumRateFactor];
-        for (int j = 0; j < factor; ++j)
-        {
-            low[j] = lowPass[j][i];
-            band[j] = bandPass[j][i];
-        }
-        allHealthy = filters[i]->finishHostSample (low, band, outputs[i]) && allHealthy;
-    }
+        allHealthy = filters[i]->finishHostSample (&lowPass[0][i], &bandPass[0][i], maximumLanes, outputs[i]) && allHealthy;
     return allHealthy;
 }
 

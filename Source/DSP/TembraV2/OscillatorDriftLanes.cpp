@@ -191,6 +191,60 @@ void centsToRatios (double* rows, std::size_t count, std::size_t stride) noexcep
     }
 }
 
+/** centsToRatios over `count` contiguous values, eight lanes to a vector
+    value (one register with AVX-512, two halves with AVX2): every lane takes
+    the same operations, so the width changes no bits. */
+typedef double Lanes8 __attribute__ ((vector_size (64)));
+
+[[gnu::always_inline]] inline void centsToRatiosInPlace (double* values, std::size_t count) noexcept
+{
+    for (std::size_t i = 0; i < count; i += 8)
+    {
+        Lanes8 x;
+        std::memcpy (&x, values + i, sizeof (x));
+        const Lanes8 y = exp2Series (x / 1200.0);
+        std::memcpy (values + i, &y, sizeof (y));
+    }
+}
+
+#if QUARMELO_WIDER_VECTORS
+const bool eightWideRatios = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f") != 0;
+}();
+
+[[gnu::target ("avx512f")]] void centsToRatiosEightWide (double* values, std::size_t count) noexcept
+{
+    centsToRatiosInPlace (values, count);
+}
+#else
+constexpr bool eightWideRatios = false;
+
+void centsToRatiosEightWide (double* values, std::size_t count) noexcept
+{
+    centsToRatiosInPlace (values, count);
+}
+#endif
+
+QUARMELO_VECTOR_CLONES
+void centsToRatiosFourWide (double* values, std::size_t count) noexcept
+{
+    centsToRatiosInPlace (values, count);
+}
+
+/** Cents to ratios for every lane of `rowCount` whole rows of maximumTogether
+    lanes (a multiple of eight values). */
+void centsToRatiosOfWholeRows (double* rows, std::size_t rowCount) noexcept
+{
+    static_assert (OscillatorDrift::maximumTogether % 8 == 0);
+    const std::size_t count = rowCount * OscillatorDrift::maximumTogether;
+    if (eightWideRatios)
+        centsToRatiosEightWide (rows, count);
+    else
+        centsToRatiosFourWide (rows, count);
+}
+
 void fillRows (double* rows, std::size_t count, std::size_t stride, double value) noexcept
 {
     const Lanes4 v = splat (value);
@@ -361,10 +415,11 @@ void OscillatorDrift::advanceRatiosTogether (OscillatorDrift* const* drifts, std
     {
         return std::any_of (lanes, lanes + laneCount, [] (const OscillatorDrift* d) { return d != nullptr; });
     };
+    const std::size_t rowSteps = 3 * steps;
+    bool converted[maximumTogether / laneCount] {};
     for (std::size_t first = 0; first < maximumTogether; first += laneCount)
     {
         double* rows = ratios + first;
-        const std::size_t rowSteps = 3 * steps;
         if (! anyIn (inLanes + first) && ! anyIn (oneByOne + first))
         {
             fillRows (rows, rowSteps, maximumTogether, 1.0); // nothing drifts here
@@ -382,7 +437,19 @@ void OscillatorDrift::advanceRatiosTogether (OscillatorDrift* const* drifts, std
                     for (std::size_t r = 0; r < 3; ++r)
                         ratios[(3 * i + r) * maximumTogether + k] = c[r];
                 }
-        centsToRatios (rows, rowSteps, maximumTogether);
+        converted[first / laneCount] = true;
     }
+
+    // Cents to ratios once every vector's cents are in: whole rows at once
+    // where every vector drifts (the common case), else vector by vector.
+    static_assert (maximumTogether == 2 * laneCount);
+    if (converted[0] && converted[1])
+    {
+        centsToRatiosOfWholeRows (ratios, rowSteps);
+        return;
+    }
+    for (std::size_t first = 0; first < maximumTogether; first += laneCount)
+        if (converted[first / laneCount])
+            centsToRatios (ratios + first, rowSteps, maximumTogether);
 }
 } // namespace vornith::dsp::tembra_v2

@@ -3,6 +3,12 @@
 #include <bit>
 #include <cstdint>
 
+// exp2Series also runs on GCC vector types; the note about passing wide
+// vectors without AVX concerns no real call (it is always inlined).
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 namespace vornith::dsp::tembra_v2
 {
 /** The base-2 exponential of the oscillators' pitch drift, the same number

@@ -78,6 +78,59 @@ TEST (PolivoksBatch, LockStepLanesEqualSingleLanes)
     }
 }
 
+// A batch's lanes usually share their circuit, whose constants then fill every
+// lane at once; lanes whose circuit differs (levels, rails, leak, crossover) or
+// that run at another host rate keep their own constants, wherever they sit.
+TEST (PolivoksBatch, LanesWithTheirOwnCircuitRenderAsAlone)
+{
+    Calibration lowRails;
+    lowRails.positiveLevel = 1.1;
+    lowRails.negativeLevel = 0.95;
+    lowRails.railLevel = 1.9;
+    Calibration leakyCrossover;
+    leakyCrossover.integratorLeak = 500.0;
+    leakyCrossover.crossoverThreshold = 0.002;
+    leakyCrossover.crossoverSeconds = 0.001;
+    leakyCrossover.crossoverResidual = 0.02;
+    struct Variant
+    {
+        const Calibration* circuit;
+        double rate;
+    };
+    const Variant variants[] = { { nullptr, 48000.0 }, { &lowRails, 48000.0 }, { &leakyCrossover, 48000.0 },
+                                 { nullptr, 44100.0 } };
+    for (const std::size_t odd : { std::size_t { 0 }, std::size_t { 5 }, std::size_t { 15 } })
+        for (const auto& variant : variants)
+        {
+            std::array<Filter, 16> lanes;
+            for (std::size_t i = 0; i < lanes.size(); ++i)
+            {
+                const bool own = i == odd;
+                if (own && variant.circuit != nullptr)
+                {
+                    ASSERT_TRUE (lanes[i].setCalibration (*variant.circuit));
+                }
+                ASSERT_TRUE (lanes[i].prepare (own ? variant.rate : rate, InternalRateFactor::x4));
+                ASSERT_TRUE (lanes[i].setParameters ({ 400.0 + 250.0 * (double) i, 0.8, 9.0, 0 }));
+                lanes[i].reset();
+            }
+            auto alone = lanes;
+            std::array<Filter*, 16> pointers {};
+            for (std::size_t i = 0; i < lanes.size(); ++i)
+                pointers[i] = &lanes[i];
+            for (int n = 0; n < 400; ++n)
+            {
+                std::array<double, 16> inputs {}, outputs {};
+                for (std::size_t i = 0; i < lanes.size(); ++i)
+                    inputs[i] = 4.0 * signal (i, n);
+                ASSERT_TRUE (Filter::renderEngines (pointers.data(), inputs.data(), outputs.data(), lanes.size()));
+                for (std::size_t i = 0; i < lanes.size(); ++i)
+                    ASSERT_TRUE (sameBits (outputs[i], alone[i].processSample (inputs[i])))
+                        << "odd lane " << odd << " at " << variant.rate << " Hz, lane " << i << " sample " << n;
+            }
+        }
+}
+
 TEST (PolivoksBatch, LanesOfDifferentFactorsRenderAloneWithTheSameResults)
 {
     auto a = makeFilter (700.0, 0.6, 0, 0.0, InternalRateFactor::x2);
@@ -237,24 +290,27 @@ TEST (PolivoksBatch, UnheardBandPassIsFormedOnRequestWithTheSameBits)
     }
 }
 
-// Batches that do not fill whole vectors of four run silent spare lanes beside
-// their own; every count renders each lane as it renders alone.
+// Batches that do not fill whole vectors run silent spare lanes beside their
+// own, and past four lanes the vectors run side by side as one pack; loud lanes
+// (which leave the polynomial's range and take the library tanh) sit among
+// quiet ones. Every count renders each lane as it renders alone.
 TEST (PolivoksBatch, PartlyFilledVectorsRenderAsAlone)
 {
-    for (std::size_t count = 1; count <= 7; ++count)
+    constexpr std::size_t most = Filter::maximumLanes;
+    for (std::size_t count = 1; count <= most; ++count)
     {
-        std::array<Filter, 7> lanes;
+        std::array<Filter, most> lanes;
         for (std::size_t i = 0; i < count; ++i)
             lanes[i] = makeFilter (500.0 + 300.0 * (double) i, 0.9, 0, 6.0, InternalRateFactor::x4);
         auto alone = lanes;
-        std::array<Filter*, 7> pointers {};
+        std::array<Filter*, most> pointers {};
         for (std::size_t i = 0; i < count; ++i)
             pointers[i] = &lanes[i];
         for (int n = 0; n < 300; ++n)
         {
-            std::array<double, 7> inputs {}, outputs {};
+            std::array<double, most> inputs {}, outputs {};
             for (std::size_t i = 0; i < count; ++i)
-                inputs[i] = 3.0 * signal (i, n);
+                inputs[i] = (i % 3 == 1 ? 0.02 : 3.0) * signal (i, n);
             ASSERT_TRUE (Filter::renderEngines (pointers.data(), inputs.data(), outputs.data(), count));
             for (std::size_t i = 0; i < count; ++i)
                 ASSERT_TRUE (sameBits (outputs[i], alone[i].processSample (inputs[i])))

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 using namespace vornith::dsp::polivoks;
@@ -325,6 +327,48 @@ TEST (Polivoks, DecayEndsInExactZeroes)
         ASSERT_TRUE (y == 0.0 || std::abs (y) >= 1.0e-30) << n;
     }
     EXPECT_EQ (y, 0.0);
+}
+
+// The flush decides the sign of every zero the filter hands on, so the bits of
+// the output depend on its edges: values strictly inside the threshold become
+// +0 (a negative zero too), the threshold itself and everything past it pass,
+// and so does a NaN (for the fault check to see).
+TEST (Polivoks, FlushTurnsTinyValuesIntoPositiveZero)
+{
+    const auto bitsOf = [] (double v) { std::uint64_t b; std::memcpy (&b, &v, sizeof b); return b; };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct { double in; double out; } cases[] = {
+        { 0.0, 0.0 }, { -0.0, 0.0 }, { 1.0e-31, 0.0 }, { -1.0e-31, 0.0 }, { 9.99e-31, 0.0 }, { -9.99e-31, 0.0 },
+        { 1.0e-30, 1.0e-30 }, { -1.0e-30, -1.0e-30 }, { 0.25, 0.25 }, { -3.0, -3.0 },
+        { std::numeric_limits<double>::denorm_min(), 0.0 }, { -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() }
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (bitsOf (Filter::flushSubnormal (c.in)), bitsOf (c.out)) << c.in;
+    EXPECT_TRUE (std::isnan (Filter::flushSubnormal (nan)));
+}
+
+TEST (Polivoks, ClipTanhIsTheModelTanhWithinAFewUlpsAndOdd)
+{
+    // The soft clips' form of the polynomial must stay the model's curve: a
+    // wrong coefficient or grouping shows up far above these bounds.
+    const double cases[] = { 1.0e-300, 1.0e-8, 0.001, 0.03, 0.0625, 0.1, 0.1249, 0.125, 0.12500001, 0.3, 2.0, 40.0 };
+    for (const double x : cases)
+    {
+        for (const double v : { x, -x })
+        {
+            const double model = Filter::tanhApprox (v);
+            const double clip = Filter::clipTanh (v);
+            EXPECT_LE (std::abs (clip - model), 4.0 * std::numeric_limits<double>::epsilon() * std::abs (model)) << v;
+            EXPECT_NEAR (clip, std::tanh (v), 1.0e-15 + 1.0e-14 * std::abs (v)) << v;
+        }
+        EXPECT_EQ (Filter::clipTanh (-x), -Filter::clipTanh (x)) << x;
+    }
+    EXPECT_TRUE (std::signbit (Filter::clipTanh (-0.0)));
+    EXPECT_EQ (Filter::clipTanh (0.0), 0.0);
+    // The clip keeps each side's level and sign: a soft limit, not a mirror.
+    EXPECT_NEAR (Filter::asymmetricSoftClip (100.0, 2.0, 0.5), 2.0, 1.0e-12);
+    EXPECT_NEAR (Filter::asymmetricSoftClip (-100.0, 2.0, 0.5), -0.5, 1.0e-12);
+    EXPECT_NEAR (Filter::asymmetricSoftClip (0.01, 2.0, 0.5), 2.0 * std::tanh (0.005), 1.0e-17);
 }
 
 TEST (Polivoks, ProcessBlockWorksInPlaceButRefusesPartialOverlap)
