@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 
 // GCC's vector types: four doubles (or 64-bit words) as one value. Every
@@ -52,6 +53,18 @@ typedef unsigned long long Words4 __attribute__ ((vector_size (32)));
 {
     std::memcpy (p, &v, sizeof v);
 }
+
+/** Eight lanes in one value, for processors whose registers hold eight doubles
+    (elsewhere the compiler splits each operation into narrower ones, with the
+    same per-lane results). */
+typedef double Doubles8 __attribute__ ((vector_size (64)));
+
+/** How many doubles a vector of lanes holds, and the mask type its compares give. */
+template <typename Lanes>
+constexpr std::size_t widthOf = sizeof (Lanes) / sizeof (double);
+
+template <typename Lanes>
+using MaskOf = decltype (Lanes {} < Lanes {});
 
 /** Loads and stores for a vector of lanes of any width (four or eight doubles). */
 template <typename Lanes>

@@ -105,13 +105,6 @@ using namespace lanes;
 
 // The core's lanes as vector values: one register-wide vector, or a pack of
 // them whose parts run side by side (see LanePack).
-typedef double Doubles8 __attribute__ ((vector_size (64)));
-
-template <typename V>
-constexpr std::size_t widthOf = sizeof (V) / sizeof (double);
-
-template <typename V>
-using MaskOf = decltype (V {} < V {});
 
 template <typename V>
 [[gnu::always_inline]] inline V splatOf (double v) noexcept
@@ -130,19 +123,6 @@ template <typename V>
     return r;
 }
 
-template <typename V>
-[[gnu::always_inline]] inline V loadOf (const double* p) noexcept
-{
-    V v;
-    std::memcpy (&v, p, sizeof v);
-    return v;
-}
-
-template <typename V>
-[[gnu::always_inline]] inline void storeOf (double* p, V v) noexcept
-{
-    std::memcpy (p, &v, sizeof v);
-}
 
 template <typename M>
 [[gnu::always_inline]] inline bool anyOf (M m) noexcept
@@ -259,8 +239,8 @@ struct ClipLevels
     [[gnu::always_inline]] static ClipLevels load (const double* positiveRow, const double* negativeRow) noexcept
     {
         ClipLevels c;
-        c.inversePositive = 1.0 / loadOf<V> (positiveRow);
-        c.inverseNegative = 1.0 / loadOf<V> (negativeRow);
+        c.inversePositive = 1.0 / loadLanes<V> (positiveRow);
+        c.inverseNegative = 1.0 / loadLanes<V> (negativeRow);
         scaledClipSeries (c.inversePositive, c.positiveSeries);
         scaledClipSeries (c.inverseNegative, c.negativeSeries);
         return c;
@@ -417,29 +397,29 @@ struct Filter::CoreGroup
         return { ClipLevels<V>::load (c.positiveLevel, c.negativeLevel),
                  ClipLevels<V>::load (c.stagePositive, c.stageNegative),
                  ClipLevels<V>::load (c.slew1Up, c.slew1Down), ClipLevels<V>::load (c.slew2Up, c.slew2Down),
-                 loadOf<V> (c.positiveRail), loadOf<V> (c.negativeRail), loadOf<V> (c.period),
-                 1.0 / loadOf<V> (c.leak), loadOf<V> (c.residualAmount1), loadOf<V> (c.residualAmount2),
-                 loadOf<V> (c.crossoverThreshold), loadOf<V> (c.crossoverCoefficient), loadOf<V> (c.omega1),
-                 loadOf<V> (c.omega2), loadOf<V> (c.dampingBase), loadOf<V> (c.dampingLevel),
-                 loadOf<V> (c.nonlinear) != 0.0 };
+                 loadLanes<V> (c.positiveRail), loadLanes<V> (c.negativeRail), loadLanes<V> (c.period),
+                 1.0 / loadLanes<V> (c.leak), loadLanes<V> (c.residualAmount1), loadLanes<V> (c.residualAmount2),
+                 loadLanes<V> (c.crossoverThreshold), loadLanes<V> (c.crossoverCoefficient), loadLanes<V> (c.omega1),
+                 loadLanes<V> (c.omega2), loadLanes<V> (c.dampingBase), loadLanes<V> (c.dampingLevel),
+                 loadLanes<V> (c.nonlinear) != 0.0 };
     }
 
     template <typename V>
     [[gnu::always_inline]] static GroupState<V> state (const CoreLanes& c) noexcept
     {
-        return { loadOf<V> (c.integrator1), loadOf<V> (c.integrator2), loadOf<V> (c.residual1),
-                 loadOf<V> (c.residual2), loadOf<V> (c.bandPassCache), loadOf<V> (c.lowPassCache) };
+        return { loadLanes<V> (c.integrator1), loadLanes<V> (c.integrator2), loadLanes<V> (c.residual1),
+                 loadLanes<V> (c.residual2), loadLanes<V> (c.bandPassCache), loadLanes<V> (c.lowPassCache) };
     }
 
     template <typename V>
     [[gnu::always_inline]] static void store (CoreLanes& c, const GroupState<V>& s) noexcept
     {
-        storeOf (c.integrator1, s.integrator1);
-        storeOf (c.integrator2, s.integrator2);
-        storeOf (c.residual1, s.residual1);
-        storeOf (c.residual2, s.residual2);
-        storeOf (c.bandPassCache, s.bandPassCache);
-        storeOf (c.lowPassCache, s.lowPassCache);
+        storeLanes (c.integrator1, s.integrator1);
+        storeLanes (c.integrator2, s.integrator2);
+        storeLanes (c.residual1, s.residual1);
+        storeLanes (c.residual2, s.residual2);
+        storeLanes (c.bandPassCache, s.bandPassCache);
+        storeLanes (c.lowPassCache, s.lowPassCache);
     }
 
     /** Every internal step of the host sample on the first widthOf<V> lanes,
@@ -454,9 +434,9 @@ struct Filter::CoreGroup
         for (int j = 0; j < factor; ++j)
         {
             V widest = splatOf<V> (0.0);
-            const GroupState<V> next = stepGroup (constants, state, loadOf<V> (u[j]), widest);
-            storeOf (bandPass[j], next.bandPassCache);
-            storeOf (lowPass[j], next.lowPassCache);
+            const GroupState<V> next = stepGroup (constants, state, loadLanes<V> (u[j]), widest);
+            storeLanes (bandPass[j], next.bandPassCache);
+            storeLanes (lowPass[j], next.lowPassCache);
             if (! anyPastRange (widest))
             {
                 state = next;

@@ -14,12 +14,10 @@
 
 namespace vornith::dsp::tembra_v2
 {
-/** Eight lanes in one value, for processors whose registers hold eight doubles
-    (elsewhere the compiler splits each operation into narrower ones, with the
-    same per-lane results). */
+/** Eight lanes in one value, with their masks and bit patterns. */
 namespace wideLanes
 {
-typedef double Doubles8 __attribute__ ((vector_size (64)));
+using lanes::Doubles8;
 typedef long long Mask8 __attribute__ ((vector_size (64)));
 typedef unsigned long long Words8 __attribute__ ((vector_size (64)));
 } // namespace wideLanes

@@ -31,16 +31,12 @@ namespace
 // Four or eight lanes as one value; GCC's vector types keep every operation
 // element by element IEEE arithmetic, at whatever width the processor runs
 // them, so a lane gives the same bits in a vector of either width.
-typedef double Doubles4 __attribute__ ((vector_size (32)));
-typedef double Doubles8 __attribute__ ((vector_size (64)));
+using lanes::Doubles4;
+using lanes::Doubles8;
+using lanes::MaskOf;
+using lanes::widthOf;
 typedef float Floats4 __attribute__ ((vector_size (16)));
 typedef float Floats8 __attribute__ ((vector_size (32)));
-
-template <typename Lanes>
-constexpr std::size_t widthOf = sizeof (Lanes) / sizeof (double);
-
-template <typename Lanes>
-using MaskOf = decltype (Lanes {} < Lanes {});
 
 template <typename Lanes>
 using FloatsOf = std::conditional_t<widthOf<Lanes> == 4, Floats4, Floats8>;
