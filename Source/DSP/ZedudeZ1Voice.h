@@ -563,6 +563,9 @@ private:
     alignas (32) std::array<float, rowsAheadCapacity * rowCount * copyCount> rowsAhead {};
     alignas (32) std::array<std::array<double, rowsAheadCapacity>, 3> pathsAheadLeft {};
     alignas (32) std::array<std::array<double, rowsAheadCapacity>, 3> pathsAheadRight {};
+    // How many leading samples of each path's mixed-ahead inputs hold 0 (a
+    // path nothing fed since they were cleared).
+    std::array<std::size_t, 3> pathsAheadSilentSamples { rowsAheadCapacity, rowsAheadCapacity, rowsAheadCapacity };
     std::size_t rowsAheadCount = 0;
     bool pathsAheadReady = false;
 

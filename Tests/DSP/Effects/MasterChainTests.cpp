@@ -157,13 +157,18 @@ TEST (WearColour, BlockFormGivesTheFrameByFrameOutputBitForBit)
     {
         double amount, laterAmount, laterWetShare;
         std::size_t blockSize;
+        double finalAmount; // from sample 72000 on
     };
     const Case cases[] = {
-        { 0.3, 0.3, 1.0, 512 },  // only the gentle saturation and air
-        { 0.9, 0.9, 1.0, 37 },   // both magnetic stages and the falling low-pass
-        { 1.0, 0.45, 1.0, 1 },   // gliding down through the magnetic threshold
-        { 0.0, 0.85, 0.5, 128 }, // from untouched frames up to a half-wet heavy age
-        { 0.7, 0.0, 1.0, 64 },   // gliding back to untouched frames
+        { 0.3, 0.3, 1.0, 512, 0.3 },   // only the gentle saturation and air
+        { 0.9, 0.9, 1.0, 37, 0.9 },    // both magnetic stages and the falling low-pass
+        { 1.0, 0.45, 1.0, 1, 0.45 },   // gliding down through the magnetic threshold
+        { 0.0, 0.85, 0.5, 128, 0.85 }, // from untouched frames up to a half-wet heavy age
+        { 0.7, 0.0, 1.0, 64, 0.0 },    // gliding back to untouched frames
+        // The wet share glides while every frame is untouched, and the age
+        // that follows meets it part way down.
+        { 0.0, 0.0, 0.25, 256, 0.6 },
+        { 0.0, 0.0, 0.0, 100, 0.6 },   // down to a dry output, then an age that cannot be heard
     };
     for (const auto& c : cases)
     {
@@ -186,7 +191,7 @@ TEST (WearColour, BlockFormGivesTheFrameByFrameOutputBitForBit)
             if (start >= 48000)
                 for (auto* wear : { &frames, &blocks })
                 {
-                    wear->targetAmount = c.laterAmount;
+                    wear->targetAmount = start >= 72000 ? c.finalAmount : c.laterAmount;
                     wear->targetWetShare = c.laterWetShare;
                 }
             const std::size_t n = std::min (c.blockSize, input.size() - start);
