@@ -24,5 +24,10 @@ public:
     double gain = 1.0;
     double release = 0.9997;
     float ceiling = 0.979f;
+
+private:
+    /** True, with the block's peak, when the gain rests at 1 and no finite
+        sample of the block passes the ceiling: the block is then left as it is. */
+    bool peakBelowCeiling (const float* left, const float* right, std::size_t n, float& peak) const noexcept;
 };
 } // namespace zarni::dsp

@@ -456,6 +456,9 @@ private:
     std::array<tembra_v2::Oscillator, copyCount> oscillators;
     std::array<std::array<WavetableOscillator, rowCount>, copyCount> wavetableOscillators;
     std::array<std::array<oneshot::Player, rowCount>, copyCount> oneShotPlayers;
+    // False once a sweep found no wavetable fading: no previous custom table
+    // is then held until the next hand-over of the custom tables.
+    bool customTablesMayFade = true;
 
     // Filter section: the direct filters, [path][channel].
     std::array<std::array<LadderVintage, 2>, 2> ladders;

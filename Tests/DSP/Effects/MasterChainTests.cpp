@@ -267,11 +267,16 @@ TEST (PeakLimiter, QuietAndNonFiniteSamplesAreLeftAlone)
 {
     zarni::dsp::StereoPeakLimiter limiter;
     Stereo quiet = Stereo::sine (1000, 300.0, rate, 0.9f);
-    const auto reference = quiet;
+    quiet.right[500] = -0.979f; // at the ceiling: still left alone
+    quiet.left[700] = std::numeric_limits<float>::infinity();
+    auto reference = quiet;
     auto report = limiter.process (quiet.left.data(), quiet.right.data(), quiet.size());
     EXPECT_EQ (quiet.left, reference.left);
+    EXPECT_EQ (quiet.right, reference.right);
     EXPECT_EQ (report.limitedSamples, 0u);
     EXPECT_EQ (report.minimumGain, 1.0f);
+    EXPECT_EQ (report.peak, 0.979f) << "the peak of the finite samples";
+    EXPECT_EQ (limiter.gain, 1.0);
 
     Stereo odd (3, 2.0f);
     odd.left[1] = notANumber;
@@ -280,6 +285,44 @@ TEST (PeakLimiter, QuietAndNonFiniteSamplesAreLeftAlone)
     EXPECT_EQ (odd.right[1], 2.0f);
     report = limiter.process (nullptr, odd.right.data(), 3);
     EXPECT_EQ (report.peak, 0.0f);
+}
+
+TEST (OutputGuard, ReportsTheFirstOffenderAndThePeakOfTheFiniteSamples)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        int channel, sample;
+        float value;
+        float peak;
+        std::uint32_t overCeiling, nonFinite;
+        int firstChannel;
+    };
+    const Case cases[] = {
+        { "a clean block", 1, 40, -0.7f, 0.7f, 0, 0, -1 },
+        { "a sample at the ceiling", 0, 63, -0.98f, 0.98f, 0, 0, -1 },
+        { "over the ceiling in the second channel only", 1, 3, 0.99f, 0.99f, 1, 0, 1 },
+        { "an infinity alone", 1, 0, -inf, 0.5f, 0, 1, 1 },
+        { "a NaN in the last sample", 0, 63, notANumber, 0.5f, 0, 1, 0 },
+    };
+    const vornith::dsp::MasterOutputGuard guard;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Stereo block (64, 0.25f);
+        block.right[9] = 0.5f;
+        (c.channel == 0 ? block.left : block.right)[(std::size_t) c.sample] = c.value;
+        float* channels[] = { block.left.data(), block.right.data() };
+        const auto report = guard.processBlock (channels, 2, 64);
+        EXPECT_EQ (report.peak, c.peak);
+        EXPECT_EQ (report.overCeilingSamples, c.overCeiling);
+        EXPECT_EQ (report.nonFiniteSamples, c.nonFinite);
+        EXPECT_EQ (report.firstChannel, c.firstChannel);
+        EXPECT_EQ (report.firstSample, c.firstChannel < 0 ? -1 : c.sample);
+        EXPECT_EQ (report.muted, c.nonFinite > 0);
+        EXPECT_EQ (report.active, c.firstChannel >= 0);
+    }
 }
 
 TEST (OutputGuard, NonFiniteMutesTheBlockOverCeilingIsClamped)
@@ -321,6 +364,7 @@ TEST (OutputGuard, NonFiniteMutesTheBlockOverCeilingIsClamped)
         const auto report = guard.processBlock (channels, 2, 64);
         EXPECT_FALSE (report.active);
         EXPECT_EQ (report.firstChannel, -1);
+        EXPECT_EQ (report.peak, 0.2f);
         telemetry.publish (report);
         EXPECT_EQ (guard.processBlock (channels, 2, 0).peak, 0.0f);
         EXPECT_EQ (guard.processBlock (nullptr, 2, 64).firstSample, -1);
