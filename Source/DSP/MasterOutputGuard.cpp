@@ -1,30 +1,13 @@
 #include "MasterOutputGuard.h"
 
+#include "MasterPeakScan.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace vornith::dsp
 {
-namespace
-{
-/** The peak of a channel whose samples are all finite and within the
-    ceiling, or -1 when some sample is not: one pass without branches. */
-float peakOfCleanChannel (const float* data, int numSamples, float ceiling) noexcept
-{
-    float peak = 0.0f;
-    int offending = 0;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float magnitude = std::fabs (data[i]);
-        // Not finite or over the ceiling: NaN fails the comparison too.
-        offending |= ! (magnitude <= ceiling);
-        peak = std::max (peak, magnitude);
-    }
-    return offending != 0 ? -1.0f : peak;
-}
-} // namespace
-
 GuardReport MasterOutputGuard::processBlock (float* const* channels, int numChannels, int numSamples) const noexcept
 {
     GuardReport report;
@@ -37,9 +20,9 @@ GuardReport MasterOutputGuard::processBlock (float* const* channels, int numChan
     {
         if (channels[ch] == nullptr)
             continue;
-        const float peak = peakOfCleanChannel (channels[ch], numSamples, emergencyCeiling);
-        clean = peak >= 0.0f;
-        report.peak = std::max (report.peak, peak);
+        const auto scan = peakWithin (channels[ch], (std::size_t) numSamples, emergencyCeiling);
+        clean = scan.clean;
+        report.peak = std::max (report.peak, scan.peak);
     }
     if (clean)
         return report;

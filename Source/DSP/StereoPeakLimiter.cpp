@@ -1,29 +1,22 @@
 #include "StereoPeakLimiter.h"
 
+#include "MasterPeakScan.h"
+
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace zarni::dsp
 {
 bool StereoPeakLimiter::peakBelowCeiling (const float* left, const float* right, std::size_t n, float& peak) const noexcept
 {
-    // At rest no sample at or below the ceiling moves the gain, and samples
-    // that are not finite are passed over: only the peak is left to find.
-    float highest = 0.0f;
-    int over = 0;
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const float l = std::fabs (left[i]);
-        const float r = std::fabs (right[i]);
-        const bool finite = l <= std::numeric_limits<float>::max() && r <= std::numeric_limits<float>::max();
-        const float p = finite ? std::max (l, r) : 0.0f;
-        over |= p > ceiling;
-        highest = std::max (highest, p);
-    }
-    if (over != 0)
+    // At rest no sample at or below the ceiling moves the gain: a block whose
+    // samples are all finite and within it only has its peak to find. (A
+    // block with a sample that is not finite takes the frame-by-frame way.)
+    const auto leftScan = vornith::dsp::peakWithin (left, n, ceiling);
+    const auto rightScan = vornith::dsp::peakWithin (right, n, ceiling);
+    if (! (leftScan.clean && rightScan.clean))
         return false;
-    peak = highest;
+    peak = std::max (leftScan.peak, rightScan.peak);
     return true;
 }
 

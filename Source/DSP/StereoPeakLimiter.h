@@ -26,8 +26,9 @@ public:
     float ceiling = 0.979f;
 
 private:
-    /** True, with the block's peak, when the gain rests at 1 and no finite
-        sample of the block passes the ceiling: the block is then left as it is. */
+    /** True, with the block's peak, when every sample of the block is finite
+        and within the ceiling: with the gain at rest the block is then left
+        as it is. */
     bool peakBelowCeiling (const float* left, const float* right, std::size_t n, float& peak) const noexcept;
 };
 } // namespace zarni::dsp

@@ -398,12 +398,13 @@ private:
         which the note ends and returns the frames that take part. */
     std::size_t steadyFrameAmps (double* amps, std::size_t samples) noexcept;
     /** Each frame's output (the sum of the ladder paths in use, from
-        [path][sample] with rowsAheadCapacity samples a path, times its amp);
-        returns the first frame whose output is not finite, or `samples`. */
+        [path][sample] with rowsAheadCapacity samples a path, times its amp)
+        as the call adds it; returns the first frame whose output is not
+        finite, or `samples`. */
     std::size_t scaleSteadyOutput (const double* ladderLeft, const double* ladderRight, const double* amps,
-                                   double* outLeft, double* outRight, std::size_t samples) const noexcept;
+                                   float* outLeft, float* outRight, std::size_t samples) const noexcept;
     /** Adds the frames' outputs into the call's output. */
-    static void addSteadyOutput (float* left, float* right, const double* outLeft, const double* outRight,
+    static void addSteadyOutput (float* left, float* right, const float* outLeft, const float* outRight,
                                  std::size_t samples) noexcept;
     /** The per-sample control steps, amp and write-out of a steady stretch,
         around ladder outputs already rendered ([path][sample], rowsAheadCapacity

@@ -268,15 +268,21 @@ TEST (PeakLimiter, QuietAndNonFiniteSamplesAreLeftAlone)
     zarni::dsp::StereoPeakLimiter limiter;
     Stereo quiet = Stereo::sine (1000, 300.0, rate, 0.9f);
     quiet.right[500] = -0.979f; // at the ceiling: still left alone
-    quiet.left[700] = std::numeric_limits<float>::infinity();
-    auto reference = quiet;
-    auto report = limiter.process (quiet.left.data(), quiet.right.data(), quiet.size());
-    EXPECT_EQ (quiet.left, reference.left);
-    EXPECT_EQ (quiet.right, reference.right);
-    EXPECT_EQ (report.limitedSamples, 0u);
-    EXPECT_EQ (report.minimumGain, 1.0f);
-    EXPECT_EQ (report.peak, 0.979f) << "the peak of the finite samples";
-    EXPECT_EQ (limiter.gain, 1.0);
+    zarni::dsp::LimiterReport report;
+    for (const bool withInfinity : { false, true })
+    {
+        SCOPED_TRACE (withInfinity);
+        if (withInfinity)
+            quiet.left[700] = std::numeric_limits<float>::infinity();
+        const auto reference = quiet;
+        report = limiter.process (quiet.left.data(), quiet.right.data(), quiet.size());
+        EXPECT_EQ (quiet.left, reference.left);
+        EXPECT_EQ (quiet.right, reference.right);
+        EXPECT_EQ (report.limitedSamples, 0u);
+        EXPECT_EQ (report.minimumGain, 1.0f);
+        EXPECT_EQ (report.peak, 0.979f) << "the peak of the finite samples";
+        EXPECT_EQ (limiter.gain, 1.0);
+    }
 
     Stereo odd (3, 2.0f);
     odd.left[1] = notANumber;
@@ -301,10 +307,11 @@ TEST (OutputGuard, ReportsTheFirstOffenderAndThePeakOfTheFiniteSamples)
     };
     const Case cases[] = {
         { "a clean block", 1, 40, -0.7f, 0.7f, 0, 0, -1 },
-        { "a sample at the ceiling", 0, 63, -0.98f, 0.98f, 0, 0, -1 },
+        { "past the samples handed over", 0, 63, notANumber, 0.5f, 0, 0, -1 },
+        { "a sample at the ceiling", 0, 62, -0.98f, 0.98f, 0, 0, -1 },
         { "over the ceiling in the second channel only", 1, 3, 0.99f, 0.99f, 1, 0, 1 },
         { "an infinity alone", 1, 0, -inf, 0.5f, 0, 1, 1 },
-        { "a NaN in the last sample", 0, 63, notANumber, 0.5f, 0, 1, 0 },
+        { "a NaN in the last sample", 0, 62, notANumber, 0.5f, 0, 1, 0 },
     };
     const vornith::dsp::MasterOutputGuard guard;
     for (const auto& c : cases)
@@ -314,7 +321,8 @@ TEST (OutputGuard, ReportsTheFirstOffenderAndThePeakOfTheFiniteSamples)
         block.right[9] = 0.5f;
         (c.channel == 0 ? block.left : block.right)[(std::size_t) c.sample] = c.value;
         float* channels[] = { block.left.data(), block.right.data() };
-        const auto report = guard.processBlock (channels, 2, 64);
+        // 63 samples: the last ones after the whole vectors.
+        const auto report = guard.processBlock (channels, 2, 63);
         EXPECT_EQ (report.peak, c.peak);
         EXPECT_EQ (report.overCeilingSamples, c.overCeiling);
         EXPECT_EQ (report.nonFiniteSamples, c.nonFinite);
