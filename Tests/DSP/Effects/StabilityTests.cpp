@@ -1,9 +1,13 @@
 #include "DSP/RecoveredStability/src/StabilityDSP.h"
+#include "DSP/RecoveredStability/src/StabilityLanes.h"
 #include "EffectsTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 
@@ -259,4 +263,24 @@ TEST (StabilityProcessing, MonoWritesOnlyTheGivenChannel)
     auto reference = Stereo::noise (2048, 4);
     EXPECT_NE (buffer.left, reference.left);
     EXPECT_EQ (buffer.right, reference.right);
+}
+
+TEST (StabilityLanes, OneTestForFiniteAndDenormalGivesTheTwoStepsBitForBit)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = { 0.0f, -0.0f, 1.0e-20f, -1.0e-20f, 0.99e-20f, -0.99e-20f, 1.01e-20f,
+                             std::numeric_limits<float>::denorm_min(), -FLT_MIN, 0.5f, -3.0f,
+                             FLT_MAX, -FLT_MAX, inf, -inf, notANumber, -notANumber };
+    for (const float a : values)
+    {
+        for (const float b : { 0.25f, -0.0f, notANumber })
+        {
+            const lanes::Float4 v { a, b, -a, 1.0e-30f };
+            const lanes::Float4 expected = lanes::suppressDenormal (lanes::finiteOrZero (v));
+            const lanes::Float4 combined = lanes::finiteAboveDenormal (v);
+            for (int lane = 0; lane < 4; ++lane)
+                EXPECT_EQ (std::bit_cast<std::uint32_t> (combined[lane]), std::bit_cast<std::uint32_t> (expected[lane]))
+                    << "value " << v[lane] << " in lane " << lane;
+        }
+    }
 }

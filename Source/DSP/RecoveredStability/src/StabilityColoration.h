@@ -132,7 +132,7 @@ inline void StabilityColoration::processSteadyBlock (float* left, float* right, 
     for (std::size_t i = 0; i < n; ++i)
     {
         lanes::Float4 y = lanes::frame (forwardLeft[i], forwardRight[i]) - d1 * y1 - d2 * y2;
-        y = lanes::suppressDenormal (lanes::finiteOrZero (y));
+        y = lanes::finiteAboveDenormal (y);
         y2 = y1;
         y1 = y;
         if (compress)
