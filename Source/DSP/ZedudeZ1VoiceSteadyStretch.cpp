@@ -7,6 +7,7 @@
 #include "DSP/Common/VectorClones.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -140,7 +141,8 @@ template <bool FirstPath, bool SecondPath>
 
 // Each frame's output as the call adds it (the double rounded to float),
 // with a flag gathered without a branch, so the pass runs in whole vectors:
-// x - x is 0 for every finite x and NaN for an infinity or a NaN. Returns
+// x - x is +0 (no bit set) for every finite x and NaN for an infinity or a
+// NaN, and its bits are gathered in lanes as wide as the samples. Returns
 // the index of the first frame whose (double) output is not finite, or
 // `samples`.
 template <bool FirstPath, bool SecondPath>
@@ -148,11 +150,11 @@ template <bool FirstPath, bool SecondPath>
                                                          const double* __restrict amps, float* __restrict out,
                                                          std::size_t samples) noexcept
 {
-    int bad = 0;
+    std::uint64_t bad = 0;
     for (std::size_t i = 0; i < samples; ++i)
     {
         const double x = scaledPathSum<FirstPath, SecondPath> (first, second, amps, i);
-        bad |= (x - x) != 0.0;
+        bad |= std::bit_cast<std::uint64_t> (x - x);
         out[i] = (float) x;
     }
     if (bad == 0)
