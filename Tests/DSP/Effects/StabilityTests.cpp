@@ -7,6 +7,7 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -281,6 +282,49 @@ TEST (StabilityLanes, OneTestForFiniteAndDenormalGivesTheTwoStepsBitForBit)
             for (int lane = 0; lane < 4; ++lane)
                 EXPECT_EQ (std::bit_cast<std::uint32_t> (combined[lane]), std::bit_cast<std::uint32_t> (expected[lane]))
                     << "value " << v[lane] << " in lane " << lane;
+        }
+    }
+}
+
+TEST (StabilityMotion, StillStretchesStepThePhasesExactlyAsSingleSteps)
+{
+    // Without drift a steady block only runs the sines' phases on; whatever
+    // way they were stepped, the motion that follows once drift comes up must
+    // be the same. Ten seconds at the fastest rate wrap every phase.
+    constexpr std::size_t block = 256;
+    StabilityMotion blocks, steps;
+    for (auto* motion : { &blocks, &steps })
+    {
+        ASSERT_TRUE (motion->prepare (rate));
+        motion->reset (0x5eedull);
+    }
+    std::array<double, block> left {}, right {};
+    const auto still = blocks.beginSteady (0.0f, 100.0f, 50.0f);
+    ASSERT_EQ (steps.beginSteady (0.0f, 100.0f, 50.0f).moving, still.moving);
+    ASSERT_FALSE (still.moving);
+    for (std::size_t done = 0; done < 480000; done += block)
+    {
+        blocks.steadyDelays (still, left.data(), right.data(), block);
+        for (std::size_t i = 0; i < block; ++i)
+        {
+            double l = 0.0, r = 0.0;
+            steps.nextSteady (still, l, r);
+            ASSERT_EQ (l, left[i]);
+            ASSERT_EQ (r, right[i]);
+        }
+    }
+
+    const auto moving = blocks.beginSteady (60.0f, 100.0f, 50.0f);
+    ASSERT_TRUE (steps.beginSteady (60.0f, 100.0f, 50.0f).moving);
+    for (std::size_t done = 0; done < 4 * block; done += block)
+    {
+        blocks.steadyDelays (moving, left.data(), right.data(), block);
+        for (std::size_t i = 0; i < block; ++i)
+        {
+            double l = 0.0, r = 0.0;
+            steps.nextSteady (moving, l, r);
+            ASSERT_EQ (std::bit_cast<std::uint64_t> (l), std::bit_cast<std::uint64_t> (left[i])) << done + i;
+            ASSERT_EQ (std::bit_cast<std::uint64_t> (r), std::bit_cast<std::uint64_t> (right[i])) << done + i;
         }
     }
 }
