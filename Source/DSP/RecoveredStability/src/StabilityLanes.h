@@ -24,6 +24,14 @@ inline Float4 absOf (Float4 v) noexcept
     return v;
 }
 
+/** The lanes' bit patterns. */
+inline Int4 bitsOf (Float4 v) noexcept
+{
+    Int4 bits;
+    std::memcpy (&bits, &v, sizeof (v));
+    return bits;
+}
+
 /** `finiteOrZero` lane by lane. */
 inline Float4 finiteOrZero (Float4 v) noexcept { return absOf (v) <= splat (FLT_MAX) ? v : splat (0.0f); }
 
