@@ -3,9 +3,11 @@
 // the eight reference notes held, a fixed number of blocks. Run it under
 // callgrind (Benchmarks/Plugin/block-instructions.sh does) so the count covers the measured
 // blocks only; the printed hash of the rendered audio shows whether a change
-// kept the sound bit for bit.
+// kept the sound bit for bit. With an output file the stereo blocks are also
+// written there as interleaved 32-bit floats, so two builds' outputs can be
+// compared sample by sample.
 //
-//   plugin_block_instructions <simple|heavy|worst|default>[+modulation][+age][+performance] [blocks]
+//   plugin_block_instructions <simple|heavy|worst|default>[+modulation][+age][+performance] [blocks [output.f32]]
 //
 // "+modulation" adds every matrix row and three LFOs, "+age" the master's wear
 // colour, "+performance" a mod wheel, channel pressure and pitch bend that move
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -42,6 +45,19 @@ std::uint64_t hashSamples (std::uint64_t hash, const float* samples, int count) 
     return hash;
 }
 
+/** Appends one block to the output file, left and right interleaved. */
+void writeFrames (std::FILE* output, const juce::AudioBuffer<float>& buffer, std::vector<float>& frames) noexcept
+{
+    const float* left = buffer.getReadPointer (0);
+    const float* right = buffer.getReadPointer (1);
+    for (int i = 0; i < blockSize; ++i)
+    {
+        frames[(std::size_t) (2 * i)] = left[i];
+        frames[(std::size_t) (2 * i + 1)] = right[i];
+    }
+    std::fwrite (frames.data(), sizeof (float), frames.size(), output);
+}
+
 /** The performance MIDI of block `index`: a wheel, pressure and bend that move
     every few blocks and settle in between. */
 void addPerformance (juce::MidiBuffer& midi, int index)
@@ -59,10 +75,17 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf (stderr, "usage: %s <simple|heavy|worst|default> [blocks]\n", argv[0]);
+        std::fprintf (stderr, "usage: %s <simple|heavy|worst|default> [blocks [output.f32]]\n", argv[0]);
         return 2;
     }
     const int blocks = argc > 2 ? std::max (1, std::atoi (argv[2])) : 400;
+    std::FILE* output = argc > 3 ? std::fopen (argv[3], "wb") : nullptr;
+    if (argc > 3 && output == nullptr)
+    {
+        std::fprintf (stderr, "cannot write %s\n", argv[3]);
+        return 1;
+    }
+    std::vector<float> frames (2 * blockSize);
 
     juce::ScopedJuceInitialiser_GUI runtime;
     juce::String error;
@@ -100,9 +123,13 @@ int main (int argc, char** argv)
         CALLGRIND_TOGGLE_COLLECT;
         hash = hashSamples (hash, buffer.getReadPointer (0), blockSize);
         hash = hashSamples (hash, buffer.getReadPointer (1), blockSize);
+        if (output != nullptr)
+            writeFrames (output, buffer, frames);
         CALLGRIND_TOGGLE_COLLECT;
     }
     CALLGRIND_STOP_INSTRUMENTATION;
+    if (output != nullptr)
+        std::fclose (output);
 
     std::printf ("patch %s blocks %d audio-hash %016llx\n", argv[1], blocks, (unsigned long long) hash);
     return 0;

@@ -43,6 +43,16 @@ void MasterGain::processBlock (float* left, float* right, std::size_t n) noexcep
 {
     if (n == 0 || left == nullptr || right == nullptr)
         return;
+    if (remaining == 0)
+    {
+        // No ramp: one gain for the whole block, in whole vectors.
+        const float gain = target;
+        for (std::size_t i = 0; i < n; ++i)
+            left[i] *= gain;
+        for (std::size_t i = 0; i < n; ++i)
+            right[i] *= gain;
+        return;
+    }
     for (std::size_t i = 0; i < n; ++i)
     {
         float gain = target;

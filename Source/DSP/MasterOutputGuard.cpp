@@ -1,5 +1,7 @@
 #include "MasterOutputGuard.h"
 
+#include "MasterPeakScan.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,6 +13,20 @@ GuardReport MasterOutputGuard::processBlock (float* const* channels, int numChan
     GuardReport report;
     if (numSamples <= 0 || channels == nullptr || numChannels <= 0)
         return report;
+
+    // Nearly every block is clean: its report is its peak alone.
+    bool clean = true;
+    for (int ch = 0; ch < numChannels && clean; ++ch)
+    {
+        if (channels[ch] == nullptr)
+            continue;
+        const auto scan = peakWithin (channels[ch], (std::size_t) numSamples, emergencyCeiling);
+        clean = scan.clean;
+        report.peak = std::max (report.peak, scan.peak);
+    }
+    if (clean)
+        return report;
+    report.peak = 0.0f;
 
     for (int ch = 0; ch < numChannels; ++ch)
     {

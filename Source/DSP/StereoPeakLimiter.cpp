@@ -1,14 +1,31 @@
 #include "StereoPeakLimiter.h"
 
+#include "MasterPeakScan.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace zarni::dsp
 {
+bool StereoPeakLimiter::peakBelowCeiling (const float* left, const float* right, std::size_t n, float& peak) const noexcept
+{
+    // At rest no sample at or below the ceiling moves the gain: a block whose
+    // samples are all finite and within it only has its peak to find. (A
+    // block with a sample that is not finite takes the frame-by-frame way.)
+    const auto leftScan = vornith::dsp::peakWithin (left, n, ceiling);
+    const auto rightScan = vornith::dsp::peakWithin (right, n, ceiling);
+    if (! (leftScan.clean && rightScan.clean))
+        return false;
+    peak = std::max (leftScan.peak, rightScan.peak);
+    return true;
+}
+
 LimiterReport StereoPeakLimiter::process (float* left, float* right, std::size_t n) noexcept
 {
     LimiterReport report;
     if (n == 0 || left == nullptr || right == nullptr)
+        return report;
+    if (gain == 1.0 && peakBelowCeiling (left, right, n, report.peak))
         return report;
 
     for (std::size_t i = 0; i < n; ++i)

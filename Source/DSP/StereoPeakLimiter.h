@@ -24,5 +24,11 @@ public:
     double gain = 1.0;
     double release = 0.9997;
     float ceiling = 0.979f;
+
+private:
+    /** True, with the block's peak, when every sample of the block is finite
+        and within the ceiling: with the gain at rest the block is then left
+        as it is. */
+    bool peakBelowCeiling (const float* left, const float* right, std::size_t n, float& peak) const noexcept;
 };
 } // namespace zarni::dsp

@@ -398,12 +398,13 @@ private:
         which the note ends and returns the frames that take part. */
     std::size_t steadyFrameAmps (double* amps, std::size_t samples) noexcept;
     /** Each frame's output (the sum of the ladder paths in use, from
-        [path][sample] with rowsAheadCapacity samples a path, times its amp);
-        returns the first frame whose output is not finite, or `samples`. */
+        [path][sample] with rowsAheadCapacity samples a path, times its amp)
+        as the call adds it; returns the first frame whose output is not
+        finite, or `samples`. */
     std::size_t scaleSteadyOutput (const double* ladderLeft, const double* ladderRight, const double* amps,
-                                   double* outLeft, double* outRight, std::size_t samples) const noexcept;
+                                   float* outLeft, float* outRight, std::size_t samples) const noexcept;
     /** Adds the frames' outputs into the call's output. */
-    static void addSteadyOutput (float* left, float* right, const double* outLeft, const double* outRight,
+    static void addSteadyOutput (float* left, float* right, const float* outLeft, const float* outRight,
                                  std::size_t samples) noexcept;
     /** The per-sample control steps, amp and write-out of a steady stretch,
         around ladder outputs already rendered ([path][sample], rowsAheadCapacity
@@ -456,6 +457,9 @@ private:
     std::array<tembra_v2::Oscillator, copyCount> oscillators;
     std::array<std::array<WavetableOscillator, rowCount>, copyCount> wavetableOscillators;
     std::array<std::array<oneshot::Player, rowCount>, copyCount> oneShotPlayers;
+    // False once a sweep found no wavetable fading: no previous custom table
+    // is then held until the next hand-over of the custom tables.
+    bool customTablesMayFade = true;
 
     // Filter section: the direct filters, [path][channel].
     std::array<std::array<LadderVintage, 2>, 2> ladders;
@@ -563,6 +567,9 @@ private:
     alignas (32) std::array<float, rowsAheadCapacity * rowCount * copyCount> rowsAhead {};
     alignas (32) std::array<std::array<double, rowsAheadCapacity>, 3> pathsAheadLeft {};
     alignas (32) std::array<std::array<double, rowsAheadCapacity>, 3> pathsAheadRight {};
+    // How many leading samples of each path's mixed-ahead inputs hold 0 (a
+    // path nothing fed since they were cleared).
+    std::array<std::size_t, 3> pathsAheadSilentSamples { rowsAheadCapacity, rowsAheadCapacity, rowsAheadCapacity };
     std::size_t rowsAheadCount = 0;
     bool pathsAheadReady = false;
 

@@ -419,10 +419,17 @@ void ZedudeZ1Voice::mixPathsAhead (std::size_t renderedCopies, std::size_t sampl
         if (n == 0)
         {
             // Frames read every path's inputs: a path nothing feeds is silent.
-            std::fill_n (left, samples, 0.0);
-            std::fill_n (right, samples, 0.0);
+            // Most stretches find it silent already from the stretch before.
+            const std::size_t silent = pathsAheadSilentSamples[p];
+            if (silent < samples)
+            {
+                std::fill (left + silent, left + samples, 0.0);
+                std::fill (right + silent, right + samples, 0.0);
+                pathsAheadSilentSamples[p] = samples;
+            }
             continue;
         }
+        pathsAheadSilentSamples[p] = 0;
         addPathMixTerms<true> (terms[p], std::min (groupSize, n), left, right, samples);
         for (std::size_t t = groupSize; t < n; t += groupSize)
             addPathMixTerms<false> (terms[p] + t, std::min (groupSize, n - t), left, right, samples);

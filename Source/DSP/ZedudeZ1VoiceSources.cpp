@@ -39,6 +39,7 @@ void ZedudeZ1Voice::setCustomWavetables (const std::array<const CustomWavetable*
     for (std::size_t k = 0; k < copyCount; ++k)
         for (std::size_t r = 0; r < rowCount; ++r)
             wavetableOscillators[k][r].setCustomTable (tables[r], noteActive && parameters.rows[r].rowMode == 1);
+    customTablesMayFade = true;
 }
 
 void ZedudeZ1Voice::retireInactiveOneShots() noexcept
@@ -53,10 +54,22 @@ void ZedudeZ1Voice::retireInactiveOneShots() noexcept
 
 void ZedudeZ1Voice::retireInactiveCustomWavetables() noexcept
 {
+    // Runs every block: once no table fades, nothing can hold a previous
+    // custom table until the tables are handed over again.
+    if (! customTablesMayFade)
+        return;
+    bool fading = false;
     for (std::size_t k = 0; k < copyCount; ++k)
+    {
         for (std::size_t r = 0; r < rowCount; ++r)
+        {
+            auto& table = wavetableOscillators[k][r];
             if (! noteActive || ! copyRendersWavetable (k, r) || copyRowSilent (k, r))
-                wavetableOscillators[k][r].retirePreviousCustomTable();
+                table.retirePreviousCustomTable();
+            fading = fading || table.isCrossfading();
+        }
+    }
+    customTablesMayFade = fading;
 }
 
 bool ZedudeZ1Voice::referencesOneShotSample (const oneshot::Sample* sample) const noexcept

@@ -7,8 +7,10 @@
 #include "DSP/Common/VectorClones.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace vornith::dsp
 {
@@ -126,79 +128,81 @@ namespace
 // The sum of the paths in use (in path order, from 0 as one frame forms it)
 // times each sample's amp.
 template <bool FirstPath, bool SecondPath>
-[[gnu::always_inline]] inline void scalePathSums (const double* __restrict first, const double* __restrict second,
-                                                  const double* __restrict amps, double* __restrict out,
-                                                  std::size_t samples) noexcept
+[[gnu::always_inline]] inline double scaledPathSum (const double* __restrict first, const double* __restrict second,
+                                                    const double* __restrict amps, std::size_t i) noexcept
 {
-    for (std::size_t i = 0; i < samples; ++i)
-    {
-        double sum = 0.0;
-        if constexpr (FirstPath)
-            sum += first[i];
-        if constexpr (SecondPath)
-            sum += second[i];
-        out[i] = sum * amps[i];
-    }
+    double sum = 0.0;
+    if constexpr (FirstPath)
+        sum += first[i];
+    if constexpr (SecondPath)
+        sum += second[i];
+    return sum * amps[i];
 }
 
-// Index of the first of `samples` values that is not finite, or `samples`.
-[[gnu::always_inline]] inline std::size_t firstNonFinite (const double* __restrict values, std::size_t samples) noexcept
+// Each frame's output as the call adds it (the double rounded to float),
+// with a flag gathered without a branch, so the pass runs in whole vectors:
+// x - x is +0 (no bit set) for every finite x and NaN for an infinity or a
+// NaN, and its bits are gathered in lanes as wide as the samples. Returns
+// the index of the first frame whose (double) output is not finite, or
+// `samples`.
+template <bool FirstPath, bool SecondPath>
+[[gnu::always_inline]] inline std::size_t scalePathSums (const double* __restrict first, const double* __restrict second,
+                                                         const double* __restrict amps, float* __restrict out,
+                                                         std::size_t samples) noexcept
 {
-    // x - x is 0 for every finite x and NaN for an infinity or a NaN; the
-    // flags are gathered without a branch so the pass runs in whole vectors.
-    int bad = 0;
+    std::uint64_t bad = 0;
     for (std::size_t i = 0; i < samples; ++i)
-        bad |= (values[i] - values[i]) != 0.0;
+    {
+        const double x = scaledPathSum<FirstPath, SecondPath> (first, second, amps, i);
+        bad |= std::bit_cast<std::uint64_t> (x - x);
+        out[i] = (float) x;
+    }
     if (bad == 0)
         return samples;
     std::size_t i = 0;
-    while (std::isfinite (values[i]))
+    while (std::isfinite (scaledPathSum<FirstPath, SecondPath> (first, second, amps, i)))
         ++i;
     return i;
+}
+
+template <bool FirstPath, bool SecondPath>
+[[gnu::always_inline]] inline std::size_t scaleStereoPathSums (const double* ladderLeft, const double* ladderRight,
+                                                               std::size_t pathStride, const double* amps,
+                                                               float* outLeft, float* outRight,
+                                                               std::size_t samples) noexcept
+{
+    return std::min (scalePathSums<FirstPath, SecondPath> (ladderLeft, ladderLeft + pathStride, amps, outLeft, samples),
+                     scalePathSums<FirstPath, SecondPath> (ladderRight, ladderRight + pathStride, amps, outRight,
+                                                           samples));
 }
 } // namespace
 
 QUARMELO_VECTOR_CLONES
 std::size_t ZedudeZ1Voice::scaleSteadyOutput (const double* ladderLeft, const double* ladderRight, const double* amps,
-                                              double* outLeft, double* outRight, std::size_t samples) const noexcept
+                                              float* outLeft, float* outRight, std::size_t samples) const noexcept
 {
-    const double* const left1 = ladderLeft + rowsAheadCapacity;
-    const double* const right1 = ladderRight + rowsAheadCapacity;
     const bool first = filterPathNeededFlags[0];
     const bool second = filterPathNeededFlags[1];
+    constexpr std::size_t stride = rowsAheadCapacity;
     if (first && second)
-    {
-        scalePathSums<true, true> (ladderLeft, left1, amps, outLeft, samples);
-        scalePathSums<true, true> (ladderRight, right1, amps, outRight, samples);
-    }
-    else if (first)
-    {
-        scalePathSums<true, false> (ladderLeft, left1, amps, outLeft, samples);
-        scalePathSums<true, false> (ladderRight, right1, amps, outRight, samples);
-    }
-    else if (second)
-    {
-        scalePathSums<false, true> (ladderLeft, left1, amps, outLeft, samples);
-        scalePathSums<false, true> (ladderRight, right1, amps, outRight, samples);
-    }
-    else
-    {
-        scalePathSums<false, false> (ladderLeft, left1, amps, outLeft, samples);
-        scalePathSums<false, false> (ladderRight, right1, amps, outRight, samples);
-    }
-    return std::min (firstNonFinite (outLeft, samples), firstNonFinite (outRight, samples));
+        return scaleStereoPathSums<true, true> (ladderLeft, ladderRight, stride, amps, outLeft, outRight, samples);
+    if (first)
+        return scaleStereoPathSums<true, false> (ladderLeft, ladderRight, stride, amps, outLeft, outRight, samples);
+    if (second)
+        return scaleStereoPathSums<false, true> (ladderLeft, ladderRight, stride, amps, outLeft, outRight, samples);
+    return scaleStereoPathSums<false, false> (ladderLeft, ladderRight, stride, amps, outLeft, outRight, samples);
 }
 
 QUARMELO_VECTOR_CLONES
-void ZedudeZ1Voice::addSteadyOutput (float* left, float* right, const double* __restrict outLeft,
-                                     const double* __restrict outRight, std::size_t samples) noexcept
+void ZedudeZ1Voice::addSteadyOutput (float* left, float* right, const float* __restrict outLeft,
+                                     const float* __restrict outRight, std::size_t samples) noexcept
 {
     // The call's left and right may be one buffer: each sample then takes
     // its left before its right, as a frame's write-out adds them.
     for (std::size_t i = 0; i < samples; ++i)
-        left[i] += (float) outLeft[i];
+        left[i] += outLeft[i];
     for (std::size_t i = 0; i < samples; ++i)
-        right[i] += (float) outRight[i];
+        right[i] += outRight[i];
 }
 
 std::uint32_t ZedudeZ1Voice::straightEnvelopeSteps() const noexcept
@@ -285,20 +289,26 @@ std::size_t ZedudeZ1Voice::finishSteadyStretch (float* left, float* right, std::
             return 1;
     }
     // Kept so that a frame that fails the finite check can stop the voice
-    // with its envelopes stepped exactly up to that frame.
-    const SteadyEnvelopeState afterFirstFrame { envelopes, heldFrame, heldAmpEnvelope, heldFilterEnvelope };
+    // with its envelopes stepped exactly up to that frame. Held envelopes
+    // (a sustained note) take no more steps: there is nothing to keep.
+    std::optional<SteadyEnvelopeState> afterFirstFrame;
+    if (! heldFrame)
+        afterFirstFrame.emplace (SteadyEnvelopeState { envelopes, heldFrame, heldAmpEnvelope, heldFilterEnvelope });
     const std::size_t frames = steadyFrameAmps (amps, samples);
 
-    double outLeft[rowsAheadCapacity];
-    double outRight[rowsAheadCapacity];
+    float outLeft[rowsAheadCapacity];
+    float outRight[rowsAheadCapacity];
     const std::size_t finite = scaleSteadyOutput (ladderLeft, ladderRight, amps, outLeft, outRight, frames);
     addSteadyOutput (left, right, outLeft, outRight, std::min (finite, frames));
     if (finite < frames)
     {
-        envelopes = afterFirstFrame.envelopes;
-        heldFrame = afterFirstFrame.heldFrame;
-        heldAmpEnvelope = afterFirstFrame.heldAmpEnvelope;
-        heldFilterEnvelope = afterFirstFrame.heldFilterEnvelope;
+        if (afterFirstFrame.has_value())
+        {
+            envelopes = afterFirstFrame->envelopes;
+            heldFrame = afterFirstFrame->heldFrame;
+            heldAmpEnvelope = afterFirstFrame->heldAmpEnvelope;
+            heldFilterEnvelope = afterFirstFrame->heldFilterEnvelope;
+        }
         for (std::size_t i = 1; i <= finite; ++i)
             nextSteadyFrameAmp();
         stopVoice();

@@ -456,6 +456,7 @@ private:
     void processMonoSegment (juce::AudioBuffer<float>& buffer, int start, int length, const float* gate) noexcept;
     void renderSegment (juce::AudioBuffer<float>& buffer, int start, int length) noexcept;
     void renderGatedSegment (juce::AudioBuffer<float>& buffer, int start, int length, const float* gate) noexcept;
+    void applySteadyVoiceCountGain (float* left, float* right, int position, int chunk) noexcept;
     void updateVoiceCountTarget() noexcept;
     void renderVoicesIntoGroups (juce::AudioBuffer<float>& buffer, int position, int chunk) noexcept;
     void processBoundaryEvents (int blockLength) noexcept;

@@ -173,6 +173,26 @@ void VornithAudioProcessor::renderVoicesIntoGroups (juce::AudioBuffer<float>& bu
     vornith::dsp::ZedudeZ1Voice::renderEffectGroupsBatch (voices.data(), voices.size(), lefts, rights, (std::size_t) chunk);
 }
 
+void VornithAudioProcessor::applySteadyVoiceCountGain (float* left, float* right, int position, int chunk) noexcept
+{
+    // Without a gate or a ramp every sample of every group takes the same
+    // gain: whole vectors instead of the sample-by-sample steps below.
+    const float g = voiceCountGain.target;
+    const auto scale = [g, chunk] (float* samples) noexcept
+    {
+        for (int i = 0; i < chunk; ++i)
+            samples[i] *= g;
+    };
+    scale (left);
+    scale (right);
+    for (std::uint64_t group = 1; group < effectRouting.effectGroupCount; ++group)
+    {
+        auto& scratch = groupScratch[(size_t) group - 1];
+        scale (scratch.getWritePointer (0) + position);
+        scale (scratch.getWritePointer (1) + position);
+    }
+}
+
 void VornithAudioProcessor::renderGatedSegment (juce::AudioBuffer<float>& buffer, int start, int length,
                                                 const float* gate) noexcept
 {
@@ -194,6 +214,12 @@ void VornithAudioProcessor::renderGatedSegment (juce::AudioBuffer<float>& buffer
         float* left = buffer.getWritePointer (0) + position;
         float* right = buffer.getWritePointer (1) + position;
         const auto groups = effectRouting.effectGroupCount;
+        if (gate == nullptr && voiceCountGain.remaining == 0)
+        {
+            applySteadyVoiceCountGain (left, right, position, chunk);
+            done += chunk;
+            continue;
+        }
         for (int i = 0; i < chunk; ++i)
         {
             float g = voiceCountGain.target;

@@ -157,13 +157,18 @@ TEST (WearColour, BlockFormGivesTheFrameByFrameOutputBitForBit)
     {
         double amount, laterAmount, laterWetShare;
         std::size_t blockSize;
+        double finalAmount; // from sample 72000 on
     };
     const Case cases[] = {
-        { 0.3, 0.3, 1.0, 512 },  // only the gentle saturation and air
-        { 0.9, 0.9, 1.0, 37 },   // both magnetic stages and the falling low-pass
-        { 1.0, 0.45, 1.0, 1 },   // gliding down through the magnetic threshold
-        { 0.0, 0.85, 0.5, 128 }, // from untouched frames up to a half-wet heavy age
-        { 0.7, 0.0, 1.0, 64 },   // gliding back to untouched frames
+        { 0.3, 0.3, 1.0, 512, 0.3 },   // only the gentle saturation and air
+        { 0.9, 0.9, 1.0, 37, 0.9 },    // both magnetic stages and the falling low-pass
+        { 1.0, 0.45, 1.0, 1, 0.45 },   // gliding down through the magnetic threshold
+        { 0.0, 0.85, 0.5, 128, 0.85 }, // from untouched frames up to a half-wet heavy age
+        { 0.7, 0.0, 1.0, 64, 0.0 },    // gliding back to untouched frames
+        // The wet share glides while every frame is untouched, and the age
+        // that follows meets it part way down.
+        { 0.0, 0.0, 0.25, 256, 0.6 },
+        { 0.0, 0.0, 0.0, 100, 0.6 },   // down to a dry output, then an age that cannot be heard
     };
     for (const auto& c : cases)
     {
@@ -186,7 +191,7 @@ TEST (WearColour, BlockFormGivesTheFrameByFrameOutputBitForBit)
             if (start >= 48000)
                 for (auto* wear : { &frames, &blocks })
                 {
-                    wear->targetAmount = c.laterAmount;
+                    wear->targetAmount = start >= 72000 ? c.finalAmount : c.laterAmount;
                     wear->targetWetShare = c.laterWetShare;
                 }
             const std::size_t n = std::min (c.blockSize, input.size() - start);
@@ -262,11 +267,22 @@ TEST (PeakLimiter, QuietAndNonFiniteSamplesAreLeftAlone)
 {
     zarni::dsp::StereoPeakLimiter limiter;
     Stereo quiet = Stereo::sine (1000, 300.0, rate, 0.9f);
-    const auto reference = quiet;
-    auto report = limiter.process (quiet.left.data(), quiet.right.data(), quiet.size());
-    EXPECT_EQ (quiet.left, reference.left);
-    EXPECT_EQ (report.limitedSamples, 0u);
-    EXPECT_EQ (report.minimumGain, 1.0f);
+    quiet.right[500] = -0.979f; // at the ceiling: still left alone
+    zarni::dsp::LimiterReport report;
+    for (const bool withInfinity : { false, true })
+    {
+        SCOPED_TRACE (withInfinity);
+        if (withInfinity)
+            quiet.left[700] = std::numeric_limits<float>::infinity();
+        const auto reference = quiet;
+        report = limiter.process (quiet.left.data(), quiet.right.data(), quiet.size());
+        EXPECT_EQ (quiet.left, reference.left);
+        EXPECT_EQ (quiet.right, reference.right);
+        EXPECT_EQ (report.limitedSamples, 0u);
+        EXPECT_EQ (report.minimumGain, 1.0f);
+        EXPECT_EQ (report.peak, 0.979f) << "the peak of the finite samples";
+        EXPECT_EQ (limiter.gain, 1.0);
+    }
 
     Stereo odd (3, 2.0f);
     odd.left[1] = notANumber;
@@ -275,6 +291,46 @@ TEST (PeakLimiter, QuietAndNonFiniteSamplesAreLeftAlone)
     EXPECT_EQ (odd.right[1], 2.0f);
     report = limiter.process (nullptr, odd.right.data(), 3);
     EXPECT_EQ (report.peak, 0.0f);
+}
+
+TEST (OutputGuard, ReportsTheFirstOffenderAndThePeakOfTheFiniteSamples)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        int channel, sample;
+        float value;
+        float peak;
+        std::uint32_t overCeiling, nonFinite;
+        int firstChannel;
+    };
+    const Case cases[] = {
+        { "a clean block", 1, 40, -0.7f, 0.7f, 0, 0, -1 },
+        { "past the samples handed over", 0, 63, notANumber, 0.5f, 0, 0, -1 },
+        { "a sample at the ceiling", 0, 62, -0.98f, 0.98f, 0, 0, -1 },
+        { "over the ceiling in the second channel only", 1, 3, 0.99f, 0.99f, 1, 0, 1 },
+        { "an infinity alone", 1, 0, -inf, 0.5f, 0, 1, 1 },
+        { "a NaN in the last sample", 0, 62, notANumber, 0.5f, 0, 1, 0 },
+    };
+    const vornith::dsp::MasterOutputGuard guard;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Stereo block (64, 0.25f);
+        block.right[9] = 0.5f;
+        (c.channel == 0 ? block.left : block.right)[(std::size_t) c.sample] = c.value;
+        float* channels[] = { block.left.data(), block.right.data() };
+        // 63 samples: the last ones after the whole vectors.
+        const auto report = guard.processBlock (channels, 2, 63);
+        EXPECT_EQ (report.peak, c.peak);
+        EXPECT_EQ (report.overCeilingSamples, c.overCeiling);
+        EXPECT_EQ (report.nonFiniteSamples, c.nonFinite);
+        EXPECT_EQ (report.firstChannel, c.firstChannel);
+        EXPECT_EQ (report.firstSample, c.firstChannel < 0 ? -1 : c.sample);
+        EXPECT_EQ (report.muted, c.nonFinite > 0);
+        EXPECT_EQ (report.active, c.firstChannel >= 0);
+    }
 }
 
 TEST (OutputGuard, NonFiniteMutesTheBlockOverCeilingIsClamped)
@@ -316,6 +372,7 @@ TEST (OutputGuard, NonFiniteMutesTheBlockOverCeilingIsClamped)
         const auto report = guard.processBlock (channels, 2, 64);
         EXPECT_FALSE (report.active);
         EXPECT_EQ (report.firstChannel, -1);
+        EXPECT_EQ (report.peak, 0.2f);
         telemetry.publish (report);
         EXPECT_EQ (guard.processBlock (channels, 2, 0).peak, 0.0f);
         EXPECT_EQ (guard.processBlock (nullptr, 2, 64).firstSample, -1);

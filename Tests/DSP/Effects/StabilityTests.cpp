@@ -1,11 +1,18 @@
 #include "DSP/RecoveredStability/src/StabilityDSP.h"
+#include "DSP/RecoveredStability/src/StabilityColoration.h"
+#include "DSP/RecoveredStability/src/StabilityLanes.h"
 #include "EffectsTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfloat>
 #include <cmath>
+#include <array>
+#include <cstdint>
 #include <limits>
 #include <memory>
+#include <vector>
 
 using namespace oskel::dsp::stability;
 using quarmelo::effects_test::Stereo;
@@ -259,4 +266,119 @@ TEST (StabilityProcessing, MonoWritesOnlyTheGivenChannel)
     auto reference = Stereo::noise (2048, 4);
     EXPECT_NE (buffer.left, reference.left);
     EXPECT_EQ (buffer.right, reference.right);
+}
+
+TEST (StabilityLanes, OneTestForFiniteAndDenormalGivesTheTwoStepsBitForBit)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = { 0.0f, -0.0f, 1.0e-20f, -1.0e-20f, 0.99e-20f, -0.99e-20f, 1.01e-20f,
+                             std::numeric_limits<float>::denorm_min(), -FLT_MIN, 0.5f, -3.0f,
+                             FLT_MAX, -FLT_MAX, inf, -inf, notANumber, -notANumber };
+    for (const float a : values)
+    {
+        for (const float b : { 0.25f, -0.0f, notANumber })
+        {
+            const lanes::Float4 v { a, b, -a, 1.0e-30f };
+            const lanes::Float4 expected = lanes::suppressDenormal (lanes::finiteOrZero (v));
+            const lanes::Float4 combined = lanes::finiteAboveDenormal (v);
+            for (int lane = 0; lane < 4; ++lane)
+                EXPECT_EQ (std::bit_cast<std::uint32_t> (combined[lane]), std::bit_cast<std::uint32_t> (expected[lane]))
+                    << "value " << v[lane] << " in lane " << lane;
+        }
+    }
+}
+
+TEST (StabilityMotion, StillStretchesStepThePhasesExactlyAsSingleSteps)
+{
+    // Without drift a steady block only runs the sines' phases on; whatever
+    // way they were stepped, the motion that follows once drift comes up must
+    // be the same. Ten seconds at the fastest rate wrap every phase.
+    constexpr std::size_t block = 256;
+    StabilityMotion blocks, steps;
+    for (auto* motion : { &blocks, &steps })
+    {
+        ASSERT_TRUE (motion->prepare (rate));
+        motion->reset (0x5eedull);
+    }
+    std::array<double, block> left {}, right {};
+    const auto still = blocks.beginSteady (0.0f, 100.0f, 50.0f);
+    ASSERT_EQ (steps.beginSteady (0.0f, 100.0f, 50.0f).moving, still.moving);
+    ASSERT_FALSE (still.moving);
+    for (std::size_t done = 0; done < 480000; done += block)
+    {
+        blocks.steadyDelays (still, left.data(), right.data(), block);
+        for (std::size_t i = 0; i < block; ++i)
+        {
+            double l = 0.0, r = 0.0;
+            steps.nextSteady (still, l, r);
+            ASSERT_EQ (l, left[i]);
+            ASSERT_EQ (r, right[i]);
+        }
+    }
+
+    const auto moving = blocks.beginSteady (60.0f, 100.0f, 50.0f);
+    ASSERT_TRUE (steps.beginSteady (60.0f, 100.0f, 50.0f).moving);
+    for (std::size_t done = 0; done < 4 * block; done += block)
+    {
+        blocks.steadyDelays (moving, left.data(), right.data(), block);
+        for (std::size_t i = 0; i < block; ++i)
+        {
+            double l = 0.0, r = 0.0;
+            steps.nextSteady (moving, l, r);
+            ASSERT_EQ (std::bit_cast<std::uint64_t> (l), std::bit_cast<std::uint64_t> (left[i])) << done + i;
+            ASSERT_EQ (std::bit_cast<std::uint64_t> (r), std::bit_cast<std::uint64_t> (right[i])) << done + i;
+        }
+    }
+}
+
+TEST (StabilityColoration, BlocksGiveTheFrameByFrameColourBitForBit)
+{
+    // Quiet passages, a decay into tiny values, zeros, a NaN and an infinity:
+    // every case in which the filter's test changes an output.
+    std::vector<float> left (6000), right (6000);
+    for (std::size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = (float) std::sin (0.031 * (double) i) * 0.6f;
+        right[i] = (float) std::sin (0.017 * (double) i + 1.0) * 0.4f;
+    }
+    for (std::size_t i = 1500; i < 3000; ++i)
+        left[i] = right[i] = (float) (0.5 * std::pow (0.95, (double) (i - 1500)) * ((i % 2 == 0) ? 1.0 : -1.0));
+    std::fill (left.begin() + 3000, left.begin() + 3600, 0.0f);
+    left[4000] = notANumber;
+    right[4700] = std::numeric_limits<float>::infinity();
+    left[5100] = -std::numeric_limits<float>::infinity();
+
+    for (const float colour : { 60.0f, 0.0f })
+    {
+        SCOPED_TRACE (colour);
+        StabilityColoration frames, blocks;
+        for (auto* c : { &frames, &blocks })
+        {
+            c->prepare (rate);
+            c->reset (7);
+        }
+        auto blockLeft = left;
+        auto blockRight = right;
+        for (std::size_t start = 0; start < left.size(); start += 100)
+        {
+            const std::size_t n = std::min<std::size_t> (100, left.size() - start);
+            const float amount = blocks.beginSteady (colour);
+            blocks.processSteadyBlock (blockLeft.data() + start, blockRight.data() + start, n, amount);
+            for (std::size_t i = start; i < start + n; ++i)
+            {
+                const auto out = frames.processFrame ({ left[i], right[i] }, colour, 0.0f);
+                if (colour <= 0.0f)
+                    continue; // without colour the frame passes and the block keeps only the filter state
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (out[0]), std::bit_cast<std::uint32_t> (blockLeft[i])) << i;
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (out[1]), std::bit_cast<std::uint32_t> (blockRight[i])) << i;
+            }
+        }
+        // The filter states match too: the same colour from here on gives the same frames.
+        const float amount = blocks.beginSteady (60.0f);
+        float l = 0.3f, r = -0.2f;
+        blocks.processSteadyBlock (&l, &r, 1, amount);
+        const auto out = frames.processFrame ({ 0.3f, -0.2f }, 60.0f, 0.0f);
+        EXPECT_EQ (std::bit_cast<std::uint32_t> (out[0]), std::bit_cast<std::uint32_t> (l));
+        EXPECT_EQ (std::bit_cast<std::uint32_t> (out[1]), std::bit_cast<std::uint32_t> (r));
+    }
 }

@@ -1,6 +1,7 @@
 #include "VoiceTestSupport.h"
 
 #include "DSP/Common/SplitMix64.h"
+#include "DSP/Wavetable/CustomWavetable.h"
 
 #include <gtest/gtest.h>
 
@@ -296,4 +297,50 @@ TEST (VoiceObject, UserSamplesAreHeldUntilRetiredWhereNobodyHearsThem)
     ASSERT_TRUE (voice->isIdle());
     voice->retireInactiveOneShots();
     EXPECT_FALSE (voice->referencesOneShotSample (&second));
+}
+
+TEST (VoiceObject, CustomWavetablesAreHeldUntilRetiredWhereNobodyHearsThem)
+{
+    const auto table = [] (float value)
+    {
+        auto t = std::make_shared<vornith::dsp::CustomWavetable>();
+        t->frames = 1;
+        t->data.assign (vornith::dsp::CustomWavetable::levelCount * vornith::dsp::CustomWavetable::guardedSize, value);
+        return t;
+    };
+    const auto first = table (0.25f);
+    const auto second = table (-0.5f);
+
+    // A wavetable row whose release (1 ms) is shorter than a table change's
+    // fade (5 ms), so a note can end part way through one.
+    auto p = sinePatch();
+    p.rows[1].rowMode = 1;
+    p.rows[1].level = 1.0;
+    p.ampEnvelope.release = 0.001f;
+    auto voice = makeVoice (p);
+    voice->setCustomWavetables ({ nullptr, first.get(), nullptr });
+    voice->noteOn (60, 1.0f, 1);
+    renderVoice (*voice, 100);
+    // Sweeps while nothing fades must not stop the sweeps after the next change.
+    voice->retireInactiveCustomWavetables();
+    EXPECT_TRUE (voice->referencesCustomWavetable (first.get()));
+
+    voice->setCustomWavetables ({ nullptr, second.get(), nullptr });
+    EXPECT_TRUE (voice->referencesCustomWavetable (first.get())) << "still fading away from it";
+    voice->retireInactiveCustomWavetables();
+    EXPECT_TRUE (voice->referencesCustomWavetable (first.get())) << "the heard row keeps it";
+    renderVoice (*voice, 240);
+    EXPECT_FALSE (voice->referencesCustomWavetable (first.get())) << "the change fade ended";
+    EXPECT_TRUE (voice->referencesCustomWavetable (second.get()));
+
+    voice->retireInactiveCustomWavetables();
+    voice->retireInactiveCustomWavetables();
+    voice->setCustomWavetables ({ nullptr, first.get(), nullptr });
+    voice->noteOff();
+    renderVoice (*voice, 2400);
+    ASSERT_TRUE (voice->isIdle());
+    EXPECT_TRUE (voice->referencesCustomWavetable (second.get())) << "the note ended part way through the fade";
+    voice->retireInactiveCustomWavetables();
+    EXPECT_FALSE (voice->referencesCustomWavetable (second.get())) << "an idle voice hears nothing";
+    EXPECT_TRUE (voice->referencesCustomWavetable (first.get()));
 }

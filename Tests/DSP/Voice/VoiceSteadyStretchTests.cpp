@@ -169,6 +169,12 @@ std::vector<Case> interruptedStretches()
             { 1900 + 50, [] (Voices& voices, ZedudeZ1Parameters&) { voices[1].noteOn (60, 0.7f, 30); } } } },
         { "two ladder paths, cutoff change", twoPaths,
           { changeRecord (2400 + 99, [] (auto& p) { p.filter2Frequency = 900.0; }) } },
+        // Filter 2 keeps running on silence while its only row is muted, and
+        // takes the row again from where it was.
+        { "two ladder paths, filter 2's row muted and back", twoPaths,
+          { changeRecord (2000 + 17, [] (auto& p) { p.rows[1].level = 0.0; }),
+            changeRecord (2600 + 40, [] (auto& p) { p.rows[1].level = 0.5; }),
+            changeRecord (3300 + 9, [] (auto& p) { p.rows[1].level = 0.0; }) } },
         // The ladder's cutoff glide takes a while to come to rest on the
         // envelope's sustain level.
         { "envelope-following cutoff, release", following, { noteOffAll (20000 + 11) }, 22000 },

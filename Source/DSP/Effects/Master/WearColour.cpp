@@ -5,6 +5,7 @@
 #include "DSP/Common/VectorClones.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -141,14 +142,18 @@ double WearColour::processChannel (double sample, double gain, ChannelState& s) 
     return x + wetShare * (q + 0.12 * s1 * (s.dcState - q) - x);
 }
 
+double WearColour::glidedWetShare (double share) const noexcept
+{
+    share += smoothing * (targetWetShare - share);
+    return targetWetShare == 0.0 && share < 1.0e-9 ? 0.0 : share;
+}
+
 bool WearColour::advanceFrame() noexcept
 {
     amount += smoothing * (targetAmount - amount);
-    wetShare += smoothing * (targetWetShare - wetShare);
+    wetShare = glidedWetShare (wetShare);
     if (targetAmount == 0.0 && amount < 1.0e-9)
         amount = 0.0;
-    if (targetWetShare == 0.0 && wetShare < 1.0e-9)
-        wetShare = 0.0;
     if (amount == 0.0 || wetShare == 0.0)
         return false;
 
@@ -257,6 +262,26 @@ struct ChannelLanes
 };
 } // namespace
 
+bool WearColour::skipUntouchedBlock (std::size_t n) noexcept
+{
+    // At age 0 with no glide towards an age, every frame passes untouched and
+    // the glide steps leave the amount at 0: only the wet share moves, and
+    // once a step leaves it where it is the later ones do too.
+    if (! (amount == 0.0 && targetAmount == 0.0))
+        return false;
+    if (n == 0)
+        return true;
+    amount = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const double next = glidedWetShare (wetShare);
+        if (std::bit_cast<std::uint64_t> (next) == std::bit_cast<std::uint64_t> (wetShare))
+            break;
+        wetShare = next;
+    }
+    return true;
+}
+
 bool WearColour::glidesSettled() const noexcept
 {
     // A frame's glide step moves neither the amount nor the wet share, neither snaps to 0,
@@ -276,6 +301,9 @@ bool WearColour::glidesSettled() const noexcept
 QUARMELO_VECTOR_CLONES
 void WearColour::processBlock (float* left, float* right, std::size_t n) noexcept
 {
+    if (skipUntouchedBlock (n))
+        return;
+
     ChannelLanes lanes;
     lanes.load (channels);
 

@@ -57,6 +57,12 @@ private:
     /** Steps the glides, the drift and the coefficients for one frame; false when the
         frame passes untouched. */
     bool advanceFrame() noexcept;
+    /** The wet share after one frame's glide step from `share`. */
+    double glidedWetShare (double share) const noexcept;
+    /** Takes a block's glide steps when none of its frames can be touched
+        (age 0, not gliding towards an age); false, with nothing done, when
+        some may be. */
+    bool skipUntouchedBlock (std::size_t n) noexcept;
     /** True when no frame of a block would move the amount, the wet share or the
         coefficients, and every frame runs the colour. */
     bool glidesSettled() const noexcept;

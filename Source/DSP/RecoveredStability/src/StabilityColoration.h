@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 
 namespace oskel::dsp::stability
 {
@@ -126,23 +127,43 @@ inline void StabilityColoration::processSteadyBlock (float* left, float* right, 
     if (n >= 1)
         history.x1 = lanes::frame (left[n - 1], right[n - 1]);
 
-    const lanes::Float4 d1 = splat (a1), d2 = splat (a2);
-    lanes::Float4 y1 = history.y1, y2 = history.y2;
     const bool compress = amount > 0.0f;
-    for (std::size_t i = 0; i < n; ++i)
+    // The feedback recursion, whose chain from one output to the next sets the pace.
+    // An output is nearly always kept as it is (finite, and not a tiny non-zero value),
+    // so a first pass leaves the test out of the chain and only notes whether it would
+    // have changed any output; only then is the run taken again with the test in place.
+    const auto runFeedback = [&] (auto testInChain) noexcept
     {
-        lanes::Float4 y = lanes::frame (forwardLeft[i], forwardRight[i]) - d1 * y1 - d2 * y2;
-        y = lanes::suppressDenormal (lanes::finiteOrZero (y));
-        y2 = y1;
-        y1 = y;
-        if (compress)
+        const lanes::Float4 d1 = splat (a1), d2 = splat (a2);
+        lanes::Float4 y1 = history.y1, y2 = history.y2;
+        lanes::Int4 changed {};
+        for (std::size_t i = 0; i < n; ++i)
         {
-            left[i] = y[0];
-            right[i] = y[1];
+            const lanes::Float4 raw = lanes::frame (forwardLeft[i], forwardRight[i]) - d1 * y1 - d2 * y2;
+            const lanes::Float4 kept = lanes::finiteAboveDenormal (raw);
+            lanes::Float4 y = raw;
+            if constexpr (testInChain)
+                y = kept;
+            else
+                changed |= lanes::bitsOf (raw) ^ lanes::bitsOf (kept);
+            y2 = y1;
+            y1 = y;
+            if (compress)
+            {
+                left[i] = y[0];
+                right[i] = y[1];
+            }
         }
-    }
-    history.y1 = y1;
-    history.y2 = y2;
+        const bool exact = (changed[0] | changed[1] | changed[2] | changed[3]) == 0;
+        if (exact)
+        {
+            history.y1 = y1;
+            history.y2 = y2;
+        }
+        return exact;
+    };
+    if (! runFeedback (std::false_type {}))
+        runFeedback (std::true_type {});
     if (! compress)
         return;
 

@@ -24,6 +24,14 @@ inline Float4 absOf (Float4 v) noexcept
     return v;
 }
 
+/** The lanes' bit patterns. */
+inline Int4 bitsOf (Float4 v) noexcept
+{
+    Int4 bits;
+    std::memcpy (&bits, &v, sizeof (v));
+    return bits;
+}
+
 /** `finiteOrZero` lane by lane. */
 inline Float4 finiteOrZero (Float4 v) noexcept { return absOf (v) <= splat (FLT_MAX) ? v : splat (0.0f); }
 
@@ -32,5 +40,19 @@ inline Float4 finiteOrZero (Float4 v) noexcept { return absOf (v) <= splat (FLT_
 inline Float4 suppressDenormal (Float4 v) noexcept
 {
     return absOf (v) < splat (1.0e-20f) ? splat (0.0f) : v;
+}
+/** `suppressDenormal (finiteOrZero (v))` lane by lane with one test: a lane keeps its
+    value when its magnitude lies in [1e-20, FLT_MAX], and becomes +0 otherwise (an
+    infinity or NaN becomes 0 and then stays 0; a tiny value, -0 included, becomes +0).
+    The two comparisons run side by side, which keeps a recursion through it short. */
+inline Float4 finiteAboveDenormal (Float4 v) noexcept
+{
+    const Float4 magnitude = absOf (v);
+    const Int4 keep = (splat (1.0e-20f) <= magnitude) & (magnitude <= splat (FLT_MAX));
+    Int4 bits;
+    std::memcpy (&bits, &v, sizeof (v));
+    bits &= keep;
+    std::memcpy (&v, &bits, sizeof (v));
+    return v;
 }
 } // namespace oskel::dsp::stability::lanes

@@ -201,9 +201,7 @@ namespace
 struct PhaseSteps
 {
     using Double2 = motionPairs::Double2;
-    using Mask2 = motionPairs::Mask2;
     using Double4 = double __attribute__ ((vector_size (32)));
-    using Mask4 = std::int64_t __attribute__ ((vector_size (32)));
 
     PhaseSteps (const std::array<double, StabilityMotion::numSines>& phases,
                 const std::array<double, StabilityMotion::numSines>& increments) noexcept
@@ -217,19 +215,16 @@ struct PhaseSteps
     void advance() noexcept
     {
         constexpr double twoPi = 6.283185307179586;
-        const auto limitBits = std::bit_cast<std::int64_t> (twoPi);
-        // "next - (wrapped ? 2 pi : 0)", as `advancePhases` steps them.
+        // "next - (wrapped ? 2 pi : 0)", as `advancePhases` steps them: subtracting 0
+        // leaves any value as it is, so both outcomes are formed side by side and the
+        // test only picks one (a shorter chain from one step to the next).
         const Double4 next4 = first + firstIncrement;
-        const Mask4 wrap4Bits = (next4 > twoPi) & limitBits;
-        Double4 wrap4;
-        std::memcpy (&wrap4, &wrap4Bits, sizeof (wrap4));
-        first = next4 - wrap4;
+        const Double4 wrapped4 = next4 - twoPi;
+        first = next4 > twoPi ? wrapped4 : next4;
 
         const Double2 next2 = last + lastIncrement;
-        const Mask2 wrap2Bits = (next2 > twoPi) & limitBits;
-        Double2 wrap2;
-        std::memcpy (&wrap2, &wrap2Bits, sizeof (wrap2));
-        last = next2 - wrap2;
+        const Double2 wrapped2 = next2 - twoPi;
+        last = next2 > twoPi ? wrapped2 : next2;
     }
 
     void storeTo (std::array<double, StabilityMotion::numSines>& phases) const noexcept
