@@ -17,8 +17,8 @@ namespace vornith::dsp::tembra_v2::ladderLanes
 using lanes::loadLanes;
 using lanes::storeLanes;
 
-/** The lane vector types of one width: the doubles, their bits, and the
-    signed words (the tanh builds its powers of two in them, the bound check
+/** The lane vector types of one width: the doubles, their bits (the tanh
+    builds its powers of two in them), and the signed words (the bound check
     compares magnitudes as them). */
 template <typename Doubles>
 struct LaneTypes;
@@ -186,12 +186,9 @@ template <typename MultiplyAdd, typename Doubles, int Count>
             for (int j = 0; j < Count; ++j)
             {
                 auto& v = group.v[j];
-                const auto shaped =
-                    ladderTanhLaneParts<Doubles, typename Types::Words, typename Types::Mask, MultiplyAdd> (
-                        argument[j]);
-                // gain * tanh is exactly (gain with the argument's sign) * |tanh|.
-                const Doubles signedGain = (Doubles) ((typename Types::Words) v.gain ^ shaped.sign);
-                const Doubles y = MultiplyAdd::apply (signedGain, shaped.magnitude, v.hold * v.s[k]);
+                const Doubles shaped =
+                    ladderTanhLanes<Doubles, typename Types::Words, MultiplyAdd> (argument[j]);
+                const Doubles y = MultiplyAdd::apply (v.gain, shaped, v.hold * v.s[k]);
                 v.s[k] = flushLanes (2.0 * y - v.s[k]);
                 argument[j] = y;
             }
