@@ -78,7 +78,8 @@ struct LaneVector
 {
     Doubles drive, feedback, gain, hold;
     Doubles s[4];
-    Doubles previous;
+    Doubles previous; // the last output, flushed
+    Doubles output;   // the same before its flush: the next input is chosen from it
 };
 
 template <typename Doubles>
@@ -104,11 +105,12 @@ template <typename Doubles, typename LaneSet>
 [[gnu::always_inline]] inline LaneVector<Doubles> loadLaneVector (const LaneSet& lanes, int first) noexcept
 {
     const int i = first;
+    const Doubles last = loadLanes<Doubles> (lanes.last + i); // flushing it again changes nothing
     return { loadLanes<Doubles> (lanes.drive + i), loadLanes<Doubles> (lanes.feedback + i),
              loadLanes<Doubles> (lanes.gain + i), loadLanes<Doubles> (lanes.hold + i),
              { loadLanes<Doubles> (lanes.state[0] + i), loadLanes<Doubles> (lanes.state[1] + i),
                loadLanes<Doubles> (lanes.state[2] + i), loadLanes<Doubles> (lanes.state[3] + i) },
-             loadLanes<Doubles> (lanes.last + i) };
+             last, last };
 }
 
 template <typename Doubles, typename LaneSet>
@@ -155,6 +157,25 @@ template <typename Doubles>
     return magnitudeOf (v) < Ladder::flushThreshold ? zero : v;
 }
 
+/** The first stage's input after an output: in - feedback * output, or what
+    a flushed output (zero) gives where |output| lies below the flush
+    threshold. Both are worked out and one is taken by integer arithmetic on
+    the output's bits, since this choice lies on the chain from one step's
+    last stage to the next step's first: a compare into a mask register and
+    the masked move after it take about twice as long as the multiply-add,
+    the shift and the bitwise select run beside it. The same lanes are flushed
+    as flushLanes flushes (a NaN's bits lie above the threshold's). */
+template <typename MultiplyAdd, typename Doubles>
+[[gnu::always_inline]] inline Doubles inputAfterOutput (Doubles output, Doubles negatedFeedback, Doubles in,
+                                                        Doubles inAfterFlushedOutput) noexcept
+{
+    using Mask = typename LaneTypes<Doubles>::Mask;
+    constexpr long long thresholdWords = std::bit_cast<long long> (Ladder::flushThreshold);
+    const Mask flushed = (magnitudeWords (output) - thresholdWords) >> 63; // every bit set below the threshold
+    const Mask fed = (Mask) MultiplyAdd::apply (negatedFeedback, output, in);
+    return (Doubles) ((flushed & (Mask) inAfterFlushedOutput) | (~flushed & fed));
+}
+
 /** The two internal steps of one sample for a group of ladder vectors: lanes
     never meet, so each vector runs both steps and all four stages at once,
     the group's vectors stage by stage side by side. Gives each vector's sum
@@ -174,10 +195,10 @@ template <typename MultiplyAdd, typename Doubles, int Count>
         in[j] = x.v[j] * v.drive;
         negatedFeedback[j] = -v.feedback;
         // What the feedback gives when the last output was flushed to zero:
-        // the second step picks it or the feedback of the unflushed output,
-        // so the flush compare runs beside the multiply-add, not before it.
+        // each step picks it or the feedback of the unflushed output, so the
+        // flush test runs beside the multiply-add, not before it.
         inAfterFlushedOutput[j] = MultiplyAdd::apply (negatedFeedback[j], Doubles {}, in[j]);
-        argument[j] = MultiplyAdd::apply (negatedFeedback[j], v.previous, in[j]);
+        argument[j] = inputAfterOutput<MultiplyAdd> (v.output, negatedFeedback[j], in[j], inAfterFlushedOutput[j]);
     }
     for (int step = 0; step < 2; ++step)
     {
@@ -196,13 +217,12 @@ template <typename MultiplyAdd, typename Doubles, int Count>
         for (int j = 0; j < Count; ++j)
         {
             auto& v = group.v[j];
-            const Doubles output = argument[j];
-            v.previous = flushLanes (output);
+            v.output = argument[j];
+            v.previous = flushLanes (v.output);
             total.v[j] = step == 0 ? v.previous : total.v[j] + v.previous;
             if (step == 0)
-                argument[j] = magnitudeOf (output) < Ladder::flushThreshold
-                                ? inAfterFlushedOutput[j]
-                                : MultiplyAdd::apply (negatedFeedback[j], output, in[j]);
+                argument[j] =
+                    inputAfterOutput<MultiplyAdd> (v.output, negatedFeedback[j], in[j], inAfterFlushedOutput[j]);
         }
     }
     return total;
