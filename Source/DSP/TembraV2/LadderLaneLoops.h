@@ -260,6 +260,30 @@ struct RunLaneGroup
     }
 };
 
+/** Sample `t` of each of the lanes whose inputs start at `inputs[0]`,
+    `inputs[1]`...: scalar loads put together into a vector, work that runs
+    beside the stage chain. */
+template <typename Doubles>
+[[gnu::always_inline]] inline Doubles sampleOfLanes (const double* const* inputs, int t) noexcept
+{
+    Doubles v;
+    for (int l = 0; l < lanesIn<Doubles>; ++l)
+        v[l] = inputs[l][t];
+    return v;
+}
+
+/** Stores each lane of `v` as sample `t` of its own row of `rows`. */
+template <typename Doubles, typename Rows>
+[[gnu::always_inline]] inline void storeSampleOfLanes (Rows* rows, int t, Doubles v) noexcept
+{
+    for (int l = 0; l < lanesIn<Doubles>; ++l)
+        rows[l][t] = v[l];
+}
+
+/** Inputs of the spare lanes that pad the last vector. */
+template <int Length>
+inline constexpr double silentInput[Length] {};
+
 /** A stretch's group of ladder vectors from lane `first` on, kept in
     registers through every sample, the same step as RunLaneGroup's. */
 struct RunStretchGroup
@@ -272,12 +296,14 @@ struct RunStretchGroup
         Mask largest[Count] {}; // magnitude words are never below zero's
         for (int t = 0; t < stretch.length; ++t)
         {
-            const auto total =
-                stepLaneGroup<MultiplyAdd> (group, loadGroupValues<Doubles, Count> (stretch.input[t] + first));
+            GroupValues<Doubles, Count> x;
+            for (int j = 0; j < Count; ++j)
+                x.v[j] = sampleOfLanes<Doubles> (stretch.input + first + j * lanesIn<Doubles>, t);
+            const auto total = stepLaneGroup<MultiplyAdd> (group, x);
             for (int j = 0; j < Count; ++j)
             {
-                    largest[j] = largerOf (largest[j], largestLaneMagnitude (group.v[j], total.v[j]));
-                storeLanes (stretch.output[t] + first + j * lanesIn<Doubles>, flushLanes (total.v[j] * 0.5));
+                largest[j] = largerOf (largest[j], largestLaneMagnitude (group.v[j], total.v[j]));
+                storeSampleOfLanes (stretch.output + first + j * lanesIn<Doubles>, t, flushLanes (total.v[j] * 0.5));
             }
         }
         storeLaneGroup (group, stretch.core, first);
@@ -346,8 +372,7 @@ template <int Width, typename MultiplyAdd, typename Stretch>
         core.drive[i] = core.feedback[i] = core.gain[i] = core.hold[i] = core.last[i] = 0.0;
         for (auto& stage : core.state)
             stage[i] = 0.0;
-        for (int t = 0; t < stretch.length; ++t)
-            stretch.input[t][i] = 0.0;
+        stretch.input[i] = silentInput<sizeof (stretch.output[0]) / sizeof (double)>;
     }
     return runInGroups<Width, MultiplyAdd, RunStretchGroup> (stretch, eights, padded);
 }

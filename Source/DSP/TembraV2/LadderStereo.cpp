@@ -6,7 +6,9 @@
 #include "DSP/TembraV2/VectorTanh.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace vornith::dsp::tembra_v2
 {
@@ -408,23 +410,27 @@ bool Ladder::processStereoBatch (Ladder* const* lefts, Ladder* const* rights, co
 namespace
 {
 /** Every one of `count` inputs acceptable to a ladder (within the runaway
-    bound; NaN and infinities are not). Counted without branches, in doubles
-    (exact for these small counts), the form the compiler runs on vectors. */
+    bound; NaN and infinities are not). On the bit patterns: the bound's
+    minus a magnitude's wraps round into the top bit exactly where the
+    magnitude lies beyond the bound (a NaN's lies beyond infinity's), and
+    or-ing those words has no chain of roundings, so it runs on vectors. */
 bool everyInputAcceptable (const double* x, int count) noexcept
 {
-    double outside = 0.0;
+    constexpr std::uint64_t boundBits = std::bit_cast<std::uint64_t> (Ladder::runawayBound);
+    std::uint64_t beyond = 0;
     for (int t = 0; t < count; ++t)
-        outside += std::abs (x[t]) <= Ladder::runawayBound ? 0.0 : 1.0;
-    return outside == 0.0;
+        beyond |= boundBits - (std::bit_cast<std::uint64_t> (x[t]) & 0x7FFFFFFFFFFFFFFFull);
+    return (beyond >> 63) == 0;
 }
 
-/** The same `count` samples in both, counted as everyInputAcceptable counts. */
+/** The same `count` samples in both (compared as numbers: zeros of either
+    sign alike), or-ed as everyInputAcceptable does. */
 bool sameSamples (const double* a, const double* b, int count) noexcept
 {
-    double differing = 0.0;
+    std::uint64_t differing = 0;
     for (int t = 0; t < count; ++t)
-        differing += a[t] == b[t] ? 0.0 : 1.0;
-    return differing == 0.0;
+        differing |= a[t] == b[t] ? 0u : 1u;
+    return differing == 0;
 }
 } // namespace
 
@@ -439,23 +445,20 @@ void Ladder::loadStretchPair (StretchLanes& stretch, Ladder& left, Ladder& right
     auto& core = stretch.core;
     leftLane = core.count;
     left.loadLane (core, core.count++, 0.0);
-    for (int t = 0; t < stretch.length; ++t)
-        stretch.input[t][leftLane] = inLeft[t];
+    stretch.input[leftLane] = inLeft;
     rightLane = -1;
     if (sameInputs)
         return;
     rightLane = core.count;
     right.loadLane (core, core.count++, 0.0);
-    for (int t = 0; t < stretch.length; ++t)
-        stretch.input[t][rightLane] = inRight[t];
+    stretch.input[rightLane] = inRight;
 }
 
 void Ladder::takeStretchLane (const StretchLanes& stretch, int lane, double* output) noexcept
 {
     advanceSmoothers(); // at rest: only counts the step
     storeLane (stretch.core, lane);
-    for (int t = 0; t < stretch.length; ++t)
-        output[t] = stretch.output[t][lane];
+    std::copy_n (stretch.output[lane], stretch.length, output);
 }
 
 bool Ladder::processStereoStretch (Ladder* const* lefts, Ladder* const* rights, const double* const* inLeft,
