@@ -423,13 +423,15 @@ bool everyInputAcceptable (const double* x, int count) noexcept
     return (beyond >> 63) == 0;
 }
 
-/** The same `count` samples in both (compared as numbers: zeros of either
-    sign alike), or-ed as everyInputAcceptable does. */
-bool sameSamples (const double* a, const double* b, int count) noexcept
+/** The same `count` finite samples in both, compared as numbers (zeros of
+    either sign alike): the difference of two finite doubles is a zero
+    exactly where they are equal, so the differences' magnitude bits are or-ed
+    together as everyInputAcceptable does. Only for inputs that passed it. */
+bool sameFiniteSamples (const double* a, const double* b, int count) noexcept
 {
     std::uint64_t differing = 0;
     for (int t = 0; t < count; ++t)
-        differing |= a[t] == b[t] ? 0u : 1u;
+        differing |= std::bit_cast<std::uint64_t> (a[t] - b[t]) & 0x7FFFFFFFFFFFFFFFull;
     return differing == 0;
 }
 } // namespace
@@ -440,7 +442,7 @@ void Ladder::loadStretchPair (StretchLanes& stretch, Ladder& left, Ladder& right
     // A pair that matches and gets the same input on every sample mirrors for
     // the whole stretch, as it would sample by sample. A pair run as two lanes
     // gives the same numbers either way, since each lane's arithmetic is its own.
-    const bool sameInputs = left.matchedBy (right) && sameSamples (inLeft, inRight, stretch.length);
+    const bool sameInputs = left.matchedBy (right) && sameFiniteSamples (inLeft, inRight, stretch.length);
 
     auto& core = stretch.core;
     leftLane = core.count;
