@@ -285,7 +285,8 @@ template <int Length>
 inline constexpr double silentInput[Length] {};
 
 /** A stretch's group of ladder vectors from lane `first` on, kept in
-    registers through every sample, the same step as RunLaneGroup's. */
+    registers through every sample, the same step as RunLaneGroup's. True
+    when every input, state and output stayed within the runaway bound. */
 struct RunStretchGroup
 {
     template <typename MultiplyAdd, typename Doubles, int Count, typename Stretch>
@@ -298,7 +299,14 @@ struct RunStretchGroup
         {
             GroupValues<Doubles, Count> x;
             for (int j = 0; j < Count; ++j)
+            {
                 x.v[j] = sampleOfLanes<Doubles> (stretch.input + first + j * lanesIn<Doubles>, t);
+                // An input beyond the bound (or not finite) refuses the whole
+                // stretch as a lane leaving the bound does: checked here, in
+                // the shadow of the stage chain, rather than in a pass of its
+                // own before it.
+                largest[j] = largerOf (largest[j], magnitudeWords (x.v[j]));
+            }
             const auto total = stepLaneGroup<MultiplyAdd> (group, x);
             for (int j = 0; j < Count; ++j)
             {

@@ -409,24 +409,12 @@ bool Ladder::processStereoBatch (Ladder* const* lefts, Ladder* const* rights, co
 //==============================================================================
 namespace
 {
-/** Every one of `count` inputs acceptable to a ladder (within the runaway
-    bound; NaN and infinities are not). On the bit patterns: the bound's
-    minus a magnitude's wraps round into the top bit exactly where the
-    magnitude lies beyond the bound (a NaN's lies beyond infinity's), and
-    or-ing those words has no chain of roundings, so it runs on vectors. */
-bool everyInputAcceptable (const double* x, int count) noexcept
-{
-    constexpr std::uint64_t boundBits = std::bit_cast<std::uint64_t> (Ladder::runawayBound);
-    std::uint64_t beyond = 0;
-    for (int t = 0; t < count; ++t)
-        beyond |= boundBits - (std::bit_cast<std::uint64_t> (x[t]) & 0x7FFFFFFFFFFFFFFFull);
-    return (beyond >> 63) == 0;
-}
-
 /** The same `count` finite samples in both, compared as numbers (zeros of
     either sign alike): the difference of two finite doubles is a zero
-    exactly where they are equal, so the differences' magnitude bits are or-ed
-    together as everyInputAcceptable does. Only for inputs that passed it. */
+    exactly where they are equal, so or-ing the differences' magnitude bits
+    answers, with no chain of roundings, so on vectors. A NaN or infinity
+    makes a difference that is not zero: such a pair runs as two lanes, whose
+    inputs the stretch then refuses. */
 bool sameFiniteSamples (const double* a, const double* b, int count) noexcept
 {
     std::uint64_t differing = 0;
@@ -475,8 +463,9 @@ bool Ladder::processStereoStretch (Ladder* const* lefts, Ladder* const* rights, 
     if (VectorTanh::resolved() != nullptr)
         return false;
 
-    // Everything that would fault or glide on the way is refused up front, so
-    // a refused stretch has touched nothing.
+    // What would glide on the way is refused up front; inputs beyond the
+    // bound are found by the lane loops, which change no ladder and no output
+    // buffer: a refused stretch has touched nothing.
     for (int i = 0; i < count; ++i)
     {
         if (lefts[i] == nullptr || rights[i] == nullptr || inLeft[i] == nullptr || inRight[i] == nullptr
@@ -485,8 +474,6 @@ bool Ladder::processStereoStretch (Ladder* const* lefts, Ladder* const* rights, 
         const Ladder& left = *lefts[i];
         const Ladder& right = *rights[i];
         if (! left.healthy() || ! right.healthy() || ! left.smoothersAtRest || ! right.smoothersAtRest)
-            return false;
-        if (! everyInputAcceptable (inLeft[i], length) || ! everyInputAcceptable (inRight[i], length))
             return false;
     }
 
@@ -497,8 +484,9 @@ bool Ladder::processStereoStretch (Ladder* const* lefts, Ladder* const* rights, 
     for (int i = 0; i < count; ++i)
         loadStretchPair (stretch, *lefts[i], *rights[i], inLeft[i], inRight[i], leftLane[i], rightLane[i]);
 
-    // A lane that left the bound is left to the sample-by-sample steps, which
-    // latch the fault on the sample it happens.
+    // A lane that left the bound (or was given an input beyond it) is left to
+    // the sample-by-sample steps, which latch the fault on the sample it
+    // happens.
     if (! runStretch (stretch))
         return false;
 

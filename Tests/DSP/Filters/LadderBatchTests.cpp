@@ -720,6 +720,10 @@ TEST (LadderStretch, RefusesWhatItCannotTakeWholeWithoutTouchingAnything)
           { ASSERT_TRUE (a.setParameters ({ 3000.0, 0.4, 0.0 })); } },
         { "an input beyond the bound on the last sample", [] (Ladder&, Ladder&, double*, double* r, int&, int&)
           { r[length - 1] = 16.5; } },
+        { "the same input beyond the bound on both sides of a mirrored pair",
+          [] (Ladder&, Ladder&, double* l, double* r, int&, int&) { l[5] = r[5] = -17.0; } },
+        { "the same NaN on both sides of a mirrored pair",
+          [] (Ladder&, Ladder&, double* l, double* r, int&, int&) { l[2] = r[2] = std::nan (""); } },
         { "a NaN input", [] (Ladder&, Ladder&, double* l, double*, int&, int&) { l[3] = std::nan (""); } },
         { "an infinite input", [] (Ladder&, Ladder&, double* l, double*, int&, int&)
           { l[0] = -std::numeric_limits<double>::infinity(); } },
