@@ -161,10 +161,11 @@ template <typename Doubles>
     a flushed output (zero) gives where |output| lies below the flush
     threshold. Both are worked out and one is taken by integer arithmetic on
     the output's bits, since this choice lies on the chain from one step's
-    last stage to the next step's first: a compare into a mask register and
-    the masked move after it take about twice as long as the multiply-add,
-    the shift and the bitwise select run beside it. The same lanes are flushed
-    as flushLanes flushes (a NaN's bits lie above the threshold's). */
+    last stage to the next step's first: a compare into a mask register and a
+    masked move would take about twice as long as the multiply-add, while the
+    integer subtract and shift run beside it and the bitwise select adds one
+    step. The same lanes are flushed as flushLanes flushes (a NaN's bits lie
+    above the threshold's). */
 template <typename MultiplyAdd, typename Doubles>
 [[gnu::always_inline]] inline Doubles inputAfterOutput (Doubles output, Doubles negatedFeedback, Doubles in,
                                                         Doubles inAfterFlushedOutput) noexcept
@@ -281,8 +282,7 @@ template <typename Doubles, typename Rows>
 }
 
 /** Inputs of the spare lanes that pad the last vector. */
-template <int Length>
-inline constexpr double silentInput[Length] {};
+inline constexpr double silentInput[Ladder::maximumStretchLength] {};
 
 /** A stretch's group of ladder vectors from lane `first` on, kept in
     registers through every sample, the same step as RunLaneGroup's. True
@@ -380,7 +380,7 @@ template <int Width, typename MultiplyAdd, typename Stretch>
         core.drive[i] = core.feedback[i] = core.gain[i] = core.hold[i] = core.last[i] = 0.0;
         for (auto& stage : core.state)
             stage[i] = 0.0;
-        stretch.input[i] = silentInput<sizeof (stretch.output[0]) / sizeof (double)>;
+        stretch.input[i] = silentInput;
     }
     return runInGroups<Width, MultiplyAdd, RunStretchGroup> (stretch, eights, padded);
 }

@@ -409,12 +409,12 @@ bool Ladder::processStereoBatch (Ladder* const* lefts, Ladder* const* rights, co
 //==============================================================================
 namespace
 {
-/** The same `count` finite samples in both, compared as numbers (zeros of
-    either sign alike): the difference of two finite doubles is a zero
-    exactly where they are equal, so or-ing the differences' magnitude bits
-    answers, with no chain of roundings, so on vectors. A NaN or infinity
-    makes a difference that is not zero: such a pair runs as two lanes, whose
-    inputs the stretch then refuses. */
+/** Both hold the same `count` samples, compared as numbers (zeros of either
+    sign alike), and all of them finite. The difference of two finite doubles
+    is a zero exactly where they are equal, and a NaN or an infinity never
+    leaves a zero difference, so or-ing the differences' magnitude bits
+    answers: no chain of roundings, so it runs on vectors. A pair given
+    anything not finite runs as two lanes, whose inputs the stretch refuses. */
 bool sameFiniteSamples (const double* a, const double* b, int count) noexcept
 {
     std::uint64_t differing = 0;
