@@ -111,14 +111,17 @@ private:
     };
 
     /** A stretch of samples for up to 16 ladders: their coefficients and
-        states in `core` (whose `input` is unused), the inputs and outputs
-        sample by sample with the lanes side by side. */
+        states in `core` (whose `input` is unused), and each lane's `length`
+        inputs and outputs in order. The lane loops read and write them sample
+        by sample beside the stage chain, so no copy into or out of a layout
+        of lanes side by side waits before or after it; the outputs reach the
+        caller's buffers only once the whole stretch has been taken. */
     struct StretchLanes
     {
         Lanes core;
         int length = 0;
-        alignas (64) double input[maximumStretchLength][maximumBatchLanes];
-        alignas (64) double output[maximumStretchLength][maximumBatchLanes];
+        const double* input[maximumBatchLanes];
+        alignas (64) double output[maximumBatchLanes][maximumStretchLength];
     };
 
     /** Counts changes of a ladder's state. Copying a ladder counts as a change

@@ -17,8 +17,8 @@ namespace vornith::dsp::tembra_v2::ladderLanes
 using lanes::loadLanes;
 using lanes::storeLanes;
 
-/** The lane vector types of one width: the doubles, their bits, and the
-    signed words (the tanh builds its powers of two in them, the bound check
+/** The lane vector types of one width: the doubles, their bits (the tanh
+    builds its powers of two in them), and the signed words (the bound check
     compares magnitudes as them). */
 template <typename Doubles>
 struct LaneTypes;
@@ -78,7 +78,8 @@ struct LaneVector
 {
     Doubles drive, feedback, gain, hold;
     Doubles s[4];
-    Doubles previous;
+    Doubles previous; // the last output, flushed
+    Doubles output;   // the same before its flush: the next input is chosen from it
 };
 
 template <typename Doubles>
@@ -104,11 +105,12 @@ template <typename Doubles, typename LaneSet>
 [[gnu::always_inline]] inline LaneVector<Doubles> loadLaneVector (const LaneSet& lanes, int first) noexcept
 {
     const int i = first;
+    const Doubles last = loadLanes<Doubles> (lanes.last + i); // flushing it again changes nothing
     return { loadLanes<Doubles> (lanes.drive + i), loadLanes<Doubles> (lanes.feedback + i),
              loadLanes<Doubles> (lanes.gain + i), loadLanes<Doubles> (lanes.hold + i),
              { loadLanes<Doubles> (lanes.state[0] + i), loadLanes<Doubles> (lanes.state[1] + i),
                loadLanes<Doubles> (lanes.state[2] + i), loadLanes<Doubles> (lanes.state[3] + i) },
-             loadLanes<Doubles> (lanes.last + i) };
+             last, last };
 }
 
 template <typename Doubles, typename LaneSet>
@@ -155,6 +157,26 @@ template <typename Doubles>
     return magnitudeOf (v) < Ladder::flushThreshold ? zero : v;
 }
 
+/** The first stage's input after an output: in - feedback * output, or what
+    a flushed output (zero) gives where |output| lies below the flush
+    threshold. Both are worked out and one is taken by integer arithmetic on
+    the output's bits, since this choice lies on the chain from one step's
+    last stage to the next step's first: a compare into a mask register and a
+    masked move would take about twice as long as the multiply-add, while the
+    integer subtract and shift run beside it and the bitwise select adds one
+    step. The same lanes are flushed as flushLanes flushes (a NaN's bits lie
+    above the threshold's). */
+template <typename MultiplyAdd, typename Doubles>
+[[gnu::always_inline]] inline Doubles inputAfterOutput (Doubles output, Doubles negatedFeedback, Doubles in,
+                                                        Doubles inAfterFlushedOutput) noexcept
+{
+    using Mask = typename LaneTypes<Doubles>::Mask;
+    constexpr long long thresholdWords = std::bit_cast<long long> (Ladder::flushThreshold);
+    const Mask flushed = (magnitudeWords (output) - thresholdWords) >> 63; // every bit set below the threshold
+    const Mask fed = (Mask) MultiplyAdd::apply (negatedFeedback, output, in);
+    return (Doubles) ((flushed & (Mask) inAfterFlushedOutput) | (~flushed & fed));
+}
+
 /** The two internal steps of one sample for a group of ladder vectors: lanes
     never meet, so each vector runs both steps and all four stages at once,
     the group's vectors stage by stage side by side. Gives each vector's sum
@@ -174,10 +196,10 @@ template <typename MultiplyAdd, typename Doubles, int Count>
         in[j] = x.v[j] * v.drive;
         negatedFeedback[j] = -v.feedback;
         // What the feedback gives when the last output was flushed to zero:
-        // the second step picks it or the feedback of the unflushed output,
-        // so the flush compare runs beside the multiply-add, not before it.
+        // each step picks it or the feedback of the unflushed output, so the
+        // flush test runs beside the multiply-add, not before it.
         inAfterFlushedOutput[j] = MultiplyAdd::apply (negatedFeedback[j], Doubles {}, in[j]);
-        argument[j] = MultiplyAdd::apply (negatedFeedback[j], v.previous, in[j]);
+        argument[j] = inputAfterOutput<MultiplyAdd> (v.output, negatedFeedback[j], in[j], inAfterFlushedOutput[j]);
     }
     for (int step = 0; step < 2; ++step)
     {
@@ -186,12 +208,9 @@ template <typename MultiplyAdd, typename Doubles, int Count>
             for (int j = 0; j < Count; ++j)
             {
                 auto& v = group.v[j];
-                const auto shaped =
-                    ladderTanhLaneParts<Doubles, typename Types::Words, typename Types::Mask, MultiplyAdd> (
-                        argument[j]);
-                // gain * tanh is exactly (gain with the argument's sign) * |tanh|.
-                const Doubles signedGain = (Doubles) ((typename Types::Words) v.gain ^ shaped.sign);
-                const Doubles y = MultiplyAdd::apply (signedGain, shaped.magnitude, v.hold * v.s[k]);
+                const Doubles shaped =
+                    ladderTanhLanes<Doubles, typename Types::Words, MultiplyAdd> (argument[j]);
+                const Doubles y = MultiplyAdd::apply (v.gain, shaped, v.hold * v.s[k]);
                 v.s[k] = flushLanes (2.0 * y - v.s[k]);
                 argument[j] = y;
             }
@@ -199,13 +218,12 @@ template <typename MultiplyAdd, typename Doubles, int Count>
         for (int j = 0; j < Count; ++j)
         {
             auto& v = group.v[j];
-            const Doubles output = argument[j];
-            v.previous = flushLanes (output);
+            v.output = argument[j];
+            v.previous = flushLanes (v.output);
             total.v[j] = step == 0 ? v.previous : total.v[j] + v.previous;
             if (step == 0)
-                argument[j] = magnitudeOf (output) < Ladder::flushThreshold
-                                ? inAfterFlushedOutput[j]
-                                : MultiplyAdd::apply (negatedFeedback[j], output, in[j]);
+                argument[j] =
+                    inputAfterOutput<MultiplyAdd> (v.output, negatedFeedback[j], in[j], inAfterFlushedOutput[j]);
         }
     }
     return total;
@@ -243,8 +261,32 @@ struct RunLaneGroup
     }
 };
 
+/** Sample `t` of each of the lanes whose inputs start at `inputs[0]`,
+    `inputs[1]`...: scalar loads put together into a vector, work that runs
+    beside the stage chain. */
+template <typename Doubles>
+[[gnu::always_inline]] inline Doubles sampleOfLanes (const double* const* inputs, int t) noexcept
+{
+    Doubles v;
+    for (int l = 0; l < lanesIn<Doubles>; ++l)
+        v[l] = inputs[l][t];
+    return v;
+}
+
+/** Stores each lane of `v` as sample `t` of its own row of `rows`. */
+template <typename Doubles, typename Rows>
+[[gnu::always_inline]] inline void storeSampleOfLanes (Rows* rows, int t, Doubles v) noexcept
+{
+    for (int l = 0; l < lanesIn<Doubles>; ++l)
+        rows[l][t] = v[l];
+}
+
+/** Inputs of the spare lanes that pad the last vector. */
+inline constexpr double silentInput[Ladder::maximumStretchLength] {};
+
 /** A stretch's group of ladder vectors from lane `first` on, kept in
-    registers through every sample, the same step as RunLaneGroup's. */
+    registers through every sample, the same step as RunLaneGroup's. True
+    when every input, state and output stayed within the runaway bound. */
 struct RunStretchGroup
 {
     template <typename MultiplyAdd, typename Doubles, int Count, typename Stretch>
@@ -255,12 +297,21 @@ struct RunStretchGroup
         Mask largest[Count] {}; // magnitude words are never below zero's
         for (int t = 0; t < stretch.length; ++t)
         {
-            const auto total =
-                stepLaneGroup<MultiplyAdd> (group, loadGroupValues<Doubles, Count> (stretch.input[t] + first));
+            GroupValues<Doubles, Count> x;
             for (int j = 0; j < Count; ++j)
             {
-                    largest[j] = largerOf (largest[j], largestLaneMagnitude (group.v[j], total.v[j]));
-                storeLanes (stretch.output[t] + first + j * lanesIn<Doubles>, flushLanes (total.v[j] * 0.5));
+                x.v[j] = sampleOfLanes<Doubles> (stretch.input + first + j * lanesIn<Doubles>, t);
+                // An input beyond the bound (or not finite) refuses the whole
+                // stretch as a lane leaving the bound does: checked here, in
+                // the shadow of the stage chain, rather than in a pass of its
+                // own before it.
+                largest[j] = largerOf (largest[j], magnitudeWords (x.v[j]));
+            }
+            const auto total = stepLaneGroup<MultiplyAdd> (group, x);
+            for (int j = 0; j < Count; ++j)
+            {
+                largest[j] = largerOf (largest[j], largestLaneMagnitude (group.v[j], total.v[j]));
+                storeSampleOfLanes (stretch.output + first + j * lanesIn<Doubles>, t, flushLanes (total.v[j] * 0.5));
             }
         }
         storeLaneGroup (group, stretch.core, first);
@@ -329,8 +380,7 @@ template <int Width, typename MultiplyAdd, typename Stretch>
         core.drive[i] = core.feedback[i] = core.gain[i] = core.hold[i] = core.last[i] = 0.0;
         for (auto& stage : core.state)
             stage[i] = 0.0;
-        for (int t = 0; t < stretch.length; ++t)
-            stretch.input[t][i] = 0.0;
+        stretch.input[i] = silentInput;
     }
     return runInGroups<Width, MultiplyAdd, RunStretchGroup> (stretch, eights, padded);
 }

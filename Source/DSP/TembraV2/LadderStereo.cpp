@@ -6,7 +6,9 @@
 #include "DSP/TembraV2/VectorTanh.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace vornith::dsp::tembra_v2
 {
@@ -407,24 +409,18 @@ bool Ladder::processStereoBatch (Ladder* const* lefts, Ladder* const* rights, co
 //==============================================================================
 namespace
 {
-/** Every one of `count` inputs acceptable to a ladder (within the runaway
-    bound; NaN and infinities are not). Counted without branches, in doubles
-    (exact for these small counts), the form the compiler runs on vectors. */
-bool everyInputAcceptable (const double* x, int count) noexcept
+/** Both hold the same `count` samples, compared as numbers (zeros of either
+    sign alike), and all of them finite. The difference of two finite doubles
+    is a zero exactly where they are equal, and a NaN or an infinity never
+    leaves a zero difference, so or-ing the differences' magnitude bits
+    answers: no chain of roundings, so it runs on vectors. A pair given
+    anything not finite runs as two lanes, whose inputs the stretch refuses. */
+bool sameFiniteSamples (const double* a, const double* b, int count) noexcept
 {
-    double outside = 0.0;
+    std::uint64_t differing = 0;
     for (int t = 0; t < count; ++t)
-        outside += std::abs (x[t]) <= Ladder::runawayBound ? 0.0 : 1.0;
-    return outside == 0.0;
-}
-
-/** The same `count` samples in both, counted as everyInputAcceptable counts. */
-bool sameSamples (const double* a, const double* b, int count) noexcept
-{
-    double differing = 0.0;
-    for (int t = 0; t < count; ++t)
-        differing += a[t] == b[t] ? 0.0 : 1.0;
-    return differing == 0.0;
+        differing |= std::bit_cast<std::uint64_t> (a[t] - b[t]) & 0x7FFFFFFFFFFFFFFFull;
+    return differing == 0;
 }
 } // namespace
 
@@ -434,28 +430,25 @@ void Ladder::loadStretchPair (StretchLanes& stretch, Ladder& left, Ladder& right
     // A pair that matches and gets the same input on every sample mirrors for
     // the whole stretch, as it would sample by sample. A pair run as two lanes
     // gives the same numbers either way, since each lane's arithmetic is its own.
-    const bool sameInputs = left.matchedBy (right) && sameSamples (inLeft, inRight, stretch.length);
+    const bool sameInputs = left.matchedBy (right) && sameFiniteSamples (inLeft, inRight, stretch.length);
 
     auto& core = stretch.core;
     leftLane = core.count;
     left.loadLane (core, core.count++, 0.0);
-    for (int t = 0; t < stretch.length; ++t)
-        stretch.input[t][leftLane] = inLeft[t];
+    stretch.input[leftLane] = inLeft;
     rightLane = -1;
     if (sameInputs)
         return;
     rightLane = core.count;
     right.loadLane (core, core.count++, 0.0);
-    for (int t = 0; t < stretch.length; ++t)
-        stretch.input[t][rightLane] = inRight[t];
+    stretch.input[rightLane] = inRight;
 }
 
 void Ladder::takeStretchLane (const StretchLanes& stretch, int lane, double* output) noexcept
 {
     advanceSmoothers(); // at rest: only counts the step
     storeLane (stretch.core, lane);
-    for (int t = 0; t < stretch.length; ++t)
-        output[t] = stretch.output[t][lane];
+    std::copy_n (stretch.output[lane], stretch.length, output);
 }
 
 bool Ladder::processStereoStretch (Ladder* const* lefts, Ladder* const* rights, const double* const* inLeft,
@@ -470,8 +463,9 @@ bool Ladder::processStereoStretch (Ladder* const* lefts, Ladder* const* rights, 
     if (VectorTanh::resolved() != nullptr)
         return false;
 
-    // Everything that would fault or glide on the way is refused up front, so
-    // a refused stretch has touched nothing.
+    // What would glide on the way is refused up front; inputs beyond the
+    // bound are found by the lane loops, which change no ladder and no output
+    // buffer: a refused stretch has touched nothing.
     for (int i = 0; i < count; ++i)
     {
         if (lefts[i] == nullptr || rights[i] == nullptr || inLeft[i] == nullptr || inRight[i] == nullptr
@@ -480,8 +474,6 @@ bool Ladder::processStereoStretch (Ladder* const* lefts, Ladder* const* rights, 
         const Ladder& left = *lefts[i];
         const Ladder& right = *rights[i];
         if (! left.healthy() || ! right.healthy() || ! left.smoothersAtRest || ! right.smoothersAtRest)
-            return false;
-        if (! everyInputAcceptable (inLeft[i], length) || ! everyInputAcceptable (inRight[i], length))
             return false;
     }
 
@@ -492,8 +484,9 @@ bool Ladder::processStereoStretch (Ladder* const* lefts, Ladder* const* rights, 
     for (int i = 0; i < count; ++i)
         loadStretchPair (stretch, *lefts[i], *rights[i], inLeft[i], inRight[i], leftLane[i], rightLane[i]);
 
-    // A lane that left the bound is left to the sample-by-sample steps, which
-    // latch the fault on the sample it happens.
+    // A lane that left the bound (or was given an input beyond it) is left to
+    // the sample-by-sample steps, which latch the fault on the sample it
+    // happens.
     if (! runStretch (stretch))
         return false;
 

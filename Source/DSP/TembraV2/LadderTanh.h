@@ -69,7 +69,14 @@ namespace ladderTanhDetail
 constexpr double twoOverLn2 = 2.0 * 1.4426950408889634; // doubling is exact
 constexpr double ln2 = 0x1.62e42fefa39efp-1;
 constexpr double roundingShift = 0x1.8p52; // adding it rounds to an integer
-constexpr std::int64_t shiftBits = 0x4338000000000000;
+constexpr std::uint64_t shiftBits = 0x4338000000000000ull;
+constexpr std::uint64_t oneBits = 0x3FF0000000000000ull;
+constexpr std::uint64_t magnitudeBits = 0x7FFFFFFFFFFFFFFFull;
+constexpr std::uint64_t signBit = 0x8000000000000000ull;
+/** Below this magnitude tanh (x) = x - x^3/3 + ... rounds to x itself. */
+constexpr double linearBelow = 0x1.0p-27;
+/** Past this magnitude tanh rounds to +-1 in double. */
+constexpr double saturatedAbove = 20.0;
 
 /** The value `v` in every lane (or `v` itself for one lane). */
 template <typename Value>
@@ -78,76 +85,102 @@ template <typename Value>
     return Value {} + v;
 }
 
-/** expm1 (r) for |r| <= ln(2) / 2 by its Taylor series to r^13, without its
-    first term: r^2/2! + ... + r^13/13!, as r^2 (1/2! + r/3!) + r^4 (1/4! + ...
-    + r^3/7!) + r^8 (1/8! + ... + r^5/13!). The brackets are trees of fused
-    multiply-adds on r, r^2 and r^4 (pairs, then fours) that are ready when
-    r^8 is, so the whole is four operations deep from r, the fewest that reach
-    r^13. The caller adds r itself last, in the step that scales by 2^k: the
-    rounding of this sum then stays far below the last place of the result. */
+/** 2^-27 <= |x| <= 20 (a NaN is not), from x's bits in one unsigned compare:
+    magnitudes order as their bit patterns do, and the ones below the range
+    wrap round to the top. Taking the range in one compare keeps it a single
+    mask on any vector width. */
+template <typename Words>
+[[gnu::always_inline]] inline auto withinComputedRange (Words bits) noexcept
+{
+    constexpr std::uint64_t low = std::bit_cast<std::uint64_t> (linearBelow);
+    constexpr std::uint64_t high = std::bit_cast<std::uint64_t> (saturatedAbove);
+    return ((bits & magnitudeBits) - low) <= high - low;
+}
+
+/** Numerator and denominator of tanh (x) = N / D. */
+template <typename Value>
+struct TanhRatio
+{
+    Value numerator, denominator;
+};
+
+/** expm1 (r) - r = r^2 (1/2! + r/3! + ... + r^11/13!), the Taylor series to
+    r^13, with the bracket written as the product of two polynomials (its
+    roots split between them: degree five times degree six), coefficients
+    rounded to double. On |r| <= 0.35 the product stays within 2e-18 of the
+    series, relatively. */
+namespace beyondLinear
+{
+constexpr double a0 = 0.5, a1 = 0x1.59d72e90e92b6p-7, a2 = 0x1.b0f2a59b34e0ep-8, a3 = 0x1.aa9d61e36c0a3p-11,
+                 a4 = -0x1.bce698c68d22ap-15, a5 = 0x1.3d9af49cc121fp-16;
+constexpr double b0 = 1.0, b1 = 0x1.3fb7e26c46c2ap-2, b2 = 0x1.043847c63d1f5p-4, b3 = 0x1.39afcd4bb22e5p-7,
+                 b4 = 0x1.5dc546f0bee30p-10, b5 = 0x1.191d385268610p-13, b6 = 0x1.1ca4d06f3fd6fp-17;
+} // namespace beyondLinear
+
+/** expm1 (r) + cN and expm1 (r) + cD side by side, for |r| <= ln(2) / 2 (and
+    a hair past it). Each is one fused multiply-add, (r + c) plus the product
+    of the two factors of expm1 (r) - r: so the sum is rounded once at the size
+    of the result (r + c is exact when c is 0), as it would be after a plain
+    series, while the factors are trees of pairs of terms joined by r^2 and r^4,
+    ready three steps after r: four steps deep in all, the fewest that reach
+    r^13. The factors' own rounding is scaled down by their product's share of
+    the sum (a quarter at most). */
 template <typename Value, typename MultiplyAdd>
-[[gnu::always_inline]] inline Value ladderExpm1BeyondLinear (Value r) noexcept
+[[gnu::always_inline]] inline TanhRatio<Value> expm1PlusConstants (Value r, Value cN, Value cD) noexcept
 {
     using M = MultiplyAdd;
+    using namespace beyondLinear;
     const Value r2 = r * r;
     const Value r4 = r2 * r2;
-    const Value r8 = r4 * r4;
 
-    const Value p23 = M::apply (r, splat<Value> (1.0 / 6.0), splat<Value> (1.0 / 2.0));
-    const Value p45 = M::apply (r, splat<Value> (1.0 / 120.0), splat<Value> (1.0 / 24.0));
-    const Value p67 = M::apply (r, splat<Value> (1.0 / 5040.0), splat<Value> (1.0 / 720.0));
-    const Value p89 = M::apply (r, splat<Value> (1.0 / 362880.0), splat<Value> (1.0 / 40320.0));
-    const Value p1011 = M::apply (r, splat<Value> (1.0 / 39916800.0), splat<Value> (1.0 / 3628800.0));
-    const Value p1213 = M::apply (r, splat<Value> (1.0 / 6227020800.0), splat<Value> (1.0 / 479001600.0));
+    const Value a01 = M::apply (r, splat<Value> (a1), splat<Value> (a0));
+    const Value a23 = M::apply (r, splat<Value> (a3), splat<Value> (a2));
+    const Value a45 = M::apply (r, splat<Value> (a5), splat<Value> (a4));
+    const Value quadratic = r2 * a01;
+    const Value first = M::apply (r4, M::apply (r2, a45, a23), quadratic); // r^2 (a0 + ... + a5 r^5)
 
-    const Value t23 = r2 * p23;
-    const Value p4to7 = M::apply (r2, p67, p45);
-    const Value p8to11 = M::apply (r2, p1011, p89);
+    const Value b01 = M::apply (r, splat<Value> (b1), splat<Value> (b0));
+    const Value b23 = M::apply (r, splat<Value> (b3), splat<Value> (b2));
+    const Value b45 = M::apply (r, splat<Value> (b5), splat<Value> (b4));
+    const Value b0to3 = M::apply (r2, b23, b01);
+    const Value b4to6 = M::apply (r2, splat<Value> (b6), b45);
+    const Value second = M::apply (r4, b4to6, b0to3);
 
-    const Value t2to7 = M::apply (r4, p4to7, t23);
-    const Value p8to13 = M::apply (r4, p1213, p8to11);
-    return M::apply (r8, p8to13, t2to7);
+    return { M::apply (first, second, r + cN), M::apply (first, second, r + cD) };
 }
 
-/** 2^k from `shifted` = k + roundingShift (k a small whole number), built
-    from its bit pattern; Integer is the signed 64-bit type of Value's width. */
-template <typename Value, typename Integer>
-[[gnu::always_inline]] inline Value powerOfTwo (Value shifted) noexcept
-{
-    const Integer k = std::bit_cast<Integer> (shifted) - shiftBits;
-    return std::bit_cast<Value> ((k + 1023) << 52);
-}
+/** tanh (x) for 2^-27 <= |x| <= 20 of either sign (elsewhere garbage or NaN,
+    never a trap: the callers replace those lanes).
 
-/** tanh of a magnitude a in [0, 20] (NaN passes through). Larger ones give
-    garbage, never a trap: the callers replace it by 1.
-
-    tanh (a) = e / (e + 2) with e = expm1 (2 a) = 2^k (1 + expm1 (r)) - 1 and
-    2 a = k ln 2 + r; numerator and denominator run side by side, each
-    one fused multiply-add after the series, so one division follows. */
-template <typename Value, typename Integer, typename MultiplyAdd>
-[[gnu::always_inline]] inline Value tanhOfMagnitude (Value a) noexcept
+    tanh (x) = e / (e + 2) with e = expm1 (2 x) = 2^k (1 + expm1 (r)) - 1,
+    2 x = k ln 2 + r. Divided through by 2^k that is
+    (expm1 (r) + 1 - 2^-k) / (expm1 (r) + 1 + 2^-k): the series needs no
+    scaling, only its constant term depends on k, and the constants are ready
+    before r is. A negative x gives k < 0, where the constant dominates both
+    sums, so neither cancels; for k > 0 the numerator keeps at least a quarter
+    of its largest term, as it did when only magnitudes were taken. Taking the
+    signed argument directly keeps the sign split and its re-application off
+    the chain from one stage's tanh to the next. */
+template <typename Value, typename Words, typename MultiplyAdd>
+[[gnu::always_inline]] inline Value tanhOfModerate (Value x) noexcept
 {
     using M = MultiplyAdd;
     const Value shift = splat<Value> (roundingShift);
 
-    const Value shifted = M::apply (a, splat<Value> (twoOverLn2), shift);
+    const Value shifted = M::apply (x, splat<Value> (twoOverLn2), shift);
     const Value negatedK = shift - shifted; // -k, exactly, without a negation on the way
-    const Value y = 2.0 * a;
-    // One rounding for 2 a - k ln 2: ln 2's own rounding error (about 2e-17)
+    // One rounding for 2 x - k ln 2: ln 2's own rounding error (about 2e-17)
     // times k stays far below the last place of tanh, whose slope in r falls
-    // as fast as k grows.
-    const Value r = M::apply (negatedK, splat<Value> (ln2), y);
+    // as fast as |k| grows.
+    const Value r = M::apply (negatedK, splat<Value> (ln2), x * 2.0);
 
-    const Value beyondLinear = ladderExpm1BeyondLinear<Value, MultiplyAdd> (r);
-
-    // 2^k (1 + r + beyondLinear) -/+ 1: the parts without beyondLinear are
-    // ready long before it, so only the last multiply-add waits for it.
-    const Value scale = powerOfTwo<Value, Integer> (shifted); // 2^k, k in 0..58
-    const Value numeratorStart = M::apply (scale, r, scale - 1.0);
-    const Value denominatorStart = M::apply (scale, r, scale + 1.0);
-    const Value numerator = M::apply (scale, beyondLinear, numeratorStart);
-    const Value denominator = M::apply (scale, beyondLinear, denominatorStart);
-    return numerator / denominator;
+    // 2^-k from k's bits in `shifted` (unsigned words: wrapping is harmless
+    // in the lanes that are replaced); k in -58..58 here.
+    const Words kInExponent = (std::bit_cast<Words> (shifted) - shiftBits) << 52;
+    const Value inverseScale = std::bit_cast<Value> (oneBits - kInExponent);
+    const Value one = splat<Value> (1.0);
+    const auto ratio = expm1PlusConstants<Value, MultiplyAdd> (r, one - inverseScale, one + inverseScale);
+    return ratio.numerator / ratio.denominator;
 }
 } // namespace ladderTanhDetail
 
@@ -155,30 +188,25 @@ template <typename Value, typename Integer, typename MultiplyAdd>
     runs lane by lane or many lanes wide.
 
     From a reduction to 2^k (1 + expm1 (r)), |r| <= ln(2) / 2, with expm1 the
-    Taylor series to r^13 (see tanhOfMagnitude). The code has no branches and
+    Taylor series to r^13 (see tanhOfModerate). The code has no branches and
     no library calls besides fma, so it runs on whole vectors of lanes; every
     lane takes exactly the same correctly rounded operations in the same order,
     so any vector width, with or without the processor's fused multiply-add,
     gives the same bits. It stays within a few units in the last place of the
-    exact tanh (the filter tests hold it to that). Past |x| = 20 tanh rounds
-    to 1 in double (as tanhOfMagnitude (20) does): those lanes are set to 1
-    after the computation, so the compare stays off the chain from x to
-    tanh (x). */
+    exact tanh (the filter tests hold it to that). Two ranges are set after the
+    computation, from compares on x that run beside it: below 2^-27 tanh (x)
+    rounds to x itself (zeros keep their sign, a NaN passes through), past 20
+    to +-1 (infinities too). */
 template <typename MultiplyAdd = PortableMultiplyAdd>
 [[gnu::always_inline]] inline double ladderTanhWith (double x) noexcept
 {
+    using namespace ladderTanhDetail;
     const std::uint64_t bits = std::bit_cast<std::uint64_t> (x);
-    const std::uint64_t sign = bits & 0x8000000000000000ull;
-    // Saturated past 20 on the bit pattern (integer compares keep the code
-    // free of branches); a NaN passes through.
-    const std::uint64_t magnitudeBits = bits ^ sign;
-    constexpr std::uint64_t capBits = 0x4034000000000000ull; // 20.0
-    constexpr std::uint64_t infinityBits = 0x7FF0000000000000ull;
-    const bool saturated = magnitudeBits > capBits && magnitudeBits <= infinityBits;
-
-    const double t = ladderTanhDetail::tanhOfMagnitude<double, std::int64_t, MultiplyAdd> (
-        std::bit_cast<double> (magnitudeBits));
-    return std::bit_cast<double> (std::bit_cast<std::uint64_t> (saturated ? 1.0 : t) | sign);
+    const double magnitude = std::bit_cast<double> (bits & magnitudeBits);
+    const double saturated = std::bit_cast<double> ((bits & signBit) | oneBits);
+    const double outside = magnitude > saturatedAbove ? saturated : x;
+    const double t = tanhOfModerate<double, std::uint64_t, MultiplyAdd> (x);
+    return withinComputedRange (bits) ? t : outside;
 }
 
 [[gnu::always_inline]] inline double ladderTanh (double x) noexcept
@@ -186,47 +214,28 @@ template <typename MultiplyAdd = PortableMultiplyAdd>
     return ladderTanhWith (x);
 }
 
-/** ladderTanh on a vector of lanes (four or eight doubles; Words and Mask the
-    unsigned and signed 64-bit vectors of the same width), operation for
-    operation. Saturation past 20 is one compare and select on the magnitude:
-    a NaN fails the compare and passes through, infinity saturates, as in the
-    scalar form. */
-template <typename Doubles, typename Words>
-struct TanhLanes
-{
-    Doubles magnitude; // |tanh (x)|
-    Words sign;        // the sign bit of x (tanh is odd)
-};
-
-/** ladderTanhLanes in two parts, for a caller that multiplies the result:
-    it can give the sign to the other factor beside the computation instead
-    of to the result after it. */
-template <typename Doubles, typename Words, typename Mask, typename MultiplyAdd = PortableMultiplyAdd>
-[[gnu::always_inline]] inline TanhLanes<Doubles, Words> ladderTanhLaneParts (Doubles x) noexcept
-{
-    const Words bits = (Words) x;
-    const Words sign = bits & 0x8000000000000000ull;
-    const Doubles magnitude = (Doubles) (bits ^ sign);
-    const Doubles t = ladderTanhDetail::tanhOfMagnitude<Doubles, Mask, MultiplyAdd> (magnitude);
-    const Doubles one = Doubles {} + 1.0;
-    const Doubles cap = Doubles {} + 20.0;
-    return { cap < magnitude ? one : t, sign };
-}
-
-template <typename Doubles, typename Words, typename Mask, typename MultiplyAdd = PortableMultiplyAdd>
+/** ladderTanh on a vector of lanes (four or eight doubles; Words the unsigned
+    64-bit vector of the same width), operation for operation, with the same
+    two ranges set by compares and selects. */
+template <typename Doubles, typename Words, typename MultiplyAdd = PortableMultiplyAdd>
 [[gnu::always_inline]] inline Doubles ladderTanhLanes (Doubles x) noexcept
 {
-    const auto parts = ladderTanhLaneParts<Doubles, Words, Mask, MultiplyAdd> (x);
-    return (Doubles) ((Words) parts.magnitude | parts.sign);
+    using namespace ladderTanhDetail;
+    const Words bits = std::bit_cast<Words> (x);
+    const Doubles magnitude = std::bit_cast<Doubles> (bits & magnitudeBits);
+    const Doubles saturated = std::bit_cast<Doubles> ((bits & signBit) | oneBits);
+    const Doubles outside = magnitude > splat<Doubles> (saturatedAbove) ? saturated : x;
+    const Doubles t = tanhOfModerate<Doubles, Words, MultiplyAdd> (x);
+    return withinComputedRange (bits) ? t : outside;
 }
 
 [[gnu::always_inline]] inline lanes::Doubles4 ladderTanh (lanes::Doubles4 x) noexcept
 {
-    return ladderTanhLanes<lanes::Doubles4, lanes::Words4, lanes::Mask4> (x);
+    return ladderTanhLanes<lanes::Doubles4, lanes::Words4> (x);
 }
 
 [[gnu::always_inline]] inline wideLanes::Doubles8 ladderTanh (wideLanes::Doubles8 x) noexcept
 {
-    return ladderTanhLanes<wideLanes::Doubles8, wideLanes::Words8, wideLanes::Mask8> (x);
+    return ladderTanhLanes<wideLanes::Doubles8, wideLanes::Words8> (x);
 }
 } // namespace vornith::dsp::tembra_v2

@@ -72,6 +72,22 @@ TEST (VectorTanh, NothingUnverifiedIsEverCalled)
         EXPECT_TRUE (sameBits (out[i], vornith::dsp::tembra_v2::ladderTanh (in[i])));
 }
 
+namespace
+{
+/** |ladderTanh (x) - tanh (x)| in units in the last place of the exact value
+    (worked out in long double). */
+double unitsOffExactTanh (double x)
+{
+    const long double exact = std::tanh ((long double) x);
+    const double value = vornith::dsp::tembra_v2::ladderTanh (x);
+    const double rounded = (double) exact;
+    const double ulp = std::abs (std::nextafter (rounded, 2.0 * rounded) - rounded);
+    return (double) std::abs (((long double) value - exact) / (long double) ulp);
+}
+} // namespace
+
+// Positive and negative arguments take different paths through the reduction
+// (2^k above or below one), so each range is measured on both sides.
 TEST (LadderTanh, StaysWithinAFewUnitsInTheLastPlaceOfTheExactValue)
 {
     struct Range
@@ -87,15 +103,37 @@ TEST (LadderTanh, StaysWithinAFewUnitsInTheLastPlaceOfTheExactValue)
         for (int i = 0; i <= 20000; ++i)
         {
             const double x = range.low * std::pow (range.high / range.low, i / 20000.0);
-            const long double exact = std::tanh ((long double) x);
-            const double value = vornith::dsp::tembra_v2::ladderTanh (x);
-            const double rounded = (double) exact;
-            const double ulp = std::nextafter (rounded, 2.0) - rounded;
-            worst = std::max (worst, (double) std::abs (((long double) value - exact) / (long double) ulp));
-            ASSERT_TRUE (sameBits (vornith::dsp::tembra_v2::ladderTanh (-x), -value)) << "odd at " << x;
+            worst = std::max ({ worst, unitsOffExactTanh (x), unitsOffExactTanh (-x) });
         }
-        EXPECT_LE (worst, 4.0) << range.low << " .. " << range.high;
+        EXPECT_LE (worst, 4.0) << "+-" << range.low << " .. " << range.high;
     }
+}
+
+// Where 2 x / ln 2 lies half-way between two whole numbers the reduction may
+// take either one, leaving |r| at its largest: the series must still hold.
+// The edge of the computed range (2^-27, below which tanh (x) rounds to x) is
+// measured too.
+TEST (LadderTanh, StaysWithinAFewUnitsWhereTheReductionStepsAndAtTheLinearEdge)
+{
+    const double halfLn2 = 0.5 * std::log (2.0);
+    std::vector<double> points;
+    for (int k = 0; k < 58; ++k)
+        points.push_back ((k + 0.5) * halfLn2);
+    const double linearEdge = 0x1.0p-27;
+    points.push_back (linearEdge);
+    double worst = 0.0;
+    for (const double point : points)
+    {
+        double x = point;
+        for (int step = 0; step < 4; ++step)
+            x = std::nextafter (x, 0.0);
+        for (int step = 0; step < 8; ++step, x = std::nextafter (x, 30.0))
+            worst = std::max ({ worst, unitsOffExactTanh (x), unitsOffExactTanh (-x) });
+    }
+    EXPECT_LE (worst, 4.0);
+    using vornith::dsp::tembra_v2::ladderTanh;
+    EXPECT_TRUE (sameBits (ladderTanh (std::nextafter (linearEdge, 0.0)), std::nextafter (linearEdge, 0.0)));
+    EXPECT_TRUE (sameBits (ladderTanh (-std::nextafter (linearEdge, 0.0)), -std::nextafter (linearEdge, 0.0)));
 }
 
 TEST (LadderTanh, EdgeValues)
@@ -117,11 +155,9 @@ namespace
 namespace tanhForms
 {
 using vornith::dsp::lanes::Doubles4;
-using vornith::dsp::lanes::Mask4;
 using vornith::dsp::lanes::Words4;
 using vornith::dsp::tembra_v2::ladderTanhLanes;
 using vornith::dsp::tembra_v2::wideLanes::Doubles8;
-using vornith::dsp::tembra_v2::wideLanes::Mask8;
 using vornith::dsp::tembra_v2::wideLanes::Words8;
 
 template <typename Doubles>
@@ -153,12 +189,12 @@ using vornith::dsp::tembra_v2::HardwareMultiplyAdd;
 
 [[gnu::target ("avx2,fma")]] void hardwareFour (const double* in, double* out)
 {
-    store (out, ladderTanhLanes<Doubles4, Words4, Mask4, HardwareMultiplyAdd> (load<Doubles4> (in)));
+    store (out, ladderTanhLanes<Doubles4, Words4, HardwareMultiplyAdd> (load<Doubles4> (in)));
 }
 
 [[gnu::target ("avx512f,fma")]] void hardwareEight (const double* in, double* out)
 {
-    store (out, ladderTanhLanes<Doubles8, Words8, Mask8, HardwareMultiplyAdd> (load<Doubles8> (in)));
+    store (out, ladderTanhLanes<Doubles8, Words8, HardwareMultiplyAdd> (load<Doubles8> (in)));
 }
 #endif
 
@@ -212,8 +248,9 @@ std::vector<LaneForm> laneForms()
 } // namespace tanhForms
 } // namespace
 
-// The lane forms cap the magnitude with one compare: a NaN must pass through,
-// infinities and everything past 20 must saturate, and every other value must
+// The lane forms set two ranges with one compare: a NaN and magnitudes below
+// 2^-27 must pass through, infinities and everything past 20 must saturate,
+// and every other value must
 // give the scalar form's bits, whichever lane it sits in and whatever its
 // neighbours hold, whether the fused multiply-adds come from the library or
 // from the processor.
@@ -222,6 +259,8 @@ TEST (LadderTanh, LaneFormsGiveTheScalarBitsAtTheEdges)
     const double infinity = std::numeric_limits<double>::infinity();
     const std::vector<double> values { 0.0, -0.0, 1.0e-300, -4.9e-324, 1.0e-9, -0.3, 0.5, -1.0, 3.7, -9.99,
                                        std::nextafter (20.0, 0.0), 20.0, -20.0, std::nextafter (20.0, 30.0), 20.5,
+                                       -std::nextafter (20.0, 0.0), -std::nextafter (20.0, 30.0), 0x1.0p-27,
+                                       -0x1.0p-27, std::nextafter (0x1.0p-27, 0.0), -std::nextafter (0x1.0p-27, 0.0),
                                        -700.0, std::numeric_limits<double>::max(), infinity, -infinity,
                                        std::numeric_limits<double>::quiet_NaN(),
                                        -std::numeric_limits<double>::quiet_NaN() };
@@ -249,7 +288,10 @@ TEST (LadderTanh, LaneFormsGiveTheScalarBitsAcrossTheRange)
     {
         const double boundary = (k + 0.5) * halfLn2;
         for (const double x : { std::nextafter (boundary, 0.0), boundary, std::nextafter (boundary, 30.0) })
-            values.push_back (k % 2 == 0 ? x : -x);
+        {
+            values.push_back (x);
+            values.push_back (-x);
+        }
     }
     for (const auto& form : tanhForms::laneForms())
     {
@@ -678,6 +720,10 @@ TEST (LadderStretch, RefusesWhatItCannotTakeWholeWithoutTouchingAnything)
           { ASSERT_TRUE (a.setParameters ({ 3000.0, 0.4, 0.0 })); } },
         { "an input beyond the bound on the last sample", [] (Ladder&, Ladder&, double*, double* r, int&, int&)
           { r[length - 1] = 16.5; } },
+        { "the same input beyond the bound on both sides of a mirrored pair",
+          [] (Ladder&, Ladder&, double* l, double* r, int&, int&) { l[5] = r[5] = -17.0; } },
+        { "the same NaN on both sides of a mirrored pair",
+          [] (Ladder&, Ladder&, double* l, double* r, int&, int&) { l[2] = r[2] = std::nan (""); } },
         { "a NaN input", [] (Ladder&, Ladder&, double* l, double*, int&, int&) { l[3] = std::nan (""); } },
         { "an infinite input", [] (Ladder&, Ladder&, double* l, double*, int&, int&)
           { l[0] = -std::numeric_limits<double>::infinity(); } },
