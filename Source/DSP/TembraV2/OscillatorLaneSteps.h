@@ -750,6 +750,73 @@ template <int waveform, typename Lanes>
     storeLanes (lanes.triangle[r] + firstCopy, triangle);
 }
 
+/** runAnalogVector for the waveform of the row's lanes. */
+template <typename Lanes>
+[[gnu::always_inline]] inline void runAnalogVectorOf (int waveform, AnalogLanes& lanes, std::size_t r,
+                                                     std::size_t firstCopy, CopyRows rows, std::size_t steps,
+                                                     const double* drifted, MaskOf<Lanes>& bad) noexcept
+{
+    switch (waveform)
+    {
+        case Oscillator::triangle: runAnalogVector<Oscillator::triangle, Lanes> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        case Oscillator::saw:      runAnalogVector<Oscillator::saw, Lanes> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        case Oscillator::square:   runAnalogVector<Oscillator::square, Lanes> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        case Oscillator::wide:     runAnalogVector<Oscillator::wide, Lanes> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        case Oscillator::narrow:   runAnalogVector<Oscillator::narrow, Lanes> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        default:                   runAnalogVector<Oscillator::sine, Lanes> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+    }
+}
+
+/** The one waveform every sounding row of the lanes plays (saw when all are
+    muted), or mutedRow when sounding rows play different ones. */
+[[gnu::always_inline]] inline int soundingWaveform (const AnalogLanes& lanes) noexcept
+{
+    int waveform = mutedRow;
+    for (std::size_t r = 0; r < Oscillator::rowCount; ++r)
+    {
+        if (lanes.waveform[r] == mutedRow || lanes.waveform[r] == waveform)
+            continue;
+        if (waveform != mutedRow)
+            return mutedRow;
+        waveform = lanes.waveform[r];
+    }
+    return waveform == mutedRow ? Oscillator::saw : waveform;
+}
+
+/** A lone copy at a steady pitch whose sounding rows share a waveform: its
+    three rows run as the lanes of one vector (the spare lane copying the
+    first row), one chain of steps instead of three. A row's timing does not
+    depend on its waveform, so a muted row keeps time in its lane at level 0;
+    its samples are dropped for zeros, and only sounding rows can mark a
+    sample that does not fit in a float. */
+template <typename Lanes>
+[[gnu::always_inline]] inline void runRowsOfOneCopy (AnalogLanes& lanes, int waveform, std::size_t steps, float* out,
+                                                    std::size_t rowStride, MaskOf<Lanes>& bad) noexcept
+{
+    AnalogLanes byRow;
+    MaskOf<Lanes> sounding {};
+    for (std::size_t k = 0; k < widthOf<Lanes>; ++k)
+    {
+        const std::size_t r = k < Oscillator::rowCount ? k : 0;
+        const bool muted = lanes.waveform[r] == mutedRow;
+        byRow.phase[0][k] = lanes.phase[r][0];
+        byRow.triangle[0][k] = lanes.triangle[r][0];
+        byRow.increment[0][k] = lanes.increment[r][0];
+        byRow.gain[0][k] = muted ? 0.0 : lanes.gain[r][0];
+        sounding[k] = muted ? 0 : -1;
+    }
+    MaskOf<Lanes> marks {};
+    runAnalogVectorOf<Lanes> (waveform, byRow, 0, 0, { out, rowStride, Oscillator::rowCount }, steps, nullptr, marks);
+    bad |= marks & sounding;
+    for (std::size_t r = 0; r < Oscillator::rowCount; ++r)
+    {
+        lanes.phase[r][0] = byRow.phase[0][r];
+        lanes.triangle[r][0] = byRow.triangle[0][r];
+        if (lanes.waveform[r] == mutedRow)
+            std::fill_n (out + r * rowStride, steps, 0.0f);
+    }
+}
+
 template <typename Lanes>
 [[gnu::always_inline]] inline bool runAnalogVectors (AnalogLanes& lanes, std::size_t copies, std::size_t steps,
                                                     float* out, std::size_t rowStride, const double* drifted) noexcept
@@ -762,6 +829,15 @@ template <typename Lanes>
     {
         const std::size_t part = std::min (steps - done, Oscillator::maximumAheadSteps);
         const double* partDrifted = drifted != nullptr ? drifted + done * Oscillator::rowCount * copyLanes : nullptr;
+        if (copies == 1 && partDrifted == nullptr)
+        {
+            const int waveform = soundingWaveform (lanes);
+            if (waveform != mutedRow)
+            {
+                runRowsOfOneCopy<Lanes> (lanes, waveform, part, out + done, rowStride, bad);
+                continue;
+            }
+        }
         for (std::size_t r = 0; r < Oscillator::rowCount; ++r)
         {
             // The upper lanes run only when they hold copies.
