@@ -247,8 +247,11 @@ template <typename Lanes>
     return rounded > v ? rounded - 1.0 : rounded;
 }
 
-/** Plain steps a silent round gives each lane at most. */
-constexpr std::size_t silentRoundSlots = 24;
+/** Plain steps a silent round gives each lane at most: every round spends
+    them all, so fewer waste less after an early edge, more take fewer
+    rounds; about 48 is where the two balance at the chord's pitches. The
+    slot loop is unrolled whole (see takeSilentRounds' pragma). */
+constexpr std::size_t silentRoundSlots = 48;
 
 /** Where one vector of phase-only lanes stands in its stretch, and the round
     it is in. Each lane keeps its own count of steps left: a lane's edges
@@ -381,7 +384,8 @@ template <typename Lanes, typename... Rounds>
     do
     {
         (beginSilentRound (rounds), ...);
-#pragma GCC unroll 32
+        // At least silentRoundSlots.
+#pragma GCC unroll 64
         for (std::size_t j = 0; j < silentRoundSlots; ++j)
         {
             const Lanes slot = splat<Lanes> ((double) j);
