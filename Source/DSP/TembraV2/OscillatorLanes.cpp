@@ -299,21 +299,49 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
             lanes.waveform[r] = mutedRow;
     }
 
-    // Drifting copies: the increments of every sample, formed as the batch
-    // forms them (full drift: its ratio 2^(cents / 1200); reduced drift: its
-    // interpolated ratio; then base increment times ratio). Nothing else moves
-    // the drift meanwhile.
+    // The lanes take the copies' rows once every copy is settled and at its
+    // current base increments.
+    const auto settleAndRun = [&] (const double* drifted) noexcept
+    {
+        for (std::size_t k = 0; k < count; ++k)
+        {
+            copies[k]->settleOwedSilentFrames();
+            copies[k]->updateBaseIncrements();
+        }
+        for (std::size_t k = 0; k < copyLanes; ++k)
+        {
+            // Spare lanes run a copy of the first copy's rows and are dropped:
+            // they add no edge of their own to cut the runs short.
+            const auto& copy = *copies[k < count ? k : 0];
+            for (std::size_t r = 0; r < rowCount; ++r)
+            {
+                lanes.phase[r][k] = copy.rows[r].phase;
+                lanes.triangle[r][k] = copy.rows[r].triangleState;
+                lanes.increment[r][k] = copy.baseIncrement[r];
+                lanes.gain[r][k] = copy.rows[r].level * 0.8;
+            }
+        }
+        return runAnalogLanes (lanes, count, steps, out, rowStride, drifted);
+    };
+
     bool anyDrift = false;
     for (std::size_t k = 0; k < count; ++k)
         anyDrift = anyDrift || copies[k]->drift.getDepth() != 0.0;
-    // [(rowCount * sample + row) * copyLanes + copy]: a row's increments are whole vectors.
-    alignas (32) double drifted[maximumAheadSteps * rowCount * copyLanes];
-    OscillatorDrift driftBefore[copyLanes];
-    ReducedDriftState reducedBefore[copyLanes];
+    // A frame that would not fit in a float leaves the copies untouched; the
+    // caller then renders sample by sample, where the fault is latched.
     if (anyDrift)
     {
+        // Drifting copies: the increments of every sample, formed as the
+        // batch forms them (full drift: its ratio 2^(cents / 1200); reduced
+        // drift: its interpolated ratio; then base increment times ratio).
+        // Nothing else moves the drift meanwhile. The drift states kept for a
+        // fault live only here: a steady stretch spends no time clearing them.
         if (steps > maximumAheadSteps)
             return false;
+        // [(rowCount * sample + row) * copyLanes + copy]: a row's increments are whole vectors.
+        alignas (32) double drifted[maximumAheadSteps * rowCount * copyLanes];
+        OscillatorDrift driftBefore[copyLanes];
+        ReducedDriftState reducedBefore[copyLanes];
         for (std::size_t k = 0; k < count; ++k)
         {
             driftBefore[k] = copies[k]->drift;
@@ -321,36 +349,18 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
             copies[k]->updateBaseIncrements();
         }
         fillDriftedIncrements (copies, count, steps, drifted);
-    }
-    for (std::size_t k = 0; k < count; ++k)
-    {
-        copies[k]->settleOwedSilentFrames();
-        copies[k]->updateBaseIncrements();
-    }
-    for (std::size_t k = 0; k < copyLanes; ++k)
-    {
-        // Spare lanes run a copy of the first copy's rows and are dropped:
-        // they add no edge of their own to cut the runs short.
-        const auto& copy = *copies[k < count ? k : 0];
-        for (std::size_t r = 0; r < rowCount; ++r)
+        if (! settleAndRun (drifted))
         {
-            lanes.phase[r][k] = copy.rows[r].phase;
-            lanes.triangle[r][k] = copy.rows[r].triangleState;
-            lanes.increment[r][k] = copy.baseIncrement[r];
-            lanes.gain[r][k] = copy.rows[r].level * 0.8;
-        }
-    }
-
-    // A frame that would not fit in a float leaves the copies untouched; the
-    // caller then renders sample by sample, where the fault is latched.
-    if (! runAnalogLanes (lanes, count, steps, out, rowStride, anyDrift ? drifted : nullptr))
-    {
-        if (anyDrift)
             for (std::size_t k = 0; k < count; ++k)
             {
                 copies[k]->drift = driftBefore[k];
                 copies[k]->restoreReducedDriftState (reducedBefore[k]);
             }
+            return false;
+        }
+    }
+    else if (! settleAndRun (nullptr))
+    {
         return false;
     }
 
