@@ -99,7 +99,7 @@ TEST (OscillatorLanes, NoiseOwedByManyCopiesLandsOnEachCopysSteppedStream)
     }
 }
 // Silent copies owing phase-only frames past the limit run the excess with
-// every row of every copy a lane, four lanes to a vector (spare lanes filled
+// every row of every copy a lane, four or eight lanes to a vector (spare lanes filled
 // and dropped). Copies at different pitches, rows octaves apart, counts that
 // fill the vectors exactly or leave spare lanes, and a copy that joins later
 // (so it owes a different number of frames) must each land on their own
