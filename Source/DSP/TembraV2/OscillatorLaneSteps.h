@@ -237,18 +237,223 @@ template <typename Lanes>
     triangleInOut = triangle;
 }
 
-// Lanes never meet, so each vector runs its whole stretch in registers.
+/** The largest whole number at most v, for v in [-1, 2^51): adding and taking
+    off 2^52 rounds v to a whole number, then one is taken off if that went
+    up. */
+template <typename Lanes>
+[[gnu::always_inline]] inline Lanes wholeStepsIn (Lanes v) noexcept
+{
+    const Lanes rounded = (v + 0x1.0p52) - 0x1.0p52;
+    return rounded > v ? rounded - 1.0 : rounded;
+}
+
+/** Plain steps a silent round gives each lane at most: every round spends
+    them all, so fewer waste less after an early edge, more take fewer
+    rounds; about 48 is where the two balance at the chord's pitches. The
+    slot loop is unrolled whole (see takeSilentRounds' pragma). */
+constexpr std::size_t silentRoundSlots = 48;
+
+/** Where one vector of phase-only lanes stands in its stretch, and the round
+    it is in. Each lane keeps its own count of steps left: a lane's edges
+    stop that lane only. */
+template <typename Lanes>
+struct SilentRounds
+{
+    Lanes phase;
+    Lanes triangle;
+    Lanes increment;
+    Lanes perStep;
+    Lanes left;
+    bool oneEdge;
+
+    // This round: the last plain step of each lane (-1 for none), the
+    // triangle's slope, and the running sums.
+    Lanes last;
+    Lanes slope;
+    Lanes p;
+    Lanes t;
+};
+
+template <typename Lanes>
+[[gnu::always_inline]] inline SilentRounds<Lanes> silentRoundsAt (const SilentLanes& lanes, std::size_t lane,
+                                                                  std::size_t steps) noexcept
+{
+    SilentRounds<Lanes> c;
+    c.phase = loadLanes<Lanes> (lanes.phase + lane);
+    c.triangle = loadLanes<Lanes> (lanes.triangle + lane);
+    c.increment = loadLanes<Lanes> (lanes.increment + lane);
+    c.perStep = 1.0 / c.increment;
+    c.left = splat<Lanes> ((double) steps);
+    c.oneEdge = oneEdgeAtATime (c.increment);
+    return c;
+}
+
+/** The last plain step (0-based, -1 for none) each lane can take this round:
+    lanes near an edge take none, the others as many as stay clear of the next
+    edge (as clearStepsAhead counts them, lane by lane), within the round's
+    slots and the steps the lane has left. */
+template <typename Lanes>
+[[gnu::always_inline]] inline Lanes lastPlainSlot (const SilentRounds<Lanes>& c) noexcept
+{
+    const Lanes p = c.phase;
+    const Lanes dt = c.increment;
+    const Lanes shifted = p - 0.5;
+    const Lanes half = shifted < 0.0 ? shifted + 1.0 : shifted;
+    const Lanes upper = 1.0 - dt;
+    const auto near = (p < dt) | (p > upper) | (half < dt) | (half > upper);
+    const Lanes boundary = p < 0.5 ? 0.5 - dt : 1.0 - dt;
+    const Lanes steps = (boundary - p - 1.0e-9) * c.perStep;
+    // Tiny, negative or non-finite increments take only full steps.
+    const auto clear = ~near & (dt > 1.0e-9) & (steps >= 0.0);
+    const Lanes most = c.left - 1.0;
+    const Lanes roundMost = splat<Lanes> ((double) silentRoundSlots - 1.0);
+    const Lanes bound = most < roundMost ? most : roundMost;
+    return clear ? (steps < bound ? steps : bound) : splat<Lanes> (-1.0);
+}
+
+// A round of a vector of phase-only lanes: a run of plain steps, lane by
+// lane as far as it stays clear of the edges, then two full steps (for any
+// lane with steps left), which take a lane across an edge; a full step where
+// no edge is near gives what a plain one does. Every round does the same
+// work whatever the phases, with no branch to guess.
+
+template <typename Lanes>
+[[gnu::always_inline]] inline void beginSilentRound (SilentRounds<Lanes>& c) noexcept
+{
+    c.last = lastPlainSlot (c);
+    c.slope = 4.0 * c.increment * (c.phase < 0.5 ? splat<Lanes> (1.0) : splat<Lanes> (-1.0));
+    c.p = c.phase;
+    c.t = c.triangle;
+}
+
+/** Plain step j of the round; a lane that sits it out adds -0, which changes
+    no value. */
+template <typename Lanes>
+[[gnu::always_inline]] inline void takePlainSlot (SilentRounds<Lanes>& c, Lanes slot) noexcept
+{
+    const Lanes none = splat<Lanes> (-0.0);
+    const auto steps = slot <= c.last;
+    c.t = c.t + (steps ? c.slope : none);
+    c.p = c.p + (steps ? c.increment : none);
+}
+
+/** The sums move one way only: unless an end lies past a clamp or the wrap,
+    no step met one (see stepClearOfEdges); otherwise the run is taken again
+    with both. */
+template <typename Lanes>
+[[gnu::always_inline]] inline void checkPlainSlots (SilentRounds<Lanes>& c) noexcept
+{
+    if (! plainSumsHeld (c.triangle, c.t, c.p))
+    {
+        c.p = c.phase;
+        c.t = c.triangle;
+        for (std::size_t j = 0; j < silentRoundSlots; ++j)
+        {
+            const auto steps = splat<Lanes> ((double) j) <= c.last;
+            c.t = steps ? clampedTriangleStep (c.t, c.slope) : c.t;
+            c.p = steps ? nextPhase (c.p, c.increment) : c.p;
+        }
+    }
+    c.left = c.left - (wholeStepsIn (c.last) + 1.0);
+}
+
+template <typename Lanes>
+[[gnu::always_inline]] inline void takeFullStep (SilentRounds<Lanes>& c) noexcept
+{
+    Lanes nextTriangle = c.t;
+    squareAndTriangleNearEdges (c.p, c.increment, nextTriangle, c.oneEdge);
+    const auto steps = c.left > 0.0;
+    c.t = steps ? nextTriangle : c.t;
+    c.p = steps ? nextPhase (c.p, c.increment) : c.p;
+    c.left = steps ? c.left - 1.0 : c.left;
+}
+
+template <typename Lanes>
+[[gnu::always_inline]] inline void endSilentRound (SilentRounds<Lanes>& c) noexcept
+{
+    c.phase = c.p;
+    c.triangle = c.t;
+}
+
+/** Vectors stepping round after round together, slot by slot: each vector's
+    steps wait on its own previous ones only, and with no branch between
+    them the vectors' chains overlap. They stop once every lane is done. */
+template <typename Lanes, typename... Rounds>
+[[gnu::always_inline]] inline void takeSilentRounds (Rounds&... rounds) noexcept
+{
+    do
+    {
+        (beginSilentRound (rounds), ...);
+        // At least silentRoundSlots.
+#pragma GCC unroll 64
+        for (std::size_t j = 0; j < silentRoundSlots; ++j)
+        {
+            const Lanes slot = splat<Lanes> ((double) j);
+            (takePlainSlot (rounds, slot), ...);
+        }
+        (checkPlainSlots (rounds), ...);
+        (takeFullStep (rounds), ...);
+        (takeFullStep (rounds), ...);
+        (endSilentRound (rounds), ...);
+    }
+    while ((anyLane (rounds.left > 0.0) || ...));
+}
+
+template <typename Lanes>
+[[gnu::always_inline]] inline void storeSilentRounds (SilentLanes& lanes, std::size_t lane,
+                                                      const SilentRounds<Lanes>& rounds) noexcept
+{
+    storeLanes (lanes.phase + lane, rounds.phase);
+    storeLanes (lanes.triangle + lane, rounds.triangle);
+}
+
+/** The vectors from lane `first` on, `Count` (one to three) together. */
+template <typename Lanes, std::size_t Count>
+[[gnu::always_inline]] inline void runSilentVectorsTogether (SilentLanes& lanes, std::size_t first,
+                                                             std::size_t steps) noexcept
+{
+    constexpr std::size_t width = widthOf<Lanes>;
+    auto a = silentRoundsAt<Lanes> (lanes, first, steps);
+    if constexpr (Count == 1)
+    {
+        takeSilentRounds<Lanes> (a);
+    }
+    else
+    {
+        auto b = silentRoundsAt<Lanes> (lanes, first + width, steps);
+        if constexpr (Count == 2)
+        {
+            takeSilentRounds<Lanes> (a, b);
+        }
+        else
+        {
+            auto c = silentRoundsAt<Lanes> (lanes, first + 2 * width, steps);
+            takeSilentRounds<Lanes> (a, b, c);
+            storeSilentRounds (lanes, first + 2 * width, c);
+        }
+        storeSilentRounds (lanes, first + width, b);
+    }
+    storeSilentRounds (lanes, first, a);
+}
+
+/** Vectors run side by side this many at a time. */
+constexpr std::size_t silentVectorsTogether = 3;
+
+// Lanes never meet, so the vectors run in registers, in any order.
 template <typename Lanes>
 [[gnu::always_inline]] inline void runSilentVectors (SilentLanes& lanes, std::size_t laneCount, std::size_t steps) noexcept
 {
     constexpr std::size_t width = widthOf<Lanes>;
-    for (std::size_t first = 0; first < laneCount; first += width)
+    if (steps == 0)
+        return;
+    std::size_t first = 0;
+    for (; first + silentVectorsTogether * width <= laneCount; first += silentVectorsTogether * width)
+        runSilentVectorsTogether<Lanes, silentVectorsTogether> (lanes, first, steps);
+    switch ((laneCount - first) / width)
     {
-        Lanes phase = loadLanes<Lanes> (lanes.phase + first);
-        Lanes triangle = loadLanes<Lanes> (lanes.triangle + first);
-        stepSilentVector (phase, triangle, loadLanes<Lanes> (lanes.increment + first), steps);
-        storeLanes (lanes.phase + first, phase);
-        storeLanes (lanes.triangle + first, triangle);
+        case 2:  runSilentVectorsTogether<Lanes, 2> (lanes, first, steps); break;
+        case 1:  runSilentVectorsTogether<Lanes, 1> (lanes, first, steps); break;
+        default: break;
     }
 }
 
@@ -549,6 +754,73 @@ template <int waveform, typename Lanes>
     storeLanes (lanes.triangle[r] + firstCopy, triangle);
 }
 
+/** runAnalogVector for the waveform of the row's lanes. */
+template <typename Lanes>
+[[gnu::always_inline]] inline void runAnalogVectorOf (int waveform, AnalogLanes& lanes, std::size_t r,
+                                                     std::size_t firstCopy, CopyRows rows, std::size_t steps,
+                                                     const double* drifted, MaskOf<Lanes>& bad) noexcept
+{
+    switch (waveform)
+    {
+        case Oscillator::triangle: runAnalogVector<Oscillator::triangle, Lanes> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        case Oscillator::saw:      runAnalogVector<Oscillator::saw, Lanes> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        case Oscillator::square:   runAnalogVector<Oscillator::square, Lanes> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        case Oscillator::wide:     runAnalogVector<Oscillator::wide, Lanes> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        case Oscillator::narrow:   runAnalogVector<Oscillator::narrow, Lanes> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        default:                   runAnalogVector<Oscillator::sine, Lanes> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+    }
+}
+
+/** The one waveform every sounding row of the lanes plays (saw when all are
+    muted), or mutedRow when sounding rows play different ones. */
+[[gnu::always_inline]] inline int soundingWaveform (const AnalogLanes& lanes) noexcept
+{
+    int waveform = mutedRow;
+    for (std::size_t r = 0; r < Oscillator::rowCount; ++r)
+    {
+        if (lanes.waveform[r] == mutedRow || lanes.waveform[r] == waveform)
+            continue;
+        if (waveform != mutedRow)
+            return mutedRow;
+        waveform = lanes.waveform[r];
+    }
+    return waveform == mutedRow ? Oscillator::saw : waveform;
+}
+
+/** A lone copy at a steady pitch whose sounding rows share a waveform: its
+    three rows run as the lanes of one vector (the spare lane copying the
+    first row), one chain of steps instead of three. A row's timing does not
+    depend on its waveform, so a muted row keeps time in its lane at level 0;
+    its samples are dropped for zeros, and only sounding rows can mark a
+    sample that does not fit in a float. */
+template <typename Lanes>
+[[gnu::always_inline]] inline void runRowsOfOneCopy (AnalogLanes& lanes, int waveform, std::size_t steps, float* out,
+                                                    std::size_t rowStride, MaskOf<Lanes>& bad) noexcept
+{
+    AnalogLanes byRow;
+    MaskOf<Lanes> sounding {};
+    for (std::size_t k = 0; k < widthOf<Lanes>; ++k)
+    {
+        const std::size_t r = k < Oscillator::rowCount ? k : 0;
+        const bool muted = lanes.waveform[r] == mutedRow;
+        byRow.phase[0][k] = lanes.phase[r][0];
+        byRow.triangle[0][k] = lanes.triangle[r][0];
+        byRow.increment[0][k] = lanes.increment[r][0];
+        byRow.gain[0][k] = muted ? 0.0 : lanes.gain[r][0];
+        sounding[k] = muted ? 0 : -1;
+    }
+    MaskOf<Lanes> marks {};
+    runAnalogVectorOf<Lanes> (waveform, byRow, 0, 0, { out, rowStride, Oscillator::rowCount }, steps, nullptr, marks);
+    bad |= marks & sounding;
+    for (std::size_t r = 0; r < Oscillator::rowCount; ++r)
+    {
+        lanes.phase[r][0] = byRow.phase[0][r];
+        lanes.triangle[r][0] = byRow.triangle[0][r];
+        if (lanes.waveform[r] == mutedRow)
+            std::fill_n (out + r * rowStride, steps, 0.0f);
+    }
+}
+
 template <typename Lanes>
 [[gnu::always_inline]] inline bool runAnalogVectors (AnalogLanes& lanes, std::size_t copies, std::size_t steps,
                                                     float* out, std::size_t rowStride, const double* drifted) noexcept
@@ -561,6 +833,15 @@ template <typename Lanes>
     {
         const std::size_t part = std::min (steps - done, Oscillator::maximumAheadSteps);
         const double* partDrifted = drifted != nullptr ? drifted + done * Oscillator::rowCount * copyLanes : nullptr;
+        if (copies == 1 && partDrifted == nullptr)
+        {
+            const int waveform = soundingWaveform (lanes);
+            if (waveform != mutedRow)
+            {
+                runRowsOfOneCopy<Lanes> (lanes, waveform, part, out + done, rowStride, bad);
+                continue;
+            }
+        }
         for (std::size_t r = 0; r < Oscillator::rowCount; ++r)
         {
             // The upper lanes run only when they hold copies.

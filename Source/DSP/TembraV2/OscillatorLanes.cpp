@@ -127,17 +127,6 @@ namespace eightWideLanes
  #pragma GCC pop_options
 #endif
 
-//==============================================================================
-// Silent lanes take four to a vector on every processor: their runs between
-// edges end at the nearest edge of any lane in the vector, and with eight
-// lanes the extra stops cost more than the shared additions save.
-QUARMELO_VECTOR_CLONES
-void runSilentLanes (SilentLanes& lanes, std::size_t laneCount, std::size_t steps) noexcept
-{
-    fourWideLanes::runSilentVectors<Doubles4> (lanes, laneCount, steps);
-}
-constexpr std::size_t silentLaneWidth = 4;
-
 // Sounding rows of more than four copies run eight lanes in one register on
 // processors with AVX-512 (each row of up to eight copies in one vector);
 // fewer copies, and other processors, get the
@@ -175,6 +164,44 @@ bool runAnalogLanesEightWide (AnalogLanes& lanes, std::size_t copies, std::size_
     return runAnalogLanesFourWide (lanes, copies, steps, out, rowStride, drifted);
 }
 #endif
+
+//==============================================================================
+// Silent lanes step in rounds with no branch between them, each lane stopping
+// for its own edges only, so wider vectors cost no extra stops: eight lanes to
+// a vector where AVX-512 runs them, four elsewhere (AVX2 or baseline clones).
+QUARMELO_VECTOR_CLONES
+void runSilentLanesFourWide (SilentLanes& lanes, std::size_t laneCount, std::size_t steps) noexcept
+{
+    fourWideLanes::runSilentVectors<Doubles4> (lanes, laneCount, steps);
+}
+
+#if QUARMELO_WIDER_VECTORS
+[[gnu::target ("avx512f,avx512dq")]] void runSilentLanesEightWide (SilentLanes& lanes, std::size_t laneCount,
+                                                                    std::size_t steps) noexcept
+{
+    eightWideLanes::runSilentVectors<Doubles8> (lanes, laneCount, steps);
+}
+#else
+// Never chosen here (eightLanesPerVector is false).
+void runSilentLanesEightWide (SilentLanes& lanes, std::size_t laneCount, std::size_t steps) noexcept
+{
+    runSilentLanesFourWide (lanes, laneCount, steps);
+}
+#endif
+
+/** Lanes to a vector of silent lanes: runSilentLanes takes whole vectors. */
+std::size_t silentLaneWidth() noexcept
+{
+    return eightLanesPerVector ? 8 : 4;
+}
+
+void runSilentLanes (SilentLanes& lanes, std::size_t laneCount, std::size_t steps) noexcept
+{
+    if (eightLanesPerVector)
+        runSilentLanesEightWide (lanes, laneCount, steps);
+    else
+        runSilentLanesFourWide (lanes, laneCount, steps);
+}
 
 /** `steps` frames of the rows of `copies` copies; false when a sample would
     not fit in a float. */
@@ -272,21 +299,49 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
             lanes.waveform[r] = mutedRow;
     }
 
-    // Drifting copies: the increments of every sample, formed as the batch
-    // forms them (full drift: its ratio 2^(cents / 1200); reduced drift: its
-    // interpolated ratio; then base increment times ratio). Nothing else moves
-    // the drift meanwhile.
+    // The lanes take the copies' rows once every copy is settled and at its
+    // current base increments.
+    const auto settleAndRun = [&] (const double* drifted) noexcept
+    {
+        for (std::size_t k = 0; k < count; ++k)
+        {
+            copies[k]->settleOwedSilentFrames();
+            copies[k]->updateBaseIncrements();
+        }
+        for (std::size_t k = 0; k < copyLanes; ++k)
+        {
+            // Spare lanes run a copy of the first copy's rows and are dropped:
+            // they add no edge of their own to cut the runs short.
+            const auto& copy = *copies[k < count ? k : 0];
+            for (std::size_t r = 0; r < rowCount; ++r)
+            {
+                lanes.phase[r][k] = copy.rows[r].phase;
+                lanes.triangle[r][k] = copy.rows[r].triangleState;
+                lanes.increment[r][k] = copy.baseIncrement[r];
+                lanes.gain[r][k] = copy.rows[r].level * 0.8;
+            }
+        }
+        return runAnalogLanes (lanes, count, steps, out, rowStride, drifted);
+    };
+
     bool anyDrift = false;
     for (std::size_t k = 0; k < count; ++k)
         anyDrift = anyDrift || copies[k]->drift.getDepth() != 0.0;
-    // [(rowCount * sample + row) * copyLanes + copy]: a row's increments are whole vectors.
-    alignas (32) double drifted[maximumAheadSteps * rowCount * copyLanes];
-    OscillatorDrift driftBefore[copyLanes];
-    ReducedDriftState reducedBefore[copyLanes];
+    // A frame that would not fit in a float leaves the copies untouched; the
+    // caller then renders sample by sample, where the fault is latched.
     if (anyDrift)
     {
+        // Drifting copies: the increments of every sample, formed as the
+        // batch forms them (full drift: its ratio 2^(cents / 1200); reduced
+        // drift: its interpolated ratio; then base increment times ratio).
+        // Nothing else moves the drift meanwhile. The drift states kept for a
+        // fault live only here: a steady stretch spends no time clearing them.
         if (steps > maximumAheadSteps)
             return false;
+        // [(rowCount * sample + row) * copyLanes + copy]: a row's increments are whole vectors.
+        alignas (32) double drifted[maximumAheadSteps * rowCount * copyLanes];
+        OscillatorDrift driftBefore[copyLanes];
+        ReducedDriftState reducedBefore[copyLanes];
         for (std::size_t k = 0; k < count; ++k)
         {
             driftBefore[k] = copies[k]->drift;
@@ -294,36 +349,18 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
             copies[k]->updateBaseIncrements();
         }
         fillDriftedIncrements (copies, count, steps, drifted);
-    }
-    for (std::size_t k = 0; k < count; ++k)
-    {
-        copies[k]->settleOwedSilentFrames();
-        copies[k]->updateBaseIncrements();
-    }
-    for (std::size_t k = 0; k < copyLanes; ++k)
-    {
-        // Spare lanes run a copy of the first copy's rows and are dropped:
-        // they add no edge of their own to cut the runs short.
-        const auto& copy = *copies[k < count ? k : 0];
-        for (std::size_t r = 0; r < rowCount; ++r)
+        if (! settleAndRun (drifted))
         {
-            lanes.phase[r][k] = copy.rows[r].phase;
-            lanes.triangle[r][k] = copy.rows[r].triangleState;
-            lanes.increment[r][k] = copy.baseIncrement[r];
-            lanes.gain[r][k] = copy.rows[r].level * 0.8;
-        }
-    }
-
-    // A frame that would not fit in a float leaves the copies untouched; the
-    // caller then renders sample by sample, where the fault is latched.
-    if (! runAnalogLanes (lanes, count, steps, out, rowStride, anyDrift ? drifted : nullptr))
-    {
-        if (anyDrift)
             for (std::size_t k = 0; k < count; ++k)
             {
                 copies[k]->drift = driftBefore[k];
                 copies[k]->restoreReducedDriftState (reducedBefore[k]);
             }
+            return false;
+        }
+    }
+    else if (! settleAndRun (nullptr))
+    {
         return false;
     }
 
@@ -360,9 +397,10 @@ void Oscillator::runSilentFramesTogether (const Oscillator* const* copies, std::
     // Whole vectors only: spare lanes run a copy of the vector's first lane
     // and are dropped (a copy adds no edge of its own to cut the runs short).
     std::size_t laneCount = used;
-    for (; laneCount % silentLaneWidth != 0; ++laneCount)
+    const std::size_t width = silentLaneWidth();
+    for (; laneCount % width != 0; ++laneCount)
     {
-        const std::size_t model = laneCount - laneCount % silentLaneWidth;
+        const std::size_t model = laneCount - laneCount % width;
         lanes.phase[laneCount] = lanes.phase[model];
         lanes.triangle[laneCount] = lanes.triangle[model];
         lanes.increment[laneCount] = lanes.increment[model];

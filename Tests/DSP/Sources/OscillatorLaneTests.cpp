@@ -99,7 +99,7 @@ TEST (OscillatorLanes, NoiseOwedByManyCopiesLandsOnEachCopysSteppedStream)
     }
 }
 // Silent copies owing phase-only frames past the limit run the excess with
-// every row of every copy a lane, four lanes to a vector (spare lanes filled
+// every row of every copy a lane, four or eight lanes to a vector (spare lanes filled
 // and dropped). Copies at different pitches, rows octaves apart, counts that
 // fill the vectors exactly or leave spare lanes, and a copy that joins later
 // (so it owes a different number of frames) must each land on their own
@@ -150,3 +150,173 @@ TEST (OscillatorLanes, SilentFramesOwedByManyCopiesLandOnEachCopysSteppedRows)
     }
 }
 } // namespace
+
+namespace
+{
+/** Copies whose rows step through owed phase-only frames side by side, and
+    twins stepped one frame at a time. Prepared for one-sample blocks, so only
+    a few frames stay owed and every later call runs exactly its own steps. */
+struct SilentTwins : TwinCopies
+{
+    SilentTwins (std::size_t count, const double* hz, std::size_t hzCount) : TwinCopies (count)
+    {
+        for (std::size_t k = 0; k < count; ++k)
+        {
+            for (auto* copy : { together[k].get(), alone[k].get() })
+            {
+                EXPECT_TRUE (copy->prepare (48000.0, 1));
+                copy->reset (0xFACADE + 17 * k, k);
+                // Rows four octaves apart and a few cents off: every lane of a
+                // vector at a pitch of its own.
+                const std::int32_t octaves[3] { -2, 0, 2 };
+                for (std::size_t r = 0; r < 3; ++r)
+                    copy->setRowParameters (r, { Oscillator::saw, octaves[r], 0.0, 7.0 * (double) r, 0.0 });
+                copy->setFrequencyHz (hz[k % hzCount]);
+                copy->beginNote (70 + k);
+                copy->setCopySilent (true);
+            }
+        }
+    }
+};
+
+void expectSameRows (const Oscillator& together, const Oscillator& alone)
+{
+    for (std::size_t r = 0; r < 3; ++r)
+    {
+        EXPECT_TRUE (sameBits (together.rowState (r).phase, alone.rowState (r).phase)) << "row " << r;
+        EXPECT_TRUE (sameBits (together.rowState (r).triangleState, alone.rowState (r).triangleState)) << "row " << r;
+    }
+}
+} // namespace
+
+// Silent lanes step in rounds: each lane runs plain steps up to its own next
+// edge (at most a round's worth), then full steps across the edge, several
+// vectors side by side, each lane keeping its own count of steps left. Lanes
+// of very different pitches (runs cut by the round's length at the bottom of
+// the range, more than a quarter turn a step at the top), stretches around a
+// round's length (so lanes and vectors finish in different rounds), and one
+// to eight copies (one vector up to several side by side) must each land on
+// the rows of their twin stepped frame by frame.
+TEST (OscillatorLanes, SilentRoundsOfLanesAtTheirOwnPitchesLandOnEachCopysSteppedRows)
+{
+    const double hz[] { 1.0, 9600.0, 27.5, 440.0, 3000.0, 61.0, 150.0, 5000.0 };
+    const std::size_t stretches[] { 40, 1, 2, 23, 24, 25, 26, 27, 47, 48, 49, 256, 3, 100, 511 };
+    for (const std::size_t copies : { 1u, 2u, 3u, 6u, 8u })
+    {
+        SCOPED_TRACE (::testing::Message() << copies << " copies");
+        SilentTwins twins (copies, hz, std::size (hz));
+        const auto all = twins.togetherFrom (0);
+        std::size_t frames = 0;
+        for (int pass = 0; pass < 4; ++pass)
+            for (const std::size_t steps : stretches)
+            {
+                Oscillator::advanceSilentFramesTogether (all.data(), all.size(), steps);
+                frames += steps;
+            }
+        ASSERT_LT (twins.together[0]->owedSilentFrames(), 40u) << "owed frames ran together";
+
+        for (std::size_t k = 0; k < copies; ++k)
+        {
+            SCOPED_TRACE (k);
+            Oscillator* alone[1] { twins.alone[k].get() };
+            float frame[3];
+            for (std::size_t i = 0; i < frames; ++i)
+                ASSERT_TRUE (Oscillator::processOneSampleBatch (alone, 1, frame));
+            expectSameRows (*twins.together[k], *alone[0]);
+        }
+    }
+}
+
+// Pitches a hair apart in every lane, so that edges of neighbouring lanes fall
+// on nearby steps, and the same pitch in every lane at phases of their own:
+// many lanes stop in the same round while others run on.
+TEST (OscillatorLanes, SilentRoundsOfCrowdedEdgesLandOnEachCopysSteppedRows)
+{
+    struct Case { double hz; double apart; };
+    const Case cases[] { { 523.3, 0.0 }, { 523.3, 1.0e-7 }, { 2400.0, 0.0 }, { 12.0, 3.0e-4 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << c.hz << " Hz, " << c.apart << " apart");
+        std::vector<double> hz;
+        for (std::size_t k = 0; k < 8; ++k)
+            hz.push_back (c.hz * (1.0 + c.apart * (double) k));
+        SilentTwins twins (8, hz.data(), hz.size());
+        const auto all = twins.togetherFrom (0);
+        for (std::size_t b = 0; b < 30; ++b)
+            Oscillator::advanceSilentFramesTogether (all.data(), all.size(), 256);
+        for (std::size_t k = 0; k < 8; ++k)
+        {
+            SCOPED_TRACE (k);
+            Oscillator* alone[1] { twins.alone[k].get() };
+            float frame[3];
+            for (std::size_t i = 0; i < 30 * 256; ++i)
+                ASSERT_TRUE (Oscillator::processOneSampleBatch (alone, 1, frame));
+            expectSameRows (*twins.together[k], *alone[0]);
+        }
+    }
+}
+
+// A lone sounding copy at a steady pitch whose sounding rows share a waveform
+// runs its three rows as the lanes of one vector, muted rows keeping time at
+// level 0. Every waveform, rows at pitches of their own (one stepping by more
+// than a quarter turn), muted rows of other waveforms, and rows playing
+// different waveforms (which run row by row) must write what the frame by
+// frame batch writes (a muted row zeros) and end on the same rows.
+TEST (OscillatorLanes, LoneCopysRowsInOneVectorMatchFrameByFrame)
+{
+    using R = Oscillator::RowParameters;
+    struct Case { R rows[3]; double hz; };
+    const Case cases[] {
+        { { { Oscillator::saw, 0, 0.0, 0.0, 0.8 }, { Oscillator::sine, 0, 0.0, 0.0, 0.0 }, { Oscillator::square, 0, 0.0, 0.0, 0.0 } }, 130.8 },
+        { { { Oscillator::triangle, -1, 0.0, 3.0, 0.5 }, { Oscillator::triangle, 0, 7.0, 0.0, 0.7 }, { Oscillator::saw, 1, 0.0, 0.0, 0.0 } }, 261.6 },
+        { { { Oscillator::wide, 0, 0.0, 0.0, 0.0 }, { Oscillator::narrow, -2, 0.0, 0.0, 0.0 }, { Oscillator::wide, 2, 0.0, 9.0, 0.6 } }, 659.3 },
+        { { { Oscillator::narrow, 0, 0.0, 0.0, 0.9 }, { Oscillator::narrow, 1, 0.0, 0.0, 0.9 }, { Oscillator::narrow, 2, 0.0, 0.0, 0.9 } }, 1500.0 },
+        { { { Oscillator::square, 0, 0.0, 0.0, 0.4 }, { Oscillator::saw, 0, 0.0, 0.0, 0.0 }, { Oscillator::square, 0, 0.0, 0.0, 0.4 } }, 55.0 },
+        { { { Oscillator::sine, 2, 0.0, 0.0, 0.8 }, { Oscillator::sine, 0, 0.0, 0.0, 0.0 }, { Oscillator::sine, -2, 0.0, 0.0, 0.3 } }, 7000.0 },
+        // Sounding rows of two waveforms, and every row muted.
+        { { { Oscillator::saw, 0, 0.0, 0.0, 0.8 }, { Oscillator::square, 1, 0.0, 0.0, 0.5 }, { Oscillator::sine, 0, 0.0, 0.0, 0.0 } }, 196.0 },
+        { { { Oscillator::saw, 0, 0.0, 0.0, 0.0 }, { Oscillator::triangle, 1, 0.0, 0.0, 0.0 }, { Oscillator::sine, 0, 0.0, 0.0, 0.0 } }, 392.0 },
+    };
+    const std::size_t stretches[] { 256, 1, 17, 64, 63, 200, 3, 131 };
+    constexpr std::size_t stride = 256;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << c.rows[0].waveform << "/" << c.rows[1].waveform << "/" << c.rows[2].waveform
+                                           << " at " << c.hz << " Hz");
+        Oscillator together, alone;
+        for (auto* copy : { &together, &alone })
+        {
+            ASSERT_TRUE (copy->prepare (48000.0, 256));
+            copy->reset (0xBADC0DE, 0);
+            for (std::size_t r = 0; r < 3; ++r)
+                copy->setRowParameters (r, c.rows[r]);
+            copy->setFrequencyHz (c.hz);
+            copy->beginNote (5);
+            copy->holdBackNoise (true);
+        }
+        Oscillator* copies[1] { &together };
+        Oscillator* one[1] { &alone };
+        std::vector<float> ahead (3 * stride);
+        bool identical = true;
+        for (int pass = 0; pass < 12; ++pass)
+            for (const std::size_t steps : stretches)
+            {
+                ASSERT_TRUE (together.analogFramesCanRunAhead());
+                ASSERT_TRUE (Oscillator::renderAnalogFramesTogether (copies, 1, steps, ahead.data(), stride));
+                for (std::size_t i = 0; i < steps; ++i)
+                {
+                    float frame[3];
+                    ASSERT_TRUE (Oscillator::processOneSampleBatch (one, 1, frame));
+                    for (std::size_t r = 0; r < 3; ++r)
+                    {
+                        const float a = ahead[r * stride + i];
+                        // A muted row's zeros may differ in sign only, which no sum can tell.
+                        identical = identical && (c.rows[r].level == 0.0 ? a == 0.0f && frame[r] == 0.0f
+                                                                         : std::memcmp (&frame[r], &a, sizeof a) == 0);
+                    }
+                }
+            }
+        EXPECT_TRUE (identical);
+        expectSameRows (together, alone);
+    }
+}
