@@ -385,6 +385,18 @@ private:
         nothing was touched). */
     static std::size_t renderSteadyStretch (ZedudeZ1Voice* voices, std::size_t count, float* left, float* right,
                                             std::size_t stretch, BatchScratch& scratch) noexcept;
+    /** Puts the noise streams of the playing voices' held-back copies that
+        the call's block-end settlement would step by at least `length` anyway
+        into `carried` (padded to whole vectors of eight), so the stretch's
+        ladder loop takes those steps instead; gives the copies lane by lane
+        and returns how many. */
+    static std::size_t gatherCarriedNoise (ZedudeZ1Voice* voices, std::size_t count, std::size_t length,
+                                           std::size_t callSamples, tembra_v2::noiseLanes::CarriedNoiseLanes& carried,
+                                           tembra_v2::Oscillator** copies) noexcept;
+    /** Every playing voice's envelope steps and write-out of a stretch whose
+        ladder outputs are in the scratch; returns `length`. */
+    static std::size_t finishSteadyStretches (ZedudeZ1Voice* voices, std::size_t count, float* left, float* right,
+                                              std::size_t length, BatchScratch& scratch) noexcept;
     /** The envelope steps and the amp of a steady frame after its stretch's first. */
     double nextSteadyFrameAmp() noexcept;
     /** Steps that every moving envelope takes the short way (the inner

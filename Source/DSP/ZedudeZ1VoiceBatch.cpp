@@ -593,6 +593,7 @@ void ZedudeZ1Voice::renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t 
         return;
 
     BatchScratch scratch;
+    scratch.callSamples = n;
     for (std::size_t v = 0; v < count; ++v)
         scratch.renderedCopies[v] = voices[v].holdBackQuietCopyWork();
 

@@ -35,6 +35,8 @@ struct ZedudeZ1Voice::BatchScratch
     // Per voice of the call: copies rendered sample by sample, samples taken part in.
     std::size_t renderedCopies[maximumBatchVoices] {};
     std::size_t samplesTaken[maximumBatchVoices] {};
+    // Samples the call renders: what each voice's held-back noise is owed at its end.
+    std::size_t callSamples = 0;
     // A steady stretch's ladder outputs, [voice][path][sample]; only the paths
     // in use are written and read.
     double steadyLeft[maximumBatchVoices][2][rowsAheadCapacity];

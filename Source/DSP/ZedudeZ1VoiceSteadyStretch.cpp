@@ -5,6 +5,7 @@
 
 #include "DSP/ZedudeZ1VoiceBatchScratch.h"
 #include "DSP/Common/VectorClones.h"
+#include "DSP/TembraV2/NoiseLaneStep.h"
 
 #include <algorithm>
 #include <bit>
@@ -320,6 +321,39 @@ std::size_t ZedudeZ1Voice::finishSteadyStretch (float* left, float* right, std::
     return frames;
 }
 
+std::size_t ZedudeZ1Voice::gatherCarriedNoise (ZedudeZ1Voice* voices, std::size_t count, std::size_t length,
+                                               std::size_t callSamples,
+                                               tembra_v2::noiseLanes::CarriedNoiseLanes& carried,
+                                               tembra_v2::Oscillator** copies) noexcept
+{
+    // Only steps a copy already owes can run now; of those, only what the
+    // call's end would run anyway (what goes beyond the owed limit), so a copy
+    // still below the limit keeps its steps owed, perhaps never to be run.
+    std::size_t taken = 0;
+    for (std::size_t v = 0; v < count; ++v)
+    {
+        if (! voices[v].noteActive)
+            continue;
+        for (auto& copy : voices[v].oscillators)
+        {
+            const std::size_t owed = copy.owedNoiseSteps();
+            if (! copy.isNoiseHeldBack() || owed < length || owed + callSamples < copy.owedFramesLimit() + length)
+                continue;
+            if (taken == tembra_v2::noiseLanes::CarriedNoiseLanes::capacity)
+                break;
+            copy.loadNoiseLane (carried, taken);
+            copies[taken++] = &copy;
+        }
+    }
+    // Spare lanes up to a whole vector of eight step a copy of the first
+    // stream and are dropped.
+    carried.count = (taken + 7) / 8 * 8;
+    for (std::size_t j = taken; j < carried.count; ++j)
+        copies[0]->loadNoiseLane (carried, j);
+    carried.steps = 0;
+    return taken;
+}
+
 std::size_t ZedudeZ1Voice::renderSteadyStretch (ZedudeZ1Voice* voices, std::size_t count, float* left, float* right,
                                                 std::size_t stretch, BatchScratch& scratch) noexcept
 {
@@ -374,11 +408,29 @@ std::size_t ZedudeZ1Voice::renderSteadyStretch (ZedudeZ1Voice* voices, std::size
             ++pairs;
         }
     }
-    if (pairs > 0
-        && ! LadderVintage::processStereoStretch (pairLeft, pairRight, inLeft, inRight, outLeft, outRight, pairs,
-                                                  (int) length))
-        return 0;
+    if (pairs == 0)
+        return finishSteadyStretches (voices, count, left, right, length, scratch);
 
+    // The noise the held-back copies owe steps beside the ladders' chain: it
+    // is theirs whether or not the ladders take the stretch.
+    tembra_v2::noiseLanes::CarriedNoiseLanes carried;
+    tembra_v2::Oscillator* carriedCopies[tembra_v2::noiseLanes::CarriedNoiseLanes::capacity];
+    const std::size_t carriedCount =
+        gatherCarriedNoise (voices, count, length, scratch.callSamples, carried, carriedCopies);
+    const bool taken = LadderVintage::processStereoStretch (pairLeft, pairRight, inLeft, inRight, outLeft, outRight,
+                                                            pairs, (int) length,
+                                                            carriedCount > 0 ? &carried : nullptr);
+    if (carried.steps > 0)
+        for (std::size_t j = 0; j < carriedCount; ++j)
+            carriedCopies[j]->takeOwedNoiseLane (carried, j);
+    if (! taken)
+        return 0;
+    return finishSteadyStretches (voices, count, left, right, length, scratch);
+}
+
+std::size_t ZedudeZ1Voice::finishSteadyStretches (ZedudeZ1Voice* voices, std::size_t count, float* left, float* right,
+                                                  std::size_t length, BatchScratch& scratch) noexcept
+{
     for (std::size_t v = 0; v < count; ++v)
         if (voices[v].noteActive)
             scratch.samplesTaken[v] += voices[v].finishSteadyStretch (left, right, length, scratch.steadyLeft[v][0],
