@@ -593,7 +593,6 @@ void ZedudeZ1Voice::renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t 
         return;
 
     BatchScratch scratch;
-    scratch.callSamples = n;
     for (std::size_t v = 0; v < count; ++v)
         scratch.renderedCopies[v] = voices[v].holdBackQuietCopyWork();
 
@@ -625,6 +624,7 @@ void ZedudeZ1Voice::renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t 
 
     for (std::size_t v = 0; v < count; ++v)
         voices[v].settleHeldBackSilentFrames (scratch.renderedCopies[v], scratch.samplesTaken[v]);
+    returnCarriedNoise (scratch);
     settleHeldBackNoise (voices, count, scratch);
 }
 

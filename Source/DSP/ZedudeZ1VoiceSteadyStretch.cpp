@@ -321,14 +321,16 @@ std::size_t ZedudeZ1Voice::finishSteadyStretch (float* left, float* right, std::
     return frames;
 }
 
-std::size_t ZedudeZ1Voice::gatherCarriedNoise (ZedudeZ1Voice* voices, std::size_t count, std::size_t length,
-                                               std::size_t callSamples,
-                                               tembra_v2::noiseLanes::CarriedNoiseLanes& carried,
-                                               tembra_v2::Oscillator** copies) noexcept
+void ZedudeZ1Voice::gatherCarriedNoise (ZedudeZ1Voice* voices, std::size_t count, BatchScratch& scratch) noexcept
 {
-    // Only steps a copy already owes can run now; of those, only what the
-    // call's end would run anyway (what goes beyond the owed limit), so a copy
-    // still below the limit keeps its steps owed, perhaps never to be run.
+    // Only steps a copy already owes can run early, and only what the call's
+    // end would run anyway (what goes beyond the owed limit): a copy that owes
+    // the limit at the call's start owes at least the call's samples more than
+    // that at its end, and the stretches take fewer. A copy still below the
+    // limit keeps its steps owed, perhaps never to be run. A held-back copy's
+    // noise is touched by nothing else until the call's end.
+    using tembra_v2::noiseLanes::CarriedNoiseLanes;
+    auto& carried = scratch.carriedNoise;
     std::size_t taken = 0;
     for (std::size_t v = 0; v < count; ++v)
     {
@@ -336,22 +338,29 @@ std::size_t ZedudeZ1Voice::gatherCarriedNoise (ZedudeZ1Voice* voices, std::size_
             continue;
         for (auto& copy : voices[v].oscillators)
         {
-            const std::size_t owed = copy.owedNoiseSteps();
-            if (! copy.isNoiseHeldBack() || owed < length || owed + callSamples < copy.owedFramesLimit() + length)
+            if (! copy.isNoiseHeldBack() || copy.owedNoiseSteps() < copy.owedFramesLimit()
+                || taken == CarriedNoiseLanes::capacity)
                 continue;
-            if (taken == tembra_v2::noiseLanes::CarriedNoiseLanes::capacity)
-                break;
             copy.loadNoiseLane (carried, taken);
-            copies[taken++] = &copy;
+            scratch.carriedCopies[taken++] = &copy;
         }
     }
     // Spare lanes up to a whole vector of eight step a copy of the first
     // stream and are dropped.
     carried.count = (taken + 7) / 8 * 8;
     for (std::size_t j = taken; j < carried.count; ++j)
-        copies[0]->loadNoiseLane (carried, j);
+        scratch.carriedCopies[0]->loadNoiseLane (carried, j);
     carried.steps = 0;
-    return taken;
+    scratch.carriedCount = taken;
+    scratch.carriedGathered = true;
+}
+
+void ZedudeZ1Voice::returnCarriedNoise (BatchScratch& scratch) noexcept
+{
+    if (scratch.carriedNoise.steps == 0)
+        return;
+    for (std::size_t j = 0; j < scratch.carriedCount; ++j)
+        scratch.carriedCopies[j]->takeOwedNoiseLane (scratch.carriedNoise, j);
 }
 
 std::size_t ZedudeZ1Voice::renderSteadyStretch (ZedudeZ1Voice* voices, std::size_t count, float* left, float* right,
@@ -413,16 +422,11 @@ std::size_t ZedudeZ1Voice::renderSteadyStretch (ZedudeZ1Voice* voices, std::size
 
     // The noise the held-back copies owe steps beside the ladders' chain: it
     // is theirs whether or not the ladders take the stretch.
-    tembra_v2::noiseLanes::CarriedNoiseLanes carried;
-    tembra_v2::Oscillator* carriedCopies[tembra_v2::noiseLanes::CarriedNoiseLanes::capacity];
-    const std::size_t carriedCount =
-        gatherCarriedNoise (voices, count, length, scratch.callSamples, carried, carriedCopies);
+    if (! scratch.carriedGathered)
+        gatherCarriedNoise (voices, count, scratch);
     const bool taken = LadderVintage::processStereoStretch (pairLeft, pairRight, inLeft, inRight, outLeft, outRight,
                                                             pairs, (int) length,
-                                                            carriedCount > 0 ? &carried : nullptr);
-    if (carried.steps > 0)
-        for (std::size_t j = 0; j < carriedCount; ++j)
-            carriedCopies[j]->takeOwedNoiseLane (carried, j);
+                                                            scratch.carriedCount > 0 ? &scratch.carriedNoise : nullptr);
     if (! taken)
         return 0;
     return finishSteadyStretches (voices, count, left, right, length, scratch);
