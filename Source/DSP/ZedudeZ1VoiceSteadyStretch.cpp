@@ -323,12 +323,14 @@ std::size_t ZedudeZ1Voice::finishSteadyStretch (float* left, float* right, std::
 
 void ZedudeZ1Voice::gatherCarriedNoise (ZedudeZ1Voice* voices, std::size_t count, BatchScratch& scratch) noexcept
 {
-    // Only steps a copy already owes can run early, and only what the call's
-    // end would run anyway (what goes beyond the owed limit): a copy that owes
-    // the limit at the call's start owes at least the call's samples more than
-    // that at its end, and the stretches take fewer. A copy still below the
-    // limit keeps its steps owed, perhaps never to be run. A held-back copy's
-    // noise is touched by nothing else until the call's end.
+    // Only steps a copy already owes can run early (its owed count moves only
+    // at the call's end, and nothing else touches a held-back copy's noise
+    // before then); they give the same stream whenever they run. A copy that
+    // owes the limit or more has at least the call's samples run at the
+    // call's end anyway, and the call's stretches take no more than that, so
+    // the work only moves (a voice whose note ends on the way has its copies
+    // step on to the call's end: steps they owed all the same). A copy below
+    // the limit keeps its steps owed, perhaps never to be run.
     using tembra_v2::noiseLanes::CarriedNoiseLanes;
     auto& carried = scratch.carriedNoise;
     std::size_t taken = 0;
