@@ -385,6 +385,19 @@ private:
         nothing was touched). */
     static std::size_t renderSteadyStretch (ZedudeZ1Voice* voices, std::size_t count, float* left, float* right,
                                             std::size_t stretch, BatchScratch& scratch) noexcept;
+    /** Puts the noise streams of the playing voices' held-back copies that
+        owe at least the owed limit into the scratch's carried lanes, once a
+        call: the call's end would run at least as many of their steps as its
+        steady stretches take, so each stretch's ladder loop can take them
+        instead. */
+    static void gatherCarriedNoise (ZedudeZ1Voice* voices, std::size_t count, BatchScratch& scratch) noexcept;
+    /** Hands the carried streams back to their copies, their steps no longer
+        owed; before the call's settlement. */
+    static void returnCarriedNoise (BatchScratch& scratch) noexcept;
+    /** Every playing voice's envelope steps and write-out of a stretch whose
+        ladder outputs are in the scratch; returns `length`. */
+    static std::size_t finishSteadyStretches (ZedudeZ1Voice* voices, std::size_t count, float* left, float* right,
+                                              std::size_t length, BatchScratch& scratch) noexcept;
     /** The envelope steps and the amp of a steady frame after its stretch's first. */
     double nextSteadyFrameAmp() noexcept;
     /** Steps that every moving envelope takes the short way (the inner

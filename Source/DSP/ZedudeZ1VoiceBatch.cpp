@@ -624,6 +624,7 @@ void ZedudeZ1Voice::renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t 
 
     for (std::size_t v = 0; v < count; ++v)
         voices[v].settleHeldBackSilentFrames (scratch.renderedCopies[v], scratch.samplesTaken[v]);
+    returnCarriedNoise (scratch);
     settleHeldBackNoise (voices, count, scratch);
 }
 

@@ -6,6 +6,7 @@
 // sample-by-sample batch and the steady stretches.
 
 #include "DSP/ZedudeZ1Voice.h"
+#include "DSP/TembraV2/NoiseLaneStep.h"
 
 namespace vornith::dsp
 {
@@ -35,6 +36,12 @@ struct ZedudeZ1Voice::BatchScratch
     // Per voice of the call: copies rendered sample by sample, samples taken part in.
     std::size_t renderedCopies[maximumBatchVoices] {};
     std::size_t samplesTaken[maximumBatchVoices] {};
+    // Held-back copies' noise carried by the steady stretches' ladder loops,
+    // gathered at the call's first steady stretch, lane k for carriedCopies[k].
+    tembra_v2::noiseLanes::CarriedNoiseLanes carriedNoise;
+    tembra_v2::Oscillator* carriedCopies[tembra_v2::noiseLanes::CarriedNoiseLanes::capacity];
+    std::size_t carriedCount = 0;
+    bool carriedGathered = false;
     // A steady stretch's ladder outputs, [voice][path][sample]; only the paths
     // in use are written and read.
     double steadyLeft[maximumBatchVoices][2][rowsAheadCapacity];

@@ -5,6 +5,7 @@
 
 #include "DSP/ZedudeZ1VoiceBatchScratch.h"
 #include "DSP/Common/VectorClones.h"
+#include "DSP/TembraV2/NoiseLaneStep.h"
 
 #include <algorithm>
 #include <bit>
@@ -320,6 +321,50 @@ std::size_t ZedudeZ1Voice::finishSteadyStretch (float* left, float* right, std::
     return frames;
 }
 
+void ZedudeZ1Voice::gatherCarriedNoise (ZedudeZ1Voice* voices, std::size_t count, BatchScratch& scratch) noexcept
+{
+    // Only steps a copy already owes can run early (its owed count moves only
+    // at the call's end, and nothing else touches a held-back copy's noise
+    // before then); they give the same stream whenever they run. A copy that
+    // owes the limit or more has at least the call's samples run at the
+    // call's end anyway, and the call's stretches take no more than that, so
+    // the work only moves (a voice whose note ends on the way has its copies
+    // step on to the call's end: steps they owed all the same). A copy below
+    // the limit keeps its steps owed, perhaps never to be run.
+    using tembra_v2::noiseLanes::CarriedNoiseLanes;
+    auto& carried = scratch.carriedNoise;
+    std::size_t taken = 0;
+    for (std::size_t v = 0; v < count; ++v)
+    {
+        if (! voices[v].noteActive)
+            continue;
+        for (auto& copy : voices[v].oscillators)
+        {
+            if (! copy.isNoiseHeldBack() || copy.owedNoiseSteps() < copy.owedFramesLimit()
+                || taken == CarriedNoiseLanes::capacity)
+                continue;
+            copy.loadNoiseLane (carried, taken);
+            scratch.carriedCopies[taken++] = &copy;
+        }
+    }
+    // Spare lanes up to a whole vector of eight step a copy of the first
+    // stream and are dropped.
+    carried.count = (taken + 7) / 8 * 8;
+    for (std::size_t j = taken; j < carried.count; ++j)
+        scratch.carriedCopies[0]->loadNoiseLane (carried, j);
+    carried.steps = 0;
+    scratch.carriedCount = taken;
+    scratch.carriedGathered = true;
+}
+
+void ZedudeZ1Voice::returnCarriedNoise (BatchScratch& scratch) noexcept
+{
+    if (scratch.carriedNoise.steps == 0)
+        return;
+    for (std::size_t j = 0; j < scratch.carriedCount; ++j)
+        scratch.carriedCopies[j]->takeOwedNoiseLane (scratch.carriedNoise, j);
+}
+
 std::size_t ZedudeZ1Voice::renderSteadyStretch (ZedudeZ1Voice* voices, std::size_t count, float* left, float* right,
                                                 std::size_t stretch, BatchScratch& scratch) noexcept
 {
@@ -374,11 +419,24 @@ std::size_t ZedudeZ1Voice::renderSteadyStretch (ZedudeZ1Voice* voices, std::size
             ++pairs;
         }
     }
-    if (pairs > 0
-        && ! LadderVintage::processStereoStretch (pairLeft, pairRight, inLeft, inRight, outLeft, outRight, pairs,
-                                                  (int) length))
-        return 0;
+    if (pairs == 0)
+        return finishSteadyStretches (voices, count, left, right, length, scratch);
 
+    // The noise the held-back copies owe steps beside the ladders' chain: it
+    // is theirs whether or not the ladders take the stretch.
+    if (! scratch.carriedGathered)
+        gatherCarriedNoise (voices, count, scratch);
+    const bool taken = LadderVintage::processStereoStretch (pairLeft, pairRight, inLeft, inRight, outLeft, outRight,
+                                                            pairs, (int) length,
+                                                            scratch.carriedCount > 0 ? &scratch.carriedNoise : nullptr);
+    if (! taken)
+        return 0;
+    return finishSteadyStretches (voices, count, left, right, length, scratch);
+}
+
+std::size_t ZedudeZ1Voice::finishSteadyStretches (ZedudeZ1Voice* voices, std::size_t count, float* left, float* right,
+                                                  std::size_t length, BatchScratch& scratch) noexcept
+{
     for (std::size_t v = 0; v < count; ++v)
         if (voices[v].noteActive)
             scratch.samplesTaken[v] += voices[v].finishSteadyStretch (left, right, length, scratch.steadyLeft[v][0],

@@ -6,6 +6,11 @@
 
 namespace vornith::dsp::tembra_v2
 {
+namespace noiseLanes
+{
+struct CarriedNoiseLanes;
+}
+
 /** Targets of the ladder. */
 struct LadderParameters
 {
@@ -60,10 +65,16 @@ public:
         when the stretch cannot be taken whole (a glide still moving, an unusable
         ladder, an input beyond the runaway bound, a lane leaving the bound on
         the way, or the platform's tanh in use): stepping the same samples one
-        at a time then meets any fault on the sample where it happens. */
+        at a time then meets any fault on the sample where it happens.
+        `carried` (if given) is independent work that takes one step per
+        sample inside the stretch's loop, where the ladder's chain leaves the
+        core idle: its `steps` count says how many it took (all `length` when
+        the loop ran, none when the stretch was refused before it), whether
+        or not the ladders' stretch is taken. */
     static bool processStereoStretch (Ladder* const* lefts, Ladder* const* rights, const double* const* inLeft,
                                       const double* const* inRight, double* const* outLeft, double* const* outRight,
-                                      int count, int length) noexcept;
+                                      int count, int length,
+                                      noiseLanes::CarriedNoiseLanes* carried = nullptr) noexcept;
 
     bool healthy() const noexcept { return usable; }
     /** Cutoff, resonance and drive have arrived at their targets: stepping the
@@ -120,6 +131,7 @@ private:
     {
         Lanes core;
         int length = 0;
+        noiseLanes::CarriedNoiseLanes* carried = nullptr; // stepped beside the lanes, if given
         const double* input[maximumBatchLanes];
         alignas (64) double output[maximumBatchLanes][maximumStretchLength];
     };

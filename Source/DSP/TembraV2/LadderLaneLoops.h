@@ -7,10 +7,12 @@
 
 #include "DSP/TembraV2/Ladder.h"
 #include "DSP/TembraV2/LadderTanh.h"
+#include "DSP/TembraV2/NoiseLaneStep.h"
 
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 namespace vornith::dsp::tembra_v2::ladderLanes
 {
@@ -177,15 +179,19 @@ template <typename MultiplyAdd, typename Doubles>
     return (Doubles) ((flushed & (Mask) inAfterFlushedOutput) | (~flushed & fed));
 }
 
+/** Tanh stages a sample's two internal steps run in series. */
+inline constexpr int stagesPerSample = 8;
+
 /** The two internal steps of one sample for a group of ladder vectors: lanes
     never meet, so each vector runs both steps and all four stages at once,
     the group's vectors stage by stage side by side. Gives each vector's sum
     of the two steps' outputs (twice the sample output). The feedback and each
     stage's output are one fused multiply-add apiece, so only the tanh and one
     rounding lie between one stage and the next. */
-template <typename MultiplyAdd, typename Doubles, int Count>
+template <typename MultiplyAdd, typename Doubles, int Count, typename Alongside = noiseLanes::NothingAlongside>
 [[gnu::always_inline]] inline GroupValues<Doubles, Count> stepLaneGroup (LaneGroup<Doubles, Count>& group,
-                                                                        const GroupValues<Doubles, Count>& x) noexcept
+                                                                        const GroupValues<Doubles, Count>& x,
+                                                                        Alongside alongside = {}) noexcept
 {
     using Types = LaneTypes<Doubles>;
     Doubles in[Count], negatedFeedback[Count], inAfterFlushedOutput[Count], argument[Count];
@@ -214,6 +220,9 @@ template <typename MultiplyAdd, typename Doubles, int Count>
                 v.s[k] = flushLanes (2.0 * y - v.s[k]);
                 argument[j] = y;
             }
+            // A share of the carried work after each stage, so it meets the
+            // stage chain's idle slots all through the sample.
+            alongside.stepPart (4 * step + k, stagesPerSample);
         }
         for (int j = 0; j < Count; ++j)
         {
@@ -245,8 +254,9 @@ template <typename Doubles>
     runaway bound. */
 struct RunLaneGroup
 {
+    // One sample is too short a loop to carry other work beside it.
     template <typename MultiplyAdd, typename Doubles, int Count, typename LaneSet>
-    [[gnu::always_inline]] static bool run (LaneSet& lanes, int first) noexcept
+    [[gnu::always_inline]] static bool run (LaneSet& lanes, int first, noiseLanes::NothingAlongside) noexcept
     {
         auto group = loadLaneGroup<Doubles, Count> (lanes, first);
         const auto total = stepLaneGroup<MultiplyAdd> (group, loadGroupValues<Doubles, Count> (lanes.input + first));
@@ -286,11 +296,15 @@ inline constexpr double silentInput[Ladder::maximumStretchLength] {};
 
 /** A stretch's group of ladder vectors from lane `first` on, kept in
     registers through every sample, the same step as RunLaneGroup's. True
-    when every input, state and output stayed within the runaway bound. */
+    when every input, state and output stayed within the runaway bound.
+    `alongside` takes one step of its own per sample, a share after each
+    stage: the stage chain leaves most of the core idle while each tanh waits
+    on the one before, and only work inside this loop, near the stages it
+    waits beside, can fill it. */
 struct RunStretchGroup
 {
-    template <typename MultiplyAdd, typename Doubles, int Count, typename Stretch>
-    [[gnu::always_inline]] static bool run (Stretch& stretch, int first) noexcept
+    template <typename MultiplyAdd, typename Doubles, int Count, typename Stretch, typename Alongside>
+    [[gnu::always_inline]] static bool run (Stretch& stretch, int first, Alongside alongside) noexcept
     {
         using Mask = typename LaneTypes<Doubles>::Mask;
         auto group = loadLaneGroup<Doubles, Count> (stretch.core, first);
@@ -307,7 +321,8 @@ struct RunStretchGroup
                 // own before it.
                 largest[j] = largerOf (largest[j], magnitudeWords (x.v[j]));
             }
-            const auto total = stepLaneGroup<MultiplyAdd> (group, x);
+            const auto total = stepLaneGroup<MultiplyAdd> (group, x, alongside);
+            alongside.finishStep();
             for (int j = 0; j < Count; ++j)
             {
                 largest[j] = largerOf (largest[j], largestLaneMagnitude (group.v[j], total.v[j]));
@@ -322,28 +337,42 @@ struct RunStretchGroup
     }
 };
 
+/** Runs `Runner` on the group of `Count` vectors from lane `first` on; the
+    group at lane 0 carries `alongside`, the others run alone. */
+template <typename MultiplyAdd, typename Runner, typename Doubles, int Count, typename Set, typename Alongside>
+[[gnu::always_inline]] inline bool runGroupAt (Set& set, int first, Alongside alongside) noexcept
+{
+    using Nothing = noiseLanes::NothingAlongside;
+    if (std::is_same_v<Alongside, Nothing> || first != 0)
+        return Runner::template run<MultiplyAdd, Doubles, Count> (set, first, Nothing {});
+    return Runner::template run<MultiplyAdd, Doubles, Count> (set, first, alongside);
+}
+
 /** Runs `Runner` over `padded` lanes: vectors of eight (when Width is 8) for
     the first `eights` of them, then vectors of four; two vectors at a time
-    wherever two are left. */
-template <int Width, typename MultiplyAdd, typename Runner, typename Set>
-[[gnu::always_inline]] inline bool runInGroups (Set& set, int eights, int padded) noexcept
+    wherever two are left. The first group carries `alongside`. */
+template <int Width, typename MultiplyAdd, typename Runner, typename Set,
+          typename Alongside = noiseLanes::NothingAlongside>
+[[gnu::always_inline]] inline bool runInGroups (Set& set, int eights, int padded, Alongside alongside = {}) noexcept
 {
+    using Eights = wideLanes::Doubles8;
+    using Fours = lanes::Doubles4;
     bool bounded = true;
     int i = 0;
     if constexpr (Width == 8)
     {
         for (; i + 16 <= 8 * eights; i += 16)
-            bounded = Runner::template run<MultiplyAdd, wideLanes::Doubles8, 2> (set, i) & bounded;
+            bounded = runGroupAt<MultiplyAdd, Runner, Eights, 2> (set, i, alongside) & bounded;
         if (i < 8 * eights)
         {
-            bounded = Runner::template run<MultiplyAdd, wideLanes::Doubles8, 1> (set, i) & bounded;
+            bounded = runGroupAt<MultiplyAdd, Runner, Eights, 1> (set, i, alongside) & bounded;
             i += 8;
         }
     }
     for (; i + 8 <= padded; i += 8)
-        bounded = Runner::template run<MultiplyAdd, lanes::Doubles4, 2> (set, i) & bounded;
+        bounded = runGroupAt<MultiplyAdd, Runner, Fours, 2> (set, i, alongside) & bounded;
     if (i < padded)
-        bounded = Runner::template run<MultiplyAdd, lanes::Doubles4, 1> (set, i) & bounded;
+        bounded = runGroupAt<MultiplyAdd, Runner, Fours, 1> (set, i, alongside) & bounded;
     return bounded;
 }
 
@@ -366,9 +395,10 @@ template <int Width, typename MultiplyAdd, typename LaneSet>
     return runInGroups<Width, MultiplyAdd, RunLaneGroup> (lanes, eights, padded);
 }
 
-/** Every lane of a stretch, in vectors as runEveryLane takes them. */
-template <int Width, typename MultiplyAdd, typename Stretch>
-[[gnu::always_inline]] inline bool runEveryStretchLane (Stretch& stretch) noexcept
+/** Every lane of a stretch, in vectors as runEveryLane takes them, the
+    first group carrying `alongside`. */
+template <int Width, typename MultiplyAdd, typename Stretch, typename Alongside>
+[[gnu::always_inline]] inline bool runEveryStretchLane (Stretch& stretch, Alongside alongside) noexcept
 {
     auto& core = stretch.core;
     const int n = core.count;
@@ -382,6 +412,6 @@ template <int Width, typename MultiplyAdd, typename Stretch>
             stage[i] = 0.0;
         stretch.input[i] = silentInput;
     }
-    return runInGroups<Width, MultiplyAdd, RunStretchGroup> (stretch, eights, padded);
+    return runInGroups<Width, MultiplyAdd, RunStretchGroup> (stretch, eights, padded, alongside);
 }
 } // namespace vornith::dsp::tembra_v2::ladderLanes

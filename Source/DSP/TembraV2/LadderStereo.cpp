@@ -36,6 +36,18 @@ namespace
 {
 using ladderLanes::runEveryLane;
 using ladderLanes::runEveryStretchLane;
+using noiseLanes::NoiseStepsAlongside;
+using noiseLanes::NothingAlongside;
+
+/** Every lane of a stretch, the stretch's carried noise (if any) stepped in
+    vectors of `Doubles` beside them. */
+template <int Width, typename MultiplyAdd, typename Doubles, typename Words>
+[[gnu::always_inline]] inline bool runStretchCarrying (auto& stretch) noexcept
+{
+    if (stretch.carried == nullptr)
+        return runEveryStretchLane<Width, MultiplyAdd> (stretch, NothingAlongside {});
+    return runEveryStretchLane<Width, MultiplyAdd> (stretch, NoiseStepsAlongside<Doubles, Words> { *stretch.carried });
+}
 
 /** Every state, last output and sample output of the lanes within the runaway
     bound (NaN fails it too), for the platform's tanh path. */
@@ -73,7 +85,7 @@ enum class LaneLoops
 const LaneLoops laneLoops = []
 {
     __builtin_cpu_init();
-    if (__builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("fma"))
+    if (__builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512dq") && __builtin_cpu_supports ("fma"))
         return LaneLoops::eightWide;
     if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
         return LaneLoops::fourWide;
@@ -86,14 +98,16 @@ constexpr LaneLoops laneLoops = LaneLoops::baseline;
 } // namespace
 
 #if QUARMELO_LADDER_WIDER_LANES
-[[gnu::target ("avx512f,fma")]] bool Ladder::runLanesEightWide (Lanes& lanes) noexcept
+// The eight-wide loops take AVX-512's 64-bit lane multiply and unsigned
+// conversion too, for the noise they may carry.
+[[gnu::target ("avx512f,avx512dq,fma")]] bool Ladder::runLanesEightWide (Lanes& lanes) noexcept
 {
     return runEveryLane<8, HardwareMultiplyAdd> (lanes);
 }
 
-[[gnu::target ("avx512f,fma")]] bool Ladder::runStretchEightWide (StretchLanes& stretch) noexcept
+[[gnu::target ("avx512f,avx512dq,fma")]] bool Ladder::runStretchEightWide (StretchLanes& stretch) noexcept
 {
-    return runEveryStretchLane<8, HardwareMultiplyAdd> (stretch);
+    return runStretchCarrying<8, HardwareMultiplyAdd, wideLanes::Doubles8, wideLanes::Words8> (stretch);
 }
 
 [[gnu::target ("avx2,fma")]] bool Ladder::runLanesFourWide (Lanes& lanes) noexcept
@@ -103,7 +117,7 @@ constexpr LaneLoops laneLoops = LaneLoops::baseline;
 
 [[gnu::target ("avx2,fma")]] bool Ladder::runStretchFourWide (StretchLanes& stretch) noexcept
 {
-    return runEveryStretchLane<4, HardwareMultiplyAdd> (stretch);
+    return runStretchCarrying<4, HardwareMultiplyAdd, lanes::Doubles4, lanes::Words4> (stretch);
 }
 #else
 // Never chosen here (laneLoops is the baseline); kept so the class is the same everywhere.
@@ -135,7 +149,7 @@ bool Ladder::runLanesBaseline (Lanes& lanes) noexcept
 
 bool Ladder::runStretchBaseline (StretchLanes& stretch) noexcept
 {
-    return runEveryStretchLane<4, PortableMultiplyAdd> (stretch);
+    return runStretchCarrying<4, PortableMultiplyAdd, lanes::Doubles4, lanes::Words4> (stretch);
 }
 
 bool Ladder::runStretch (StretchLanes& stretch) noexcept
@@ -453,7 +467,7 @@ void Ladder::takeStretchLane (const StretchLanes& stretch, int lane, double* out
 
 bool Ladder::processStereoStretch (Ladder* const* lefts, Ladder* const* rights, const double* const* inLeft,
                                    const double* const* inRight, double* const* outLeft, double* const* outRight,
-                                   int count, int length) noexcept
+                                   int count, int length, noiseLanes::CarriedNoiseLanes* carried) noexcept
 {
     if (lefts == nullptr || rights == nullptr || inLeft == nullptr || inRight == nullptr || outLeft == nullptr
         || outRight == nullptr || count < 1 || count > maximumBatchPairs || length < 1
@@ -479,6 +493,7 @@ bool Ladder::processStereoStretch (Ladder* const* lefts, Ladder* const* rights, 
 
     StretchLanes stretch;
     stretch.length = length;
+    stretch.carried = carried;
     int leftLane[maximumBatchPairs];
     int rightLane[maximumBatchPairs]; // -1: the right side mirrors the left
     for (int i = 0; i < count; ++i)

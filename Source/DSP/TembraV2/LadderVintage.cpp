@@ -164,7 +164,7 @@ bool LadderVintage::processStereoBatch (LadderVintage* const* lefts, LadderVinta
 bool LadderVintage::processStereoStretch (LadderVintage* const* lefts, LadderVintage* const* rights,
                                           const double* const* inLeft, const double* const* inRight,
                                           double* const* outLeft, double* const* outRight, int count,
-                                          int length) noexcept
+                                          int length, tembra_v2::noiseLanes::CarriedNoiseLanes* carried) noexcept
 {
     if (lefts == nullptr || rights == nullptr || count < 1 || count > maximumBatchPairs)
         return false;
@@ -179,6 +179,6 @@ bool LadderVintage::processStereoStretch (LadderVintage* const* lefts, LadderVin
         rightLadders[i] = &rights[i]->ladder;
     }
     return Ladder::processStereoStretch (leftLadders, rightLadders, inLeft, inRight, outLeft, outRight, count,
-                                         length);
+                                         length, carried);
 }
 } // namespace vornith::dsp

@@ -31,7 +31,7 @@ public:
     static bool processStereoStretch (LadderVintage* const* lefts, LadderVintage* const* rights,
                                       const double* const* inLeft, const double* const* inRight,
                                       double* const* outLeft, double* const* outRight, int count,
-                                      int length) noexcept;
+                                      int length, tembra_v2::noiseLanes::CarriedNoiseLanes* carried = nullptr) noexcept;
 
     bool vintageSelected() const noexcept { return vintage; }
     double blendAmount() const noexcept { return blend; }

@@ -11,6 +11,11 @@
 
 namespace vornith::dsp::tembra_v2
 {
+namespace noiseLanes
+{
+struct CarriedNoiseLanes;
+}
+
 /** One unison copy of a voice's three oscillator rows.
 
     Each row is a band-limited analog waveform (PolyBLEP edges, an integrated
@@ -274,6 +279,11 @@ public:
     double pinkSampleForTest() const noexcept { settleOwedNoise(); return pinkSample; }
     /** Noise steps this copy owes (see advanceNoiseStepsTogether). */
     std::size_t owedNoiseSteps() const noexcept { return owedNoise; }
+    /** Puts this copy's noise stream in lane `lane` of `lanes`. */
+    void loadNoiseLane (noiseLanes::CarriedNoiseLanes& lanes, std::size_t lane) const noexcept;
+    /** Takes the stream back from lane `lane` after the lanes' `steps` steps,
+        which were the oldest this copy owed: they are owed no longer. */
+    void takeOwedNoiseLane (const noiseLanes::CarriedNoiseLanes& lanes, std::size_t lane) noexcept;
     std::uint8_t wavetableRowMaskForTest() const noexcept { return wavetableRowMask; }
     std::uint8_t oneShotRowMaskForTest() const noexcept { return oneShotRowMask; }
     double wavetableMixForTest (std::size_t row) const noexcept { return wavetableMix[row]; }
@@ -308,6 +318,8 @@ private:
         }
     }
     void runNoiseSteps (std::size_t steps) const noexcept;
+    /** Takes the stream back from lane `lane` after `steps` steps there. */
+    void takeNoiseLane (const noiseLanes::CarriedNoiseLanes& lanes, std::size_t lane, std::size_t steps) const noexcept;
     static void runNoiseStepsTogether (const Oscillator* const* copies, std::size_t count, std::size_t steps) noexcept;
     void oweSilentFrames (std::size_t steps) noexcept;
     static void runSilentFramesTogether (const Oscillator* const* copies, std::size_t count, std::size_t steps) noexcept;

@@ -5,6 +5,7 @@
 #include "DSP/TembraV2/Oscillator.h"
 #include "DSP/Common/LaneVectors.h"
 #include "DSP/Common/VectorClones.h"
+#include "DSP/TembraV2/NoiseLaneStep.h"
 
 #include <algorithm>
 
@@ -21,45 +22,11 @@ typedef double Doubles8 __attribute__ ((vector_size (64)));
 typedef unsigned long long Words8 __attribute__ ((vector_size (64)));
 
 /** Up to groupLanes copies' noise streams, lane k for copy k. */
-struct NoiseLanes
-{
-    alignas (64) unsigned long long state[groupLanes];
-    alignas (64) double white[groupLanes];
-    alignas (64) double lowpass[4][groupLanes];
-    alignas (64) double coefficient[4][groupLanes];
-};
+using NoiseLanes = noiseLanes::CarriedNoiseLanes;
+static_assert (NoiseLanes::capacity >= groupLanes);
 
-template <typename Vector>
-[[gnu::always_inline]] inline Vector loadLanes (const void* p) noexcept
-{
-    Vector v;
-    __builtin_memcpy (&v, p, sizeof v);
-    return v;
-}
-
-template <typename Vector>
-[[gnu::always_inline]] inline void storeLanes (void* p, Vector v) noexcept
-{
-    __builtin_memcpy (p, &v, sizeof v);
-}
-
-/** (double) (x >> 11) for every lane, exactly: eight lanes convert in one
-    instruction (AVX-512 has the unsigned conversion), four lanes take the
-    53-bit value in two parts that each convert exactly, joined by one exact
-    sum. */
-template <typename Doubles, typename Words>
-[[gnu::always_inline]] inline Doubles topBitsAsDouble (Words x) noexcept
-{
-    if constexpr (sizeof (Doubles) == 64)
-        return __builtin_convertvector (x >> 11, Doubles);
-    constexpr unsigned long long exponentOf2To52 = 0x4330000000000000ull;
-    const Words top = x >> 11;
-    const Words high = (top >> 32) | exponentOf2To52;
-    const Words low = (top & 0xFFFFFFFFull) | exponentOf2To52;
-    const Doubles highValue = loadLanes<Doubles> (&high);
-    const Doubles lowValue = loadLanes<Doubles> (&low);
-    return (highValue - 0x1.0p52) * 0x1.0p32 + (lowValue - 0x1.0p52);
-}
+using noiseLanes::loadVector;
+using noiseLanes::storeVector;
 
 /** Oscillator::advanceNoise on `Vectors` vectors of copies, operation for
     operation. Each step's chain (the generator, then the four pink low-passes)
@@ -71,38 +38,27 @@ template <typename Doubles, typename Words, std::size_t Vectors>
     constexpr std::size_t width = sizeof (Doubles) / sizeof (double);
     Words s[Vectors];
     Doubles white[Vectors];
-    Doubles lowpass[4][Vectors];
-    Doubles coefficient[4][Vectors];
+    Doubles lowpass[Vectors][4];
+    Doubles coefficient[Vectors][4];
     for (std::size_t v = 0; v < Vectors; ++v)
     {
-        s[v] = loadLanes<Words> (lanes.state + first + width * v);
-        white[v] = loadLanes<Doubles> (lanes.white + first + width * v);
+        s[v] = loadVector<Words> (lanes.state + first + width * v);
+        white[v] = loadVector<Doubles> (lanes.white + first + width * v);
         for (int k = 0; k < 4; ++k)
         {
-            lowpass[k][v] = loadLanes<Doubles> (lanes.lowpass[k] + first + width * v);
-            coefficient[k][v] = loadLanes<Doubles> (lanes.coefficient[k] + first + width * v);
+            lowpass[v][k] = loadVector<Doubles> (lanes.lowpass[k] + first + width * v);
+            coefficient[v][k] = loadVector<Doubles> (lanes.coefficient[k] + first + width * v);
         }
     }
     for (std::size_t i = 0; i < steps; ++i)
-    {
         for (std::size_t v = 0; v < Vectors; ++v)
-        {
-            s[v] ^= s[v] >> 12;
-            s[v] ^= s[v] << 25;
-            s[v] ^= s[v] >> 27;
-            // x 2^-53 x 2 is x 2^-52 exactly: the value is an integer below
-            // 2^53, so neither scaling rounds.
-            white[v] = topBitsAsDouble<Doubles> (s[v] * 0x2545F4914F6CDD1Dull) * 0x1.0p-52 - 1.0;
-            for (int k = 0; k < 4; ++k)
-                lowpass[k][v] += (white[v] - lowpass[k][v]) * coefficient[k][v];
-        }
-    }
+            noiseLanes::stepNoise (s[v], white[v], lowpass[v], coefficient[v]);
     for (std::size_t v = 0; v < Vectors; ++v)
     {
-        storeLanes (lanes.state + first + width * v, s[v]);
-        storeLanes (lanes.white + first + width * v, white[v]);
+        storeVector (lanes.state + first + width * v, s[v]);
+        storeVector (lanes.white + first + width * v, white[v]);
         for (int k = 0; k < 4; ++k)
-            storeLanes (lanes.lowpass[k] + first + width * v, lowpass[k][v]);
+            storeVector (lanes.lowpass[k] + first + width * v, lowpass[v][k]);
     }
 }
 
@@ -184,30 +140,45 @@ void Oscillator::runNoiseStepsTogether (const Oscillator* const* copies, std::si
         const std::size_t laneCount = (lanesUsed + width - 1) / width * width;
         for (std::size_t j = 0; j < laneCount; ++j)
         {
-            const auto& copy = *copies[first + (j < lanesUsed ? j : 0)];
-            lanes.state[j] = copy.noiseState;
-            lanes.white[j] = copy.whiteSample;
-            for (int k = 0; k < 4; ++k)
-            {
-                lanes.lowpass[k][j] = copy.noiseLowpass[k];
-                lanes.coefficient[k][j] = copy.noiseCoefficient[k];
-            }
+            copies[first + (j < lanesUsed ? j : 0)]->loadNoiseLane (lanes, j);
         }
         runNoiseLanes (lanes, laneCount, steps);
         for (std::size_t j = 0; j < lanesUsed; ++j)
-        {
-            const auto& copy = *copies[first + j];
-            copy.noiseState = lanes.state[j];
-            for (int k = 0; k < 4; ++k)
-                copy.noiseLowpass[k] = lanes.lowpass[k][j];
-            const double white = lanes.white[j];
-            const double pink = 0.08 * white + 0.34 * copy.noiseLowpass[0] + 0.27 * copy.noiseLowpass[1]
-                              + 0.19 * copy.noiseLowpass[2] + 0.12 * copy.noiseLowpass[3];
-            copy.whiteSample = white;
-            copy.pinkSample = std::clamp (pink, -1.0, 1.0);
-            copy.noiseAdvanceCount += steps;
-        }
+            copies[first + j]->takeNoiseLane (lanes, j, steps);
     }
+}
+
+void Oscillator::loadNoiseLane (noiseLanes::CarriedNoiseLanes& lanes, std::size_t lane) const noexcept
+{
+    lanes.state[lane] = noiseState;
+    lanes.white[lane] = whiteSample;
+    for (int k = 0; k < 4; ++k)
+    {
+        lanes.lowpass[k][lane] = noiseLowpass[k];
+        lanes.coefficient[k][lane] = noiseCoefficient[k];
+    }
+}
+
+void Oscillator::takeNoiseLane (const noiseLanes::CarriedNoiseLanes& lanes, std::size_t lane,
+                                std::size_t steps) const noexcept
+{
+    noiseState = lanes.state[lane];
+    for (int k = 0; k < 4; ++k)
+        noiseLowpass[k] = lanes.lowpass[k][lane];
+    const double white = lanes.white[lane];
+    const double pink = 0.08 * white + 0.34 * noiseLowpass[0] + 0.27 * noiseLowpass[1] + 0.19 * noiseLowpass[2]
+                      + 0.12 * noiseLowpass[3];
+    whiteSample = white;
+    pinkSample = std::clamp (pink, -1.0, 1.0);
+    noiseAdvanceCount += steps;
+}
+
+void Oscillator::takeOwedNoiseLane (const noiseLanes::CarriedNoiseLanes& lanes, std::size_t lane) noexcept
+{
+    // The lane's steps were the oldest this copy owed: the stream stands where
+    // settling them would have left it.
+    takeNoiseLane (lanes, lane, lanes.steps);
+    owedNoise -= std::min (owedNoise, lanes.steps);
 }
 
 void Oscillator::advanceNoiseStepsTogether (Oscillator* const* copies, std::size_t count, std::size_t steps) noexcept
