@@ -8,6 +8,7 @@
 #include "DSP/TembraV2/NoiseLaneStep.h"
 #include "DSP/TembraV2/Oscillator.h"
 #include "DSP/ZedudeZ1Voice.h"
+#include "VoiceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -239,15 +240,9 @@ constexpr std::array<int, 8> heldNotes { 36, 43, 48, 55, 60, 64, 67, 72 };
     copies of every voice are silent and hold their noise back. */
 ZedudeZ1Parameters oneSawRow()
 {
-    ZedudeZ1Parameters p;
-    p.rows[0].type = 1;
-    p.rows[0].level = 0.8;
+    ZedudeZ1Parameters p = quarmelo::test::voice::sawThroughLadder (1000.0, 0.4);
     p.rows[1].type = 2;
-    p.rows[1].level = 0.0;
     p.rows[2].type = 7;
-    p.rows[2].level = 0.0;
-    p.filterFrequency = 1000.0;
-    p.filterResonance = 0.4;
     p.ampEnvelope = { 0.01f, 0.3f, 0.8f, 0.2f, 0.0f, 0.0f, 0.0f };
     return p;
 }
