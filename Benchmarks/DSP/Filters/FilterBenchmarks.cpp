@@ -3,12 +3,14 @@
 // multiply by up to 48 lanes per host sample.
 #include "DSP/Polivoks/PolivoksFilter.h"
 #include "DSP/TembraV2/LadderVintage.h"
+#include "DSP/TembraV2/NoiseLaneStep.h"
 #include "DSP/UtilityFilter/UtilityFilter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace
@@ -98,11 +100,34 @@ void ladderBatch (benchmark::State& state)
 }
 BENCHMARK (ladderBatch)->Arg (0)->Arg (1)->ArgName ("mirrored");
 
+/** Noise streams of held-back copies for a stretch to carry: `count` lanes,
+    each seeded apart, with pink low-pass coefficients of a 48 kHz copy. */
+std::unique_ptr<vornith::dsp::tembra_v2::noiseLanes::CarriedNoiseLanes> carriedNoise (std::size_t count)
+{
+    auto lanes = std::make_unique<vornith::dsp::tembra_v2::noiseLanes::CarriedNoiseLanes>();
+    lanes->count = count;
+    constexpr double coefficients[4] { 0.0049, 0.027, 0.13, 0.52 };
+    for (std::size_t j = 0; j < count; ++j)
+    {
+        lanes->state[j] = 0x9E3779B97F4A7C15ull * (j + 1);
+        lanes->white[j] = 0.0;
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            lanes->lowpass[k][j] = 0.0;
+            lanes->coefficient[k][j] = coefficients[k];
+        }
+    }
+    return lanes;
+}
+
 /** Eight voices' stereo pairs through steady stretches of the longest length
-    (the glides at rest): split (16 lanes) or mirrored (8). */
+    (the glides at rest): split (16 lanes) or mirrored (8), carrying no noise
+    or the noise streams of up to 64 held-back copies (as eight voices of
+    eight unison copies give them). */
 void ladderStretch (benchmark::State& state)
 {
     const bool mirrored = state.range (0) != 0;
+    const auto carried = carriedNoise ((std::size_t) state.range (1));
     using vornith::dsp::tembra_v2::Ladder;
     constexpr int length = Ladder::maximumStretchLength;
     static_assert (blockSize % length == 0);
@@ -143,13 +168,13 @@ void ladderStretch (benchmark::State& state)
                 inRp[i] = inR[i].data() + start;
             }
             if (! Ladder::processStereoStretch (l.data(), r.data(), inLp.data(), inRp.data(), outLp.data(),
-                                                outRp.data(), 8, length))
+                                                outRp.data(), 8, length, carried->count > 0 ? carried.get() : nullptr))
                 state.SkipWithError ("stretch refused");
             benchmark::DoNotOptimize (outL[0][0]);
         }
     reportPerSample (state, 16);
 }
-BENCHMARK (ladderStretch)->Arg (0)->Arg (1)->ArgName ("mirrored");
+BENCHMARK (ladderStretch)->ArgsProduct ({ { 0, 1 }, { 0, 56, 64 } })->ArgNames ({ "mirrored", "carried" });
 
 /** The vintage model settled on the four-pole engine (drive in front of it). */
 void vintage (benchmark::State& state)

@@ -428,7 +428,10 @@ namespace
     is a zero exactly where they are equal, and a NaN or an infinity never
     leaves a zero difference, so or-ing the differences' magnitude bits
     answers: no chain of roundings, so it runs on vectors. A pair given
-    anything not finite runs as two lanes, whose inputs the stretch refuses. */
+    anything not finite runs as two lanes, whose inputs the stretch refuses.
+    Checked for every pair of every stretch: built wide where the processor
+    allows, as the or of the differences gives the same answer at any width. */
+QUARMELO_VECTOR_CLONES
 bool sameFiniteSamples (const double* a, const double* b, int count) noexcept
 {
     std::uint64_t differing = 0;

@@ -705,6 +705,54 @@ TEST (LadderStretch, DecayIntoFlushedSilenceMatchesSingleLadders)
     }
 }
 
+// A pair whose inputs are the same but for one sample must not mirror: its
+// right side gives what a ladder of its own gives. The one differing sample
+// sits first, in the middle or last, for lengths that fill whole vectors or
+// leave a few samples over; inputs alike but for the sign of their zeros give
+// the same output on both sides.
+TEST (LadderStretch, PairsDifferingInOneSampleAnywhereRunApart)
+{
+    struct Case
+    {
+        int length;
+        int differingAt; // -1: none, the right side gets -0 where the left has +0
+    };
+    const Case cases[] { { 1, 0 },  { 5, 4 },  { 7, 3 },   { 9, 8 },  { 9, 0 },  { 33, 32 },
+                         { 63, 62 }, { 64, 63 }, { 64, 31 }, { 64, 0 }, { 64, -1 }, { 9, -1 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "length " << c.length << ", differing at " << c.differingAt);
+        std::array<Ladder, 1> lefts { settledLadder (900.0, 0.4, 3.0) };
+        std::array<Ladder, 1> rights = lefts;
+        Ladder soloLeft = lefts[0];
+        Ladder soloRight = rights[0];
+        std::array<double, Ladder::maximumStretchLength> inL {}, inR {}, outL {}, outR {};
+        for (int t = 0; t < c.length; ++t)
+        {
+            const auto u = (std::size_t) t;
+            inL[u] = t % 5 == 2 ? 0.0 : signal (0, 0, t);
+            inR[u] = inL[u] == 0.0 && c.differingAt < 0 ? -0.0 : inL[u];
+        }
+        if (c.differingAt >= 0)
+            inR[(std::size_t) c.differingAt] += 0.25;
+        Ladder* l[] = { &lefts[0] };
+        Ladder* r[] = { &rights[0] };
+        const double* il[] = { inL.data() };
+        const double* ir[] = { inR.data() };
+        double* ol[] = { outL.data() };
+        double* orr[] = { outR.data() };
+        ASSERT_TRUE (Ladder::processStereoStretch (l, r, il, ir, ol, orr, 1, c.length));
+        for (std::size_t t = 0; t < (std::size_t) c.length; ++t)
+        {
+            ASSERT_TRUE (sameBits (outL[t], soloLeft.processSample (inL[t]))) << "t " << t;
+            ASSERT_TRUE (sameBits (outR[t], soloRight.processSample (inR[t]))) << "t " << t;
+        }
+        // The one sample's difference reaches the last output (the fixture shows the fault it is meant to).
+        const auto last = (std::size_t) c.length - 1;
+        EXPECT_EQ (sameBits (outR[last], outL[last]), c.differingAt < 0);
+    }
+}
+
 // A refused stretch leaves every ladder as it was and writes no output, so
 // the caller can step the same samples one at a time instead.
 TEST (LadderStretch, RefusesWhatItCannotTakeWholeWithoutTouchingAnything)
