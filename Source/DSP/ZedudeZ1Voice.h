@@ -408,14 +408,19 @@ private:
     void takeStraightEnvelopeSteps (std::uint32_t steps, double* amps) noexcept;
     /** The amps of frames 1 .. samples - 1 of a steady stretch (frame 0's is
         in amps[0]), each after its envelope steps; stops at the frame on
-        which the note ends and returns the frames that take part. */
-    std::size_t steadyFrameAmps (double* amps, std::size_t samples) noexcept;
+        which the note ends and returns the frames that take part. Once the
+        envelopes hold, every later frame has the same amp: it is written
+        once, at amps[heldFrom], and heldFrom is set there (else to the
+        frames returned). */
+    std::size_t steadyFrameAmps (double* amps, std::size_t samples, std::size_t& heldFrom) noexcept;
     /** Each frame's output (the sum of the ladder paths in use, from
-        [path][sample] with rowsAheadCapacity samples a path, times its amp)
-        as the call adds it; returns the first frame whose output is not
-        finite, or `samples`. */
+        [path][sample] with rowsAheadCapacity samples a path, times its amp:
+        amps[i] before heldFrom, amps[heldFrom] from there on) as the call
+        adds it; returns the first frame whose output is not finite, or
+        `samples`. */
     std::size_t scaleSteadyOutput (const double* ladderLeft, const double* ladderRight, const double* amps,
-                                   float* outLeft, float* outRight, std::size_t samples) const noexcept;
+                                   std::size_t heldFrom, float* outLeft, float* outRight,
+                                   std::size_t samples) const noexcept;
     /** Adds the frames' outputs into the call's output. */
     static void addSteadyOutput (float* left, float* right, const float* outLeft, const float* outRight,
                                  std::size_t samples) noexcept;

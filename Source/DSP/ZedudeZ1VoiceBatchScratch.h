@@ -10,11 +10,14 @@
 
 namespace vornith::dsp
 {
+// The scratch is made at every batch call and each frame is cleared
+// (BatchFrame {}) where it is built, so its members take no initialisers that
+// would clear every slot of the scratch again on each call.
 struct ZedudeZ1Voice::BatchFrame
 {
-    PathInputs inputsLeft {};
-    PathInputs inputsRight {};
-    double amp = 0.0;
+    PathInputs inputsLeft;
+    PathInputs inputsRight;
+    double amp;
     RoutedFilterBank::Frame slots;
 };
 
@@ -30,8 +33,9 @@ struct ZedudeZ1Voice::BatchScratch
     float filterEnvelope[maximumBatchVoices];
     ZedudeZ1Voice* queued[maximumBatchVoices];
     BatchFrame frames[maximumBatchVoices];
-    std::array<PathInputs, maximumBatchVoices> pathLeft {};
-    std::array<PathInputs, maximumBatchVoices> pathRight {};
+    // Written by the shared heavy-path pass for every queued voice before they are read.
+    std::array<PathInputs, maximumBatchVoices> pathLeft;
+    std::array<PathInputs, maximumBatchVoices> pathRight;
     RoutedFilterBank::Batch sharedBatch;
     // Per voice of the call: copies rendered sample by sample, samples taken part in.
     std::size_t renderedCopies[maximumBatchVoices] {};
