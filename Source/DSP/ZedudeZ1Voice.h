@@ -590,6 +590,12 @@ private:
     std::array<std::size_t, 3> pathsAheadSilentSamples { rowsAheadCapacity, rowsAheadCapacity, rowsAheadCapacity };
     std::size_t rowsAheadCount = 0;
     bool pathsAheadReady = false;
+    // The copies the path mix reads through the current call (see
+    // holdBackQuietCopyWork); 0 when it may change and is counted each time.
+    std::size_t mixedCopiesInCall = 0;
+    // The last stretch of this call ran the ladders steady to its end with the
+    // envelopes holding: their targets still hold and need no new check.
+    bool laddersHeldThroughStretch = false;
 
     bool prepared = false;
     bool lightCpuMode = false;

@@ -262,6 +262,7 @@ bool ZedudeZ1Voice::batchCallIsValid (ZedudeZ1Voice* voices, std::size_t count, 
 std::size_t ZedudeZ1Voice::holdBackQuietCopyWork() noexcept
 {
     const std::size_t total = lightCpuMode ? lightCopyCount : copyCount;
+    mixedCopiesInCall = 0;
     // Anything that may reseed the copies, move their pitches or change which
     // of them are silent during the call keeps every copy sample by sample.
     if (! noteActive || copyTargetsMoving || stealPending || requestedLightCpuMode != lightCpuMode || glideRunning())
@@ -278,6 +279,8 @@ std::size_t ZedudeZ1Voice::holdBackQuietCopyWork() noexcept
         // A copy that is not rendered reads no noise, whatever its rows play.
         copy.holdBackNoise (k >= rendered || (copy.isNoteActive() && copy.rowsIgnoreNoise()));
     }
+    // Nothing above moves, so which copies are silent cannot change in this call.
+    mixedCopiesInCall = std::min (mixedCopyCount(), rendered);
     return rendered;
 }
 
@@ -392,7 +395,7 @@ void ZedudeZ1Voice::mixPathsAhead (std::size_t renderedCopies, std::size_t sampl
     // sums are the same. A path's terms go in groups of up to four per pass
     // over the samples, which keeps its sums in registers between them.
     constexpr std::size_t groupSize = 4;
-    const std::size_t count = std::min (mixedCopyCount(), renderedCopies);
+    const std::size_t count = std::min (mixedCopiesInCall != 0 ? mixedCopiesInCall : mixedCopyCount(), renderedCopies);
     PathMixTerm terms[3][rowCount * copyCount];
     std::size_t termCount[3] {};
     for (std::size_t k = 0; k < count; ++k)
@@ -488,6 +491,8 @@ bool ZedudeZ1Voice::renderBatchSample (ZedudeZ1Voice* voices, std::size_t count,
         if (! voice.noteActive)
             continue;
         voice.prepareOscillatorFrame (scratch.ampEnvelope[enrolledCount], scratch.filterEnvelope[enrolledCount]);
+        // A frame of its own may hand the ladders new targets.
+        voice.laddersHeldThroughStretch = false;
         scratch.firstCopy[enrolledCount] = copyTotal;
         ++scratch.samplesTaken[v];
         if (ahead < voice.rowsAheadCount)
@@ -620,6 +625,7 @@ void ZedudeZ1Voice::renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t 
     {
         voices[v].rowsAheadCount = 0;
         voices[v].pathsAheadReady = false;
+        voices[v].mixedCopiesInCall = 0;
     }
 
     for (std::size_t v = 0; v < count; ++v)

@@ -101,7 +101,7 @@ std::size_t ZedudeZ1Voice::steadySamples (std::size_t samples) const noexcept
     for (std::size_t p = 0; p < 2; ++p)
         if (filterPathNeededFlags[p] && modeCrossfade[p].weight != 0.0)
             return 0;
-    if (! ladderTargetsHoldStill())
+    if (! laddersHeldThroughStretch && ! ladderTargetsHoldStill())
         return 0;
     return samplesUntilNoteEnds (std::min (samples, rowsAheadCount));
 }
@@ -343,6 +343,9 @@ std::size_t ZedudeZ1Voice::finishSteadyStretch (float* left, float* right, std::
         return finite + 1;
     }
     steadySampleCount += frames;
+    // Held envelopes move no cutoff and the ladders have run at rest on their
+    // targets: the next stretch of the call finds them holding still.
+    laddersHeldThroughStretch = heldFrame;
     endNoteIfFinished();
     return frames;
 }
