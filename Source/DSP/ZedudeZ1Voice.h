@@ -16,6 +16,18 @@
 
 namespace vornith::dsp
 {
+/** One row of one unison copy as it reaches a filter path in a stretch mixed
+    ahead: (x * w) * pan, times the path's share of the row when that share
+    is not 1 (a product with 1 is exact). */
+struct VoicePathMixTerm
+{
+    const float* x;
+    double w;
+    double panLeft;
+    double panRight;
+    double share;
+};
+
 /** One synthesizer voice: three oscillator rows of up to eight unison copies,
     each row routed into one of three filter paths (filter 1 and 2: ladder,
     four-pole or Polivoks; filter 3: the utility filter), six envelopes, glide
@@ -267,6 +279,8 @@ private:
     void mixSources (const float* rowSamples, PathInputs& inputsLeft, PathInputs& inputsRight) noexcept;
     void mixSourcesIntoPaths (const float* rowSamples, PathInputs& inputsLeft, PathInputs& inputsRight) noexcept;
     void mixPathsAhead (std::size_t renderedCopies, std::size_t samples) noexcept;
+    /** Lists each path's terms of the mix ahead, in the order a frame's mix adds them. */
+    void planPathMix (std::size_t renderedCopies) noexcept;
     bool finishMixedFrame (float ampEnvelope, float filterEnvelope, double& amp) noexcept;
     void refreshRowRoutes() noexcept;
     void refreshEnvelopeCutoffs() noexcept;
@@ -596,6 +610,12 @@ private:
     // The last stretch of this call ran the ladders steady to its end with the
     // envelopes holding: their targets still hold and need no new check.
     bool laddersHeldThroughStretch = false;
+    // Each path's terms of the mix ahead. Nothing they are made of (copies
+    // mixed, their gains, pans and routes) can change within a call whose
+    // start found the copies' work at rest, so such a call lists them once.
+    std::array<std::array<VoicePathMixTerm, rowCount * copyCount>, 3> pathMixTerms;
+    std::array<std::size_t, 3> pathMixTermCount {};
+    bool pathMixPlannedForCall = false;
 
     bool prepared = false;
     bool lightCpuMode = false;

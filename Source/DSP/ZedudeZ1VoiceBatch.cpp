@@ -4,7 +4,6 @@
 // groups.
 
 #include "DSP/ZedudeZ1VoiceBatchScratch.h"
-#include "DSP/Common/VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -263,6 +262,7 @@ std::size_t ZedudeZ1Voice::holdBackQuietCopyWork() noexcept
 {
     const std::size_t total = lightCpuMode ? lightCopyCount : copyCount;
     mixedCopiesInCall = 0;
+    pathMixPlannedForCall = false;
     // Anything that may reseed the copies, move their pitches or change which
     // of them are silent during the call keeps every copy sample by sample.
     if (! noteActive || copyTargetsMoving || stealPending || requestedLightCpuMode != lightCpuMode || glideRunning())
@@ -316,16 +316,7 @@ void ZedudeZ1Voice::renderRowsAhead (std::size_t renderedCopies, std::size_t sam
 
 namespace
 {
-// One row of one copy as it reaches a path: (x * w) * pan, times the path's
-// share of the row when that share is not 1 (a product with 1 is exact).
-struct PathMixTerm
-{
-    const float* x;
-    double w;
-    double panLeft;
-    double panRight;
-    double share;
-};
+using PathMixTerm = VoicePathMixTerm;
 
 // Adds Terms consecutive terms of a path's mix to its sums, sample by sample
 // in the terms' order, so every sample's sum is formed exactly as one frame's
@@ -387,7 +378,7 @@ template <bool First>
 } // namespace
 
 // Whole vectors of samples at a time; each sample's sums keep their order.
-QUARMELO_VECTOR_CLONES
+QUARMELO_VOICE_STRETCH_CLONES
 void ZedudeZ1Voice::mixPathsAhead (std::size_t renderedCopies, std::size_t samples) noexcept
 {
     // mixSourcesIntoPaths for a whole stretch: for every sample the terms
@@ -395,30 +386,17 @@ void ZedudeZ1Voice::mixPathsAhead (std::size_t renderedCopies, std::size_t sampl
     // sums are the same. A path's terms go in groups of up to four per pass
     // over the samples, which keeps its sums in registers between them.
     constexpr std::size_t groupSize = 4;
-    const std::size_t count = std::min (mixedCopiesInCall != 0 ? mixedCopiesInCall : mixedCopyCount(), renderedCopies);
-    PathMixTerm terms[3][rowCount * copyCount];
-    std::size_t termCount[3] {};
-    for (std::size_t k = 0; k < count; ++k)
+    if (! pathMixPlannedForCall)
     {
-        for (std::size_t r = 0; r < rowCount; ++r)
-        {
-            const auto& route = rowRoutes[r];
-            if (route.silent)
-                continue;
-            const float* const x = rowsAhead.data() + (rowCount * k + r) * rowsAheadCapacity;
-            const double w = copyMixGain[r][k] * 1.0; // the mix's input fade, 1 while steady
-            for (std::size_t j = 0; j < route.count; ++j)
-            {
-                const std::size_t p = route.path[j];
-                terms[p][termCount[p]++] = { x, w, panLeft[r], panRight[r], route.share[j] };
-            }
-        }
+        planPathMix (renderedCopies);
+        pathMixPlannedForCall = mixedCopiesInCall != 0;
     }
     for (std::size_t p = 0; p < 3; ++p)
     {
         double* const left = pathsAheadLeft[p].data();
         double* const right = pathsAheadRight[p].data();
-        const std::size_t n = termCount[p];
+        const PathMixTerm* const terms = pathMixTerms[p].data();
+        const std::size_t n = pathMixTermCount[p];
         if (n == 0)
         {
             // Frames read every path's inputs: a path nothing feeds is silent.
@@ -433,11 +411,33 @@ void ZedudeZ1Voice::mixPathsAhead (std::size_t renderedCopies, std::size_t sampl
             continue;
         }
         pathsAheadSilentSamples[p] = 0;
-        addPathMixTerms<true> (terms[p], std::min (groupSize, n), left, right, samples);
+        addPathMixTerms<true> (terms, std::min (groupSize, n), left, right, samples);
         for (std::size_t t = groupSize; t < n; t += groupSize)
-            addPathMixTerms<false> (terms[p] + t, std::min (groupSize, n - t), left, right, samples);
+            addPathMixTerms<false> (terms + t, std::min (groupSize, n - t), left, right, samples);
     }
     pathsAheadReady = true;
+}
+
+void ZedudeZ1Voice::planPathMix (std::size_t renderedCopies) noexcept
+{
+    const std::size_t count = std::min (mixedCopiesInCall != 0 ? mixedCopiesInCall : mixedCopyCount(), renderedCopies);
+    pathMixTermCount = {};
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        for (std::size_t r = 0; r < rowCount; ++r)
+        {
+            const auto& route = rowRoutes[r];
+            if (route.silent)
+                continue;
+            const float* const x = rowsAhead.data() + (rowCount * k + r) * rowsAheadCapacity;
+            const double w = copyMixGain[r][k] * 1.0; // the mix's input fade, 1 while steady
+            for (std::size_t j = 0; j < route.count; ++j)
+            {
+                const std::size_t p = route.path[j];
+                pathMixTerms[p][pathMixTermCount[p]++] = { x, w, panLeft[r], panRight[r], route.share[j] };
+            }
+        }
+    }
 }
 
 void ZedudeZ1Voice::settleHeldBackSilentFrames (std::size_t renderedCopies, std::size_t samples) noexcept
@@ -626,6 +626,7 @@ void ZedudeZ1Voice::renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t 
         voices[v].rowsAheadCount = 0;
         voices[v].pathsAheadReady = false;
         voices[v].mixedCopiesInCall = 0;
+        voices[v].pathMixPlannedForCall = false;
     }
 
     for (std::size_t v = 0; v < count; ++v)

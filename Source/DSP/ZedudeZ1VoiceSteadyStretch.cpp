@@ -4,7 +4,6 @@
 // envelope steps and writes its frames out in whole vectors.
 
 #include "DSP/ZedudeZ1VoiceBatchScratch.h"
-#include "DSP/Common/VectorClones.h"
 #include "DSP/TembraV2/NoiseLaneStep.h"
 
 #include <algorithm>
@@ -196,7 +195,7 @@ template <bool FirstPath, bool SecondPath>
 }
 } // namespace
 
-QUARMELO_VECTOR_CLONES
+QUARMELO_VOICE_STRETCH_CLONES
 std::size_t ZedudeZ1Voice::scaleSteadyOutput (const double* ladderLeft, const double* ladderRight, const double* amps,
                                               std::size_t heldFrom, float* outLeft, float* outRight,
                                               std::size_t samples) const noexcept
@@ -217,7 +216,7 @@ std::size_t ZedudeZ1Voice::scaleSteadyOutput (const double* ladderLeft, const do
                                               samples);
 }
 
-QUARMELO_VECTOR_CLONES
+QUARMELO_VOICE_STRETCH_CLONES
 void ZedudeZ1Voice::addSteadyOutput (float* left, float* right, const float* __restrict outLeft,
                                      const float* __restrict outRight, std::size_t samples) noexcept
 {
