@@ -423,9 +423,9 @@ private:
     /** The amps of frames 1 .. samples - 1 of a steady stretch (frame 0's is
         in amps[0]), each after its envelope steps; stops at the frame on
         which the note ends and returns the frames that take part. Once the
-        envelopes hold, every later frame has the same amp: it is written
-        once, at amps[heldFrom], and heldFrom is set there (else to the
-        frames returned). */
+        envelopes hold, every later frame has the same amp: heldFrom is set
+        to the first frame of that amp (else to `samples`), and amps past it
+        are not written. */
     std::size_t steadyFrameAmps (double* amps, std::size_t samples, std::size_t& heldFrom) noexcept;
     /** Each frame's output (the sum of the ladder paths in use, from
         [path][sample] with rowsAheadCapacity samples a path, times its amp:

@@ -278,8 +278,12 @@ std::size_t ZedudeZ1Voice::steadyFrameAmps (double* amps, std::size_t samples, s
         if (heldFrame)
         {
             // Held envelopes take no more steps: the amp and the stage stay.
+            // Earlier frames of the same amp (bit for bit) join the held run,
+            // which then mostly starts at frame 0 and fills whole vectors.
             amps[i] = nextSteadyFrameAmp();
             heldFrom = i;
+            while (heldFrom > 0 && std::bit_cast<std::uint64_t> (amps[heldFrom - 1]) == std::bit_cast<std::uint64_t> (amps[i]))
+                --heldFrom;
             return samples;
         }
         const std::size_t run = std::min ((std::size_t) straightEnvelopeSteps(), samples - i);
