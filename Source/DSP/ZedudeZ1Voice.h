@@ -281,6 +281,11 @@ private:
     void mixPathsAhead (std::size_t renderedCopies, std::size_t samples) noexcept;
     /** Lists each path's terms of the mix ahead, in the order a frame's mix adds them. */
     void planPathMix (std::size_t renderedCopies) noexcept;
+    /** A path's right inputs mixed ahead (its left ones when it is mirrored). */
+    const double* pathAheadRight (std::size_t path) const noexcept
+    {
+        return pathMixMirrored[path] ? pathsAheadLeft[path].data() : pathsAheadRight[path].data();
+    }
     bool finishMixedFrame (float ampEnvelope, float filterEnvelope, double& amp) noexcept;
     void refreshRowRoutes() noexcept;
     void refreshEnvelopeCutoffs() noexcept;
@@ -615,6 +620,9 @@ private:
     // start found the copies' work at rest, so such a call lists them once.
     std::array<std::array<VoicePathMixTerm, rowCount * copyCount>, 3> pathMixTerms;
     std::array<std::size_t, 3> pathMixTermCount {};
+    // A path whose terms all pan alike has its right inputs equal to its left
+    // ones: they are not formed again, and readers take the left buffer.
+    std::array<bool, 3> pathMixMirrored {};
     bool pathMixPlannedForCall = false;
 
     bool prepared = false;

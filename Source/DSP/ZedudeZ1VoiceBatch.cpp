@@ -6,6 +6,7 @@
 #include "DSP/ZedudeZ1VoiceBatchScratch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace vornith::dsp
@@ -320,8 +321,10 @@ using PathMixTerm = VoicePathMixTerm;
 
 // Adds Terms consecutive terms of a path's mix to its sums, sample by sample
 // in the terms' order, so every sample's sum is formed exactly as one frame's
-// mix forms it; the first group starts the sums from 0.
-template <std::size_t Terms, bool First, bool Scaled>
+// mix forms it; the first group starts the sums from 0. A mirrored path (every
+// term's pans equal) has right sums equal to its left ones bit for bit: only
+// the left are formed, and the right are read from them.
+template <std::size_t Terms, bool First, bool Scaled, bool Mirrored>
 [[gnu::always_inline]] inline void addPathMixTerms (const PathMixTerm* terms, double* __restrict left,
                                                     double* __restrict right, std::size_t samples) noexcept
 {
@@ -346,11 +349,12 @@ template <std::size_t Terms, bool First, bool Scaled>
             r += Scaled ? share[t] * (xw * panRight[t]) : xw * panRight[t];
         }
         left[i] = l;
-        right[i] = r;
+        if constexpr (! Mirrored)
+            right[i] = r;
     }
 }
 
-template <std::size_t Terms, bool First>
+template <std::size_t Terms, bool First, bool Mirrored>
 [[gnu::always_inline]] inline void addPathMixGroup (const PathMixTerm* terms, double* left, double* right,
                                                     std::size_t samples) noexcept
 {
@@ -358,22 +362,34 @@ template <std::size_t Terms, bool First>
     for (std::size_t t = 0; t < Terms; ++t)
         scaled = scaled || terms[t].share != 1.0;
     if (scaled)
-        addPathMixTerms<Terms, First, true> (terms, left, right, samples);
+        addPathMixTerms<Terms, First, true, Mirrored> (terms, left, right, samples);
     else
-        addPathMixTerms<Terms, First, false> (terms, left, right, samples);
+        addPathMixTerms<Terms, First, false, Mirrored> (terms, left, right, samples);
 }
 
-template <bool First>
+template <bool First, bool Mirrored>
 [[gnu::always_inline]] inline void addPathMixTerms (const PathMixTerm* terms, std::size_t count, double* left,
                                                     double* right, std::size_t samples) noexcept
 {
     switch (count)
     {
-        case 1: addPathMixGroup<1, First> (terms, left, right, samples); break;
-        case 2: addPathMixGroup<2, First> (terms, left, right, samples); break;
-        case 3: addPathMixGroup<3, First> (terms, left, right, samples); break;
-        default: addPathMixGroup<4, First> (terms, left, right, samples); break;
+        case 1: addPathMixGroup<1, First, Mirrored> (terms, left, right, samples); break;
+        case 2: addPathMixGroup<2, First, Mirrored> (terms, left, right, samples); break;
+        case 3: addPathMixGroup<3, First, Mirrored> (terms, left, right, samples); break;
+        default: addPathMixGroup<4, First, Mirrored> (terms, left, right, samples); break;
     }
+}
+
+template <bool Mirrored>
+[[gnu::always_inline]] inline void mixPathTerms (const PathMixTerm* terms, std::size_t count, double* left,
+                                                 double* right, std::size_t samples) noexcept
+{
+    // Groups of up to four per pass over the samples keep the sums in
+    // registers between them.
+    constexpr std::size_t groupSize = 4;
+    addPathMixTerms<true, Mirrored> (terms, std::min (groupSize, count), left, right, samples);
+    for (std::size_t t = groupSize; t < count; t += groupSize)
+        addPathMixTerms<false, Mirrored> (terms + t, std::min (groupSize, count - t), left, right, samples);
 }
 } // namespace
 
@@ -383,9 +399,7 @@ void ZedudeZ1Voice::mixPathsAhead (std::size_t renderedCopies, std::size_t sampl
 {
     // mixSourcesIntoPaths for a whole stretch: for every sample the terms
     // reach each path in the same order (copy by copy, row by row), so the
-    // sums are the same. A path's terms go in groups of up to four per pass
-    // over the samples, which keeps its sums in registers between them.
-    constexpr std::size_t groupSize = 4;
+    // sums are the same.
     if (! pathMixPlannedForCall)
     {
         planPathMix (renderedCopies);
@@ -411,9 +425,10 @@ void ZedudeZ1Voice::mixPathsAhead (std::size_t renderedCopies, std::size_t sampl
             continue;
         }
         pathsAheadSilentSamples[p] = 0;
-        addPathMixTerms<true> (terms, std::min (groupSize, n), left, right, samples);
-        for (std::size_t t = groupSize; t < n; t += groupSize)
-            addPathMixTerms<false> (terms + t, std::min (groupSize, n - t), left, right, samples);
+        if (pathMixMirrored[p])
+            mixPathTerms<true> (terms, n, left, right, samples);
+        else
+            mixPathTerms<false> (terms, n, left, right, samples);
     }
     pathsAheadReady = true;
 }
@@ -437,6 +452,17 @@ void ZedudeZ1Voice::planPathMix (std::size_t renderedCopies) noexcept
                 pathMixTerms[p][pathMixTermCount[p]++] = { x, w, panLeft[r], panRight[r], route.share[j] };
             }
         }
+    }
+    for (std::size_t p = 0; p < 3; ++p)
+    {
+        bool mirrored = pathMixTermCount[p] > 0;
+        for (std::size_t t = 0; t < pathMixTermCount[p]; ++t)
+        {
+            const auto& term = pathMixTerms[p][t];
+            const auto bits = [] (double x) { return std::bit_cast<std::uint64_t> (x); };
+            mirrored = mirrored && bits (term.panLeft) == bits (term.panRight);
+        }
+        pathMixMirrored[p] = mirrored;
     }
 }
 
@@ -534,7 +560,7 @@ bool ZedudeZ1Voice::renderBatchSample (ZedudeZ1Voice* voices, std::size_t count,
             for (std::size_t p = 0; p < 3; ++p)
             {
                 frame.inputsLeft[p] = voice.pathsAheadLeft[p][ahead];
-                frame.inputsRight[p] = voice.pathsAheadRight[p][ahead];
+                frame.inputsRight[p] = voice.pathAheadRight (p)[ahead];
             }
             if (! voice.finishMixedFrame (scratch.ampEnvelope[v], scratch.filterEnvelope[v], frame.amp))
                 continue;

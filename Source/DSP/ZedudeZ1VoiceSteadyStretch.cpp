@@ -445,7 +445,7 @@ std::size_t ZedudeZ1Voice::renderSteadyStretch (ZedudeZ1Voice* voices, std::size
             pairLeft[pairs] = &voice.ladders[p][0];
             pairRight[pairs] = &voice.ladders[p][1];
             inLeft[pairs] = voice.pathsAheadLeft[p].data();
-            inRight[pairs] = voice.pathsAheadRight[p].data();
+            inRight[pairs] = voice.pathAheadRight (p);
             outLeft[pairs] = scratch.steadyLeft[v][p];
             outRight[pairs] = scratch.steadyRight[v][p];
             ++pairs;
