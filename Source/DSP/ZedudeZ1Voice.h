@@ -600,10 +600,11 @@ private:
     // stretch of samples (rowsAheadCount of them; 0 when not in use).
     static constexpr std::size_t rowsAheadCapacity = 64;
     // Layout [3 copy + row][sample]. With one effect group and steady routes,
-    // copy gains and output, the path inputs are mixed ahead as well.
-    alignas (32) std::array<float, rowsAheadCapacity * rowCount * copyCount> rowsAhead {};
-    alignas (32) std::array<std::array<double, rowsAheadCapacity>, 3> pathsAheadLeft {};
-    alignas (32) std::array<std::array<double, rowsAheadCapacity>, 3> pathsAheadRight {};
+    // copy gains and output, the path inputs are mixed ahead as well. Aligned
+    // to cache lines, so the widest vectors never straddle two.
+    alignas (64) std::array<float, rowsAheadCapacity * rowCount * copyCount> rowsAhead {};
+    alignas (64) std::array<std::array<double, rowsAheadCapacity>, 3> pathsAheadLeft {};
+    alignas (64) std::array<std::array<double, rowsAheadCapacity>, 3> pathsAheadRight {};
     // How many leading samples of each path's mixed-ahead inputs hold 0 (a
     // path nothing fed since they were cleared).
     std::array<std::size_t, 3> pathsAheadSilentSamples { rowsAheadCapacity, rowsAheadCapacity, rowsAheadCapacity };

@@ -307,7 +307,7 @@ std::size_t ZedudeZ1Voice::finishSteadyStretch (float* left, float* right, std::
     // the ladders already run: first every frame's envelope steps and amp,
     // which also find the frame on which the note ends, then the write-out of
     // those frames in whole vectors.
-    double amps[rowsAheadCapacity];
+    alignas (64) double amps[rowsAheadCapacity];
     {
         // The full steps once: at a call's start they hand the filters their
         // (unchanged) targets.
@@ -326,8 +326,8 @@ std::size_t ZedudeZ1Voice::finishSteadyStretch (float* left, float* right, std::
     std::size_t heldFrom = samples;
     const std::size_t frames = steadyFrameAmps (amps, samples, heldFrom);
 
-    float outLeft[rowsAheadCapacity];
-    float outRight[rowsAheadCapacity];
+    alignas (64) float outLeft[rowsAheadCapacity];
+    alignas (64) float outRight[rowsAheadCapacity];
     const std::size_t finite = scaleSteadyOutput (ladderLeft, ladderRight, amps, heldFrom, outLeft, outRight, frames);
     addSteadyOutput (left, right, outLeft, outRight, std::min (finite, frames));
     if (finite < frames)
