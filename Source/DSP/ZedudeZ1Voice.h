@@ -248,6 +248,8 @@ private:
     /** True when `record` is the last modulated record applied and applying
         it again could change nothing. */
     bool modulatedRecordStillApplied (const ZedudeZ1Parameters& record) const noexcept;
+    /** `record == appliedModulatedRecord`, the common case of equal bytes first. */
+    bool sameAsAppliedRecord (const ZedudeZ1Parameters& record) const noexcept;
     void reseedCopies() noexcept;
     void handOverFilterEnvelopes (const ZedudeZ1Parameters& p, std::array<bool, 6>& changed) noexcept;
     bool applyRowParameters (const ZedudeZ1Parameters& p, bool force) noexcept;
@@ -526,6 +528,7 @@ private:
     // with the state that decides what applying it does.
     ZedudeZ1Parameters appliedModulatedRecord;
     bool appliedModulatedRecordValid = false;
+    bool appliedModulatedRecordHasNaN = false;
     bool appliedModulatedNoteActive = false;
     bool appliedModulatedLightCpuMode = false;
 
