@@ -281,8 +281,9 @@ std::size_t ZedudeZ1Voice::steadyFrameAmps (double* amps, std::size_t samples, s
             // Earlier frames of the same amp (bit for bit) join the held run,
             // which then mostly starts at frame 0 and fills whole vectors.
             amps[i] = nextSteadyFrameAmp();
+            const auto bits = [] (double x) { return std::bit_cast<std::uint64_t> (x); };
             heldFrom = i;
-            while (heldFrom > 0 && std::bit_cast<std::uint64_t> (amps[heldFrom - 1]) == std::bit_cast<std::uint64_t> (amps[i]))
+            while (heldFrom > 0 && bits (amps[heldFrom - 1]) == bits (amps[i]))
                 --heldFrom;
             return samples;
         }

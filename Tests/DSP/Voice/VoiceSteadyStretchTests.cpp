@@ -275,12 +275,13 @@ TEST (VoiceSteadyStretch, MixReadsTheCopiesEachCallFindsSounding)
                 record.rows[0].copies = copies;
         for (auto& voice : voices)
             voice->setModulatedParameters (record);
-        ZedudeZ1Voice::renderBatch (voices[0].get(), 1, batched.left.data() + b * block, batched.right.data() + b * block,
-                                    block);
-        voices[1]->render (alone.left.data() + b * block, alone.right.data() + b * block, block);
+        const std::size_t at = b * block;
+        ZedudeZ1Voice::renderBatch (voices[0].get(), 1, batched.left.data() + at, batched.right.data() + at, block);
+        voices[1]->render (alone.left.data() + at, alone.right.data() + at, block);
     }
 
-    EXPECT_GT (voices[0]->steadySamplesForTest(), blocks * block / 4) << "the copies settle and run steady after each change";
+    EXPECT_GT (voices[0]->steadySamplesForTest(), blocks * block / 4)
+        << "the copies settle and run steady after each change";
     const double loudest = peak (alone.left);
     ASSERT_GT (loudest, 0.01);
     double largestDifference = 0.0;
