@@ -434,17 +434,13 @@ private:
         to the first frame of that amp (else to `samples`), and amps past it
         are not written. */
     std::size_t steadyFrameAmps (double* amps, std::size_t samples, std::size_t& heldFrom) noexcept;
-    /** Each frame's output (the sum of the ladder paths in use, from
+    /** Adds each frame's output (the sum of the ladder paths in use, from
         [path][sample] with rowsAheadCapacity samples a path, times its amp:
-        amps[i] before heldFrom, amps[heldFrom] from there on) as the call
-        adds it; returns the first frame whose output is not finite, or
-        `samples`. */
-    std::size_t scaleSteadyOutput (const double* ladderLeft, const double* ladderRight, const double* amps,
-                                   std::size_t heldFrom, float* outLeft, float* outRight,
-                                   std::size_t samples) const noexcept;
-    /** Adds the frames' outputs into the call's output. */
-    static void addSteadyOutput (float* left, float* right, const float* outLeft, const float* outRight,
-                                 std::size_t samples) noexcept;
+        amps[i] before heldFrom, amps[heldFrom] from there on) into the
+        call's output, up to the first frame whose output is not finite;
+        returns that frame's index, or `samples`. */
+    std::size_t writeSteadyOutput (float* left, float* right, const double* ladderLeft, const double* ladderRight,
+                                   const double* amps, std::size_t heldFrom, std::size_t samples) const noexcept;
     /** The per-sample control steps, amp and write-out of a steady stretch,
         around ladder outputs already rendered ([path][sample], rowsAheadCapacity
         samples a path); returns the samples the voice took part in. */

@@ -193,39 +193,47 @@ template <bool FirstPath, bool SecondPath>
                      scalePathSums<FirstPath, SecondPath> (ladderRight, ladderRight + pathStride, amps, heldFrom,
                                                            outRight, samples));
 }
-} // namespace
 
-QUARMELO_VOICE_STRETCH_CLONES
-std::size_t ZedudeZ1Voice::scaleSteadyOutput (const double* ladderLeft, const double* ladderRight, const double* amps,
-                                              std::size_t heldFrom, float* outLeft, float* outRight,
-                                              std::size_t samples) const noexcept
+// The frames' outputs added into the call's output. The call's left and
+// right may be one buffer: each sample then takes its left before its right,
+// as a frame's write-out adds them.
+[[gnu::always_inline]] inline void addFrames (float* left, float* right, const float* __restrict outLeft,
+                                              const float* __restrict outRight, std::size_t samples) noexcept
 {
-    const bool first = filterPathNeededFlags[0];
-    const bool second = filterPathNeededFlags[1];
-    constexpr std::size_t stride = rowsAheadCapacity;
-    if (first && second)
-        return scaleStereoPathSums<true, true> (ladderLeft, ladderRight, stride, amps, heldFrom, outLeft, outRight,
-                                                samples);
-    if (first)
-        return scaleStereoPathSums<true, false> (ladderLeft, ladderRight, stride, amps, heldFrom, outLeft, outRight,
-                                                 samples);
-    if (second)
-        return scaleStereoPathSums<false, true> (ladderLeft, ladderRight, stride, amps, heldFrom, outLeft, outRight,
-                                                 samples);
-    return scaleStereoPathSums<false, false> (ladderLeft, ladderRight, stride, amps, heldFrom, outLeft, outRight,
-                                              samples);
-}
-
-QUARMELO_VOICE_STRETCH_CLONES
-void ZedudeZ1Voice::addSteadyOutput (float* left, float* right, const float* __restrict outLeft,
-                                     const float* __restrict outRight, std::size_t samples) noexcept
-{
-    // The call's left and right may be one buffer: each sample then takes
-    // its left before its right, as a frame's write-out adds them.
     for (std::size_t i = 0; i < samples; ++i)
         left[i] += outLeft[i];
     for (std::size_t i = 0; i < samples; ++i)
         right[i] += outRight[i];
+}
+} // namespace
+
+QUARMELO_VOICE_STRETCH_CLONES
+std::size_t ZedudeZ1Voice::writeSteadyOutput (float* left, float* right, const double* ladderLeft,
+                                              const double* ladderRight, const double* amps, std::size_t heldFrom,
+                                              std::size_t samples) const noexcept
+{
+    // Every frame is formed and checked before any is added, so a frame that
+    // is not finite stops the write-out there.
+    alignas (64) float outLeft[rowsAheadCapacity];
+    alignas (64) float outRight[rowsAheadCapacity];
+    const bool first = filterPathNeededFlags[0];
+    const bool second = filterPathNeededFlags[1];
+    constexpr std::size_t stride = rowsAheadCapacity;
+    std::size_t finite = 0;
+    if (first && second)
+        finite = scaleStereoPathSums<true, true> (ladderLeft, ladderRight, stride, amps, heldFrom, outLeft, outRight,
+                                                  samples);
+    else if (first)
+        finite = scaleStereoPathSums<true, false> (ladderLeft, ladderRight, stride, amps, heldFrom, outLeft, outRight,
+                                                   samples);
+    else if (second)
+        finite = scaleStereoPathSums<false, true> (ladderLeft, ladderRight, stride, amps, heldFrom, outLeft, outRight,
+                                                   samples);
+    else
+        finite = scaleStereoPathSums<false, false> (ladderLeft, ladderRight, stride, amps, heldFrom, outLeft,
+                                                    outRight, samples);
+    addFrames (left, right, outLeft, outRight, finite);
+    return finite;
 }
 
 std::uint32_t ZedudeZ1Voice::straightEnvelopeSteps() const noexcept
@@ -327,10 +335,7 @@ std::size_t ZedudeZ1Voice::finishSteadyStretch (float* left, float* right, std::
     std::size_t heldFrom = samples;
     const std::size_t frames = steadyFrameAmps (amps, samples, heldFrom);
 
-    alignas (64) float outLeft[rowsAheadCapacity];
-    alignas (64) float outRight[rowsAheadCapacity];
-    const std::size_t finite = scaleSteadyOutput (ladderLeft, ladderRight, amps, heldFrom, outLeft, outRight, frames);
-    addSteadyOutput (left, right, outLeft, outRight, std::min (finite, frames));
+    const std::size_t finite = writeSteadyOutput (left, right, ladderLeft, ladderRight, amps, heldFrom, frames);
     if (finite < frames)
     {
         if (afterFirstFrame.has_value())
