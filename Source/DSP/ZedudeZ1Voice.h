@@ -16,6 +16,18 @@
 
 namespace vornith::dsp
 {
+/** One row of one unison copy as it reaches a filter path in a stretch mixed
+    ahead: (x * w) * pan, times the path's share of the row when that share
+    is not 1 (a product with 1 is exact). */
+struct VoicePathMixTerm
+{
+    const float* x;
+    double w;
+    double panLeft;
+    double panRight;
+    double share;
+};
+
 /** One synthesizer voice: three oscillator rows of up to eight unison copies,
     each row routed into one of three filter paths (filter 1 and 2: ladder,
     four-pole or Polivoks; filter 3: the utility filter), six envelopes, glide
@@ -236,6 +248,8 @@ private:
     /** True when `record` is the last modulated record applied and applying
         it again could change nothing. */
     bool modulatedRecordStillApplied (const ZedudeZ1Parameters& record) const noexcept;
+    /** `record == appliedModulatedRecord`, the common case of equal bytes first. */
+    bool sameAsAppliedRecord (const ZedudeZ1Parameters& record) const noexcept;
     void reseedCopies() noexcept;
     void handOverFilterEnvelopes (const ZedudeZ1Parameters& p, std::array<bool, 6>& changed) noexcept;
     bool applyRowParameters (const ZedudeZ1Parameters& p, bool force) noexcept;
@@ -267,6 +281,13 @@ private:
     void mixSources (const float* rowSamples, PathInputs& inputsLeft, PathInputs& inputsRight) noexcept;
     void mixSourcesIntoPaths (const float* rowSamples, PathInputs& inputsLeft, PathInputs& inputsRight) noexcept;
     void mixPathsAhead (std::size_t renderedCopies, std::size_t samples) noexcept;
+    /** Lists each path's terms of the mix ahead, in the order a frame's mix adds them. */
+    void planPathMix (std::size_t renderedCopies) noexcept;
+    /** A path's right inputs mixed ahead (its left ones when it is mirrored). */
+    const double* pathAheadRight (std::size_t path) const noexcept
+    {
+        return pathMixMirrored[path] ? pathsAheadLeft[path].data() : pathsAheadRight[path].data();
+    }
     bool finishMixedFrame (float ampEnvelope, float filterEnvelope, double& amp) noexcept;
     void refreshRowRoutes() noexcept;
     void refreshEnvelopeCutoffs() noexcept;
@@ -408,17 +429,18 @@ private:
     void takeStraightEnvelopeSteps (std::uint32_t steps, double* amps) noexcept;
     /** The amps of frames 1 .. samples - 1 of a steady stretch (frame 0's is
         in amps[0]), each after its envelope steps; stops at the frame on
-        which the note ends and returns the frames that take part. */
-    std::size_t steadyFrameAmps (double* amps, std::size_t samples) noexcept;
-    /** Each frame's output (the sum of the ladder paths in use, from
-        [path][sample] with rowsAheadCapacity samples a path, times its amp)
-        as the call adds it; returns the first frame whose output is not
-        finite, or `samples`. */
-    std::size_t scaleSteadyOutput (const double* ladderLeft, const double* ladderRight, const double* amps,
-                                   float* outLeft, float* outRight, std::size_t samples) const noexcept;
-    /** Adds the frames' outputs into the call's output. */
-    static void addSteadyOutput (float* left, float* right, const float* outLeft, const float* outRight,
-                                 std::size_t samples) noexcept;
+        which the note ends and returns the frames that take part. Once the
+        envelopes hold, every later frame has the same amp: heldFrom is set
+        to the first frame of that amp (else to `samples`), and amps past it
+        are not written. */
+    std::size_t steadyFrameAmps (double* amps, std::size_t samples, std::size_t& heldFrom) noexcept;
+    /** Adds each frame's output (the sum of the ladder paths in use, from
+        [path][sample] with rowsAheadCapacity samples a path, times its amp:
+        amps[i] before heldFrom, amps[heldFrom] from there on) into the
+        call's output, up to the first frame whose output is not finite;
+        returns that frame's index, or `samples`. */
+    std::size_t writeSteadyOutput (float* left, float* right, const double* ladderLeft, const double* ladderRight,
+                                   const double* amps, std::size_t heldFrom, std::size_t samples) const noexcept;
     /** The per-sample control steps, amp and write-out of a steady stretch,
         around ladder outputs already rendered ([path][sample], rowsAheadCapacity
         samples a path); returns the samples the voice took part in. */
@@ -502,6 +524,7 @@ private:
     // with the state that decides what applying it does.
     ZedudeZ1Parameters appliedModulatedRecord;
     bool appliedModulatedRecordValid = false;
+    bool appliedModulatedRecordHasNaN = false;
     bool appliedModulatedNoteActive = false;
     bool appliedModulatedLightCpuMode = false;
 
@@ -576,15 +599,31 @@ private:
     // stretch of samples (rowsAheadCount of them; 0 when not in use).
     static constexpr std::size_t rowsAheadCapacity = 64;
     // Layout [3 copy + row][sample]. With one effect group and steady routes,
-    // copy gains and output, the path inputs are mixed ahead as well.
-    alignas (32) std::array<float, rowsAheadCapacity * rowCount * copyCount> rowsAhead {};
-    alignas (32) std::array<std::array<double, rowsAheadCapacity>, 3> pathsAheadLeft {};
-    alignas (32) std::array<std::array<double, rowsAheadCapacity>, 3> pathsAheadRight {};
+    // copy gains and output, the path inputs are mixed ahead as well. Aligned
+    // to cache lines, so the widest vectors never straddle two.
+    alignas (64) std::array<float, rowsAheadCapacity * rowCount * copyCount> rowsAhead {};
+    alignas (64) std::array<std::array<double, rowsAheadCapacity>, 3> pathsAheadLeft {};
+    alignas (64) std::array<std::array<double, rowsAheadCapacity>, 3> pathsAheadRight {};
     // How many leading samples of each path's mixed-ahead inputs hold 0 (a
     // path nothing fed since they were cleared).
     std::array<std::size_t, 3> pathsAheadSilentSamples { rowsAheadCapacity, rowsAheadCapacity, rowsAheadCapacity };
     std::size_t rowsAheadCount = 0;
     bool pathsAheadReady = false;
+    // The copies the path mix reads through the current call (see
+    // holdBackQuietCopyWork); 0 when it may change and is counted each time.
+    std::size_t mixedCopiesInCall = 0;
+    // The last stretch of this call ran the ladders steady to its end with the
+    // envelopes holding: their targets still hold and need no new check.
+    bool laddersHeldThroughStretch = false;
+    // Each path's terms of the mix ahead. Nothing they are made of (copies
+    // mixed, their gains, pans and routes) can change within a call whose
+    // start found the copies' work at rest, so such a call lists them once.
+    std::array<std::array<VoicePathMixTerm, rowCount * copyCount>, 3> pathMixTerms;
+    std::array<std::size_t, 3> pathMixTermCount {};
+    // A path whose terms all pan alike has its right inputs equal to its left
+    // ones: they are not formed again, and readers take the left buffer.
+    std::array<bool, 3> pathMixMirrored {};
+    bool pathMixPlannedForCall = false;
 
     bool prepared = false;
     bool lightCpuMode = false;

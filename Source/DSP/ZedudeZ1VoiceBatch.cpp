@@ -4,9 +4,9 @@
 // groups.
 
 #include "DSP/ZedudeZ1VoiceBatchScratch.h"
-#include "DSP/Common/VectorClones.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace vornith::dsp
@@ -262,6 +262,8 @@ bool ZedudeZ1Voice::batchCallIsValid (ZedudeZ1Voice* voices, std::size_t count, 
 std::size_t ZedudeZ1Voice::holdBackQuietCopyWork() noexcept
 {
     const std::size_t total = lightCpuMode ? lightCopyCount : copyCount;
+    mixedCopiesInCall = 0;
+    pathMixPlannedForCall = false;
     // Anything that may reseed the copies, move their pitches or change which
     // of them are silent during the call keeps every copy sample by sample.
     if (! noteActive || copyTargetsMoving || stealPending || requestedLightCpuMode != lightCpuMode || glideRunning())
@@ -278,6 +280,8 @@ std::size_t ZedudeZ1Voice::holdBackQuietCopyWork() noexcept
         // A copy that is not rendered reads no noise, whatever its rows play.
         copy.holdBackNoise (k >= rendered || (copy.isNoteActive() && copy.rowsIgnoreNoise()));
     }
+    // Nothing above moves, so which copies are silent cannot change in this call.
+    mixedCopiesInCall = std::min (mixedCopyCount(), rendered);
     return rendered;
 }
 
@@ -313,21 +317,14 @@ void ZedudeZ1Voice::renderRowsAhead (std::size_t renderedCopies, std::size_t sam
 
 namespace
 {
-// One row of one copy as it reaches a path: (x * w) * pan, times the path's
-// share of the row when that share is not 1 (a product with 1 is exact).
-struct PathMixTerm
-{
-    const float* x;
-    double w;
-    double panLeft;
-    double panRight;
-    double share;
-};
+using PathMixTerm = VoicePathMixTerm;
 
 // Adds Terms consecutive terms of a path's mix to its sums, sample by sample
 // in the terms' order, so every sample's sum is formed exactly as one frame's
-// mix forms it; the first group starts the sums from 0.
-template <std::size_t Terms, bool First, bool Scaled>
+// mix forms it; the first group starts the sums from 0. A mirrored path (every
+// term's pans equal) has right sums equal to its left ones bit for bit: only
+// the left are formed, and the right are read from them.
+template <std::size_t Terms, bool First, bool Scaled, bool Mirrored>
 [[gnu::always_inline]] inline void addPathMixTerms (const PathMixTerm* terms, double* __restrict left,
                                                     double* __restrict right, std::size_t samples) noexcept
 {
@@ -352,11 +349,12 @@ template <std::size_t Terms, bool First, bool Scaled>
             r += Scaled ? share[t] * (xw * panRight[t]) : xw * panRight[t];
         }
         left[i] = l;
-        right[i] = r;
+        if constexpr (! Mirrored)
+            right[i] = r;
     }
 }
 
-template <std::size_t Terms, bool First>
+template <std::size_t Terms, bool First, bool Mirrored>
 [[gnu::always_inline]] inline void addPathMixGroup (const PathMixTerm* terms, double* left, double* right,
                                                     std::size_t samples) noexcept
 {
@@ -364,58 +362,55 @@ template <std::size_t Terms, bool First>
     for (std::size_t t = 0; t < Terms; ++t)
         scaled = scaled || terms[t].share != 1.0;
     if (scaled)
-        addPathMixTerms<Terms, First, true> (terms, left, right, samples);
+        addPathMixTerms<Terms, First, true, Mirrored> (terms, left, right, samples);
     else
-        addPathMixTerms<Terms, First, false> (terms, left, right, samples);
+        addPathMixTerms<Terms, First, false, Mirrored> (terms, left, right, samples);
 }
 
-template <bool First>
+template <bool First, bool Mirrored>
 [[gnu::always_inline]] inline void addPathMixTerms (const PathMixTerm* terms, std::size_t count, double* left,
                                                     double* right, std::size_t samples) noexcept
 {
     switch (count)
     {
-        case 1: addPathMixGroup<1, First> (terms, left, right, samples); break;
-        case 2: addPathMixGroup<2, First> (terms, left, right, samples); break;
-        case 3: addPathMixGroup<3, First> (terms, left, right, samples); break;
-        default: addPathMixGroup<4, First> (terms, left, right, samples); break;
+        case 1: addPathMixGroup<1, First, Mirrored> (terms, left, right, samples); break;
+        case 2: addPathMixGroup<2, First, Mirrored> (terms, left, right, samples); break;
+        case 3: addPathMixGroup<3, First, Mirrored> (terms, left, right, samples); break;
+        default: addPathMixGroup<4, First, Mirrored> (terms, left, right, samples); break;
     }
+}
+
+template <bool Mirrored>
+[[gnu::always_inline]] inline void mixPathTerms (const PathMixTerm* terms, std::size_t count, double* left,
+                                                 double* right, std::size_t samples) noexcept
+{
+    // Groups of up to four per pass over the samples keep the sums in
+    // registers between them.
+    constexpr std::size_t groupSize = 4;
+    addPathMixTerms<true, Mirrored> (terms, std::min (groupSize, count), left, right, samples);
+    for (std::size_t t = groupSize; t < count; t += groupSize)
+        addPathMixTerms<false, Mirrored> (terms + t, std::min (groupSize, count - t), left, right, samples);
 }
 } // namespace
 
 // Whole vectors of samples at a time; each sample's sums keep their order.
-QUARMELO_VECTOR_CLONES
+QUARMELO_VOICE_STRETCH_CLONES
 void ZedudeZ1Voice::mixPathsAhead (std::size_t renderedCopies, std::size_t samples) noexcept
 {
     // mixSourcesIntoPaths for a whole stretch: for every sample the terms
     // reach each path in the same order (copy by copy, row by row), so the
-    // sums are the same. A path's terms go in groups of up to four per pass
-    // over the samples, which keeps its sums in registers between them.
-    constexpr std::size_t groupSize = 4;
-    const std::size_t count = std::min (mixedCopyCount(), renderedCopies);
-    PathMixTerm terms[3][rowCount * copyCount];
-    std::size_t termCount[3] {};
-    for (std::size_t k = 0; k < count; ++k)
+    // sums are the same.
+    if (! pathMixPlannedForCall)
     {
-        for (std::size_t r = 0; r < rowCount; ++r)
-        {
-            const auto& route = rowRoutes[r];
-            if (route.silent)
-                continue;
-            const float* const x = rowsAhead.data() + (rowCount * k + r) * rowsAheadCapacity;
-            const double w = copyMixGain[r][k] * 1.0; // the mix's input fade, 1 while steady
-            for (std::size_t j = 0; j < route.count; ++j)
-            {
-                const std::size_t p = route.path[j];
-                terms[p][termCount[p]++] = { x, w, panLeft[r], panRight[r], route.share[j] };
-            }
-        }
+        planPathMix (renderedCopies);
+        pathMixPlannedForCall = mixedCopiesInCall != 0;
     }
     for (std::size_t p = 0; p < 3; ++p)
     {
         double* const left = pathsAheadLeft[p].data();
         double* const right = pathsAheadRight[p].data();
-        const std::size_t n = termCount[p];
+        const PathMixTerm* const terms = pathMixTerms[p].data();
+        const std::size_t n = pathMixTermCount[p];
         if (n == 0)
         {
             // Frames read every path's inputs: a path nothing feeds is silent.
@@ -430,11 +425,45 @@ void ZedudeZ1Voice::mixPathsAhead (std::size_t renderedCopies, std::size_t sampl
             continue;
         }
         pathsAheadSilentSamples[p] = 0;
-        addPathMixTerms<true> (terms[p], std::min (groupSize, n), left, right, samples);
-        for (std::size_t t = groupSize; t < n; t += groupSize)
-            addPathMixTerms<false> (terms[p] + t, std::min (groupSize, n - t), left, right, samples);
+        if (pathMixMirrored[p])
+            mixPathTerms<true> (terms, n, left, right, samples);
+        else
+            mixPathTerms<false> (terms, n, left, right, samples);
     }
     pathsAheadReady = true;
+}
+
+void ZedudeZ1Voice::planPathMix (std::size_t renderedCopies) noexcept
+{
+    const std::size_t count = std::min (mixedCopiesInCall != 0 ? mixedCopiesInCall : mixedCopyCount(), renderedCopies);
+    pathMixTermCount = {};
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        for (std::size_t r = 0; r < rowCount; ++r)
+        {
+            const auto& route = rowRoutes[r];
+            if (route.silent)
+                continue;
+            const float* const x = rowsAhead.data() + (rowCount * k + r) * rowsAheadCapacity;
+            const double w = copyMixGain[r][k] * 1.0; // the mix's input fade, 1 while steady
+            for (std::size_t j = 0; j < route.count; ++j)
+            {
+                const std::size_t p = route.path[j];
+                pathMixTerms[p][pathMixTermCount[p]++] = { x, w, panLeft[r], panRight[r], route.share[j] };
+            }
+        }
+    }
+    for (std::size_t p = 0; p < 3; ++p)
+    {
+        bool mirrored = pathMixTermCount[p] > 0;
+        for (std::size_t t = 0; t < pathMixTermCount[p]; ++t)
+        {
+            const auto& term = pathMixTerms[p][t];
+            const auto bits = [] (double x) { return std::bit_cast<std::uint64_t> (x); };
+            mirrored = mirrored && bits (term.panLeft) == bits (term.panRight);
+        }
+        pathMixMirrored[p] = mirrored;
+    }
 }
 
 void ZedudeZ1Voice::settleHeldBackSilentFrames (std::size_t renderedCopies, std::size_t samples) noexcept
@@ -488,6 +517,8 @@ bool ZedudeZ1Voice::renderBatchSample (ZedudeZ1Voice* voices, std::size_t count,
         if (! voice.noteActive)
             continue;
         voice.prepareOscillatorFrame (scratch.ampEnvelope[enrolledCount], scratch.filterEnvelope[enrolledCount]);
+        // A frame of its own may hand the ladders new targets.
+        voice.laddersHeldThroughStretch = false;
         scratch.firstCopy[enrolledCount] = copyTotal;
         ++scratch.samplesTaken[v];
         if (ahead < voice.rowsAheadCount)
@@ -529,7 +560,7 @@ bool ZedudeZ1Voice::renderBatchSample (ZedudeZ1Voice* voices, std::size_t count,
             for (std::size_t p = 0; p < 3; ++p)
             {
                 frame.inputsLeft[p] = voice.pathsAheadLeft[p][ahead];
-                frame.inputsRight[p] = voice.pathsAheadRight[p][ahead];
+                frame.inputsRight[p] = voice.pathAheadRight (p)[ahead];
             }
             if (! voice.finishMixedFrame (scratch.ampEnvelope[v], scratch.filterEnvelope[v], frame.amp))
                 continue;
@@ -620,6 +651,8 @@ void ZedudeZ1Voice::renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t 
     {
         voices[v].rowsAheadCount = 0;
         voices[v].pathsAheadReady = false;
+        voices[v].mixedCopiesInCall = 0;
+        voices[v].pathMixPlannedForCall = false;
     }
 
     for (std::size_t v = 0; v < count; ++v)

@@ -6,15 +6,29 @@
 // sample-by-sample batch and the steady stretches.
 
 #include "DSP/ZedudeZ1Voice.h"
+#include "DSP/Common/VectorClones.h"
 #include "DSP/TembraV2/NoiseLaneStep.h"
+
+// The voice's short whole-stretch loops over samples (mixing ahead, scaling
+// and writing out): every lane gives the same bits at any width, so where
+// wider vectors may be built they get an eight-wide build too, picked at
+// load time like the other clones.
+#if QUARMELO_WIDER_VECTORS
+ #define QUARMELO_VOICE_STRETCH_CLONES __attribute__ ((target_clones ("avx512f", "avx2", "default")))
+#else
+ #define QUARMELO_VOICE_STRETCH_CLONES
+#endif
 
 namespace vornith::dsp
 {
+// The scratch is made at every batch call and each frame is cleared
+// (BatchFrame {}) where it is built, so its members take no initialisers that
+// would clear every slot of the scratch again on each call.
 struct ZedudeZ1Voice::BatchFrame
 {
-    PathInputs inputsLeft {};
-    PathInputs inputsRight {};
-    double amp = 0.0;
+    PathInputs inputsLeft;
+    PathInputs inputsRight;
+    double amp;
     RoutedFilterBank::Frame slots;
 };
 
@@ -30,8 +44,9 @@ struct ZedudeZ1Voice::BatchScratch
     float filterEnvelope[maximumBatchVoices];
     ZedudeZ1Voice* queued[maximumBatchVoices];
     BatchFrame frames[maximumBatchVoices];
-    std::array<PathInputs, maximumBatchVoices> pathLeft {};
-    std::array<PathInputs, maximumBatchVoices> pathRight {};
+    // Written by the shared heavy-path pass for every queued voice before they are read.
+    std::array<PathInputs, maximumBatchVoices> pathLeft;
+    std::array<PathInputs, maximumBatchVoices> pathRight;
     RoutedFilterBank::Batch sharedBatch;
     // Per voice of the call: copies rendered sample by sample, samples taken part in.
     std::size_t renderedCopies[maximumBatchVoices] {};
@@ -43,8 +58,10 @@ struct ZedudeZ1Voice::BatchScratch
     std::size_t carriedCount = 0;
     bool carriedGathered = false;
     // A steady stretch's ladder outputs, [voice][path][sample]; only the paths
-    // in use are written and read.
-    double steadyLeft[maximumBatchVoices][2][rowsAheadCapacity];
-    double steadyRight[maximumBatchVoices][2][rowsAheadCapacity];
+    // in use are written and read. Aligned to cache lines (as the frames'
+    // buffers of the write-out) so that where the stack happens to start does
+    // not decide whether the widest vectors straddle two.
+    alignas (64) double steadyLeft[maximumBatchVoices][2][rowsAheadCapacity];
+    alignas (64) double steadyRight[maximumBatchVoices][2][rowsAheadCapacity];
 };
 } // namespace vornith::dsp

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace vornith::dsp
 {
@@ -109,6 +111,7 @@ void ZedudeZ1Voice::setModulatedParameters (const ZedudeZ1Parameters& p) noexcep
     applyValidatedParameters (sanitizeParameters (p), false);
     appliedModulatedRecord = p;
     appliedModulatedRecordValid = true;
+    appliedModulatedRecordHasNaN = ! (p == p);
     appliedModulatedNoteActive = noteActive;
     appliedModulatedLightCpuMode = lightCpuMode;
 }
@@ -120,7 +123,20 @@ bool ZedudeZ1Voice::modulatedRecordStillApplied (const ZedudeZ1Parameters& recor
     // glide or waiting filter model request that the application steps
     // into. Any other application (or a reset) forgets the record.
     return appliedModulatedRecordValid && appliedModulatedNoteActive == noteActive
-        && appliedModulatedLightCpuMode == lightCpuMode && controlsAtRest() && record == appliedModulatedRecord;
+        && appliedModulatedLightCpuMode == lightCpuMode && controlsAtRest() && sameAsAppliedRecord (record);
+}
+
+bool ZedudeZ1Voice::sameAsAppliedRecord (const ZedudeZ1Parameters& record) const noexcept
+{
+    // The processor hands over the same bytes block after block: one wide
+    // comparison of them settles it. Equal bytes are equal fields unless a
+    // field is NaN (which equals nothing), and the applied record's NaNs are
+    // known; different bytes (a changed record, or only a zero's sign or the
+    // padding) take the field-by-field comparison.
+    static_assert (std::is_trivially_copyable_v<ZedudeZ1Parameters>);
+    if (! appliedModulatedRecordHasNaN && std::memcmp (&record, &appliedModulatedRecord, sizeof (record)) == 0)
+        return true;
+    return record == appliedModulatedRecord;
 }
 
 //==============================================================================

@@ -110,11 +110,21 @@ void ZedudeZ1Voice::beginControlStretch (bool callStart) noexcept
 {
     // Within a render call only the voice's own fades and glides change its
     // controls, and once they have all finished they stay so until the next
-    // call; so the check is made once per stretch instead of every sample.
-    controlsResting = controlsAtRest();
-    heldFrame = false;
+    // call; so the check is made once per stretch instead of every sample,
+    // and not again once a stretch of the call found them at rest. For the
+    // same reason a frame held at the end of one stretch of a call is still
+    // held at the start of the next, as it is through a single voice's render
+    // call: only a call's start or moving controls take the full steps.
+    if (callStart || ! controlsResting)
+    {
+        controlsResting = controlsAtRest();
+        heldFrame = false;
+    }
     if (callStart)
+    {
         filterTargetsStale = true;
+        laddersHeldThroughStretch = false;
+    }
 }
 
 bool ZedudeZ1Voice::envelopesHolding() const noexcept

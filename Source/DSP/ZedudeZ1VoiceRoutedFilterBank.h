@@ -27,16 +27,19 @@ public:
     };
 
     /** A flat list of filters of one family with their inputs for one sample.
-        Entry j writes output[j + 1]; output[0] stays 0 so that index 0 reads
-        silence. */
+        Entry j writes output[j + 1]; render() sets output[0] to 0 so that
+        index 0 reads silence. */
     template <typename FilterType>
     struct StereoBatch
     {
         static constexpr std::size_t capacity = 96; // 8 voices x 3 groups x 2 paths x 2 channels
 
-        std::array<FilterType*, capacity> entry {};
-        std::array<double, capacity> input {};
-        std::array<double, capacity + 1> output {};
+        // Left as they are: a batch is made on the stack at every render call
+        // and only its first `count` entries (and the outputs render() wrote)
+        // are ever read.
+        std::array<FilterType*, capacity> entry;
+        std::array<double, capacity> input;
+        std::array<double, capacity + 1> output;
         std::size_t count = 0;
 
         /** Appends a filter and returns its 1-based output index (0 when full). */

@@ -4,7 +4,6 @@
 // envelope steps and writes its frames out in whole vectors.
 
 #include "DSP/ZedudeZ1VoiceBatchScratch.h"
-#include "DSP/Common/VectorClones.h"
 #include "DSP/TembraV2/NoiseLaneStep.h"
 
 #include <algorithm>
@@ -101,7 +100,7 @@ std::size_t ZedudeZ1Voice::steadySamples (std::size_t samples) const noexcept
     for (std::size_t p = 0; p < 2; ++p)
         if (filterPathNeededFlags[p] && modeCrossfade[p].weight != 0.0)
             return 0;
-    if (! ladderTargetsHoldStill())
+    if (! laddersHeldThroughStretch && ! ladderTargetsHoldStill())
         return 0;
     return samplesUntilNoteEnds (std::min (samples, rowsAheadCount));
 }
@@ -127,41 +126,58 @@ double ZedudeZ1Voice::nextSteadyFrameAmp() noexcept
 namespace
 {
 // The sum of the paths in use (in path order, from 0 as one frame forms it)
-// times each sample's amp.
+// times the frame's amp.
 template <bool FirstPath, bool SecondPath>
 [[gnu::always_inline]] inline double scaledPathSum (const double* __restrict first, const double* __restrict second,
-                                                    const double* __restrict amps, std::size_t i) noexcept
+                                                    double amp, std::size_t i) noexcept
 {
     double sum = 0.0;
     if constexpr (FirstPath)
         sum += first[i];
     if constexpr (SecondPath)
         sum += second[i];
-    return sum * amps[i];
+    return sum * amp;
 }
 
-// Each frame's output as the call adds it (the double rounded to float),
-// with a flag gathered without a branch, so the pass runs in whole vectors:
-// x - x is +0 (no bit set) for every finite x and NaN for an infinity or a
-// NaN, and its bits are gathered in lanes as wide as the samples. Returns
-// the index of the first frame whose (double) output is not finite, or
-// `samples`.
-template <bool FirstPath, bool SecondPath>
-[[gnu::always_inline]] inline std::size_t scalePathSums (const double* __restrict first, const double* __restrict second,
-                                                         const double* __restrict amps, float* __restrict out,
-                                                         std::size_t samples) noexcept
+// Frames begin .. end - 1 as the call adds them (the double rounded to
+// float), with a flag gathered without a branch so the pass runs in whole
+// vectors: x - x is +0 (no bit set) for every finite x and NaN for an
+// infinity or a NaN. Each frame takes its own amp, or the held one.
+template <bool FirstPath, bool SecondPath, bool HeldAmp>
+[[gnu::always_inline]] inline std::uint64_t scaleFrames (const double* __restrict first,
+                                                         const double* __restrict second,
+                                                         const double* __restrict amps, double heldAmp,
+                                                         float* __restrict out, std::size_t begin,
+                                                         std::size_t end) noexcept
 {
     std::uint64_t bad = 0;
-    for (std::size_t i = 0; i < samples; ++i)
+    for (std::size_t i = begin; i < end; ++i)
     {
-        const double x = scaledPathSum<FirstPath, SecondPath> (first, second, amps, i);
+        const double x = scaledPathSum<FirstPath, SecondPath> (first, second, HeldAmp ? heldAmp : amps[i], i);
         bad |= std::bit_cast<std::uint64_t> (x - x);
         out[i] = (float) x;
     }
+    return bad;
+}
+
+// One channel's frames; returns the index of the first frame whose (double)
+// output is not finite, or `samples`. The envelopes stop moving part way at
+// most once, so the frames before heldFrom take their own amps and the rest
+// share one, which needs no array of equal amps.
+template <bool FirstPath, bool SecondPath>
+[[gnu::always_inline]] inline std::size_t scalePathSums (const double* __restrict first, const double* __restrict second,
+                                                         const double* __restrict amps, std::size_t heldFrom,
+                                                         float* __restrict out, std::size_t samples) noexcept
+{
+    const std::size_t moving = std::min (heldFrom, samples);
+    const double heldAmp = moving < samples ? amps[heldFrom] : 0.0;
+    const std::uint64_t bad = scaleFrames<FirstPath, SecondPath, false> (first, second, amps, heldAmp, out, 0, moving)
+                            | scaleFrames<FirstPath, SecondPath, true> (first, second, amps, heldAmp, out, moving,
+                                                                       samples);
     if (bad == 0)
         return samples;
     std::size_t i = 0;
-    while (std::isfinite (scaledPathSum<FirstPath, SecondPath> (first, second, amps, i)))
+    while (std::isfinite (scaledPathSum<FirstPath, SecondPath> (first, second, i < moving ? amps[i] : heldAmp, i)))
         ++i;
     return i;
 }
@@ -169,41 +185,55 @@ template <bool FirstPath, bool SecondPath>
 template <bool FirstPath, bool SecondPath>
 [[gnu::always_inline]] inline std::size_t scaleStereoPathSums (const double* ladderLeft, const double* ladderRight,
                                                                std::size_t pathStride, const double* amps,
-                                                               float* outLeft, float* outRight,
+                                                               std::size_t heldFrom, float* outLeft, float* outRight,
                                                                std::size_t samples) noexcept
 {
-    return std::min (scalePathSums<FirstPath, SecondPath> (ladderLeft, ladderLeft + pathStride, amps, outLeft, samples),
-                     scalePathSums<FirstPath, SecondPath> (ladderRight, ladderRight + pathStride, amps, outRight,
-                                                           samples));
-}
-} // namespace
-
-QUARMELO_VECTOR_CLONES
-std::size_t ZedudeZ1Voice::scaleSteadyOutput (const double* ladderLeft, const double* ladderRight, const double* amps,
-                                              float* outLeft, float* outRight, std::size_t samples) const noexcept
-{
-    const bool first = filterPathNeededFlags[0];
-    const bool second = filterPathNeededFlags[1];
-    constexpr std::size_t stride = rowsAheadCapacity;
-    if (first && second)
-        return scaleStereoPathSums<true, true> (ladderLeft, ladderRight, stride, amps, outLeft, outRight, samples);
-    if (first)
-        return scaleStereoPathSums<true, false> (ladderLeft, ladderRight, stride, amps, outLeft, outRight, samples);
-    if (second)
-        return scaleStereoPathSums<false, true> (ladderLeft, ladderRight, stride, amps, outLeft, outRight, samples);
-    return scaleStereoPathSums<false, false> (ladderLeft, ladderRight, stride, amps, outLeft, outRight, samples);
+    return std::min (scalePathSums<FirstPath, SecondPath> (ladderLeft, ladderLeft + pathStride, amps, heldFrom,
+                                                           outLeft, samples),
+                     scalePathSums<FirstPath, SecondPath> (ladderRight, ladderRight + pathStride, amps, heldFrom,
+                                                           outRight, samples));
 }
 
-QUARMELO_VECTOR_CLONES
-void ZedudeZ1Voice::addSteadyOutput (float* left, float* right, const float* __restrict outLeft,
-                                     const float* __restrict outRight, std::size_t samples) noexcept
+// The frames' outputs added into the call's output. The call's left and
+// right may be one buffer: each sample then takes its left before its right,
+// as a frame's write-out adds them.
+[[gnu::always_inline]] inline void addFrames (float* left, float* right, const float* __restrict outLeft,
+                                              const float* __restrict outRight, std::size_t samples) noexcept
 {
-    // The call's left and right may be one buffer: each sample then takes
-    // its left before its right, as a frame's write-out adds them.
     for (std::size_t i = 0; i < samples; ++i)
         left[i] += outLeft[i];
     for (std::size_t i = 0; i < samples; ++i)
         right[i] += outRight[i];
+}
+} // namespace
+
+QUARMELO_VOICE_STRETCH_CLONES
+std::size_t ZedudeZ1Voice::writeSteadyOutput (float* left, float* right, const double* ladderLeft,
+                                              const double* ladderRight, const double* amps, std::size_t heldFrom,
+                                              std::size_t samples) const noexcept
+{
+    // Every frame is formed and checked before any is added, so a frame that
+    // is not finite stops the write-out there.
+    alignas (64) float outLeft[rowsAheadCapacity];
+    alignas (64) float outRight[rowsAheadCapacity];
+    const bool first = filterPathNeededFlags[0];
+    const bool second = filterPathNeededFlags[1];
+    constexpr std::size_t stride = rowsAheadCapacity;
+    std::size_t finite = 0;
+    if (first && second)
+        finite = scaleStereoPathSums<true, true> (ladderLeft, ladderRight, stride, amps, heldFrom, outLeft, outRight,
+                                                  samples);
+    else if (first)
+        finite = scaleStereoPathSums<true, false> (ladderLeft, ladderRight, stride, amps, heldFrom, outLeft, outRight,
+                                                   samples);
+    else if (second)
+        finite = scaleStereoPathSums<false, true> (ladderLeft, ladderRight, stride, amps, heldFrom, outLeft, outRight,
+                                                   samples);
+    else
+        finite = scaleStereoPathSums<false, false> (ladderLeft, ladderRight, stride, amps, heldFrom, outLeft,
+                                                    outRight, samples);
+    addFrames (left, right, outLeft, outRight, finite);
+    return finite;
 }
 
 std::uint32_t ZedudeZ1Voice::straightEnvelopeSteps() const noexcept
@@ -243,11 +273,12 @@ void ZedudeZ1Voice::takeStraightEnvelopeSteps (std::uint32_t steps, double* amps
         amps[i] = (double) velocity * (double) ampValues[i] * stealFadeGain;
 }
 
-std::size_t ZedudeZ1Voice::steadyFrameAmps (double* amps, std::size_t samples) noexcept
+std::size_t ZedudeZ1Voice::steadyFrameAmps (double* amps, std::size_t samples, std::size_t& heldFrom) noexcept
 {
     // The amp envelope can only end the note on a step that leaves a
     // segment, so the note ends on the first frame whose step leaves it idle.
     const auto endsNote = [this] { return envelopes[0].getStage() == AmpEnvelope::Stage::Idle && ! stealPending; };
+    heldFrom = samples;
     if (endsNote())
         return 1;
     for (std::size_t i = 1; i < samples;)
@@ -255,7 +286,13 @@ std::size_t ZedudeZ1Voice::steadyFrameAmps (double* amps, std::size_t samples) n
         if (heldFrame)
         {
             // Held envelopes take no more steps: the amp and the stage stay.
-            std::fill (amps + i, amps + samples, nextSteadyFrameAmp());
+            // Earlier frames of the same amp (bit for bit) join the held run,
+            // which then mostly starts at frame 0 and fills whole vectors.
+            amps[i] = nextSteadyFrameAmp();
+            const auto bits = [] (double x) { return std::bit_cast<std::uint64_t> (x); };
+            heldFrom = i;
+            while (heldFrom > 0 && bits (amps[heldFrom - 1]) == bits (amps[i]))
+                --heldFrom;
             return samples;
         }
         const std::size_t run = std::min ((std::size_t) straightEnvelopeSteps(), samples - i);
@@ -279,7 +316,7 @@ std::size_t ZedudeZ1Voice::finishSteadyStretch (float* left, float* right, std::
     // the ladders already run: first every frame's envelope steps and amp,
     // which also find the frame on which the note ends, then the write-out of
     // those frames in whole vectors.
-    double amps[rowsAheadCapacity];
+    alignas (64) double amps[rowsAheadCapacity];
     {
         // The full steps once: at a call's start they hand the filters their
         // (unchanged) targets.
@@ -295,12 +332,10 @@ std::size_t ZedudeZ1Voice::finishSteadyStretch (float* left, float* right, std::
     std::optional<SteadyEnvelopeState> afterFirstFrame;
     if (! heldFrame)
         afterFirstFrame.emplace (SteadyEnvelopeState { envelopes, heldFrame, heldAmpEnvelope, heldFilterEnvelope });
-    const std::size_t frames = steadyFrameAmps (amps, samples);
+    std::size_t heldFrom = samples;
+    const std::size_t frames = steadyFrameAmps (amps, samples, heldFrom);
 
-    float outLeft[rowsAheadCapacity];
-    float outRight[rowsAheadCapacity];
-    const std::size_t finite = scaleSteadyOutput (ladderLeft, ladderRight, amps, outLeft, outRight, frames);
-    addSteadyOutput (left, right, outLeft, outRight, std::min (finite, frames));
+    const std::size_t finite = writeSteadyOutput (left, right, ladderLeft, ladderRight, amps, heldFrom, frames);
     if (finite < frames)
     {
         if (afterFirstFrame.has_value())
@@ -317,6 +352,9 @@ std::size_t ZedudeZ1Voice::finishSteadyStretch (float* left, float* right, std::
         return finite + 1;
     }
     steadySampleCount += frames;
+    // Held envelopes move no cutoff and the ladders have run at rest on their
+    // targets: the next stretch of the call finds them holding still.
+    laddersHeldThroughStretch = heldFrame;
     endNoteIfFinished();
     return frames;
 }
@@ -413,7 +451,7 @@ std::size_t ZedudeZ1Voice::renderSteadyStretch (ZedudeZ1Voice* voices, std::size
             pairLeft[pairs] = &voice.ladders[p][0];
             pairRight[pairs] = &voice.ladders[p][1];
             inLeft[pairs] = voice.pathsAheadLeft[p].data();
-            inRight[pairs] = voice.pathsAheadRight[p].data();
+            inRight[pairs] = voice.pathAheadRight (p);
             outLeft[pairs] = scratch.steadyLeft[v][p];
             outRight[pairs] = scratch.steadyRight[v][p];
             ++pairs;

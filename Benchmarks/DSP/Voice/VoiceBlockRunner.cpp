@@ -14,6 +14,20 @@
 #include <memory>
 #include <vector>
 
+namespace
+{
+/** `energy` plus the block's, summed in the same order as ever. On its own,
+    the sum stays in a register: kept in main across the engine's calls it
+    went through memory on every sample, and the runner's own loop weighed
+    in the engine's profile. */
+[[gnu::noinline]] double addEnergy (double energy, const float* left, const float* right, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        energy += (double) left[i] * left[i] + (double) right[i] * right[i];
+    return energy;
+}
+} // namespace
+
 int main (int argc, char** argv)
 {
     using namespace quarmelo::reference;
@@ -49,8 +63,7 @@ int main (int argc, char** argv)
         for (auto& voice : *voices)
             voice.setModulatedParameters (patch);
         ZedudeZ1Voice::renderBatch (voices->data(), voices->size(), left.data(), right.data(), blockSize);
-        for (std::size_t i = 0; i < blockSize; ++i)
-            energy += (double) left[i] * left[i] + (double) right[i] * right[i];
+        energy = addEnergy (energy, left.data(), right.data(), blockSize);
         if (output != nullptr)
         {
             for (std::size_t i = 0; i < blockSize; ++i)

@@ -156,6 +156,10 @@ std::vector<Case> interruptedStretches()
     twoPaths.filter2Resonance = 0.3;
     auto following = patch;
     following.filterEnvAmount = 40.0;
+    auto unison = patch;
+    unison.rows[0].copies = 5;
+    unison.rows[0].unison = 0.5;
+    unison.rows[0].spread = 20.0;
     return {
         { "cutoff change", patch, { changeRecord (2000 + 37, [] (auto& p) { p.filterFrequency = 700.0; }) } },
         { "resonance and drive change", patch,
@@ -178,6 +182,12 @@ std::vector<Case> interruptedStretches()
         // The ladder's cutoff glide takes a while to come to rest on the
         // envelope's sustain level.
         { "envelope-following cutoff, release", following, { noteOffAll (20000 + 11) }, 22000 },
+        // Which copies the mix reads is taken once a call while it cannot
+        // change: fewer and then more copies must reach the mix again.
+        { "unison copies dropped and added", unison,
+          { changeRecord (1900 + 13, [] (auto& p) { p.rows[0].copies = 2; }),
+            changeRecord (3500 + 29, [] (auto& p) { p.rows[0].copies = 7; }) },
+          7000 },
     };
 }
 } // namespace
@@ -232,4 +242,51 @@ TEST (VoiceSteadyStretch, NoteEndingInsideASteadyStretchStopsOnTheSameSample)
         EXPECT_EQ (after - before, end - callStart);
         EXPECT_EQ (stretched.endedBy[v], callStart + block);
     }
+}
+
+TEST (VoiceSteadyStretch, MixReadsTheCopiesEachCallFindsSounding)
+{
+    // The batch takes the number of copies its mix reads once a call; a
+    // single voice's render counts them every frame. Copies dropped and added
+    // between calls (each change gliding in, then steady) must sound the same
+    // both ways: a count kept from an earlier call would drop copies.
+    auto patch = steadyPatch();
+    patch.rows[0].copies = 5;
+    patch.rows[0].unison = 0.5;
+    patch.rows[0].spread = 20.0;
+    const std::vector<std::pair<std::size_t, std::int32_t>> copyChanges { { 8, 2 }, { 68, 7 }, { 128, 3 } };
+    constexpr std::size_t blocks = 188;
+
+    std::array<std::unique_ptr<ZedudeZ1Voice>, 2> voices;
+    for (auto& voice : voices)
+    {
+        voice = std::make_unique<ZedudeZ1Voice>();
+        ASSERT_TRUE (voice->prepare (rate, block, 0, 0x5EEDull));
+        voice->setParameters (patch);
+        voice->noteOn (notes[0], 0.8f, 1);
+    }
+    Stereo batched { std::vector<float> (blocks * block, 0.0f), std::vector<float> (blocks * block, 0.0f) };
+    Stereo alone = batched;
+    auto record = patch;
+    for (std::size_t b = 0; b < blocks; ++b)
+    {
+        for (const auto& [at, copies] : copyChanges)
+            if (at == b)
+                record.rows[0].copies = copies;
+        for (auto& voice : voices)
+            voice->setModulatedParameters (record);
+        const std::size_t at = b * block;
+        ZedudeZ1Voice::renderBatch (voices[0].get(), 1, batched.left.data() + at, batched.right.data() + at, block);
+        voices[1]->render (alone.left.data() + at, alone.right.data() + at, block);
+    }
+
+    EXPECT_GT (voices[0]->steadySamplesForTest(), blocks * block / 4)
+        << "the copies settle and run steady after each change";
+    const double loudest = peak (alone.left);
+    ASSERT_GT (loudest, 0.01);
+    double largestDifference = 0.0;
+    for (std::size_t i = 0; i < alone.size(); ++i)
+        largestDifference = std::max ({ largestDifference, (double) std::abs (batched.left[i] - alone.left[i]),
+                                        (double) std::abs (batched.right[i] - alone.right[i]) });
+    EXPECT_LE (largestDifference, 1.0e-6 * loudest);
 }
