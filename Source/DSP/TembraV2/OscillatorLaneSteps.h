@@ -566,18 +566,28 @@ template <int waveform, typename Lanes>
 }
 
 /** Where the rows of a vector of copies go: copy k of the vector writes row r
-    at rowOut + k * copyStride. */
+    at rowOut + k * copyStride, or zeros when bit k of `zeroed` is set (a
+    muted row that kept time in the lane: its zeros go out with the other
+    rows' samples instead of in a pass of their own). */
 struct CopyRows
 {
     float* rowOut;
     std::size_t copyStride;
     std::size_t used;
+    unsigned zeroed = 0;
 };
 
 [[gnu::always_inline]] inline CopyRows copyRowsOf (float* out, std::size_t r, std::size_t firstCopy, std::size_t used,
                                                   std::size_t rowStride) noexcept
 {
     return { out + (Oscillator::rowCount * firstCopy + r) * rowStride, Oscillator::rowCount * rowStride, used };
+}
+
+/** Copy k's samples, or +0 where its row is muted. */
+template <typename Samples>
+[[gnu::always_inline]] inline Samples keptOrZero (Samples samples, CopyRows rows, std::size_t k) noexcept
+{
+    return ((rows.zeroed >> k) & 1u) != 0 ? Samples {} : samples;
 }
 
 /** runAnalogVector for a muted row: the rows' samples are zeros and their
@@ -646,12 +656,15 @@ template <typename Floats>
                                 quarterOf (bySteps[i + 2], quad), quarterOf (bySteps[i + 3], quad) };
             transpose (byCopy[0], byCopy[1], byCopy[2], byCopy[3]);
             for (std::size_t k = 4 * quad; k < std::min (rows.used, 4 * quad + 4); ++k)
-                std::memcpy (rows.rowOut + k * rows.copyStride + i, &byCopy[k % 4], sizeof (Floats4));
+            {
+                const Floats4 samples = keptOrZero (byCopy[k % 4], rows, k);
+                std::memcpy (rows.rowOut + k * rows.copyStride + i, &samples, sizeof (Floats4));
+            }
         }
     }
     for (; i < steps; ++i)
         for (std::size_t k = 0; k < rows.used; ++k)
-            rows.rowOut[k * rows.copyStride + i] = bySteps[i][k];
+            rows.rowOut[k * rows.copyStride + i] = keptOrZero (bySteps[i][k], rows, k);
 }
 
 /** One row of one vector of copy lanes over the whole stretch, in registers:
@@ -799,6 +812,7 @@ template <typename Lanes>
 {
     AnalogLanes byRow;
     MaskOf<Lanes> sounding {};
+    CopyRows rows { out, rowStride, Oscillator::rowCount };
     for (std::size_t k = 0; k < widthOf<Lanes>; ++k)
     {
         const std::size_t r = k < Oscillator::rowCount ? k : 0;
@@ -808,16 +822,15 @@ template <typename Lanes>
         byRow.increment[0][k] = lanes.increment[r][0];
         byRow.gain[0][k] = muted ? 0.0 : lanes.gain[r][0];
         sounding[k] = muted ? 0 : -1;
+        rows.zeroed |= muted ? 1u << k : 0u;
     }
     MaskOf<Lanes> marks {};
-    runAnalogVectorOf<Lanes> (waveform, byRow, 0, 0, { out, rowStride, Oscillator::rowCount }, steps, nullptr, marks);
+    runAnalogVectorOf<Lanes> (waveform, byRow, 0, 0, rows, steps, nullptr, marks);
     bad |= marks & sounding;
     for (std::size_t r = 0; r < Oscillator::rowCount; ++r)
     {
         lanes.phase[r][0] = byRow.phase[0][r];
         lanes.triangle[r][0] = byRow.triangle[0][r];
-        if (lanes.waveform[r] == mutedRow)
-            std::fill_n (out + r * rowStride, steps, 0.0f);
     }
 }
 
