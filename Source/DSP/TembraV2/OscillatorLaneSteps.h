@@ -710,6 +710,7 @@ template <int waveform, typename Lanes>
                 const Lanes slope = 4.0 * increment * square;
                 const auto stepClear = [&] (auto plainSums) noexcept __attribute__ ((always_inline))
                 {
+                    #pragma GCC unroll 4
                     for (std::size_t j = 0; j < run; ++j)
                     {
                         const Lanes p = phase;
