@@ -70,15 +70,21 @@ constexpr int mutedRow = -1;
 // for AVX-512 as a whole, so its lane masks stay in mask registers.
 namespace fourWideLanes
 {
-// A lane of a mask is all ones or all zeros.
+// A lane of a mask is all ones or all zeros. The halves are folded in a
+// vector register first: two lanes to move out to a general register
+// instead of four, on the path to the branches that test them.
+using Mask2 = std::int64_t __attribute__ ((vector_size (16)));
+
 [[gnu::always_inline]] inline bool anyLane (MaskOf<Doubles4> m) noexcept
 {
-    return (m[0] | m[1] | m[2] | m[3]) != 0;
+    const Mask2 either = __builtin_shufflevector (m, m, 0, 1) | __builtin_shufflevector (m, m, 2, 3);
+    return (either[0] | either[1]) != 0;
 }
 
 [[gnu::always_inline]] inline bool everyLane (MaskOf<Doubles4> m) noexcept
 {
-    return (m[0] & m[1] & m[2] & m[3]) != 0;
+    const Mask2 both = __builtin_shufflevector (m, m, 0, 1) & __builtin_shufflevector (m, m, 2, 3);
+    return (both[0] & both[1]) != 0;
 }
 
 /** The least of four finite lanes. */
