@@ -801,6 +801,17 @@ template <typename Lanes>
     return waveform == mutedRow ? Oscillator::saw : waveform;
 }
 
+/** Three rows' values as the lanes of one vector, lane k holding row k and
+    the spare lanes row 0. */
+template <typename Lanes>
+[[gnu::always_inline]] inline Lanes rowsAsLanes (double first, double second, double third) noexcept
+{
+    if constexpr (widthOf<Lanes> == 4)
+        return Lanes { first, second, third, first };
+    else
+        return Lanes { first, second, third, first, first, first, first, first };
+}
+
 /** A lone copy at a steady pitch whose sounding rows share a waveform: its
     three rows run as the lanes of one vector (the spare lane copying the
     first row), one chain of steps instead of three. A row's timing does not
@@ -814,17 +825,23 @@ template <typename Lanes>
     AnalogLanes byRow;
     MaskOf<Lanes> sounding {};
     CopyRows rows { out, rowStride, Oscillator::rowCount };
+    double gain[Oscillator::rowCount];
     for (std::size_t k = 0; k < widthOf<Lanes>; ++k)
     {
         const std::size_t r = k < Oscillator::rowCount ? k : 0;
         const bool muted = lanes.waveform[r] == mutedRow;
-        byRow.phase[0][k] = lanes.phase[r][0];
-        byRow.triangle[0][k] = lanes.triangle[r][0];
-        byRow.increment[0][k] = lanes.increment[r][0];
-        byRow.gain[0][k] = muted ? 0.0 : lanes.gain[r][0];
+        if (k < Oscillator::rowCount)
+            gain[k] = muted ? 0.0 : lanes.gain[k][0];
         sounding[k] = muted ? 0 : -1;
         rows.zeroed |= muted ? 1u << k : 0u;
     }
+    // Whole vectors stored, so the stretch's vector loads find them at once.
+    storeLanes (byRow.phase[0], rowsAsLanes<Lanes> (lanes.phase[0][0], lanes.phase[1][0], lanes.phase[2][0]));
+    storeLanes (byRow.triangle[0],
+                rowsAsLanes<Lanes> (lanes.triangle[0][0], lanes.triangle[1][0], lanes.triangle[2][0]));
+    storeLanes (byRow.increment[0],
+                rowsAsLanes<Lanes> (lanes.increment[0][0], lanes.increment[1][0], lanes.increment[2][0]));
+    storeLanes (byRow.gain[0], rowsAsLanes<Lanes> (gain[0], gain[1], gain[2]));
     MaskOf<Lanes> marks {};
     runAnalogVectorOf<Lanes> (waveform, byRow, 0, 0, rows, steps, nullptr, marks);
     bad |= marks & sounding;
