@@ -314,7 +314,10 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
             copies[k]->settleOwedSilentFrames();
             copies[k]->updateBaseIncrements();
         }
-        for (std::size_t k = 0; k < copyLanes; ++k)
+        // Vectors of four lanes read no lane past the fourth while they hold
+        // four copies or fewer.
+        const std::size_t filledLanes = count > 4 ? copyLanes : 4;
+        for (std::size_t k = 0; k < filledLanes; ++k)
         {
             // Spare lanes run a copy of the first copy's rows and are dropped:
             // they add no edge of their own to cut the runs short.
