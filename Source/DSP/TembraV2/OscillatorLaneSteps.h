@@ -697,12 +697,22 @@ template <int waveform, typename Lanes>
         // constant square (as the silent lanes do).
         if constexpr (waveform != Oscillator::wide && waveform != Oscillator::narrow)
         {
+            // An edge is near for two steps, the one before the phase passes
+            // it and the one after, so both are taken without asking again:
+            // a near-edge step gives a lane away from the edges the very sums
+            // a plain step does, so one taken early costs only its time, and
+            // the test it spares sits on the chain of phases.
+            const auto stepsNearAnEdge = [&] (std::size_t i) noexcept __attribute__ ((always_inline))
+            {
+                for (const std::size_t end = std::min (i + 2, steps); i < end; ++i)
+                    put (i, runAnalogRowNearEdges<waveform> (phase, triangle, increment, gain, oneEdge, marks));
+                return i;
+            };
             for (std::size_t i = 0; i < steps;)
             {
                 if (nearAnEdge (phase, increment))
                 {
-                    put (i, runAnalogRowNearEdges<waveform> (phase, triangle, increment, gain, oneEdge, marks));
-                    ++i;
+                    i = stepsNearAnEdge (i);
                     continue;
                 }
                 const std::size_t run = clearStepsAhead (phase, increment, perStep, steps - i);
@@ -740,7 +750,9 @@ template <int waveform, typename Lanes>
                 {
                     stepClear (std::false_type {});
                 }
-                i += run;
+                // A run ends where an edge comes within reach (or where the
+                // stretch does).
+                i = stepsNearAnEdge (i + run);
             }
         }
         else
