@@ -670,7 +670,7 @@ template <typename Floats>
 /** One row of one vector of copy lanes over the whole stretch, in registers:
     lanes never meet, so the order in which rows and vectors run does not
     change a value. */
-template <int waveform, typename Lanes>
+template <int waveform, typename Lanes, bool pairedEdgeSteps = false>
 [[gnu::always_inline]] inline void runAnalogVector (AnalogLanes& lanes, std::size_t r, std::size_t firstCopy,
                                                    CopyRows rows, std::size_t steps, const double* drifted,
                                                    MaskOf<Lanes>& bad) noexcept
@@ -698,13 +698,17 @@ template <int waveform, typename Lanes>
         if constexpr (waveform != Oscillator::wide && waveform != Oscillator::narrow)
         {
             // An edge is near for two steps, the one before the phase passes
-            // it and the one after, so both are taken without asking again:
-            // a near-edge step gives a lane away from the edges the very sums
-            // a plain step does, so one taken early costs only its time, and
-            // the test it spares sits on the chain of phases.
-            const auto stepsNearAnEdge = [&] (std::size_t i) noexcept __attribute__ ((always_inline))
+            // it and the one after. With edges far apart (a lone copy's rows)
+            // both are taken without asking again, the second after a run
+            // too: a near-edge step gives a lane away from the edges the very
+            // sums a plain step does, so one taken early costs only its time,
+            // and the tests it spares sit on the chain of phases. Many copies'
+            // edges crowd together, and there each step asks.
+            constexpr std::size_t nearSteps = pairedEdgeSteps ? 2 : 1;
+            constexpr std::size_t nearStepsAfterRun = pairedEdgeSteps ? 2 : 0;
+            const auto stepsNearAnEdge = [&] (std::size_t i, std::size_t count) noexcept __attribute__ ((always_inline))
             {
-                for (const std::size_t end = std::min (i + 2, steps); i < end; ++i)
+                for (const std::size_t end = std::min (i + count, steps); i < end; ++i)
                     put (i, runAnalogRowNearEdges<waveform> (phase, triangle, increment, gain, oneEdge, marks));
                 return i;
             };
@@ -712,7 +716,7 @@ template <int waveform, typename Lanes>
             {
                 if (nearAnEdge (phase, increment))
                 {
-                    i = stepsNearAnEdge (i);
+                    i = stepsNearAnEdge (i, nearSteps);
                     continue;
                 }
                 const std::size_t run = clearStepsAhead (phase, increment, perStep, steps - i);
@@ -720,14 +724,27 @@ template <int waveform, typename Lanes>
                 const Lanes slope = 4.0 * increment * square;
                 const auto stepClear = [&] (auto plainSums) noexcept __attribute__ ((always_inline))
                 {
-                    #pragma GCC unroll 4
-                    for (std::size_t j = 0; j < run; ++j)
+                    const auto plainStep = [&] (std::size_t j) noexcept __attribute__ ((always_inline))
                     {
                         const Lanes p = phase;
                         triangle = decltype (plainSums)::value ? triangle + slope : clampedTriangleStep (triangle, slope);
                         phase = decltype (plainSums)::value ? p + increment : nextPhase (p, increment);
                         put (i + j, rowValue<waveform, true> (p, increment, triangle, { square, splat<Lanes> (0.0) },
                                                               gain, marks));
+                    };
+                    // A lone copy's runs are long (its edges lie apart) and
+                    // gain from fewer loop branches; many copies' runs are
+                    // short, and a longer loop only adds to their way in.
+                    if constexpr (pairedEdgeSteps)
+                    {
+                        #pragma GCC unroll 4
+                        for (std::size_t j = 0; j < run; ++j)
+                            plainStep (j);
+                    }
+                    else
+                    {
+                        for (std::size_t j = 0; j < run; ++j)
+                            plainStep (j);
                     }
                 };
                 if (run >= 4 && plainSumsLikelyHold (triangle, slope, run))
@@ -752,7 +769,7 @@ template <int waveform, typename Lanes>
                 }
                 // A run ends where an edge comes within reach (or where the
                 // stretch does).
-                i = stepsNearAnEdge (i + run);
+                i = stepsNearAnEdge (i + run, nearStepsAfterRun);
             }
         }
         else
@@ -780,7 +797,8 @@ template <int waveform, typename Lanes>
     storeLanes (lanes.triangle[r] + firstCopy, triangle);
 }
 
-/** runAnalogVector for the waveform of the row's lanes. */
+/** runAnalogVector for the waveform of the row's lanes, for rows whose edges
+    lie apart (the rows of a lone copy). */
 template <typename Lanes>
 [[gnu::always_inline]] inline void runAnalogVectorOf (int waveform, AnalogLanes& lanes, std::size_t r,
                                                      std::size_t firstCopy, CopyRows rows, std::size_t steps,
@@ -788,12 +806,12 @@ template <typename Lanes>
 {
     switch (waveform)
     {
-        case Oscillator::triangle: runAnalogVector<Oscillator::triangle, Lanes> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
-        case Oscillator::saw:      runAnalogVector<Oscillator::saw, Lanes> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
-        case Oscillator::square:   runAnalogVector<Oscillator::square, Lanes> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
-        case Oscillator::wide:     runAnalogVector<Oscillator::wide, Lanes> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
-        case Oscillator::narrow:   runAnalogVector<Oscillator::narrow, Lanes> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
-        default:                   runAnalogVector<Oscillator::sine, Lanes> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        case Oscillator::triangle: runAnalogVector<Oscillator::triangle, Lanes, true> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        case Oscillator::saw:      runAnalogVector<Oscillator::saw, Lanes, true> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        case Oscillator::square:   runAnalogVector<Oscillator::square, Lanes, true> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        case Oscillator::wide:     runAnalogVector<Oscillator::wide, Lanes, true> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        case Oscillator::narrow:   runAnalogVector<Oscillator::narrow, Lanes, true> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        default:                   runAnalogVector<Oscillator::sine, Lanes, true> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
     }
 }
 
