@@ -583,11 +583,14 @@ struct CopyRows
     return { out + (Oscillator::rowCount * firstCopy + r) * rowStride, Oscillator::rowCount * rowStride, used };
 }
 
-/** Copy k's samples, or +0 where its row is muted. */
-template <typename Samples>
+/** Copy k's samples, or +0 where its row is muted (only the rows of a lone
+    copy, run as one vector, can hold muted lanes). */
+template <bool mayZero, typename Samples>
 [[gnu::always_inline]] inline Samples keptOrZero (Samples samples, CopyRows rows, std::size_t k) noexcept
 {
-    return ((rows.zeroed >> k) & 1u) != 0 ? Samples {} : samples;
+    if constexpr (mayZero)
+        return ((rows.zeroed >> k) & 1u) != 0 ? Samples {} : samples;
+    return samples;
 }
 
 /** runAnalogVector for a muted row: the rows' samples are zeros and their
@@ -644,7 +647,7 @@ template <typename Floats>
 /** The first `used` copies' samples, kept by step, written to each copy's
     row: four steps of four copies at a time as whole vectors, the last few
     steps one by one. */
-template <typename Floats>
+template <bool mayZero, typename Floats>
 [[gnu::always_inline]] inline void writeCopyRows (const Floats* bySteps, std::size_t steps, CopyRows rows) noexcept
 {
     std::size_t i = 0;
@@ -657,20 +660,22 @@ template <typename Floats>
             transpose (byCopy[0], byCopy[1], byCopy[2], byCopy[3]);
             for (std::size_t k = 4 * quad; k < std::min (rows.used, 4 * quad + 4); ++k)
             {
-                const Floats4 samples = keptOrZero (byCopy[k % 4], rows, k);
+                const Floats4 samples = keptOrZero<mayZero> (byCopy[k % 4], rows, k);
                 std::memcpy (rows.rowOut + k * rows.copyStride + i, &samples, sizeof (Floats4));
             }
         }
     }
     for (; i < steps; ++i)
         for (std::size_t k = 0; k < rows.used; ++k)
-            rows.rowOut[k * rows.copyStride + i] = keptOrZero (bySteps[i][k], rows, k);
+            rows.rowOut[k * rows.copyStride + i] = keptOrZero<mayZero> (bySteps[i][k], rows, k);
 }
 
 /** One row of one vector of copy lanes over the whole stretch, in registers:
     lanes never meet, so the order in which rows and vectors run does not
-    change a value. */
-template <int waveform, typename Lanes, bool pairedEdgeSteps = false>
+    change a value. `rowsOfOneCopy`: the lanes are the rows of a lone copy
+    (see runRowsOfOneCopy), whose edges lie apart and whose muted rows write
+    zeros. */
+template <int waveform, typename Lanes, bool rowsOfOneCopy = false>
 [[gnu::always_inline]] inline void runAnalogVector (AnalogLanes& lanes, std::size_t r, std::size_t firstCopy,
                                                    CopyRows rows, std::size_t steps, const double* drifted,
                                                    MaskOf<Lanes>& bad) noexcept
@@ -697,6 +702,10 @@ template <int waveform, typename Lanes, bool pairedEdgeSteps = false>
         // constant square (as the silent lanes do).
         if constexpr (waveform != Oscillator::wide && waveform != Oscillator::narrow)
         {
+            const auto stepNearAnEdge = [&] (std::size_t i) noexcept __attribute__ ((always_inline))
+            {
+                put (i, runAnalogRowNearEdges<waveform> (phase, triangle, increment, gain, oneEdge, marks));
+            };
             // An edge is near for two steps, the one before the phase passes
             // it and the one after. With edges far apart (a lone copy's rows)
             // both are taken without asking again, the second after a run
@@ -704,19 +713,21 @@ template <int waveform, typename Lanes, bool pairedEdgeSteps = false>
             // sums a plain step does, so one taken early costs only its time,
             // and the tests it spares sit on the chain of phases. Many copies'
             // edges crowd together, and there each step asks.
-            constexpr std::size_t nearSteps = pairedEdgeSteps ? 2 : 1;
-            constexpr std::size_t nearStepsAfterRun = pairedEdgeSteps ? 2 : 0;
-            const auto stepsNearAnEdge = [&] (std::size_t i, std::size_t count) noexcept __attribute__ ((always_inline))
+            const auto bothStepsNearAnEdge = [&] (std::size_t i) noexcept __attribute__ ((always_inline))
             {
-                for (const std::size_t end = std::min (i + count, steps); i < end; ++i)
-                    put (i, runAnalogRowNearEdges<waveform> (phase, triangle, increment, gain, oneEdge, marks));
+                stepNearAnEdge (i++);
+                if (i < steps)
+                    stepNearAnEdge (i++);
                 return i;
             };
             for (std::size_t i = 0; i < steps;)
             {
                 if (nearAnEdge (phase, increment))
                 {
-                    i = stepsNearAnEdge (i, nearSteps);
+                    if constexpr (rowsOfOneCopy)
+                        i = bothStepsNearAnEdge (i);
+                    else
+                        stepNearAnEdge (i++);
                     continue;
                 }
                 const std::size_t run = clearStepsAhead (phase, increment, perStep, steps - i);
@@ -735,7 +746,7 @@ template <int waveform, typename Lanes, bool pairedEdgeSteps = false>
                     // A lone copy's runs are long (its edges lie apart) and
                     // gain from fewer loop branches; many copies' runs are
                     // short, and a longer loop only adds to their way in.
-                    if constexpr (pairedEdgeSteps)
+                    if constexpr (rowsOfOneCopy)
                     {
                         #pragma GCC unroll 4
                         for (std::size_t j = 0; j < run; ++j)
@@ -769,7 +780,12 @@ template <int waveform, typename Lanes, bool pairedEdgeSteps = false>
                 }
                 // A run ends where an edge comes within reach (or where the
                 // stretch does).
-                i = stepsNearAnEdge (i + run, nearStepsAfterRun);
+                i += run;
+                if constexpr (rowsOfOneCopy)
+                {
+                    if (i < steps)
+                        i = bothStepsNearAnEdge (i);
+                }
             }
         }
         else
@@ -792,7 +808,7 @@ template <int waveform, typename Lanes, bool pairedEdgeSteps = false>
     {
         renderSteady (bad);
     }
-    writeCopyRows (bySteps, steps, rows);
+    writeCopyRows<rowsOfOneCopy> (bySteps, steps, rows);
     storeLanes (lanes.phase[r] + firstCopy, phase);
     storeLanes (lanes.triangle[r] + firstCopy, triangle);
 }
@@ -894,13 +910,18 @@ template <typename Lanes>
     {
         const std::size_t part = std::min (steps - done, Oscillator::maximumAheadSteps);
         const double* partDrifted = drifted != nullptr ? drifted + done * Oscillator::rowCount * copyLanes : nullptr;
-        if (copies == 1 && partDrifted == nullptr)
+        // A lone copy always runs four lanes wide (runAnalogLanes), so the
+        // eight-wide loop carries no code for it.
+        if constexpr (widthOf<Lanes> == 4)
         {
-            const int waveform = soundingWaveform (lanes);
-            if (waveform != mutedRow)
+            if (copies == 1 && partDrifted == nullptr)
             {
-                runRowsOfOneCopy<Lanes> (lanes, waveform, part, out + done, rowStride, bad);
-                continue;
+                const int waveform = soundingWaveform (lanes);
+                if (waveform != mutedRow)
+                {
+                    runRowsOfOneCopy<Lanes> (lanes, waveform, part, out + done, rowStride, bad);
+                    continue;
+                }
             }
         }
         for (std::size_t r = 0; r < Oscillator::rowCount; ++r)
