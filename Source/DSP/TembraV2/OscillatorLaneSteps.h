@@ -566,18 +566,31 @@ template <int waveform, typename Lanes>
 }
 
 /** Where the rows of a vector of copies go: copy k of the vector writes row r
-    at rowOut + k * copyStride. */
+    at rowOut + k * copyStride, or zeros when bit k of `zeroed` is set (a
+    muted row that kept time in the lane: its zeros go out with the other
+    rows' samples instead of in a pass of their own). */
 struct CopyRows
 {
     float* rowOut;
     std::size_t copyStride;
     std::size_t used;
+    unsigned zeroed = 0;
 };
 
 [[gnu::always_inline]] inline CopyRows copyRowsOf (float* out, std::size_t r, std::size_t firstCopy, std::size_t used,
                                                   std::size_t rowStride) noexcept
 {
     return { out + (Oscillator::rowCount * firstCopy + r) * rowStride, Oscillator::rowCount * rowStride, used };
+}
+
+/** Copy k's samples, or +0 where its row is muted (only the rows of a lone
+    copy, run as one vector, can hold muted lanes). */
+template <bool mayZero, typename Samples>
+[[gnu::always_inline]] inline Samples keptOrZero (Samples samples, CopyRows rows, std::size_t k) noexcept
+{
+    if constexpr (mayZero)
+        return ((rows.zeroed >> k) & 1u) != 0 ? Samples {} : samples;
+    return samples;
 }
 
 /** runAnalogVector for a muted row: the rows' samples are zeros and their
@@ -634,7 +647,7 @@ template <typename Floats>
 /** The first `used` copies' samples, kept by step, written to each copy's
     row: four steps of four copies at a time as whole vectors, the last few
     steps one by one. */
-template <typename Floats>
+template <bool mayZero, typename Floats>
 [[gnu::always_inline]] inline void writeCopyRows (const Floats* bySteps, std::size_t steps, CopyRows rows) noexcept
 {
     std::size_t i = 0;
@@ -646,18 +659,23 @@ template <typename Floats>
                                 quarterOf (bySteps[i + 2], quad), quarterOf (bySteps[i + 3], quad) };
             transpose (byCopy[0], byCopy[1], byCopy[2], byCopy[3]);
             for (std::size_t k = 4 * quad; k < std::min (rows.used, 4 * quad + 4); ++k)
-                std::memcpy (rows.rowOut + k * rows.copyStride + i, &byCopy[k % 4], sizeof (Floats4));
+            {
+                const Floats4 samples = keptOrZero<mayZero> (byCopy[k % 4], rows, k);
+                std::memcpy (rows.rowOut + k * rows.copyStride + i, &samples, sizeof (Floats4));
+            }
         }
     }
     for (; i < steps; ++i)
         for (std::size_t k = 0; k < rows.used; ++k)
-            rows.rowOut[k * rows.copyStride + i] = bySteps[i][k];
+            rows.rowOut[k * rows.copyStride + i] = keptOrZero<mayZero> (bySteps[i][k], rows, k);
 }
 
 /** One row of one vector of copy lanes over the whole stretch, in registers:
     lanes never meet, so the order in which rows and vectors run does not
-    change a value. */
-template <int waveform, typename Lanes>
+    change a value. `rowsOfOneCopy`: the lanes are the rows of a lone copy
+    (see runRowsOfOneCopy), whose edges lie apart and whose muted rows write
+    zeros. */
+template <int waveform, typename Lanes, bool rowsOfOneCopy = false>
 [[gnu::always_inline]] inline void runAnalogVector (AnalogLanes& lanes, std::size_t r, std::size_t firstCopy,
                                                    CopyRows rows, std::size_t steps, const double* drifted,
                                                    MaskOf<Lanes>& bad) noexcept
@@ -684,12 +702,32 @@ template <int waveform, typename Lanes>
         // constant square (as the silent lanes do).
         if constexpr (waveform != Oscillator::wide && waveform != Oscillator::narrow)
         {
+            const auto stepNearAnEdge = [&] (std::size_t i) noexcept __attribute__ ((always_inline))
+            {
+                put (i, runAnalogRowNearEdges<waveform> (phase, triangle, increment, gain, oneEdge, marks));
+            };
+            // An edge is near for two steps, the one before the phase passes
+            // it and the one after. With edges far apart (a lone copy's rows)
+            // both are taken without asking again, the second after a run
+            // too: a near-edge step gives a lane away from the edges the very
+            // sums a plain step does, so one taken early costs only its time,
+            // and the tests it spares sit on the chain of phases. Many copies'
+            // edges crowd together, and there each step asks.
+            const auto bothStepsNearAnEdge = [&] (std::size_t i) noexcept __attribute__ ((always_inline))
+            {
+                stepNearAnEdge (i++);
+                if (i < steps)
+                    stepNearAnEdge (i++);
+                return i;
+            };
             for (std::size_t i = 0; i < steps;)
             {
                 if (nearAnEdge (phase, increment))
                 {
-                    put (i, runAnalogRowNearEdges<waveform> (phase, triangle, increment, gain, oneEdge, marks));
-                    ++i;
+                    if constexpr (rowsOfOneCopy)
+                        i = bothStepsNearAnEdge (i);
+                    else
+                        stepNearAnEdge (i++);
                     continue;
                 }
                 const std::size_t run = clearStepsAhead (phase, increment, perStep, steps - i);
@@ -697,13 +735,27 @@ template <int waveform, typename Lanes>
                 const Lanes slope = 4.0 * increment * square;
                 const auto stepClear = [&] (auto plainSums) noexcept __attribute__ ((always_inline))
                 {
-                    for (std::size_t j = 0; j < run; ++j)
+                    const auto plainStep = [&] (std::size_t j) noexcept __attribute__ ((always_inline))
                     {
                         const Lanes p = phase;
                         triangle = decltype (plainSums)::value ? triangle + slope : clampedTriangleStep (triangle, slope);
                         phase = decltype (plainSums)::value ? p + increment : nextPhase (p, increment);
                         put (i + j, rowValue<waveform, true> (p, increment, triangle, { square, splat<Lanes> (0.0) },
                                                               gain, marks));
+                    };
+                    // A lone copy's runs are long (its edges lie apart) and
+                    // gain from fewer loop branches; many copies' runs are
+                    // short, and a longer loop only adds to their way in.
+                    if constexpr (rowsOfOneCopy)
+                    {
+                        #pragma GCC unroll 4
+                        for (std::size_t j = 0; j < run; ++j)
+                            plainStep (j);
+                    }
+                    else
+                    {
+                        for (std::size_t j = 0; j < run; ++j)
+                            plainStep (j);
                     }
                 };
                 if (run >= 4 && plainSumsLikelyHold (triangle, slope, run))
@@ -726,7 +778,14 @@ template <int waveform, typename Lanes>
                 {
                     stepClear (std::false_type {});
                 }
+                // A run ends where an edge comes within reach (or where the
+                // stretch does).
                 i += run;
+                if constexpr (rowsOfOneCopy)
+                {
+                    if (i < steps)
+                        i = bothStepsNearAnEdge (i);
+                }
             }
         }
         else
@@ -749,12 +808,13 @@ template <int waveform, typename Lanes>
     {
         renderSteady (bad);
     }
-    writeCopyRows (bySteps, steps, rows);
+    writeCopyRows<rowsOfOneCopy> (bySteps, steps, rows);
     storeLanes (lanes.phase[r] + firstCopy, phase);
     storeLanes (lanes.triangle[r] + firstCopy, triangle);
 }
 
-/** runAnalogVector for the waveform of the row's lanes. */
+/** runAnalogVector for the waveform of the row's lanes, for rows whose edges
+    lie apart (the rows of a lone copy). */
 template <typename Lanes>
 [[gnu::always_inline]] inline void runAnalogVectorOf (int waveform, AnalogLanes& lanes, std::size_t r,
                                                      std::size_t firstCopy, CopyRows rows, std::size_t steps,
@@ -762,12 +822,12 @@ template <typename Lanes>
 {
     switch (waveform)
     {
-        case Oscillator::triangle: runAnalogVector<Oscillator::triangle, Lanes> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
-        case Oscillator::saw:      runAnalogVector<Oscillator::saw, Lanes> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
-        case Oscillator::square:   runAnalogVector<Oscillator::square, Lanes> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
-        case Oscillator::wide:     runAnalogVector<Oscillator::wide, Lanes> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
-        case Oscillator::narrow:   runAnalogVector<Oscillator::narrow, Lanes> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
-        default:                   runAnalogVector<Oscillator::sine, Lanes> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        case Oscillator::triangle: runAnalogVector<Oscillator::triangle, Lanes, true> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        case Oscillator::saw:      runAnalogVector<Oscillator::saw, Lanes, true> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        case Oscillator::square:   runAnalogVector<Oscillator::square, Lanes, true> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        case Oscillator::wide:     runAnalogVector<Oscillator::wide, Lanes, true> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        case Oscillator::narrow:   runAnalogVector<Oscillator::narrow, Lanes, true> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        default:                   runAnalogVector<Oscillator::sine, Lanes, true> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
     }
 }
 
@@ -787,6 +847,17 @@ template <typename Lanes>
     return waveform == mutedRow ? Oscillator::saw : waveform;
 }
 
+/** Three rows' values as the lanes of one vector, lane k holding row k and
+    the spare lanes row 0. */
+template <typename Lanes>
+[[gnu::always_inline]] inline Lanes rowsAsLanes (double first, double second, double third) noexcept
+{
+    if constexpr (widthOf<Lanes> == 4)
+        return Lanes { first, second, third, first };
+    else
+        return Lanes { first, second, third, first, first, first, first, first };
+}
+
 /** A lone copy at a steady pitch whose sounding rows share a waveform: its
     three rows run as the lanes of one vector (the spare lane copying the
     first row), one chain of steps instead of three. A row's timing does not
@@ -799,25 +870,31 @@ template <typename Lanes>
 {
     AnalogLanes byRow;
     MaskOf<Lanes> sounding {};
+    CopyRows rows { out, rowStride, Oscillator::rowCount };
+    double gain[Oscillator::rowCount];
     for (std::size_t k = 0; k < widthOf<Lanes>; ++k)
     {
         const std::size_t r = k < Oscillator::rowCount ? k : 0;
         const bool muted = lanes.waveform[r] == mutedRow;
-        byRow.phase[0][k] = lanes.phase[r][0];
-        byRow.triangle[0][k] = lanes.triangle[r][0];
-        byRow.increment[0][k] = lanes.increment[r][0];
-        byRow.gain[0][k] = muted ? 0.0 : lanes.gain[r][0];
+        if (k < Oscillator::rowCount)
+            gain[k] = muted ? 0.0 : lanes.gain[k][0];
         sounding[k] = muted ? 0 : -1;
+        rows.zeroed |= muted ? 1u << k : 0u;
     }
+    // Whole vectors stored, so the stretch's vector loads find them at once.
+    storeLanes (byRow.phase[0], rowsAsLanes<Lanes> (lanes.phase[0][0], lanes.phase[1][0], lanes.phase[2][0]));
+    storeLanes (byRow.triangle[0],
+                rowsAsLanes<Lanes> (lanes.triangle[0][0], lanes.triangle[1][0], lanes.triangle[2][0]));
+    storeLanes (byRow.increment[0],
+                rowsAsLanes<Lanes> (lanes.increment[0][0], lanes.increment[1][0], lanes.increment[2][0]));
+    storeLanes (byRow.gain[0], rowsAsLanes<Lanes> (gain[0], gain[1], gain[2]));
     MaskOf<Lanes> marks {};
-    runAnalogVectorOf<Lanes> (waveform, byRow, 0, 0, { out, rowStride, Oscillator::rowCount }, steps, nullptr, marks);
+    runAnalogVectorOf<Lanes> (waveform, byRow, 0, 0, rows, steps, nullptr, marks);
     bad |= marks & sounding;
     for (std::size_t r = 0; r < Oscillator::rowCount; ++r)
     {
         lanes.phase[r][0] = byRow.phase[0][r];
         lanes.triangle[r][0] = byRow.triangle[0][r];
-        if (lanes.waveform[r] == mutedRow)
-            std::fill_n (out + r * rowStride, steps, 0.0f);
     }
 }
 
@@ -833,13 +910,18 @@ template <typename Lanes>
     {
         const std::size_t part = std::min (steps - done, Oscillator::maximumAheadSteps);
         const double* partDrifted = drifted != nullptr ? drifted + done * Oscillator::rowCount * copyLanes : nullptr;
-        if (copies == 1 && partDrifted == nullptr)
+        // A lone copy always runs four lanes wide (runAnalogLanes), so the
+        // eight-wide loop carries no code for it.
+        if constexpr (widthOf<Lanes> == 4)
         {
-            const int waveform = soundingWaveform (lanes);
-            if (waveform != mutedRow)
+            if (copies == 1 && partDrifted == nullptr)
             {
-                runRowsOfOneCopy<Lanes> (lanes, waveform, part, out + done, rowStride, bad);
-                continue;
+                const int waveform = soundingWaveform (lanes);
+                if (waveform != mutedRow)
+                {
+                    runRowsOfOneCopy<Lanes> (lanes, waveform, part, out + done, rowStride, bad);
+                    continue;
+                }
             }
         }
         for (std::size_t r = 0; r < Oscillator::rowCount; ++r)

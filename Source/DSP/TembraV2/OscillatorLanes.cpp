@@ -70,15 +70,21 @@ constexpr int mutedRow = -1;
 // for AVX-512 as a whole, so its lane masks stay in mask registers.
 namespace fourWideLanes
 {
-// A lane of a mask is all ones or all zeros.
+// A lane of a mask is all ones or all zeros. The halves are folded in a
+// vector register first: two lanes to move out to a general register
+// instead of four, on the path to the branches that test them.
+using Mask2 = std::int64_t __attribute__ ((vector_size (16)));
+
 [[gnu::always_inline]] inline bool anyLane (MaskOf<Doubles4> m) noexcept
 {
-    return (m[0] | m[1] | m[2] | m[3]) != 0;
+    const Mask2 either = __builtin_shufflevector (m, m, 0, 1) | __builtin_shufflevector (m, m, 2, 3);
+    return (either[0] | either[1]) != 0;
 }
 
 [[gnu::always_inline]] inline bool everyLane (MaskOf<Doubles4> m) noexcept
 {
-    return (m[0] & m[1] & m[2] & m[3]) != 0;
+    const Mask2 both = __builtin_shufflevector (m, m, 0, 1) & __builtin_shufflevector (m, m, 2, 3);
+    return (both[0] & both[1]) != 0;
 }
 
 /** The least of four finite lanes. */
@@ -308,7 +314,10 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
             copies[k]->settleOwedSilentFrames();
             copies[k]->updateBaseIncrements();
         }
-        for (std::size_t k = 0; k < copyLanes; ++k)
+        // Vectors of four lanes read no lane past the fourth while they hold
+        // four copies or fewer.
+        const std::size_t filledLanes = count > 4 ? copyLanes : 4;
+        for (std::size_t k = 0; k < filledLanes; ++k)
         {
             // Spare lanes run a copy of the first copy's rows and are dropped:
             // they add no edge of their own to cut the runs short.

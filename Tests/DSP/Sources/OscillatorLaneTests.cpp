@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -302,6 +303,8 @@ TEST (OscillatorLanes, LoneCopysRowsInOneVectorMatchFrameByFrame)
             for (const std::size_t steps : stretches)
             {
                 ASSERT_TRUE (together.analogFramesCanRunAhead());
+                // Whatever the buffer held before, a muted row's samples come out as zeros.
+                std::fill (ahead.begin(), ahead.end(), 7.0f);
                 ASSERT_TRUE (Oscillator::renderAnalogFramesTogether (copies, 1, steps, ahead.data(), stride));
                 for (std::size_t i = 0; i < steps; ++i)
                 {
