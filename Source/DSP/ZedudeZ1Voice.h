@@ -353,8 +353,11 @@ private:
         way (and the amp envelope cannot end the note); else leaves them to the
         sample-by-sample batch. */
     void renderRowsAhead (std::size_t renderedCopies, std::size_t samples) noexcept;
-    /** Runs the held-back phase-only frames for the samples the voice took part in. */
-    void settleHeldBackSilentFrames (std::size_t renderedCopies, std::size_t samples) noexcept;
+    /** Runs every voice's held-back phase-only frames for the samples it took
+        part in: silent copies of voices that took the same number of samples
+        step together. */
+    static void settleHeldBackSilentFrames (ZedudeZ1Voice* voices, std::size_t count,
+                                            const BatchScratch& scratch) noexcept;
     /** Runs every voice's held-back noise for the samples it took part in:
         copies of voices that took the same number of samples step together. */
     static void settleHeldBackNoise (ZedudeZ1Voice* voices, std::size_t count, const BatchScratch& scratch) noexcept;

@@ -466,14 +466,31 @@ void ZedudeZ1Voice::planPathMix (std::size_t renderedCopies) noexcept
     }
 }
 
-void ZedudeZ1Voice::settleHeldBackSilentFrames (std::size_t renderedCopies, std::size_t samples) noexcept
+void ZedudeZ1Voice::settleHeldBackSilentFrames (ZedudeZ1Voice* voices, std::size_t count,
+                                                const BatchScratch& scratch) noexcept
 {
-    const std::size_t total = lightCpuMode ? lightCopyCount : copyCount;
-    tembra_v2::Oscillator* silent[copyCount];
-    std::size_t silentCount = 0;
-    for (std::size_t k = renderedCopies; k < total; ++k)
-        silent[silentCount++] = &oscillators[k];
-    tembra_v2::Oscillator::advanceSilentFramesTogether (silent, silentCount, samples);
+    // Copies' rows never meet, so grouping copies across voices changes no
+    // row; one call fills whole vectors of lanes where each voice's trailing
+    // silent copies alone leave some spare.
+    bool settled[maximumBatchVoices] {};
+    for (std::size_t first = 0; first < count; ++first)
+    {
+        if (settled[first])
+            continue;
+        const std::size_t samples = scratch.samplesTaken[first];
+        tembra_v2::Oscillator* silent[maximumBatchVoices * copyCount];
+        std::size_t silentCount = 0;
+        for (std::size_t v = first; v < count; ++v)
+        {
+            if (settled[v] || scratch.samplesTaken[v] != samples)
+                continue;
+            settled[v] = true;
+            const std::size_t total = voices[v].lightCpuMode ? lightCopyCount : copyCount;
+            for (std::size_t k = scratch.renderedCopies[v]; k < total; ++k)
+                silent[silentCount++] = &voices[v].oscillators[k];
+        }
+        tembra_v2::Oscillator::advanceSilentFramesTogether (silent, silentCount, samples);
+    }
 }
 
 void ZedudeZ1Voice::settleHeldBackNoise (ZedudeZ1Voice* voices, std::size_t count, const BatchScratch& scratch) noexcept
@@ -655,8 +672,7 @@ void ZedudeZ1Voice::renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t 
         voices[v].pathMixPlannedForCall = false;
     }
 
-    for (std::size_t v = 0; v < count; ++v)
-        voices[v].settleHeldBackSilentFrames (scratch.renderedCopies[v], scratch.samplesTaken[v]);
+    settleHeldBackSilentFrames (voices, count, scratch);
     returnCarriedNoise (scratch);
     settleHeldBackNoise (voices, count, scratch);
 }

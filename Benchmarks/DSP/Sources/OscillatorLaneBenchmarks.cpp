@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -64,22 +65,36 @@ std::unique_ptr<Chord> chordOf (std::size_t copies, bool detuned, const Oscillat
     return chord;
 }
 
-/** Seven silent copies a voice, settled once a block. */
+/** Seven silent copies a voice, settled once a block: voice by voice
+    (argument 1 = 0), or every voice's copies in one call (1). */
 void silentCopiesOfChord (benchmark::State& state)
 {
     const bool detuned = state.range (0) != 0;
+    const bool gathered = state.range (1) != 0;
     auto chord = chordOf (7, detuned, { Oscillator::saw, 0, 0.0, 0.0, 0.0 }, true);
+    std::vector<std::vector<Oscillator*>> calls;
+    if (gathered)
+    {
+        calls.emplace_back();
+        for (auto& voice : chord->pointers)
+            calls.back().insert (calls.back().end(), voice.begin(), voice.end());
+    }
+    else
+    {
+        calls = chord->pointers;
+    }
     // Past the owed limit every call runs a whole block's frames.
     for (std::size_t b = 0; b * block <= 2 * chord->voices[0][0]->owedFramesLimit(); ++b)
-        for (auto& voice : chord->pointers)
-            Oscillator::advanceSilentFramesTogether (voice.data(), voice.size(), block);
+        for (auto& call : calls)
+            Oscillator::advanceSilentFramesTogether (call.data(), call.size(), block);
     for (auto _ : state)
-        for (auto& voice : chord->pointers)
-            Oscillator::advanceSilentFramesTogether (voice.data(), voice.size(), block);
+        for (auto& call : calls)
+            Oscillator::advanceSilentFramesTogether (call.data(), call.size(), block);
     state.SetItemsProcessed (state.iterations() * (std::int64_t) (block * chord->voices.size()));
-    state.SetLabel (detuned ? "copies and rows at pitches of their own" : "every lane at the voice's pitch");
+    state.SetLabel (std::string (detuned ? "copies and rows at pitches of their own" : "every lane at the voice's pitch")
+                    + (gathered ? ", voices gathered" : ", voice by voice"));
 }
-BENCHMARK (silentCopiesOfChord)->Arg (0)->Arg (1);
+BENCHMARK (silentCopiesOfChord)->ArgsProduct ({ { 0, 1 }, { 0, 1 } });
 
 /** One sounding copy a voice: a saw row and two muted rows, a block ahead. */
 void loneSoundingCopyOfChord (benchmark::State& state)

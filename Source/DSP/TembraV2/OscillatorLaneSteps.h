@@ -326,15 +326,15 @@ template <typename Lanes>
     c.t = c.triangle;
 }
 
-/** Plain step j of the round; a lane that sits it out adds -0, which changes
-    no value. */
+/** Plain step j of the round. A lane that sits it out keeps its sums as they
+    are, which is what adding -0 to them gives: one masked add each where
+    AVX-512 runs the lanes, instead of a blend and an add. */
 template <typename Lanes>
 [[gnu::always_inline]] inline void takePlainSlot (SilentRounds<Lanes>& c, Lanes slot) noexcept
 {
-    const Lanes none = splat<Lanes> (-0.0);
     const auto steps = slot <= c.last;
-    c.t = c.t + (steps ? c.slope : none);
-    c.p = c.p + (steps ? c.increment : none);
+    c.t = steps ? c.t + c.slope : c.t;
+    c.p = steps ? c.p + c.increment : c.p;
 }
 
 /** The sums move one way only: unless an end lies past a clamp or the wrap,

@@ -170,6 +170,22 @@ TEST (SilentCopyCatchUp, CopiesAndRowsBroughtInMidNoteSoundAsWhenEveryFrameRan)
                   bringInCopies (p, 4);
           },
           7855108599689769001ull },
+        // A voice whose release ends part-way through a block takes fewer
+        // samples than the voices still held: their copies' owed frames run
+        // together without it, for the samples they took, and join later.
+        { "one note's release ends mid-block, the held notes' copies join", 90,
+          [] (std::size_t b, Voices& voices, ZedudeZ1Parameters& p)
+          {
+              if (b == 20)
+                  voices[0].noteOff();
+              if (b == 70)
+              {
+                  EXPECT_FALSE (voices[0].isNoteActive());
+                  EXPECT_TRUE (voices[2].isNoteActive());
+                  bringInCopies (p, 8);
+              }
+          },
+          12708853615795133989ull },
         // Noise that nobody heard was owed too; rows that turn to noise later
         // must hear each copy's stream where it would have been.
         { "rows turn to pink and white noise, then copies join", 100,
