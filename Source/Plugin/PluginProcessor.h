@@ -628,6 +628,15 @@ private:
     void cacheModulationCells();
     void prepareModulation() noexcept;
     void resetModulation() noexcept;
+    /** One matrix row's host values as read, before decoding: the source and
+        its two layers, the six destination layers, depth and mode. */
+    struct MatrixRowValues
+    {
+        std::array<float, 11> values {};
+        bool sameBitsAs (const MatrixRowValues& other) const noexcept;
+    };
+    MatrixRowValues loadMatrixRow (int slot) const noexcept;
+    static vornith::dsp::mod::MatrixSlot decodeMatrixRow (const MatrixRowValues& row) noexcept;
     vornith::dsp::mod::MatrixSlot readMatrixSlot (int slot) const noexcept;
     void updateMatrixSlots() noexcept;
     int getLfoDestination (int lfo) const noexcept;
@@ -665,6 +674,10 @@ private:
     const std::atomic<float>* keytrackCentreCell = nullptr;
 
     std::array<vornith::dsp::mod::MatrixSlot, 24> matrixSlots {};
+    // The values each row was last decoded from (audio thread): a row whose
+    // values kept their bits keeps its slot record without decoding again.
+    std::array<MatrixRowValues, 24> decodedMatrixRows {};
+    bool decodedMatrixRowsValid = false;
     std::array<std::uint8_t, 24> activeSlots {}, voiceSlots {};
     std::size_t activeSlotCount = 0, voiceSlotCount = 0;
     bool hasGlobalRoute = false;
