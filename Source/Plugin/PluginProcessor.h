@@ -25,6 +25,7 @@
 #include "Plugin/Processor/ModeFadeTables.h"
 #include "Plugin/Processor/OutputMeters.h"
 #include "Plugin/Processor/OutputScope.h"
+#include "Plugin/Processor/ParameterChangeCounter.h"
 #include "Plugin/Processor/RuntimeParameterReader.h"
 #include "Plugin/Processor/UiNoteRing.h"
 #include "State/Samples/OneShotState.h"
@@ -219,6 +220,10 @@ public:
     juce::AudioParameterChoice* choiceForControl (int control) const noexcept;
     std::atomic<float>* rawValueForControl (int control) const noexcept;
     std::atomic<float>* rawValueForId (std::string_view id) const noexcept;
+    /** The audio thread reads the parameters' cells again only after a parameter
+        changed. A writer that stores straight into a cell, past its parameter (a
+        test rig setting exact plain values), says so here once it is done. */
+    void noteParameterCellsWritten() noexcept { parameterChanges.noteChange(); }
 
     //==============================================================================
     // Editor performance input and publications (message thread)
@@ -772,6 +777,22 @@ private:
     std::array<juce::RangedAudioParameter*, numControls> parameterObjects {};
     std::array<juce::AudioParameterChoice*, numControls> choiceParameters {};
     std::array<std::atomic<float>*, numControls> rawValues {};
+    // Declared after the tree, so it stops listening while the tree still exists.
+    vornith::plugin::ParameterChangeCounter parameterChanges;
+    // What the block reads from the parameters, read again only once some
+    // parameter changed (PluginProcessorRuntime.cpp, PluginProcessorMatrix.cpp).
+    struct MasterControls
+    {
+        float gain = 1.0f;
+        double wear = 0.0;
+    };
+    vornith::plugin::CachedParameterRead<vornith::dsp::ZedudeZ1Parameters> voiceRecordRead;
+    std::uint32_t voiceRecordFilterModes = 0;
+    vornith::plugin::CachedParameterRead<vornith::dsp::fx::RackParameters> rackRecordRead;
+    vornith::plugin::CachedParameterRead<MasterControls> masterControlsRead;
+    vornith::plugin::CachedParameterRead<std::array<std::uint8_t, 3>> routeMasksRead;
+    vornith::plugin::CachedParameterRead<vornith::plugin::RuntimeParameterReader::KeyRanges> keyRangesRead;
+    vornith::plugin::ParameterReadStamp matrixRowsRead;
     std::unique_ptr<vornith::plugin::RuntimeParameterReader> parameterReader;
     std::array<const std::atomic<float>*, 4> macroControllerCells {};
     std::array<juce::RangedAudioParameter*, 4> macroControllerParameters {};

@@ -134,6 +134,13 @@ MatrixSlot VornithAudioProcessor::readMatrixSlot (int slot) const noexcept
 
 void VornithAudioProcessor::updateMatrixSlots() noexcept
 {
+    // With no parameter changed since the rows were last read, every row and
+    // everything derived from the rows is still as it was.
+    const auto now = parameterChanges.count();
+    if (matrixRowsRead.isCurrent (now))
+        return;
+    matrixRowsRead.mark (now);
+
     matrixUsesEnv1 = matrixUsesEnv2 = matrixUsesFilterEnv3 = false;
     activeSlotCount = voiceSlotCount = 0;
     hasGlobalRoute = false;
