@@ -645,6 +645,15 @@ private:
     vornith::dsp::mod::MatrixSlot readMatrixSlot (int slot) const noexcept;
     void updateMatrixSlots() noexcept;
     int getLfoDestination (int lfo) const noexcept;
+    /** What the LFOs and the block-level controls take from the parameters. */
+    struct LfoControls
+    {
+        vornith::dsp::mod::LfoParameterSet records {};
+        std::array<std::int32_t, 3> pitchSnap {};
+        std::array<float, 4> macroValues {};
+        float arpFreeRate = 8.0f, aftertouchAmount = 100.0f;
+    };
+    LfoControls readLfoControls() const noexcept;
     void updateLfoParameters (bool resetEngine) noexcept;
     void takeEditableShapes() noexcept;
     bool runControlModulationPass (const vornith::dsp::mod::LfoParameterSet& records,
@@ -793,6 +802,7 @@ private:
     vornith::plugin::CachedParameterRead<std::array<std::uint8_t, 3>> routeMasksRead;
     vornith::plugin::CachedParameterRead<vornith::plugin::RuntimeParameterReader::KeyRanges> keyRangesRead;
     vornith::plugin::ParameterReadStamp matrixRowsRead;
+    vornith::plugin::CachedParameterRead<LfoControls> lfoControlsRead;
     std::unique_ptr<vornith::plugin::RuntimeParameterReader> parameterReader;
     std::array<const std::atomic<float>*, 4> macroControllerCells {};
     std::array<juce::RangedAudioParameter*, 4> macroControllerParameters {};
