@@ -99,6 +99,8 @@ void VornithAudioProcessor::cacheParameters()
         parameterObjects[(size_t) control] = parameter;
         choiceParameters[(size_t) control] = dynamic_cast<juce::AudioParameterChoice*> (parameter);
         rawValues[(size_t) control] = parameters.getRawParameterValue (id);
+        if (parameter != nullptr)
+            parameterChanges.listenTo (parameters, vornith::state::parameterIds[(size_t) control]);
     }
 }
 

@@ -25,6 +25,7 @@
 #include "Plugin/Processor/ModeFadeTables.h"
 #include "Plugin/Processor/OutputMeters.h"
 #include "Plugin/Processor/OutputScope.h"
+#include "Plugin/Processor/ParameterChangeCounter.h"
 #include "Plugin/Processor/RuntimeParameterReader.h"
 #include "Plugin/Processor/UiNoteRing.h"
 #include "State/Samples/OneShotState.h"
@@ -219,6 +220,10 @@ public:
     juce::AudioParameterChoice* choiceForControl (int control) const noexcept;
     std::atomic<float>* rawValueForControl (int control) const noexcept;
     std::atomic<float>* rawValueForId (std::string_view id) const noexcept;
+    /** The audio thread reads the parameters' cells again only after a parameter
+        changed. A writer that stores straight into a cell, past its parameter (a
+        test rig setting exact plain values), says so here once it is done. */
+    void noteParameterCellsWritten() noexcept { parameterChanges.noteChange(); }
 
     //==============================================================================
     // Editor performance input and publications (message thread)
@@ -628,9 +633,27 @@ private:
     void cacheModulationCells();
     void prepareModulation() noexcept;
     void resetModulation() noexcept;
+    /** One matrix row's host values as read, before decoding: the source and
+        its two layers, the six destination layers, depth and mode. */
+    struct MatrixRowValues
+    {
+        std::array<float, 11> values {};
+        bool sameBitsAs (const MatrixRowValues& other) const noexcept;
+    };
+    MatrixRowValues loadMatrixRow (int slot) const noexcept;
+    static vornith::dsp::mod::MatrixSlot decodeMatrixRow (const MatrixRowValues& row) noexcept;
     vornith::dsp::mod::MatrixSlot readMatrixSlot (int slot) const noexcept;
     void updateMatrixSlots() noexcept;
     int getLfoDestination (int lfo) const noexcept;
+    /** What the LFOs and the block-level controls take from the parameters. */
+    struct LfoControls
+    {
+        vornith::dsp::mod::LfoParameterSet records {};
+        std::array<std::int32_t, 3> pitchSnap {};
+        std::array<float, 4> macroValues {};
+        float arpFreeRate = 8.0f, aftertouchAmount = 100.0f;
+    };
+    LfoControls readLfoControls() const noexcept;
     void updateLfoParameters (bool resetEngine) noexcept;
     void takeEditableShapes() noexcept;
     bool runControlModulationPass (const vornith::dsp::mod::LfoParameterSet& records,
@@ -665,6 +688,10 @@ private:
     const std::atomic<float>* keytrackCentreCell = nullptr;
 
     std::array<vornith::dsp::mod::MatrixSlot, 24> matrixSlots {};
+    // The values each row was last decoded from (audio thread): a row whose
+    // values kept their bits keeps its slot record without decoding again.
+    std::array<MatrixRowValues, 24> decodedMatrixRows {};
+    bool decodedMatrixRowsValid = false;
     std::array<std::uint8_t, 24> activeSlots {}, voiceSlots {};
     std::size_t activeSlotCount = 0, voiceSlotCount = 0;
     bool hasGlobalRoute = false;
@@ -759,6 +786,23 @@ private:
     std::array<juce::RangedAudioParameter*, numControls> parameterObjects {};
     std::array<juce::AudioParameterChoice*, numControls> choiceParameters {};
     std::array<std::atomic<float>*, numControls> rawValues {};
+    // Declared after the tree, so it stops listening while the tree still exists.
+    vornith::plugin::ParameterChangeCounter parameterChanges;
+    // What the block reads from the parameters, read again only once some
+    // parameter changed (PluginProcessorRuntime.cpp, PluginProcessorMatrix.cpp).
+    struct MasterControls
+    {
+        float gain = 1.0f;
+        double wear = 0.0;
+    };
+    vornith::plugin::CachedParameterRead<vornith::dsp::ZedudeZ1Parameters> voiceRecordRead;
+    std::uint32_t voiceRecordFilterModes = 0;
+    vornith::plugin::CachedParameterRead<vornith::dsp::fx::RackParameters> rackRecordRead;
+    vornith::plugin::CachedParameterRead<MasterControls> masterControlsRead;
+    vornith::plugin::CachedParameterRead<std::array<std::uint8_t, 3>> routeMasksRead;
+    vornith::plugin::CachedParameterRead<vornith::plugin::RuntimeParameterReader::KeyRanges> keyRangesRead;
+    vornith::plugin::ParameterReadStamp matrixRowsRead;
+    vornith::plugin::CachedParameterRead<LfoControls> lfoControlsRead;
     std::unique_ptr<vornith::plugin::RuntimeParameterReader> parameterReader;
     std::array<const std::atomic<float>*, 4> macroControllerCells {};
     std::array<juce::RangedAudioParameter*, 4> macroControllerParameters {};

@@ -8,7 +8,7 @@
 
 void VornithAudioProcessor::updateOscillatorKeyRanges() noexcept
 {
-    const auto ranges = parameterReader->readKeyRanges();
+    const auto& ranges = keyRangesRead.readIfMoved (parameterChanges, [this] { return parameterReader->readKeyRanges(); });
     keyRangeLow = ranges.low;
     keyRangeHigh = ranges.high;
     keyRangesActive = ranges.active;

@@ -59,13 +59,13 @@ void VornithAudioProcessor::takeEditableShapes() noexcept
     }
 }
 
-void VornithAudioProcessor::updateLfoParameters (bool resetEngine) noexcept
+VornithAudioProcessor::LfoControls VornithAudioProcessor::readLfoControls() const noexcept
 {
-    LfoParameterSet records {};
+    LfoControls controls {};
     for (size_t n = 0; n < 3; ++n)
     {
         const auto& cells = lfoCells[n];
-        auto& r = records[n];
+        auto& r = controls.records[n];
         r.rateHz = read (cells.rate, defaultRates[n]);
         r.depthPercent = read (cells.depth, 0.0f);
         r.shape = readRounded (cells.shape, defaultShapes[n]);
@@ -73,17 +73,32 @@ void VornithAudioProcessor::updateLfoParameters (bool resetEngine) noexcept
         r.division = readRounded (cells.division, 3);
         r.phaseMode = readRounded (cells.phaseMode, 0);
         r.startPhaseDegrees = read (cells.phasePosition, 0.0f);
+        r.destination = getLfoDestination ((int) n);
+        if (read (cells.editable, 0.0f) >= 0.5f)
+            r.shape = vornith::dsp::mod::lfoShape::user;
+        controls.pitchSnap[n] = readRounded (cells.pitchSnap, 0);
     }
+    for (size_t m = 0; m < 4; ++m)
+        controls.macroValues[m] = read (macroValueCells[m], 0.0f);
+    controls.arpFreeRate = read (arpRateCell, 8.0f);
+    controls.aftertouchAmount = read (aftertouchAmountCell, 100.0f);
+    return controls;
+}
 
+void VornithAudioProcessor::updateLfoParameters (bool resetEngine) noexcept
+{
     takeEditableShapes();
 
-    for (size_t n = 0; n < 3; ++n)
-    {
-        records[n].destination = getLfoDestination ((int) n);
-        if (read (lfoCells[n].editable, 0.0f) >= 0.5f)
-            records[n].shape = vornith::dsp::mod::lfoShape::user;
-        lfoPitchSnap[n] = readRounded (lfoCells[n].pitchSnap, 0);
-    }
+    // A controller value still on its way to a macro parameter already counts.
+    // It is taken before the parameters: once the value has arrived in its
+    // parameter (and the way is empty again) the change count has moved too.
+    std::array<int, 4> heldMacros {};
+    for (size_t m = 0; m < 4; ++m)
+        heldMacros[m] = macroReceivedValue[m].load (std::memory_order_acquire);
+
+    const auto& fromParameters = lfoControlsRead.readIfMoved (parameterChanges, [this] { return readLfoControls(); });
+    LfoParameterSet records = fromParameters.records;
+    lfoPitchSnap = fromParameters.pitchSnap;
 
     if (resetEngine)
     {
@@ -99,14 +114,13 @@ void VornithAudioProcessor::updateLfoParameters (bool resetEngine) noexcept
     }
     for (size_t m = 0; m < 4; ++m)
     {
-        // A controller value still on its way to the macro parameter already counts.
-        const int held = macroReceivedValue[m].load (std::memory_order_acquire);
+        const int held = heldMacros[m];
         baseTargets[ModulationTargets::macro + m] = held >= 0
             ? (float) std::round ((double) held * 1000.0 / 127.0) / 10.0f
-            : read (macroValueCells[m], 0.0f);
+            : fromParameters.macroValues[m];
     }
-    baseTargets[ModulationTargets::arpFreeRate] = read (arpRateCell, 8.0f);
-    baseTargets[ModulationTargets::aftertouchAmount] = read (aftertouchAmountCell, 100.0f);
+    baseTargets[ModulationTargets::arpFreeRate] = fromParameters.arpFreeRate;
+    baseTargets[ModulationTargets::aftertouchAmount] = fromParameters.aftertouchAmount;
 
     auto controls = baseTargets;
     const bool controlModulation = runControlModulationPass (records, controls);
@@ -123,7 +137,7 @@ void VornithAudioProcessor::updateLfoParameters (bool resetEngine) noexcept
         const float value = juce::jlimit (0.0f, 1.0f, controls[ModulationTargets::macro + m] / 100.0f);
         macroSourceValue[m] = value;
         macroDisplayValue[m].store (value, std::memory_order_relaxed);
-        macroParameterValue[m] = read (macroValueCells[m], 0.0f) / 100.0f;
+        macroParameterValue[m] = fromParameters.macroValues[m] / 100.0f;
         macroDisplayBase[m].store (macroParameterValue[m], std::memory_order_relaxed);
     }
     macroValuesCurrent.store (true, std::memory_order_release);

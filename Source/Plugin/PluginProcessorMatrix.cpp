@@ -4,6 +4,7 @@
 #include "Plugin/Parameters/ParameterTables.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 // The 24-row modulation matrix lives in host parameters. The audio thread reads
@@ -97,21 +98,49 @@ void VornithAudioProcessor::cacheModulationCells()
 //==============================================================================
 // Audio thread: the rows as slot records.
 
-MatrixSlot VornithAudioProcessor::readMatrixSlot (int slot) const noexcept
+bool VornithAudioProcessor::MatrixRowValues::sameBitsAs (const MatrixRowValues& other) const noexcept
+{
+    // Bits rather than values: a NaN must compare equal to itself here.
+    return std::memcmp (values.data(), other.values.data(), sizeof (values)) == 0;
+}
+
+VornithAudioProcessor::MatrixRowValues VornithAudioProcessor::loadMatrixRow (int slot) const noexcept
 {
     const auto& cells = matrixCells[(size_t) slot];
-    MatrixSlot record;
-    record.source = decodeMatrixSource (load (cells.source), load (cells.filterB), load (cells.extended046));
+    // A missing destination layer reads as unset (0), any other missing cell as NaN.
+    const auto layer = [] (const std::atomic<float>* cell) noexcept
+    { return cell != nullptr ? cell->load (std::memory_order_relaxed) : 0.0f; };
     const auto& d = cells.destination;
-    record.destination = (std::uint32_t) vornith::dsp::mod::readExtendedDestination (d[0], d[1], d[2], d[3], d[4], d[5]);
-    const float depth = load (cells.depth);
+    return { { load (cells.source), load (cells.filterB), load (cells.extended046), layer (d[0]), layer (d[1]),
+               layer (d[2]), layer (d[3]), layer (d[4]), layer (d[5]), load (cells.depth), load (cells.mode) } };
+}
+
+MatrixSlot VornithAudioProcessor::decodeMatrixRow (const MatrixRowValues& row) noexcept
+{
+    const auto& v = row.values;
+    MatrixSlot record;
+    record.source = decodeMatrixSource (v[0], v[1], v[2]);
+    record.destination = (std::uint32_t) vornith::dsp::mod::decodeLayeredDestination ({ v[3], v[4], v[5], v[6], v[7], v[8] });
+    const float depth = v[9];
     record.depth = std::isfinite (depth) ? juce::jlimit (-100.0f, 100.0f, depth) : 0.0f;
-    record.bipolar = layerSet (load (cells.mode));
+    record.bipolar = layerSet (v[10]);
     return record;
+}
+
+MatrixSlot VornithAudioProcessor::readMatrixSlot (int slot) const noexcept
+{
+    return decodeMatrixRow (loadMatrixRow (slot));
 }
 
 void VornithAudioProcessor::updateMatrixSlots() noexcept
 {
+    // With no parameter changed since the rows were last read, every row and
+    // everything derived from the rows is still as it was.
+    const auto now = parameterChanges.count();
+    if (matrixRowsRead.isCurrent (now))
+        return;
+    matrixRowsRead.mark (now);
+
     matrixUsesEnv1 = matrixUsesEnv2 = matrixUsesFilterEnv3 = false;
     activeSlotCount = voiceSlotCount = 0;
     hasGlobalRoute = false;
@@ -119,13 +148,21 @@ void VornithAudioProcessor::updateMatrixSlots() noexcept
 
     for (int i = 0; i < 24; ++i)
     {
-        const auto record = readMatrixSlot (i);
+        // Rows rarely move between blocks: only a row whose values changed is decoded.
+        const auto row = loadMatrixRow (i);
+        auto& decoded = decodedMatrixRows[(size_t) i];
         auto& stored = matrixSlots[(size_t) i];
-        // A depth change alone keeps the routing (and the interpolators) as they are.
-        routingChanged = routingChanged || record.source != stored.source || record.destination != stored.destination
-                      || record.bipolar != stored.bipolar;
-        stored = record;
+        if (! decodedMatrixRowsValid || ! row.sameBitsAs (decoded))
+        {
+            const auto record = decodeMatrixRow (row);
+            // A depth change alone keeps the routing (and the interpolators) as they are.
+            routingChanged = routingChanged || record.source != stored.source || record.destination != stored.destination
+                          || record.bipolar != stored.bipolar;
+            stored = record;
+            decoded = row;
+        }
 
+        const auto& record = stored;
         if (record.source <= 0)
             continue;
         matrixUsesFilterEnv3 = matrixUsesFilterEnv3 || record.source == 18;
@@ -138,6 +175,7 @@ void VornithAudioProcessor::updateMatrixSlots() noexcept
         else
             hasGlobalRoute = true;
     }
+    decodedMatrixRowsValid = true;
 
     if (routingChanged)
     {

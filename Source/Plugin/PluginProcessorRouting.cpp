@@ -27,7 +27,7 @@ void VornithAudioProcessor::configureEffectRouting (const std::array<std::uint8_
 
 void VornithAudioProcessor::updateEffectRouting (int numSamples) noexcept
 {
-    const auto masks = readEffectRouteMasks();
+    const auto masks = routeMasksRead.readIfMoved (parameterChanges, [this] { return readEffectRouteMasks(); });
     if (routeFade.getState() == vornith::plugin::RouteFade::fadingOut)
     {
         if (routeFade.getGain() <= 0.0f)

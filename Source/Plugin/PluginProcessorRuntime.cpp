@@ -4,28 +4,39 @@
 
 // Once per block the host parameters become the plain records the engine
 // reads: one voice record, one rack record per effect group, the master gain
-// and the wear amount.
+// and the wear amount. The records are read from the parameters again only
+// once some parameter changed; most blocks find them where they were.
 
 void VornithAudioProcessor::updateRuntimeParameters (bool forceRefresh) noexcept
 {
     updateOscillatorKeyRanges();
-    baseParameters = parameterReader->readVoiceParameters (polivoksModes.load());
+    const auto filterModes = polivoksModes.load();
+    if (filterModes != voiceRecordFilterModes)
+    {
+        // The filter models live outside the parameters: their word is a key of its own.
+        voiceRecordRead.stamp.forget();
+        voiceRecordFilterModes = filterModes;
+    }
+    baseParameters = voiceRecordRead.readIfMoved (
+        parameterChanges, [this, filterModes] { return parameterReader->readVoiceParameters (filterModes); });
     // Per-voice modulation at the block start (and the bends).
     beginBlockModulation();
 
     updateReleaseTails (forceRefresh);
 
-    baseRackParameters = parameterReader->readRackParameters();
+    baseRackParameters = rackRecordRead.readIfMoved (parameterChanges, [this] { return parameterReader->readRackParameters(); });
+    const auto& masterControls = masterControlsRead.readIfMoved (
+        parameterChanges, [this] { return MasterControls { parameterReader->masterGain(), parameterReader->wearAmount() }; });
     // Routes to effect and master destinations, evaluated once per block.
     auto rackRecord = baseRackParameters;
-    float master = parameterReader->masterGain();
+    float master = masterControls.gain;
     applyGlobalModulation (rackRecord, master);
     for (std::uint64_t g = 0; g < effectRouting.effectGroupCount && g < racks.size(); ++g)
         racks[(size_t) g].setParameters (vornith::plugin::RuntimeParameterReader::maskedForGroup (
             rackRecord, effectRouting.groupMask[(size_t) g]));
 
     masterGain.setTargetLinearGain (master);
-    wearColour.targetAmount = parameterReader->wearAmount();
+    wearColour.targetAmount = masterControls.wear;
 }
 
 void VornithAudioProcessor::updateReleaseTails (bool forceRefresh) noexcept

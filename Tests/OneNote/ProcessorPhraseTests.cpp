@@ -430,6 +430,7 @@ TEST (OneNotePartSoundsOnTheRoad, RoleRoutingStepsAsideWhenTheRowsHaveKeyRanges)
     ProcessorPhraseRig rig;
     rig->setOneNoteRoleRouting (true);
     rig->rawValueForId ("osc3.key.high")->store (126.0f);
+    rig->noteParameterCellsWritten();
     ASSERT_TRUE (rig.restore (state));
 
     int sounding = 0, rowsSilenced = 0;

@@ -83,6 +83,9 @@ double DelayBlock::tailSeconds() const noexcept
     const auto p = delay.getParameters();
     if (! p.enabled && delay.isSilent())
         return 0.0;
-    return StereoDelayDSP::tailSecondsFor (p.timeMs, p.feedbackPercent, tailThreshold);
+    const auto sameBits = [] (float a, float b) noexcept { return std::memcmp (&a, &b, sizeof a) == 0; };
+    if (! tailMemo.valid || ! sameBits (p.timeMs, tailMemo.timeMs) || ! sameBits (p.feedbackPercent, tailMemo.feedbackPercent))
+        tailMemo = { p.timeMs, p.feedbackPercent, StereoDelayDSP::tailSecondsFor (p.timeMs, p.feedbackPercent, tailThreshold), true };
+    return tailMemo.seconds;
 }
 } // namespace vornith::dsp::fx

@@ -4,6 +4,7 @@
 #include "DSP/StereoDelayDSP.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace vornith::dsp::fx
 {
@@ -32,7 +33,17 @@ public:
     const StereoDelayDSP& getDelay() const noexcept { return delay; }
 
 private:
+    /** The ring-out of the last time and feedback asked for: the rack asks every
+        block, the answer takes two logarithms and the controls rarely move. */
+    struct TailMemo
+    {
+        float timeMs = 0.0f, feedbackPercent = 0.0f;
+        double seconds = 0.0;
+        bool valid = false;
+    };
+
     StereoDelayDSP delay;
+    mutable TailMemo tailMemo;
     double hostBpm = 0.0;
     bool hasHostBpm = false;
 };

@@ -117,6 +117,25 @@ TEST (DelayTail, SwitchedOffDelayReportsNoTailOnceQuiet)
     EXPECT_EQ (d.block.tailSeconds(), 0.0);
 }
 
+TEST (DelayTail, FollowsEveryChangeOfTimeAndFeedback)
+{
+    // Asked every block: the answer must move with the controls, including a
+    // return to settings asked for before and a change of one control alone.
+    PreparedDelay d (delayRecord (500, 50, 30, true));
+    struct Step
+    {
+        float timeMs, feedback;
+        double expected;
+    };
+    const Step steps[] = { { 500, 50, 9.02 }, { 250, 35, 3.02 }, { 250, 35, 3.02 }, { 500, 35, 6.02 },
+                           { 500, 50, 9.02 }, { 100, 0, 0.12 }, { 2000, 90, 222.02 } };
+    for (const auto& step : steps)
+    {
+        d.block.setParameters (delayRecord (step.timeMs, step.feedback, 30, true));
+        EXPECT_NEAR (d.block.tailSeconds(), step.expected, 1e-9) << step.timeMs << " " << step.feedback;
+    }
+}
+
 TEST (DelayPreparation, RejectsBadSettings)
 {
     struct Case

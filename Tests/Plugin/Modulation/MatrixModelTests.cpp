@@ -130,6 +130,29 @@ TEST (MatrixModel, SnapshotBeforeAndAfterTheAudioThreadPublishes)
     EXPECT_EQ (rig.p->getModMatrixSnapshot().routingRevision, revision + 1);
 }
 
+TEST (MatrixModel, TheAppliedRowsFollowEveryChangeBetweenBlocks)
+{
+    // The audio thread applies each row as the parameters hold it at the block:
+    // a row changed, cleared, set again as before or changed in one field only
+    // must show up in the very next block's publication.
+    ModulationRig rig (false, false);
+    rig.p->prepareToPlay (48000.0, 512);
+    const ModRouting steps[] = { { 8, 16, 50.0f, false }, { 8, 16, 50.0f, false }, { 8, 16, -30.0f, false },
+                                 { 8, 16, -30.0f, true },  { 0, 0, 0.0f, false },    { 8, 16, 50.0f, false },
+                                 { 15, 18, 25.0f, false } };
+    for (const auto& step : steps)
+    {
+        rig.p->setRouting (3, step);
+        rig.play();
+        vornith::plugin::MatrixPublication publication;
+        ASSERT_TRUE (rig.p->readMatrixPublication (publication));
+        EXPECT_EQ (publication.sources[3], step.source) << step.source << " -> " << step.destination;
+        EXPECT_EQ (publication.destinations[3], step.destination) << step.source << " -> " << step.destination;
+        EXPECT_FLOAT_EQ (publication.depths[3], step.depth) << step.source << " -> " << step.destination;
+        EXPECT_EQ (publication.bipolar[3] != 0, step.mode) << step.source << " -> " << step.destination;
+    }
+}
+
 TEST (MatrixModel, HostUnitsForDestinations)
 {
     struct Case { int row; float engine; float host; };

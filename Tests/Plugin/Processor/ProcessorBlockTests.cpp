@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace quarmelo::test
@@ -29,6 +30,68 @@ public:
     bool reports = true;
     std::optional<double> bpm;
 };
+
+TEST (AudioBlock, AParameterChangedBetweenBlocksReachesTheNextBlocksWhateverWroteIt)
+{
+    // The block keeps what it read from the parameters until one changes: every
+    // way a value reaches the instrument must be seen by the blocks after it.
+    using Write = std::function<void (ProcessorHarness&, float)>;
+    const auto parameter = [] (ProcessorHarness& p) { return p->getParameterTree().getParameter ("master.output"); };
+    const std::pair<const char*, Write> writers[] = {
+        { "editor or host, notifying", [&] (ProcessorHarness& p, float gain)
+          { parameter (p)->setValueNotifyingHost (parameter (p)->convertTo0to1 (gain)); } },
+        { "host automation, as the plug-in wrapper applies it", [&] (ProcessorHarness& p, float gain)
+          {
+              auto* target = parameter (p);
+              target->setValue (target->convertTo0to1 (gain));
+              target->sendValueChangedMessageToListeners (target->getValue());
+          } },
+        { "restored state", [&] (ProcessorHarness& p, float gain)
+          {
+              juce::MemoryBlock state;
+              p->getStateInformation (state);
+              ProcessorHarness other;
+              other->setStateInformation (state.getData(), (int) state.getSize());
+              parameter (other)->setValueNotifyingHost (parameter (other)->convertTo0to1 (gain));
+              state.reset();
+              other->getStateInformation (state);
+              p->setStateInformation (state.getData(), (int) state.getSize());
+          } },
+        { "raw cell, announced", [] (ProcessorHarness& p, float gain) { p.set ("master.output", gain); } },
+    };
+
+    for (const auto& [name, write] : writers)
+    {
+        SCOPED_TRACE (name);
+        ProcessorHarness p;
+        p.switchEffectsOff();
+        p->prepareToPlay (48000.0, 256);
+        auto notes = chord ({ 48, 55, 60 }, 0, -1);
+        p.renderBlock (notes, 256);
+        juce::MidiBuffer none;
+        const auto settle = [&] (int blocks)
+        {
+            juce::AudioBuffer<float> last;
+            for (int b = 0; b < blocks; ++b)
+                last = p.renderBlock (none, 256);
+            return last;
+        };
+        ASSERT_GT (settle (8).getMagnitude (0, 0, 256), 0.0f);
+
+        // A restored state may end the notes: each write is followed by the chord
+        // again. The master gain ramps over 10 ms, so four blocks later the
+        // output is silent or sounding again.
+        const auto writeAndPlay = [&] (float gain)
+        {
+            write (p, gain);
+            auto again = chord ({ 48, 55, 60 }, 0, -1);
+            p.renderBlock (again, 256);
+            return settle (4).getMagnitude (0, 0, 256);
+        };
+        EXPECT_EQ (writeAndPlay (0.0f), 0.0f);
+        EXPECT_GT (writeAndPlay (1.0f), 0.0f);
+    }
+}
 
 TEST (AudioBlock, BlocksThatCannotBeRenderedLeaveEverythingAsItWas)
 {

@@ -26,6 +26,7 @@ void ProcessorHarness::set (std::string_view id, float plainValue)
     auto* cell = processor->rawValueForId (id);
     ASSERT_NE (cell, nullptr) << id;
     cell->store (plainValue);
+    processor->noteParameterCellsWritten();
 }
 
 juce::AudioBuffer<float> ProcessorHarness::render (const juce::MidiBuffer& events, int total, int block)
