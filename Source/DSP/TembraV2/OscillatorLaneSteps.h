@@ -267,12 +267,21 @@ struct SilentRounds
     bool oneEdge;
 
     // This round: the last plain step of each lane (-1 for none), the
-    // triangle's slope, and the running sums.
+    // triangle's slope, and the running sums of the plain steps.
     Lanes last;
     Lanes slope;
     Lanes p;
     Lanes t;
+
+    // The round's two full steps as far as the phase decides them: the
+    // square each takes, which lanes take it, and where the phase and the
+    // count of steps left stand after both.
+    Lanes square[2];
+    MaskOf<Lanes> takesFullStep[2];
+    Lanes phaseAfter;
+    Lanes leftAfter;
 };
+
 
 template <typename Lanes>
 [[gnu::always_inline]] inline SilentRounds<Lanes> silentRoundsAt (const SilentLanes& lanes, std::size_t lane,
@@ -330,16 +339,53 @@ template <typename Lanes>
     are, which is what adding -0 to them gives: one masked add each where
     AVX-512 runs the lanes, instead of a blend and an add. */
 template <typename Lanes>
-[[gnu::always_inline]] inline void takePlainSlot (SilentRounds<Lanes>& c, Lanes slot) noexcept
+[[gnu::always_inline]] inline void takePlainSlot (SilentRounds<Lanes>& c, SlotMark steps) noexcept
 {
-    const auto steps = slot <= c.last;
-    c.t = steps ? c.t + c.slope : c.t;
-    c.p = steps ? c.p + c.increment : c.p;
+    c.t = addWhere (steps, c.t, c.slope);
+    c.p = addWhere (steps, c.p, c.increment);
+}
+
+/** The steps each lane's plain slots take from its count. */
+template <typename Lanes>
+[[gnu::always_inline]] inline void spendPlainSlots (SilentRounds<Lanes>& c) noexcept
+{
+    c.left = c.left - (wholeStepsIn (c.last) + 1.0);
+}
+
+/** The square of a full step from the phase: the same operations as
+    squareAndTriangleNearEdges takes for it (the triangle it also forms is
+    dropped here and formed from the square in takeFullTriangleSteps). */
+template <typename Lanes>
+[[gnu::always_inline]] inline Lanes squareNearEdges (Lanes p, Lanes dt, bool oneEdge) noexcept
+{
+    Lanes unusedTriangle = splat<Lanes> (0.0);
+    return squareAndTriangleNearEdges (p, dt, unusedTriangle, oneEdge).square;
+}
+
+/** The round's two full steps as the phase takes them, from the end of the
+    plain slots: both squares (each with its division) wait on the phase
+    only, so they are worked out side by side, and the triangle's side of
+    the steps is left two additions and clamps. */
+template <typename Lanes>
+[[gnu::always_inline]] inline void takeFullPhaseSteps (SilentRounds<Lanes>& c) noexcept
+{
+    Lanes p = c.p;
+    Lanes left = c.left;
+    for (std::size_t k = 0; k < 2; ++k)
+    {
+        c.square[k] = squareNearEdges (p, c.increment, c.oneEdge);
+        const auto steps = left > 0.0;
+        c.takesFullStep[k] = steps;
+        p = steps ? nextPhase (p, c.increment) : p;
+        left = steps ? left - 1.0 : left;
+    }
+    c.phaseAfter = p;
+    c.leftAfter = left;
 }
 
 /** The sums move one way only: unless an end lies past a clamp or the wrap,
     no step met one (see stepClearOfEdges); otherwise the run is taken again
-    with both. */
+    with both, and the full steps' phase side with it. */
 template <typename Lanes>
 [[gnu::always_inline]] inline void checkPlainSlots (SilentRounds<Lanes>& c) noexcept
 {
@@ -353,26 +399,43 @@ template <typename Lanes>
             c.t = steps ? clampedTriangleStep (c.t, c.slope) : c.t;
             c.p = steps ? nextPhase (c.p, c.increment) : c.p;
         }
+        takeFullPhaseSteps (c);
     }
-    c.left = c.left - (wholeStepsIn (c.last) + 1.0);
 }
 
+/** The triangle's side of the two full steps: each moves it by the slope its
+    square gives (as squareAndTriangleNearEdges does), clamped to +-1. */
 template <typename Lanes>
-[[gnu::always_inline]] inline void takeFullStep (SilentRounds<Lanes>& c) noexcept
+[[gnu::always_inline]] inline void takeFullTriangleSteps (SilentRounds<Lanes>& c) noexcept
 {
-    Lanes nextTriangle = c.t;
-    squareAndTriangleNearEdges (c.p, c.increment, nextTriangle, c.oneEdge);
-    const auto steps = c.left > 0.0;
-    c.t = steps ? nextTriangle : c.t;
-    c.p = steps ? nextPhase (c.p, c.increment) : c.p;
-    c.left = steps ? c.left - 1.0 : c.left;
+    for (std::size_t k = 0; k < 2; ++k)
+    {
+        const Lanes next = clampedTriangleStep (c.t, 4.0 * c.increment * c.square[k]);
+        c.t = c.takesFullStep[k] ? next : c.t;
+    }
 }
 
 template <typename Lanes>
 [[gnu::always_inline]] inline void endSilentRound (SilentRounds<Lanes>& c) noexcept
 {
-    c.phase = c.p;
+    c.phase = c.phaseAfter;
+    c.left = c.leftAfter;
     c.triangle = c.t;
+}
+
+/** The round's plain slots, slot by slot, then the full steps' phase side
+    (see takeFullPhaseSteps). */
+template <typename Lanes, typename... Rounds>
+[[gnu::always_inline]] inline void takePlainSlots (Rounds&... rounds) noexcept
+{
+#pragma GCC unroll 64
+    for (std::size_t j = 0; j < silentRoundSlots; ++j)
+    {
+        const Lanes slot = splat<Lanes> ((double) j);
+        (takePlainSlot (rounds, slotMark (slot, rounds.last)), ...);
+    }
+    (spendPlainSlots (rounds), ...);
+    (takeFullPhaseSteps (rounds), ...);
 }
 
 /** Vectors stepping round after round together, slot by slot: each vector's
@@ -384,16 +447,9 @@ template <typename Lanes, typename... Rounds>
     do
     {
         (beginSilentRound (rounds), ...);
-        // At least silentRoundSlots.
-#pragma GCC unroll 64
-        for (std::size_t j = 0; j < silentRoundSlots; ++j)
-        {
-            const Lanes slot = splat<Lanes> ((double) j);
-            (takePlainSlot (rounds, slot), ...);
-        }
+        takePlainSlots<Lanes> (rounds...);
         (checkPlainSlots (rounds), ...);
-        (takeFullStep (rounds), ...);
-        (takeFullStep (rounds), ...);
+        (takeFullTriangleSteps (rounds), ...);
         (endSilentRound (rounds), ...);
     }
     while ((anyLane (rounds.left > 0.0) || ...));

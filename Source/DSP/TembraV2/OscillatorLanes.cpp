@@ -93,6 +93,19 @@ using Mask2 = std::int64_t __attribute__ ((vector_size (16)));
     return std::min (std::min (v[0], v[1]), std::min (v[2], v[3]));
 }
 
+// Which lanes take a silent round's plain slot, and the sums they add it to.
+using SlotMark = MaskOf<Doubles4>;
+
+[[gnu::always_inline]] inline SlotMark slotMark (Doubles4 slot, Doubles4 last) noexcept
+{
+    return slot <= last;
+}
+
+[[gnu::always_inline]] inline Doubles4 addWhere (SlotMark mark, Doubles4 sum, Doubles4 step) noexcept
+{
+    return mark ? sum + step : sum;
+}
+
 #include "DSP/TembraV2/OscillatorLaneSteps.h"
 } // namespace fourWideLanes
 
@@ -116,6 +129,21 @@ namespace eightWideLanes
 [[gnu::always_inline]] inline bool everyLane (MaskOf<Doubles8> m) noexcept
 {
     return setLanes (m) == 0xFFu;
+}
+
+// Which lanes take a silent round's plain slot, and the sums they add it to:
+// a compare into a mask register and masked adds from it, which the vector
+// form left to the compiler's choice of moves between register kinds.
+using SlotMark = __mmask8;
+
+[[gnu::always_inline]] inline SlotMark slotMark (Doubles8 slot, Doubles8 last) noexcept
+{
+    return _mm512_cmp_pd_mask ((__m512d) slot, (__m512d) last, _CMP_LE_OQ);
+}
+
+[[gnu::always_inline]] inline Doubles8 addWhere (SlotMark mark, Doubles8 sum, Doubles8 step) noexcept
+{
+    return (Doubles8) _mm512_mask_add_pd ((__m512d) sum, mark, (__m512d) sum, (__m512d) step);
 }
 
 /** The least of eight finite lanes: halves folded in registers (any order
