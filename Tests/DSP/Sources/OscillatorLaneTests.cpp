@@ -261,6 +261,51 @@ TEST (OscillatorLanes, SilentRoundsOfCrowdedEdgesLandOnEachCopysSteppedRows)
     }
 }
 
+// A pitch change part way through a half turn leaves the triangle off its
+// centre: at the lower pitch it runs into its clamp between edges, inside a
+// round's plain slots, which must then be taken again with the clamp (and the
+// round's full steps with them). Copies stepped in rounds across such changes
+// must land on their twins stepped frame by frame.
+TEST (OscillatorLanes, SilentRoundsAcrossPitchDropsThatClampTheTriangleLandOnEachCopysSteppedRows)
+{
+    struct Case { double fromHz; double toHz; std::size_t stepsBefore; };
+    const Case cases[] { { 880.0, 55.0, 13 }, { 2000.0, 110.0, 7 }, { 440.0, 27.5, 40 }, { 55.0, 1.0, 300 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << c.fromHz << " Hz to " << c.toHz << " Hz");
+        const double hz[] { c.fromHz, c.fromHz * 1.01, c.fromHz * 0.97 };
+        SilentTwins twins (8, hz, std::size (hz));
+        const auto all = twins.togetherFrom (0);
+        Oscillator::advanceSilentFramesTogether (all.data(), all.size(), c.stepsBefore);
+        for (std::size_t k = 0; k < 8; ++k)
+        {
+            Oscillator* alone[1] { twins.alone[k].get() };
+            float frame[3];
+            for (std::size_t i = 0; i < c.stepsBefore; ++i)
+                ASSERT_TRUE (Oscillator::processOneSampleBatch (alone, 1, frame));
+            twins.together[k]->setFrequencyHz (c.toHz * (1.0 + 0.01 * (double) k));
+            twins.alone[k]->setFrequencyHz (c.toHz * (1.0 + 0.01 * (double) k));
+        }
+        // Stretches that end anywhere, some while a triangle rests on its
+        // clamp, each checked against the twins.
+        const std::size_t stretches[] { 37, 5, 200, 64, 1, 129, 256, 19 };
+        for (int pass = 0; pass < 3; ++pass)
+            for (const std::size_t steps : stretches)
+            {
+                Oscillator::advanceSilentFramesTogether (all.data(), all.size(), steps);
+                for (std::size_t k = 0; k < 8; ++k)
+                {
+                    SCOPED_TRACE (::testing::Message() << "copy " << k << ", stretch of " << steps);
+                    Oscillator* alone[1] { twins.alone[k].get() };
+                    float frame[3];
+                    for (std::size_t i = 0; i < steps; ++i)
+                        ASSERT_TRUE (Oscillator::processOneSampleBatch (alone, 1, frame));
+                    expectSameRows (*twins.together[k], *alone[0]);
+                }
+            }
+    }
+}
+
 // A lone sounding copy at a steady pitch whose sounding rows share a waveform
 // runs its three rows as the lanes of one vector, muted rows keeping time at
 // level 0. Every waveform, rows at pitches of their own (one stepping by more
