@@ -466,59 +466,69 @@ void ZedudeZ1Voice::planPathMix (std::size_t renderedCopies) noexcept
     }
 }
 
-void ZedudeZ1Voice::settleHeldBackSilentFrames (ZedudeZ1Voice* voices, std::size_t count,
-                                                const BatchScratch& scratch) noexcept
+namespace
 {
-    // Copies' rows never meet, so grouping copies across voices changes no
-    // row; one call fills whole vectors of lanes where each voice's trailing
-    // silent copies alone leave some spare.
-    bool settled[maximumBatchVoices] {};
+/** Calls `settle` (copies, copyCount, samples) once for each group of the
+    voices that took the same number of samples in the call, with the copies
+    `collect` (voice, copies, copyCount) gathers from each voice of the group:
+    copies never meet, so grouping them across voices changes nothing of any
+    copy, and one call for a group fills whole vectors of lanes. */
+template <typename Voice, typename Scratch, typename Collect, typename Settle>
+void settleCopiesBySamplesTaken (Voice* voices, std::size_t count, const Scratch& scratch, Collect&& collect,
+                                 Settle&& settle) noexcept
+{
+    bool settled[Voice::maximumBatchVoices] {};
     for (std::size_t first = 0; first < count; ++first)
     {
         if (settled[first])
             continue;
         const std::size_t samples = scratch.samplesTaken[first];
-        tembra_v2::Oscillator* silent[maximumBatchVoices * copyCount];
-        std::size_t silentCount = 0;
+        tembra_v2::Oscillator* copies[Voice::maximumBatchVoices * Voice::copyCount];
+        std::size_t copyCount = 0;
         for (std::size_t v = first; v < count; ++v)
         {
             if (settled[v] || scratch.samplesTaken[v] != samples)
                 continue;
             settled[v] = true;
+            collect (v, copies, copyCount);
+        }
+        settle (copies, copyCount, samples);
+    }
+}
+} // namespace
+
+void ZedudeZ1Voice::settleHeldBackSilentFrames (ZedudeZ1Voice* voices, std::size_t count,
+                                                const BatchScratch& scratch) noexcept
+{
+    // A voice's trailing silent copies alone leave some lanes spare.
+    settleCopiesBySamplesTaken (
+        voices, count, scratch,
+        [&] (std::size_t v, tembra_v2::Oscillator** silent, std::size_t& silentCount) noexcept
+        {
             const std::size_t total = voices[v].lightCpuMode ? lightCopyCount : copyCount;
             for (std::size_t k = scratch.renderedCopies[v]; k < total; ++k)
                 silent[silentCount++] = &voices[v].oscillators[k];
-        }
-        tembra_v2::Oscillator::advanceSilentFramesTogether (silent, silentCount, samples);
-    }
+        },
+        [] (tembra_v2::Oscillator* const* silent, std::size_t silentCount, std::size_t samples) noexcept
+        { tembra_v2::Oscillator::advanceSilentFramesTogether (silent, silentCount, samples); });
 }
 
 void ZedudeZ1Voice::settleHeldBackNoise (ZedudeZ1Voice* voices, std::size_t count, const BatchScratch& scratch) noexcept
 {
-    // Every copy's noise stream is its own, so grouping copies across voices
-    // changes no stream; wider groups fill the noise lanes better.
-    bool settled[maximumBatchVoices] {};
-    for (std::size_t first = 0; first < count; ++first)
-    {
-        if (settled[first])
-            continue;
-        const std::size_t samples = scratch.samplesTaken[first];
-        tembra_v2::Oscillator* noisy[maximumBatchVoices * copyCount];
-        std::size_t noisyCount = 0;
-        for (std::size_t v = first; v < count; ++v)
+    // Every copy's noise stream is its own; wider groups fill the noise lanes better.
+    settleCopiesBySamplesTaken (
+        voices, count, scratch,
+        [&] (std::size_t v, tembra_v2::Oscillator** noisy, std::size_t& noisyCount) noexcept
         {
-            if (settled[v] || scratch.samplesTaken[v] != samples)
-                continue;
-            settled[v] = true;
             for (auto& copy : voices[v].oscillators)
             {
                 if (copy.isNoiseHeldBack())
                     noisy[noisyCount++] = &copy;
                 copy.holdBackNoise (false);
             }
-        }
-        tembra_v2::Oscillator::advanceNoiseStepsTogether (noisy, noisyCount, samples);
-    }
+        },
+        [] (tembra_v2::Oscillator* const* noisy, std::size_t noisyCount, std::size_t samples) noexcept
+        { tembra_v2::Oscillator::advanceNoiseStepsTogether (noisy, noisyCount, samples); });
 }
 
 bool ZedudeZ1Voice::renderBatchSample (ZedudeZ1Voice* voices, std::size_t count, const std::array<float*, 3>& lefts,
