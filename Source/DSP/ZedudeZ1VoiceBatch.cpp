@@ -394,7 +394,7 @@ template <bool Mirrored>
 } // namespace
 
 // Whole vectors of samples at a time; each sample's sums keep their order.
-QUARMELO_VOICE_STRETCH_CLONES
+QUARMELO_WIDEST_VECTOR_CLONES
 void ZedudeZ1Voice::mixPathsAhead (std::size_t renderedCopies, std::size_t samples) noexcept
 {
     // mixSourcesIntoPaths for a whole stretch: for every sample the terms

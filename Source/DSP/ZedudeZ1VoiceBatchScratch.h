@@ -9,16 +9,6 @@
 #include "DSP/Common/VectorClones.h"
 #include "DSP/TembraV2/NoiseLaneStep.h"
 
-// The voice's short whole-stretch loops over samples (mixing ahead, scaling
-// and writing out): every lane gives the same bits at any width, so where
-// wider vectors may be built they get an eight-wide build too, picked at
-// load time like the other clones.
-#if QUARMELO_WIDER_VECTORS
- #define QUARMELO_VOICE_STRETCH_CLONES __attribute__ ((target_clones ("avx512f", "avx2", "default")))
-#else
- #define QUARMELO_VOICE_STRETCH_CLONES
-#endif
-
 namespace vornith::dsp
 {
 // The scratch is made at every batch call and each frame is cleared

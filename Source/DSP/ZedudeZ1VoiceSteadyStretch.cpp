@@ -207,7 +207,7 @@ template <bool FirstPath, bool SecondPath>
 }
 } // namespace
 
-QUARMELO_VOICE_STRETCH_CLONES
+QUARMELO_WIDEST_VECTOR_CLONES
 std::size_t ZedudeZ1Voice::writeSteadyOutput (float* left, float* right, const double* ladderLeft,
                                               const double* ladderRight, const double* amps, std::size_t heldFrom,
                                               std::size_t samples) const noexcept

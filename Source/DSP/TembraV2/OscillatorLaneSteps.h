@@ -282,7 +282,6 @@ struct SilentRounds
     Lanes leftAfter;
 };
 
-
 template <typename Lanes>
 [[gnu::always_inline]] inline SilentRounds<Lanes> silentRoundsAt (const SilentLanes& lanes, std::size_t lane,
                                                                   std::size_t steps) noexcept
