@@ -353,6 +353,21 @@ private:
         way (and the amp envelope cannot end the note); else leaves them to the
         sample-by-sample batch. */
     void renderRowsAhead (std::size_t renderedCopies, std::size_t samples) noexcept;
+    /** Whether nothing can change the rows of the copies within the next
+        `samples` samples (the amp envelope aside). */
+    bool rowsCanRunAhead (std::size_t renderedCopies, std::size_t samples) const noexcept;
+    /** After the rows of a stretch are in rowsAhead: mixes them into the
+        paths ahead where the frames would. */
+    void finishRowsAhead (std::size_t renderedCopies, std::size_t samples) noexcept;
+    /** A voice rendering one copy whose rows can run ahead through the whole
+        stretch, at its base pitch. */
+    bool loneCopyRunsAheadWholeStretch (std::size_t renderedCopies, std::size_t samples) const noexcept;
+    /** renderRowsAhead for every voice of the call that renders one copy
+        able to run the whole stretch ahead, the copies side by side: sets
+        renderedAhead[v] for each voice done (none when fewer than two can
+        run, or a frame would not fit in a float). */
+    static void renderLoneCopiesAhead (ZedudeZ1Voice* voices, std::size_t count, std::size_t samples,
+                                       const BatchScratch& scratch, bool* renderedAhead) noexcept;
     /** Runs every voice's held-back phase-only frames for the samples it took
         part in: silent copies of voices that took the same number of samples
         step together. */

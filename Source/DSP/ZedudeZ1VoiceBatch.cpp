@@ -285,11 +285,61 @@ std::size_t ZedudeZ1Voice::holdBackQuietCopyWork() noexcept
     return rendered;
 }
 
+bool ZedudeZ1Voice::rowsCanRunAhead (std::size_t renderedCopies, std::size_t samples) const noexcept
+{
+    return noteActive && ! copyTargetsMoving && ! stealPending && requestedLightCpuMode == lightCpuMode
+           && ! glideRunning() && samples <= rowsAheadCapacity && renderedCopies != 0;
+}
+
+void ZedudeZ1Voice::finishRowsAhead (std::size_t renderedCopies, std::size_t samples) noexcept
+{
+    rowsAheadCount = samples;
+    pathsAheadReady = false;
+    if (groupCount == 1 && ! routeCrossfadeActive && lightCpuFadeGain >= 1.0)
+        mixPathsAhead (renderedCopies, samples);
+}
+
+bool ZedudeZ1Voice::loneCopyRunsAheadWholeStretch (std::size_t renderedCopies, std::size_t samples) const noexcept
+{
+    // A release may end the note inside the stretch: such a voice runs its
+    // rows on its own, up to the sample that ends it.
+    const auto stage = envelopes[0].getStage();
+    return renderedCopies == 1 && rowsCanRunAhead (renderedCopies, samples) && stage != AmpEnvelope::Stage::Idle
+           && stage != AmpEnvelope::Stage::Release && oscillators[0].analogFramesCanRunAhead()
+           && ! oscillators[0].drifts();
+}
+
+void ZedudeZ1Voice::renderLoneCopiesAhead (ZedudeZ1Voice* voices, std::size_t count, std::size_t samples,
+                                           const BatchScratch& scratch, bool* renderedAhead) noexcept
+{
+    tembra_v2::Oscillator* copies[maximumBatchVoices];
+    float* outs[maximumBatchVoices];
+    ZedudeZ1Voice* taken[maximumBatchVoices];
+    std::size_t takenCount = 0;
+    for (std::size_t v = 0; v < count; ++v)
+    {
+        auto& voice = voices[v];
+        if (! voice.loneCopyRunsAheadWholeStretch (scratch.renderedCopies[v], samples))
+            continue;
+        copies[takenCount] = &voice.oscillators[0];
+        outs[takenCount] = voice.rowsAhead.data();
+        taken[takenCount++] = &voice;
+    }
+    // One voice alone gains nothing from the shared vectors.
+    if (takenCount < 2
+        || ! tembra_v2::Oscillator::renderLoneCopiesTogether (copies, takenCount, samples, outs, rowsAheadCapacity))
+        return;
+    for (std::size_t t = 0; t < takenCount; ++t)
+    {
+        taken[t]->finishRowsAhead (1, samples);
+        renderedAhead[taken[t] - voices] = true;
+    }
+}
+
 void ZedudeZ1Voice::renderRowsAhead (std::size_t renderedCopies, std::size_t samples) noexcept
 {
     rowsAheadCount = 0;
-    if (! noteActive || copyTargetsMoving || stealPending || requestedLightCpuMode != lightCpuMode || glideRunning()
-        || samples > rowsAheadCapacity || renderedCopies == 0)
+    if (! rowsCanRunAhead (renderedCopies, samples))
         return;
     // Only a release can end the note inside the stretch: its rows then run
     // up to the sample that ends it, as the sample-by-sample batch would.
@@ -309,10 +359,7 @@ void ZedudeZ1Voice::renderRowsAhead (std::size_t renderedCopies, std::size_t sam
     if (! tembra_v2::Oscillator::renderAnalogFramesTogether (copies, renderedCopies, samples, rowsAhead.data(),
                                                              rowsAheadCapacity))
         return;
-    rowsAheadCount = samples;
-    pathsAheadReady = false;
-    if (groupCount == 1 && ! routeCrossfadeActive && lightCpuFadeGain >= 1.0)
-        mixPathsAhead (renderedCopies, samples);
+    finishRowsAhead (renderedCopies, samples);
 }
 
 namespace
@@ -658,11 +705,15 @@ void ZedudeZ1Voice::renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t 
     for (std::size_t start = 0; start < n; start += rowsAheadCapacity)
     {
         const std::size_t stretch = std::min (rowsAheadCapacity, n - start);
+        // Voices never meet before their outputs are added, so the lone
+        // copies of several of them can run their rows together first.
+        bool renderedAhead[maximumBatchVoices] {};
         for (std::size_t v = 0; v < count; ++v)
-        {
             voices[v].beginControlStretch (start == 0);
-            voices[v].renderRowsAhead (scratch.renderedCopies[v], stretch);
-        }
+        renderLoneCopiesAhead (voices, count, stretch, scratch, renderedAhead);
+        for (std::size_t v = 0; v < count; ++v)
+            if (! renderedAhead[v])
+                voices[v].renderRowsAhead (scratch.renderedCopies[v], stretch);
         // A steady start of the stretch renders in one go; the rest, if any,
         // goes sample by sample from where it stopped.
         std::size_t i = 0;

@@ -180,6 +180,8 @@ public:
         sources, drift (if any) in its full or reduced form. Such copies can
         render a stretch of frames ahead. */
     bool analogFramesCanRunAhead() const noexcept;
+    /** Whether the copy's pitch drifts at all. */
+    bool drifts() const noexcept { return drift.getDepth() != 0.0; }
     /** `steps` frames of up to eight such copies with the same waveforms, rows
         side by side: row r of copy k at sample i lands at
         out[(3 k + r) * rowStride + i], the value the batch would have written
@@ -187,6 +189,15 @@ public:
         not fit in a float or steps exceeds rowStride. */
     static bool renderAnalogFramesTogether (Oscillator* const* copies, std::size_t count, std::size_t steps,
                                             float* out, std::size_t rowStride) noexcept;
+    /** renderAnalogFramesTogether for the lone copies of up to eight voices,
+        at their base increments (no drift): copy k's row r at sample i lands
+        at outs[k][r * rowStride + i]. Each row must play one waveform in
+        every copy that does not mute it. False, with the copies' rows where
+        they stood (their owed phase-only frames settled), when that does not
+        hold, a copy drifts, a frame would not fit in a float, or steps
+        exceeds rowStride or maximumAheadSteps. */
+    static bool renderLoneCopiesTogether (Oscillator* const* copies, std::size_t count, std::size_t steps,
+                                          float* const* outs, std::size_t rowStride) noexcept;
     static constexpr std::size_t maximumAheadSteps = 64;
 
     /** The reduced drift's interpolation between its control points. */

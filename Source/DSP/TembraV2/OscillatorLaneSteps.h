@@ -638,10 +638,30 @@ struct CopyRows
     return { out + (Oscillator::rowCount * firstCopy + r) * rowStride, Oscillator::rowCount * rowStride, used };
 }
 
-/** Copy k's samples, or +0 where its row is muted (only the rows of a lone
-    copy, run as one vector, can hold muted lanes). */
-template <bool mayZero, typename Samples>
-[[gnu::always_inline]] inline Samples keptOrZero (Samples samples, CopyRows rows, std::size_t k) noexcept
+/** Where one row of the lone copies of several voices goes: lane k writes
+    it at out[k] (its voice's buffer), or zeros when bit k of `zeroed` is set
+    (a row muted in that voice). */
+struct LaneRows
+{
+    float* out[copyLanes];
+    std::size_t used;
+    unsigned zeroed = 0;
+};
+
+[[gnu::always_inline]] inline float* rowOf (const CopyRows& rows, std::size_t k) noexcept
+{
+    return rows.rowOut + k * rows.copyStride;
+}
+
+[[gnu::always_inline]] inline float* rowOf (const LaneRows& rows, std::size_t k) noexcept
+{
+    return rows.out[k];
+}
+
+/** Lane k's samples, or +0 where its row is muted (only the rows of a lone
+    copy, or the lone copies of several voices, can hold muted lanes). */
+template <bool mayZero, typename Samples, typename Rows>
+[[gnu::always_inline]] inline Samples keptOrZero (Samples samples, const Rows& rows, std::size_t k) noexcept
 {
     if constexpr (mayZero)
         return ((rows.zeroed >> k) & 1u) != 0 ? Samples {} : samples;
@@ -650,12 +670,12 @@ template <bool mayZero, typename Samples>
 
 /** runAnalogVector for a muted row: the rows' samples are zeros and their
     timing runs as a silent copy's does. */
-template <typename Lanes>
+template <typename Lanes, typename Rows>
 [[gnu::always_inline]] inline void runMutedVector (AnalogLanes& lanes, std::size_t r, std::size_t firstCopy,
-                                                  CopyRows rows, std::size_t steps, const double* drifted) noexcept
+                                                  const Rows& rows, std::size_t steps, const double* drifted) noexcept
 {
     for (std::size_t k = 0; k < rows.used; ++k)
-        std::fill_n (rows.rowOut + k * rows.copyStride, steps, 0.0f);
+        std::fill_n (rowOf (rows, k), steps, 0.0f);
     Lanes phase = loadLanes<Lanes> (lanes.phase[r] + firstCopy);
     Lanes triangle = loadLanes<Lanes> (lanes.triangle[r] + firstCopy);
     if (drifted == nullptr)
@@ -702,8 +722,8 @@ template <typename Floats>
 /** The first `used` copies' samples, kept by step, written to each copy's
     row: four steps of four copies at a time as whole vectors, the last few
     steps one by one. */
-template <bool mayZero, typename Floats>
-[[gnu::always_inline]] inline void writeCopyRows (const Floats* bySteps, std::size_t steps, CopyRows rows) noexcept
+template <bool mayZero, typename Floats, typename Rows>
+[[gnu::always_inline]] inline void writeCopyRows (const Floats* bySteps, std::size_t steps, const Rows& rows) noexcept
 {
     std::size_t i = 0;
     for (; i + 4 <= steps; i += 4)
@@ -716,23 +736,24 @@ template <bool mayZero, typename Floats>
             for (std::size_t k = 4 * quad; k < std::min (rows.used, 4 * quad + 4); ++k)
             {
                 const Floats4 samples = keptOrZero<mayZero> (byCopy[k % 4], rows, k);
-                std::memcpy (rows.rowOut + k * rows.copyStride + i, &samples, sizeof (Floats4));
+                std::memcpy (rowOf (rows, k) + i, &samples, sizeof (Floats4));
             }
         }
     }
     for (; i < steps; ++i)
         for (std::size_t k = 0; k < rows.used; ++k)
-            rows.rowOut[k * rows.copyStride + i] = keptOrZero<mayZero> (bySteps[i][k], rows, k);
+            rowOf (rows, k)[i] = keptOrZero<mayZero> (bySteps[i][k], rows, k);
 }
 
 /** One row of one vector of copy lanes over the whole stretch, in registers:
     lanes never meet, so the order in which rows and vectors run does not
     change a value. `rowsOfOneCopy`: the lanes are the rows of a lone copy
     (see runRowsOfOneCopy), whose edges lie apart and whose muted rows write
-    zeros. */
-template <int waveform, typename Lanes, bool rowsOfOneCopy = false>
+    zeros. Rows of the lone copies of several voices (LaneRows) write zeros
+    for the voices whose row is muted. */
+template <int waveform, typename Lanes, bool rowsOfOneCopy = false, typename Rows = CopyRows>
 [[gnu::always_inline]] inline void runAnalogVector (AnalogLanes& lanes, std::size_t r, std::size_t firstCopy,
-                                                   CopyRows rows, std::size_t steps, const double* drifted,
+                                                   const Rows& rows, std::size_t steps, const double* drifted,
                                                    MaskOf<Lanes>& bad) noexcept
 {
     using Mask = MaskOf<Lanes>;
@@ -863,7 +884,7 @@ template <int waveform, typename Lanes, bool rowsOfOneCopy = false>
     {
         renderSteady (bad);
     }
-    writeCopyRows<rowsOfOneCopy> (bySteps, steps, rows);
+    writeCopyRows<rowsOfOneCopy || std::is_same_v<Rows, LaneRows>> (bySteps, steps, rows);
     storeLanes (lanes.phase[r] + firstCopy, phase);
     storeLanes (lanes.triangle[r] + firstCopy, triangle);
 }
@@ -995,6 +1016,77 @@ template <typename Lanes>
                     case Oscillator::narrow:   runAnalogVector<Oscillator::narrow, Lanes> (lanes, r, first, rows, part, partDrifted, bad); break;
                     default:                   runAnalogVector<Oscillator::sine, Lanes> (lanes, r, first, rows, part, partDrifted, bad); break;
                 }
+            }
+        }
+    }
+    return ! anyLane (bad);
+}
+
+/** The lone sounding copies of several voices at a steady pitch, a copy per
+    lane: each row runs as one vector across the voices (one chain of steps
+    for all of them instead of one per voice), and each lane writes its
+    voice's row. A voice whose row is muted gets zeros there; a row muted in
+    every voice only keeps time. Bit k of mutedLanes[r]: row r of copy k is
+    muted. */
+template <typename Lanes>
+[[gnu::always_inline]] inline bool runLoneCopyVectors (AnalogLanes& lanes, const unsigned* mutedLanes,
+                                                      std::size_t copies, std::size_t steps, float* const* outs,
+                                                      std::size_t rowStride) noexcept
+{
+    constexpr std::size_t width = widthOf<Lanes>;
+    const std::size_t filled = (copies + width - 1) / width * width;
+    MaskOf<Lanes> bad {};
+    // Rows muted in every voice keep time together, as silent copies do:
+    // their vectors run side by side in branch-free rounds.
+    SilentLanes muted;
+    std::size_t mutedCount = 0;
+    for (std::size_t r = 0; r < Oscillator::rowCount; ++r)
+    {
+        if (lanes.waveform[r] != mutedRow)
+            continue;
+        for (std::size_t k = 0; k < filled; ++k)
+        {
+            muted.phase[mutedCount + k] = lanes.phase[r][k];
+            muted.triangle[mutedCount + k] = lanes.triangle[r][k];
+            muted.increment[mutedCount + k] = lanes.increment[r][k];
+        }
+        for (std::size_t k = 0; k < copies; ++k)
+            std::fill_n (outs[k] + r * rowStride, steps, 0.0f);
+        mutedCount += filled;
+    }
+    runSilentVectors<Lanes> (muted, mutedCount, steps);
+    mutedCount = 0;
+    for (std::size_t r = 0; r < Oscillator::rowCount; ++r)
+    {
+        if (lanes.waveform[r] != mutedRow)
+            continue;
+        for (std::size_t k = 0; k < filled; ++k)
+        {
+            lanes.phase[r][k] = muted.phase[mutedCount + k];
+            lanes.triangle[r][k] = muted.triangle[mutedCount + k];
+        }
+        mutedCount += filled;
+    }
+
+    for (std::size_t r = 0; r < Oscillator::rowCount; ++r)
+    {
+        if (lanes.waveform[r] == mutedRow)
+            continue;
+        for (std::size_t first = 0; first < copies; first += width)
+        {
+            LaneRows rows {};
+            rows.used = std::min (width, copies - first);
+            rows.zeroed = mutedLanes[r] >> first;
+            for (std::size_t k = 0; k < rows.used; ++k)
+                rows.out[k] = outs[first + k] + r * rowStride;
+            switch (lanes.waveform[r])
+            {
+                case Oscillator::triangle: runAnalogVector<Oscillator::triangle, Lanes, false, LaneRows> (lanes, r, first, rows, steps, nullptr, bad); break;
+                case Oscillator::saw:      runAnalogVector<Oscillator::saw, Lanes, false, LaneRows> (lanes, r, first, rows, steps, nullptr, bad); break;
+                case Oscillator::square:   runAnalogVector<Oscillator::square, Lanes, false, LaneRows> (lanes, r, first, rows, steps, nullptr, bad); break;
+                case Oscillator::wide:     runAnalogVector<Oscillator::wide, Lanes, false, LaneRows> (lanes, r, first, rows, steps, nullptr, bad); break;
+                case Oscillator::narrow:   runAnalogVector<Oscillator::narrow, Lanes, false, LaneRows> (lanes, r, first, rows, steps, nullptr, bad); break;
+                default:                   runAnalogVector<Oscillator::sine, Lanes, false, LaneRows> (lanes, r, first, rows, steps, nullptr, bad); break;
             }
         }
     }

@@ -248,6 +248,40 @@ bool runAnalogLanes (AnalogLanes& lanes, std::size_t copies, std::size_t steps, 
         return runAnalogLanesEightWide (lanes, copies, steps, out, rowStride, drifted);
     return runAnalogLanesFourWide (lanes, copies, steps, out, rowStride, drifted);
 }
+
+// The lone copies of several voices, a voice per lane: eight lanes in one
+// register where AVX-512 runs them, else two vectors of four a row.
+QUARMELO_VECTOR_CLONES
+bool runLoneCopyLanesFourWide (AnalogLanes& lanes, const unsigned* mutedLanes, std::size_t copies, std::size_t steps,
+                               float* const* outs, std::size_t rowStride) noexcept
+{
+    return fourWideLanes::runLoneCopyVectors<Doubles4> (lanes, mutedLanes, copies, steps, outs, rowStride);
+}
+
+#if QUARMELO_WIDER_VECTORS
+[[gnu::target ("avx512f,avx512dq")]] bool runLoneCopyLanesEightWide (AnalogLanes& lanes, const unsigned* mutedLanes,
+                                                                      std::size_t copies, std::size_t steps,
+                                                                      float* const* outs,
+                                                                      std::size_t rowStride) noexcept
+{
+    return eightWideLanes::runLoneCopyVectors<Doubles8> (lanes, mutedLanes, copies, steps, outs, rowStride);
+}
+#else
+// Never chosen here (eightLanesPerVector is false).
+bool runLoneCopyLanesEightWide (AnalogLanes& lanes, const unsigned* mutedLanes, std::size_t copies, std::size_t steps,
+                                float* const* outs, std::size_t rowStride) noexcept
+{
+    return runLoneCopyLanesFourWide (lanes, mutedLanes, copies, steps, outs, rowStride);
+}
+#endif
+
+bool runLoneCopyLanes (AnalogLanes& lanes, const unsigned* mutedLanes, std::size_t copies, std::size_t steps,
+                       float* const* outs, std::size_t rowStride) noexcept
+{
+    if (eightLanesPerVector && copies > 4)
+        return runLoneCopyLanesEightWide (lanes, mutedLanes, copies, steps, outs, rowStride);
+    return runLoneCopyLanesFourWide (lanes, mutedLanes, copies, steps, outs, rowStride);
+}
 } // namespace
 
 bool Oscillator::analogFramesCanRunAhead() const noexcept
@@ -400,6 +434,72 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
     {
         return false;
     }
+
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        auto& copy = *copies[k];
+        copy.oneShotFrame = false;
+        for (std::size_t r = 0; r < rowCount; ++r)
+        {
+            copy.rows[r].phase = lanes.phase[r][k];
+            copy.rows[r].triangleState = lanes.triangle[r][k];
+        }
+    }
+    return true;
+}
+
+bool Oscillator::renderLoneCopiesTogether (Oscillator* const* copies, std::size_t count, std::size_t steps,
+                                           float* const* outs, std::size_t rowStride) noexcept
+{
+    if (copies == nullptr || outs == nullptr || count == 0 || count > copyLanes || steps > rowStride
+        || steps > maximumAheadSteps)
+        return false;
+
+    // Each row plays one waveform in every copy that sounds it; a copy whose
+    // row is muted only keeps time in its lane.
+    AnalogLanes lanes;
+    unsigned mutedLanes[rowCount] {};
+    for (std::size_t r = 0; r < rowCount; ++r)
+    {
+        lanes.waveform[r] = mutedRow;
+        for (std::size_t k = 0; k < count; ++k)
+        {
+            const auto& row = copies[k]->rows[r];
+            if (row.level == 0.0)
+                mutedLanes[r] |= 1u << k;
+            else if (lanes.waveform[r] == mutedRow)
+                lanes.waveform[r] = row.waveform;
+            else if (row.waveform != lanes.waveform[r])
+                return false;
+        }
+    }
+    for (std::size_t k = 0; k < count; ++k)
+        if (copies[k]->drifts())
+            return false;
+
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        copies[k]->settleOwedSilentFrames();
+        copies[k]->updateBaseIncrements();
+    }
+    // Spare lanes run a copy of the first copy's rows and are dropped: they
+    // add no edge of their own to cut the runs short.
+    const std::size_t filledLanes = count > 4 ? copyLanes : 4;
+    for (std::size_t k = 0; k < filledLanes; ++k)
+    {
+        const auto& copy = *copies[k < count ? k : 0];
+        for (std::size_t r = 0; r < rowCount; ++r)
+        {
+            lanes.phase[r][k] = copy.rows[r].phase;
+            lanes.triangle[r][k] = copy.rows[r].triangleState;
+            lanes.increment[r][k] = copy.baseIncrement[r];
+            lanes.gain[r][k] = copy.rows[r].level * 0.8;
+        }
+    }
+    // A frame that would not fit in a float leaves the copies untouched; each
+    // voice then renders on its own.
+    if (! runLoneCopyLanes (lanes, mutedLanes, count, steps, outs, rowStride))
+        return false;
 
     for (std::size_t k = 0; k < count; ++k)
     {

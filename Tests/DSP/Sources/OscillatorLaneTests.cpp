@@ -372,3 +372,120 @@ TEST (OscillatorLanes, LoneCopysRowsInOneVectorMatchFrameByFrame)
         expectSameRows (together, alone);
     }
 }
+
+// The lone copies of several voices run each row as one vector across the
+// voices, a voice per lane. Every voice at its own pitch and phase, rows that
+// some voices mute and others sound, rows muted in every voice, every
+// waveform, and one to eight voices (spare lanes in a vector of four or
+// eight) must write into each voice's buffer what its frame by frame batch
+// writes (a muted row zeros) and leave each copy on the same rows.
+TEST (OscillatorLanes, LoneCopiesOfSeveralVoicesMatchEachVoiceFrameByFrame)
+{
+    using R = Oscillator::RowParameters;
+    struct Case { int waveforms[3]; double levels[3]; };
+    const Case cases[] {
+        { { Oscillator::saw, Oscillator::sine, Oscillator::square }, { 0.8, 0.0, 0.0 } },
+        { { Oscillator::triangle, Oscillator::triangle, Oscillator::saw }, { 0.5, 0.7, 0.0 } },
+        { { Oscillator::wide, Oscillator::narrow, Oscillator::wide }, { 0.0, -1.0, 0.6 } },
+        { { Oscillator::narrow, Oscillator::square, Oscillator::sine }, { 0.9, 0.9, -0.3 } },
+        { { Oscillator::square, Oscillator::saw, Oscillator::square }, { -0.4, 0.0, 0.4 } },
+        { { Oscillator::sine, Oscillator::triangle, Oscillator::saw }, { 0.0, 0.0, 0.0 } },
+    };
+    // A negative level: that row sounds in even voices and is muted in odd ones.
+    const double pitches[] { 130.8, 164.8, 196.0, 246.9, 293.7, 349.2, 2093.0, 55.0 };
+    const std::size_t stretches[] { 64, 1, 17, 63, 3, 40 };
+    constexpr std::size_t stride = 64;
+    for (const auto& c : cases)
+        for (const std::size_t count : { 2u, 3u, 4u, 5u, 8u })
+        {
+            SCOPED_TRACE (::testing::Message() << c.waveforms[0] << "/" << c.waveforms[1] << "/" << c.waveforms[2]
+                                               << " with " << count << " voices");
+            TwinCopies twins (count);
+            const auto level = [&c] (std::size_t r, std::size_t k) { return c.levels[r] >= 0.0 ? c.levels[r] : (k % 2 == 0 ? -c.levels[r] : 0.0); };
+            for (std::size_t k = 0; k < count; ++k)
+                for (auto* copy : { twins.together[k].get(), twins.alone[k].get() })
+                {
+                    for (std::size_t r = 0; r < 3; ++r)
+                        copy->setRowParameters (r, R { c.waveforms[r], (int) r - 1, 0.0, 3.0 * (double) r, level (r, k) });
+                    copy->setFrequencyHz (pitches[k]);
+                    copy->beginNote (5);
+                    copy->holdBackNoise (true);
+                }
+            const auto copies = twins.togetherFrom (0);
+            std::vector<std::vector<float>> ahead (count, std::vector<float> (3 * stride));
+            std::vector<float*> outs;
+            for (auto& buffer : ahead)
+                outs.push_back (buffer.data());
+            bool identical = true;
+            for (int pass = 0; pass < 6; ++pass)
+                for (const std::size_t steps : stretches)
+                {
+                    // Whatever the buffers held before, muted rows come out as zeros.
+                    for (auto& buffer : ahead)
+                        std::fill (buffer.begin(), buffer.end(), 7.0f);
+                    ASSERT_TRUE (Oscillator::renderLoneCopiesTogether (copies.data(), count, steps, outs.data(), stride));
+                    for (std::size_t k = 0; k < count; ++k)
+                    {
+                        Oscillator* one[1] { twins.alone[k].get() };
+                        for (std::size_t i = 0; i < steps; ++i)
+                        {
+                            float frame[3];
+                            ASSERT_TRUE (Oscillator::processOneSampleBatch (one, 1, frame));
+                            for (std::size_t r = 0; r < 3; ++r)
+                            {
+                                const float a = ahead[k][r * stride + i];
+                                // A muted row's zeros may differ in sign only, which no sum can tell.
+                                identical = identical && (level (r, k) == 0.0 ? a == 0.0f && frame[r] == 0.0f
+                                                                              : std::memcmp (&frame[r], &a, sizeof a) == 0);
+                            }
+                        }
+                    }
+                }
+            EXPECT_TRUE (identical);
+            for (std::size_t k = 0; k < count; ++k)
+                expectSameRows (*twins.together[k], *twins.alone[k]);
+        }
+}
+
+// What the shared vectors cannot run is refused before any row moves: a row
+// sounding different waveforms in different voices, a drifting copy, a
+// stretch longer than the lanes keep, and bad arguments.
+TEST (OscillatorLanes, LoneCopiesRefuseWhatTheyCannotRunTogether)
+{
+    using R = Oscillator::RowParameters;
+    const auto make = [] (TwinCopies& twins, int secondWaveform, double depth)
+    {
+        for (std::size_t k = 0; k < twins.together.size(); ++k)
+            for (auto* copy : { twins.together[k].get(), twins.alone[k].get() })
+            {
+                copy->setRowParameters (0, R { k == 1 ? secondWaveform : Oscillator::saw, 0, 0.0, 0.0, 0.8 });
+                copy->setFrequencyHz (220.0 + 50.0 * (double) k);
+                copy->setDriftDepth (k == 1 ? depth : 0.0);
+                copy->beginNote (5);
+                copy->holdBackNoise (true);
+            }
+    };
+    struct Case { const char* what; int secondWaveform; double depth; std::size_t count; std::size_t steps; std::size_t stride; };
+    const Case cases[] {
+        { "waveforms differ", Oscillator::square, 0.0, 3, 32, 64 },
+        { "a copy drifts", Oscillator::saw, 0.5, 3, 32, 64 },
+        { "longer than the lanes keep", Oscillator::saw, 0.0, 3, 65, 128 },
+        { "longer than the buffer", Oscillator::saw, 0.0, 3, 40, 32 },
+        { "no copies", Oscillator::saw, 0.0, 0, 32, 64 },
+        { "more than eight", Oscillator::saw, 0.0, 9, 32, 64 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TwinCopies twins (std::max<std::size_t> (c.count, 2));
+        make (twins, c.secondWaveform, c.depth);
+        const auto copies = twins.togetherFrom (0);
+        std::vector<float> buffer (3 * c.stride * twins.together.size());
+        std::vector<float*> outs;
+        for (std::size_t k = 0; k < twins.together.size(); ++k)
+            outs.push_back (buffer.data() + 3 * c.stride * k);
+        EXPECT_FALSE (Oscillator::renderLoneCopiesTogether (copies.data(), c.count, c.steps, outs.data(), c.stride));
+        for (std::size_t k = 0; k < twins.together.size(); ++k)
+            expectSameRows (*twins.together[k], *twins.alone[k]);
+    }
+}
