@@ -626,6 +626,9 @@ private:
     // path nothing fed since they were cleared).
     std::array<std::size_t, 3> pathsAheadSilentSamples { rowsAheadCapacity, rowsAheadCapacity, rowsAheadCapacity };
     std::size_t rowsAheadCount = 0;
+    // Bit r: copy 0's row r in rowsAhead holds zeros through the whole
+    // capacity (a muted row written once while its stretches run together).
+    std::uint8_t rowsAheadHoldingZeros = 0;
     bool pathsAheadReady = false;
     // The copies the path mix reads through the current call (see
     // holdBackQuietCopyWork); 0 when it may change and is counted each time.

@@ -314,6 +314,7 @@ void ZedudeZ1Voice::renderLoneCopiesAhead (ZedudeZ1Voice* voices, std::size_t co
 {
     tembra_v2::Oscillator* copies[maximumBatchVoices];
     float* outs[maximumBatchVoices];
+    std::uint8_t rowsHoldingZeros[maximumBatchVoices];
     ZedudeZ1Voice* taken[maximumBatchVoices];
     std::size_t takenCount = 0;
     for (std::size_t v = 0; v < count; ++v)
@@ -323,14 +324,20 @@ void ZedudeZ1Voice::renderLoneCopiesAhead (ZedudeZ1Voice* voices, std::size_t co
             continue;
         copies[takenCount] = &voice.oscillators[0];
         outs[takenCount] = voice.rowsAhead.data();
+        rowsHoldingZeros[takenCount] = voice.rowsAheadHoldingZeros;
         taken[takenCount++] = &voice;
     }
     // One voice alone gains nothing from the shared vectors.
-    if (takenCount < 2
-        || ! tembra_v2::Oscillator::renderLoneCopiesTogether (copies, takenCount, samples, outs, rowsAheadCapacity))
+    if (takenCount < 2)
         return;
+    const bool rendered = tembra_v2::Oscillator::renderLoneCopiesTogether (copies, takenCount, samples, outs,
+                                                                            rowsAheadCapacity, rowsHoldingZeros);
     for (std::size_t t = 0; t < takenCount; ++t)
     {
+        // Even a failed call may have written some of the rows.
+        taken[t]->rowsAheadHoldingZeros = rendered ? rowsHoldingZeros[t] : 0;
+        if (! rendered)
+            continue;
         taken[t]->finishRowsAhead (1, samples);
         renderedAhead[taken[t] - voices] = true;
     }
@@ -356,6 +363,7 @@ void ZedudeZ1Voice::renderRowsAhead (std::size_t renderedCopies, std::size_t sam
             return;
         copies[k] = &oscillators[k];
     }
+    rowsAheadHoldingZeros = 0;
     if (! tembra_v2::Oscillator::renderAnalogFramesTogether (copies, renderedCopies, samples, rowsAhead.data(),
                                                              rowsAheadCapacity))
         return;

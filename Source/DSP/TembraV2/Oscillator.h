@@ -192,12 +192,15 @@ public:
     /** renderAnalogFramesTogether for the lone copies of up to eight voices,
         at their base increments (no drift): copy k's row r at sample i lands
         at outs[k][r * rowStride + i]. Each row must play one waveform in
-        every copy that does not mute it. False, with the copies' rows where
-        they stood (their owed phase-only frames settled), when that does not
-        hold, a copy drifts, a frame would not fit in a float, or steps
-        exceeds rowStride or maximumAheadSteps. */
+        every copy that does not mute it. Bit r of rowsHoldingZeros[k] says
+        that copy k's row r already holds zeros through the whole rowStride
+        (its zeros are then not written again); the bits are kept up to date.
+        False, with the copies' rows where they stood (their owed phase-only
+        frames settled), when that does not hold, a copy drifts, a frame would
+        not fit in a float, or steps exceeds rowStride or maximumAheadSteps. */
     static bool renderLoneCopiesTogether (Oscillator* const* copies, std::size_t count, std::size_t steps,
-                                          float* const* outs, std::size_t rowStride) noexcept;
+                                          float* const* outs, std::size_t rowStride,
+                                          std::uint8_t* rowsHoldingZeros) noexcept;
     static constexpr std::size_t maximumAheadSteps = 64;
 
     /** The reduced drift's interpolation between its control points. */

@@ -1027,11 +1027,12 @@ template <typename Lanes>
     for all of them instead of one per voice), and each lane writes its
     voice's row. A voice whose row is muted gets zeros there; a row muted in
     every voice only keeps time. Bit k of mutedLanes[r]: row r of copy k is
-    muted. */
+    muted. Bit r of rowsHoldingZeros[k]: copy k's row r holds zeros through
+    the whole rowStride (kept up to date here). */
 template <typename Lanes>
 [[gnu::always_inline]] inline bool runLoneCopyVectors (AnalogLanes& lanes, const unsigned* mutedLanes,
                                                       std::size_t copies, std::size_t steps, float* const* outs,
-                                                      std::size_t rowStride) noexcept
+                                                      std::size_t rowStride, std::uint8_t* rowsHoldingZeros) noexcept
 {
     constexpr std::size_t width = widthOf<Lanes>;
     const std::size_t filled = (copies + width - 1) / width * width;
@@ -1050,8 +1051,14 @@ template <typename Lanes>
             muted.triangle[mutedCount + k] = lanes.triangle[r][k];
             muted.increment[mutedCount + k] = lanes.increment[r][k];
         }
+        // A row keeps its zeros from one stretch to the next until something
+        // else writes it: they are written once, over the whole row.
         for (std::size_t k = 0; k < copies; ++k)
-            std::fill_n (outs[k] + r * rowStride, steps, 0.0f);
+        {
+            if ((rowsHoldingZeros[k] >> r & 1u) == 0)
+                std::fill_n (outs[k] + r * rowStride, rowStride, 0.0f);
+            rowsHoldingZeros[k] |= (std::uint8_t) (1u << r);
+        }
         mutedCount += filled;
     }
     runSilentVectors<Lanes> (muted, mutedCount, steps);
@@ -1072,6 +1079,8 @@ template <typename Lanes>
     {
         if (lanes.waveform[r] == mutedRow)
             continue;
+        for (std::size_t k = 0; k < copies; ++k)
+            rowsHoldingZeros[k] &= (std::uint8_t) ~(1u << r);
         for (std::size_t first = 0; first < copies; first += width)
         {
             LaneRows rows {};

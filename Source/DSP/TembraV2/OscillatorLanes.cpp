@@ -253,34 +253,36 @@ bool runAnalogLanes (AnalogLanes& lanes, std::size_t copies, std::size_t steps, 
 // register where AVX-512 runs them, else two vectors of four a row.
 QUARMELO_VECTOR_CLONES
 bool runLoneCopyLanesFourWide (AnalogLanes& lanes, const unsigned* mutedLanes, std::size_t copies, std::size_t steps,
-                               float* const* outs, std::size_t rowStride) noexcept
+                               float* const* outs, std::size_t rowStride, std::uint8_t* rowsHoldingZeros) noexcept
 {
-    return fourWideLanes::runLoneCopyVectors<Doubles4> (lanes, mutedLanes, copies, steps, outs, rowStride);
+    return fourWideLanes::runLoneCopyVectors<Doubles4> (lanes, mutedLanes, copies, steps, outs, rowStride,
+                                                        rowsHoldingZeros);
 }
 
 #if QUARMELO_WIDER_VECTORS
 [[gnu::target ("avx512f,avx512dq")]] bool runLoneCopyLanesEightWide (AnalogLanes& lanes, const unsigned* mutedLanes,
                                                                       std::size_t copies, std::size_t steps,
-                                                                      float* const* outs,
-                                                                      std::size_t rowStride) noexcept
+                                                                      float* const* outs, std::size_t rowStride,
+                                                                      std::uint8_t* rowsHoldingZeros) noexcept
 {
-    return eightWideLanes::runLoneCopyVectors<Doubles8> (lanes, mutedLanes, copies, steps, outs, rowStride);
+    return eightWideLanes::runLoneCopyVectors<Doubles8> (lanes, mutedLanes, copies, steps, outs, rowStride,
+                                                         rowsHoldingZeros);
 }
 #else
 // Never chosen here (eightLanesPerVector is false).
 bool runLoneCopyLanesEightWide (AnalogLanes& lanes, const unsigned* mutedLanes, std::size_t copies, std::size_t steps,
-                                float* const* outs, std::size_t rowStride) noexcept
+                                float* const* outs, std::size_t rowStride, std::uint8_t* rowsHoldingZeros) noexcept
 {
-    return runLoneCopyLanesFourWide (lanes, mutedLanes, copies, steps, outs, rowStride);
+    return runLoneCopyLanesFourWide (lanes, mutedLanes, copies, steps, outs, rowStride, rowsHoldingZeros);
 }
 #endif
 
 bool runLoneCopyLanes (AnalogLanes& lanes, const unsigned* mutedLanes, std::size_t copies, std::size_t steps,
-                       float* const* outs, std::size_t rowStride) noexcept
+                       float* const* outs, std::size_t rowStride, std::uint8_t* rowsHoldingZeros) noexcept
 {
     if (eightLanesPerVector && copies > 4)
-        return runLoneCopyLanesEightWide (lanes, mutedLanes, copies, steps, outs, rowStride);
-    return runLoneCopyLanesFourWide (lanes, mutedLanes, copies, steps, outs, rowStride);
+        return runLoneCopyLanesEightWide (lanes, mutedLanes, copies, steps, outs, rowStride, rowsHoldingZeros);
+    return runLoneCopyLanesFourWide (lanes, mutedLanes, copies, steps, outs, rowStride, rowsHoldingZeros);
 }
 } // namespace
 
@@ -449,10 +451,11 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
 }
 
 bool Oscillator::renderLoneCopiesTogether (Oscillator* const* copies, std::size_t count, std::size_t steps,
-                                           float* const* outs, std::size_t rowStride) noexcept
+                                           float* const* outs, std::size_t rowStride,
+                                           std::uint8_t* rowsHoldingZeros) noexcept
 {
-    if (copies == nullptr || outs == nullptr || count == 0 || count > copyLanes || steps > rowStride
-        || steps > maximumAheadSteps)
+    if (copies == nullptr || outs == nullptr || rowsHoldingZeros == nullptr || count == 0 || count > copyLanes
+        || steps > rowStride || steps > maximumAheadSteps)
         return false;
 
     // Each row plays one waveform in every copy that sounds it; a copy whose
@@ -498,7 +501,7 @@ bool Oscillator::renderLoneCopiesTogether (Oscillator* const* copies, std::size_
     }
     // A frame that would not fit in a float leaves the copies untouched; each
     // voice then renders on its own.
-    if (! runLoneCopyLanes (lanes, mutedLanes, count, steps, outs, rowStride))
+    if (! runLoneCopyLanes (lanes, mutedLanes, count, steps, outs, rowStride, rowsHoldingZeros))
         return false;
 
     for (std::size_t k = 0; k < count; ++k)

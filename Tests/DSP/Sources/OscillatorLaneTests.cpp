@@ -423,7 +423,18 @@ TEST (OscillatorLanes, LoneCopiesOfSeveralVoicesMatchEachVoiceFrameByFrame)
                     // Whatever the buffers held before, muted rows come out as zeros.
                     for (auto& buffer : ahead)
                         std::fill (buffer.begin(), buffer.end(), 7.0f);
-                    ASSERT_TRUE (Oscillator::renderLoneCopiesTogether (copies.data(), count, steps, outs.data(), stride));
+                    std::vector<std::uint8_t> holdingZeros (count, 0);
+                    ASSERT_TRUE (Oscillator::renderLoneCopiesTogether (copies.data(), count, steps, outs.data(), stride,
+                                                                       holdingZeros.data()));
+                    // Rows muted in every voice are known to hold zeros now; no other row is.
+                    for (std::size_t k = 0; k < count; ++k)
+                        for (std::size_t r = 0; r < 3; ++r)
+                        {
+                            bool mutedEverywhere = true;
+                            for (std::size_t j = 0; j < count; ++j)
+                                mutedEverywhere = mutedEverywhere && level (r, j) == 0.0;
+                            identical = identical && ((holdingZeros[k] >> r & 1u) != 0) == mutedEverywhere;
+                        }
                     for (std::size_t k = 0; k < count; ++k)
                     {
                         Oscillator* one[1] { twins.alone[k].get() };
@@ -484,8 +495,52 @@ TEST (OscillatorLanes, LoneCopiesRefuseWhatTheyCannotRunTogether)
         std::vector<float*> outs;
         for (std::size_t k = 0; k < twins.together.size(); ++k)
             outs.push_back (buffer.data() + 3 * c.stride * k);
-        EXPECT_FALSE (Oscillator::renderLoneCopiesTogether (copies.data(), c.count, c.steps, outs.data(), c.stride));
+        std::vector<std::uint8_t> holdingZeros (twins.together.size(), 0);
+        EXPECT_FALSE (Oscillator::renderLoneCopiesTogether (copies.data(), c.count, c.steps, outs.data(), c.stride,
+                                                            holdingZeros.data()));
         for (std::size_t k = 0; k < twins.together.size(); ++k)
             expectSameRows (*twins.together[k], *twins.alone[k]);
     }
+}
+
+// A row that is known to hold its zeros already is not written again, and
+// the zeros of a row muted in every voice are written through the whole row
+// the first time, so later stretches of any length find them.
+TEST (OscillatorLanes, LoneCopiesWriteAMutedRowsZerosOnce)
+{
+    using R = Oscillator::RowParameters;
+    constexpr std::size_t count = 3;
+    constexpr std::size_t stride = 64;
+    TwinCopies twins (count);
+    for (std::size_t k = 0; k < count; ++k)
+        for (auto* copy : { twins.together[k].get(), twins.alone[k].get() })
+        {
+            copy->setRowParameters (0, R { Oscillator::saw, 0, 0.0, 0.0, 0.8 });
+            copy->setRowParameters (1, R { Oscillator::square, 0, 0.0, 0.0, 0.0 });
+            copy->setRowParameters (2, R { Oscillator::sine, 1, 0.0, 0.0, 0.0 });
+            copy->setFrequencyHz (200.0 + 30.0 * (double) k);
+            copy->beginNote (5);
+            copy->holdBackNoise (true);
+        }
+    const auto copies = twins.togetherFrom (0);
+    std::vector<std::vector<float>> ahead (count, std::vector<float> (3 * stride, 7.0f));
+    std::vector<float*> outs;
+    for (auto& buffer : ahead)
+        outs.push_back (buffer.data());
+
+    // Row 2 claims to hold zeros already in copy 1: it is left as it was.
+    std::vector<std::uint8_t> holdingZeros { 0, 1u << 2, 0 };
+    ASSERT_TRUE (Oscillator::renderLoneCopiesTogether (copies.data(), count, 10, outs.data(), stride, holdingZeros.data()));
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        EXPECT_EQ (holdingZeros[k], (1u << 1) | (1u << 2)) << "copy " << k;
+        for (std::size_t i = 0; i < stride; ++i)
+        {
+            EXPECT_EQ (ahead[k][1 * stride + i], 0.0f) << "copy " << k << " sample " << i;
+            EXPECT_EQ (ahead[k][2 * stride + i], k == 1 ? 7.0f : 0.0f) << "copy " << k << " sample " << i;
+        }
+    }
+    // The sounding row is written for the stretch only.
+    EXPECT_NE (ahead[0][9], 7.0f);
+    EXPECT_EQ (ahead[0][10], 7.0f);
 }
