@@ -340,6 +340,14 @@ private:
     static void settleOwedFramesTogether (const Oscillator* const* copies, std::size_t count, std::size_t keep) noexcept;
     void recomputeDirtyIncrements() noexcept;
     static bool renderQueuedFrames (Oscillator* const* copies, std::size_t count, float* out, const double* driftRatios) noexcept;
+    /** The copies' rows as lanes (copy k in lane k), every copy settled and
+        at its current base increments; spare lanes up to a whole vector copy
+        the first copy. And back: the lanes' phases and triangles to the
+        copies' rows after a stretch. */
+    template <typename Lanes>
+    static void takeRowsIntoLanes (Oscillator* const* copies, std::size_t count, Lanes& lanes) noexcept;
+    template <typename Lanes>
+    static void returnRowsFromLanes (Oscillator* const* copies, std::size_t count, const Lanes& lanes) noexcept;
     /** The increments of `steps` frames of up to eight drifting copies (base
         increments already current), at drifted[(rowCount * i + r) * 8 + k]
         for sample i, row r, copy k; lanes from `count` on get the first copy's base increments. */

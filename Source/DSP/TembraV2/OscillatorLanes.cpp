@@ -348,6 +348,46 @@ void Oscillator::fillDriftedIncrements (Oscillator* const* copies, std::size_t c
     }
 }
 
+template <typename Lanes>
+void Oscillator::takeRowsIntoLanes (Oscillator* const* copies, std::size_t count, Lanes& lanes) noexcept
+{
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        copies[k]->settleOwedSilentFrames();
+        copies[k]->updateBaseIncrements();
+    }
+    // Vectors of four lanes read no lane past the fourth while they hold four
+    // copies or fewer. Spare lanes run a copy of the first copy's rows and are
+    // dropped: they add no edge of their own to cut the runs short.
+    const std::size_t filledLanes = count > 4 ? copyLanes : 4;
+    for (std::size_t k = 0; k < filledLanes; ++k)
+    {
+        const auto& copy = *copies[k < count ? k : 0];
+        for (std::size_t r = 0; r < rowCount; ++r)
+        {
+            lanes.phase[r][k] = copy.rows[r].phase;
+            lanes.triangle[r][k] = copy.rows[r].triangleState;
+            lanes.increment[r][k] = copy.baseIncrement[r];
+            lanes.gain[r][k] = copy.rows[r].level * 0.8;
+        }
+    }
+}
+
+template <typename Lanes>
+void Oscillator::returnRowsFromLanes (Oscillator* const* copies, std::size_t count, const Lanes& lanes) noexcept
+{
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        auto& copy = *copies[k];
+        copy.oneShotFrame = false;
+        for (std::size_t r = 0; r < rowCount; ++r)
+        {
+            copy.rows[r].phase = lanes.phase[r][k];
+            copy.rows[r].triangleState = lanes.triangle[r][k];
+        }
+    }
+}
+
 bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::size_t count, std::size_t steps,
                                              float* out, std::size_t rowStride) noexcept
 {
@@ -369,31 +409,9 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
             lanes.waveform[r] = mutedRow;
     }
 
-    // The lanes take the copies' rows once every copy is settled and at its
-    // current base increments.
     const auto settleAndRun = [&] (const double* drifted) noexcept
     {
-        for (std::size_t k = 0; k < count; ++k)
-        {
-            copies[k]->settleOwedSilentFrames();
-            copies[k]->updateBaseIncrements();
-        }
-        // Vectors of four lanes read no lane past the fourth while they hold
-        // four copies or fewer.
-        const std::size_t filledLanes = count > 4 ? copyLanes : 4;
-        for (std::size_t k = 0; k < filledLanes; ++k)
-        {
-            // Spare lanes run a copy of the first copy's rows and are dropped:
-            // they add no edge of their own to cut the runs short.
-            const auto& copy = *copies[k < count ? k : 0];
-            for (std::size_t r = 0; r < rowCount; ++r)
-            {
-                lanes.phase[r][k] = copy.rows[r].phase;
-                lanes.triangle[r][k] = copy.rows[r].triangleState;
-                lanes.increment[r][k] = copy.baseIncrement[r];
-                lanes.gain[r][k] = copy.rows[r].level * 0.8;
-            }
-        }
+        takeRowsIntoLanes (copies, count, lanes);
         return runAnalogLanes (lanes, count, steps, out, rowStride, drifted);
     };
 
@@ -437,16 +455,7 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
         return false;
     }
 
-    for (std::size_t k = 0; k < count; ++k)
-    {
-        auto& copy = *copies[k];
-        copy.oneShotFrame = false;
-        for (std::size_t r = 0; r < rowCount; ++r)
-        {
-            copy.rows[r].phase = lanes.phase[r][k];
-            copy.rows[r].triangleState = lanes.triangle[r][k];
-        }
-    }
+    returnRowsFromLanes (copies, count, lanes);
     return true;
 }
 
@@ -480,40 +489,13 @@ bool Oscillator::renderLoneCopiesTogether (Oscillator* const* copies, std::size_
         if (copies[k]->drifts())
             return false;
 
-    for (std::size_t k = 0; k < count; ++k)
-    {
-        copies[k]->settleOwedSilentFrames();
-        copies[k]->updateBaseIncrements();
-    }
-    // Spare lanes run a copy of the first copy's rows and are dropped: they
-    // add no edge of their own to cut the runs short.
-    const std::size_t filledLanes = count > 4 ? copyLanes : 4;
-    for (std::size_t k = 0; k < filledLanes; ++k)
-    {
-        const auto& copy = *copies[k < count ? k : 0];
-        for (std::size_t r = 0; r < rowCount; ++r)
-        {
-            lanes.phase[r][k] = copy.rows[r].phase;
-            lanes.triangle[r][k] = copy.rows[r].triangleState;
-            lanes.increment[r][k] = copy.baseIncrement[r];
-            lanes.gain[r][k] = copy.rows[r].level * 0.8;
-        }
-    }
+    takeRowsIntoLanes (copies, count, lanes);
     // A frame that would not fit in a float leaves the copies untouched; each
     // voice then renders on its own.
     if (! runLoneCopyLanes (lanes, mutedLanes, count, steps, outs, rowStride, rowsHoldingZeros))
         return false;
 
-    for (std::size_t k = 0; k < count; ++k)
-    {
-        auto& copy = *copies[k];
-        copy.oneShotFrame = false;
-        for (std::size_t r = 0; r < rowCount; ++r)
-        {
-            copy.rows[r].phase = lanes.phase[r][k];
-            copy.rows[r].triangleState = lanes.triangle[r][k];
-        }
-    }
+    returnRowsFromLanes (copies, count, lanes);
     return true;
 }
 
