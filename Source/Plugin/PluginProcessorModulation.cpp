@@ -313,14 +313,17 @@ void VornithAudioProcessor::applyVoiceModulation (std::size_t offset) noexcept
 
 void VornithAudioProcessor::evaluateVoiceParameters (std::size_t v, const LfoRoutes& lfoRoutes, bool withLfoRoutes) noexcept
 {
-    auto params = baseParameters;
     const int channel = voiceChannel[v];
-    const bool partPreset = applyOneNotePresetSound (channel, params);
-
     if (! voiceModulationActive)
-        voiceParameters[v] = params;
+    {
+        // Nothing moves the record: the part's sound goes straight into it.
+        voiceParameters[v] = baseParameters;
+        applyOneNotePresetSound (channel, voiceParameters[v]);
+    }
     else
     {
+        auto params = baseParameters;
+        const bool partPreset = applyOneNotePresetSound (channel, params);
         auto targets = baseTargets;
         if (partPreset)
             vornith::dsp::mod::seedVoiceModulationTargets (targets, params);
