@@ -3,6 +3,7 @@
 
 #include "DSP/Modulation/LfoEngine.h"
 
+#include "DSP/Common/VectorClones.h"
 #include "DSP/Modulation/LfoPhase.h"
 #include "DSP/Modulation/LfoWaveforms.h"
 
@@ -257,10 +258,12 @@ bool LfoEngine::anyUserShape() const noexcept
 /** The usual block: no note restarts and only built-in shapes, so the block
     falls into whole grid intervals (and a part at either end) and each LFO
     only follows its own line. The three lines are walked side by side on
-    copies the compiler keeps in registers, so one LFO's grid point does not
-    wait for the others' to be stored; every line, value and sum comes out as
-    in the segment-by-segment walk. */
-void LfoEngine::walkBuiltInLines (std::size_t samples, std::array<double, lfoCount>& sums) noexcept
+    copies of their state, so one LFO's grid point does not wait for the
+    others' to be stored; every line, value and sum comes out as in the
+    segment-by-segment walk. Each grid point's phase waits on the last one's
+    whole-cycle split, which AVX2 does in one rounding instruction instead of
+    the baseline's conversion round trip, so the walk is also built for it. */
+QUARMELO_VECTOR_CLONES void LfoEngine::walkBuiltInLines (std::size_t samples, std::array<double, lfoCount>& sums) noexcept
 {
     auto lines = lfos;
     std::size_t position = 0;
