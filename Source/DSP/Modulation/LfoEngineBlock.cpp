@@ -257,15 +257,14 @@ bool LfoEngine::anyUserShape() const noexcept
 
 /** The usual block: no note restarts and only built-in shapes, so the block
     falls into whole grid intervals (and a part at either end) and each LFO
-    only follows its own line. The three lines are walked side by side on
-    copies of their state, so one LFO's grid point does not wait for the
-    others' to be stored; every line, value and sum comes out as in the
-    segment-by-segment walk. Each grid point's phase waits on the last one's
-    whole-cycle split, which AVX2 does in one rounding instruction instead of
-    the baseline's conversion round trip, so the walk is also built for it. */
+    only follows its own line. The three lines are walked side by side, so
+    one LFO's grid point does not wait for the others'; every line, value and
+    sum comes out as in the segment-by-segment walk. Each grid point's phase
+    waits on the last one's whole-cycle split, which AVX2 does in one rounding
+    instruction instead of the baseline's conversion round trip, so the walk
+    is also built for it. */
 QUARMELO_VECTOR_CLONES void LfoEngine::walkBuiltInLines (std::size_t samples, std::array<double, lfoCount>& sums) noexcept
 {
-    auto lines = lfos;
     std::size_t position = 0;
     while (position < samples)
     {
@@ -277,16 +276,15 @@ QUARMELO_VECTOR_CLONES void LfoEngine::walkBuiltInLines (std::size_t samples, st
         const bool reachesGridPoint = (std::size_t) tick + length == gridStep;
         for (std::size_t i = 0; i < lfoCount; ++i)
         {
-            phaseBases[segmentTotal][i] = lines[i].userBase;
-            recordLineSegment (lines[i], i, seg, sums[i]);
+            phaseBases[segmentTotal][i] = lfos[i].userBase;
+            recordLineSegment (lfos[i], i, seg, sums[i]);
             if (reachesGridPoint)
-                moveToNextGridPoint (lines[i], i);
+                moveToNextGridPoint (lfos[i], i);
         }
         ++segmentTotal;
         tick = reachesGridPoint ? 0 : tick + length;
         position += length;
     }
-    lfos = lines;
 }
 
 /** Every LFO in phase mode 1 restarts at its start phase at the current tick:
