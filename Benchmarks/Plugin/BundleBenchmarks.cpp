@@ -1,7 +1,8 @@
 // Real-time factor and block times of the reference patches through the real
 // bundle. Each iteration is one 256-sample block at 48 kHz with eight notes
 // held; the counters give the real-time factor (audio time per processing
-// time) and the 99th-percentile block time against its 5333 us budget.
+// time), the median block time and the 99th-percentile block time against
+// its 5333 us budget.
 
 #include "BundleWithPatch.h"
 
@@ -60,6 +61,8 @@ void renderHeldNotes (benchmark::State& state, const char* patchName)
     const double mean = total / (double) std::max<size_t> (1, micros.size());
     const auto p99Index = (size_t) std::max (0.0, std::ceil (0.99 * (double) micros.size()) - 1.0);
     state.counters["realtime_x"] = mean > 0.0 ? budget / mean : 0.0;
+    // The median block is what a busy machine disturbs least.
+    state.counters["p50_us"] = micros.empty() ? 0.0 : micros[micros.size() / 2];
     state.counters["p99_us"] = micros.empty() ? 0.0 : micros[std::min (p99Index, micros.size() - 1)];
     state.counters["p99_budget_share"] = micros.empty() ? 0.0 : micros[std::min (p99Index, micros.size() - 1)] / budget;
 }

@@ -7,7 +7,8 @@
 
 namespace zarni::dsp
 {
-bool StereoPeakLimiter::peakBelowCeiling (const float* left, const float* right, std::size_t n, float& peak) const noexcept
+bool StereoPeakLimiter::peaksBelowCeiling (const float* left, const float* right, std::size_t n,
+                                           std::array<float, 2>& peaks) const noexcept
 {
     // At rest no sample at or below the ceiling moves the gain: a block whose
     // samples are all finite and within it only has its peak to find. (A
@@ -16,7 +17,7 @@ bool StereoPeakLimiter::peakBelowCeiling (const float* left, const float* right,
     const auto rightScan = vornith::dsp::peakWithin (right, n, ceiling);
     if (! (leftScan.clean && rightScan.clean))
         return false;
-    peak = std::max (leftScan.peak, rightScan.peak);
+    peaks = { leftScan.peak, rightScan.peak };
     return true;
 }
 
@@ -25,8 +26,12 @@ LimiterReport StereoPeakLimiter::process (float* left, float* right, std::size_t
     LimiterReport report;
     if (n == 0 || left == nullptr || right == nullptr)
         return report;
-    if (gain == 1.0 && peakBelowCeiling (left, right, n, report.peak))
+    if (gain == 1.0 && peaksBelowCeiling (left, right, n, report.channelPeaks))
+    {
+        report.peak = std::max (report.channelPeaks[0], report.channelPeaks[1]);
+        report.untouched = true;
         return report;
+    }
 
     for (std::size_t i = 0; i < n; ++i)
     {

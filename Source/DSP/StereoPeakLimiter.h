@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -11,6 +12,10 @@ struct LimiterReport
     std::uint32_t limitedSamples = 0;
     float peak = 0.0f;
     float minimumGain = 1.0f;
+    /** Every sample was finite and within the ceiling with the gain at rest,
+        so the block left exactly as it came; its channels' peaks stand here. */
+    bool untouched = false;
+    std::array<float, 2> channelPeaks {};
 };
 
 /** A linked stereo peak limiter: instant attack to the ceiling, exponential release.
@@ -26,9 +31,9 @@ public:
     float ceiling = 0.979f;
 
 private:
-    /** True, with the block's peak, when every sample of the block is finite
+    /** True, with each channel's peak, when every sample of the block is finite
         and within the ceiling: with the gain at rest the block is then left
         as it is. */
-    bool peakBelowCeiling (const float* left, const float* right, std::size_t n, float& peak) const noexcept;
+    bool peaksBelowCeiling (const float* left, const float* right, std::size_t n, std::array<float, 2>& peaks) const noexcept;
 };
 } // namespace zarni::dsp

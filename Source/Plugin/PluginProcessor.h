@@ -438,7 +438,14 @@ private:
     void updateMatrixAndLfoParameters() noexcept;
     void runArpeggiator (int numSamples) noexcept;
     void renderVoicesByMode (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
-    void runMasterChain (float* left, float* right, int numSamples) noexcept;
+    /** What the master chain leaves for the meters: when it passed the block
+        as the limiter found it, that block's channel peaks. */
+    struct MasterOutput
+    {
+        bool passedAsItIs = false;
+        std::array<float, 2> peaks {};
+    };
+    MasterOutput runMasterChain (float* left, float* right, int numSamples) noexcept;
     void publishHeldNoteState() noexcept;
     void publishTailLength() noexcept;
     void publishOutputMeters (const juce::AudioBuffer<float>& buffer) noexcept;

@@ -313,14 +313,17 @@ void VornithAudioProcessor::applyVoiceModulation (std::size_t offset) noexcept
 
 void VornithAudioProcessor::evaluateVoiceParameters (std::size_t v, const LfoRoutes& lfoRoutes, bool withLfoRoutes) noexcept
 {
-    auto params = baseParameters;
     const int channel = voiceChannel[v];
-    const bool partPreset = applyOneNotePresetSound (channel, params);
-
     if (! voiceModulationActive)
-        voiceParameters[v] = params;
+    {
+        // Nothing moves the record: the part's sound goes straight into it.
+        voiceParameters[v] = baseParameters;
+        applyOneNotePresetSound (channel, voiceParameters[v]);
+    }
     else
     {
+        auto params = baseParameters;
+        const bool partPreset = applyOneNotePresetSound (channel, params);
         auto targets = baseTargets;
         if (partPreset)
             vornith::dsp::mod::seedVoiceModulationTargets (targets, params);
@@ -353,12 +356,25 @@ void VornithAudioProcessor::handOverVoiceParameters (std::size_t v) noexcept
 
 void VornithAudioProcessor::pushVoiceParameters() noexcept
 {
+    // Without modulation, phrase parts or key ranges every voice's record is
+    // the patch as it stands, which the hand-over would copy only to leave it
+    // as it is.
+    const bool plainPatch = ! voiceModulationActive && ! oneNote->active && ! keyRangesActive;
     for (size_t v = 0; v < (size_t) numVoices; ++v)
     {
-        if (voiceNoteActive[v] || ! voices[v].isIdle())
-            handOverVoiceParameters (v);
-        else
+        if (! voiceNoteActive[v] && voices[v].isIdle())
+        {
             voiceParametersPending[v] = true;
+        }
+        else if (plainPatch)
+        {
+            voices[v].setModulatedParameters (voiceParameters[v]);
+            voiceParametersPending[v] = false;
+        }
+        else
+        {
+            handOverVoiceParameters (v);
+        }
     }
 }
 

@@ -243,52 +243,10 @@ void LfoEngine::refreshIncrements() noexcept
     }
 }
 
-double LfoEngine::shapeValue (std::size_t i, double phase, std::int64_t cycle) const noexcept
-{
-    const double p = wave::clampPhase (phase);
-    double value = 0.0;
-    switch (lfos[i].shape)
-    {
-        case lfoShape::sine:       value = wave::sine (p); break;
-        case lfoShape::triangle:   value = wave::triangle (p); break;
-        case lfoShape::sawDown:    value = wave::sawDown (p); break;
-        case lfoShape::sawUp:      value = wave::sawUp (p); break;
-        case lfoShape::square:     value = wave::square (p, lfos[i].squareWidth); break;
-        case lfoShape::randomStep: value = wave::randomStep (sampleHoldSeeds[i], cycle); break;
-        default:                   value = (double) evaluateShape (userShapes[i], p); break;
-    }
-    return wave::clampUnit (value);
-}
-
 double LfoEngine::phaseAtTick (const LfoState& lfo, double increment) const noexcept
 {
     const double origin = lfo.shape == lfoShape::user ? lfo.userBase : lfo.gridPhase;
     return lfophase::wrap (origin + (double) tick * increment);
-}
-
-void LfoEngine::setNextGridPoint (std::size_t i, double unwrappedPhase, std::int64_t cycle) noexcept
-{
-    const auto next = lfophase::carry (unwrappedPhase, cycle);
-    lfos[i].nextPhase = next.phase;
-    lfos[i].nextCycle = next.cycle;
-}
-
-/** Draws the interpolation line from the current grid point to the next. */
-void LfoEngine::rebuildLine (std::size_t i) noexcept
-{
-    auto& lfo = lfos[i];
-    const double step = (double) gridStep * lfo.increment;
-    if (lfo.shape == lfoShape::user)
-    {
-        setNextGridPoint (i, lfo.userBase + step, lfo.userCycle);
-        return;
-    }
-    lfo.gridValue = (float) shapeValue (i, lfo.gridPhase, lfo.gridCycle);
-    lfo.baseValue = lfo.gridValue;
-    setNextGridPoint (i, lfo.gridPhase + step, lfo.gridCycle);
-    lfo.nextValue = (float) shapeValue (i, lfo.nextPhase, lfo.nextCycle);
-    lfo.slope = (lfo.nextValue - lfo.baseValue) / (float) gridStep;
-    lfo.gridInterrupted = false;
 }
 
 //==============================================================================

@@ -211,6 +211,10 @@ private:
     void foldTickIntoPhase (std::size_t lfo) noexcept;
     void applyRestartsAt (std::size_t offset, std::size_t& readPosition, bool markIrregular) noexcept;
     void recordSegment (std::size_t position, std::size_t length, std::array<double, lfoCount>& sums) noexcept;
+    void walkBuiltInLines (std::size_t samples, std::array<double, lfoCount>& sums) noexcept;
+    void moveToNextGridPoint (LfoState& lfo, std::size_t i) const noexcept;
+    void recordLineSegment (const LfoState& lfo, std::size_t i, Segment& seg, double& sum) const noexcept;
+    bool anyUserShape() const noexcept;
     void finishBlockWithoutSegments() noexcept;
     double userPhaseAtTick (std::size_t lfo, double tickPosition) const noexcept;
 

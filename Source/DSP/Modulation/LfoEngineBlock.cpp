@@ -3,7 +3,9 @@
 
 #include "DSP/Modulation/LfoEngine.h"
 
+#include "DSP/Common/VectorClones.h"
 #include "DSP/Modulation/LfoPhase.h"
+#include "DSP/Modulation/LfoWaveforms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,23 +52,30 @@ std::size_t LfoEngine::advance (std::size_t samples) noexcept
     }
 
     std::array<double, lfoCount> sums {};
-    std::size_t position = 0;
-    while (position < samples)
+    if (scheduleTotal == 0 && ! anyUserShape())
     {
-        applyRestartsAt (position, readPosition, true);
-
-        std::size_t end = std::min (samples, position + (gridStep - (std::size_t) tick));
-        if (readPosition < scheduleTotal)
-            end = std::min (end, (std::size_t) schedule[readPosition]);
-
-        if (segmentTotal == maximumSegments)
+        walkBuiltInLines (samples, sums);
+    }
+    else
+    {
+        std::size_t position = 0;
+        while (position < samples)
         {
-            segmentTotal = 0;
-            finishBlockWithoutSegments();
-            return 0;
+            applyRestartsAt (position, readPosition, true);
+
+            std::size_t end = std::min (samples, position + (gridStep - (std::size_t) tick));
+            if (readPosition < scheduleTotal)
+                end = std::min (end, (std::size_t) schedule[readPosition]);
+
+            if (segmentTotal == maximumSegments)
+            {
+                segmentTotal = 0;
+                finishBlockWithoutSegments();
+                return 0;
+            }
+            recordSegment (position, end - position, sums);
+            position = end;
         }
-        recordSegment (position, end - position, sums);
-        position = end;
     }
 
     // A note-on stamped at the block length restarts here, at the seam, so the
@@ -135,11 +144,7 @@ void LfoEngine::recordSegment (std::size_t position, std::size_t length, std::ar
         }
         else
         {
-            const float start = lfo.baseValue + lfo.slope * (float) tick;
-            seg.startValue[i] = start;
-            seg.slope[i] = lfo.slope;
-            seg.baseValue[i] = lfo.baseValue;
-            sums[i] += (double) length * ((double) start + (double) lfo.slope * (double) (length - 1) * 0.5);
+            recordLineSegment (lfo, i, seg, sums[i]);
         }
     }
 
@@ -150,6 +155,50 @@ void LfoEngine::recordSegment (std::size_t position, std::size_t length, std::ar
         tick = 0;
         commitGridStep();
     }
+}
+
+// The grid points' values and lines live beside the walk that draws them
+// sixteen samples at a time, so the compiler can fold them into it.
+[[gnu::always_inline]] inline double LfoEngine::shapeValue (std::size_t i, double phase, std::int64_t cycle) const noexcept
+{
+    const double p = wave::clampPhase (phase);
+    double value = 0.0;
+    switch (lfos[i].shape)
+    {
+        case lfoShape::sine:       value = wave::sine (p); break;
+        case lfoShape::triangle:   value = wave::triangle (p); break;
+        case lfoShape::sawDown:    value = wave::sawDown (p); break;
+        case lfoShape::sawUp:      value = wave::sawUp (p); break;
+        case lfoShape::square:     value = wave::square (p, lfos[i].squareWidth); break;
+        case lfoShape::randomStep: value = wave::randomStep (sampleHoldSeeds[i], cycle); break;
+        default:                   value = (double) evaluateShape (userShapes[i], p); break;
+    }
+    return wave::clampUnit (value);
+}
+
+void LfoEngine::setNextGridPoint (std::size_t i, double unwrappedPhase, std::int64_t cycle) noexcept
+{
+    const auto next = lfophase::carry (unwrappedPhase, cycle);
+    lfos[i].nextPhase = next.phase;
+    lfos[i].nextCycle = next.cycle;
+}
+
+/** Draws the interpolation line from the current grid point to the next. */
+void LfoEngine::rebuildLine (std::size_t i) noexcept
+{
+    auto& lfo = lfos[i];
+    const double step = (double) gridStep * lfo.increment;
+    if (lfo.shape == lfoShape::user)
+    {
+        setNextGridPoint (i, lfo.userBase + step, lfo.userCycle);
+        return;
+    }
+    lfo.gridValue = (float) shapeValue (i, lfo.gridPhase, lfo.gridCycle);
+    lfo.baseValue = lfo.gridValue;
+    setNextGridPoint (i, lfo.gridPhase + step, lfo.gridCycle);
+    lfo.nextValue = (float) shapeValue (i, lfo.nextPhase, lfo.nextCycle);
+    lfo.slope = (lfo.nextValue - lfo.baseValue) / (float) gridStep;
+    lfo.gridInterrupted = false;
 }
 
 /** Built-in shapes rebuild their line from the last grid point, so a new rate
@@ -169,22 +218,72 @@ void LfoEngine::refreshGrid() noexcept
 void LfoEngine::commitGridStep() noexcept
 {
     for (std::size_t i = 0; i < lfoCount; ++i)
-    {
-        auto& lfo = lfos[i];
-        lfo.gridPhase = lfo.nextPhase;
-        lfo.gridCycle = lfo.nextCycle;
-        lfo.userBase = lfo.nextPhase;
-        lfo.userCycle = lfo.nextCycle;
-        lfo.gridInterrupted = false;
+        moveToNextGridPoint (lfos[i], i);
+}
 
-        const double step = (double) gridStep * blockIncrements[i];
-        setNextGridPoint (i, lfo.gridPhase + step, lfo.gridCycle);
-        if (isUserShape (i))
-            continue;
-        lfo.baseValue = lfo.nextValue;
-        lfo.gridValue = lfo.nextValue;
-        lfo.nextValue = (float) shapeValue (i, lfo.nextPhase, lfo.nextCycle);
-        lfo.slope = (lfo.nextValue - lfo.baseValue) / (float) gridStep;
+[[gnu::always_inline]] inline void LfoEngine::moveToNextGridPoint (LfoState& lfo, std::size_t i) const noexcept
+{
+    lfo.gridPhase = lfo.nextPhase;
+    lfo.gridCycle = lfo.nextCycle;
+    lfo.userBase = lfo.nextPhase;
+    lfo.userCycle = lfo.nextCycle;
+    lfo.gridInterrupted = false;
+
+    const double step = (double) gridStep * blockIncrements[i];
+    const auto next = lfophase::carry (lfo.gridPhase + step, lfo.gridCycle);
+    lfo.nextPhase = next.phase;
+    lfo.nextCycle = next.cycle;
+    if (lfo.shape == lfoShape::user)
+        return;
+    lfo.baseValue = lfo.nextValue;
+    lfo.gridValue = lfo.nextValue;
+    lfo.nextValue = (float) shapeValue (i, lfo.nextPhase, lfo.nextCycle);
+    lfo.slope = (lfo.nextValue - lfo.baseValue) / (float) gridStep;
+}
+
+[[gnu::always_inline]] inline void LfoEngine::recordLineSegment (const LfoState& lfo, std::size_t i, Segment& seg, double& sum) const noexcept
+{
+    const float start = lfo.baseValue + lfo.slope * (float) seg.tick;
+    seg.startValue[i] = start;
+    seg.slope[i] = lfo.slope;
+    seg.baseValue[i] = lfo.baseValue;
+    sum += (double) seg.length * ((double) start + (double) lfo.slope * (double) (seg.length - 1) * 0.5);
+}
+
+bool LfoEngine::anyUserShape() const noexcept
+{
+    return std::any_of (lfos.begin(), lfos.end(), [] (const LfoState& lfo) { return lfo.shape == lfoShape::user; });
+}
+
+/** The usual block: no note restarts and only built-in shapes, so the block
+    falls into whole grid intervals (and a part at either end) and each LFO
+    only follows its own line. The three lines are walked side by side, so
+    one LFO's grid point does not wait for the others'; every line, value and
+    sum comes out as in the segment-by-segment walk. Each grid point's phase
+    waits on the last one's whole-cycle split, which AVX2 does in one rounding
+    instruction instead of the baseline's conversion round trip, so the walk
+    is also built for it. */
+QUARMELO_VECTOR_CLONES void LfoEngine::walkBuiltInLines (std::size_t samples, std::array<double, lfoCount>& sums) noexcept
+{
+    std::size_t position = 0;
+    while (position < samples)
+    {
+        const auto length = std::min (samples - position, gridStep - (std::size_t) tick);
+        auto& seg = segments[segmentTotal];
+        seg.start = (std::uint32_t) position;
+        seg.tick = (std::uint32_t) tick;
+        seg.length = (std::uint32_t) length;
+        const bool reachesGridPoint = (std::size_t) tick + length == gridStep;
+        for (std::size_t i = 0; i < lfoCount; ++i)
+        {
+            phaseBases[segmentTotal][i] = lfos[i].userBase;
+            recordLineSegment (lfos[i], i, seg, sums[i]);
+            if (reachesGridPoint)
+                moveToNextGridPoint (lfos[i], i);
+        }
+        ++segmentTotal;
+        tick = reachesGridPoint ? 0 : tick + length;
+        position += length;
     }
 }
 

@@ -293,6 +293,59 @@ TEST (PeakLimiter, QuietAndNonFiniteSamplesAreLeftAlone)
     EXPECT_EQ (report.peak, 0.0f);
 }
 
+TEST (PeakLimiter, OnlyABlockLeftAsItCameCarriesItsChannelPeaks)
+{
+    // The processor takes the guard's report and the meters from an untouched
+    // block's peaks, so they must be what the guard and a full scan find.
+    struct Case
+    {
+        const char* name;
+        std::size_t at;
+        float sample;
+        double gainBefore;
+        bool untouched;
+    };
+    const Case cases[] {
+        { "quiet", 12, 0.5f, 1.0, true },
+        { "exactly at the ceiling", 3, -0.979f, 1.0, true },
+        { "over the ceiling", 7, 0.99f, 1.0, false },
+        { "not a number", 9, notANumber, 1.0, false },
+        { "still releasing", 12, 0.5f, 0.9, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Stereo block = Stereo::sine (13, 3000.0, rate, 0.25f); // an odd length reaches the scan's tail
+        block.right[c.at] = c.sample;
+        const auto reference = block;
+        zarni::dsp::StereoPeakLimiter limiter;
+        limiter.gain = c.gainBefore;
+        const auto report = limiter.process (block.left.data(), block.right.data(), block.size());
+
+        EXPECT_EQ (report.untouched, c.untouched);
+        if (! c.untouched)
+            continue;
+        EXPECT_EQ (block.left, reference.left);
+        EXPECT_EQ (block.right, reference.right);
+        const auto magnitude = [] (const std::vector<float>& samples)
+        {
+            float peak = 0.0f;
+            for (const float x : samples)
+                peak = std::max (peak, std::fabs (x));
+            return peak;
+        };
+        EXPECT_EQ (report.channelPeaks[0], magnitude (block.left));
+        EXPECT_EQ (report.channelPeaks[1], magnitude (block.right));
+        EXPECT_EQ (report.channelPeaks[1], std::fabs (c.sample));
+
+        float* channels[] = { block.left.data(), block.right.data() };
+        const auto guarded = vornith::dsp::MasterOutputGuard().processBlock (channels, 2, (int) block.size());
+        EXPECT_EQ (guarded.peak, report.peak);
+        EXPECT_FALSE (guarded.active);
+        EXPECT_EQ (guarded.overCeilingSamples + guarded.nonFiniteSamples, 0u);
+    }
+}
+
 TEST (OutputGuard, ReportsTheFirstOffenderAndThePeakOfTheFiniteSamples)
 {
     const float inf = std::numeric_limits<float>::infinity();

@@ -232,6 +232,71 @@ TEST (LfoEngineBlocks, BlockValueIsTheAverageOverTheBlock)
     }
 }
 
+TEST (LfoEngineBlocks, FreeLinesAreTheSameWhateverTheThirdLfoMakesOfTheBlock)
+{
+    // Without restarts or drawn shapes a block is walked in whole grid
+    // intervals; a restart or a drawn shape on the third LFO makes the engine
+    // walk it segment by segment instead. The first two LFOs run free in both
+    // and must come out the same to the bit: values, lines and block values.
+    const auto lfosWithThird = [] (const LfoParameters& third) -> LfoParameterSet
+    {
+        LfoParameters saw = lfoWith (1.3f, shape::sawDown);
+        saw.startPhaseDegrees = 45.0f;
+        return { lfoWith (3.3f, shape::sine), saw, third };
+    };
+    LfoParameters restarting = lfoWith (7.0f, shape::sawUp);
+    restarting.phaseMode = 1;
+    const struct { const char* name; LfoParameters third; } disturbances[] {
+        { "a restarting third LFO", restarting },
+        { "a drawn third LFO", lfoWith (2.7f, shape::user) },
+    };
+    const std::vector<std::size_t> blockSizes { 1, 7, 100, 33, 16, 512, 13, 256 };
+    const std::vector<std::size_t> notes { 0, 37, 500, 513, 1001, 3000 };
+
+    for (const auto& disturbance : disturbances)
+    {
+        SCOPED_TRACE (disturbance.name);
+        auto plain = makePreparedEngine (lfosWithThird (lfoWith (7.0f, shape::randomStep)));
+        auto disturbed = makePreparedEngine (lfosWithThird (disturbance.third));
+        plain->reset (5);
+        disturbed->reset (5);
+
+        std::size_t done = 0, block = 0;
+        while (done < 4096)
+        {
+            const std::size_t n = std::min (blockSizes[block++ % blockSizes.size()], 4096 - done);
+            bool noteInBlock = false;
+            for (auto note : notes)
+                if (note >= done && note < done + n)
+                {
+                    plain->scheduleNoteOn (note - done);
+                    disturbed->scheduleNoteOn (note - done);
+                    noteInBlock = true;
+                }
+            plain->advance (n);
+            disturbed->advance (n);
+            for (std::size_t i = 0; i < 2; ++i)
+            {
+                // A restart splits every LFO's segment where it falls, which
+                // sums the block average in other pieces.
+                if (! noteInBlock || disturbance.third.phaseMode == 0)
+                    ASSERT_EQ (disturbed->blockValue (i), plain->blockValue (i)) << "LFO " << i << " at " << done;
+                ASSERT_EQ (disturbed->currentValue (i), plain->currentValue (i)) << "LFO " << i << " at " << done;
+                for (std::size_t k = 0; k < n; ++k)
+                {
+                    ASSERT_EQ (disturbed->valueAtBlockSample (i, k), plain->valueAtBlockSample (i, k)) << "LFO " << i << " sample " << done + k;
+                    const auto& a = disturbed->segment (disturbed->tickIndexAtSample (k));
+                    const auto& b = plain->segment (plain->tickIndexAtSample (k));
+                    ASSERT_EQ (a.slope[i], b.slope[i]) << "LFO " << i << " sample " << done + k;
+                    ASSERT_EQ (a.baseValue[i], b.baseValue[i]) << "LFO " << i << " sample " << done + k;
+                }
+            }
+            done += n;
+        }
+        EXPECT_EQ (plain->restartCount (2), 0u) << "the plain engine never restarts";
+    }
+}
+
 TEST (LfoEngineBlocks, EmptyAndOversizedBlocksLayOutNothing)
 {
     auto engine = makePreparedEngine ({ lfoWith (5.0f, shape::sawUp) });
