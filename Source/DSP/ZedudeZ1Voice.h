@@ -114,6 +114,10 @@ public:
     void renderEffectGroups (const std::array<float*, 3>& lefts, const std::array<float*, 3>& rights, std::size_t n) noexcept;
     void configureEffectGroups (const std::array<std::uint8_t, 3>& rowGroup, std::size_t count) noexcept;
     static void renderBatch (ZedudeZ1Voice* voices, std::size_t count, float* left, float* right, std::size_t n) noexcept;
+    /** The batch renders a call in stretches of at most this many samples:
+        long enough that the work each stretch starts with is spread thin,
+        short enough that its buffers stay near the core. */
+    static constexpr std::size_t batchStretchSamples = 128;
     static void renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t count, const std::array<float*, 3>& lefts,
                                          const std::array<float*, 3>& rights, std::size_t n) noexcept;
 
@@ -615,7 +619,7 @@ private:
 
     // Batch rendering: rows of the rendered copies computed ahead for a
     // stretch of samples (rowsAheadCount of them; 0 when not in use).
-    static constexpr std::size_t rowsAheadCapacity = 64;
+    static constexpr std::size_t rowsAheadCapacity = batchStretchSamples;
     // Layout [3 copy + row][sample]. With one effect group and steady routes,
     // copy gains and output, the path inputs are mixed ahead as well. Aligned
     // to cache lines, so the widest vectors never straddle two.
@@ -626,6 +630,11 @@ private:
     // path nothing fed since they were cleared).
     std::array<std::size_t, 3> pathsAheadSilentSamples { rowsAheadCapacity, rowsAheadCapacity, rowsAheadCapacity };
     std::size_t rowsAheadCount = 0;
+    // A steady stretch's ladder outputs, [path][sample]; only the paths in
+    // use are written and read. Kept with the voice rather than on the batch
+    // call's stack, which a host's audio thread may keep small.
+    alignas (64) double steadyOutLeft[2][rowsAheadCapacity] {};
+    alignas (64) double steadyOutRight[2][rowsAheadCapacity] {};
     // Bit r: copy 0's row r in rowsAhead holds zeros through the whole
     // capacity (a muted row written once while its stretches run together).
     std::uint8_t rowsAheadHoldingZeros = 0;

@@ -47,11 +47,5 @@ struct ZedudeZ1Voice::BatchScratch
     tembra_v2::Oscillator* carriedCopies[tembra_v2::noiseLanes::CarriedNoiseLanes::capacity];
     std::size_t carriedCount = 0;
     bool carriedGathered = false;
-    // A steady stretch's ladder outputs, [voice][path][sample]; only the paths
-    // in use are written and read. Aligned to cache lines (as the frames'
-    // buffers of the write-out) so that where the stack happens to start does
-    // not decide whether the widest vectors straddle two.
-    alignas (64) double steadyLeft[maximumBatchVoices][2][rowsAheadCapacity];
-    alignas (64) double steadyRight[maximumBatchVoices][2][rowsAheadCapacity];
 };
 } // namespace vornith::dsp

@@ -452,8 +452,8 @@ std::size_t ZedudeZ1Voice::renderSteadyStretch (ZedudeZ1Voice* voices, std::size
             pairRight[pairs] = &voice.ladders[p][1];
             inLeft[pairs] = voice.pathsAheadLeft[p].data();
             inRight[pairs] = voice.pathAheadRight (p);
-            outLeft[pairs] = scratch.steadyLeft[v][p];
-            outRight[pairs] = scratch.steadyRight[v][p];
+            outLeft[pairs] = voice.steadyOutLeft[p];
+            outRight[pairs] = voice.steadyOutRight[p];
             ++pairs;
         }
     }
@@ -477,8 +477,8 @@ std::size_t ZedudeZ1Voice::finishSteadyStretches (ZedudeZ1Voice* voices, std::si
 {
     for (std::size_t v = 0; v < count; ++v)
         if (voices[v].noteActive)
-            scratch.samplesTaken[v] += voices[v].finishSteadyStretch (left, right, length, scratch.steadyLeft[v][0],
-                                                                      scratch.steadyRight[v][0]);
+            scratch.samplesTaken[v] += voices[v].finishSteadyStretch (left, right, length, voices[v].steadyOutLeft[0],
+                                                                      voices[v].steadyOutRight[0]);
     return length;
 }
 } // namespace vornith::dsp

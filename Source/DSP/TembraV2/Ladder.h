@@ -39,7 +39,7 @@ public:
     static constexpr int maximumBatchPairs = 8;
     static constexpr int maximumBatchLanes = 2 * maximumBatchPairs;
     /** Longest run of samples one processStereoStretch call takes. */
-    static constexpr int maximumStretchLength = 64;
+    static constexpr int maximumStretchLength = 128;
 
     bool prepare (double sampleRate) noexcept;
     bool setParameters (LadderParameters parameters) noexcept;

@@ -393,8 +393,8 @@ TEST (OscillatorLanes, LoneCopiesOfSeveralVoicesMatchEachVoiceFrameByFrame)
     };
     // A negative level: that row sounds in even voices and is muted in odd ones.
     const double pitches[] { 130.8, 164.8, 196.0, 246.9, 293.7, 349.2, 2093.0, 55.0 };
-    const std::size_t stretches[] { 64, 1, 17, 63, 3, 40 };
-    constexpr std::size_t stride = 64;
+    const std::size_t stretches[] { Oscillator::maximumAheadSteps, 1, 17, 63, 3, 40, 100 };
+    constexpr std::size_t stride = Oscillator::maximumAheadSteps;
     for (const auto& c : cases)
         for (const std::size_t count : { 2u, 3u, 4u, 5u, 8u })
         {
@@ -480,7 +480,7 @@ TEST (OscillatorLanes, LoneCopiesRefuseWhatTheyCannotRunTogether)
     const Case cases[] {
         { "waveforms differ", Oscillator::square, 0.0, 3, 32, 64 },
         { "a copy drifts", Oscillator::saw, 0.5, 3, 32, 64 },
-        { "longer than the lanes keep", Oscillator::saw, 0.0, 3, 65, 128 },
+        { "longer than the lanes keep", Oscillator::saw, 0.0, 3, Oscillator::maximumAheadSteps + 1, 2 * Oscillator::maximumAheadSteps },
         { "longer than the buffer", Oscillator::saw, 0.0, 3, 40, 32 },
         { "no copies", Oscillator::saw, 0.0, 0, 32, 64 },
         { "more than eight", Oscillator::saw, 0.0, 9, 32, 64 },

@@ -143,7 +143,7 @@ struct Case
 };
 
 // Sustain is reached after about 12 ms (600 samples); the events fall inside
-// 64-sample stretches of 256-sample calls.
+// the stretches of 256-sample calls.
 std::vector<Case> interruptedStretches()
 {
     const auto patch = steadyPatch();
@@ -210,7 +210,7 @@ TEST (VoiceSteadyStretch, InterruptedStretchesRenderExactlyAsSampleBySample)
 TEST (VoiceSteadyStretch, NoteEndingInsideASteadyStretchStopsOnTheSameSample)
 {
     // Same envelopes, same start: every note ends on the same sample, part way
-    // through a 64-sample stretch of a 256-sample call, well after the release
+    // through a stretch of a 256-sample call, well after the release
     // (30 ms, 1440 samples) began. That call is then steady up to the end.
     const auto patch = steadyPatch();
     const std::size_t releaseAt = 3000;
@@ -234,7 +234,8 @@ TEST (VoiceSteadyStretch, NoteEndingInsideASteadyStretchStopsOnTheSameSample)
             ++call;
         const std::size_t callStart = stretched.calls[call].first;
         ASSERT_GT (call, 0u);
-        ASSERT_GE ((end - callStart) % 64, 8u) << "the end must fall well inside a stretch for this test";
+        ASSERT_GE ((end - callStart) % ZedudeZ1Voice::batchStretchSamples, 8u)
+            << "the end must fall well inside a stretch for this test";
         const std::uint64_t before = stretched.calls[call - 1].second[v];
         const std::uint64_t after = stretched.calls[call].second[v];
         // Every sample of the call up to and including the last one was steady,
