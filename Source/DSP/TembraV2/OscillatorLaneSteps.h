@@ -670,9 +670,9 @@ template <bool mayZero, typename Samples, typename Rows>
 
 /** runAnalogVector for a muted row: the rows' samples are zeros and their
     timing runs as a silent copy's does. */
-template <typename Lanes, typename Rows>
+template <typename Lanes>
 [[gnu::always_inline]] inline void runMutedVector (AnalogLanes& lanes, std::size_t r, std::size_t firstCopy,
-                                                  const Rows& rows, std::size_t steps, const double* drifted) noexcept
+                                                  CopyRows rows, std::size_t steps, const double* drifted) noexcept
 {
     for (std::size_t k = 0; k < rows.used; ++k)
         std::fill_n (rowOf (rows, k), steps, 0.0f);
@@ -889,21 +889,20 @@ template <int waveform, typename Lanes, bool rowsOfOneCopy = false, typename Row
     storeLanes (lanes.triangle[r] + firstCopy, triangle);
 }
 
-/** runAnalogVector for the waveform of the row's lanes, for rows whose edges
-    lie apart (the rows of a lone copy). */
-template <typename Lanes>
+/** runAnalogVector for the waveform of the row's lanes. */
+template <typename Lanes, bool rowsOfOneCopy, typename Rows = CopyRows>
 [[gnu::always_inline]] inline void runAnalogVectorOf (int waveform, AnalogLanes& lanes, std::size_t r,
-                                                     std::size_t firstCopy, CopyRows rows, std::size_t steps,
+                                                     std::size_t firstCopy, const Rows& rows, std::size_t steps,
                                                      const double* drifted, MaskOf<Lanes>& bad) noexcept
 {
     switch (waveform)
     {
-        case Oscillator::triangle: runAnalogVector<Oscillator::triangle, Lanes, true> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
-        case Oscillator::saw:      runAnalogVector<Oscillator::saw, Lanes, true> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
-        case Oscillator::square:   runAnalogVector<Oscillator::square, Lanes, true> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
-        case Oscillator::wide:     runAnalogVector<Oscillator::wide, Lanes, true> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
-        case Oscillator::narrow:   runAnalogVector<Oscillator::narrow, Lanes, true> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
-        default:                   runAnalogVector<Oscillator::sine, Lanes, true> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        case Oscillator::triangle: runAnalogVector<Oscillator::triangle, Lanes, rowsOfOneCopy, Rows> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        case Oscillator::saw:      runAnalogVector<Oscillator::saw, Lanes, rowsOfOneCopy, Rows> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        case Oscillator::square:   runAnalogVector<Oscillator::square, Lanes, rowsOfOneCopy, Rows> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        case Oscillator::wide:     runAnalogVector<Oscillator::wide, Lanes, rowsOfOneCopy, Rows> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        case Oscillator::narrow:   runAnalogVector<Oscillator::narrow, Lanes, rowsOfOneCopy, Rows> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
+        default:                   runAnalogVector<Oscillator::sine, Lanes, rowsOfOneCopy, Rows> (lanes, r, firstCopy, rows, steps, drifted, bad); break;
     }
 }
 
@@ -965,7 +964,8 @@ template <typename Lanes>
                 rowsAsLanes<Lanes> (lanes.increment[0][0], lanes.increment[1][0], lanes.increment[2][0]));
     storeLanes (byRow.gain[0], rowsAsLanes<Lanes> (gain[0], gain[1], gain[2]));
     MaskOf<Lanes> marks {};
-    runAnalogVectorOf<Lanes> (waveform, byRow, 0, 0, rows, steps, nullptr, marks);
+    // The lone copy's edges lie apart (see runAnalogVector).
+    runAnalogVectorOf<Lanes, true> (waveform, byRow, 0, 0, rows, steps, nullptr, marks);
     bad |= marks & sounding;
     for (std::size_t r = 0; r < Oscillator::rowCount; ++r)
     {
@@ -1006,16 +1006,10 @@ template <typename Lanes>
             for (std::size_t first = 0; first < copies; first += width)
             {
                 const auto rows = copyRowsOf (out + done, r, first, std::min (width, copies - first), rowStride);
-                switch (lanes.waveform[r])
-                {
-                    case mutedRow:             runMutedVector<Lanes> (lanes, r, first, rows, part, partDrifted); break;
-                    case Oscillator::triangle: runAnalogVector<Oscillator::triangle, Lanes> (lanes, r, first, rows, part, partDrifted, bad); break;
-                    case Oscillator::saw:      runAnalogVector<Oscillator::saw, Lanes> (lanes, r, first, rows, part, partDrifted, bad); break;
-                    case Oscillator::square:   runAnalogVector<Oscillator::square, Lanes> (lanes, r, first, rows, part, partDrifted, bad); break;
-                    case Oscillator::wide:     runAnalogVector<Oscillator::wide, Lanes> (lanes, r, first, rows, part, partDrifted, bad); break;
-                    case Oscillator::narrow:   runAnalogVector<Oscillator::narrow, Lanes> (lanes, r, first, rows, part, partDrifted, bad); break;
-                    default:                   runAnalogVector<Oscillator::sine, Lanes> (lanes, r, first, rows, part, partDrifted, bad); break;
-                }
+                if (lanes.waveform[r] == mutedRow)
+                    runMutedVector<Lanes> (lanes, r, first, rows, part, partDrifted);
+                else
+                    runAnalogVectorOf<Lanes, false> (lanes.waveform[r], lanes, r, first, rows, part, partDrifted, bad);
             }
         }
     }
@@ -1088,15 +1082,7 @@ template <typename Lanes>
             rows.zeroed = mutedLanes[r] >> first;
             for (std::size_t k = 0; k < rows.used; ++k)
                 rows.out[k] = outs[first + k] + r * rowStride;
-            switch (lanes.waveform[r])
-            {
-                case Oscillator::triangle: runAnalogVector<Oscillator::triangle, Lanes, false, LaneRows> (lanes, r, first, rows, steps, nullptr, bad); break;
-                case Oscillator::saw:      runAnalogVector<Oscillator::saw, Lanes, false, LaneRows> (lanes, r, first, rows, steps, nullptr, bad); break;
-                case Oscillator::square:   runAnalogVector<Oscillator::square, Lanes, false, LaneRows> (lanes, r, first, rows, steps, nullptr, bad); break;
-                case Oscillator::wide:     runAnalogVector<Oscillator::wide, Lanes, false, LaneRows> (lanes, r, first, rows, steps, nullptr, bad); break;
-                case Oscillator::narrow:   runAnalogVector<Oscillator::narrow, Lanes, false, LaneRows> (lanes, r, first, rows, steps, nullptr, bad); break;
-                default:                   runAnalogVector<Oscillator::sine, Lanes, false, LaneRows> (lanes, r, first, rows, steps, nullptr, bad); break;
-            }
+            runAnalogVectorOf<Lanes, false, LaneRows> (lanes.waveform[r], lanes, r, first, rows, steps, nullptr, bad);
         }
     }
     return ! anyLane (bad);
