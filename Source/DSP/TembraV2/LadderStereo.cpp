@@ -447,7 +447,11 @@ void Ladder::loadStretchPair (StretchLanes& stretch, Ladder& left, Ladder& right
     // A pair that matches and gets the same input on every sample mirrors for
     // the whole stretch, as it would sample by sample. A pair run as two lanes
     // gives the same numbers either way, since each lane's arithmetic is its own.
-    const bool sameInputs = left.matchedBy (right) && sameFiniteSamples (inLeft, inRight, stretch.length);
+    // Both sides reading one buffer need no comparing: should it hold anything
+    // not finite, the lane loops refuse the stretch whether it runs as one lane
+    // or two.
+    const bool sameInputs = left.matchedBy (right)
+                         && (inLeft == inRight || sameFiniteSamples (inLeft, inRight, stretch.length));
 
     auto& core = stretch.core;
     leftLane = core.count;
