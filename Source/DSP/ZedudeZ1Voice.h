@@ -116,8 +116,9 @@ public:
     static void renderBatch (ZedudeZ1Voice* voices, std::size_t count, float* left, float* right, std::size_t n) noexcept;
     /** The batch renders a call in stretches of at most this many samples:
         long enough that the work each stretch starts with is spread thin,
-        short enough that its buffers stay near the core. */
-    static constexpr std::size_t batchStretchSamples = 128;
+        short enough that its buffers stay near the core (its steady ladders
+        take it in calls shorter still, see Ladder::maximumStretchLength). */
+    static constexpr std::size_t batchStretchSamples = 256;
     static void renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t count, const std::array<float*, 3>& lefts,
                                          const std::array<float*, 3>& rights, std::size_t n) noexcept;
 
@@ -404,13 +405,14 @@ private:
                         double& outRight) const noexcept;
 
     // Steady stretches (ZedudeZ1VoiceSteadyStretch.cpp).
-    /** How many of the next `samples` samples this voice can render as part of
-        a steady stretch, whose ladders step through the whole stretch in one
-        call: its path inputs are mixed ahead, its controls rest, it plays one
-        effect group through the ladder alone, and nothing it does in the
-        stretch can move its ladders' targets. Fewer than `samples` when its
-        note ends on the way (the stretch then stops there); 0 when it cannot. */
-    std::size_t steadySamples (std::size_t samples) const noexcept;
+    /** How many of the next `samples` samples, from sample `ahead` of its
+        rows ahead on, this voice can render as part of a steady stretch,
+        whose ladders step through the whole stretch in one call: its path
+        inputs are mixed ahead, its controls rest, it plays one effect group
+        through the ladder alone, and nothing it does in the stretch can move
+        its ladders' targets. Fewer than `samples` when its note ends on the
+        way (the stretch then stops there); 0 when it cannot. */
+    std::size_t steadySamples (std::size_t ahead, std::size_t samples) const noexcept;
     /** The ladder targets cannot move within the stretch: each cutoff's
         envelope holds the level the cutoff already follows (or the cutoff
         follows none), and the ladders hold, and have glided to, the targets
@@ -423,11 +425,12 @@ private:
     /** Samples up to and including the one on which the amp envelope ends the
         note, at most `samples`. */
     std::size_t samplesUntilNoteEnds (std::size_t samples) const noexcept;
-    /** Renders a stretch of steady samples for every playing voice; returns how
-        many were rendered (0 when some playing voice is not steady, and
-        nothing was touched). */
+    /** Renders a stretch of steady samples for every playing voice, from
+        sample `ahead` of their rows ahead on, at most `stretch` and at most
+        one ladder call long; returns how many were rendered (0 when some
+        playing voice is not steady, and nothing was touched). */
     static std::size_t renderSteadyStretch (ZedudeZ1Voice* voices, std::size_t count, float* left, float* right,
-                                            std::size_t stretch, BatchScratch& scratch) noexcept;
+                                            std::size_t ahead, std::size_t stretch, BatchScratch& scratch) noexcept;
     /** Puts the noise streams of the playing voices' held-back copies that
         owe at least the owed limit into the scratch's carried lanes, once a
         call: the call's end would run at least as many of their steps as its

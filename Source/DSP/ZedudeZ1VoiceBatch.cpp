@@ -722,11 +722,13 @@ void ZedudeZ1Voice::renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t 
         for (std::size_t v = 0; v < count; ++v)
             if (! renderedAhead[v])
                 voices[v].renderRowsAhead (scratch.renderedCopies[v], stretch);
-        // A steady start of the stretch renders in one go; the rest, if any,
-        // goes sample by sample from where it stopped.
+        // A steady start of the stretch renders a ladder call at a time; the
+        // rest, if any, goes sample by sample from where it stopped.
         std::size_t i = 0;
         if (lefts[1] == nullptr)
-            i = renderSteadyStretch (voices, count, lefts[0] + start, rights[0] + start, stretch, scratch);
+            for (std::size_t steady = 1; steady > 0 && i < stretch; i += steady)
+                steady = renderSteadyStretch (voices, count, lefts[0] + start + i, rights[0] + start + i, i,
+                                              stretch - i, scratch);
         bool running = true;
         for (; i < stretch && running; ++i)
             running = renderBatchSample (voices, count, lefts, rights, start + i, i, scratch);

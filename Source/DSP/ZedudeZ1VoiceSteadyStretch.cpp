@@ -89,20 +89,20 @@ bool ZedudeZ1Voice::ladderTargetsHoldStill() const noexcept
     return true;
 }
 
-std::size_t ZedudeZ1Voice::steadySamples (std::size_t samples) const noexcept
+std::size_t ZedudeZ1Voice::steadySamples (std::size_t ahead, std::size_t samples) const noexcept
 {
     // Filter 3 stays on the sample-by-sample path: with the ladders alone a
     // steady frame's output is a sum of bounded values and cannot fail the
     // finite check, so no voice can stop part way while its ladders run on.
     if (! noteActive || ! controlsResting || lightCpuMode || groupCount != 1 || ! pathsAheadReady
-        || rowsAheadCount == 0 || filterPathNeededFlags[2])
+        || rowsAheadCount <= ahead || filterPathNeededFlags[2])
         return 0;
     for (std::size_t p = 0; p < 2; ++p)
         if (filterPathNeededFlags[p] && modeCrossfade[p].weight != 0.0)
             return 0;
     if (! laddersHeldThroughStretch && ! ladderTargetsHoldStill())
         return 0;
-    return samplesUntilNoteEnds (std::min (samples, rowsAheadCount));
+    return samplesUntilNoteEnds (std::min (samples, rowsAheadCount - ahead));
 }
 
 double ZedudeZ1Voice::nextSteadyFrameAmp() noexcept
@@ -404,19 +404,20 @@ void ZedudeZ1Voice::returnCarriedNoise (BatchScratch& scratch) noexcept
 }
 
 std::size_t ZedudeZ1Voice::renderSteadyStretch (ZedudeZ1Voice* voices, std::size_t count, float* left, float* right,
-                                                std::size_t stretch, BatchScratch& scratch) noexcept
+                                                std::size_t ahead, std::size_t stretch, BatchScratch& scratch) noexcept
 {
-    static_assert (rowsAheadCapacity <= (std::size_t) tembra_v2::Ladder::maximumStretchLength);
     // Shorter runs cost more to set up than they save.
     constexpr std::size_t minimumSteadySamples = 8;
 
-    std::size_t length = stretch;
+    // One ladder call at most: longer runs than it takes would hold more
+    // inputs and outputs than the first-level cache keeps beside the loop.
+    std::size_t length = std::min (stretch, (std::size_t) tembra_v2::Ladder::maximumStretchLength);
     std::size_t playing = 0;
     for (std::size_t v = 0; v < count; ++v)
     {
         if (! voices[v].noteActive)
             continue;
-        const std::size_t steady = voices[v].steadySamples (stretch);
+        const std::size_t steady = voices[v].steadySamples (ahead, length);
         if (steady < minimumSteadySamples)
             return 0;
         // A note that ends on the way ends the steady run there.
@@ -450,8 +451,8 @@ std::size_t ZedudeZ1Voice::renderSteadyStretch (ZedudeZ1Voice* voices, std::size
                 return 0;
             pairLeft[pairs] = &voice.ladders[p][0];
             pairRight[pairs] = &voice.ladders[p][1];
-            inLeft[pairs] = voice.pathsAheadLeft[p].data();
-            inRight[pairs] = voice.pathAheadRight (p);
+            inLeft[pairs] = voice.pathsAheadLeft[p].data() + ahead;
+            inRight[pairs] = voice.pathAheadRight (p) + ahead;
             outLeft[pairs] = voice.steadyOutLeft[p];
             outRight[pairs] = voice.steadyOutRight[p];
             ++pairs;

@@ -201,7 +201,7 @@ public:
     static bool renderLoneCopiesTogether (Oscillator* const* copies, std::size_t count, std::size_t steps,
                                           float* const* outs, std::size_t rowStride,
                                           std::uint8_t* rowsHoldingZeros) noexcept;
-    static constexpr std::size_t maximumAheadSteps = 128;
+    static constexpr std::size_t maximumAheadSteps = 256;
 
     /** The reduced drift's interpolation between its control points. */
     struct ReducedDriftState

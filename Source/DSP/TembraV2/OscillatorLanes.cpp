@@ -43,6 +43,8 @@ using FloatsOf = std::conditional_t<widthOf<Lanes> == 4, Floats4, Floats8>;
 
 constexpr std::size_t copyLanes = 8;
 constexpr std::size_t laneCapacity = Oscillator::rowCount * copyLanes;
+// Drifted increments formed at once: a part of a stretch, [sample][row][copy].
+constexpr std::size_t driftedStepsAtOnce = 128;
 
 /** Every row of up to eight copies, lane l for row l % 3 of copy l / 3. */
 struct SilentLanes
@@ -409,12 +411,6 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
             lanes.waveform[r] = mutedRow;
     }
 
-    const auto settleAndRun = [&] (const double* drifted) noexcept
-    {
-        takeRowsIntoLanes (copies, count, lanes);
-        return runAnalogLanes (lanes, count, steps, out, rowStride, drifted);
-    };
-
     bool anyDrift = false;
     for (std::size_t k = 0; k < count; ++k)
         anyDrift = anyDrift || copies[k]->drift.getDepth() != 0.0;
@@ -427,10 +423,6 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
         // drift: its interpolated ratio; then base increment times ratio).
         // Nothing else moves the drift meanwhile. The drift states kept for a
         // fault live only here: a steady stretch spends no time clearing them.
-        if (steps > maximumAheadSteps)
-            return false;
-        // [(rowCount * sample + row) * copyLanes + copy]: a row's increments are whole vectors.
-        alignas (32) double drifted[maximumAheadSteps * rowCount * copyLanes];
         OscillatorDrift driftBefore[copyLanes];
         ReducedDriftState reducedBefore[copyLanes];
         for (std::size_t k = 0; k < count; ++k)
@@ -439,20 +431,32 @@ bool Oscillator::renderAnalogFramesTogether (Oscillator* const* copies, std::siz
             reducedBefore[k] = copies[k]->reducedDriftState();
             copies[k]->updateBaseIncrements();
         }
-        fillDriftedIncrements (copies, count, steps, drifted);
-        if (! settleAndRun (drifted))
+        takeRowsIntoLanes (copies, count, lanes);
+        // The increments are formed a part of the stretch at a time, so the
+        // stack holds at most a part's: the drift and the lanes run on from
+        // one part to the next as they would through the whole.
+        // [(rowCount * sample + row) * copyLanes + copy]: a row's increments are whole vectors.
+        alignas (32) double drifted[driftedStepsAtOnce * rowCount * copyLanes];
+        for (std::size_t done = 0; done < steps; done += driftedStepsAtOnce)
         {
-            for (std::size_t k = 0; k < count; ++k)
+            const std::size_t part = std::min (steps - done, driftedStepsAtOnce);
+            fillDriftedIncrements (copies, count, part, drifted);
+            if (! runAnalogLanes (lanes, count, part, out + done, rowStride, drifted))
             {
-                copies[k]->drift = driftBefore[k];
-                copies[k]->restoreReducedDriftState (reducedBefore[k]);
+                for (std::size_t k = 0; k < count; ++k)
+                {
+                    copies[k]->drift = driftBefore[k];
+                    copies[k]->restoreReducedDriftState (reducedBefore[k]);
+                }
+                return false;
             }
-            return false;
         }
     }
-    else if (! settleAndRun (nullptr))
+    else
     {
-        return false;
+        takeRowsIntoLanes (copies, count, lanes);
+        if (! runAnalogLanes (lanes, count, steps, out, rowStride, nullptr))
+            return false;
     }
 
     returnRowsFromLanes (copies, count, lanes);

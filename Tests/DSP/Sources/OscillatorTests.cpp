@@ -611,12 +611,16 @@ TEST (Oscillator, RowsRunAheadTogetherMatchFrameByFrame)
     };
     for (const auto& c : cases)
     {
-        // A steady pitch may run ahead further than a drifting one, in parts.
+        // A steady pitch may run ahead further than a drifting one, in parts;
+        // a drifting one forms its increments a part at a time, so its longer
+        // stretches cross from one part to the next.
         const bool steady = c.drift == 0.0;
         const std::size_t stride = steady ? 3 * Oscillator::maximumAheadSteps : Oscillator::maximumAheadSteps;
         std::vector<std::size_t> stretches { 64, 1, 17, 64, 63, 64, 40 };
         if (steady)
             stretches.insert (stretches.end(), { 3 * Oscillator::maximumAheadSteps, 131 });
+        else
+            stretches.insert (stretches.end(), { Oscillator::maximumAheadSteps, 200 });
         SCOPED_TRACE (testing::Message() << "waveform " << c.waveform << ", copies " << c.copies << ", drift " << c.drift
                                          << (c.reduced ? " reduced" : "") << ", middle level " << c.middleLevel
                                          << (c.mixed ? ", mixed copies" : "") << ", from " << c.lowestHz << " Hz");

@@ -207,6 +207,23 @@ TEST (VoiceSteadyStretch, InterruptedStretchesRenderExactlyAsSampleBySample)
     }
 }
 
+TEST (VoiceSteadyStretch, HeldNotesRenderWholeCallsSteadyThroughSeveralLadderCalls)
+{
+    // A call's stretch is longer than one ladder call takes: once the
+    // envelopes hold, each call still renders every sample steady, a ladder
+    // call after another, and not one sample by sample.
+    static_assert (block <= ZedudeZ1Voice::batchStretchSamples);
+    static_assert (block > (std::size_t) vornith::dsp::tembra_v2::Ladder::maximumStretchLength);
+    constexpr std::size_t calls = 12;
+    const Rendering run = play (steadyPatch(), {}, calls * block, block);
+    ASSERT_EQ (run.calls.size(), calls);
+    for (std::size_t v = 0; v < voiceCount; ++v)
+    {
+        SCOPED_TRACE (v);
+        EXPECT_EQ (run.calls[calls - 1].second[v] - run.calls[calls - 2].second[v], block);
+    }
+}
+
 TEST (VoiceSteadyStretch, NoteEndingInsideASteadyStretchStopsOnTheSameSample)
 {
     // Same envelopes, same start: every note ends on the same sample, part way
