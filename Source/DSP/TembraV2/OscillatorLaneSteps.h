@@ -437,21 +437,32 @@ template <typename Lanes, typename... Rounds>
     (takeFullPhaseSteps (rounds), ...);
 }
 
-/** Vectors stepping round after round together, slot by slot: each vector's
-    steps wait on its own previous ones only, and with no branch between
-    them the vectors' chains overlap. They stop once every lane is done. */
+/** One round of vectors side by side, slot by slot: each vector's steps
+    wait on its own previous ones only, and with no branch between them the
+    vectors' chains overlap. A vector whose lanes are all done takes no step. */
+template <typename Lanes, typename... Rounds>
+[[gnu::always_inline]] inline void takeSilentRound (Rounds&... rounds) noexcept
+{
+    (beginSilentRound (rounds), ...);
+    takePlainSlots<Lanes> (rounds...);
+    (checkPlainSlots (rounds), ...);
+    (takeFullTriangleSteps (rounds), ...);
+    (endSilentRound (rounds), ...);
+}
+
+/** Vectors stepping round after round together until every lane is done. */
 template <typename Lanes, typename... Rounds>
 [[gnu::always_inline]] inline void takeSilentRounds (Rounds&... rounds) noexcept
 {
     do
-    {
-        (beginSilentRound (rounds), ...);
-        takePlainSlots<Lanes> (rounds...);
-        (checkPlainSlots (rounds), ...);
-        (takeFullTriangleSteps (rounds), ...);
-        (endSilentRound (rounds), ...);
-    }
+        takeSilentRound<Lanes> (rounds...);
     while ((anyLane (rounds.left > 0.0) || ...));
+}
+
+template <typename Lanes>
+[[gnu::always_inline]] inline bool silentVectorDone (const SilentRounds<Lanes>& rounds) noexcept
+{
+    return ! anyLane (rounds.left > 0.0);
 }
 
 template <typename Lanes>
@@ -510,6 +521,49 @@ template <typename Lanes>
         case 1:  runSilentVectorsTogether<Lanes, 1> (lanes, first, steps); break;
         default: break;
     }
+}
+
+/** runSilentVectors with the vectors queued three in flight: after each
+    round a vector whose lanes are all done hands its place to the next one
+    waiting, so while vectors wait no round is spent on a vector that is done
+    (vectors side by side need as many rounds as their slowest lane). The
+    last three finish together. */
+template <typename Lanes>
+[[gnu::always_inline]] inline void runSilentVectorsQueued (SilentLanes& lanes, std::size_t laneCount,
+                                                           std::size_t steps) noexcept
+{
+    constexpr std::size_t width = widthOf<Lanes>;
+    const std::size_t vectors = laneCount / width;
+    if (steps == 0 || vectors <= silentVectorsTogether)
+    {
+        runSilentVectors<Lanes> (lanes, laneCount, steps);
+        return;
+    }
+    std::size_t at[3] { 0, 1, 2 };
+    auto a = silentRoundsAt<Lanes> (lanes, 0, steps);
+    auto b = silentRoundsAt<Lanes> (lanes, width, steps);
+    auto c = silentRoundsAt<Lanes> (lanes, 2 * width, steps);
+    std::size_t next = 3;
+    const auto handOn = [&] (SilentRounds<Lanes>& rounds, std::size_t& place) noexcept __attribute__ ((always_inline))
+    {
+        if (next == vectors || ! silentVectorDone (rounds))
+            return;
+        storeSilentRounds (lanes, place * width, rounds);
+        place = next++;
+        rounds = silentRoundsAt<Lanes> (lanes, place * width, steps);
+    };
+    while (next < vectors)
+    {
+        takeSilentRound<Lanes> (a, b, c);
+        handOn (a, at[0]);
+        handOn (b, at[1]);
+        handOn (c, at[2]);
+    }
+    if (! (silentVectorDone (a) && silentVectorDone (b) && silentVectorDone (c)))
+        takeSilentRounds<Lanes> (a, b, c);
+    storeSilentRounds (lanes, at[0] * width, a);
+    storeSilentRounds (lanes, at[1] * width, b);
+    storeSilentRounds (lanes, at[2] * width, c);
 }
 
 template <typename Lanes>

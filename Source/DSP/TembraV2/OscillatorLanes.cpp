@@ -42,11 +42,14 @@ template <typename Lanes>
 using FloatsOf = std::conditional_t<widthOf<Lanes> == 4, Floats4, Floats8>;
 
 constexpr std::size_t copyLanes = 8;
-constexpr std::size_t laneCapacity = Oscillator::rowCount * copyLanes;
+// Silent copies stepped in one call: every copy of eight voices, so one call
+// keeps its vectors of lanes queued for the same few in flight.
+constexpr std::size_t silentCopiesAtOnce = 64;
+constexpr std::size_t laneCapacity = Oscillator::rowCount * silentCopiesAtOnce;
 // Drifted increments formed at once: a part of a stretch, [sample][row][copy].
 constexpr std::size_t driftedStepsAtOnce = 128;
 
-/** Every row of up to eight copies, lane l for row l % 3 of copy l / 3. */
+/** Every row of up to silentCopiesAtOnce copies, lane l for row l % 3 of copy l / 3. */
 struct SilentLanes
 {
     alignas (64) double phase[laneCapacity];
@@ -208,14 +211,14 @@ bool runAnalogLanesEightWide (AnalogLanes& lanes, std::size_t copies, std::size_
 QUARMELO_VECTOR_CLONES
 void runSilentLanesFourWide (SilentLanes& lanes, std::size_t laneCount, std::size_t steps) noexcept
 {
-    fourWideLanes::runSilentVectors<Doubles4> (lanes, laneCount, steps);
+    fourWideLanes::runSilentVectorsQueued<Doubles4> (lanes, laneCount, steps);
 }
 
 #if QUARMELO_WIDER_VECTORS
 [[gnu::target ("avx512f,avx512dq")]] void runSilentLanesEightWide (SilentLanes& lanes, std::size_t laneCount,
                                                                     std::size_t steps) noexcept
 {
-    eightWideLanes::runSilentVectors<Doubles8> (lanes, laneCount, steps);
+    eightWideLanes::runSilentVectorsQueued<Doubles8> (lanes, laneCount, steps);
 }
 #else
 // Never chosen here (eightLanesPerVector is false).
@@ -560,9 +563,9 @@ void Oscillator::settleOwedFramesTogether (const Oscillator* const* copies, std:
     // Copies owed together owe the same number of frames; each such group
     // runs side by side. The oldest frames run first, so what is kept owed
     // is the latest stretch, still at the same pitch.
-    const Oscillator* group[laneCapacity / rowCount];
-    bool settled[laneCapacity / rowCount] {};
-    count = std::min (count, laneCapacity / rowCount);
+    const Oscillator* group[silentCopiesAtOnce];
+    bool settled[silentCopiesAtOnce] {};
+    count = std::min (count, silentCopiesAtOnce);
     for (std::size_t first = 0; first < count; ++first)
     {
         if (settled[first])
@@ -592,7 +595,7 @@ void Oscillator::advanceSilentFramesTogether (Oscillator* const* copies, std::si
 
     // Past the limit a copy runs only what goes beyond it, block by block: the
     // same work per block as running every frame, never a pile-up in one block.
-    const Oscillator* due[laneCapacity / rowCount];
+    const Oscillator* due[silentCopiesAtOnce];
     std::size_t dueCount = 0;
     std::size_t limit = 0;
     for (std::size_t c = 0; c < count; ++c)
@@ -601,7 +604,7 @@ void Oscillator::advanceSilentFramesTogether (Oscillator* const* copies, std::si
         copy.oweSilentFrames (steps);
         if (copy.owedFrames <= copy.owedLimit)
             continue;
-        if (dueCount == laneCapacity / rowCount || (dueCount > 0 && copy.owedLimit != limit))
+        if (dueCount == silentCopiesAtOnce || (dueCount > 0 && copy.owedLimit != limit))
         {
             settleOwedFramesTogether (due, dueCount, limit);
             dueCount = 0;

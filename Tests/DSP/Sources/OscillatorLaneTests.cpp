@@ -105,14 +105,16 @@ TEST (OscillatorLanes, NoiseOwedByManyCopiesLandsOnEachCopysSteppedStream)
 // fill the vectors exactly or leave spare lanes, and a copy that joins later
 // (so it owes a different number of frames) must each land on their own
 // stepped rows. The voice batch hands every voice's silent copies to one
-// call: several groups of eight copies, a group that is not a whole one, and
-// a late copy among them whose group then differs from its neighbours'.
+// call, whose vectors queue for a few places in flight and leave them at
+// different rounds (the pitches differ): many copies, a count that is not a
+// whole number of vectors, more copies than one call takes, and a late copy
+// among them whose group then differs from its neighbours'.
 TEST (OscillatorLanes, SilentFramesOwedByManyCopiesLandOnEachCopysSteppedRows)
 {
     struct Case { std::size_t copies; double lowestHz; std::size_t lateBlocks; };
     const Case cases[] { { 1, 55.0, 0 },   { 4, 110.0, 0 },  { 7, 131.0, 0 }, { 8, 440.0, 3 },
                          { 8, 2600.0, 0 }, { 21, 98.0, 0 },  { 56, 65.4, 0 }, { 56, 130.8, 4 },
-                         { 17, 220.0, 2 } };
+                         { 17, 220.0, 2 }, { 64, 73.4, 0 }, { 70, 98.0, 2 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (::testing::Message() << c.copies << " copies from " << c.lowestHz << " Hz");
