@@ -725,10 +725,14 @@ void ZedudeZ1Voice::renderEffectGroupsBatch (ZedudeZ1Voice* voices, std::size_t 
         // A steady start of the stretch renders a ladder call at a time; the
         // rest, if any, goes sample by sample from where it stopped.
         std::size_t i = 0;
-        if (lefts[1] == nullptr)
-            for (std::size_t steady = 1; steady > 0 && i < stretch; i += steady)
-                steady = renderSteadyStretch (voices, count, lefts[0] + start + i, rights[0] + start + i, i,
-                                              stretch - i, scratch);
+        while (lefts[1] == nullptr && i < stretch)
+        {
+            const std::size_t steady = renderSteadyStretch (voices, count, lefts[0] + start + i,
+                                                            rights[0] + start + i, i, stretch - i, scratch);
+            if (steady == 0)
+                break;
+            i += steady;
+        }
         bool running = true;
         for (; i < stretch && running; ++i)
             running = renderBatchSample (voices, count, lefts, rights, start + i, i, scratch);
