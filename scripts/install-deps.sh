@@ -11,6 +11,7 @@ packages=(
   libkissfft-dev
   clang libclang-rt-14-dev
   python3
+  ccache
 )
 
 missing=()
