@@ -51,18 +51,44 @@ function(quarmelo_existing_sources out)
 endfunction()
 
 # A GoogleTest executable registered with ctest. Test names carry the
-# subsystem label so `ctest -L <label>` runs one group.
+# subsystem label so `ctest -L <label>` runs one group. Every program runs
+# with the shared test main, which gives the process a home of its own.
+# EXTRA_LABEL <label> FILTER <gtest filter> gives the tests that the filter
+# names a second label beside the program's own.
 function(quarmelo_add_test target)
-    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABEL;EXTRA_LABEL;FILTER" "SOURCES;LIBS" ${ARGN})
     find_package(GTest REQUIRED)
     quarmelo_existing_sources(sources ${ARG_SOURCES})
     add_executable(${target} ${sources})
     quarmelo_configure_target(${target})
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock quarmelo_test_main)
     include(GoogleTest)
-    gtest_discover_tests(${target}
-        DISCOVERY_TIMEOUT 120
-        PROPERTIES LABELS "${ARG_LABEL}")
+    if(ARG_EXTRA_LABEL)
+        if(NOT ARG_FILTER)
+            message(FATAL_ERROR "quarmelo_add_test(${target}): EXTRA_LABEL needs a FILTER")
+        endif()
+        gtest_discover_tests(${target}
+            DISCOVERY_TIMEOUT 120
+            TEST_FILTER "-${ARG_FILTER}"
+            PROPERTIES LABELS "${ARG_LABEL}")
+        gtest_discover_tests(${target}
+            DISCOVERY_TIMEOUT 120
+            TEST_FILTER "${ARG_FILTER}"
+            TEST_LIST ${target}_EXTRA_LABELLED
+            PROPERTIES LABELS "${ARG_LABEL}")
+        # Discovered tests take one label through PROPERTIES (a list is cut
+        # at its first element), so the second is set once they are known.
+        set(labels_script "${CMAKE_CURRENT_BINARY_DIR}/${target}_extra_labels.cmake")
+        file(WRITE "${labels_script}"
+            "foreach(test IN LISTS ${target}_EXTRA_LABELLED)\n"
+            "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABEL};${ARG_EXTRA_LABEL}\")\n"
+            "endforeach()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_script}")
+    else()
+        gtest_discover_tests(${target}
+            DISCOVERY_TIMEOUT 120
+            PROPERTIES LABELS "${ARG_LABEL}")
+    endif()
 endfunction()
 
 # A Google Benchmark executable; not part of ctest.
