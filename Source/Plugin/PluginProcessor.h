@@ -237,6 +237,8 @@ public:
     bool isNoteHeld (std::uint8_t note) const noexcept override;
     float getOutputMeterLevel (std::size_t channel) const noexcept override { return meters.take (channel); }
     std::array<float, 2> getOutputMeterSnapshot() const noexcept { return meters.lastBlockPeaks(); }
+    /** Both channels' held peaks at once, each left at 0 as a single-channel read leaves it. */
+    std::array<float, 2> consumeOutputMeterSnapshot() const noexcept { return { meters.take (0), meters.take (1) }; }
     vornith::dsp::OutputScope& getOutputScope() noexcept { return outputScope; }
 
     float getPitchWheelPosition() const noexcept { return pitchWheelPosition.load (std::memory_order_relaxed); }

@@ -152,7 +152,11 @@ void VornithAudioProcessor::publishHeldNoteState() noexcept
             bits[(size_t) (note >> 5)] |= 1u << (note & 31);
     };
 
-    if (currentVoiceMode == VoiceMode::poly)
+    // While the old path fades out, the new scheduler already follows the
+    // keys, so the keyboard shows what the player is holding for it.
+    const auto shownMode = modeTransition.phase == 1 ? modeTransition.target : currentVoiceMode;
+
+    if (shownMode == VoiceMode::poly)
     {
         for (std::size_t slot = 0; slot < vornith::model::MidiVoiceScheduler::numSlots; ++slot)
         {
@@ -163,9 +167,11 @@ void VornithAudioProcessor::publishHeldNoteState() noexcept
     }
     else
     {
-        const auto active = monoScheduler.getActiveRecordSnapshot();
-        if (active.keyDownCount > 0)
-            mark (active.note);
+        // Every key down on any channel, not only the one sounding: MONO keeps
+        // the others waiting and plays them again when the newest is let go.
+        for (std::size_t index = 0; index < vornith::model::MonoVoiceScheduler::numRecords; ++index)
+            if (monoScheduler.records[index].keyDownCount > 0)
+                mark (vornith::model::MonoVoiceScheduler::recordNote (index));
     }
 
     for (std::size_t w = 0; w < 4; ++w)

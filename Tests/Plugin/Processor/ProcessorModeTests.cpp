@@ -122,8 +122,9 @@ TEST (VoiceModes, MonoPlaysOneVoiceWithLegato)
     EXPECT_FALSE (p->getVoice (0).isIdle());
     for (int v = 1; v < 8; ++v)
         EXPECT_TRUE (p->getVoice (v).isIdle()) << v;
-    EXPECT_TRUE (p->isNoteHeld (67));
-    EXPECT_FALSE (p->isNoteHeld (60));
+    // The keyboard shows every key down, the sounding one and those waiting.
+    for (const int note : { 60, 64, 67 })
+        EXPECT_TRUE (p->isNoteHeld ((std::uint8_t) note)) << note;
 }
 } // namespace
 } // namespace quarmelo::test
