@@ -7,12 +7,6 @@ namespace vornith::dsp::mod
 {
 namespace
 {
-bool endsWithFine (std::string_view id) noexcept
-{
-    constexpr std::string_view suffix = ".fine";
-    return id.size() >= suffix.size() && id.substr (id.size() - suffix.size()) == suffix;
-}
-
 float snapTo (float d, float step) noexcept
 {
     return std::round (d / step) * step;
@@ -44,12 +38,9 @@ float routeContribution (const ModulationSource& route) noexcept
         }
 
         default:
-        {
-            const float d = x * a * span;
-            if (route.pitchSnap > 0 && endsWithFine (destination.parameterId))
-                return snapTo (d, route.pitchSnap == 2 ? 1200.0f : 100.0f);
-            return d;
-        }
+            // Pitch snap stays with the semitone destinations: a fine-tune span
+            // of 25 cents would round to nothing and silence the route.
+            return x * a * span;
     }
 }
 

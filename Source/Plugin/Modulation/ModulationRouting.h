@@ -16,7 +16,7 @@ struct ModulationSource
     float amount = 0.0f;          ///< route depth -1..1
     std::uint32_t destination = 0;
     bool bipolar = false;         ///< the 0..1 source is centred first
-    std::int32_t pitchSnap = 0;   ///< 0 none, 1 semitones, 2 octaves (LFO routes only)
+    std::int32_t pitchSnap = 0;   ///< 0 none, 1 semitones, 2 octaves (LFO routes, pitch destinations only)
 
     bool operator== (const ModulationSource&) const = default;
 };

@@ -47,7 +47,7 @@ TEST (ModulationRouting, ContributionByDestinationKind)
         { "pitch snapped to semitones", route (1.0f, 0.5f, pitch, false, 1), 3.0f },
         { "negative pitch depth keeps its sign", route (1.0f, -0.5f, pitch), -3.0f },
         { "fine unsnapped", route (1.0f, 0.6f, osc1Fine), 15.0f },
-        { "fine snapped to whole 100 cents", route (1.0f, 0.6f, osc1Fine, false, 1), 0.0f },
+        { "fine keeps its cents under a semitone snap", route (1.0f, 0.6f, osc1Fine, false, 1), 15.0f },
         { "exponential: octaves", route (1.0f, 1.0f, cutoff), 4.0f },
         { "gain at source 0 attenuates by half the depth", route (0.0f, 1.0f, amp), 0.5f },
         { "gain at source 1 leaves the level", route (1.0f, 1.0f, amp), 0.0f },
