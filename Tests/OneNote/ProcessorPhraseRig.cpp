@@ -44,6 +44,26 @@ ProcessorRender ProcessorPhraseRig::render (const std::vector<Played>& in, std::
     return result;
 }
 
+PlayedLoop playOneLoop (const StateText& state, int heldKey)
+{
+    ProcessorPhraseRig rig;
+    if (! rig.restore (state))
+        return {};
+    // One block first, so the phrase is known and one whole loop can be rendered.
+    rig.render ({}, 64, 64);
+    const auto& phrase = rig->getOneNote().current;
+
+    PlayedLoop loop;
+    loop.samples = (std::int64_t) phrase.loopTicks * PlayedLoop::samplesPerTick;
+    auto out = rig.render ({ noteOn (0, 1, heldKey) }, loop.samples, 4096);
+    loop.midi = std::move (out.midi);
+    loop.root = rig->getOneNote().playedRoot();
+    loop.lowPitch = phrase.lowPitch;
+    loop.highPitch = phrase.highPitch;
+    loop.peak = out.audio.getMagnitude (0, 0, out.audio.getNumSamples());
+    return loop;
+}
+
 std::vector<Played> referenceStream (const StateText& state, const std::vector<Played>& in, std::int64_t totalSamples,
                                      int blockSize, double bpm)
 {

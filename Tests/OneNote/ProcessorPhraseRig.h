@@ -38,6 +38,22 @@ struct ProcessorPhraseRig
     std::int64_t rendered = 0;
 };
 
+/** One loop of a session's phrase as the processor plays it from a fresh key press at 120 BPM
+    and 48 kHz, where a tick lasts samplesPerTick samples. */
+struct PlayedLoop
+{
+    static constexpr int samplesPerTick = 25;
+
+    std::vector<Played> midi;   // everything the processor sent, absolute positions
+    std::int64_t samples = 0;   // the loop's length
+    int root = 0;
+    int lowPitch = 0, highPitch = 0;
+    float peak = 0.0f;
+};
+
+/** Restores the session, then holds heldKey for one whole loop of its phrase. */
+PlayedLoop playOneLoop (const StateText& state, int heldKey);
+
 /** The stream a lone controller gives for the same session text and input: what the
     processor's phrase step must hand to the rest of the road. */
 std::vector<Played> referenceStream (const StateText& state, const std::vector<Played>& in, std::int64_t totalSamples,

@@ -278,14 +278,23 @@ def major_chord(degree):
 def cinematic_chords(number, rand, target, length):
     """Four or nine bars of slow chords: a low root an octave under a close voicing."""
     if number == 0:
-        # The signature opening: a minor colour held over the tonic, then the borrowed
-        # sixth, third and seventh (a dark, filmic aeolian turn).
+        # The signature opening: the tonic with its minor third held for two bars, a colour
+        # borrowed from the minor key. The rest is major and follows the partner lead's line
+        # (cinematic 20): the borrowed third becomes the seventh of the subdominant, then the
+        # tonic's major seventh over the same low root, the sixth degree, the third and the
+        # dominant seventh over its fifth, which leads back into the opening. No voice plays
+        # the major third while the minor third sounds, none of these notes sits a semitone
+        # from the lead in either mode, and the dominant's root stops before the lead's
+        # closing sixth, which the minor key flattens.
         notes = [(0, 15360, -12, 92), (0, 7680, 0, 92), (0, 7680, 3, 92), (0, 3840, 7, 92)]
-        notes += [(3840, 3840, 10, 84), (7680, 7680, 8, 88), (7680, 7680, 0, 86), (7680, 3840, 3, 84),
-                  (11520, 3840, 5, 82), (15360, 7680, -16, 92), (15360, 7680, 3, 90), (15360, 3840, 7, 86),
-                  (15360, 7680, 10, 84), (19200, 3840, 8, 80), (23040, 7680, -14, 92), (23040, 7680, 2, 88),
-                  (23040, 7680, 5, 86), (23040, 3840, 10, 84), (26880, 3840, 7, 82), (26880, 3840, 14, 80),
-                  (23040, 7680, -2, 78)]
+        notes += [(3840, 3840, 5, 84),                                              # IV7 over the tonic
+                  (7680, 7680, 7, 88), (7680, 7680, 11, 86), (7680, 3840, 4, 84),   # I maj7
+                  (11520, 3840, 0, 82),
+                  (15360, 7680, -15, 92), (15360, 7680, 0, 90), (15360, 3840, 4, 86),  # vi
+                  (15360, 7680, 9, 84), (19200, 3840, 12, 80),
+                  (23040, 3840, -20, 90), (23040, 3840, 7, 84), (23040, 7680, 11, 84),  # iii
+                  (23040, 3840, 16, 80),
+                  (26880, 3840, -22, 88), (26880, 3840, 5, 82), (26880, 2880, 7, 78)]  # V7 over its fifth
         return notes
     progression = CINEMATIC_PROGRESSIONS[number % len(CINEMATIC_PROGRESSIONS)]
     bars = length // 3840

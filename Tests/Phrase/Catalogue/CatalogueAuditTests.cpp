@@ -1,6 +1,7 @@
 #include "engine/Catalogue.h"
 #include "engine/CatalogueAudit.h"
 #include "engine/PhraseCompiler.h"
+#include "OpeningMinorThird.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,6 @@ bool inKey (int pitch, bool major)
     static constexpr bool majorScale[12] { true, false, true, false, true, true, false, true, false, true, false, true };
     const int pc = ((pitch % 12) + 12) % 12;
     return major ? majorScale[pc] : minorScale[pc];
-}
-
-/** The signature cinematic opening borrows the minor third, sixth and seventh on purpose:
-    in a major key it is the one phrase allowed outside the scale. */
-bool borrowsFromMinor (int index, bool major)
-{
-    return major && (index == 3436 || index == 3456);
 }
 
 class CatalogueAudit8 : public testing::TestWithParam<int>
@@ -74,9 +68,10 @@ TEST_P (CatalogueAudit8, EveryEntryCompilesInKeyAndFitsTheKeyboard)
             for (int i = 0; i < prepared->noteCount; ++i)
             {
                 const auto& note = prepared->notes[i];
-                if (! borrowsFromMinor (index, major))
+                if (! isOpeningMinorThird (index, major, note))
                 {
-                    ASSERT_TRUE (inKey (note.pitch, major)) << index << " pitch " << note.pitch << (major ? " major" : " minor");
+                    ASSERT_TRUE (inKey (note.pitch, major)) << index << " pitch " << note.pitch << " at " << note.start
+                                                            << (major ? " major" : " minor");
                 }
                 ASSERT_LT (note.start, prepared->loopTicks) << index;
                 ASSERT_LE (note.start + note.length, prepared->loopTicks) << index;

@@ -1,6 +1,7 @@
 #include "engine/Catalogue.h"
 #include "engine/PhraseChoice.h"
 #include "engine/PhraseCompiler.h"
+#include "OpeningMinorThird.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +31,6 @@ int playedRoot (const Session& session, const RenderPrepared& p, int heldKey)
 {
     return PhraseCompiler::fitRoot (p.performance, p.lowPitch, p.highPitch, heldKey + (session.resolvedKey - 1) / 2);
 }
-
-std::multiset<int> renderedNotes (const RenderPrepared& p, int root)
-{
-    std::multiset<int> notes;
-    for (int i = 0; i < p.noteCount; ++i)
-        notes.insert (root + p.notes[i].pitch);
-    return notes;
-}
 } // namespace
 
 // A few phrases per mood, dealt from the bag as a player would get them, played in several
@@ -64,17 +57,16 @@ TEST (RenderedExamples, PhrasesOfEveryMoodPlayInKeyOnTheKeyboard)
             ASSERT_EQ (session->resolvedKey, example.key);
 
             const bool major = example.key % 2 == 1;
-            const bool signatureOpening = major && (session->index == 3436 || session->index == 3456);
             const int root = playedRoot (*session, *prepared, example.heldKey);
             ASSERT_EQ (((root - example.heldKey) % 12 + 12) % 12, (example.key - 1) / 2);
-            const auto notes = renderedNotes (*prepared, root);
-            ASSERT_FALSE (notes.empty()) << session->index;
-            for (int note : notes)
+            ASSERT_GT (prepared->noteCount, 0) << session->index;
+            for (int i = 0; i < prepared->noteCount; ++i)
             {
+                const int note = root + prepared->notes[i].pitch;
                 ASSERT_GE (note, 0) << session->index;
                 ASSERT_LE (note, 127) << session->index;
                 const int degree = ((note - root) % 12 + 12) % 12;
-                if (! signatureOpening)
+                if (! isOpeningMinorThird (session->index, major, prepared->notes[i]))
                 {
                     ASSERT_TRUE (major ? majorScale[degree] : minorScale[degree])
                         << "index " << session->index << " key " << example.key << " note " << note;
