@@ -1,5 +1,6 @@
 #include "FactoryBankRecipe.h"
 
+#include "HostDefaults.h"
 #include "Plugin/Midi/Arpeggiator.h"
 #include "Plugin/Parameters/ParameterChoices.h"
 #include "State/MacroNameCodec.h"
@@ -172,11 +173,16 @@ RecipePreset finish (const Block& block, const juce::String& category, const juc
 
 bool FactoryBankRecipe::read (const juce::String& text, std::vector<RecipePreset>& presets, juce::String& error)
 {
-    std::map<juce::String, Block> archetypes;
     Block defaults;
 
     for (int i = 0; i < parameterCount; ++i)
         defaults.values[(size_t) i] = vornith::state::parameterDefaults[(size_t) i];
+
+    // The init presets must sound like a host's reset to default, which
+    // differs from the stored-state defaults above in a few rows.
+    auto atHostDefaults = defaults;
+    atHostDefaults.values = hostDefaults();
+    std::map<juce::String, Block> archetypes { { "host-defaults", atHostDefaults } };
 
     std::optional<Block> open;
     juce::String openArchetype, openCategory, openName;

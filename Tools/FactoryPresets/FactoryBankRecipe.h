@@ -20,7 +20,10 @@ struct RecipePreset
 
     The text is a list of blocks. "archetype <name>" ... "end" defines a
     starting point; "preset <CATEGORY> | <name>" ... "end" defines a preset,
-    optionally starting "from <archetype>". Inside a block:
+    optionally starting "from <archetype>". A block starts from the default
+    column stored states are filled from; the built-in archetype
+    "host-defaults" holds instead what a host's reset to default gives.
+    Inside a block:
       <parameter id> = <plain value>
       route <source> > <destination> = <depth> [bi]   (next free matrix slot)
       macros = <caption> | <caption> | <caption> | <caption>

@@ -3,6 +3,6 @@
 
 namespace vornith::state
 {
-const char* const builtInFactoryIndexDigest = "28c9697fd93dcd7f94479a0f293c4a2f551937706087d95f45fba1df33f0667b";
-const char* const builtInFactoryPackageDigest = "aa74902ffbd2ecefda10659c4da62add6947eb2e779488734f5f412d5352af67";
+const char* const builtInFactoryIndexDigest = "773c0f323db5825a215c460e5b9e3ac5aaaf1448cd3c0aed4edbdce64d0cdaa3";
+const char* const builtInFactoryPackageDigest = "9c605d79e4a4c5cc8db9a94a375161911a67863bfcf518b6e08c144b19c6153a";
 } // namespace vornith::state

@@ -10,8 +10,8 @@ constexpr std::array<std::array<const char*, 4>, 0> releaseCaptions {};
 constexpr std::array<ReleaseMacroIdentity, 0> releaseIdentities {};
 
 constexpr std::array<FactoryMacroNames, 67> factoryNames {{
-    { "e24460f8cd7db9a9fb94afbcb2574afb3e3e3a8331ec695cbe321ed7cbb256eb", { "MACRO 1", "MACRO 2", "MACRO 3", "MACRO 4" } },
-    { "5954be601d8f9e1bb4872fd26733d2bb70b0a73eccac20bd3c3c56ca53c1cfcb", { "MACRO 1", "MACRO 2", "MACRO 3", "MACRO 4" } },
+    { "94ba6b5b3fb1e8ce3940a0ddf73077fc590ff5833ae2f307003e042a469b185e", { "MACRO 1", "MACRO 2", "MACRO 3", "MACRO 4" } },
+    { "2ac0122cf0815c881eb1686e0a9b59fd4a56d9b7085fab2af8a1bb49c4bee06d", { "MACRO 1", "MACRO 2", "MACRO 3", "MACRO 4" } },
     { "2225a59288226da95c65976b83b38213cc0adea47e14f86db00f02491b28be88", { "CUTOFF", "PUNCH", "GLIDE", "DRIVE" } },
     { "465be356944220e5fb360e76d846b65aa07ac520e86439514feb833dc752e1aa", { "CUTOFF", "PUNCH", "GLIDE", "DRIVE" } },
     { "13d8e13f2e40d8162fb97c989ea197672b31ab5ee30f92c15097c52a81bb2e4c", { "CUTOFF", "PUNCH", "GLIDE", "DRIVE" } },

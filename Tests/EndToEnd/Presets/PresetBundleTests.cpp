@@ -3,6 +3,7 @@
 // state it is given restores both.
 
 #include "BundleFixture.h"
+#include "ParameterTreeProcessor.h"
 #include "PresetLibraryEnvironment.h"
 
 namespace
@@ -23,11 +24,16 @@ TEST_F (PresetBundle, ANewInstanceStartsOnInitPoly)
     EXPECT_TRUE (selection.factory);
     EXPECT_EQ (selection.sourceIdentity, "");
 
-    // "INIT - POLY" is the default sound.
+    // "INIT - POLY" is the default sound: every parameter where a host's
+    // reset to default puts it.
+    const quarmelo::tools::ParameterTreeProcessor reset;
+
     for (int i = 0; i < vornith::state::parameterCount; ++i)
-        EXPECT_NEAR (selection.values[(size_t) i], vornith::state::parameterDefaults[(size_t) i],
-                     1.0e-4f * (1.0f + std::abs (vornith::state::parameterDefaults[(size_t) i])))
+    {
+        const auto hostDefault = reset.tree.getRawParameterValue (reset.parameter (i).paramID)->load();
+        EXPECT_NEAR (selection.values[(size_t) i], hostDefault, 1.0e-4f * (1.0f + std::abs (hostDefault)))
             << vornith::state::parameterIds[(size_t) i];
+    }
 }
 
 TEST_F (PresetBundle, EditsLeaveTheLoadedPresetAndItsReferenceSoundInTheState)

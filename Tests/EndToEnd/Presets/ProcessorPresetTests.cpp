@@ -73,7 +73,8 @@ TEST_F (InstrumentPresets, ANewInstanceStartsOnInitPolyAndIsClean)
     EXPECT_EQ (manager().getCurrentCategory(), "INIT");
     EXPECT_EQ (manager().getPreset (manager().getCurrentIndex()).identity, "factory:INIT:INIT - POLY");
     EXPECT_FALSE (manager().isDirty());
-    EXPECT_FLOAT_EQ (cutoff(), vornith::state::parameterDefaults[(size_t) cutoffRow]);
+    const auto* parameter = processor->getParameterTree().getParameter ("filter.frequency");
+    EXPECT_EQ (cutoff(), parameter->convertFrom0to1 (parameter->getDefaultValue())) << "the cutoff a host's reset gives";
 }
 
 TEST_F (InstrumentPresets, LoadingAndSteppingSkipHiddenPresets)

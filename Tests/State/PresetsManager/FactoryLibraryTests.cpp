@@ -64,9 +64,20 @@ TEST (FactoryLibrary, InitPolyIsTheDefaultSound)
     const auto& library = PresetLibraryRig::factory();
     const auto& init = library.presets.front();
     ASSERT_EQ (init.content.name, "INIT - POLY");
+    const quarmelo::test::ParameterOwner layout;
 
+    // The default a host resets to, not the default column stored states are
+    // filled from: the two differ in a few rows. A number beyond the range
+    // converts to the range's end, so the range is checked on its own.
     for (int i = 0; i < vornith::state::parameterCount; ++i)
-        EXPECT_EQ (init.content.values[(size_t) i], vornith::state::parameterDefaults[(size_t) i]) << i;
+    {
+        const auto value = init.content.values[(size_t) i];
+        const auto& parameter = layout.parameter (i);
+        EXPECT_EQ (parameter.convertTo0to1 (value), parameter.getDefaultValue()) << parameter.paramID;
+        EXPECT_TRUE (value >= vornith::state::parameterMinimums[(size_t) i]
+                     && value <= vornith::state::parameterMaximums[(size_t) i])
+            << parameter.paramID << " = " << value;
+    }
 
     EXPECT_EQ (init.macroNames, vornith::state::defaultMacroNames());
 }
