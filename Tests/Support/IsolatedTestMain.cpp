@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <unistd.h>
 
 namespace
 {
@@ -29,20 +30,36 @@ constexpr const char* locationVariables[] = {
     "QUARMELO_VST3_BUNDLE",
 };
 
-fs::path makeOwnFolder()
+/** Named after the program, so that a folder left by a crashed test says whose it is. */
+fs::path makeOwnFolder (const char* program)
 {
     std::error_code error;
     auto base = fs::temp_directory_path (error);
     if (error)
         base = "/tmp";
 
-    std::string pattern = (base / "quarmelo-test-XXXXXX").string();
+    const auto name = "quarmelo-test-" + fs::path (program).filename().string() + "-XXXXXX";
+    std::string pattern = (base / name).string();
     if (::mkdtemp (pattern.data()) == nullptr)
     {
         std::perror ("quarmelo tests: cannot create a temporary home");
         std::exit (2);
     }
     return pattern;
+}
+
+fs::path ownFolder;
+pid_t ownerProcess = 0;
+
+/** Runs at every exit, also from a test that ends its process with exit().
+    A child forked by a death test shares the path but not the folder's
+    ownership, so only the process that made the folder removes it. */
+void removeOwnFolder()
+{
+    if (::getpid() != ownerProcess)
+        return;
+    std::error_code ignored;
+    fs::remove_all (ownFolder, ignored);
 }
 
 void pointAt (const char* variable, const fs::path& folder)
@@ -66,13 +83,11 @@ void isolateUserFolders (const fs::path& root)
 
 int main (int argc, char** argv)
 {
-    const auto root = makeOwnFolder();
-    isolateUserFolders (root);
+    ownFolder = makeOwnFolder (argc > 0 ? argv[0] : "program");
+    ownerProcess = ::getpid();
+    std::atexit (removeOwnFolder);
+    isolateUserFolders (ownFolder);
 
     ::testing::InitGoogleTest (&argc, argv);
-    const int result = RUN_ALL_TESTS();
-
-    std::error_code ignored;
-    fs::remove_all (root, ignored);
-    return result;
+    return RUN_ALL_TESTS();
 }
