@@ -62,6 +62,11 @@ function(quarmelo_add_test target)
     add_executable(${target} ${sources})
     quarmelo_configure_target(${target})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock quarmelo_test_main)
+    # The tests' own files are compiled lightly optimised, which cuts their
+    # build time by a third or more; the code under test keeps its own flags in
+    # its libraries, and without fast-math the numbers are the same at every
+    # level.
+    target_compile_options(${target} PRIVATE -O1)
     include(GoogleTest)
     if(ARG_EXTRA_LABEL)
         if(NOT ARG_FILTER)
