@@ -1,11 +1,44 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
 namespace vornith::dsp
 {
+/** The voice recognises an unchanged record by comparing its bytes, so every
+    byte of a record must be a field with a value: a constructor writes no
+    padding and a copy need not copy it, which leaves padding bytes holding
+    whatever the memory held before. Records therefore fill what would be
+    padding with UnusedBytes members.
+
+    True for a record type whose default-constructed bytes are all fields with
+    a value. A compiler refuses to read a padding byte or a field without a
+    value in a constant expression, so `static_assert (everyByteIsAField<R>())`
+    does not compile for any other record: whoever adds a field that opens a
+    gap fills the gap. */
+template <typename Record>
+constexpr bool everyByteIsAField() noexcept
+{
+    Record record;
+    // Reading each byte is the whole check: what it holds does not matter.
+    for (const auto byte : std::bit_cast<std::array<unsigned char, sizeof (Record)>> (record))
+        static_cast<void> (byte);
+    return true;
+}
+
+/** Bytes that fill what would be padding in a record: always zero and no part
+    of what the record means, so any two are equal (and comparing records
+    spends nothing on them). */
+template <std::size_t count>
+struct UnusedBytes
+{
+    std::array<std::uint8_t, count> zero {};
+
+    constexpr bool operator== (const UnusedBytes&) const noexcept { return true; }
+};
+
 /** One envelope's settings as the processor hands them to a voice: times in
     seconds, sustain 0..1, curvature -1..1 per segment. */
 struct EnvelopeParameters
@@ -20,6 +53,7 @@ struct EnvelopeParameters
 
     bool operator== (const EnvelopeParameters&) const = default;
 };
+static_assert (everyByteIsAField<EnvelopeParameters>());
 
 /** The settings of one oscillator row, the same for its eight unison copies. */
 struct OscillatorRow
@@ -30,15 +64,18 @@ struct OscillatorRow
     double fineCents = 0.0;           // -50..50
     double pan = 0.0;                 // -1..1
     std::int32_t copies = 1;          // 1..8 unison copies
+    UnusedBytes<4> unusedAfterCopies {};
     double unison = 0.0;              // 0..1, level and detune scale of the extra copies
     double spread = 0.0;         // 0..50
     double level = 0.0;               // 0..1.25892541179 (+2 dB), linear
     std::int32_t rowMode = 0;         // 0 analog, 1 wavetable, 2 one-shot
     std::int32_t wavetable = 0;       // 0..9, built-in table
     float wavetablePosition = 0.0f;   // 0..1 morph position
+    UnusedBytes<4> unusedAtEnd {};
 
     bool operator== (const OscillatorRow&) const = default;
 };
+static_assert (everyByteIsAField<OscillatorRow>());
 
 /** Every per-voice sound setting, built by the processor once per block (and by
     the phrase engine for its parts) and handed to ZedudeZ1Voice. The field
@@ -47,15 +84,16 @@ struct OscillatorRow
 struct ZedudeZ1Parameters
 {
     std::array<OscillatorRow, 3> rows { {
-        { 1, 0, 0.0, -7.0, 0.0, 1, 0.0, 0.0, 0.7132019366, 0, 0, 0.0f },
-        { 2, 0, 0.0, 0.0, 0.0, 1, 0.0, 0.0, 0.5547126173, 0, 0, 0.0f },
-        { 0, 0, 0.0, 7.0, 0.0, 1, 0.0, 0.0, 0.5547126173, 0, 0, 0.0f },
+        { .type = 1, .fineCents = -7.0, .level = 0.7132019366 },
+        { .type = 2, .level = 0.5547126173 },
+        { .type = 0, .fineCents = 7.0, .level = 0.5547126173 },
     } };
 
     double drift = 0.0;       // 0..1 analog drift depth
     double driftRate = 0.5;   // 0..1, 0.5 nominal speed
     double glideSeconds = 0.0;
     bool glideMode = false;   // true: each row glides with its own time
+    UnusedBytes<7> unusedAfterGlideMode {};
     std::array<double, 3> oscillatorGlide {};
 
     double filterFrequency = 1000.0;
@@ -66,6 +104,7 @@ struct ZedudeZ1Parameters
     std::int32_t filter2Model = 0;
     bool filterVintage = false;
     bool filter2Vintage = false;
+    UnusedBytes<6> unusedAfterVintage {};
     double filter2Frequency = 1000.0;
     double filter2Resonance = 0.0;
     double filter2Drive = 0.0;
@@ -73,8 +112,10 @@ struct ZedudeZ1Parameters
 
     std::array<std::int32_t, 3> oscillatorFilterB {};
     std::array<bool, 3> oscillatorFilterC {};
+    UnusedBytes<1> unusedAfterFilterC {};
 
     std::int32_t filter3Mode = 0;       // 0..9 utility filter modes
+    UnusedBytes<4> unusedAfterFilter3Mode {};
     double filter3Frequency = 1000.0;
     double filter3Resonance = 0.0;
     double filter3Drive = 0.0;        // 0..12
@@ -91,11 +132,14 @@ struct ZedudeZ1Parameters
     std::int32_t filter2EnvSource = 1;
     std::int32_t filter3EnvSource = 3;
     bool filter3EnvelopeInUse = false;
+    UnusedBytes<3> unusedAfterFilter3EnvelopeInUse {};
 
     EnvelopeParameters auxEnvelope;
     bool auxEnvelopeInUse = false;
+    UnusedBytes<3> unusedAfterAuxEnvelopeInUse {};
     EnvelopeParameters aux2Envelope;
     bool aux2EnvelopeInUse = false;
+    UnusedBytes<3> unusedAtEnd {};
 
     /** The envelope source of filter path 0..2, for code that walks the paths. */
     std::int32_t& envSource (std::size_t filter) noexcept
@@ -118,4 +162,5 @@ struct ZedudeZ1Parameters
     /** Field by field; a record holding a NaN equals no record, itself included. */
     bool operator== (const ZedudeZ1Parameters&) const = default;
 };
+static_assert (everyByteIsAField<ZedudeZ1Parameters>());
 } // namespace vornith::dsp

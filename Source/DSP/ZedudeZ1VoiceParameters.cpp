@@ -129,11 +129,12 @@ bool ZedudeZ1Voice::modulatedRecordStillApplied (const ZedudeZ1Parameters& recor
 bool ZedudeZ1Voice::sameAsAppliedRecord (const ZedudeZ1Parameters& record) const noexcept
 {
     // The processor hands over the same bytes block after block: one wide
-    // comparison of them settles it. Equal bytes are equal fields unless a
-    // field is NaN (which equals nothing), and the applied record's NaNs are
-    // known; different bytes (a changed record, or only a zero's sign or the
-    // padding) take the field-by-field comparison.
-    static_assert (std::is_trivially_copyable_v<ZedudeZ1Parameters>);
+    // comparison of them settles it. Every byte of a record is a field (the
+    // record has no padding, whose bytes nothing defines), so equal bytes are
+    // equal fields unless a field is NaN (which equals nothing), and the
+    // applied record's NaNs are known; different bytes (a changed record, or
+    // only a zero's sign) take the field-by-field comparison.
+    static_assert (std::is_trivially_copyable_v<ZedudeZ1Parameters> && everyByteIsAField<ZedudeZ1Parameters>());
     if (! appliedModulatedRecordHasNaN && std::memcmp (&record, &appliedModulatedRecord, sizeof (record)) == 0)
         return true;
     return record == appliedModulatedRecord;

@@ -19,9 +19,10 @@ using VoiceSet = std::array<ZedudeZ1Voice, 8>;
 ZedudeZ1Parameters patchFor (std::size_t v)
 {
     ZedudeZ1Parameters p;
-    p.rows[0] = { 1, 0, 0.0, -7.0, -0.4, 4, 0.5, 12.0, 0.8, 0, 0, 0.0f };
-    p.rows[1] = { 2, -1, 0.0, 0.0, 0.3, 3, 0.4, 8.0, 0.6, v % 3 == 0 ? 1 : 0, (std::int32_t) v % 10, 0.3f };
-    p.rows[2] = { 7, 1, 7.0, 3.0, 0.0, 1, 0.0, 0.0, 0.5, 0, 0, 0.0f };
+    p.rows[0] = { .type = 1, .fineCents = -7.0, .pan = -0.4, .copies = 4, .unison = 0.5, .spread = 12.0, .level = 0.8 };
+    p.rows[1] = { .type = 2, .octave = -1, .pan = 0.3, .copies = 3, .unison = 0.4, .spread = 8.0, .level = 0.6,
+                  .rowMode = v % 3 == 0 ? 1 : 0, .wavetable = (std::int32_t) v % 10, .wavetablePosition = 0.3f };
+    p.rows[2] = { .type = 7, .octave = 1, .semitone = 7.0, .fineCents = 3.0, .level = 0.5 };
     p.drift = 0.4;
     p.filterFrequency = 700.0 + 200.0 * (double) v;
     p.filterResonance = 0.5;

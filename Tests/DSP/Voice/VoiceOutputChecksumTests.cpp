@@ -104,9 +104,12 @@ std::uint64_t oneByOneChecksum (const ZedudeZ1Parameters& patch, bool lightCpu)
 ZedudeZ1Parameters variedPatchFor (std::size_t v)
 {
     ZedudeZ1Parameters p;
-    p.rows[0] = { (std::int32_t) (1 + v % 4), 0, 0.0, -7.0, -0.4, 4, 0.5, 12.0, 0.8, 0, 0, 0.0f };
-    p.rows[1] = { 2, -1, 0.0, 0.0, 0.3, 3, 0.4, 8.0, 0.6, v % 3 == 0 ? 1 : 0, (std::int32_t) v % 10, 0.3f };
-    p.rows[2] = { (std::int32_t) (5 + v % 3), 1, 7.0, 3.0, 0.0, (std::int32_t) (1 + v % 8), 0.3, 20.0, v == 3 ? 0.0 : 0.5, 0, 0, 0.0f };
+    p.rows[0] = { .type = (std::int32_t) (1 + v % 4), .fineCents = -7.0, .pan = -0.4, .copies = 4, .unison = 0.5,
+                  .spread = 12.0, .level = 0.8 };
+    p.rows[1] = { .type = 2, .octave = -1, .pan = 0.3, .copies = 3, .unison = 0.4, .spread = 8.0, .level = 0.6,
+                  .rowMode = v % 3 == 0 ? 1 : 0, .wavetable = (std::int32_t) v % 10, .wavetablePosition = 0.3f };
+    p.rows[2] = { .type = (std::int32_t) (5 + v % 3), .octave = 1, .semitone = 7.0, .fineCents = 3.0,
+                  .copies = (std::int32_t) (1 + v % 8), .unison = 0.3, .spread = 20.0, .level = v == 3 ? 0.0 : 0.5 };
     p.drift = v % 2 == 0 ? 0.4 : 0.0;
     p.filterFrequency = 700.0 + 200.0 * (double) v;
     p.filterResonance = 0.5;
