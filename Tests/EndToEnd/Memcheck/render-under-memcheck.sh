@@ -23,6 +23,11 @@ mkdir -p "$scratch/home"
 export HOME="$scratch/home"
 export XDG_CONFIG_HOME="$scratch/home/.config"
 export XDG_DATA_HOME="$scratch/home/.local/share"
+export XDG_CACHE_HOME="$scratch/home/.cache"
+export XDG_STATE_HOME="$scratch/home/.local/state"
+# The instrument's own location variables would lead it back out of the
+# scratch home; without them every location is derived inside it.
+while read -r variable; do unset "$variable"; done < <(compgen -e | grep '^QUARMELO_' || true)
 cd "$scratch"
 
 # An A minor chord held for one beat at 120 BPM (480 ticks a beat); the host
