@@ -71,23 +71,28 @@ PatchSettings referenceRunAdditions (const ReferenceRun& run)
     return extra;
 }
 
-std::unique_ptr<HostSession> loadWithReferencePatch (const juce::File& bundle, const juce::String& name,
-                                                     const PatchSettings& extra, double sampleRate, int blockSize,
-                                                     juce::String& error)
+bool applyReferencePatch (HostSession& session, const juce::String& name, const PatchSettings& extra,
+                          juce::String& error)
 {
     bool known = false;
     auto patch = referencePatch (name, known);
     if (! known)
     {
         error = "unknown patch " + name;
-        return nullptr;
+        return false;
     }
     patch.insert (patch.end(), extra.begin(), extra.end());
+    return applyPatch (session, patch, error);
+}
 
+std::unique_ptr<HostSession> loadWithReferencePatch (const juce::File& bundle, const juce::String& name,
+                                                     const PatchSettings& extra, double sampleRate, int blockSize,
+                                                     juce::String& error)
+{
     auto session = HostSession::load (bundle, sampleRate, blockSize, error);
-    if (session == nullptr)
+    if (session == nullptr || ! applyReferencePatch (*session, name, extra, error))
         return nullptr;
-    return applyPatch (*session, patch, error) ? std::move (session) : nullptr;
+    return session;
 }
 
 void addPerformanceEvents (juce::MidiBuffer& midi, int index)

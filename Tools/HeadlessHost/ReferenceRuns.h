@@ -32,6 +32,12 @@ PatchSettings fullModulation();
 /** What the run's additions set on top of its reference patch. */
 PatchSettings referenceRunAdditions (const ReferenceRun& run);
 
+/** Applies the reference patch `name` to a loaded instance, then `extra` on
+    top, as automation from a DAW would; false with `error` set when the patch
+    is unknown or a value is refused. */
+bool applyReferencePatch (HostSession& session, const juce::String& name, const PatchSettings& extra,
+                          juce::String& error);
+
 /** Loads `bundle` and applies the reference patch `name`, then `extra` on top;
     null with `error` set when the bundle does not load, the patch is unknown
     or a value is refused. */
