@@ -9,6 +9,8 @@
 // then the measured blocks), the demo that `quarmelo-host render` plays by
 // default, and one pass of each mood's One Note phrase as `quarmelo-host
 // onenote` plays it (fixed seed, C3 held, two seconds of release).
+// plugin_block_instructions <run> 400 prints the same digest as a reference
+// run's pin, so a failing run can be taken apart there sample by sample.
 //
 // A deliberate change of sound: Tests/EndToEnd/Identity/update-pinned-digests.sh
 // <build dir> rewrites the pins from the renders as they now are (it runs this
