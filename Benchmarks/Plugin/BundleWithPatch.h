@@ -4,8 +4,7 @@
 // reference patches applied: the common start of the plug-in benchmarks.
 // Each including target defines QUARMELO_BENCH_BUNDLE, the bundle's folder.
 
-#include "HostSession.h"
-#include "PatchSettings.h"
+#include "ReferenceRuns.h"
 
 #include <memory>
 
@@ -18,18 +17,7 @@ inline std::unique_ptr<quarmelo::host::HostSession> loadBundleWithPatch (const j
                                                                         double sampleRate, int blockSize,
                                                                         juce::String& error)
 {
-    auto session = quarmelo::host::HostSession::load (juce::File (QUARMELO_BENCH_BUNDLE), sampleRate, blockSize, error);
-    if (session == nullptr)
-        return nullptr;
-
-    bool known = false;
-    auto patch = quarmelo::host::referencePatch (name, known);
-    if (! known)
-    {
-        error = "unknown patch " + name;
-        return nullptr;
-    }
-    patch.insert (patch.end(), extra.begin(), extra.end());
-    return quarmelo::host::applyPatch (*session, patch, error) ? std::move (session) : nullptr;
+    return quarmelo::host::loadWithReferencePatch (juce::File (QUARMELO_BENCH_BUNDLE), name, extra, sampleRate,
+                                                   blockSize, error);
 }
 } // namespace quarmelo::bench

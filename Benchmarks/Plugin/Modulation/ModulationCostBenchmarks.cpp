@@ -5,7 +5,6 @@
 // block times (us_per_block) of the two.
 
 #include "../BundleWithPatch.h"
-#include "../FullModulationPatch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +27,7 @@ void renderWorst (benchmark::State& state, bool modulated)
 {
     juceRuntime();
     juce::String error;
-    const auto extra = modulated ? quarmelo::bench::fullModulation() : quarmelo::host::PatchSettings {};
+    const auto extra = modulated ? quarmelo::host::fullModulation() : quarmelo::host::PatchSettings {};
     auto session = quarmelo::bench::loadBundleWithPatch ("worst", extra, sampleRate, blockSize, error);
     if (session == nullptr)
     {
