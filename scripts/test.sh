@@ -11,17 +11,16 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" --parallel "$jobs"
 
-# Sanitizer builds are optimised lightly and carry line tables only: reports
-# still name file and line, and the JUCE modules compile in half the time.
-sanitizer_flags="-O1 -g1 -DNDEBUG"
-
 # The thread hand-overs under ThreadSanitizer: a second build of only what the
 # concurrency tests need. An editor-like thread plays notes and reads the
 # scope, turns every One Note setter, or replaces sample sets, while an audio
 # thread renders or adopts them.
 tsan_build="${QUARMELO_TSAN_BUILD_DIR:-$root/build-tsan}"
+# It is optimised lightly and carries line tables only: reports still name
+# file and line, and the JUCE modules compile in half the time.
+tsan_flags="-O1 -g1 -DNDEBUG"
 cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitizer_flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$sanitizer_flags" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$tsan_flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$tsan_flags" \
     -DQUARMELO_SANITIZE=thread
 cmake --build "$tsan_build" --parallel "$jobs" --target \
     plugin_processor_concurrency_tests onenote_processor_stress_tests state_samples_tests
@@ -30,16 +29,6 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tsan_build/Tests/OneNote/onenote_processor_stress_tests"
 "$tsan_build/Tests/State/Samples/state_samples_tests" --gtest_filter='OneShotPublicationStress.*'
 
-# Leaks under AddressSanitizer: every sample set the adoption tests publish,
-# retire and replace must be freed. Only the samples test program, in a build
-# of its own; leak checking is off while the build lists its tests.
-asan_build="${QUARMELO_ASAN_BUILD_DIR:-$root/build-asan}"
-cmake -S "$root" -B "$asan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitizer_flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$sanitizer_flags" \
-    -DQUARMELO_SANITIZE=address
-ASAN_OPTIONS=detect_leaks=0 cmake --build "$asan_build" --parallel "$jobs" --target state_samples_tests
-ASAN_OPTIONS="detect_leaks=1 halt_on_error=1 ${ASAN_OPTIONS:-}" \
-    "$asan_build/Tests/State/Samples/state_samples_tests" --gtest_filter='OneShotPublicationStress.*:OneShotPublication.*'
-
-# Every test of the Release build; its summary closes the run.
+# Every test of the Release build, memory checks under valgrind among them;
+# its summary closes the run.
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900
