@@ -1,5 +1,6 @@
 #include "DelayBlock.h"
 
+#include "DSP/Common/DspMath.h"
 #include "DSP/Effects/TempoDelayAdapter.h"
 
 #include <algorithm>
@@ -9,13 +10,6 @@ namespace vornith::dsp::fx
 {
 namespace
 {
-float clampOr (float value, float low, float high, float fallback) noexcept
-{
-    if (! std::isfinite (value))
-        value = fallback;
-    return std::clamp (value, low, high);
-}
-
 constexpr double tailThreshold = 1.0e-5;
 } // namespace
 
