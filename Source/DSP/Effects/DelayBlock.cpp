@@ -39,15 +39,18 @@ float DelayBlock::resolveTimeMs (const DelayParameters& raw, bool knownTempo, do
 
 void DelayBlock::setParameters (const DelayParameters& raw) noexcept
 {
+    // Sanitised with the delay's own limits before the delay sees it: the delay
+    // counts a non-finite value it is handed as a fault, which a bad value in the
+    // rack's record has never been. The resolved time is inside the limits already.
     StereoDelayParameters plain;
     plain.timeMs = resolveTimeMs (raw, hasHostBpm, hostBpm);
-    plain.feedbackPercent = clampOr (raw.feedbackPercent, 0.0f, 90.0f, 35.0f);
-    plain.mixPercent = clampOr (raw.mixPercent, 0.0f, 100.0f, 20.0f);
+    plain.feedbackPercent = raw.feedbackPercent;
+    plain.mixPercent = raw.mixPercent;
     plain.enabled = raw.enabled;
-    plain.driftPercent = clampOr (raw.driftPercent, 0.0f, 100.0f, 0.0f);
-    plain.driftRatePercent = clampOr (raw.driftRatePercent, 15.0f, 100.0f, 60.0f);
-    plain.driftColourPercent = clampOr (raw.driftColourPercent, 0.0f, 100.0f, 0.0f);
-    delay.setParameters (plain);
+    plain.driftPercent = raw.driftPercent;
+    plain.driftRatePercent = raw.driftRatePercent;
+    plain.driftColourPercent = raw.driftColourPercent;
+    delay.setParameters (StereoDelayDSP::sanitizeParameters (plain));
 }
 
 void DelayBlock::observeHostBpm (double bpm) noexcept
