@@ -16,6 +16,7 @@ endfunction()
 # A static library of plain C++ (no JUCE) built from an explicit list of files.
 function(quarmelo_add_library target)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    quarmelo_require_sources(${target} ${ARG_SOURCES})
     add_library(${target} STATIC ${ARG_SOURCES})
     quarmelo_configure_target(${target})
     if(ARG_LIBS)
@@ -23,31 +24,20 @@ function(quarmelo_add_library target)
     endif()
 endfunction()
 
-# The listed sources that exist. Several people grow the tree at once, so a
-# list may name a file that is still being written; it is left out with a
-# warning instead of stopping everyone's configure step.
-function(quarmelo_existing_sources out)
-    set(existing "")
+# Stops the configure step when a target lists a source that is not there. A
+# missing file is a mistake in the list (a typo, a file not yet added to git),
+# and a target quietly built without it fails later and far less clearly.
+function(quarmelo_require_sources target)
     foreach(source IN LISTS ARGN)
         if(IS_ABSOLUTE "${source}")
             set(path "${source}")
         else()
             set(path "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
         endif()
-        if(EXISTS "${path}")
-            list(APPEND existing "${path}")
-        else()
-            message(WARNING "Leaving out missing source ${path}")
+        if(NOT EXISTS "${path}")
+            message(FATAL_ERROR "${target} lists a source that does not exist: ${path}")
         endif()
     endforeach()
-    if(NOT existing)
-        # Nothing written yet: an empty unit keeps the target (and whatever the
-        # list file does with it) valid until the first source lands.
-        set(placeholder "${CMAKE_CURRENT_BINARY_DIR}/empty_unit.cpp")
-        file(WRITE "${placeholder}" "// No sources yet.\n")
-        set(existing "${placeholder}")
-    endif()
-    set(${out} "${existing}" PARENT_SCOPE)
 endfunction()
 
 # A GoogleTest executable registered with ctest. Test names carry the
@@ -58,8 +48,8 @@ endfunction()
 function(quarmelo_add_test target)
     cmake_parse_arguments(ARG "" "LABEL;EXTRA_LABEL;FILTER" "SOURCES;LIBS" ${ARGN})
     find_package(GTest REQUIRED)
-    quarmelo_existing_sources(sources ${ARG_SOURCES})
-    add_executable(${target} ${sources})
+    quarmelo_require_sources(${target} ${ARG_SOURCES})
+    add_executable(${target} ${ARG_SOURCES})
     quarmelo_configure_target(${target})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock quarmelo_test_main)
     # The tests' own files are compiled lightly optimised, which cuts their
@@ -100,8 +90,8 @@ endfunction()
 function(quarmelo_add_benchmark target)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     find_package(benchmark REQUIRED)
-    quarmelo_existing_sources(sources ${ARG_SOURCES})
-    add_executable(${target} ${sources})
+    quarmelo_require_sources(${target} ${ARG_SOURCES})
+    add_executable(${target} ${ARG_SOURCES})
     quarmelo_configure_target(${target})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()

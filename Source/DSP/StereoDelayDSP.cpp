@@ -1,5 +1,7 @@
 #include "StereoDelayDSP.h"
 
+#include "DSP/Common/DspMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -8,13 +10,6 @@ namespace vornith::dsp
 {
 namespace
 {
-float clampOr (float value, float low, float high, float fallback) noexcept
-{
-    if (! std::isfinite (value))
-        value = fallback;
-    return std::clamp (value, low, high);
-}
-
 bool inRange (float value, float low, float high) noexcept
 {
     return std::isfinite (value) && value >= low && value <= high;

@@ -15,16 +15,6 @@ namespace vornith::dsp
 {
 namespace
 {
-double clampOr (double value, double low, double high, double fallback) noexcept
-{
-    return sanitise (value, low, high, fallback);
-}
-
-float clampOr (float value, float low, float high, float fallback) noexcept
-{
-    return sanitise (value, low, high, fallback);
-}
-
 bool sameRowPitchAndLevel (const OscillatorRow& a, const OscillatorRow& b) noexcept
 {
     return a.type == b.type && a.octave == b.octave && a.semitone == b.semitone
@@ -35,13 +25,13 @@ bool sameRowPitchAndLevel (const OscillatorRow& a, const OscillatorRow& b) noexc
 EnvelopeParameters ZedudeZ1Voice::sanitizeEnvelope (const EnvelopeParameters& e) noexcept
 {
     EnvelopeParameters s;
-    s.attack = clampOr (e.attack, 0.0f, 10.0f, 0.0f);
-    s.decay = clampOr (e.decay, 0.0f, 10.0f, 0.0f);
-    s.sustain = clampOr (e.sustain, 0.0f, 1.0f, 0.0f);
-    s.release = clampOr (e.release, 0.0f, 10.0f, 0.0f);
-    s.attackCurve = clampOr (e.attackCurve, -1.0f, 1.0f, 0.0f);
-    s.decayCurve = clampOr (e.decayCurve, -1.0f, 1.0f, 0.0f);
-    s.releaseCurve = clampOr (e.releaseCurve, -1.0f, 1.0f, 0.0f);
+    s.attack = sanitise (e.attack, 0.0f, 10.0f, 0.0f);
+    s.decay = sanitise (e.decay, 0.0f, 10.0f, 0.0f);
+    s.sustain = sanitise (e.sustain, 0.0f, 1.0f, 0.0f);
+    s.release = sanitise (e.release, 0.0f, 10.0f, 0.0f);
+    s.attackCurve = sanitise (e.attackCurve, -1.0f, 1.0f, 0.0f);
+    s.decayCurve = sanitise (e.decayCurve, -1.0f, 1.0f, 0.0f);
+    s.releaseCurve = sanitise (e.releaseCurve, -1.0f, 1.0f, 0.0f);
     return s;
 }
 
@@ -52,41 +42,41 @@ ZedudeZ1Parameters ZedudeZ1Voice::sanitizeParameters (const ZedudeZ1Parameters& 
     {
         row.type = std::clamp (row.type, 0, 7);
         row.octave = std::clamp (row.octave, -2, 2);
-        row.semitone = clampOr (row.semitone, -12.0, 12.0, 0.0);
-        row.fineCents = clampOr (row.fineCents, -50.0, 50.0, 0.0);
-        row.pan = clampOr (row.pan, -1.0, 1.0, 0.0);
+        row.semitone = sanitise (row.semitone, -12.0, 12.0, 0.0);
+        row.fineCents = sanitise (row.fineCents, -50.0, 50.0, 0.0);
+        row.pan = sanitise (row.pan, -1.0, 1.0, 0.0);
         row.copies = std::clamp (row.copies, 1, (int) copyCount);
-        row.unison = clampOr (row.unison, 0.0, 1.0, 0.0);
-        row.spread = clampOr (row.spread, 0.0, 50.0, 0.0);
-        row.level = clampOr (row.level, 0.0, maximumRowLevel, 0.0);
+        row.unison = sanitise (row.unison, 0.0, 1.0, 0.0);
+        row.spread = sanitise (row.spread, 0.0, 50.0, 0.0);
+        row.level = sanitise (row.level, 0.0, maximumRowLevel, 0.0);
         row.rowMode = std::clamp (row.rowMode, 0, 2);
         row.wavetable = std::clamp (row.wavetable, 0, 9);
-        row.wavetablePosition = clampOr (row.wavetablePosition, 0.0f, 1.0f, 0.0f);
+        row.wavetablePosition = sanitise (row.wavetablePosition, 0.0f, 1.0f, 0.0f);
     }
 
-    p.drift = clampOr (p.drift, 0.0, 1.0, 0.0);
-    p.driftRate = clampOr (p.driftRate, 0.0, 1.0, 0.5);
-    p.glideSeconds = clampOr (p.glideSeconds, 0.0, 2.0, 0.0);
+    p.drift = sanitise (p.drift, 0.0, 1.0, 0.0);
+    p.driftRate = sanitise (p.driftRate, 0.0, 1.0, 0.5);
+    p.glideSeconds = sanitise (p.glideSeconds, 0.0, 2.0, 0.0);
     for (auto& seconds : p.oscillatorGlide)
-        seconds = clampOr (seconds, 0.0, 2.0, 0.0);
+        seconds = sanitise (seconds, 0.0, 2.0, 0.0);
 
-    p.filterFrequency = clampOr (p.filterFrequency, 20.0, 20000.0, 1000.0);
-    p.filter2Frequency = clampOr (p.filter2Frequency, 20.0, 20000.0, 1000.0);
-    p.filterResonance = clampOr (p.filterResonance, 0.0, 1.0, 0.0);
-    p.filter2Resonance = clampOr (p.filter2Resonance, 0.0, 1.0, 0.0);
-    p.filterDrive = clampOr (p.filterDrive, -12.0, 36.0, 0.0);
-    p.filter2Drive = clampOr (p.filter2Drive, -12.0, 36.0, 0.0);
-    p.filterEnvAmount = clampOr (p.filterEnvAmount, -100.0, 100.0, 0.0);
-    p.filter2EnvAmount = clampOr (p.filter2EnvAmount, -100.0, 100.0, 0.0);
-    p.filter3EnvAmount = clampOr (p.filter3EnvAmount, -100.0, 100.0, 0.0);
+    p.filterFrequency = sanitise (p.filterFrequency, 20.0, 20000.0, 1000.0);
+    p.filter2Frequency = sanitise (p.filter2Frequency, 20.0, 20000.0, 1000.0);
+    p.filterResonance = sanitise (p.filterResonance, 0.0, 1.0, 0.0);
+    p.filter2Resonance = sanitise (p.filter2Resonance, 0.0, 1.0, 0.0);
+    p.filterDrive = sanitise (p.filterDrive, -12.0, 36.0, 0.0);
+    p.filter2Drive = sanitise (p.filter2Drive, -12.0, 36.0, 0.0);
+    p.filterEnvAmount = sanitise (p.filterEnvAmount, -100.0, 100.0, 0.0);
+    p.filter2EnvAmount = sanitise (p.filter2EnvAmount, -100.0, 100.0, 0.0);
+    p.filter3EnvAmount = sanitise (p.filter3EnvAmount, -100.0, 100.0, 0.0);
     p.filterModel = std::clamp (p.filterModel, 0, 2);
     p.filter2Model = std::clamp (p.filter2Model, 0, 2);
     for (auto& feeds : p.oscillatorFilterB)
         feeds = feeds > 0 ? 1 : 0;
     p.filter3Mode = std::clamp (p.filter3Mode, 0, 9);
-    p.filter3Frequency = clampOr (p.filter3Frequency, 20.0, 20000.0, 1000.0);
-    p.filter3Resonance = clampOr (p.filter3Resonance, 0.0, 1.0, 0.0);
-    p.filter3Drive = clampOr (p.filter3Drive, 0.0, 12.0, 0.0);
+    p.filter3Frequency = sanitise (p.filter3Frequency, 20.0, 20000.0, 1000.0);
+    p.filter3Resonance = sanitise (p.filter3Resonance, 0.0, 1.0, 0.0);
+    p.filter3Drive = sanitise (p.filter3Drive, 0.0, 12.0, 0.0);
 
     for (auto* e : { &p.ampEnvelope, &p.filterEnvelope, &p.filter2Envelope, &p.filter3Envelope, &p.auxEnvelope, &p.aux2Envelope })
         *e = sanitizeEnvelope (*e);

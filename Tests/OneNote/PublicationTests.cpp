@@ -1,4 +1,5 @@
 #include "ControllerRig.h"
+#include "Fnv1a.h"
 
 #include "engine/Catalogue.h"
 
@@ -18,21 +19,15 @@ namespace
 {
 std::uint64_t phraseHash (const Controller::Prepared& p) noexcept
 {
-    std::uint64_t h = 1469598103934665603ull;
-    auto mix = [&h] (const void* data, size_t size)
-    {
-        const auto* bytes = static_cast<const unsigned char*> (data);
-        for (size_t i = 0; i < size; ++i)
-            h = (h ^ bytes[i]) * 1099511628211ull;
-    };
-    mix (&p.loopTicks, sizeof (p.loopTicks));
-    mix (&p.eventCount, sizeof (p.eventCount));
-    mix (&p.noteCount, sizeof (p.noteCount));
-    mix (&p.lowPitch, sizeof (p.lowPitch));
-    mix (&p.highPitch, sizeof (p.highPitch));
-    mix (p.events, sizeof (Event) * (size_t) std::clamp (p.eventCount, 0, 4160));
-    mix (p.notes, sizeof (PreparedNote) * (size_t) std::clamp (p.noteCount, 0, 2048));
-    return h;
+    quarmelo::test::Fnv1a64 h;
+    h.addBytes (&p.loopTicks, sizeof (p.loopTicks));
+    h.addBytes (&p.eventCount, sizeof (p.eventCount));
+    h.addBytes (&p.noteCount, sizeof (p.noteCount));
+    h.addBytes (&p.lowPitch, sizeof (p.lowPitch));
+    h.addBytes (&p.highPitch, sizeof (p.highPitch));
+    h.addBytes (p.events, sizeof (Event) * (size_t) std::clamp (p.eventCount, 0, 4160));
+    h.addBytes (p.notes, sizeof (PreparedNote) * (size_t) std::clamp (p.noteCount, 0, 2048));
+    return h.hash;
 }
 
 /** What the audio thread saw of one acquired phrase. */

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -42,5 +43,17 @@ inline T sanitise (T value, T low, T high, T fallback) noexcept
     if (! std::isfinite (value))
         return fallback;
     return value < low ? low : (value > high ? high : value);
+}
+
+/** The effects' form of sanitise: a non-finite value becomes the fallback, and the
+    result is clamped either way, so even a fallback outside the range comes back
+    inside it (sanitise returns its fallback as given). With every caller's fallback
+    inside its range the two agree; they stay separate so that neither changes what
+    an existing caller gets. */
+inline float clampOr (float value, float low, float high, float fallback) noexcept
+{
+    if (! std::isfinite (value))
+        value = fallback;
+    return std::clamp (value, low, high);
 }
 } // namespace vornith::dsp

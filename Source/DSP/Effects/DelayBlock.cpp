@@ -1,5 +1,6 @@
 #include "DelayBlock.h"
 
+#include "DSP/Common/DspMath.h"
 #include "DSP/Effects/TempoDelayAdapter.h"
 
 #include <algorithm>
@@ -9,13 +10,6 @@ namespace vornith::dsp::fx
 {
 namespace
 {
-float clampOr (float value, float low, float high, float fallback) noexcept
-{
-    if (! std::isfinite (value))
-        value = fallback;
-    return std::clamp (value, low, high);
-}
-
 constexpr double tailThreshold = 1.0e-5;
 } // namespace
 
@@ -45,15 +39,18 @@ float DelayBlock::resolveTimeMs (const DelayParameters& raw, bool knownTempo, do
 
 void DelayBlock::setParameters (const DelayParameters& raw) noexcept
 {
+    // Sanitised with the delay's own limits before the delay sees it: the delay
+    // counts a non-finite value it is handed as a fault, which a bad value in the
+    // rack's record has never been. The resolved time is inside the limits already.
     StereoDelayParameters plain;
     plain.timeMs = resolveTimeMs (raw, hasHostBpm, hostBpm);
-    plain.feedbackPercent = clampOr (raw.feedbackPercent, 0.0f, 90.0f, 35.0f);
-    plain.mixPercent = clampOr (raw.mixPercent, 0.0f, 100.0f, 20.0f);
+    plain.feedbackPercent = raw.feedbackPercent;
+    plain.mixPercent = raw.mixPercent;
     plain.enabled = raw.enabled;
-    plain.driftPercent = clampOr (raw.driftPercent, 0.0f, 100.0f, 0.0f);
-    plain.driftRatePercent = clampOr (raw.driftRatePercent, 15.0f, 100.0f, 60.0f);
-    plain.driftColourPercent = clampOr (raw.driftColourPercent, 0.0f, 100.0f, 0.0f);
-    delay.setParameters (plain);
+    plain.driftPercent = raw.driftPercent;
+    plain.driftRatePercent = raw.driftRatePercent;
+    plain.driftColourPercent = raw.driftColourPercent;
+    delay.setParameters (StereoDelayDSP::sanitizeParameters (plain));
 }
 
 void DelayBlock::observeHostBpm (double bpm) noexcept

@@ -1,5 +1,6 @@
 #include "DSP/TembraV2/Ladder.h"
 
+#include "DSP/Common/FilterCutoff.h"
 #include "DSP/TembraV2/LadderTanh.h"
 #include "DSP/TembraV2/VectorTanh.h"
 
@@ -30,9 +31,7 @@ constexpr bool fusedMultiplyAdd = false;
 //==============================================================================
 double Ladder::cutoffCeiling (double rate) noexcept
 {
-    if (! std::isfinite (rate) || ! std::isnormal (rate) || rate <= 0.0)
-        return 0.0;
-    return std::min (0.45 * rate, 20000.0);
+    return vornith::dsp::filterCutoffCeiling (rate);
 }
 
 double Ladder::resonanceToFeedback (double r) noexcept

@@ -1,5 +1,7 @@
 #include "DSP/Vintage/ProphetSsm2040FourPole.h"
 
+#include "DSP/Common/FilterCutoff.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -36,9 +38,7 @@ double ProphetSsm2040FourPole::currentCutoffHz() const noexcept
 
 double ProphetSsm2040FourPole::cutoffCeiling (double rate) noexcept
 {
-    if (! std::isfinite (rate) || ! std::isnormal (rate) || rate <= 0.0)
-        return 0.0;
-    return std::min (0.45 * rate, 20000.0);
+    return vornith::dsp::filterCutoffCeiling (rate);
 }
 
 double ProphetSsm2040FourPole::resonanceToFeedback (double r) noexcept

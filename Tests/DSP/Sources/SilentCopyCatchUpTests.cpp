@@ -7,12 +7,12 @@
 // step, or at a wrong pitch, changes them.
 
 #include "DSP/ZedudeZ1Voice.h"
+#include "Fnv1a.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -53,22 +53,6 @@ void bringInCopies (ZedudeZ1Parameters& p, std::int32_t copies)
     }
 }
 
-struct Fnv64
-{
-    std::uint64_t hash = 0xCBF29CE484222325ull;
-
-    void add (const std::vector<float>& x)
-    {
-        for (const float v : x)
-        {
-            std::uint32_t bits;
-            std::memcpy (&bits, &v, sizeof bits);
-            for (int b = 0; b < 4; ++b)
-                hash = (hash ^ ((bits >> (8 * b)) & 0xFFu)) * 0x100000001B3ull;
-        }
-    }
-};
-
 using Voices = std::array<ZedudeZ1Voice, heldNotes.size()>;
 
 /** What happens to the held voices before block b is rendered. */
@@ -86,7 +70,7 @@ std::uint64_t render (std::size_t blocks, Event event)
         voice.noteOn (heldNotes[v], 0.8f, v + 1);
     }
     std::vector<float> left (block), right (block);
-    Fnv64 sum;
+    quarmelo::test::Fnv1a64 sum;
     double lastBlockEnergy = 0.0;
     for (std::size_t b = 0; b < blocks; ++b)
     {
@@ -96,8 +80,8 @@ std::uint64_t render (std::size_t blocks, Event event)
         for (auto& voice : *voices)
             voice.setModulatedParameters (patch);
         ZedudeZ1Voice::renderBatch (voices->data(), voices->size(), left.data(), right.data(), block);
-        sum.add (left);
-        sum.add (right);
+        sum.addSamples (left.data(), left.size());
+        sum.addSamples (right.data(), right.size());
         lastBlockEnergy = 0.0;
         for (std::size_t i = 0; i < block; ++i)
             lastBlockEnergy += (double) left[i] * left[i] + (double) right[i] * right[i];

@@ -3,6 +3,7 @@
 // oscillators, filters and batch renderer must leave every sample as it was:
 // any change to these sums is a change to the sound and needs a reason.
 
+#include "Fnv1a.h"
 #include "VoiceReferencePatches.h"
 #include "VoiceTestSupport.h"
 
@@ -10,7 +11,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -19,22 +19,6 @@ using namespace quarmelo::test::voice;
 namespace
 {
 using VoiceSet = std::array<ZedudeZ1Voice, 8>;
-
-struct Fnv64
-{
-    std::uint64_t hash = 0xCBF29CE484222325ull;
-
-    void add (const float* x, std::size_t n)
-    {
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            std::uint32_t bits;
-            std::memcpy (&bits, x + i, sizeof bits);
-            for (int b = 0; b < 4; ++b)
-                hash = (hash ^ ((bits >> (8 * b)) & 0xFFu)) * 0x100000001B3ull;
-        }
-    }
-};
 
 std::unique_ptr<VoiceSet> heldSet (const ZedudeZ1Parameters& patch, bool lightCpu)
 {
@@ -60,7 +44,7 @@ std::uint64_t batchChecksum (const ZedudeZ1Parameters& patch, bool lightCpu)
 {
     auto set = heldSet (patch, lightCpu);
     std::vector<float> left (block), right (block);
-    Fnv64 sum;
+    quarmelo::test::Fnv1a64 sum;
     for (std::size_t b = 0; b < heldBlocks + releaseBlocks; ++b)
     {
         if (b == heldBlocks)
@@ -71,8 +55,8 @@ std::uint64_t batchChecksum (const ZedudeZ1Parameters& patch, bool lightCpu)
         for (auto& voice : *set)
             voice.setModulatedParameters (patch);
         ZedudeZ1Voice::renderBatch (set->data(), set->size(), left.data(), right.data(), block);
-        sum.add (left.data(), block);
-        sum.add (right.data(), block);
+        sum.addSamples (left.data(), block);
+        sum.addSamples (right.data(), block);
     }
     return sum.hash;
 }
@@ -82,7 +66,7 @@ std::uint64_t oneByOneChecksum (const ZedudeZ1Parameters& patch, bool lightCpu)
 {
     auto set = heldSet (patch, lightCpu);
     std::vector<float> left (block), right (block);
-    Fnv64 sum;
+    quarmelo::test::Fnv1a64 sum;
     for (std::size_t b = 0; b < heldBlocks + releaseBlocks; ++b)
         for (auto& voice : *set)
         {
@@ -92,8 +76,8 @@ std::uint64_t oneByOneChecksum (const ZedudeZ1Parameters& patch, bool lightCpu)
             std::fill (right.begin(), right.end(), 0.0f);
             voice.setModulatedParameters (patch);
             voice.render (left.data(), right.data(), block);
-            sum.add (left.data(), block);
-            sum.add (right.data(), block);
+            sum.addSamples (left.data(), block);
+            sum.addSamples (right.data(), block);
         }
     return sum.hash;
 }
@@ -144,7 +128,7 @@ std::uint64_t variedChecksum()
     std::array<std::vector<float>, 3> lefts, rights;
     for (std::size_t g = 0; g < 3; ++g)
         lefts[g].assign (block, 0.0f), rights[g].assign (block, 0.0f);
-    Fnv64 sum;
+    quarmelo::test::Fnv1a64 sum;
     for (std::size_t b = 0; b < 60; ++b)
     {
         if (b == 10)
@@ -174,8 +158,8 @@ std::uint64_t variedChecksum()
                                                 { rights[0].data(), rights[1].data(), rights[2].data() }, block);
         for (std::size_t g = 0; g < 3; ++g)
         {
-            sum.add (lefts[g].data(), block);
-            sum.add (rights[g].data(), block);
+            sum.addSamples (lefts[g].data(), block);
+            sum.addSamples (rights[g].data(), block);
         }
     }
     return sum.hash;
@@ -193,7 +177,7 @@ std::uint64_t joiningCopiesChecksum()
         row.copies = 1;
     auto set = heldSet (patch, false);
     std::vector<float> left (block), right (block);
-    Fnv64 sum;
+    quarmelo::test::Fnv1a64 sum;
     for (std::size_t b = 0; b < 80; ++b)
     {
         if (b == 40)
@@ -204,8 +188,8 @@ std::uint64_t joiningCopiesChecksum()
         for (auto& voice : *set)
             voice.setModulatedParameters (patch);
         ZedudeZ1Voice::renderBatch (set->data(), set->size(), left.data(), right.data(), block);
-        sum.add (left.data(), block);
-        sum.add (right.data(), block);
+        sum.addSamples (left.data(), block);
+        sum.addSamples (right.data(), block);
     }
     return sum.hash;
 }

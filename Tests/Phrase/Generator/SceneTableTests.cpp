@@ -1,3 +1,4 @@
+#include "Fnv1a.h"
 #include "TestScenes.h"
 
 #include "engine/Validation.h"
@@ -15,16 +16,9 @@ namespace
     the same phrase on every build. */
 struct Digest
 {
-    std::uint64_t hash = 0xCBF29CE484222325ull;
+    quarmelo::test::Fnv1a64 fnv;
 
-    void add (std::uint64_t value)
-    {
-        for (int i = 0; i < 8; ++i)
-        {
-            hash = (hash ^ (value & 0xFF)) * 0x100000001B3ull;
-            value >>= 8;
-        }
-    }
+    void add (std::uint64_t value) { fnv.addWord (value); }
     void add (std::int32_t value) { add ((std::uint64_t) (std::uint32_t) value); }
     void add (bool value) { add ((std::uint64_t) value); }
     void add (float value)
@@ -84,7 +78,7 @@ std::uint64_t digestOf (const Scene& s)
             d.add (n.openGate);
         }
     }
-    return d.hash;
+    return d.fnv.hash;
 }
 
 struct SceneFacts

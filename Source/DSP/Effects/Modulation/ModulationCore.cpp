@@ -1,5 +1,7 @@
 #include "ModulationCore.h"
 
+#include "DSP/Common/DspMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,13 +10,6 @@ namespace vornith::dsp::fx
 namespace
 {
 constexpr double twoPi = 6.283185307179586;
-
-float clampOr (float value, float low, float high, float fallback) noexcept
-{
-    if (! std::isfinite (value))
-        value = fallback;
-    return std::clamp (value, low, high);
-}
 
 bool isPhaser (const ModulationParameters& p) noexcept { return p.type == 1; }
 } // namespace

@@ -1,5 +1,7 @@
 #include "ReverbCore.h"
 
+#include "DSP/Common/DspMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,13 +9,6 @@ namespace vornith::dsp::fx
 {
 namespace
 {
-float clampOr (float value, float low, float high, float fallback) noexcept
-{
-    if (! std::isfinite (value))
-        value = fallback;
-    return std::clamp (value, low, high);
-}
-
 constexpr double ln1000 = 6.907755278982137;
 
 std::size_t storageFor (std::size_t cap, double largestDelay) noexcept

@@ -1,5 +1,7 @@
 #include "SaturationCore.h"
 
+#include "DSP/Common/DspMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,13 +14,6 @@ constexpr float steepB[] = { 0.13654763f, 0.42313862f, 0.67754006f, 0.83988965f,
 constexpr float lightA[] = { 0.03174828f, 0.61683601f };
 constexpr float lightB[] = { 0.19507831f };
 constexpr double twoPi = 6.283185307179586;
-
-float clampOr (float value, float low, float high, float fallback) noexcept
-{
-    if (! std::isfinite (value))
-        value = fallback;
-    return std::clamp (value, low, high);
-}
 } // namespace
 
 float SaturationCore::Branch::process (float x) noexcept

@@ -1,4 +1,5 @@
 #include "StabilityDSP.h"
+#include "DSP/Common/DspMath.h"
 #include "DSP/Common/VectorClones.h"
 
 #include <algorithm>
@@ -9,12 +10,7 @@ namespace oskel::dsp::stability
 {
 namespace
 {
-float clampOr (float value, float low, float high, float fallback) noexcept
-{
-    if (! std::isfinite (value))
-        value = fallback;
-    return std::clamp (value, low, high);
-}
+using vornith::dsp::clampOr;
 
 bool inRange (float value, float low, float high) noexcept
 {

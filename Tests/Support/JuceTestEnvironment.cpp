@@ -1,5 +1,7 @@
-// The parameter tree runs timers, so the tests need JUCE's message system, as
-// a plug-in inside a host has it.
+// JUCE's message system for the whole test program, as a plug-in inside a host
+// has it: the parameter tree runs timers, and the edit history checks that it
+// is called on the message thread. Linked as objects, since nothing refers to
+// this file and a static library would leave it out.
 
 #include <juce_events/juce_events.h>
 
