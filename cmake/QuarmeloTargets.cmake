@@ -24,6 +24,23 @@ function(quarmelo_add_library target)
     endif()
 endfunction()
 
+# A layer of the instrument built on JUCE's classes (MIDI buffers, value trees,
+# files). It is an object library: its objects go into the plug-in's shared
+# code, which compiles the JUCE modules once, and it is compiled with that
+# code's JUCE headers, definitions and flags so both agree on every class.
+function(quarmelo_add_juce_layer target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    quarmelo_require_sources(${target} ${ARG_SOURCES})
+    add_library(${target} OBJECT ${ARG_SOURCES})
+    quarmelo_configure_target(${target})
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Quarmelo,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Quarmelo,COMPILE_DEFINITIONS>)
+    target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:Quarmelo,COMPILE_OPTIONS>)
+    target_link_libraries(${target}
+        PUBLIC ${ARG_LIBS}
+        PRIVATE juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
+endfunction()
+
 # Stops the configure step when a target lists a source that is not there. A
 # missing file is a mistake in the list (a typo, a file not yet added to git),
 # and a target quietly built without it fails later and far less clearly.

@@ -28,4 +28,5 @@ set(QUARMELO_SOURCES
     MasterGain.cpp
     StereoPeakLimiter.cpp
     MasterOutputGuard.cpp
+    OutputScope.cpp
 )

@@ -1,4 +1,5 @@
-# Files of this concern, relative to Source/DSP.
+# Files of this concern, relative to Source/DSP: destinations, LFOs and their
+# shapes, and the runtime that turns sources and routes into targets.
 set(QUARMELO_SOURCES
     Modulation/DestinationLayers.cpp
     Modulation/ModDestinations.cpp
@@ -8,4 +9,9 @@ set(QUARMELO_SOURCES
     Modulation/LfoEngine.cpp
     Modulation/LfoEngineBlock.cpp
     Modulation/LfoEngineQueries.cpp
+    Modulation/ModulationTargets.cpp
+    Modulation/ModulationRouting.cpp
+    Modulation/EffectTargets.cpp
+    Modulation/ModSourceBank.cpp
+    Modulation/SlowTargetInterpolator.cpp
 )

@@ -1,6 +1,6 @@
 #include "OneNote/Controller.h"
 
-#include "Plugin/Midi/AppendOrderedEvent.h"
+#include "Midi/AppendOrderedEvent.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "Plugin/PluginProcessor.h"
 
-#include "Plugin/Parameters/ParameterLayout.h"
-#include "Plugin/Parameters/ParameterTables.h"
-#include "Plugin/ControlDestinations.h"
+#include "State/Parameters/ParameterLayout.h"
+#include "State/Parameters/ParameterTables.h"
+#include "Preview/ControlDestinations.h"
 #include "State/StateIdentifiers.h"
 
 //==============================================================================
@@ -17,7 +17,7 @@ VornithAudioProcessor::VornithAudioProcessor()
 
     cacheParameters();
     cacheModulationCells();
-    parameterReader = std::make_unique<vornith::plugin::RuntimeParameterReader> (
+    parameterReader = std::make_unique<vornith::engine::RuntimeParameterReader> (
         [this] (std::string_view id) -> const std::atomic<float>* { return rawValueForId (id); });
 
     for (int m = 0; m < 4; ++m)

@@ -13,23 +13,23 @@
 #include "Model/MidiVoiceScheduler.h"
 #include "Model/MonoVoiceScheduler.h"
 #include "OneNote/Controller.h"
-#include "Plugin/Midi/Arpeggiator.h"
-#include "Plugin/Model/Control.h"
-#include "Plugin/Model/ModMatrixModel.h"
+#include "Midi/Arpeggiator.h"
+#include "Preview/Control.h"
+#include "Preview/ModMatrixModel.h"
 #include "DSP/Modulation/ModDestinations.h"
-#include "Plugin/Modulation/MatrixPublication.h"
-#include "Plugin/Modulation/ModSourceBank.h"
-#include "Plugin/Modulation/SlowTargetInterpolator.h"
-#include "Plugin/Parameters/AtomicSinglePolivoksModes.h"
-#include "Plugin/Processor/EffectRouting.h"
-#include "Plugin/Processor/ModeFadeTables.h"
-#include "Plugin/Processor/OutputMeters.h"
-#include "Plugin/Processor/OutputScope.h"
-#include "Plugin/Processor/ParameterChangeCounter.h"
-#include "Plugin/Processor/RuntimeParameterReader.h"
-#include "Plugin/Processor/UiNoteRing.h"
+#include "Engine/MatrixPublication.h"
+#include "DSP/Modulation/ModSourceBank.h"
+#include "DSP/Modulation/SlowTargetInterpolator.h"
+#include "Model/AtomicSinglePolivoksModes.h"
+#include "Engine/EffectRouting.h"
+#include "Engine/ModeFadeTables.h"
+#include "Engine/OutputMeters.h"
+#include "DSP/OutputScope.h"
+#include "Plugin/ParameterChangeCounter.h"
+#include "Engine/RuntimeParameterReader.h"
+#include "Engine/UiNoteRing.h"
 #include "State/Samples/OneShotState.h"
-#include "Plugin/Model/UiModel.h"
+#include "Preview/UiModel.h"
 #include "State/EditHistory.h"
 #include "State/HistoryTarget.h"
 #include "State/Presets/PresetManager.h"
@@ -66,7 +66,7 @@ public:
     static constexpr std::uint64_t defaultRuntimeSeed = 0x4D31414E414C4F47ull;
 
     enum class VoiceMode : std::uint8_t { mono = 0, poly = 1 };
-    using PendingUiMidiEvent = vornith::plugin::PendingUiMidiEvent;
+    using PendingUiMidiEvent = vornith::engine::PendingUiMidiEvent;
 
     VornithAudioProcessor();
     ~VornithAudioProcessor() override;
@@ -290,7 +290,7 @@ public:
     /** Field 0 source, 1 dest, 2 depth, 3 mode of slot 0..23, else null. */
     juce::RangedAudioParameter* matrixParameter (int slot, int field) const noexcept;
     /** The audio thread's last publication; false when none can be read. */
-    bool readMatrixPublication (vornith::plugin::MatrixPublication& out) const;
+    bool readMatrixPublication (vornith::engine::MatrixPublication& out) const;
     void fillMatrixSnapshotFromParameters (vornith::preview::ModMatrixSnapshot& snapshot) const;
     /** Engine value of destination row 0..109 in the unit of its host parameter. */
     static float hostUnitsForDestination (int row, float value) noexcept;
@@ -326,13 +326,13 @@ public:
     int getMaxBlockSize() const noexcept { return maxBlockSize; }
     std::uint64_t getRuntimeSeed() const noexcept { return runtimeSeed; }
     double getHostTempoBpm() const noexcept { return hostTempoBpm; }
-    const vornith::plugin::ModeFadeTables& getModeFadeTables() const noexcept { return fadeTables; }
+    const vornith::engine::ModeFadeTables& getModeFadeTables() const noexcept { return fadeTables; }
     float getRouteFadeStep() const noexcept { return routeFade.getStep(); }
     int getVoiceCountRampLength() const noexcept { return voiceCountGain.rampLength; }
     int getPendingRuntimeReset() const noexcept { return pendingRuntimeReset.load (std::memory_order_acquire); }
     VoiceMode getCurrentVoiceMode() const noexcept { return currentVoiceMode; }
     int getModeTransitionPhase() const noexcept { return modeTransition.phase; }
-    const vornith::plugin::EffectRouting& getEffectRouting() const noexcept { return effectRouting; }
+    const vornith::engine::EffectRouting& getEffectRouting() const noexcept { return effectRouting; }
     int getRouteFadeState() const noexcept { return (int) routeFade.getState(); }
     const juce::MidiBuffer& getCombinedMidi() const noexcept { return combinedMidi; }
     const vornith::dsp::ZedudeZ1Voice& getVoice (int index) const noexcept { return voices[(std::size_t) (index & 7)]; }
@@ -706,7 +706,7 @@ private:
     bool hasGlobalRoute = false;
     bool matrixUsesEnv1 = false, matrixUsesEnv2 = false, matrixUsesFilterEnv3 = false;
     std::atomic<std::uint32_t> matrixGeneration { 0 };
-    vornith::plugin::MatrixPublicationExchange matrixPublication;
+    vornith::engine::MatrixPublicationExchange matrixPublication;
 
     std::array<std::int32_t, 3> lfoPitchSnap {};
     vornith::dsp::mod::LfoParameterSet lfoParametersApplied {};
@@ -725,7 +725,7 @@ private:
         std::uint32_t lastSequence = 0;
         std::uint32_t sequenceChangedAt = 0;
         bool valid = false;
-        vornith::plugin::MatrixPublication publication;
+        vornith::engine::MatrixPublication publication;
         std::array<bool, vornith::dsp::mod::destinationCount> macroTargeted {}, otherTargeted {};
     };
     mutable MacroRoutingView macroRoutingView;
@@ -809,10 +809,10 @@ private:
     vornith::plugin::CachedParameterRead<vornith::dsp::fx::RackParameters> rackRecordRead;
     vornith::plugin::CachedParameterRead<MasterControls> masterControlsRead;
     vornith::plugin::CachedParameterRead<std::array<std::uint8_t, 3>> routeMasksRead;
-    vornith::plugin::CachedParameterRead<vornith::plugin::RuntimeParameterReader::KeyRanges> keyRangesRead;
+    vornith::plugin::CachedParameterRead<vornith::engine::RuntimeParameterReader::KeyRanges> keyRangesRead;
     vornith::plugin::ParameterReadStamp matrixRowsRead;
     vornith::plugin::CachedParameterRead<LfoControls> lfoControlsRead;
-    std::unique_ptr<vornith::plugin::RuntimeParameterReader> parameterReader;
+    std::unique_ptr<vornith::engine::RuntimeParameterReader> parameterReader;
     std::array<const std::atomic<float>*, 4> macroControllerCells {};
     std::array<juce::RangedAudioParameter*, 4> macroControllerParameters {};
     std::array<juce::RangedAudioParameter*, 4> macroValueParameters {};
@@ -828,15 +828,15 @@ private:
     std::array<vornith::dsp::fx::EffectsRack, 3> racks;
     std::atomic<double> tailSeconds { 0.0 };
     std::array<juce::AudioBuffer<float>, 2> groupScratch;
-    vornith::plugin::EffectRouting effectRouting;
-    vornith::plugin::RouteFade routeFade;
+    vornith::engine::EffectRouting effectRouting;
+    vornith::engine::RouteFade routeFade;
     vornith::dsp::mod::LfoEngine lfoEngine;
     vornith::dsp::ZedudeZ1Parameters baseParameters;
     vornith::dsp::fx::RackParameters baseRackParameters;
     ReleaseTailCache releaseTailCache;
 
     // Editor performance input and what the block's MIDI says about it.
-    vornith::plugin::UiNoteRing uiNotes;
+    vornith::engine::UiNoteRing uiNotes;
     std::atomic<float> pitchWheelPosition { 0.5f };
     std::atomic<float> performanceModWheel { 0.0f };
     std::array<std::atomic<std::int32_t>, 4> macroReceivedValue { -1, -1, -1, -1 };
@@ -862,7 +862,7 @@ private:
     vornith::dsp::MasterOutputGuardTelemetry guardTelemetry;
     VoiceCountGain voiceCountGain;
     juce::MidiBuffer combinedMidi, segmentMidi;
-    vornith::plugin::ModeFadeTables fadeTables;
+    vornith::engine::ModeFadeTables fadeTables;
     VoiceMode currentVoiceMode = VoiceMode::poly;
     ModeTransition modeTransition;
 
@@ -876,7 +876,7 @@ private:
     int maxBlockSize = 1;
     int currentBlockSize = 0;
     std::uint64_t runtimeSeed = defaultRuntimeSeed;
-    mutable vornith::plugin::OutputMeters meters; // taking a peak resets it, also from a const reader
+    mutable vornith::engine::OutputMeters meters; // taking a peak resets it, also from a const reader
     std::array<std::atomic<std::uint32_t>, 4> heldNoteBits {};
     std::atomic<std::uint32_t> viewStateWord { 128 };
     std::array<std::int16_t, numControls> destinationForControl {};

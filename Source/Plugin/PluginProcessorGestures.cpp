@@ -5,7 +5,7 @@
 
 #include "Plugin/PluginProcessor.h"
 
-#include "Plugin/Parameters/ParameterTables.h"
+#include "State/Parameters/ParameterTables.h"
 
 #include <cmath>
 

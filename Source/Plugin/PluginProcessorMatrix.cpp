@@ -1,7 +1,7 @@
 #include "Plugin/PluginProcessor.h"
 
 #include "DSP/Modulation/DestinationLayers.h"
-#include "Plugin/Parameters/ParameterTables.h"
+#include "State/Parameters/ParameterTables.h"
 
 #include <cmath>
 #include <cstring>
@@ -211,7 +211,7 @@ bool VornithAudioProcessor::hasActiveEnvelopeModulation (bool releaseOnly) const
 
 void VornithAudioProcessor::publishMatrixSnapshot (const vornith::dsp::mod::ModulationTargets& targets) noexcept
 {
-    vornith::plugin::MatrixPublication record;
+    vornith::engine::MatrixPublication record;
     for (size_t k = 0; k < 24; ++k)
     {
         record.sources[k] = matrixSlots[k].source;
@@ -235,7 +235,7 @@ juce::RangedAudioParameter* VornithAudioProcessor::matrixParameter (int slot, in
     return parameterForControl (109 + 4 * slot + field);
 }
 
-bool VornithAudioProcessor::readMatrixPublication (vornith::plugin::MatrixPublication& out) const
+bool VornithAudioProcessor::readMatrixPublication (vornith::engine::MatrixPublication& out) const
 {
     // While the audio thread is mid-publication for every attempt, the last
     // record read before stands in: the editor never sees a torn copy and
@@ -260,7 +260,7 @@ void VornithAudioProcessor::fillMatrixSnapshotFromParameters (ModMatrixSnapshot&
 ModMatrixSnapshot VornithAudioProcessor::getModMatrixSnapshot() const
 {
     ModMatrixSnapshot snapshot {};
-    vornith::plugin::MatrixPublication publication;
+    vornith::engine::MatrixPublication publication;
     if (readMatrixPublication (publication))
         snapshot.sourceValues = publication.sourceValues;
     // Routes always follow the parameters, even before a block applied them.
@@ -385,7 +385,7 @@ float VornithAudioProcessor::livePositionForControl (vornith::preview::Control c
     if (row < 0)
         return stored;
 
-    vornith::plugin::MatrixPublication publication;
+    vornith::engine::MatrixPublication publication;
     const auto field = vornith::dsp::mod::destinations[(size_t) row].targets[0];
     if (field < 0 || ! readMatrixPublication (publication))
         return stored;

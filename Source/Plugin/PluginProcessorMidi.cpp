@@ -1,6 +1,6 @@
 #include "Plugin/PluginProcessor.h"
 
-#include "Plugin/Processor/MidiAppend.h"
+#include "Engine/MidiAppend.h"
 
 #include <cmath>
 #include <limits>
@@ -103,7 +103,7 @@ void VornithAudioProcessor::prepareCombinedMidi (juce::MidiBuffer& hostMidi) noe
             continue;
         }
 
-        vornith::plugin::appendInTimeOrder (combinedMidi, event.data, length, event.samplePosition, lastPosition);
+        vornith::engine::appendInTimeOrder (combinedMidi, event.data, length, event.samplePosition, lastPosition);
         ++copied;
         if ((event.data[0] & 0xF0) == 0xE0)
             pitchBendSeen = true;
@@ -151,7 +151,7 @@ void VornithAudioProcessor::prepareCombinedMidi (juce::MidiBuffer& hostMidi) noe
         if ((lostReleases >> channel) & 1u)
         {
             const juce::uint8 allSoundOff[] = { (juce::uint8) (0xB0 | channel), 120, 0 };
-            vornith::plugin::appendInTimeOrder (combinedMidi, allSoundOff, 3, afterEverything, lastPosition);
+            vornith::engine::appendInTimeOrder (combinedMidi, allSoundOff, 3, afterEverything, lastPosition);
         }
 }
 

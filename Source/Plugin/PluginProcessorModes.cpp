@@ -1,6 +1,6 @@
 #include "Plugin/PluginProcessor.h"
 
-#include "Plugin/Processor/MidiAppend.h"
+#include "Engine/MidiAppend.h"
 
 // Switching between POLY and MONO: the two paths keep different note books,
 // so the old path fades out while the new scheduler, started empty, already
@@ -176,7 +176,7 @@ void VornithAudioProcessor::processStablePolyBlock (juce::AudioBuffer<float>& bu
 {
     polyScheduler.clearTrace();
     const auto clock = polyScheduler.clock;
-    vornith::plugin::copyEvents (segmentMidi, combinedMidi);
+    vornith::engine::copyEvents (segmentMidi, combinedMidi);
     // Events stamped at or after the block end are the scheduler's to decide:
     // it applies the releasing ones at the block end.
     polyScheduler.processBlock (n, segmentMidi);
@@ -203,7 +203,7 @@ void VornithAudioProcessor::processStableMonoBlock (juce::AudioBuffer<float>& bu
 {
     monoScheduler.clearTrace();
     const auto clock = monoScheduler.clock;
-    vornith::plugin::copyEvents (segmentMidi, combinedMidi);
+    vornith::engine::copyEvents (segmentMidi, combinedMidi);
     monoScheduler.processBlock (n, segmentMidi);
 
     int done = 0;

@@ -1,7 +1,7 @@
 #include "Plugin/PluginProcessor.h"
 
 #include "DSP/Common/SplitMix64.h"
-#include "Plugin/Modulation/EffectTargets.h"
+#include "DSP/Modulation/EffectTargets.h"
 
 #include <cmath>
 

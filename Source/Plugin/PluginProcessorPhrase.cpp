@@ -1,6 +1,6 @@
 #include "Plugin/PluginProcessor.h"
 
-#include "Plugin/Parameters/ParameterTables.h"
+#include "State/Parameters/ParameterTables.h"
 
 #include <algorithm>
 
@@ -44,7 +44,7 @@ void VornithAudioProcessor::convertArtistPreset (const std::array<float, vornith
                                                                : vornith::state::parameterDefaults[(size_t) i],
                                  std::memory_order_relaxed);
 
-    const vornith::plugin::RuntimeParameterReader reader ([&cells] (std::string_view id) -> vornith::plugin::RuntimeParameterReader::Cell
+    const vornith::engine::RuntimeParameterReader reader ([&cells] (std::string_view id) -> vornith::engine::RuntimeParameterReader::Cell
     {
         const auto found = std::find (parameterIds.begin(), parameterIds.end(), id);
         return found == parameterIds.end() ? nullptr : &cells[(size_t) (found - parameterIds.begin())];

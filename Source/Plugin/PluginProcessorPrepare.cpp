@@ -85,7 +85,7 @@ bool VornithAudioProcessor::prepareStages()
             scratch.clear();
         }
 
-    routeFade.setStep (vornith::plugin::RouteFade::stepForRate (sampleRate));
+    routeFade.setStep (vornith::engine::RouteFade::stepForRate (sampleRate));
     const bool lfoReady = lfoEngine.prepare (sampleRate);
     prepareModulation();
 

@@ -11,7 +11,7 @@ std::array<std::uint8_t, 3> VornithAudioProcessor::readEffectRouteMasks() const 
 
 void VornithAudioProcessor::configureEffectRouting (const std::array<std::uint8_t, 3>& masks) noexcept
 {
-    effectRouting = vornith::plugin::EffectRouting::fromMasks (masks);
+    effectRouting = vornith::engine::EffectRouting::fromMasks (masks);
 
     const auto order = racks[0].getRequestedOrder();
     racks[0].hardReset();
@@ -28,7 +28,7 @@ void VornithAudioProcessor::configureEffectRouting (const std::array<std::uint8_
 void VornithAudioProcessor::updateEffectRouting (int numSamples) noexcept
 {
     const auto masks = routeMasksRead.readIfMoved (parameterChanges, [this] { return readEffectRouteMasks(); });
-    if (routeFade.getState() == vornith::plugin::RouteFade::fadingOut)
+    if (routeFade.getState() == vornith::engine::RouteFade::fadingOut)
     {
         if (routeFade.getGain() <= 0.0f)
         {

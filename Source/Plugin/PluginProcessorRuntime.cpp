@@ -32,7 +32,7 @@ void VornithAudioProcessor::updateRuntimeParameters (bool forceRefresh) noexcept
     float master = masterControls.gain;
     applyGlobalModulation (rackRecord, master);
     for (std::uint64_t g = 0; g < effectRouting.effectGroupCount && g < racks.size(); ++g)
-        racks[(size_t) g].setParameters (vornith::plugin::RuntimeParameterReader::maskedForGroup (
+        racks[(size_t) g].setParameters (vornith::engine::RuntimeParameterReader::maskedForGroup (
             rackRecord, effectRouting.groupMask[(size_t) g]));
 
     masterGain.setTargetLinearGain (master);

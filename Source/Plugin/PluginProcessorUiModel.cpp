@@ -5,7 +5,7 @@
 
 #include "DSP/Modulation/DestinationLayers.h"
 #include "DSP/Modulation/ModDestinations.h"
-#include "Plugin/Parameters/SinglePolivoksParameter.h"
+#include "State/Parameters/SinglePolivoksParameter.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "Plugin/PluginProcessor.h"
 
-#include "Plugin/Processor/MidiAppend.h"
+#include "Engine/MidiAppend.h"
 
 #include <cmath>
 #include <limits>
@@ -65,7 +65,7 @@ void VornithAudioProcessor::prepareSegmentMidi (int start, int end, bool include
         }
 
         if (p >= start && p <= end && (p != end || includeEnd))
-            vornith::plugin::appendInTimeOrder (segmentMidi, event.data, length, p - start, lastPosition);
+            vornith::engine::appendInTimeOrder (segmentMidi, event.data, length, p - start, lastPosition);
     }
 }
 

@@ -3,7 +3,7 @@
 #include "State/HostStateValidator.h"
 
 #include "DSP/Modulation/ModDestinations.h"
-#include "Plugin/Parameters/ParameterTables.h"
+#include "State/Parameters/ParameterTables.h"
 #include "State/HostStateSchema.h"
 
 #include <cmath>

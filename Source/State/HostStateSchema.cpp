@@ -1,7 +1,7 @@
 #include "State/HostStateSchema.h"
 
 #include "DSP/Effects/EffectsRack.h"
-#include "Plugin/Parameters/ParameterTables.h"
+#include "State/Parameters/ParameterTables.h"
 
 namespace vornith::state
 {

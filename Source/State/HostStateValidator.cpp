@@ -2,8 +2,8 @@
 
 #include "DSP/Effects/EffectsRack.h"
 #include "OneNote/Controller.h"
-#include "Plugin/Midi/Arpeggiator.h"
-#include "Plugin/Parameters/ParameterTables.h"
+#include "Midi/Arpeggiator.h"
+#include "State/Parameters/ParameterTables.h"
 #include "State/HostStateSchema.h"
 #include "State/JsonNesting.h"
 #include "State/MacroNameCodec.h"

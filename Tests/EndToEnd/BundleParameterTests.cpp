@@ -1,6 +1,6 @@
 #include "BundleFixture.h"
 
-#include "Plugin/Parameters/ParameterTables.h"
+#include "State/Parameters/ParameterTables.h"
 #include "Plugin/PluginProcessor.h"
 
 namespace quarmelo::test

@@ -2,7 +2,7 @@
 
 #include "AllocationCounter.h"
 #include "engine/Catalogue.h"
-#include "Plugin/Parameters/ParameterTables.h"
+#include "State/Parameters/ParameterTables.h"
 
 #include <gtest/gtest.h>
 
@@ -465,7 +465,7 @@ TEST (OneNoteArtistPresetConversion, EveryPresetReadsAsTheSameValuesSetOnTheHost
         auto processor = std::make_unique<VornithAudioProcessor>();
         for (int control = 0; control < ulvo::presetParameterCount; ++control)
             processor->rawValueForControl (control)->store (sound.values[(size_t) control]);
-        const vornith::plugin::RuntimeParameterReader reader ([&processor] (std::string_view id) { return processor->rawValueForId (id); });
+        const vornith::engine::RuntimeParameterReader reader ([&processor] (std::string_view id) { return processor->rawValueForId (id); });
 
         auto choice = [&processor] (const char* id, int high)
         {

@@ -1,6 +1,6 @@
 #include "HistoryRig.h"
 
-#include "Plugin/Parameters/SinglePolivoksParameter.h"
+#include "State/Parameters/SinglePolivoksParameter.h"
 #include "State/MacroNameCodec.h"
 #include "State/StateIdentifiers.h"
 

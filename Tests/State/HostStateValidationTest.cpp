@@ -3,7 +3,7 @@
 
 #include "StoredSoundFixture.h"
 
-#include "Plugin/Parameters/ParameterTables.h"
+#include "State/Parameters/ParameterTables.h"
 #include "State/HostStateSchema.h"
 #include "State/HostStateValidator.h"
 #include "State/StateIdentifiers.h"

@@ -4,7 +4,7 @@
 
 #include "ProcessorStateRig.h"
 
-#include "Plugin/Parameters/ParameterTables.h"
+#include "State/Parameters/ParameterTables.h"
 #include "State/HistoryImages.h"
 #include "State/HostStateSchema.h"
 

@@ -3,7 +3,7 @@
 
 #include "ProcessorStateRig.h"
 
-#include "Plugin/Parameters/ParameterTables.h"
+#include "State/Parameters/ParameterTables.h"
 #include "State/BinaryTreeScan.h"
 #include "State/HostStateSchema.h"
 #include "State/UserDefaultState.h"

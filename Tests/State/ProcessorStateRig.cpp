@@ -1,6 +1,6 @@
 #include "ProcessorStateRig.h"
 
-#include "Plugin/Parameters/ParameterTables.h"
+#include "State/Parameters/ParameterTables.h"
 #include "State/HostStateSchema.h"
 #include "State/UserDefaultState.h"
 

@@ -1,6 +1,6 @@
 #include "StoredSoundFixture.h"
 
-#include "Plugin/Parameters/ParameterTables.h"
+#include "State/Parameters/ParameterTables.h"
 #include "State/HostStateSchema.h"
 #include "State/ShapeCodec.h"
 #include "State/StateIdentifiers.h"

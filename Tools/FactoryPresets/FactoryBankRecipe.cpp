@@ -1,8 +1,8 @@
 #include "FactoryBankRecipe.h"
 
 #include "HostDefaults.h"
-#include "Plugin/Midi/Arpeggiator.h"
-#include "Plugin/Parameters/ParameterChoices.h"
+#include "Midi/Arpeggiator.h"
+#include "State/Parameters/ParameterChoices.h"
 #include "State/MacroNameCodec.h"
 #include "State/Presets/PresetManager.h"
 #include "State/ShapeCodec.h"

@@ -2,7 +2,7 @@
 
 #include "ParameterTreeProcessor.h"
 
-#include "Plugin/Parameters/ParameterTables.h"
+#include "State/Parameters/ParameterTables.h"
 
 namespace quarmelo::host
 {

@@ -1,6 +1,6 @@
 #include "ParameterTreeProcessor.h"
 
-#include "Plugin/Parameters/ParameterLayout.h"
+#include "State/Parameters/ParameterLayout.h"
 #include "State/StateIdentifiers.h"
 
 namespace quarmelo::tools

@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "Plugin/Parameters/AtomicSinglePolivoksModes.h"
+#include "Model/AtomicSinglePolivoksModes.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Plugin/Parameters/ParameterTables.h"
+#include "State/Parameters/ParameterTables.h"
 
 #include <juce_core/juce_core.h>
 

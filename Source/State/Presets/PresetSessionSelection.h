@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DSP/Modulation/EditableShape.h"
-#include "Plugin/Midi/Arpeggiator.h"
-#include "Plugin/Parameters/ParameterTables.h"
+#include "Midi/Arpeggiator.h"
+#include "State/Parameters/ParameterTables.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Plugin/Model/ModMatrixTypes.h"
+#include "Preview/ModMatrixTypes.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,5 +1,5 @@
 #include "engine/ArtistPresets.h"
-#include "Plugin/Parameters/ParameterTables.h"
+#include "State/Parameters/ParameterTables.h"
 
 #include <gtest/gtest.h>
 

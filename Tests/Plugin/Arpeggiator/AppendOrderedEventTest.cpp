@@ -1,6 +1,6 @@
 // The ordered append shared by the phrase engine and the arpeggiator.
 
-#include "Plugin/Midi/AppendOrderedEvent.h"
+#include "Midi/AppendOrderedEvent.h"
 
 #include "AllocationCounter.h"
 

@@ -5,7 +5,7 @@
 // sizes exactly as the processor does (one reserved buffer rewritten in
 // place), and collects the output with absolute times.
 
-#include "Plugin/Midi/Arpeggiator.h"
+#include "Midi/Arpeggiator.h"
 
 #include <array>
 #include <cstdint>

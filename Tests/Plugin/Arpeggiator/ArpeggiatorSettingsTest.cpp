@@ -1,6 +1,6 @@
 // The settings word, the JSON text and the conversions between them.
 
-#include "Plugin/Midi/Arpeggiator.h"
+#include "Midi/Arpeggiator.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "DSP/Modulation/DestinationLayers.h"
 #include "DSP/Modulation/ModDestinations.h"
-#include "Plugin/Model/Control.h"
-#include "Plugin/Parameters/ParameterChoices.h"
-#include "Plugin/Parameters/ParameterTables.h"
+#include "Preview/Control.h"
+#include "State/Parameters/ParameterChoices.h"
+#include "State/Parameters/ParameterTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Plugin/Model/ModMatrixModel.h"
-#include "Plugin/Model/UiModel.h"
+#include "Preview/ModMatrixModel.h"
+#include "Preview/UiModel.h"
 #include "DSP/OneShot/Sample.h"
 
 #include <gmock/gmock.h>

@@ -5,7 +5,7 @@
 
 #include "ModulationRig.h"
 
-#include "Plugin/Modulation/ModulationRouting.h"
+#include "DSP/Modulation/ModulationRouting.h"
 
 #include <gtest/gtest.h>
 

@@ -104,7 +104,7 @@ TEST (MatrixModel, SnapshotBeforeAndAfterTheAudioThreadPublishes)
     EXPECT_EQ (before.routes[0], (ModRouting { 8, 16, 50.0f, false }));
     for (const float v : before.sourceValues)
         EXPECT_EQ (v, 0.0f);
-    vornith::plugin::MatrixPublication publication;
+    vornith::engine::MatrixPublication publication;
     EXPECT_FALSE (rig.p->readMatrixPublication (publication));
 
     rig.p->prepareToPlay (48000.0, 512);
@@ -144,7 +144,7 @@ TEST (MatrixModel, TheAppliedRowsFollowEveryChangeBetweenBlocks)
     {
         rig.p->setRouting (3, step);
         rig.play();
-        vornith::plugin::MatrixPublication publication;
+        vornith::engine::MatrixPublication publication;
         ASSERT_TRUE (rig.p->readMatrixPublication (publication));
         EXPECT_EQ (publication.sources[3], step.source) << step.source << " -> " << step.destination;
         EXPECT_EQ (publication.destinations[3], step.destination) << step.source << " -> " << step.destination;

@@ -1,4 +1,4 @@
-#include "Plugin/Modulation/MatrixPublication.h"
+#include "Engine/MatrixPublication.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <chrono>
 #include <thread>
 
-using vornith::plugin::MatrixPublication;
-using vornith::plugin::MatrixPublicationExchange;
+using vornith::engine::MatrixPublication;
+using vornith::engine::MatrixPublicationExchange;
 
 namespace
 {

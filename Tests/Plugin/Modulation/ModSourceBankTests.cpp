@@ -1,4 +1,4 @@
-#include "Plugin/Modulation/ModSourceBank.h"
+#include "DSP/Modulation/ModSourceBank.h"
 
 #include <gtest/gtest.h>
 

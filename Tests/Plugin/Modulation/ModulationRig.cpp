@@ -1,6 +1,6 @@
 #include "ModulationRig.h"
 
-#include "Plugin/Parameters/ParameterTables.h"
+#include "State/Parameters/ParameterTables.h"
 
 namespace quarmelo::test
 {

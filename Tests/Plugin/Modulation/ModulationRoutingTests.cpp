@@ -1,4 +1,4 @@
-#include "Plugin/Modulation/ModulationRouting.h"
+#include "DSP/Modulation/ModulationRouting.h"
 
 #include <gtest/gtest.h>
 

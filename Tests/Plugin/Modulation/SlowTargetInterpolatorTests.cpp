@@ -1,4 +1,4 @@
-#include "Plugin/Modulation/SlowTargetInterpolator.h"
+#include "DSP/Modulation/SlowTargetInterpolator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Value curves and text forms with their worked numbers.
 
-#include "Plugin/Parameters/ParameterCurves.h"
+#include "State/Parameters/ParameterCurves.h"
 
 #include <gtest/gtest.h>
 

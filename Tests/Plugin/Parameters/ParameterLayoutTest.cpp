@@ -4,8 +4,8 @@
 #include "ExpectedParameterRows.h"
 #include "ParameterHost.h"
 
-#include "Plugin/Parameters/ParameterTables.h"
-#include "Plugin/Parameters/SinglePolivoksParameter.h"
+#include "State/Parameters/ParameterTables.h"
+#include "State/Parameters/SinglePolivoksParameter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The filter-model parameters: one Polivoks filter at most, refusal, snapping,
 // texts, and the host being told the model that really plays after a refusal.
 
-#include "Plugin/Parameters/AtomicSinglePolivoksModes.h"
-#include "Plugin/Parameters/SinglePolivoksParameter.h"
+#include "Model/AtomicSinglePolivoksModes.h"
+#include "State/Parameters/SinglePolivoksParameter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Plugin/ControlDestinations.h"
-#include "Plugin/Parameters/ParameterTables.h"
+#include "Preview/ControlDestinations.h"
+#include "State/Parameters/ParameterTables.h"
 #include "Plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Plugin/Processor/OutputScope.h"
+#include "DSP/OutputScope.h"
 
 #include <gtest/gtest.h>
 

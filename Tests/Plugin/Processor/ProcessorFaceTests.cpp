@@ -1,4 +1,4 @@
-#include "Plugin/Parameters/ParameterTables.h"
+#include "State/Parameters/ParameterTables.h"
 #include "Plugin/PluginProcessor.h"
 #include "State/StateIdentifiers.h"
 

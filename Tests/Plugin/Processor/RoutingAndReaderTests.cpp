@@ -1,6 +1,6 @@
-#include "Plugin/Processor/EffectRouting.h"
-#include "Plugin/Processor/ModeFadeTables.h"
-#include "Plugin/Processor/RuntimeParameterReader.h"
+#include "Engine/EffectRouting.h"
+#include "Engine/ModeFadeTables.h"
+#include "Engine/RuntimeParameterReader.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 namespace
 {
-using vornith::plugin::EffectRouting;
-using vornith::plugin::RuntimeParameterReader;
+using vornith::engine::EffectRouting;
+using vornith::engine::RuntimeParameterReader;
 
 struct GroupingCase
 {
@@ -42,11 +42,11 @@ INSTANTIATE_TEST_SUITE_P (Cases, Grouping, ::testing::Values (
 
 TEST (RouteFade, FadesOutToSilenceAndBackWithASmoothstep)
 {
-    vornith::plugin::RouteFade fade;
-    fade.setStep (vornith::plugin::RouteFade::stepForRate (48000.0));
+    vornith::engine::RouteFade fade;
+    fade.setStep (vornith::engine::RouteFade::stepForRate (48000.0));
     EXPECT_FLOAT_EQ (fade.getStep(), 1.0f / 240.0f);
-    EXPECT_FLOAT_EQ (vornith::plugin::RouteFade::stepForRate (44100.0), 1.0f / 221.0f); // 220.5 rounds up
-    EXPECT_FLOAT_EQ (vornith::plugin::RouteFade::stepForRate (100.0), 1.0f);
+    EXPECT_FLOAT_EQ (vornith::engine::RouteFade::stepForRate (44100.0), 1.0f / 221.0f); // 220.5 rounds up
+    EXPECT_FLOAT_EQ (vornith::engine::RouteFade::stepForRate (100.0), 1.0f);
 
     std::array<float, 300> left {}, right {};
     left.fill (1.0f);
@@ -58,19 +58,19 @@ TEST (RouteFade, FadesOutToSilenceAndBackWithASmoothstep)
     EXPECT_LT (left[239], 1.0e-9f); // the linear gain reaches 0 within float rounding of 240 steps
     EXPECT_EQ (left[240], 0.0f);
     EXPECT_EQ (left[299], 0.0f);
-    EXPECT_EQ (fade.getState(), vornith::plugin::RouteFade::fadingOut);
+    EXPECT_EQ (fade.getState(), vornith::engine::RouteFade::fadingOut);
 
     left.fill (1.0f);
     fade.startFadeIn();
     fade.apply (left.data(), right.data(), 300);
-    EXPECT_EQ (fade.getState(), vornith::plugin::RouteFade::idle);
+    EXPECT_EQ (fade.getState(), vornith::engine::RouteFade::idle);
     EXPECT_NEAR (left[239], 1.0f, 1.0e-5f);
     EXPECT_EQ (left[299], 1.0f); // untouched once the fade-in ended
 }
 
 TEST (ModeFadeTables, RatesAbove409600HzCannotBeServed)
 {
-    vornith::plugin::ModeFadeTables tables;
+    vornith::engine::ModeFadeTables tables;
     EXPECT_TRUE (tables.build (409600.0));
     EXPECT_EQ (tables.length, 1024u);
     EXPECT_FALSE (tables.build (409601.0));

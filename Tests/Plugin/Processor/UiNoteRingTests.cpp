@@ -1,5 +1,5 @@
-#include "Plugin/Processor/OutputMeters.h"
-#include "Plugin/Processor/UiNoteRing.h"
+#include "Engine/OutputMeters.h"
+#include "Engine/UiNoteRing.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 namespace
 {
-using vornith::plugin::PendingUiMidiEvent;
-using vornith::plugin::UiNoteRing;
+using vornith::engine::PendingUiMidiEvent;
+using vornith::engine::UiNoteRing;
 
 std::vector<PendingUiMidiEvent> drained (UiNoteRing& ring)
 {
@@ -83,7 +83,7 @@ TEST (UiNoteRing, DiscardingDropsEverythingPending)
 
 TEST (OutputMeters, HoldThePeakUntilTakenAndNeverLoseOne)
 {
-    vornith::plugin::OutputMeters meters;
+    vornith::engine::OutputMeters meters;
     meters.publish (0.3f, 0.1f);
     meters.publish (0.6f, 0.0f);
     EXPECT_EQ (meters.take (0), 0.6f);

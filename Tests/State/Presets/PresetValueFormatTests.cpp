@@ -1,6 +1,6 @@
 #include "State/Presets/PresetValueFormat.h"
 
-#include "Plugin/Parameters/ParameterTables.h"
+#include "State/Parameters/ParameterTables.h"
 
 #include <gtest/gtest.h>
 

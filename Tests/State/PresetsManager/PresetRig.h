@@ -2,7 +2,7 @@
 
 #include "State/Content/ContentLibrary.h"
 #include "State/Presets/PresetManager.h"
-#include "Plugin/Parameters/AtomicSinglePolivoksModes.h"
+#include "Model/AtomicSinglePolivoksModes.h"
 
 #include "FactoryLibraryBuilder.h"
 #include "ParameterTreeProcessor.h"
