@@ -14,7 +14,9 @@ cmake --build "$build" --parallel "$jobs"
 # The thread hand-overs under ThreadSanitizer: a second build of only what the
 # concurrency tests need. An editor-like thread plays notes and reads the
 # scope, turns every One Note setter, or replaces sample sets, while an audio
-# thread renders or adopts them.
+# thread renders or adopts them; and the instrumented bundle under a host's
+# threads (audio threads of several instances, the host's own thread, the
+# plug-in's message thread).
 tsan_build="${QUARMELO_TSAN_BUILD_DIR:-$root/build-tsan}"
 # It is optimised lightly and carries line tables only: reports still name
 # file and line, and the JUCE modules compile in half the time.
@@ -23,11 +25,13 @@ cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$tsan_flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$tsan_flags" \
     -DQUARMELO_SANITIZE=thread
 cmake --build "$tsan_build" --parallel "$jobs" --target \
-    plugin_processor_concurrency_tests onenote_processor_stress_tests state_samples_tests
+    plugin_processor_concurrency_tests onenote_processor_stress_tests state_samples_tests \
+    e2e_host_thread_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tsan_build/Tests/Plugin/Processor/plugin_processor_concurrency_tests"
 "$tsan_build/Tests/OneNote/onenote_processor_stress_tests"
 "$tsan_build/Tests/State/Samples/state_samples_tests" --gtest_filter='OneShotPublicationStress.*'
+"$tsan_build/Tests/EndToEnd/HostThreads/e2e_host_thread_tests"
 
 # Every test of the Release build, memory checks under valgrind among them;
 # its summary closes the run.
