@@ -569,4 +569,30 @@ consteval const Parameter& parameter (std::string_view id)
     return table[rowOf (id)];
 }
 
+/** The parameter `family`.`member`, as "filter.env" and "attack" name
+    "filter.env.attack"; an unknown id does not compile. */
+consteval const Parameter& parameter (std::string_view family, std::string_view member)
+{
+    for (const auto& p : table)
+        if (p.id.size() == family.size() + 1 + member.size() && p.id.starts_with (family)
+            && p.id[family.size()] == '.' && p.id.ends_with (member))
+            return p;
+
+    throw "no parameter has this id";
+}
+
+//==============================================================================
+// Stored defaults as the sound engine's records start from them.
+
+consteval float defaultOf (std::string_view id) { return parameter (id).defaultValue; }
+consteval int defaultIndexOf (std::string_view id) { return static_cast<int> (parameter (id).defaultValue); }
+consteval bool isOnByDefault (std::string_view id) { return parameter (id).defaultValue >= 0.5f; }
+
+/** The default of a parameter that runs from 0 to its maximum, as a fraction of that maximum. */
+consteval double defaultFractionOf (std::string_view id)
+{
+    const auto& p = parameter (id);
+    return static_cast<double> (p.defaultValue) / static_cast<double> (p.maximum());
+}
+
 } // namespace vornith::parameters
