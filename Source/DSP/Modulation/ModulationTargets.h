@@ -53,9 +53,9 @@ struct ModulationTargets
         using parameters::defaultOf;
         std::array<float, count> v {};
         v[filterCutoff] = defaultOf ("filter.frequency");
-        // The row levels as they have always started here, a little below the
-        // parameters' float defaults; the voice record carries them precisely.
-        v[rowLevel] = 0.7132019f; v[rowLevel + 1] = 0.5547126f; v[rowLevel + 2] = 0.5547126f;
+        // Row 1's level starts a hair below its parameter's float default, as it
+        // always has here.
+        v[rowLevel] = 0.7132019f; v[rowLevel + 1] = defaultOf ("osc2.level"); v[rowLevel + 2] = defaultOf ("osc3.level");
         v[rowFine] = defaultOf ("osc1.fine"); v[rowFine + 2] = defaultOf ("osc3.fine");
         v[delayTime] = defaultOf ("delay.time"); v[delayFeedback] = defaultOf ("delay.feedback"); v[delayMix] = defaultOf ("delay.mix");
         v[reverbMix] = defaultOf ("reverb.mix"); v[reverbDecay] = defaultOf ("reverb.decay");
