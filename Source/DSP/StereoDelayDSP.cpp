@@ -1,6 +1,7 @@
 #include "StereoDelayDSP.h"
 
 #include "DSP/Common/DspMath.h"
+#include "DSP/Common/ParameterLimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,12 +11,14 @@ namespace vornith::dsp
 {
 namespace
 {
-bool inRange (float value, float low, float high) noexcept
-{
-    return std::isfinite (value) && value >= low && value <= high;
-}
-
 constexpr double timeEpsilon = 1.0e-12;
+
+constexpr const auto& delayTime = parameters::parameter ("delay.time");
+constexpr const auto& delayFeedback = parameters::parameter ("delay.feedback");
+constexpr const auto& delayMix = parameters::parameter ("delay.mix");
+constexpr const auto& driftDepth = parameters::parameter ("stability.drift");
+constexpr const auto& driftRate = parameters::parameter ("stability.rate");
+constexpr const auto& driftColour = parameters::parameter ("stability.color");
 } // namespace
 
 StereoDelayDSP::StereoDelayDSP() noexcept = default;
@@ -23,13 +26,13 @@ StereoDelayDSP::StereoDelayDSP() noexcept = default;
 StereoDelayParameters StereoDelayDSP::sanitizeParameters (const StereoDelayParameters& raw) noexcept
 {
     StereoDelayParameters p;
-    p.timeMs = clampOr (raw.timeMs, 20.0f, 2000.0f, 375.0f);
-    p.feedbackPercent = clampOr (raw.feedbackPercent, 0.0f, 90.0f, 35.0f);
-    p.mixPercent = clampOr (raw.mixPercent, 0.0f, 100.0f, 20.0f);
+    p.timeMs = clampToParameter (raw.timeMs, delayTime);
+    p.feedbackPercent = clampToParameter (raw.feedbackPercent, delayFeedback);
+    p.mixPercent = clampToParameter (raw.mixPercent, delayMix);
     p.enabled = raw.enabled;
-    p.driftPercent = clampOr (raw.driftPercent, 0.0f, 100.0f, 0.0f);
-    p.driftRatePercent = clampOr (raw.driftRatePercent, 15.0f, 100.0f, 60.0f);
-    p.driftColourPercent = clampOr (raw.driftColourPercent, 0.0f, 100.0f, 0.0f);
+    p.driftPercent = clampToParameter (raw.driftPercent, driftDepth);
+    p.driftRatePercent = clampToParameter (raw.driftRatePercent, driftRate);
+    p.driftColourPercent = clampToParameter (raw.driftColourPercent, driftColour);
     return p;
 }
 
@@ -126,9 +129,9 @@ StereoDelayState StereoDelayDSP::captureState() const noexcept
 bool StereoDelayDSP::stateIsValid (const StereoDelayState& state) noexcept
 {
     const auto& p = state.parameters;
-    return state.version == 4 && inRange (p.timeMs, 20.0f, 2000.0f) && inRange (p.feedbackPercent, 0.0f, 90.0f)
-           && inRange (p.mixPercent, 0.0f, 100.0f) && inRange (p.driftPercent, 0.0f, 100.0f)
-           && inRange (p.driftRatePercent, 15.0f, 100.0f) && inRange (p.driftColourPercent, 0.0f, 100.0f);
+    return state.version == 4 && insideParameter (p.timeMs, delayTime) && insideParameter (p.feedbackPercent, delayFeedback)
+           && insideParameter (p.mixPercent, delayMix) && insideParameter (p.driftPercent, driftDepth)
+           && insideParameter (p.driftRatePercent, driftRate) && insideParameter (p.driftColourPercent, driftColour);
 }
 
 bool StereoDelayDSP::restoreState (const StereoDelayState& state) noexcept
@@ -159,8 +162,8 @@ double StereoDelayDSP::tailSecondsFor (float timeMs, float feedbackPercent, doub
     const double worst = diagnosticTailSeconds (threshold);
     if (worst <= 0.0)
         return 0.0;
-    const double time = (double) clampOr (timeMs, 20.0f, 2000.0f, 375.0f) / 1000.0;
-    const double feedback = (double) clampOr (feedbackPercent, 0.0f, 90.0f, 35.0f) / 100.0;
+    const double time = (double) clampToParameter (timeMs, delayTime) / 1000.0;
+    const double feedback = (double) clampToParameter (feedbackPercent, delayFeedback) / 100.0;
     const double repeats = feedback <= 0.0 ? 1.0 : std::ceil (std::log (threshold) / std::log (feedback)) + 1.0;
     return std::min (worst, repeats * time + 0.02);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DSP/RecoveredStability/src/StabilityDSP.h"
+#include "Parameters/ParameterTable.h"
 
 #include <algorithm>
 #include <array>
@@ -15,13 +16,13 @@ namespace vornith::dsp
 /** Plain delay settings after the delay block has resolved tempo sync. */
 struct StereoDelayParameters
 {
-    float timeMs = 375.0f;
-    float feedbackPercent = 35.0f;
-    float mixPercent = 20.0f;
-    bool enabled = true;
-    float driftPercent = 0.0f;
-    float driftRatePercent = 60.0f;
-    float driftColourPercent = 0.0f;
+    float timeMs = parameters::defaultOf ("delay.time");
+    float feedbackPercent = parameters::defaultOf ("delay.feedback");
+    float mixPercent = parameters::defaultOf ("delay.mix");
+    bool enabled = parameters::isOnByDefault ("delay.active");
+    float driftPercent = parameters::defaultOf ("stability.drift");
+    float driftRatePercent = parameters::defaultOf ("stability.rate");
+    float driftColourPercent = parameters::defaultOf ("stability.color");
 };
 
 struct StereoDelayState

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Parameters/ParameterTable.h"
+
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -40,20 +42,32 @@ struct UnusedBytes
 };
 
 /** One envelope's settings as the processor hands them to a voice: times in
-    seconds, sustain 0..1, curvature -1..1 per segment. */
+    seconds, sustain 0..1, curvature -1..1 per segment. Unless told otherwise, an
+    envelope starts as the filter envelopes and ENV1/ENV2 do. */
 struct EnvelopeParameters
 {
-    float attack = 0.01f;
-    float decay = 0.2f;
-    float sustain = 0.0f;
-    float release = 0.2f;
-    float attackCurve = 0.0f;
-    float decayCurve = 0.0f;
-    float releaseCurve = 0.0f;
+    float attack = parameters::defaultOf ("filter.env.attack");
+    float decay = parameters::defaultOf ("filter.env.decay");
+    float sustain = parameters::defaultOf ("filter.env.sustain");
+    float release = parameters::defaultOf ("filter.env.release");
+    float attackCurve = parameters::defaultOf ("filter.env.curve.attack");
+    float decayCurve = parameters::defaultOf ("filter.env.curve.decay");
+    float releaseCurve = parameters::defaultOf ("filter.env.curve.release");
 
     bool operator== (const EnvelopeParameters&) const = default;
 };
 static_assert (everyByteIsAField<EnvelopeParameters>());
+
+/** The defaults of the envelope whose parameters are `prefix`.attack ...
+    `prefix`.release and `curvePrefix`.attack ... `curvePrefix`.release. */
+consteval EnvelopeParameters envelopeDefaults (std::string_view prefix, std::string_view curvePrefix)
+{
+    using parameters::parameter;
+    return { parameter (prefix, "attack").defaultValue, parameter (prefix, "decay").defaultValue,
+             parameter (prefix, "sustain").defaultValue, parameter (prefix, "release").defaultValue,
+             parameter (curvePrefix, "attack").defaultValue, parameter (curvePrefix, "decay").defaultValue,
+             parameter (curvePrefix, "release").defaultValue };
+}
 
 /** The settings of one oscillator row, the same for its eight unison copies. */
 struct OscillatorRow
@@ -83,20 +97,22 @@ static_assert (everyByteIsAField<OscillatorRow>());
     initial sound. */
 struct ZedudeZ1Parameters
 {
+    // The levels are the parameters' defaults to double precision, which their
+    // float columns round.
     std::array<OscillatorRow, 3> rows { {
-        { .type = 1, .fineCents = -7.0, .level = 0.7132019366 },
-        { .type = 2, .level = 0.5547126173 },
-        { .type = 0, .fineCents = 7.0, .level = 0.5547126173 },
+        { .type = parameters::defaultIndexOf ("osc1.type"), .fineCents = parameters::defaultOf ("osc1.fine"), .level = 0.7132019366 },
+        { .type = parameters::defaultIndexOf ("osc2.type"), .fineCents = parameters::defaultOf ("osc2.fine"), .level = 0.5547126173 },
+        { .type = parameters::defaultIndexOf ("osc3.type"), .fineCents = parameters::defaultOf ("osc3.fine"), .level = 0.5547126173 },
     } };
 
-    double drift = 0.0;       // 0..1 analog drift depth
-    double driftRate = 0.5;   // 0..1, 0.5 nominal speed
+    double drift = parameters::defaultOf ("engine.drift");                // 0..1 analog drift depth
+    double driftRate = parameters::defaultFractionOf ("engine.drift.rate"); // 0..1, 0.5 nominal speed
     double glideSeconds = 0.0;
     bool glideMode = false;   // true: each row glides with its own time
     UnusedBytes<7> unusedAfterGlideMode {};
     std::array<double, 3> oscillatorGlide {};
 
-    double filterFrequency = 1000.0;
+    double filterFrequency = parameters::defaultOf ("filter.frequency");
     double filterResonance = 0.0;
     double filterDrive = 0.0;
     double filterEnvAmount = 0.0; // -100..100 percent
@@ -105,7 +121,7 @@ struct ZedudeZ1Parameters
     bool filterVintage = false;
     bool filter2Vintage = false;
     UnusedBytes<6> unusedAfterVintage {};
-    double filter2Frequency = 1000.0;
+    double filter2Frequency = parameters::defaultOf ("filter2.frequency");
     double filter2Resonance = 0.0;
     double filter2Drive = 0.0;
     double filter2EnvAmount = 0.0;
@@ -116,21 +132,21 @@ struct ZedudeZ1Parameters
 
     std::int32_t filter3Mode = 0;       // 0..9 utility filter modes
     UnusedBytes<4> unusedAfterFilter3Mode {};
-    double filter3Frequency = 1000.0;
+    double filter3Frequency = parameters::defaultOf ("filter3.frequency");
     double filter3Resonance = 0.0;
     double filter3Drive = 0.0;        // 0..12
     double filter3EnvAmount = 0.0;
 
-    EnvelopeParameters ampEnvelope { 0.01f, 0.02f, 0.7f, 0.03f, 0.0f, 0.0f, 0.0f };
+    EnvelopeParameters ampEnvelope = envelopeDefaults ("amp", "amp.curve");
     EnvelopeParameters filterEnvelope;
     EnvelopeParameters filter2Envelope;
     EnvelopeParameters filter3Envelope;
 
     /** Envelope driving filters 1, 2, 3: 0 "OFF", 1 "FILTER ENV 1", 2 "FILTER ENV 2",
         3 "FILTER ENV 3", 4 "ENV1", 5 "ENV2". */
-    std::int32_t filterEnvSource = 1;
-    std::int32_t filter2EnvSource = 1;
-    std::int32_t filter3EnvSource = 3;
+    std::int32_t filterEnvSource = parameters::defaultIndexOf ("filter.env.source");
+    std::int32_t filter2EnvSource = 1; // its parameter's index 0 is the link to filter 1, which reads as 1
+    std::int32_t filter3EnvSource = parameters::defaultIndexOf ("filter3.env.source");
     bool filter3EnvelopeInUse = false;
     UnusedBytes<3> unusedAfterFilter3EnvelopeInUse {};
 

@@ -5,6 +5,7 @@
 #include "DSP/ZedudeZ1Voice.h"
 
 #include "DSP/Common/DspMath.h"
+#include "DSP/Common/ParameterLimits.h"
 
 #include <algorithm>
 #include <bit>
@@ -68,7 +69,7 @@ zarni::dsp::utility_filter::Parameters ZedudeZ1Voice::filter3Parameters (double 
 
 double ZedudeZ1Voice::polivoksDriveDbFor (double driveDb) noexcept
 {
-    double d = sanitise (driveDb, -12.0, 36.0, 0.0);
+    double d = sanitiseTo (driveDb, parameters::filterDriveDb, 0.0);
     if (d > 0.0)
         d *= 0.3333333333333333;
     return std::clamp (d, polivoks::Filter::minimumDriveDb, polivoks::Filter::maximumDriveDb);
@@ -114,6 +115,7 @@ void ZedudeZ1Voice::resetFilterSection() noexcept
     {
         // The direct filters hold the settings that the banks copy; give them
         // the stored ones again before everything is cleared.
+        // The ladder's own ceiling, which happens to be the cutoff parameter's top too.
         const double ceiling = std::min (20000.0, tembra_v2::Ladder::cutoffCeiling (sampleRate));
         for (std::size_t p = 0; p < 2; ++p)
         {
@@ -219,6 +221,7 @@ void ZedudeZ1Voice::applyFilterSectionParameters() noexcept
 {
     applyFilterRouteRequest (! noteActive);
 
+    // The ladder's own ceiling, which happens to be the cutoff parameter's top too.
     const double ceiling = std::min (20000.0, tembra_v2::Ladder::cutoffCeiling (sampleRate));
     for (std::size_t p = 0; p < 2; ++p)
     {

@@ -4,6 +4,7 @@
 #include "DSP/ZedudeZ1Voice.h"
 
 #include "DSP/Common/DspMath.h"
+#include "DSP/Common/ParameterLimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,24 @@ namespace vornith::dsp
 {
 namespace
 {
+using parameters::parameter;
+
+// The voice holds every value to its parameter's range (in the record's units)
+// and takes the parameter's stored default for one that is not a number.
+constexpr auto semitonesRange = parameters::semitones;
+constexpr auto fineCentsRange = parameter ("osc1.fine").bounds;
+constexpr auto spreadRange = parameter ("osc1.spread").bounds;
+constexpr auto cutoffRange = parameters::audibleHz;
+constexpr auto resonanceRange = parameter ("filter.resonance").bounds;
+constexpr auto driveRange = parameters::filterDriveDb;
+constexpr auto envelopeAmountRange = parameters::envelopeAmountPercent;
+constexpr auto filter3DriveRange = parameter ("filter3.drive").bounds;
+constexpr auto envelopeTimesRange = parameters::envelopeSeconds;
+constexpr auto sustainRange = parameter ("amp.sustain").bounds;
+constexpr auto curveRange = parameters::curvature;
+
+constexpr double hz (float value) noexcept { return static_cast<double> (value); }
+
 bool sameRowPitchAndLevel (const OscillatorRow& a, const OscillatorRow& b) noexcept
 {
     return a.type == b.type && a.octave == b.octave && a.semitone == b.semitone
@@ -25,13 +44,13 @@ bool sameRowPitchAndLevel (const OscillatorRow& a, const OscillatorRow& b) noexc
 EnvelopeParameters ZedudeZ1Voice::sanitizeEnvelope (const EnvelopeParameters& e) noexcept
 {
     EnvelopeParameters s;
-    s.attack = sanitise (e.attack, 0.0f, 10.0f, 0.0f);
-    s.decay = sanitise (e.decay, 0.0f, 10.0f, 0.0f);
-    s.sustain = sanitise (e.sustain, 0.0f, 1.0f, 0.0f);
-    s.release = sanitise (e.release, 0.0f, 10.0f, 0.0f);
-    s.attackCurve = sanitise (e.attackCurve, -1.0f, 1.0f, 0.0f);
-    s.decayCurve = sanitise (e.decayCurve, -1.0f, 1.0f, 0.0f);
-    s.releaseCurve = sanitise (e.releaseCurve, -1.0f, 1.0f, 0.0f);
+    s.attack = sanitiseTo (e.attack, envelopeTimesRange, 0.0f);
+    s.decay = sanitiseTo (e.decay, envelopeTimesRange, 0.0f);
+    s.sustain = sanitiseTo (e.sustain, sustainRange, 0.0f);
+    s.release = sanitiseTo (e.release, envelopeTimesRange, 0.0f);
+    s.attackCurve = sanitiseTo (e.attackCurve, curveRange, 0.0f);
+    s.decayCurve = sanitiseTo (e.decayCurve, curveRange, 0.0f);
+    s.releaseCurve = sanitiseTo (e.releaseCurve, curveRange, 0.0f);
     return s;
 }
 
@@ -40,17 +59,17 @@ ZedudeZ1Parameters ZedudeZ1Voice::sanitizeParameters (const ZedudeZ1Parameters& 
     ZedudeZ1Parameters p = in;
     for (auto& row : p.rows)
     {
-        row.type = std::clamp (row.type, 0, 7);
-        row.octave = std::clamp (row.octave, -2, 2);
-        row.semitone = sanitise (row.semitone, -12.0, 12.0, 0.0);
-        row.fineCents = sanitise (row.fineCents, -50.0, 50.0, 0.0);
+        row.type = clampTo (row.type, parameter ("osc1.type").bounds);
+        row.octave = clampTo (row.octave, parameter ("osc1.octave").bounds);
+        row.semitone = sanitiseTo (row.semitone, semitonesRange, 0.0);
+        row.fineCents = sanitiseTo (row.fineCents, fineCentsRange, 0.0);
         row.pan = sanitise (row.pan, -1.0, 1.0, 0.0);
         row.copies = std::clamp (row.copies, 1, (int) copyCount);
         row.unison = sanitise (row.unison, 0.0, 1.0, 0.0);
-        row.spread = sanitise (row.spread, 0.0, 50.0, 0.0);
+        row.spread = sanitiseTo (row.spread, spreadRange, 0.0);
         row.level = sanitise (row.level, 0.0, maximumRowLevel, 0.0);
         row.rowMode = std::clamp (row.rowMode, 0, 2);
-        row.wavetable = std::clamp (row.wavetable, 0, 9);
+        row.wavetable = clampTo (row.wavetable, parameter ("osc1.wavetable.table").bounds);
         row.wavetablePosition = sanitise (row.wavetablePosition, 0.0f, 1.0f, 0.0f);
     }
 
@@ -60,28 +79,28 @@ ZedudeZ1Parameters ZedudeZ1Voice::sanitizeParameters (const ZedudeZ1Parameters& 
     for (auto& seconds : p.oscillatorGlide)
         seconds = sanitise (seconds, 0.0, 2.0, 0.0);
 
-    p.filterFrequency = sanitise (p.filterFrequency, 20.0, 20000.0, 1000.0);
-    p.filter2Frequency = sanitise (p.filter2Frequency, 20.0, 20000.0, 1000.0);
-    p.filterResonance = sanitise (p.filterResonance, 0.0, 1.0, 0.0);
-    p.filter2Resonance = sanitise (p.filter2Resonance, 0.0, 1.0, 0.0);
-    p.filterDrive = sanitise (p.filterDrive, -12.0, 36.0, 0.0);
-    p.filter2Drive = sanitise (p.filter2Drive, -12.0, 36.0, 0.0);
-    p.filterEnvAmount = sanitise (p.filterEnvAmount, -100.0, 100.0, 0.0);
-    p.filter2EnvAmount = sanitise (p.filter2EnvAmount, -100.0, 100.0, 0.0);
-    p.filter3EnvAmount = sanitise (p.filter3EnvAmount, -100.0, 100.0, 0.0);
-    p.filterModel = std::clamp (p.filterModel, 0, 2);
-    p.filter2Model = std::clamp (p.filter2Model, 0, 2);
+    p.filterFrequency = sanitiseTo (p.filterFrequency, cutoffRange, hz (parameter ("filter.frequency").defaultValue));
+    p.filter2Frequency = sanitiseTo (p.filter2Frequency, cutoffRange, hz (parameter ("filter2.frequency").defaultValue));
+    p.filterResonance = sanitiseTo (p.filterResonance, resonanceRange, 0.0);
+    p.filter2Resonance = sanitiseTo (p.filter2Resonance, resonanceRange, 0.0);
+    p.filterDrive = sanitiseTo (p.filterDrive, driveRange, 0.0);
+    p.filter2Drive = sanitiseTo (p.filter2Drive, driveRange, 0.0);
+    p.filterEnvAmount = sanitiseTo (p.filterEnvAmount, envelopeAmountRange, 0.0);
+    p.filter2EnvAmount = sanitiseTo (p.filter2EnvAmount, envelopeAmountRange, 0.0);
+    p.filter3EnvAmount = sanitiseTo (p.filter3EnvAmount, envelopeAmountRange, 0.0);
+    p.filterModel = clampTo (p.filterModel, parameter ("filter.mode").bounds);
+    p.filter2Model = clampTo (p.filter2Model, parameter ("filter2.mode").bounds);
     for (auto& feeds : p.oscillatorFilterB)
         feeds = feeds > 0 ? 1 : 0;
-    p.filter3Mode = std::clamp (p.filter3Mode, 0, 9);
-    p.filter3Frequency = sanitise (p.filter3Frequency, 20.0, 20000.0, 1000.0);
-    p.filter3Resonance = sanitise (p.filter3Resonance, 0.0, 1.0, 0.0);
-    p.filter3Drive = sanitise (p.filter3Drive, 0.0, 12.0, 0.0);
+    p.filter3Mode = clampTo (p.filter3Mode, parameter ("filter3.mode").bounds);
+    p.filter3Frequency = sanitiseTo (p.filter3Frequency, cutoffRange, hz (parameter ("filter3.frequency").defaultValue));
+    p.filter3Resonance = sanitise (p.filter3Resonance, 0.0, 1.0, 0.0); // a fraction here, a percentage as a parameter
+    p.filter3Drive = sanitiseTo (p.filter3Drive, filter3DriveRange, 0.0);
 
     for (auto* e : { &p.ampEnvelope, &p.filterEnvelope, &p.filter2Envelope, &p.filter3Envelope, &p.auxEnvelope, &p.aux2Envelope })
         *e = sanitizeEnvelope (*e);
     for (std::size_t f = 0; f < 3; ++f)
-        p.envSource (f) = std::clamp (p.envSource (f), 0, 5);
+        p.envSource (f) = clampTo (p.envSource (f), parameter ("filter.env.source").bounds);
     return p;
 }
 

@@ -6,6 +6,7 @@
 #include "DSP/ZedudeZ1Voice.h"
 
 #include "DSP/Common/DspMath.h"
+#include "DSP/Common/ParameterLimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -355,8 +356,9 @@ double ZedudeZ1Voice::envelopeTargetBelow (double cutoff, double amount, float e
 ZedudeZ1Voice::EnvelopeCutoff ZedudeZ1Voice::EnvelopeCutoff::forPath (double cutoff, double amount) noexcept
 {
     EnvelopeCutoff e;
-    e.cutoffHz = sanitise (cutoff, 20.0, 20000.0, 1000.0);
-    amount = sanitise (amount, -100.0, 100.0, 0.0);
+    // The filters' cutoff and envelope amount parameters share these ranges and defaults.
+    e.cutoffHz = sanitiseTo (cutoff, parameters::audibleHz, (double) parameters::defaultOf ("filter.frequency"));
+    amount = sanitiseTo (amount, parameters::envelopeAmountPercent, 0.0);
     e.follows = amount != 0.0;
     e.octavesAtFull = amount / 100.0 * 6.0;
     return e;

@@ -1,5 +1,7 @@
 #include "Engine/RuntimeParameterReader.h"
 
+#include "Parameters/ParameterTable.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -8,13 +10,87 @@ namespace vornith::engine
 {
 namespace
 {
+/** What a parameter reads as when its cell is missing or not finite, and the
+    range its value is held to: the host's default and the parameter's range. */
+struct Limits
+{
+    float fallback;
+    float low;
+    float high;
+
+    int wholeFallback() const noexcept { return (int) fallback; }
+    int wholeLow() const noexcept { return (int) low; }
+    int wholeHigh() const noexcept { return (int) high; }
+    bool fallbackIsOn() const noexcept { return fallback >= 0.5f; }
+};
+
+consteval Limits limitsOf (std::string_view id)
+{
+    const auto& p = parameters::parameter (id);
+    return { p.hostDefault, p.minimum(), p.maximum() };
+}
+
+/** The same with the stored-state default, for a parameter whose missing value
+    means what a stored state without it meant. */
+consteval Limits storedLimitsOf (std::string_view id)
+{
+    const auto& p = parameters::parameter (id);
+    return { p.defaultValue, p.minimum(), p.maximum() };
+}
+
+// The record carries row levels in double and never held one above 1.2589254
+// (+2 dB): the float parameter's own maximum is a hair higher.
 constexpr double maximumRowLevel = 1.2589254;
-constexpr std::array<int, 3> rowTypeFallback { 1, 2, 0 };
-constexpr std::array<double, 3> rowFineFallback { -7.0, 0.0, 7.0 };
-constexpr std::array<double, 3> rowLevelFallback { 0.71320194, 0.5547126, 0.5547126 };
+
+constexpr std::array<Limits, 3> rowType { limitsOf ("osc1.type"), limitsOf ("osc2.type"), limitsOf ("osc3.type") };
+constexpr std::array<Limits, 3> rowFine { limitsOf ("osc1.fine"), limitsOf ("osc2.fine"), limitsOf ("osc3.fine") };
+constexpr std::array<Limits, 3> rowLevel { limitsOf ("osc1.level"), limitsOf ("osc2.level"), limitsOf ("osc3.level") };
+// The three rows share these ranges and defaults; row 1 speaks for all.
+constexpr Limits rowOctave = limitsOf ("osc1.octave");
+constexpr Limits rowSemitone = limitsOf ("osc1.semitone");
+constexpr Limits rowPan = limitsOf ("osc1.pan");
+constexpr Limits rowVoices = limitsOf ("osc1.voices");
+constexpr Limits rowUnison = limitsOf ("osc1.unison");
+constexpr Limits rowSpread = limitsOf ("osc1.spread");
+constexpr Limits rowMode = limitsOf ("osc1.mode");
+constexpr Limits rowTable = limitsOf ("osc1.wavetable.table");
+constexpr Limits rowPosition = limitsOf ("osc1.wavetable.position");
+constexpr Limits rowOneShot = limitsOf ("osc1.oneshot.enabled");
+constexpr Limits rowFilterC = limitsOf ("osc1.filterC");
+constexpr Limits rowKeyLow = limitsOf ("osc1.key.low");
+constexpr Limits rowKeyHigh = limitsOf ("osc1.key.high");
+constexpr Limits rowRoute = limitsOf ("osc1.fx.delay");
+constexpr Limits glideTimes = limitsOf ("voice.glide");
+
 constexpr std::array<const char*, 5> routeSuffixes { "delay", "reverb", "sat", "lofi", "mod" };
 
 double clampD (float v, double low, double high) noexcept { return std::clamp ((double) v, low, high); }
+
+float clamped (RuntimeParameterReader::Cell cell, const Limits& limits) noexcept
+{
+    return std::clamp (RuntimeParameterReader::value (cell, limits.fallback), limits.low, limits.high);
+}
+
+double clampedD (RuntimeParameterReader::Cell cell, const Limits& limits) noexcept
+{
+    return clampD (RuntimeParameterReader::value (cell, limits.fallback), limits.low, limits.high);
+}
+
+int indexOf (RuntimeParameterReader::Cell cell, const Limits& limits) noexcept
+{
+    return RuntimeParameterReader::index (cell, limits.wholeFallback(), limits.wholeLow(), limits.wholeHigh());
+}
+
+bool switchedOn (RuntimeParameterReader::Cell cell, const Limits& limits) noexcept
+{
+    return RuntimeParameterReader::isOn (cell, limits.fallbackIsOn());
+}
+
+/** A percentage parameter as a fraction of its whole range's top. */
+double fractionOf (float percent, const Limits& limits) noexcept
+{
+    return percent < 0.0f ? 0.0 : std::min ((double) percent, (double) limits.high) / limits.high;
+}
 } // namespace
 
 //==============================================================================
@@ -46,8 +122,7 @@ int RuntimeParameterReader::index (Cell cell, int fallback, int low, int high) n
 
 double RuntimeParameterReader::glideTime (Cell cell) noexcept
 {
-    const float v = value (cell, 0.0f);
-    const double g = v < 0.0f ? 0.0 : std::min ((double) v, 100.0) / 100.0;
+    const double g = fractionOf (value (cell, glideTimes.fallback), glideTimes);
     return 2.0 * g * g;
 }
 
@@ -174,11 +249,11 @@ dsp::ZedudeZ1Parameters RuntimeParameterReader::readVoiceParameters (std::uint32
     dsp::ZedudeZ1Parameters p;
     readRows (p);
 
-    p.drift = clampD (value (drift, 0.0f), 0.0, 1.0);
-    const float rate = value (driftRate, 50.0f);
-    p.driftRate = rate < 0.0f ? 0.0 : std::min ((double) rate, 100.0) / 100.0;
+    p.drift = clampedD (drift, limitsOf ("engine.drift"));
+    constexpr auto rate = limitsOf ("engine.drift.rate");
+    p.driftRate = fractionOf (value (driftRate, rate.fallback), rate);
     p.glideSeconds = glideTime (glide);
-    p.glideMode = isOn (glideMode, false);
+    p.glideMode = switchedOn (glideMode, limitsOf ("voice.glide.mode"));
     for (std::size_t r = 0; r < 3; ++r)
         p.oscillatorGlide[r] = glideTime (rows[r].glide);
 
@@ -199,62 +274,64 @@ void RuntimeParameterReader::readRows (dsp::ZedudeZ1Parameters& p) const noexcep
     {
         const auto& cells = rows[r];
         auto& row = p.rows[r];
-        row.type = index (cells.type, rowTypeFallback[r], 0, 7);
-        row.octave = index (cells.octave, 0, -2, 2);
-        row.semitone = clampD (value (cells.semitone, 0.0f), -12.0, 12.0);
-        row.fineCents = std::clamp ((double) value (cells.fine, (float) rowFineFallback[r]), -50.0, 50.0);
-        row.pan = clampD (value (cells.pan, 0.0f) / 100.0f, -1.0, 1.0);
-        row.copies = index (cells.voices, 1, 1, 8);
-        row.unison = clampD (value (cells.unison, 0.0f) / 100.0f, 0.0, 1.0);
-        row.spread = clampD (value (cells.spread, 0.0f), 0.0, 50.0);
-        row.level = std::clamp (cells.level != nullptr && std::isfinite (cells.level->load (std::memory_order_relaxed))
-                                    ? (double) cells.level->load (std::memory_order_relaxed)
-                                    : rowLevelFallback[r],
-                                0.0, maximumRowLevel);
-        row.rowMode = isOn (cells.oneShot, false) ? 2 : index (cells.mode, 0, 0, 1);
-        row.wavetable = index (cells.table, 0, 0, 9);
-        row.wavetablePosition = std::clamp (value (cells.position, 0.0f) / 100.0f, 0.0f, 1.0f);
+        row.type = indexOf (cells.type, rowType[r]);
+        row.octave = indexOf (cells.octave, rowOctave);
+        row.semitone = clampedD (cells.semitone, rowSemitone);
+        row.fineCents = clampedD (cells.fine, rowFine[r]);
+        // Pan and unison go to the record as fractions of their percent ranges.
+        row.pan = clampD (value (cells.pan, rowPan.fallback) / rowPan.high, -1.0, 1.0);
+        row.copies = indexOf (cells.voices, rowVoices);
+        row.unison = clampD (value (cells.unison, rowUnison.fallback) / rowUnison.high, 0.0, 1.0);
+        row.spread = clampedD (cells.spread, rowSpread);
+        row.level = clampD (value (cells.level, rowLevel[r].fallback), rowLevel[r].low, maximumRowLevel);
+        row.rowMode = switchedOn (cells.oneShot, rowOneShot) ? 2 : indexOf (cells.mode, rowMode);
+        row.wavetable = indexOf (cells.table, rowTable);
+        row.wavetablePosition = std::clamp (value (cells.position, rowPosition.fallback) / rowPosition.high, 0.0f, 1.0f);
     }
 }
 
 void RuntimeParameterReader::readFilters (dsp::ZedudeZ1Parameters& p, std::uint32_t word) const noexcept
 {
-    p.filterFrequency = clampD (value (f1Frequency, 1300.0f), 20.0, 20000.0);
-    p.filterResonance = clampD (value (f1Resonance, 0.0f), 0.0, 1.0);
-    p.filterDrive = clampD (value (f1Drive, 0.0f), -12.0, 36.0);
-    p.filterEnvAmount = clampD (value (f1Amount, 0.0f), -100.0, 100.0);
+    p.filterFrequency = clampedD (f1Frequency, limitsOf ("filter.frequency"));
+    p.filterResonance = clampedD (f1Resonance, limitsOf ("filter.resonance"));
+    p.filterDrive = clampedD (f1Drive, limitsOf ("filter.drive"));
+    p.filterEnvAmount = clampedD (f1Amount, limitsOf ("filter.env.amount"));
     p.filterModel = (std::int32_t) (word & 3u);
     p.filter2Model = (std::int32_t) ((word >> 2) & 3u);
     // The vintage switches are on strictly above one half.
     p.filterVintage = f1Vintage != nullptr && f1Vintage->load (std::memory_order_relaxed) > 0.5f;
     p.filter2Vintage = f2Vintage != nullptr && f2Vintage->load (std::memory_order_relaxed) > 0.5f;
-    p.filter2Frequency = clampD (value (f2Frequency, 1000.0f), 20.0, 20000.0);
-    p.filter2Resonance = clampD (value (f2Resonance, 0.0f), 0.0, 1.0);
-    p.filter2Drive = clampD (value (f2Drive, 0.0f), -12.0, 36.0);
-    p.filter2EnvAmount = clampD (value (f2Amount, 0.0f), -100.0, 100.0);
+    p.filter2Frequency = clampedD (f2Frequency, limitsOf ("filter2.frequency"));
+    p.filter2Resonance = clampedD (f2Resonance, limitsOf ("filter2.resonance"));
+    p.filter2Drive = clampedD (f2Drive, limitsOf ("filter2.drive"));
+    p.filter2EnvAmount = clampedD (f2Amount, limitsOf ("filter2.env.amount"));
 
     for (std::size_t r = 0; r < 3; ++r)
     {
         p.oscillatorFilterB[r] = index (rows[r].filterB, 0, -1000000, 1000000) > 0 ? 1 : 0;
-        p.oscillatorFilterC[r] = isOn (rows[r].filterC, false);
+        p.oscillatorFilterC[r] = switchedOn (rows[r].filterC, rowFilterC);
     }
 
-    p.filter3Mode = index (f3Mode, 0, 0, 9);
-    p.filter3Frequency = clampD (value (f3Frequency, 1000.0f), 20.0, 20000.0);
-    p.filter3Resonance = clampD (value (f3Resonance, 0.0f) / 100.0f, 0.0, 1.0);
-    p.filter3Drive = clampD (value (f3Drive, 0.0f), 0.0, 12.0);
-    p.filter3EnvAmount = clampD (value (f3Amount, 0.0f), -100.0, 100.0);
+    constexpr auto f3ResonancePercent = limitsOf ("filter3.resonance");
+    p.filter3Mode = indexOf (f3Mode, limitsOf ("filter3.mode"));
+    p.filter3Frequency = clampedD (f3Frequency, limitsOf ("filter3.frequency"));
+    p.filter3Resonance = clampD (value (f3Resonance, f3ResonancePercent.fallback) / f3ResonancePercent.high, 0.0, 1.0);
+    p.filter3Drive = clampedD (f3Drive, limitsOf ("filter3.drive"));
+    p.filter3EnvAmount = clampedD (f3Amount, limitsOf ("filter3.env.amount"));
 
-    p.envSource (0) = index (f1Source, 1, 0, 5);
-    const int source2 = index (f2Source, 0, 0, 6);
-    p.envSource (1) = source2 == 0 ? (isOn (f2Link, true) ? 1 : 2) : source2 - 1;
-    p.envSource (2) = index (f3Source, 3, 0, 5);
+    p.envSource (0) = indexOf (f1Source, limitsOf ("filter.env.source"));
+    // A missing source is the legacy link to filter 1 that states without one meant.
+    const int source2 = indexOf (f2Source, storedLimitsOf ("filter2.env.source"));
+    p.envSource (1) = source2 == 0 ? (switchedOn (f2Link, limitsOf ("filter2.env.link")) ? 1 : 2) : source2 - 1;
+    p.envSource (2) = indexOf (f3Source, limitsOf ("filter3.env.source"));
 }
 
 dsp::EnvelopeParameters RuntimeParameterReader::readEnvelope (const EnvelopeCells& cells,
                                                               const dsp::EnvelopeParameters& fallback,
                                                               bool clampTimes) noexcept
 {
+    constexpr auto times = parameters::envelopeSeconds;
+    constexpr auto sustain = limitsOf ("amp.sustain");
     dsp::EnvelopeParameters e;
     e.attack = value (cells.attack, fallback.attack);
     e.decay = value (cells.decay, fallback.decay);
@@ -265,18 +342,19 @@ dsp::EnvelopeParameters RuntimeParameterReader::readEnvelope (const EnvelopeCell
     e.releaseCurve = value (cells.releaseCurve, fallback.releaseCurve);
     if (clampTimes)
     {
-        e.attack = std::clamp (e.attack, 0.0f, 10.0f);
-        e.decay = std::clamp (e.decay, 0.0f, 10.0f);
-        e.sustain = std::clamp (e.sustain, 0.0f, 1.0f);
-        e.release = std::clamp (e.release, 0.0f, 10.0f);
+        e.attack = std::clamp (e.attack, times.minimum, times.maximum);
+        e.decay = std::clamp (e.decay, times.minimum, times.maximum);
+        e.sustain = std::clamp (e.sustain, sustain.low, sustain.high);
+        e.release = std::clamp (e.release, times.minimum, times.maximum);
     }
     return e;
 }
 
 void RuntimeParameterReader::readEnvelopes (dsp::ZedudeZ1Parameters& p) const noexcept
 {
-    const dsp::EnvelopeParameters ampFallback { 0.01f, 0.02f, 0.7f, 0.03f, 0.0f, 0.0f, 0.0f };
-    const dsp::EnvelopeParameters otherFallback { 0.01f, 0.2f, 0.0f, 0.2f, 0.0f, 0.0f, 0.0f };
+    // The filter envelopes and ENV1/ENV2 share their defaults.
+    constexpr dsp::EnvelopeParameters ampFallback = dsp::envelopeDefaults ("amp", "amp.curve");
+    constexpr dsp::EnvelopeParameters otherFallback = dsp::envelopeDefaults ("filter.env", "filter.env.curve");
     p.ampEnvelope = readEnvelope (amp, ampFallback, true);
     p.filterEnvelope = readEnvelope (filterEnv1, otherFallback, true);
     // Filter envelope 2 is taken as read: its parameter ranges already hold it.
@@ -291,55 +369,57 @@ dsp::fx::RackParameters RuntimeParameterReader::readRackParameters() const noexc
 {
     dsp::fx::RackParameters r;
     auto& d = r.delay;
-    d.timeMs = std::clamp (value (delayTime, 375.0f), 20.0f, 2000.0f);
-    d.feedbackPercent = std::clamp (value (delayFeedback, 35.0f), 0.0f, 90.0f);
-    d.mixPercent = std::clamp (value (delayMix, 20.0f), 0.0f, 100.0f);
-    d.sync = isOn (delaySync, false);
-    d.division = index (delayDivision, 2, 0, 19);
-    d.driftPercent = std::clamp (value (stabilityDrift, 0.0f), 0.0f, 100.0f);
-    d.driftRatePercent = std::clamp (value (stabilityRate, 60.0f), 15.0f, 100.0f);
-    d.driftColourPercent = std::clamp (value (stabilityColour, 0.0f), 0.0f, 100.0f);
+    d.timeMs = clamped (delayTime, limitsOf ("delay.time"));
+    d.feedbackPercent = clamped (delayFeedback, limitsOf ("delay.feedback"));
+    d.mixPercent = clamped (delayMix, limitsOf ("delay.mix"));
+    d.sync = switchedOn (delaySync, limitsOf ("delay.sync"));
+    d.division = indexOf (delayDivision, limitsOf ("delay.division"));
+    d.driftPercent = clamped (stabilityDrift, limitsOf ("stability.drift"));
+    d.driftRatePercent = clamped (stabilityRate, limitsOf ("stability.rate"));
+    d.driftColourPercent = clamped (stabilityColour, limitsOf ("stability.color"));
 
     auto& v = r.reverb;
-    v.mode = index (reverbMode, 11, 0, 21);
-    v.mix = std::clamp (value (reverbMix, 30.0f), 0.0f, 100.0f);
-    v.decaySeconds = std::clamp (value (reverbDecay, 3.0f), 0.2f, 20.0f);
-    v.preDelayMs = std::clamp (value (reverbPredelay, 20.0f), 0.0f, 250.0f);
-    v.size = std::clamp (value (reverbSize, 75.0f), 0.0f, 100.0f);
-    v.toneHz = std::clamp (value (reverbTone, 8000.0f), 1000.0f, 20000.0f);
-    v.drift = std::clamp (value (reverbDrift, 0.0f), 0.0f, 100.0f);
-    v.dampingHz = std::clamp (value (reverbDamp, 6000.0f), 1000.0f, 12000.0f);
+    v.mode = indexOf (reverbMode, limitsOf ("reverb.mode"));
+    v.mix = clamped (reverbMix, limitsOf ("reverb.mix"));
+    v.decaySeconds = clamped (reverbDecay, limitsOf ("reverb.decay"));
+    v.preDelayMs = clamped (reverbPredelay, limitsOf ("reverb.predelay"));
+    v.size = clamped (reverbSize, limitsOf ("reverb.size"));
+    v.toneHz = clamped (reverbTone, limitsOf ("reverb.tone"));
+    v.drift = clamped (reverbDrift, limitsOf ("reverb.drift"));
+    v.dampingHz = clamped (reverbDamp, limitsOf ("reverb.damp"));
 
+    // The two-way choices read any positive index as the second.
     auto& s = r.saturation;
-    s.type = index (satType, 0, -1000, 1000) > 0 ? 1 : 0;
-    s.drive = std::clamp (value (satDrive, 30.0f), 0.0f, 100.0f);
-    s.tone = std::clamp (value (satTone, 0.0f), -100.0f, 100.0f);
-    s.mix = std::clamp (value (satMix, 100.0f), 0.0f, 100.0f);
-    s.outputDb = std::clamp (value (satOutput, 0.0f), -24.0f, 12.0f);
+    s.type = index (satType, limitsOf ("sat.type").wholeFallback(), -1000, 1000) > 0 ? 1 : 0;
+    s.drive = clamped (satDrive, limitsOf ("sat.drive"));
+    s.tone = clamped (satTone, limitsOf ("sat.tone"));
+    s.mix = clamped (satMix, limitsOf ("sat.mix"));
+    s.outputDb = clamped (satOutput, limitsOf ("sat.output"));
 
     auto& l = r.loFi;
-    l.drift = std::clamp (value (lofiDrift, 0.0f), 0.0f, 100.0f);
-    l.rate = std::clamp (value (lofiRate, 80.0f), 15.0f, 100.0f);
-    l.mix = std::clamp (value (lofiMix, 100.0f), 0.0f, 100.0f);
-    l.spread = std::clamp (value (lofiSpread, 0.0f), 0.0f, 100.0f);
-    l.colour = std::clamp (value (lofiColour, 0.0f), 0.0f, 100.0f);
+    l.drift = clamped (lofiDrift, limitsOf ("lofi.drift"));
+    l.rate = clamped (lofiRate, limitsOf ("lofi.rate"));
+    l.mix = clamped (lofiMix, limitsOf ("lofi.mix"));
+    l.spread = clamped (lofiSpread, limitsOf ("lofi.spread"));
+    l.colour = clamped (lofiColour, limitsOf ("lofi.color"));
 
     auto& m = r.modulation;
-    m.type = index (modType, 0, -1000, 1000) > 0 ? 1 : 0;
-    m.rateHz = std::clamp (value (modRate, 0.5f), 0.05f, 50.0f);
-    m.depth = std::clamp (value (modDepth, 50.0f), 0.0f, 100.0f);
-    m.feedback = std::clamp (value (modFeedback, 0.0f), -90.0f, 90.0f);
-    m.mix = std::clamp (value (modMix, 50.0f), 0.0f, 100.0f);
-    m.fluxRange = index (fluxRange, 1, -1000, 1000) > 0 ? 1 : 0;
-    m.fluxTime = std::clamp (value (fluxTime, 50.0f), 0.0f, 100.0f);
-    m.fluxShape = index (fluxShape, 0, 0, 6);
-    m.fluxDrive = std::clamp (value (fluxDrive, 0.0f), 0.0f, 100.0f);
-    m.fluxStereo = index (fluxStereo, 1, -1000, 1000) > 0 ? 1 : 0;
-    m.fluxSync = index (fluxSync, 0, -1000, 1000) > 0 ? 1 : 0;
-    m.fluxDivision = index (fluxDivision, 3, 0, 7);
+    m.type = index (modType, limitsOf ("mod.type").wholeFallback(), -1000, 1000) > 0 ? 1 : 0;
+    m.rateHz = clamped (modRate, limitsOf ("mod.rate"));
+    m.depth = clamped (modDepth, limitsOf ("mod.depth"));
+    m.feedback = clamped (modFeedback, limitsOf ("mod.feedback"));
+    m.mix = clamped (modMix, limitsOf ("mod.mix"));
+    m.fluxRange = index (fluxRange, limitsOf ("mod.flux.range").wholeFallback(), -1000, 1000) > 0 ? 1 : 0;
+    m.fluxTime = clamped (fluxTime, limitsOf ("mod.flux.time"));
+    m.fluxShape = indexOf (fluxShape, limitsOf ("mod.flux.shape"));
+    m.fluxDrive = clamped (fluxDrive, limitsOf ("mod.flux.drive"));
+    m.fluxStereo = index (fluxStereo, limitsOf ("mod.flux.stereo").wholeFallback(), -1000, 1000) > 0 ? 1 : 0;
+    m.fluxSync = index (fluxSync, limitsOf ("mod.flux.sync").wholeFallback(), -1000, 1000) > 0 ? 1 : 0;
+    m.fluxDivision = indexOf (fluxDivision, limitsOf ("mod.flux.division"));
 
-    r.active = { isOn (delayActive, true), isOn (reverbActive, false), isOn (satActive, false),
-                 isOn (lofiActive, false), isOn (modActive, false) };
+    r.active = { switchedOn (delayActive, limitsOf ("delay.active")), switchedOn (reverbActive, limitsOf ("reverb.active")),
+                 switchedOn (satActive, limitsOf ("sat.active")), switchedOn (lofiActive, limitsOf ("lofi.active")),
+                 switchedOn (modActive, limitsOf ("mod.active")) };
     d.enabled = r.active[0];
     return r;
 }
@@ -355,12 +435,13 @@ dsp::fx::RackParameters RuntimeParameterReader::maskedForGroup (dsp::fx::RackPar
 
 float RuntimeParameterReader::masterGain() const noexcept
 {
-    return std::clamp (value (masterOutput, 1.0f), 0.0f, 1.0f);
+    return clamped (masterOutput, limitsOf ("master.output"));
 }
 
 double RuntimeParameterReader::wearAmount() const noexcept
 {
-    const float age = value (masterAge, 0.0f) / 100.0f;
+    constexpr auto agePercent = limitsOf ("master.age");
+    const float age = value (masterAge, agePercent.fallback) / agePercent.high;
     return std::isfinite (age) ? std::clamp ((double) age, 0.0, 1.0) : 0.0;
 }
 
@@ -369,16 +450,16 @@ RuntimeParameterReader::KeyRanges RuntimeParameterReader::readKeyRanges() const 
     KeyRanges ranges;
     for (std::size_t r = 0; r < 3; ++r)
     {
-        ranges.low[r] = value (rows[r].keyLow, 0.0f);
-        ranges.high[r] = value (rows[r].keyHigh, 127.0f);
-        ranges.active = ranges.active || ranges.low[r] > 0.0f || ranges.high[r] < 127.0f;
+        ranges.low[r] = value (rows[r].keyLow, rowKeyLow.fallback);
+        ranges.high[r] = value (rows[r].keyHigh, rowKeyHigh.fallback);
+        ranges.active = ranges.active || ranges.low[r] > rowKeyLow.low || ranges.high[r] < rowKeyHigh.high;
     }
     return ranges;
 }
 
 bool RuntimeParameterReader::polyRequested() const noexcept
 {
-    return isOn (voiceMode, true);
+    return switchedOn (voiceMode, limitsOf ("voice.mode"));
 }
 
 std::array<std::uint8_t, 3> RuntimeParameterReader::effectRouteMasks() const noexcept
@@ -386,7 +467,7 @@ std::array<std::uint8_t, 3> RuntimeParameterReader::effectRouteMasks() const noe
     std::array<std::uint8_t, 3> masks {};
     for (std::size_t r = 0; r < 3; ++r)
         for (std::size_t e = 0; e < 5; ++e)
-            if (isOn (rows[r].routes[e], true))
+            if (switchedOn (rows[r].routes[e], rowRoute))
                 masks[r] = (std::uint8_t) (masks[r] | (1u << e));
     return masks;
 }

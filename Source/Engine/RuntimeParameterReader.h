@@ -2,6 +2,7 @@
 
 #include "DSP/Effects/EffectParameters.h"
 #include "DSP/VoiceParameters.h"
+#include "Parameters/ParameterTable.h"
 
 #include <array>
 #include <atomic>
@@ -48,8 +49,9 @@ public:
         no note. `active` when some row is narrower than the whole keyboard. */
     struct KeyRanges
     {
-        std::array<float, 3> low { 0.0f, 0.0f, 0.0f };
-        std::array<float, 3> high { 127.0f, 127.0f, 127.0f };
+        // The whole keyboard.
+        std::array<float, 3> low { parameters::midiNotes.minimum, parameters::midiNotes.minimum, parameters::midiNotes.minimum };
+        std::array<float, 3> high { parameters::midiNotes.maximum, parameters::midiNotes.maximum, parameters::midiNotes.maximum };
         bool active = false;
     };
     KeyRanges readKeyRanges() const noexcept;

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Writes the phrase engine's authored content as C++ data files.
 
-    python3 Tools/PhraseContent/compose_content.py <engine/data folder> <ParameterTables.cpp>
+    python3 Tools/PhraseContent/compose_content.py <engine/data folder> <stored parameter table>
+
+The stored parameter table is the file print_stored_parameter_table writes: one row a
+line, { "id", default, minimum, maximum, step }.
 
 It composes the authored phrase tables (OriginalPhrases.cpp, CinematicPhrases.cpp) and
 designs the artist presets (ArtistPresets.cpp) from fixed seeds: running it again writes the

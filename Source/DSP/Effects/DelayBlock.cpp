@@ -1,7 +1,9 @@
 #include "DelayBlock.h"
 
 #include "DSP/Common/DspMath.h"
+#include "DSP/Common/ParameterLimits.h"
 #include "DSP/Effects/TempoDelayAdapter.h"
+#include "Parameters/ParameterTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +13,10 @@ namespace vornith::dsp::fx
 namespace
 {
 constexpr double tailThreshold = 1.0e-5;
+
+constexpr const auto& delayTime = parameters::parameter ("delay.time");
+constexpr double shortestMs = delayTime.minimum();
+constexpr double longestMs = delayTime.maximum();
 } // namespace
 
 bool DelayBlock::prepare (double sampleRate, std::size_t maxBlockSize)
@@ -22,7 +28,7 @@ bool DelayBlock::prepare (double sampleRate, std::size_t maxBlockSize)
 
 float DelayBlock::resolveTimeMs (const DelayParameters& raw, bool knownTempo, double bpm) noexcept
 {
-    float time = clampOr (raw.timeMs, 20.0f, 2000.0f, 375.0f);
+    float time = clampToParameter (raw.timeMs, delayTime);
     if (! raw.sync || ! knownTempo)
         return time;
 
@@ -30,11 +36,12 @@ float DelayBlock::resolveTimeMs (const DelayParameters& raw, bool knownTempo, do
     double ms = TempoDelayAdapter::beatRatios[division] * 60000.0 / bpm;
     if (! std::isfinite (ms))
         return time;
-    while (ms > 2000.0 && ms / 2.0 >= 20.0)
+    // A synced time outside the delay's range moves by octaves until it fits.
+    while (ms > longestMs && ms / 2.0 >= shortestMs)
         ms /= 2.0;
-    while (ms < 20.0 && ms * 2.0 <= 2000.0)
+    while (ms < shortestMs && ms * 2.0 <= longestMs)
         ms *= 2.0;
-    return (float) std::clamp (ms, 20.0, 2000.0);
+    return (float) std::clamp (ms, shortestMs, longestMs);
 }
 
 void DelayBlock::setParameters (const DelayParameters& raw) noexcept

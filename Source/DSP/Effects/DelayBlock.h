@@ -27,7 +27,7 @@ public:
     bool isSilent() const noexcept { return delay.isSilent(); }
 
     /** Milliseconds for the record: the free time, or the synced division folded into
-        20..2000 ms by octaves when a host tempo is known. */
+        the delay time's range by octaves when a host tempo is known. */
     static float resolveTimeMs (const DelayParameters& raw, bool hasHostBpm, double hostBpm) noexcept;
 
     const StereoDelayDSP& getDelay() const noexcept { return delay; }

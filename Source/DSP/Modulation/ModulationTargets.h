@@ -2,6 +2,7 @@
 
 #include "DSP/Modulation/ModDestinations.h"
 #include "DSP/VoiceParameters.h"
+#include "Parameters/ParameterTable.h"
 
 #include <array>
 #include <cstddef>
@@ -49,25 +50,38 @@ struct ModulationTargets
 
     static constexpr std::array<float, count> initialValues() noexcept
     {
+        using parameters::defaultOf;
         std::array<float, count> v {};
-        v[filterCutoff] = 1000.0f;
-        v[rowLevel] = 0.7132019f; v[rowLevel + 1] = 0.5547126f; v[rowLevel + 2] = 0.5547126f;
-        v[rowFine] = -7.0f; v[rowFine + 2] = 7.0f;
-        v[delayTime] = 375.0f; v[delayFeedback] = 35.0f; v[delayMix] = 20.0f;
-        v[reverbMix] = 30.0f; v[reverbDecay] = 3.0f;
-        v[satDrive] = 30.0f; v[lofiMix] = 100.0f;
-        v[modRate] = 0.5f; v[modDepth] = 50.0f; v[modMix] = 50.0f; v[fluxTime] = 50.0f;
-        v[reverbSize] = 75.0f; v[reverbTone] = 8000.0f; v[reverbDamping] = 6000.0f; v[reverbPreDelay] = 20.0f;
-        v[satMix] = 100.0f; v[lofiRate] = 80.0f; v[delayRate] = 60.0f; v[masterGain] = 1.0f;
-        v[driftRate] = 0.5f;
-        v[filter2Cutoff] = 1000.0f; v[filter3Cutoff] = 1000.0f;
-        v[lfoRate] = 2.0f; v[lfoRate + 2] = 0.5f; v[lfoRate + 4] = 2.0f;
-        const float envelopeDefaults[4] = { 0.01f, 0.2f, 0.0f, 0.2f };
-        for (std::size_t e = 0; e < 6; ++e)
-            for (std::size_t s = 0; s < 4; ++s)
-                v[ampEnvelope + 4 * e + s] = envelopeDefaults[s];
-        v[ampEnvelope + 1] = 0.02f; v[ampEnvelope + 2] = 0.7f; v[ampEnvelope + 3] = 0.03f;
-        v[arpFreeRate] = 8.0f; v[aftertouchAmount] = 100.0f;
+        v[filterCutoff] = defaultOf ("filter.frequency");
+        // Row 1's level starts a hair below its parameter's float default, as it
+        // always has here.
+        v[rowLevel] = 0.7132019f; v[rowLevel + 1] = defaultOf ("osc2.level"); v[rowLevel + 2] = defaultOf ("osc3.level");
+        v[rowFine] = defaultOf ("osc1.fine"); v[rowFine + 2] = defaultOf ("osc3.fine");
+        v[delayTime] = defaultOf ("delay.time"); v[delayFeedback] = defaultOf ("delay.feedback"); v[delayMix] = defaultOf ("delay.mix");
+        v[reverbMix] = defaultOf ("reverb.mix"); v[reverbDecay] = defaultOf ("reverb.decay");
+        v[satDrive] = defaultOf ("sat.drive"); v[lofiMix] = defaultOf ("lofi.mix");
+        v[modRate] = defaultOf ("mod.rate"); v[modDepth] = defaultOf ("mod.depth"); v[modMix] = defaultOf ("mod.mix");
+        v[fluxTime] = defaultOf ("mod.flux.time");
+        v[reverbSize] = defaultOf ("reverb.size"); v[reverbTone] = defaultOf ("reverb.tone");
+        v[reverbDamping] = defaultOf ("reverb.damp"); v[reverbPreDelay] = defaultOf ("reverb.predelay");
+        v[satMix] = defaultOf ("sat.mix"); v[lofiRate] = defaultOf ("lofi.rate"); v[delayRate] = defaultOf ("stability.rate");
+        v[masterGain] = defaultOf ("master.output");
+        v[driftRate] = static_cast<float> (parameters::defaultFractionOf ("engine.drift.rate"));
+        v[filter2Cutoff] = defaultOf ("filter2.frequency"); v[filter3Cutoff] = defaultOf ("filter3.frequency");
+        v[lfoRate] = defaultOf ("lfo1.rate"); v[lfoRate + 2] = defaultOf ("lfo2.rate"); v[lfoRate + 4] = defaultOf ("lfo3.rate");
+        constexpr std::array<EnvelopeParameters, 6> envelopes {
+            envelopeDefaults ("amp", "amp.curve"), envelopeDefaults ("filter.env", "filter.env.curve"),
+            envelopeDefaults ("filter2.env", "filter2.env.curve"), envelopeDefaults ("filter3.env", "filter3.env.curve"),
+            envelopeDefaults ("aux.env", "aux.env.curve"), envelopeDefaults ("aux2.env", "aux2.env.curve")
+        };
+        for (std::size_t e = 0; e < envelopes.size(); ++e)
+        {
+            v[ampEnvelope + 4 * e] = envelopes[e].attack;
+            v[ampEnvelope + 4 * e + 1] = envelopes[e].decay;
+            v[ampEnvelope + 4 * e + 2] = envelopes[e].sustain;
+            v[ampEnvelope + 4 * e + 3] = envelopes[e].release;
+        }
+        v[arpFreeRate] = defaultOf ("arp.rateHz"); v[aftertouchAmount] = defaultOf ("aftertouch.amount");
         return v;
     }
 };

@@ -1,6 +1,7 @@
 #include "DSP/TembraV2/Oscillator.h"
 
 #include "DSP/Common/DspMath.h"
+#include "DSP/Common/ParameterLimits.h"
 #include "DSP/Common/SplitMix64.h"
 #include "DSP/TembraV2/VectorExp2.h"
 
@@ -136,8 +137,8 @@ void Oscillator::setRowParameters (std::size_t row, const RowParameters& p) noex
         return;
 
     auto& state = rows[row];
-    const double semitone = sanitise (p.semitone, -12.0, 12.0, 0.0);
-    const double fine = sanitise (p.fineCents, -50.0, 50.0, 0.0);
+    const double semitone = sanitiseTo (p.semitone, parameters::semitones, 0.0);
+    const double fine = sanitiseTo (p.fineCents, parameters::parameter ("osc1.fine").bounds, 0.0);
     const std::int32_t octave = std::clamp (p.octave, -2, 2);
 
     if (octave != state.octave || ! (semitone == state.semitone) || ! (fine == state.fineCents))

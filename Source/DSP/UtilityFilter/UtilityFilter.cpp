@@ -1,6 +1,7 @@
 #include "DSP/UtilityFilter/UtilityFilter.h"
 
 #include "DSP/Common/DspMath.h"
+#include "DSP/Common/ParameterLimits.h"
 
 #include <algorithm>
 #include <bit>
@@ -91,14 +92,16 @@ void Filter::clampParameters (const Parameters& requested, bool forceDerived) no
 
     if (cutoffGiven)
     {
-        const double cutoff = sanitise (requested.cutoffHz, 20.0, 0.45 * sampleRate, 1000.0);
+        // Up to the highest cutoff this rate can hold rather than the parameter's top.
+        const double cutoff = sanitise (requested.cutoffHz, (double) vornith::parameters::audibleHz.minimum, 0.45 * sampleRate,
+                                        (double) vornith::parameters::defaultOf ("filter3.frequency"));
         if (forceDerived || cutoff != parameters.cutoffHz)
             targetTan = std::tan (pi * cutoff / sampleRate);
         parameters.cutoffHz = cutoff;
     }
     if (driveGiven)
     {
-        const double drive = sanitise (requested.driveDb, 0.0, 12.0, 0.0);
+        const double drive = vornith::dsp::sanitiseTo (requested.driveDb, vornith::parameters::parameter ("filter3.drive").bounds, 0.0);
         if (forceDerived || drive != parameters.driveDb)
             targetDrive = drive == 0.0 ? 0.0 : driveAmount (drive);
         parameters.driveDb = drive;

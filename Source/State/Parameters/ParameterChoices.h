@@ -1,12 +1,16 @@
 #pragma once
 
+#include "Parameters/ChoiceLabels.h"
+
 #include <juce_core/juce_core.h>
 
-/** The label lists of the choice parameters. The stored value of a choice is the
-    index into its list, so the order of every list is fixed for good; the labels
-    are what hosts show in automation lanes. */
+/** The label lists of the choice parameters as JUCE's string arrays, for the
+    host parameters and the code that looks a label up. The lists themselves, and
+    why their order never changes, are in Parameters/ChoiceLabels.h. */
 namespace vornith::state::choices
 {
+
+juce::StringArray labelsOf (parameters::labels::List list);
 
 juce::StringArray waveform();
 juce::StringArray lfoShape();

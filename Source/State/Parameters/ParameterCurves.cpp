@@ -1,5 +1,7 @@
 #include "State/Parameters/ParameterCurves.h"
 
+#include "Parameters/ParameterTable.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,12 +10,12 @@ namespace vornith::state
 
 namespace
 {
-    constexpr float longestEnvelopeSeconds = 10.0f;
+    constexpr float longestEnvelopeSeconds = parameters::envelopeSeconds.maximum;
     constexpr double envelopeCurveBase = 10000.0;
     constexpr double lnEnvelopeCurveBase = 9.21034049987793; // ln 10000
 
-    constexpr float envelopeAmountLimit = 100.0f;
-    constexpr float highestDegree = 360.0f;
+    constexpr float envelopeAmountLimit = parameters::envelopeAmountPercent.maximum;
+    constexpr float highestDegree = parameters::phaseDegrees.maximum;
     constexpr int longestText = 64;
 
     juce::String cutToLength (const juce::String& text, int maximumLength)
@@ -161,20 +163,6 @@ float degreeValue (const juce::String& text)
 
     const auto degrees = text.removeCharacters (unitCharacters).getFloatValue();
     return std::isfinite (degrees) ? std::clamp (degrees, 0.0f, highestDegree) : 0.0f;
-}
-
-juce::AudioParameterFloatAttributes signedPercentAttributes()
-{
-    return juce::AudioParameterFloatAttributes().withLabel ("%")
-                                                .withStringFromValueFunction (signedPercentText)
-                                                .withValueFromStringFunction (signedPercentValue);
-}
-
-juce::AudioParameterFloatAttributes degreeAttributes()
-{
-    return juce::AudioParameterFloatAttributes().withLabel ("degrees")
-                                                .withStringFromValueFunction (degreeText)
-                                                .withValueFromStringFunction (degreeValue);
 }
 
 } // namespace vornith::state

@@ -57,10 +57,4 @@ juce::String degreeText (float value, int maximumLength);
 /** Reads "90", "90°" or "90 Degrees" as 90, limited to 0..360. */
 float degreeValue (const juce::String& text);
 
-/** The "%" label with the signed percent text, for the main filter envelope amount. */
-juce::AudioParameterFloatAttributes signedPercentAttributes();
-
-/** The "degrees" label with the degree text, for the LFO phase positions. */
-juce::AudioParameterFloatAttributes degreeAttributes();
-
 } // namespace vornith::state

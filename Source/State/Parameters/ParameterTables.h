@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Parameters/ParameterCount.h"
+
 #include <array>
 #include <string_view>
 
@@ -9,7 +11,10 @@ namespace vornith::state
 /** Number of host parameters. A parameter's row is one number everywhere: host
     parameter index, control number, row of every table below and position in
     the stored state. */
-inline constexpr int parameterCount = 506;
+inline constexpr int parameterCount = parameters::parameterCount;
+
+// The columns of the parameter table (Parameters/ParameterTable.h) that stored
+// states are read and written with.
 
 /** The parameter ids in host order. They are stored in host projects and preset
     files and therefore never change. */

@@ -1,6 +1,7 @@
 #include "ModulationCore.h"
 
 #include "DSP/Common/DspMath.h"
+#include "DSP/Common/ParameterLimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,14 +31,15 @@ ModulationParameters ModulationCore::sanitizeParameters (const ModulationParamet
 {
     ModulationParameters p;
     p.type = raw.type == 1 ? 1 : 0;
-    p.rateHz = clampOr (raw.rateHz, 0.05f, 50.0f, 0.5f);
-    p.depth = clampOr (raw.depth, 0.0f, 100.0f, 50.0f);
-    p.feedback = clampOr (raw.feedback, -90.0f, 90.0f, 0.0f);
-    p.mix = clampOr (raw.mix, 0.0f, 100.0f, 50.0f);
+    using parameters::parameter;
+    p.rateHz = clampToParameter (raw.rateHz, parameter ("mod.rate"));
+    p.depth = clampToParameter (raw.depth, parameter ("mod.depth"));
+    p.feedback = clampToParameter (raw.feedback, parameter ("mod.feedback"));
+    p.mix = clampToParameter (raw.mix, parameter ("mod.mix"));
     p.fluxRange = raw.fluxRange != 0 ? 1 : 0;
-    p.fluxTime = clampOr (raw.fluxTime, 0.0f, 100.0f, 50.0f);
+    p.fluxTime = clampToParameter (raw.fluxTime, parameter ("mod.flux.time"));
     p.fluxShape = (raw.fluxShape >= 0 && raw.fluxShape <= 6) ? raw.fluxShape : 0;
-    p.fluxDrive = clampOr (raw.fluxDrive, 0.0f, 100.0f, 0.0f);
+    p.fluxDrive = clampToParameter (raw.fluxDrive, parameter ("mod.flux.drive"));
     p.fluxStereo = raw.fluxStereo == 1 ? 1 : 0;
     p.fluxSync = raw.fluxSync == 1 ? 1 : 0;
     p.fluxDivision = (raw.fluxDivision >= 0 && raw.fluxDivision <= 7) ? raw.fluxDivision : 3;

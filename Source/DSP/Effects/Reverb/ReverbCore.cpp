@@ -1,6 +1,7 @@
 #include "ReverbCore.h"
 
 #include "DSP/Common/DspMath.h"
+#include "DSP/Common/ParameterLimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,13 +30,15 @@ ReverbParameters ReverbCore::sanitizeParameters (const ReverbParameters& raw) no
 {
     ReverbParameters p;
     p.mode = std::clamp<std::int32_t> (raw.mode, 0, numModes - 1);
-    p.mix = clampOr (raw.mix, 0.0f, 100.0f, 0.0f);
-    p.decaySeconds = clampOr (raw.decaySeconds, 0.2f, 20.0f, 3.0f);
-    p.preDelayMs = clampOr (raw.preDelayMs, 0.0f, 250.0f, 0.0f);
-    p.size = clampOr (raw.size, 0.0f, 100.0f, 75.0f);
-    p.toneHz = clampOr (raw.toneHz, 1000.0f, 20000.0f, 8000.0f);
-    p.drift = clampOr (raw.drift, 0.0f, 100.0f, 0.0f);
-    p.dampingHz = clampOr (raw.dampingHz, 1000.0f, 12000.0f, 6000.0f);
+    using parameters::parameter;
+    // A mix or pre-delay that is not a number becomes none, not the default.
+    p.mix = clampToParameter (raw.mix, parameter ("reverb.mix"), 0.0f);
+    p.decaySeconds = clampToParameter (raw.decaySeconds, parameter ("reverb.decay"));
+    p.preDelayMs = clampToParameter (raw.preDelayMs, parameter ("reverb.predelay"), 0.0f);
+    p.size = clampToParameter (raw.size, parameter ("reverb.size"));
+    p.toneHz = clampToParameter (raw.toneHz, parameter ("reverb.tone"));
+    p.drift = clampToParameter (raw.drift, parameter ("reverb.drift"));
+    p.dampingHz = clampToParameter (raw.dampingHz, parameter ("reverb.damp"));
     return p;
 }
 

@@ -1,6 +1,7 @@
 #include "SaturationCore.h"
 
 #include "DSP/Common/DspMath.h"
+#include "DSP/Common/ParameterLimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,10 +63,11 @@ SaturationParameters SaturationCore::sanitizeParameters (const SaturationParamet
 {
     SaturationParameters p;
     p.type = raw.type == 1 ? 1 : 0;
-    p.drive = clampOr (raw.drive, 0.0f, 100.0f, 30.0f);
-    p.tone = clampOr (raw.tone, -100.0f, 100.0f, 0.0f);
-    p.mix = clampOr (raw.mix, 0.0f, 100.0f, 100.0f);
-    p.outputDb = clampOr (raw.outputDb, -24.0f, 12.0f, 0.0f);
+    using parameters::parameter;
+    p.drive = clampToParameter (raw.drive, parameter ("sat.drive"));
+    p.tone = clampToParameter (raw.tone, parameter ("sat.tone"));
+    p.mix = clampToParameter (raw.mix, parameter ("sat.mix"));
+    p.outputDb = clampToParameter (raw.outputDb, parameter ("sat.output"));
     return p;
 }
 

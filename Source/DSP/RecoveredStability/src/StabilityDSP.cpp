@@ -1,5 +1,6 @@
 #include "StabilityDSP.h"
 #include "DSP/Common/DspMath.h"
+#include "DSP/Common/ParameterLimits.h"
 #include "DSP/Common/VectorClones.h"
 
 #include <algorithm>
@@ -23,11 +24,14 @@ StabilityDSP::StabilityDSP() noexcept = default;
 Parameters StabilityDSP::sanitizeParameters (const Parameters& raw) noexcept
 {
     Parameters p;
-    p.drift = clampOr (raw.drift, 0.0f, 100.0f, 0.0f);
-    p.rate = clampOr (raw.rate, 15.0f, 100.0f, 80.0f);
-    p.mix = clampOr (raw.mix, 0.0f, 100.0f, 100.0f);
-    p.spread = clampOr (raw.spread, 0.0f, 100.0f, 0.0f);
-    p.colour = clampOr (raw.colour, 0.0f, 100.0f, 0.0f);
+    // The lo-fi effect's settings.
+    using vornith::dsp::clampToParameter;
+    using vornith::parameters::parameter;
+    p.drift = clampToParameter (raw.drift, parameter ("lofi.drift"));
+    p.rate = clampToParameter (raw.rate, parameter ("lofi.rate"));
+    p.mix = clampToParameter (raw.mix, parameter ("lofi.mix"));
+    p.spread = clampToParameter (raw.spread, parameter ("lofi.spread"));
+    p.colour = clampToParameter (raw.colour, parameter ("lofi.color"));
     return p;
 }
 
