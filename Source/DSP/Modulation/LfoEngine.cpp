@@ -293,7 +293,7 @@ const EditableShape& LfoEngine::editableShape (std::size_t lfo) const noexcept {
 std::uint64_t LfoEngine::restartCount (std::size_t lfo) const noexcept { return lfos[clampLfo (lfo)].restarts; }
 std::uint64_t LfoEngine::lastRestartSample (std::size_t lfo) const noexcept { return lfos[clampLfo (lfo)].lastRestartSample; }
 
-double LfoEngine::renderedPhaseForTest (std::size_t lfo) const noexcept
+double LfoEngine::renderedPhase (std::size_t lfo) const noexcept
 {
     const auto& state = lfos[clampLfo (lfo)];
     return phaseAtTick (state, state.increment);

@@ -153,7 +153,7 @@ public:
     std::uint64_t lastRestartSample (std::size_t lfo) const noexcept;
 
     /** The LFO's current phase, 0..1. */
-    double renderedPhaseForTest (std::size_t lfo) const noexcept;
+    double renderedPhase (std::size_t lfo) const noexcept;
 
 private:
     struct LfoState

@@ -301,14 +301,14 @@ TEST (LfoEngineBlocks, EmptyAndOversizedBlocksLayOutNothing)
 {
     auto engine = makePreparedEngine ({ lfoWith (5.0f, shape::sawUp) });
     engine->advance (37);
-    const double phase = engine->renderedPhaseForTest (0);
+    const double phase = engine->renderedPhase (0);
     const float value = engine->currentValue (0);
 
     for (std::size_t n : { (std::size_t) 0, LfoEngine::maximumBlockSize + 1 })
     {
         EXPECT_EQ (engine->advance (n), 0u) << n;
         EXPECT_EQ (engine->segmentCount(), 0u);
-        EXPECT_EQ (engine->renderedPhaseForTest (0), phase) << "the LFO does not move";
+        EXPECT_EQ (engine->renderedPhase (0), phase) << "the LFO does not move";
         EXPECT_EQ (engine->blockValue (0), value);
         EXPECT_EQ (engine->valueAtBlockSample (0, 3), value) << "queries fall back to the current value";
         EXPECT_EQ (engine->samplesToNextGrid (0), 16u);
