@@ -5,6 +5,7 @@
 #include "DSP/MasterOutputGuard.h"
 #include "DSP/StereoPeakLimiter.h"
 #include "EffectsTestSupport.h"
+#include "MasterGainInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <limits>
 
 using quarmelo::effects_test::Stereo;
+using vornith::dsp::MasterGainInspector;
 
 namespace
 {
@@ -213,7 +215,7 @@ TEST (MasterGain, RampLandsExactlyOnTheTenMillisecondSample)
 {
     vornith::dsp::MasterGain gain;
     gain.prepare (rate);
-    EXPECT_EQ (gain.getRampSamples(), 480);
+    EXPECT_EQ (MasterGainInspector::rampSamples (gain), 480);
     gain.setTargetLinearGain (0.5f);
     Stereo ones (600, 1.0f);
     gain.processBlock (ones.left.data(), ones.right.data(), ones.size());
@@ -224,20 +226,20 @@ TEST (MasterGain, RampLandsExactlyOnTheTenMillisecondSample)
 
     // A request within float rounding of the target restarts nothing.
     gain.setTargetLinearGain (0.5f + 2e-8f);
-    EXPECT_EQ (gain.getRemainingSamples(), 0);
+    EXPECT_EQ (MasterGainInspector::remainingSamples (gain), 0);
     // A new target during a ramp restarts the ramp from where the gain stands.
     gain.setTargetLinearGain (1.0f);
     Stereo half (100, 1.0f);
     gain.processBlock (half.left.data(), half.right.data(), half.size());
     gain.setTargetLinearGain (0.0f);
-    EXPECT_EQ (gain.getRemainingSamples(), 480);
+    EXPECT_EQ (MasterGainInspector::remainingSamples (gain), 480);
     gain.setTargetLinearGain (notANumber);
-    EXPECT_EQ (gain.getTargetGain(), 0.0f);
+    EXPECT_EQ (MasterGainInspector::targetGain (gain), 0.0f);
     gain.setTargetLinearGain (3.0f);
-    EXPECT_EQ (gain.getTargetGain(), 1.0f);
+    EXPECT_EQ (MasterGainInspector::targetGain (gain), 1.0f);
     gain.reset();
-    EXPECT_EQ (gain.getCurrentGain(), 1.0f);
-    EXPECT_EQ (gain.getRemainingSamples(), 0);
+    EXPECT_EQ (MasterGainInspector::currentGain (gain), 1.0f);
+    EXPECT_EQ (MasterGainInspector::remainingSamples (gain), 0);
 }
 
 TEST (PeakLimiter, AmplitudeTwoSineComesOutAtTheCeiling)

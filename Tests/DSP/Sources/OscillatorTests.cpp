@@ -6,6 +6,7 @@
 #include "OscillatorInspector.h"
 #include "OscillatorTestSupport.h"
 #include "SpectrumSupport.h"
+#include "WavetableOscillatorInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ using vornith::dsp::WavetableBank;
 using vornith::dsp::WavetableOscillator;
 using vornith::dsp::oneshot::Player;
 using vornith::dsp::tembra_v2::OscillatorInspector;
+using vornith::dsp::WavetableOscillatorInspector;
 
 Oscillator preparedOscillator (double rate = 48000.0, std::size_t block = 512)
 {
@@ -559,11 +561,11 @@ TEST (Oscillator, SilentCopyKeepsWavetableAndPlayerMoving)
     osc.setFrequencyHz (440.0);
     osc.beginNote (5);
     osc.setCopySilent (true);
-    const double wtPhase = wt.getPhase();
+    const double wtPhase = WavetableOscillatorInspector::phase (wt);
     const auto out = renderStems (osc, 100);
     EXPECT_EQ (out.row[0][99], 0.0f);
     EXPECT_EQ (out.row[1][99], 0.0f);
-    EXPECT_NEAR (wt.getPhase(), std::fmod (wtPhase + 100 * 440.0 / 48000.0, 1.0), 1e-9);
+    EXPECT_NEAR (WavetableOscillatorInspector::phase (wt), std::fmod (wtPhase + 100 * 440.0 / 48000.0, 1.0), 1e-9);
     EXPECT_NEAR (player.getCursor().position, 100.0 * 440.0 / 440.0 * 1.0, 1e-9) << "root 69 at 440 Hz: one frame per sample";
 }
 TEST (Oscillator, BatchRowSetterReachesEveryCopy)
