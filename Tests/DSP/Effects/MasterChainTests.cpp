@@ -1,3 +1,4 @@
+#include "CircuitAgeInspector.h"
 #include "DSP/Effects/Master/CircuitAge.h"
 #include "DSP/Effects/Master/MagneticCurve.h"
 #include "DSP/Effects/Master/WearColour.h"
@@ -6,6 +7,7 @@
 #include "DSP/StereoPeakLimiter.h"
 #include "EffectsTestSupport.h"
 #include "MasterGainInspector.h"
+#include "WearColourInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,8 @@
 
 using quarmelo::effects_test::Stereo;
 using vornith::dsp::MasterGainInspector;
+using vornith::dsp::fx::WearColourInspector;
+using quarmelo::CircuitAgeInspector;
 
 namespace
 {
@@ -75,10 +79,10 @@ TEST (CircuitAge, ResetValuesAndBoundedOutput)
     quarmelo::CircuitAge age;
     age.setRate (48000.0);
     age.reset();
-    EXPECT_EQ (age.getGenerator (0).length, (std::uint64_t) std::trunc (9.152636766433716 * 48000.0) + 1);
-    EXPECT_EQ (age.getGenerator (1).length, (std::uint64_t) std::trunc (2.2905719369649886 * 48000.0) + 1);
-    EXPECT_EQ (age.getGenerator (2).length, (std::uint64_t) std::trunc (0.21497282028198242 * 48000.0) + 1);
-    EXPECT_DOUBLE_EQ (age.getGenerator (0).to, 0.27406156063079834);
+    EXPECT_EQ (CircuitAgeInspector::generator (age, 0).length, (std::uint64_t) std::trunc (9.152636766433716 * 48000.0) + 1);
+    EXPECT_EQ (CircuitAgeInspector::generator (age, 1).length, (std::uint64_t) std::trunc (2.2905719369649886 * 48000.0) + 1);
+    EXPECT_EQ (CircuitAgeInspector::generator (age, 2).length, (std::uint64_t) std::trunc (0.21497282028198242 * 48000.0) + 1);
+    EXPECT_DOUBLE_EQ (CircuitAgeInspector::generator (age, 0).to, 0.27406156063079834);
 
     const auto first = age.process (1.0);
     EXPECT_NEAR (first.asymmetry, 0.007, 1e-6); // slow generator still at 0
@@ -115,7 +119,7 @@ TEST (WearColour, AgeZeroPassesEveryFrameBitExact)
     wear.targetAmount = 0.0;
     for (int i = 0; i < 48000 * 2; ++i)
         wear.process ({ 0.0f, 0.0f });
-    EXPECT_EQ (wear.getAmount(), 0.0);
+    EXPECT_EQ (WearColourInspector::amount (wear), 0.0);
     const auto out = wear.process ({ 0.123f, -0.456f });
     EXPECT_EQ (out[0], 0.123f);
     EXPECT_EQ (out[1], -0.456f);
@@ -150,7 +154,7 @@ TEST (WearColour, AgeColoursGentlyAndStaysFinite)
     vornith::dsp::fx::WearColour full;
     full.targetAmount = 1.0;
     full.prepare (rate);
-    EXPECT_NEAR (full.getLowpassCutoffHz(), 0.8 * 0.4 * rate / 8.0, 1e-6); // the falling low-pass at full age
+    EXPECT_NEAR (WearColourInspector::lowpassCutoffHz (full), 0.8 * 0.4 * rate / 8.0, 1e-6); // the falling low-pass at full age
 }
 
 TEST (WearColour, BlockFormGivesTheFrameByFrameOutputBitForBit)
@@ -207,7 +211,7 @@ TEST (WearColour, BlockFormGivesTheFrameByFrameOutputBitForBit)
                     << c.amount << " sample " << i;
             }
         }
-        EXPECT_EQ (frames.getAmount(), blocks.getAmount());
+        EXPECT_EQ (WearColourInspector::amount (frames), WearColourInspector::amount (blocks));
     }
 }
 
