@@ -15,12 +15,9 @@ public:
     void setTargetLinearGain (float gain) noexcept;
     void processBlock (float* left, float* right, std::size_t n) noexcept;
 
-    float getCurrentGain() const noexcept { return current; }
-    float getTargetGain() const noexcept { return target; }
-    std::int32_t getRampSamples() const noexcept { return rampSamples; }
-    std::int32_t getRemainingSamples() const noexcept { return remaining; }
-
 private:
+    friend struct MasterGainInspector;
+
     float current = 1.0f;
     float target = 1.0f;
     std::int32_t remaining = 0;

@@ -58,9 +58,10 @@ public:
 
     //==============================================================================
     std::uint32_t currentEpoch() const noexcept { return epoch.load (std::memory_order_acquire); }
-    std::uint32_t indexWordForTest() const noexcept { return indexWord.load (std::memory_order_acquire); }
 
 private:
+    friend struct OutputScopeInspector;
+
     void appendToRing (const float* left, const float* right, std::size_t n) noexcept;
     void publish (std::uint32_t frameEpoch) noexcept;
 

@@ -143,13 +143,6 @@ bool StereoDelayDSP::restoreState (const StereoDelayState& state) noexcept
     return true;
 }
 
-bool StereoDelayDSP::restoreStabilityState (const oskel::dsp::stability::State& state) noexcept
-{
-    auto forced = state;
-    forced.parameters.mix = 100.0f;
-    return stability.restoreState (forced);
-}
-
 double StereoDelayDSP::diagnosticTailSeconds (double threshold) noexcept
 {
     if (! std::isfinite (threshold) || threshold <= 0.0 || threshold >= 1.0)

@@ -57,9 +57,6 @@ public:
     static bool stateIsValid (const StereoDelayState& state) noexcept;
     bool restoreState (const StereoDelayState& state) noexcept;
 
-    oskel::dsp::stability::State captureStabilityState() const noexcept { return stability.captureState(); }
-    bool restoreStabilityState (const oskel::dsp::stability::State& state) noexcept;
-
     /** Worst-case ring-out: repeats at the greatest feedback, each at the longest time. */
     static double diagnosticTailSeconds (double threshold) noexcept;
     /** Ring-out for the given settings, never longer than the worst case. */
@@ -67,9 +64,10 @@ public:
 
     bool isSilent() const noexcept { return silent; }
     bool isReady() const noexcept { return ready; }
-    bool isFaultLatched() const noexcept { return faultLatched; }
 
 private:
+    friend struct StereoDelayDSPInspector;
+
     void snapTimeTarget (double delaySamples) noexcept;
     void queueTimeTarget (double delaySamples) noexcept;
     void startTimeTransition (double delaySamples) noexcept;

@@ -104,8 +104,6 @@ public:
     void pushGlidedFrequency() noexcept;
     void beginVelocityRamp (float velocity) noexcept;
     Frequencies soundingFrequenciesHz() const noexcept;
-    Frequencies soundingFrequenciesForTest() const noexcept { return soundingFrequenciesHz(); }
-    double soundingFrequencyHz() const noexcept;
     static double midiNoteToFrequency (int note) noexcept;
 
     //==============================================================================
@@ -131,10 +129,8 @@ public:
     // What the processor reads of a voice.
     const ZedudeZ1Parameters& getParameters() const noexcept { return parameters; }
     bool isNoteActive() const noexcept { return noteActive; }
-    bool isPrepared() const noexcept { return prepared; }
     bool isLightCpuMode() const noexcept { return lightCpuMode; }
     double envelopeLevel (std::size_t index) const noexcept { return envelopes[index < envelopeCount ? index : 0].getValue(); }
-    const AmpEnvelope& envelope (std::size_t index) const noexcept { return envelopes[index < envelopeCount ? index : 0]; }
     std::int32_t filter2EnvelopeSource() const noexcept { return parameters.envSource (1); }
     float getVelocity() const noexcept { return velocity; }
     const oneshot::Player& oneShotPlayer (std::size_t copy, std::size_t row) const noexcept
@@ -142,50 +138,9 @@ public:
         return oneShotPlayers[copy < copyCount ? copy : 0][row < rowCount ? row : 0];
     }
 
-    // Read-only probes of the running state.
-    double glideCentsForTest() const noexcept;
-    std::uint32_t glideRemainingForTest() const noexcept { return glideSamplesLeft; }
-    double oscillatorGlideCentsForTest (std::size_t row) const noexcept;
-    std::uint32_t oscillatorGlideRemainingForTest (std::size_t row) const noexcept { return rowGlideSamplesLeft[row < rowCount ? row : 0]; }
-    double spreadPositionForTest (std::size_t row, std::size_t copy) const noexcept { return copyPitchCents[row % rowCount][copy % copyCount]; }
-    double copyGainForTest (std::size_t row, std::size_t copy) const noexcept { return copyGain[row % rowCount][copy % copyCount]; }
-    double copyGainTargetForTest (std::size_t row, std::size_t copy) const noexcept { return copyGainTarget[row % rowCount][copy % copyCount]; }
-    double tonalPhaseForTest (std::size_t copy, std::size_t row) const noexcept { return oscillators[copy % copyCount].phaseForTest (row); }
-    const tembra_v2::Oscillator& oscillatorForTest (std::size_t copy) const noexcept { return oscillators[copy % copyCount]; }
-    /** Samples this voice has rendered in steady stretches since it was prepared. */
-    std::uint64_t steadySamplesForTest() const noexcept { return steadySampleCount; }
-    double filterTargetHzForTest (std::size_t path) const noexcept { return filterTargetHz[path % 3]; }
-    double ladderTargetHzForTest (std::size_t path) const noexcept
-    {
-        return ladders[path & 1][0].ladderEngine().targetParameters().cutoffHz;
-    }
-    double polivoksTargetHzForTest (std::size_t path) const noexcept
-    {
-        return polivoksFilters[path & 1][0].targetParameters().cutoffHz;
-    }
-    double modeWeightForTest (std::size_t path) const noexcept { return modeCrossfade[path & 1].weight; }
-    double modePositionForTest (std::size_t path) const noexcept { return modeCrossfade[path & 1].position; }
-    double routeWeightForTest (std::size_t toFilter, std::size_t row) const noexcept
-    {
-        return toFilter == 3 ? routeToFilter3.weight[row % rowCount] : routeToFilter2.weight[row % rowCount];
-    }
-    bool filterPathNeeded (std::size_t path) const noexcept { return filterPathNeededFlags[path % 3]; }
-    bool envelopeAdvancingForTest (std::size_t index) const noexcept { return index >= 2 && index < 6 && envelopeAdvancing[index - 2]; }
-    double panLeftForTest (std::size_t row) const noexcept { return panLeft[row % rowCount]; }
-    double stealFadeGainForTest() const noexcept { return stealFadeGain; }
-    bool stealPendingForTest() const noexcept { return stealPending; }
-    double lightCpuFadeGainForTest() const noexcept { return lightCpuFadeGain; }
-    std::uint32_t crossfadeSamplesForTest() const noexcept { return crossfadeSamples; }
-    std::uint32_t stealFadeLengthForTest() const noexcept { return stealFadeLength; }
-    std::uint64_t oscillatorSeedForTest() const noexcept { return oscillatorSeed; }
-    std::size_t groupCountForTest() const noexcept { return groupCount; }
-    std::uint8_t sourceGroupForTest (std::size_t row) const noexcept { return sourceGroup[row % rowCount]; }
-    std::uint8_t bankPairStateForTest (std::size_t group, std::size_t index) const noexcept
-    {
-        return filterBanks[group % groupCapacity].pairState[index & 3];
-    }
-
 private:
+    friend struct ZedudeZ1VoiceInspector;
+
     struct ModeCrossfade
     {
         double position = 0.0;

@@ -57,11 +57,6 @@ ZedudeZ1Voice::Frequencies ZedudeZ1Voice::soundingFrequenciesHz() const noexcept
     return { f, f, f };
 }
 
-double ZedudeZ1Voice::soundingFrequencyHz() const noexcept
-{
-    return noteFrequencyHz * (perRowGlide ? rowGlideRatio[0] : glideRatio);
-}
-
 ZedudeZ1Voice::Frequencies ZedudeZ1Voice::currentOriginOrNone() const noexcept
 {
     return hasPlayedNote ? soundingFrequenciesHz() : Frequencies {};

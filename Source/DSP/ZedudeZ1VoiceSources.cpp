@@ -9,12 +9,12 @@ namespace vornith::dsp
 bool ZedudeZ1Voice::copyRendersOneShot (std::size_t copy, std::size_t row) const noexcept
 {
     // The row is enabled as a one-shot or still fading out of it.
-    return (oscillators[copy].oneShotRowMaskForTest() & (1u << row)) != 0;
+    return (oscillators[copy].oneShotRows() & (1u << row)) != 0;
 }
 
 bool ZedudeZ1Voice::copyRendersWavetable (std::size_t copy, std::size_t row) const noexcept
 {
-    return (oscillators[copy].wavetableRowMaskForTest() & (1u << row)) != 0;
+    return (oscillators[copy].wavetableRows() & (1u << row)) != 0;
 }
 
 bool ZedudeZ1Voice::copyRowSilent (std::size_t copy, std::size_t row) const noexcept

@@ -9,8 +9,8 @@ namespace vornith::model
 /** What the POLY and MONO schedulers keep alike: the pedal of each channel,
     the clock, the trace fill and the counters of irregular input, and the
     release lengths (one for every channel, and one a channel may have of its
-    own). Both schedulers derive from it, so their owners and tests read the
-    same members under the same names.
+    own). Both schedulers derive from it, so their owners read the same
+    members under the same names.
 
     Audio thread only; never allocates. */
 class SchedulerBookkeeping

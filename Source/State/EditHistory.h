@@ -139,13 +139,9 @@ public:
 
     //==============================================================================
     bool isApplying() const noexcept { return applying; }
-    int transactionDepth() const noexcept { return depth; }
     bool isSampleWorkPending() const noexcept { return sampleWorkPending; }
     /** Sample or wavetable work in flight: undo and redo wait for it. */
     void setSampleWorkPending (bool pending);
-
-    const Steps& undoList() const noexcept { return undoSteps; }
-    const Steps& redoList() const noexcept { return redoSteps; }
 
     /** A clear asked for off the message thread. */
     std::atomic<bool> clearRequested { false };
@@ -153,6 +149,8 @@ public:
     bool syncingSamples = false;
 
 private:
+    friend struct EditHistoryInspector;
+
     bool hasBeforeImage (const juce::String& key) const;
     bool recording() const noexcept { return ! applying && depth > 0; }
     void closeTransaction();

@@ -1,5 +1,6 @@
 // The lists: eight steps, the memory and resource limits, refusals, clearing.
 
+#include "EditHistoryInspector.h"
 #include "HistoryRig.h"
 
 #include "AllocationCounter.h"
@@ -14,6 +15,7 @@ namespace vornith::state
 namespace
 {
 using quarmelo::test::HistoryRig;
+using vornith::state::EditHistoryInspector;
 
 /** An action holding some bytes and shared buffers; records how it was applied. */
 struct TestAction final : EditHistory::Action
@@ -61,7 +63,7 @@ TEST (EditHistoryLimits, NineEditsLeaveEightStepsAndTheFirstCannotBeUndone)
 
     for (int i = 1; i <= 9; ++i)
         rig.edit ("osc1.pitch", (float) i);
-    EXPECT_EQ (rig.history.undoList().size(), 8u);
+    EXPECT_EQ (EditHistoryInspector::undoList (rig.history).size(), 8u);
     EXPECT_EQ (notifications, 9);
 
     for (int i = 0; i < 8; ++i)
@@ -69,7 +71,7 @@ TEST (EditHistoryLimits, NineEditsLeaveEightStepsAndTheFirstCannotBeUndone)
     EXPECT_FALSE (rig.history.undo());
     EXPECT_FALSE (rig.history.canUndo());
     EXPECT_EQ (rig.value ("osc1.pitch"), 1.0f) << "the first edit stays";
-    EXPECT_EQ (rig.history.redoList().size(), 8u);
+    EXPECT_EQ (EditHistoryInspector::redoList (rig.history).size(), 8u);
 }
 
 TEST (EditHistoryLimits, ANewEditForgetsTheRedoSteps)
@@ -81,13 +83,13 @@ TEST (EditHistoryLimits, ANewEditForgetsTheRedoSteps)
     ASSERT_TRUE (rig.history.canRedo());
 
     rig.edit ("osc2.level", 0.9f);
-    EXPECT_TRUE (rig.history.redoList().empty());
+    EXPECT_TRUE (EditHistoryInspector::redoList (rig.history).empty());
     EXPECT_FALSE (rig.history.canRedo());
 
     rig.history.appendAction (std::make_shared<TestAction>());
     ASSERT_TRUE (rig.history.undo());
     rig.history.appendAction (std::make_shared<TestAction>());
-    EXPECT_TRUE (rig.history.redoList().empty()) << "an action step forgets them too";
+    EXPECT_TRUE (EditHistoryInspector::redoList (rig.history).empty()) << "an action step forgets them too";
 }
 
 TEST (EditHistoryLimits, AnActionOverTheMemoryLimitIsNotAppended)
@@ -95,7 +97,7 @@ TEST (EditHistoryLimits, AnActionOverTheMemoryLimitIsNotAppended)
     HistoryRig rig;
     rig.history.appendAction (std::make_shared<TestAction> (EditHistory::retainedMemoryLimit + 1));
     rig.history.appendAction (nullptr);
-    EXPECT_TRUE (rig.history.undoList().empty());
+    EXPECT_TRUE (EditHistoryInspector::undoList (rig.history).empty());
 }
 
 TEST (EditHistoryLimits, AnActionAtTheLimitIsKeptAndDropsOlderActionsThatHoldMemory)
@@ -106,7 +108,7 @@ TEST (EditHistoryLimits, AnActionAtTheLimitIsKeptAndDropsOlderActionsThatHoldMem
     rig.history.appendAction (std::make_shared<TestAction> (10));
     rig.history.appendAction (std::make_shared<TestAction> (EditHistory::retainedMemoryLimit));
 
-    const auto& steps = rig.history.undoList();
+    const auto& steps = EditHistoryInspector::undoList (rig.history);
     ASSERT_EQ (steps.size(), 1u) << "oldest first until the rest fits; tree steps in between go too";
     EXPECT_EQ (steps.back()[0].action->retainedBytes(), EditHistory::retainedMemoryLimit);
 
@@ -165,13 +167,13 @@ TEST (EditHistoryLimits, StepsBringingA65thBufferAreDropped)
         rig.history.appendAction (std::make_shared<TestAction> (0, std::vector<EditHistory::RetainedResource> {
             { buffer (i * 8), 1 }, { buffer (i * 8 + 1), 1 }, { buffer (i * 8 + 2), 1 }, { buffer (i * 8 + 3), 1 },
             { buffer (i * 8 + 4), 1 }, { buffer (i * 8 + 5), 1 }, { buffer (i * 8 + 6), 1 }, { buffer (i * 8 + 7), 1 } }));
-    ASSERT_EQ (rig.history.undoList().size(), 8u);
-    EXPECT_EQ (EditHistory::actionBytes (rig.history.undoList()), 64u);
+    ASSERT_EQ (EditHistoryInspector::undoList (rig.history).size(), 8u);
+    EXPECT_EQ (EditHistory::actionBytes (EditHistoryInspector::undoList (rig.history)), 64u);
 
     // A ninth step pushes out the first by count; one holding 65 buffers alone
     // cannot be kept at all.
     rig.history.appendAction (std::make_shared<TestAction> (0, distinctBuffers (65, 1)));
-    EXPECT_TRUE (rig.history.undoList().empty());
+    EXPECT_TRUE (EditHistoryInspector::undoList (rig.history).empty());
 }
 
 TEST (EditHistoryLimits, AccountingDoesNotAllocate)
@@ -223,7 +225,7 @@ TEST (EditHistoryActions, UndoAndRedoCallTheActionAndMoveItsStep)
     EXPECT_TRUE (rig.history.undo());
     EXPECT_TRUE (rig.history.redo());
     EXPECT_EQ (action->applied, (std::vector<bool> { false, true }));
-    EXPECT_EQ (rig.history.undoList().size(), 1u);
+    EXPECT_EQ (EditHistoryInspector::undoList (rig.history).size(), 1u);
 }
 
 TEST (EditHistoryActions, AFailingOrThrowingActionStaysWhereItWas)
@@ -238,8 +240,8 @@ TEST (EditHistoryActions, AFailingOrThrowingActionStaysWhereItWas)
 
         EXPECT_FALSE (rig.history.undo());
         EXPECT_FALSE (rig.history.isApplying());
-        EXPECT_EQ (rig.history.undoList().size(), 1u);
-        EXPECT_TRUE (rig.history.redoList().empty());
+        EXPECT_EQ (EditHistoryInspector::undoList (rig.history).size(), 1u);
+        EXPECT_TRUE (EditHistoryInspector::redoList (rig.history).empty());
     }
 }
 
@@ -255,8 +257,8 @@ TEST (EditHistoryClear, ALoadOnTheMessageThreadEmptiesBothLists)
     rig.history.onHistoryChanged = [&] { ++notifications; };
 
     rig.history.invalidate();
-    EXPECT_TRUE (rig.history.undoList().empty());
-    EXPECT_TRUE (rig.history.redoList().empty());
+    EXPECT_TRUE (EditHistoryInspector::undoList (rig.history).empty());
+    EXPECT_TRUE (EditHistoryInspector::redoList (rig.history).empty());
     EXPECT_FALSE (rig.history.canUndo());
     EXPECT_FALSE (rig.history.canRedo());
     EXPECT_FALSE (rig.history.isSampleWorkPending());
@@ -271,11 +273,11 @@ TEST (EditHistoryClear, ALoadOnAnotherThreadOnlyAsksForTheClear)
     std::thread loader ([&] { rig.history.invalidate(); });
     loader.join();
     EXPECT_TRUE (rig.history.clearRequested);
-    EXPECT_EQ (rig.history.undoList().size(), 1u);
+    EXPECT_EQ (EditHistoryInspector::undoList (rig.history).size(), 1u);
 
     rig.history.invalidate();
     EXPECT_FALSE (rig.history.clearRequested);
-    EXPECT_TRUE (rig.history.undoList().empty());
+    EXPECT_TRUE (EditHistoryInspector::undoList (rig.history).empty());
 }
 } // namespace
 } // namespace vornith::state

@@ -1,6 +1,7 @@
 // Transactions: what becomes an undo step, nesting, and why the depth cannot
 // stick.
 
+#include "EditHistoryInspector.h"
 #include "HistoryRig.h"
 
 #include "State/MacroNameCodec.h"
@@ -13,6 +14,7 @@ namespace vornith::state
 namespace
 {
 using quarmelo::test::HistoryRig;
+using vornith::state::EditHistoryInspector;
 
 TEST (EditTransaction, AGestureBecomesOneStepWithBothImages)
 {
@@ -20,8 +22,8 @@ TEST (EditTransaction, AGestureBecomesOneStepWithBothImages)
     const double cutoffBefore = rig.value ("filter.cutoff");
     rig.edit ("filter.cutoff", 5000.0f);
 
-    ASSERT_EQ (rig.history.undoList().size(), 1u);
-    const auto& step = rig.history.undoList().back();
+    ASSERT_EQ (EditHistoryInspector::undoList (rig.history).size(), 1u);
+    const auto& step = EditHistoryInspector::undoList (rig.history).back();
     ASSERT_EQ (step.size(), 1u);
     const auto& change = step.front();
     EXPECT_EQ (change.action, nullptr);
@@ -33,7 +35,7 @@ TEST (EditTransaction, AGestureBecomesOneStepWithBothImages)
     EXPECT_TRUE (change.before.getChild (0).getProperty ("value").isDouble());
     EXPECT_EQ ((double) change.before.getChild (0).getProperty ("value"), cutoffBefore);
     EXPECT_EQ ((double) change.after.getChild (0).getProperty ("value"), (double) rig.value ("filter.cutoff"));
-    EXPECT_EQ (rig.history.transactionDepth(), 0);
+    EXPECT_EQ (EditHistoryInspector::transactionDepth (rig.history), 0);
     EXPECT_TRUE (rig.history.canUndo());
 }
 
@@ -42,15 +44,15 @@ TEST (EditTransaction, AGestureThatEndsWhereItStartedRecordsNothingAndKeepsRedo)
     HistoryRig rig;
     rig.edit ("osc1.level", 0.75f);
     ASSERT_TRUE (rig.history.undo());
-    ASSERT_EQ (rig.history.redoList().size(), 1u);
+    ASSERT_EQ (EditHistoryInspector::redoList (rig.history).size(), 1u);
 
     const auto t = rig.beginGesture ("osc1.level", { "osc1.level" });
     rig.set ("osc1.level", 0.9f);
     rig.set ("osc1.level", 0.5f);
     rig.history.endTransaction (t);
 
-    EXPECT_TRUE (rig.history.undoList().empty());
-    EXPECT_EQ (rig.history.redoList().size(), 1u);
+    EXPECT_TRUE (EditHistoryInspector::undoList (rig.history).empty());
+    EXPECT_EQ (EditHistoryInspector::redoList (rig.history).size(), 1u);
 }
 
 TEST (EditTransaction, TwoTouchesOfOneGroupAreOneItemWithTheFirstBeforeValue)
@@ -69,8 +71,8 @@ TEST (EditTransaction, TwoTouchesOfOneGroupAreOneItemWithTheFirstBeforeValue)
     rig.names[0] = "Second";
     rig.history.endTransaction (outer);
 
-    ASSERT_EQ (rig.history.undoList().size(), 1u);
-    const auto& step = rig.history.undoList().back();
+    ASSERT_EQ (EditHistoryInspector::undoList (rig.history).size(), 1u);
+    const auto& step = EditHistoryInspector::undoList (rig.history).back();
     ASSERT_EQ (step.size(), 2u);
     EXPECT_EQ ((double) step[0].before.getChild (0).getProperty ("value"), 0.5);
     EXPECT_EQ ((double) step[0].after.getChild (0).getProperty ("value"), (double) 0.7f);
@@ -93,13 +95,13 @@ TEST (EditTransaction, NestedTransactionsMakeOneStepAndWriteTheEditStateTwice)
     rig.oneNote = "{\"phrase\":2}";
     rig.history.endTransaction (second);
 
-    EXPECT_EQ (rig.history.transactionDepth(), 1);
-    EXPECT_TRUE (rig.history.undoList().empty()) << "inner ends only move the depth";
+    EXPECT_EQ (EditHistoryInspector::transactionDepth (rig.history), 1);
+    EXPECT_TRUE (EditHistoryInspector::undoList (rig.history).empty()) << "inner ends only move the depth";
     EXPECT_FALSE (rig.history.canUndo()) << "no undo while a transaction is open";
 
     rig.history.endTransaction (outer);
-    ASSERT_EQ (rig.history.undoList().size(), 1u);
-    const auto& step = rig.history.undoList().back();
+    ASSERT_EQ (EditHistoryInspector::undoList (rig.history).size(), 1u);
+    const auto& step = EditHistoryInspector::undoList (rig.history).back();
     ASSERT_EQ (step.size(), 3u);
     EXPECT_EQ (step[0].before.getProperty ("key").toString(), "oneNoteV13");
     EXPECT_EQ (step[1].before.getProperty ("key").toString(), "filter.cutoff");
@@ -116,7 +118,7 @@ TEST (EditTransaction, RecordsNothingOutsideATransaction)
     const auto t = rig.history.beginTransaction();
     rig.set ("filter.cutoff", 200.0f);
     rig.history.endTransaction (t);
-    EXPECT_TRUE (rig.history.undoList().empty());
+    EXPECT_TRUE (EditHistoryInspector::undoList (rig.history).empty());
 }
 
 TEST (EditTransaction, ItemsMissingFromTheStateAreNotRecorded)
@@ -128,7 +130,7 @@ TEST (EditTransaction, ItemsMissingFromTheStateAreNotRecorded)
     rig.history.includeParameters ("empty", {});
     rig.set ("osc1.level", 0.9f);
     rig.history.endTransaction (t);
-    EXPECT_TRUE (rig.history.undoList().empty());
+    EXPECT_TRUE (EditHistoryInspector::undoList (rig.history).empty());
 }
 
 TEST (EditTransaction, AnEditStateOverTwoMebibytesRecordsNothing)
@@ -141,14 +143,14 @@ TEST (EditTransaction, AnEditStateOverTwoMebibytesRecordsNothing)
         rig.set ("filter.cutoff", 400.0f);
         rig.editStatePadding = atStart ? 0 : 2100000;
         rig.history.endTransaction (t);
-        EXPECT_TRUE (rig.history.undoList().empty()) << (atStart ? "too large at the start" : "too large at the end");
-        EXPECT_EQ (rig.history.transactionDepth(), 0);
+        EXPECT_TRUE (EditHistoryInspector::undoList (rig.history).empty()) << (atStart ? "too large at the start" : "too large at the end");
+        EXPECT_EQ (EditHistoryInspector::transactionDepth (rig.history), 0);
     }
 
     HistoryRig rig;
     rig.editStatePadding = 2000000;       // large, but within the limit
     rig.edit ("filter.cutoff", 400.0f);
-    EXPECT_EQ (rig.history.undoList().size(), 1u);
+    EXPECT_EQ (EditHistoryInspector::undoList (rig.history).size(), 1u);
 }
 
 //==============================================================================
@@ -160,17 +162,17 @@ TEST (EditTransactionDepth, AStateLoadDuringAGestureDoesNotLetItsEndCloseTheNext
     const auto interrupted = rig.beginGesture ("filter.cutoff", { "filter.cutoff" });
     rig.set ("filter.cutoff", 700.0f);
     rig.history.invalidate();                                 // a preset or state load
-    EXPECT_EQ (rig.history.transactionDepth(), 0);
+    EXPECT_EQ (EditHistoryInspector::transactionDepth (rig.history), 0);
 
     const auto next = rig.beginGesture ("osc1.level", { "osc1.level" });
     rig.history.endTransaction (interrupted);                 // the old gesture's mouse-up arrives late
-    EXPECT_EQ (rig.history.transactionDepth(), 1);
+    EXPECT_EQ (EditHistoryInspector::transactionDepth (rig.history), 1);
     rig.set ("osc1.level", 0.8f);
     rig.history.endTransaction (next);
 
-    EXPECT_EQ (rig.history.transactionDepth(), 0);
-    ASSERT_EQ (rig.history.undoList().size(), 1u);
-    EXPECT_EQ (rig.history.undoList().back()[0].before.getProperty ("key").toString(), "osc1.level");
+    EXPECT_EQ (EditHistoryInspector::transactionDepth (rig.history), 0);
+    ASSERT_EQ (EditHistoryInspector::undoList (rig.history).size(), 1u);
+    EXPECT_EQ (EditHistoryInspector::undoList (rig.history).back()[0].before.getProperty ("key").toString(), "osc1.level");
 }
 
 /** An action whose undo opens a gesture, as a parameter listener reacting to
@@ -199,10 +201,10 @@ TEST (EditTransactionDepth, AGestureBegunWhileApplyingNeverHoldsTheDepth)
     EXPECT_FALSE (action->opened.opened);
 
     rig.history.endTransaction (action->opened);
-    EXPECT_EQ (rig.history.transactionDepth(), 0);
+    EXPECT_EQ (EditHistoryInspector::transactionDepth (rig.history), 0);
 
     rig.edit ("osc2.level", 0.9f);
-    EXPECT_EQ (rig.history.undoList().size(), 1u);
+    EXPECT_EQ (EditHistoryInspector::undoList (rig.history).size(), 1u);
     EXPECT_TRUE (rig.history.canUndo());
 }
 
@@ -215,10 +217,10 @@ TEST (EditTransactionDepth, AnEndWhoseBeginWasIgnoredDoesNotCloseAnOpenTransacti
 
     const auto t = rig.beginGesture ("osc1.level", { "osc1.level" });
     rig.history.endTransaction (action->opened);
-    EXPECT_EQ (rig.history.transactionDepth(), 1);
+    EXPECT_EQ (EditHistoryInspector::transactionDepth (rig.history), 1);
     rig.set ("osc1.level", 0.1f);
     rig.history.endTransaction (t);
-    EXPECT_EQ (rig.history.undoList().size(), 1u);
+    EXPECT_EQ (EditHistoryInspector::undoList (rig.history).size(), 1u);
 }
 
 TEST (EditTransactionDepth, ASecondEndOfTheSameTicketChangesNothing)
@@ -227,11 +229,11 @@ TEST (EditTransactionDepth, ASecondEndOfTheSameTicketChangesNothing)
     const auto outer = rig.history.beginTransaction();
     const auto inner = rig.beginGesture ("osc1.level", { "osc1.level" });
     rig.history.endTransaction (inner);
-    EXPECT_EQ (rig.history.transactionDepth(), 1);
+    EXPECT_EQ (EditHistoryInspector::transactionDepth (rig.history), 1);
     rig.history.endTransaction (outer);
     rig.history.endTransaction (outer);
     rig.history.endTransaction (inner);
-    EXPECT_EQ (rig.history.transactionDepth(), 0);
+    EXPECT_EQ (EditHistoryInspector::transactionDepth (rig.history), 0);
 }
 
 TEST (EditTransactionDepth, AFailingStateWriterLeavesNoTransactionOpen)
@@ -241,14 +243,14 @@ TEST (EditTransactionDepth, AFailingStateWriterLeavesNoTransactionOpen)
     EditHistory::Transaction refused { 0, true };
     EXPECT_NO_THROW (refused = rig.history.beginTransaction());
     EXPECT_FALSE (refused.opened);
-    EXPECT_EQ (rig.history.transactionDepth(), 0);
+    EXPECT_EQ (EditHistoryInspector::transactionDepth (rig.history), 0);
 
     rig.editStateWriterThrows = false;
     const auto t = rig.beginGesture ("osc1.level", { "osc1.level" });
     rig.set ("osc1.level", 0.2f);
     rig.editStateWriterThrows = true;
     EXPECT_NO_THROW (rig.history.endTransaction (t));
-    EXPECT_EQ (rig.history.transactionDepth(), 0);
+    EXPECT_EQ (EditHistoryInspector::transactionDepth (rig.history), 0);
 
     rig.editStateWriterThrows = false;
     rig.edit ("osc1.level", 0.3f);

@@ -1,6 +1,7 @@
 // Undo and redo of tree steps: exact restoration, the checks that refuse a
 // step, and the order in which parameters are set.
 
+#include "EditHistoryInspector.h"
 #include "HistoryRig.h"
 
 #include "State/HistoryImages.h"
@@ -17,6 +18,7 @@ namespace vornith::state
 namespace
 {
 using quarmelo::test::HistoryRig;
+using vornith::state::EditHistoryInspector;
 
 TEST (EditHistoryUndo, UndoAndRedoRestoreParametersAndRootPropertiesExactly)
 {
@@ -51,8 +53,8 @@ TEST (EditHistoryUndo, UndoAndRedoRestoreParametersAndRootPropertiesExactly)
     EXPECT_EQ (rig.names, namesAfter);
     EXPECT_EQ (rig.oneNote, "{\"phrase\":77}");
     EXPECT_EQ (notifications, 2);
-    EXPECT_EQ (rig.history.undoList().size(), 1u);
-    EXPECT_TRUE (rig.history.redoList().empty());
+    EXPECT_EQ (EditHistoryInspector::undoList (rig.history).size(), 1u);
+    EXPECT_TRUE (EditHistoryInspector::redoList (rig.history).empty());
 }
 
 TEST (EditHistoryUndo, ParameterChangesReachTheHostAsGestures)
@@ -87,7 +89,7 @@ TEST (EditHistoryUndo, AutomationThatMovedAParameterBlocksItsStepUntilItIsBack)
     EXPECT_FALSE (rig.history.undo());
     EXPECT_FALSE (rig.history.undo()) << "keeps refusing while the mismatch lasts";
     EXPECT_EQ (rig.value ("osc1.level"), 0.76f);
-    EXPECT_EQ (rig.history.undoList().size(), 1u);
+    EXPECT_EQ (EditHistoryInspector::undoList (rig.history).size(), 1u);
 
     rig.set ("osc1.level", 0.75f);
     EXPECT_TRUE (rig.history.undo());
@@ -136,7 +138,7 @@ TEST_P (EditHistoryUnusableTarget, RefusesTheWholeStepAndAppliesNothing)
     EXPECT_FALSE (rig.history.undo()) << GetParam().label;
     EXPECT_EQ (rig.value ("osc1.level"), level);
     EXPECT_EQ (rig.value ("filter.cutoff"), cutoff);
-    EXPECT_EQ (rig.history.undoList().size(), 1u);
+    EXPECT_EQ (EditHistoryInspector::undoList (rig.history).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, EditHistoryUnusableTarget, ::testing::Values (

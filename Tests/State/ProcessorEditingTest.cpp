@@ -2,6 +2,7 @@
 // destination controls, the filter-model group, macro renames and the sound
 // randomiser.
 
+#include "EditHistoryInspector.h"
 #include "ProcessorStateRig.h"
 
 #include "State/Parameters/ParameterTables.h"
@@ -17,6 +18,7 @@ namespace
 using namespace quarmelo::test;
 using vornith::preview::Control;
 using vornith::preview::controlAt;
+using vornith::state::EditHistoryInspector;
 
 Control controlOf (std::string_view id)
 {
@@ -36,7 +38,7 @@ TEST (ControlGestures, OneGestureIsOneUndoStep)
         p->setNormalizedValue (control, parameter->convertTo0to1 (hz));
     p->endControlGesture (control);
 
-    EXPECT_EQ (p->getEditHistory().undoList().size(), 1u);
+    EXPECT_EQ (EditHistoryInspector::undoList (p->getEditHistory()).size(), 1u);
     EXPECT_NEAR (plain (*p, "filter.frequency"), 4200.0f, 0.5f);
     ASSERT_TRUE (p->undoEdit());
     EXPECT_EQ (plain (*p, "filter.frequency"), start);
@@ -91,8 +93,8 @@ TEST (ControlGestures, NestedGesturesMakeOneStep)
     EXPECT_FALSE (p->canUndoEdit());
     p->endControlGesture (outer);
 
-    ASSERT_EQ (p->getEditHistory().undoList().size(), 1u);
-    EXPECT_EQ (p->getEditHistory().undoList().back().size(), 2u);
+    ASSERT_EQ (EditHistoryInspector::undoList (p->getEditHistory()).size(), 1u);
+    EXPECT_EQ (EditHistoryInspector::undoList (p->getEditHistory()).back().size(), 2u);
     ASSERT_TRUE (p->undoEdit());
     EXPECT_EQ (plain (*p, "osc1.fine"), outerStart);
     EXPECT_EQ (plain (*p, "osc2.fine"), innerStart);
@@ -108,7 +110,7 @@ TEST (ControlGestures, ALoadInTheMiddleOfAGestureCannotLeaveTheHistoryStuck)
     p->setNormalizedValue (control, 0.9f);
     load (*p, stateOf (*other));
     p->endControlGesture (control);
-    EXPECT_EQ (p->getEditHistory().transactionDepth(), 0);
+    EXPECT_EQ (EditHistoryInspector::transactionDepth (p->getEditHistory()), 0);
 
     editControl (*p, "osc2.level", 0.2f);
     EXPECT_TRUE (p->canUndoEdit());
@@ -116,7 +118,7 @@ TEST (ControlGestures, ALoadInTheMiddleOfAGestureCannotLeaveTheHistoryStuck)
     // An end without any begin closes nothing either.
     p->endControlGesture (control);
     editControl (*p, "osc3.level", 0.2f);
-    EXPECT_EQ (p->getEditHistory().undoList().size(), 2u);
+    EXPECT_EQ (EditHistoryInspector::undoList (p->getEditHistory()).size(), 2u);
 }
 
 TEST (ControlGestures, AGestureDuringUndoOpensNothing)
@@ -133,7 +135,7 @@ TEST (ControlGestures, AGestureDuringUndoOpensNothing)
     };
     ASSERT_TRUE (p->undoEdit());
     p->getEditHistory().onHistoryChanged = nullptr;
-    EXPECT_EQ (p->getEditHistory().transactionDepth(), 0);
+    EXPECT_EQ (EditHistoryInspector::transactionDepth (p->getEditHistory()), 0);
     editControl (*p, "osc3.level", 0.2f);
     EXPECT_TRUE (p->canUndoEdit());
 }
@@ -144,8 +146,8 @@ TEST (ControlGestures, AnyFilterModelControlRecordsTheWholeGroupButTouchesOnlyIt
     {
         auto p = makeProcessor();
         editControl (*p, id, 1.0f);
-        ASSERT_EQ (p->getEditHistory().undoList().size(), 1u) << id;
-        const auto& change = p->getEditHistory().undoList().back().front();
+        ASSERT_EQ (EditHistoryInspector::undoList (p->getEditHistory()).size(), 1u) << id;
+        const auto& change = EditHistoryInspector::undoList (p->getEditHistory()).back().front();
         EXPECT_EQ (change.before.getProperty ("key").toString(), "filter-mode-pair") << id;
         juce::StringArray members;
         for (const auto& child : change.before)
@@ -233,8 +235,8 @@ TEST (LfoDestinationControl, WritesTheLayerThatCarriesTheDestination)
         EXPECT_FLOAT_EQ (p->getNormalizedValue (c.control), (float) expectedDestination / 109.0f) << c.name;
 
         // One step, and undo puts all six layers back.
-        ASSERT_EQ (p->getEditHistory().undoList().size(), 1u) << c.name;
-        EXPECT_EQ (p->getEditHistory().undoList().back().front().before.getNumChildren(), 6) << c.name;
+        ASSERT_EQ (EditHistoryInspector::undoList (p->getEditHistory()).size(), 1u) << c.name;
+        EXPECT_EQ (EditHistoryInspector::undoList (p->getEditHistory()).back().front().before.getNumChildren(), 6) << c.name;
         ASSERT_TRUE (p->undoEdit()) << c.name;
         EXPECT_EQ (plain (*p, "lfo1.dest"), 7.0f) << c.name;
         EXPECT_EQ (plain (*p, "lfo1.dest.extended"), 2.0f) << c.name;
@@ -258,13 +260,13 @@ TEST (MacroRename, IsOneStepAndUndoes)
     auto p = makeProcessor();
     p->setMacroName (1, "  Bass\n");
     EXPECT_EQ (p->macroName (1), "Bass");
-    EXPECT_EQ (p->getEditHistory().undoList().size(), 1u);
+    EXPECT_EQ (EditHistoryInspector::undoList (p->getEditHistory()).size(), 1u);
 
     p->setMacroName (1, "Bass ");
-    EXPECT_EQ (p->getEditHistory().undoList().size(), 1u);
+    EXPECT_EQ (EditHistoryInspector::undoList (p->getEditHistory()).size(), 1u);
 
     p->setMacroName (7, "Nothing");
-    EXPECT_EQ (p->getEditHistory().undoList().size(), 1u);
+    EXPECT_EQ (EditHistoryInspector::undoList (p->getEditHistory()).size(), 1u);
 
     ASSERT_TRUE (p->undoEdit());
     EXPECT_EQ (p->macroName (1), "MACRO 2");
@@ -295,7 +297,7 @@ TEST (SoundRandomiser, TheSameSeedGivesTheSameSoundAsOneStep)
     c->randomizeSynthSound (0x5eee);
     EXPECT_NE (valuesOf (*c), valuesOf (*a));
 
-    EXPECT_EQ (a->getEditHistory().undoList().size(), 1u);
+    EXPECT_EQ (EditHistoryInspector::undoList (a->getEditHistory()).size(), 1u);
     ASSERT_TRUE (a->undoEdit());
     EXPECT_EQ (valuesOf (*a), start);
 }

@@ -251,7 +251,7 @@ void silentCopiesCatchUp (benchmark::State& state)
         hz = hz == 220.0 ? 221.0 : 220.0;
         for (auto& copy : copies)
             copy.setFrequencyHz (hz);
-        benchmark::DoNotOptimize (copies[6].phaseForTest (2));
+        benchmark::DoNotOptimize (copies[6].rowState (2).phase);
     }
     state.SetItemsProcessed (state.iterations() * (std::int64_t) owed);
 }

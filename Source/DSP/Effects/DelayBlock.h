@@ -30,9 +30,9 @@ public:
         the delay time's range by octaves when a host tempo is known. */
     static float resolveTimeMs (const DelayParameters& raw, bool hasHostBpm, double hostBpm) noexcept;
 
-    const StereoDelayDSP& getDelay() const noexcept { return delay; }
-
 private:
+    friend struct DelayBlockInspector;
+
     /** The ring-out of the last time and feedback asked for: the rack asks every
         block, the answer takes two logarithms and the controls rarely move. */
     struct TailMemo

@@ -267,13 +267,6 @@ bool EffectsRack::isSilent() const noexcept
     return delay.isSilent() && reverb.isSilent() && saturation.isSilent() && loFi.isSilent() && modulation.isSilent();
 }
 
-float EffectsRack::getSlotGainForTest (std::size_t slot) const noexcept
-{
-    if (slot >= numEffects || gateTable.empty())
-        return 0.0f;
-    return gateTable[std::min<std::size_t> (gates[slot].position, gateTable.size() - 1)];
-}
-
 void EffectsRack::processDelaySlot (float* left, float* right, std::size_t n) noexcept
 {
     delay.process (left, right, n);

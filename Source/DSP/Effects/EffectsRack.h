@@ -54,8 +54,6 @@ public:
     Order getRequestedOrder() const noexcept { return unpackOrder (requestedOrderWord); }
     Order requestedOrderOrDefault() const noexcept;
     void consumeOrderRequest() noexcept;
-    Order getCurrentOrder() const noexcept { return currentOrder; }
-    int getOrderPhase() const noexcept { return orderPhase; }
 
     void reset() noexcept;
     void hardReset() noexcept;
@@ -63,20 +61,13 @@ public:
 
     double tailSeconds() const noexcept;
     bool isSilent() const noexcept;
-    std::size_t drainLimitSamples (double tail) const noexcept;
-
-    float getSlotGainForTest (std::size_t slot) const noexcept;
-    const SlotGate& getGateForTest (std::size_t slot) const noexcept { return gates[slot]; }
-    std::uint32_t getGateRampSamples() const noexcept { return gateRampSamples; }
-    std::uint32_t getOrderRampSamples() const noexcept { return orderRampSamples; }
-
-    DelayBlock& getDelay() noexcept { return delay; }
-    ReverbCore& getReverb() noexcept { return reverb; }
-    SaturationCore& getSaturation() noexcept { return saturation; }
-    LoFiCore& getLoFi() noexcept { return loFi; }
-    ModulationCore& getModulation() noexcept { return modulation; }
 
 private:
+    friend struct EffectsRackInspector;
+
+    /** How long a closed slot may ring out before it is reset: its tail (at most a
+        minute) and a quarter second more. */
+    std::size_t drainLimitSamples (double tail) const noexcept;
     void snapGates() noexcept;
     void processDelaySlot (float* left, float* right, std::size_t n) noexcept;
     void processChain (const Order& order, float* left, float* right, std::size_t n) noexcept;

@@ -290,10 +290,9 @@ float LfoEngine::rateHz (std::size_t lfo) const noexcept { return lfos[clampLfo 
 double LfoEngine::phaseIncrement (std::size_t lfo) const noexcept { return lfos[clampLfo (lfo)].increment; }
 double LfoEngine::squareEdgeWidth (std::size_t lfo) const noexcept { return lfos[clampLfo (lfo)].squareWidth; }
 const EditableShape& LfoEngine::editableShape (std::size_t lfo) const noexcept { return userShapes[clampLfo (lfo)]; }
-std::uint64_t LfoEngine::restartCount (std::size_t lfo) const noexcept { return lfos[clampLfo (lfo)].restarts; }
 std::uint64_t LfoEngine::lastRestartSample (std::size_t lfo) const noexcept { return lfos[clampLfo (lfo)].lastRestartSample; }
 
-double LfoEngine::renderedPhaseForTest (std::size_t lfo) const noexcept
+double LfoEngine::renderedPhase (std::size_t lfo) const noexcept
 {
     const auto& state = lfos[clampLfo (lfo)];
     return phaseAtTick (state, state.increment);

@@ -147,15 +147,15 @@ public:
     std::size_t scheduledNoteOnCount() const noexcept { return scheduleTotal; }
     std::uint64_t totalSamples() const noexcept { return sampleClock; }
 
-    /** Diagnostics: restarts so far (saturating) and the absolute sample of
-        the last one. */
-    std::uint64_t restartCount (std::size_t lfo) const noexcept;
+    /** The absolute sample of the LFO's last restart. */
     std::uint64_t lastRestartSample (std::size_t lfo) const noexcept;
 
     /** The LFO's current phase, 0..1. */
-    double renderedPhaseForTest (std::size_t lfo) const noexcept;
+    double renderedPhase (std::size_t lfo) const noexcept;
 
 private:
+    friend struct LfoEngineInspector;
+
     struct LfoState
     {
         // Sanitised parameters.

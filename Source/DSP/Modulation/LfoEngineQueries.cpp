@@ -70,7 +70,7 @@ double LfoEngine::customPhaseAt (std::size_t lfo, std::size_t segment, std::size
 {
     const std::size_t i = std::min (lfo, lfoCount - 1);
     if (segmentTotal == 0)
-        return renderedPhaseForTest (i);
+        return renderedPhase (i);
     const std::size_t index = std::min (segment, segmentTotal - 1);
     return lfophase::wrap ((double) position * blockIncrements[i] + phaseBases[index][i]);
 }

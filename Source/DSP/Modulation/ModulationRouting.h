@@ -44,7 +44,8 @@ void applyAmount (const ModulationDestination& destination, float m, ModulationT
     or a destination above 109 do nothing. */
 void applyModulation (ModulationTargets& targets, const ModulationSource* routes, std::size_t count) noexcept;
 
-/** What one route contributes before summing (exposed for tests). */
+/** What one route contributes to its destination before the sum:
+    applyModulation adds (or, for gains, combines) these. */
 float routeContribution (const ModulationSource& route) noexcept;
 
 /** The matrix-row source values of one bank: index = source number. */

@@ -65,13 +65,10 @@ public:
 
     bool isPlaying() const noexcept { return playing; }
     const Cursor& getCursor() const noexcept { return cursor; }
-    const Cursor& getFadeCursor() const noexcept { return fadeCursor; }
-    std::uint32_t getCrossfadeRemaining() const noexcept { return crossfadeRemaining; }
-    std::uint32_t getCrossfadeSamples() const noexcept { return crossfadeSamples; }
-    double getEndFadeSamples() const noexcept { return endFadeSamples; }
-    Frame getLastOutput() const noexcept { return { lastOutput[0], lastOutput[1] }; }
 
 private:
+    friend struct PlayerInspector;
+
     static bool isFinished (const Cursor& c) noexcept;
     static bool hasUnfinishedSample (const Cursor& c) noexcept;
     static Frame interpolate (const Cursor& c, double x) noexcept;

@@ -193,10 +193,9 @@ template <typename Value, typename Words, typename MultiplyAdd>
     lane takes exactly the same correctly rounded operations in the same order,
     so any vector width, with or without the processor's fused multiply-add,
     gives the same bits. It stays within a few units in the last place of the
-    exact tanh (the filter tests hold it to that). Two ranges are set after the
-    computation, from compares on x that run beside it: below 2^-27 tanh (x)
-    rounds to x itself (zeros keep their sign, a NaN passes through), past 20
-    to +-1 (infinities too). */
+    exact tanh. Two ranges are set after the computation, from compares on x
+    that run beside it: below 2^-27 tanh (x) rounds to x itself (zeros keep
+    their sign, a NaN passes through), past 20 to +-1 (infinities too). */
 template <typename MultiplyAdd = PortableMultiplyAdd>
 [[gnu::always_inline]] inline double ladderTanhWith (double x) noexcept
 {

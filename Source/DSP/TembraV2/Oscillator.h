@@ -88,7 +88,6 @@ public:
     void setReducedDriftProcessing (bool on) noexcept;
     void resetReducedDriftInterpolation() noexcept;
     std::array<double, 3> advanceReducedDriftRatios() noexcept;
-    static double driftPeakCents (double depth) noexcept { return Drift::peakCentsFor (depth); }
 
     void beginNote (std::uint64_t noteSeed) noexcept;
     void endNote() noexcept;
@@ -287,33 +286,21 @@ public:
         settleOwedSilentFrames();
         return rows[row < rowCount ? row : 0];
     }
-    double baseIncrementOf (std::size_t row) const noexcept { return baseIncrement[row < rowCount ? row : 0]; }
-    std::uint64_t noiseStateForTest() const noexcept { settleOwedNoise(); return noiseState; }
-    double whiteSampleForTest() const noexcept { settleOwedNoise(); return whiteSample; }
-    double pinkSampleForTest() const noexcept { settleOwedNoise(); return pinkSample; }
-    /** Noise steps this copy owes (see advanceNoiseStepsTogether). */
-    std::size_t owedNoiseSteps() const noexcept { return owedNoise; }
     /** Puts this copy's noise stream in lane `lane` of `lanes`. */
     void loadNoiseLane (noiseLanes::CarriedNoiseLanes& lanes, std::size_t lane) const noexcept;
     /** Takes the stream back from lane `lane` after the lanes' `steps` steps,
         which were the oldest this copy owed: they are owed no longer. */
     void takeOwedNoiseLane (const noiseLanes::CarriedNoiseLanes& lanes, std::size_t lane) noexcept;
-    std::uint8_t wavetableRowMaskForTest() const noexcept { return wavetableRowMask; }
-    std::uint8_t oneShotRowMaskForTest() const noexcept { return oneShotRowMask; }
-    double wavetableMixForTest (std::size_t row) const noexcept { return wavetableMix[row]; }
-    double oneShotMixForTest (std::size_t row) const noexcept { return oneShotMix[row]; }
-    std::uint64_t reducedUpdateCountForTest() const noexcept { return reducedUpdateCount; }
-    const Drift& driftForTest() const noexcept { return drift; }
-
-    double phaseForTest (std::size_t row) const noexcept { return rowState (row).phase; }
-    double semitoneForTest (std::size_t row) const noexcept { return rowState (row).semitone; }
-    double rowFrequencyRatioForTest (std::size_t row) const noexcept { return rowFrequencyRatio[row < rowCount ? row : 0]; }
-    double lastDriftCentsForTest (std::size_t row) const noexcept { return drift.lastCentsAt (row); }
-    std::uint64_t driftMovementCountForTest() const noexcept { return drift.getMovementCount(); }
-    std::uint64_t driftRandomCountForTest() const noexcept { return drift.getRandomCount(); }
-    std::uint64_t noiseAdvanceCountForTest() const noexcept { settleOwedNoise(); return noiseAdvanceCount; }
+    /** Noise steps this copy owes (see advanceNoiseStepsTogether). */
+    std::size_t owedNoiseSteps() const noexcept { return owedNoise; }
+    /** Bit r set: row r plays a lent wavetable or still fades out of one. */
+    std::uint8_t wavetableRows() const noexcept { return wavetableRowMask; }
+    /** Bit r set: row r plays a lent one-shot or still fades out of one. */
+    std::uint8_t oneShotRows() const noexcept { return oneShotRowMask; }
 
 private:
+    friend struct OscillatorInspector;
+
     /** Runs the owed phase-only frames; const because the rows' timing reads
         the same before and after, only the work moves. */
     void settleOwedSilentFrames() const noexcept

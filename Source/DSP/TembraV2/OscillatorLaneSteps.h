@@ -841,8 +841,8 @@ template <int waveform, typename Lanes, bool rowsOfOneCopy = false, typename Row
             // both are taken without asking again, the second after a run
             // too: a near-edge step gives a lane away from the edges the very
             // sums a plain step does, so one taken early costs only its time,
-            // and the tests it spares sit on the chain of phases. Many copies'
-            // edges crowd together, and there each step asks.
+            // and the edge checks it spares sit on the chain of phases. Many
+            // copies' edges crowd together, and there each step asks.
             const auto bothStepsNearAnEdge = [&] (std::size_t i) noexcept __attribute__ ((always_inline))
             {
                 stepNearAnEdge (i++);

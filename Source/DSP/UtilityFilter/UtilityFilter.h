@@ -91,8 +91,6 @@ public:
 
     const Parameters& targetParameters() const noexcept { return parameters; }
     bool isPrepared() const noexcept { return prepared; }
-    bool inModeTransition() const noexcept { return transitionActive; }
-    std::int32_t activeMode() const noexcept { return banks[activeBank].mode; }
 
     static double smooth (double current, double target, double coefficient) noexcept;
     static Coefficients coefficients (double g, double damping) noexcept;
@@ -111,6 +109,8 @@ public:
     void beginModeTransition() noexcept;
 
 private:
+    friend struct FilterInspector;
+
     void clampParameters (const Parameters& requested, bool forceDerived) noexcept;
     void snapSmoothers() noexcept;
     void clearBanks() noexcept;

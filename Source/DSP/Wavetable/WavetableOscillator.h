@@ -43,19 +43,12 @@ public:
     bool references (const CustomWavetable* c) const noexcept;
     void retirePreviousCustomTable() noexcept;
 
-    double getFrequencyHz() const noexcept { return frequencyHz; }
-    double getPhase() const noexcept { return phase; }
-    std::size_t getMipLevel() const noexcept { return (std::size_t) mipLevel; }
-    float getMipBlend() const noexcept { return mipBlend; }
-    std::size_t getMorphLow() const noexcept { return (std::size_t) morphLow; }
-    std::size_t getMorphHigh() const noexcept { return (std::size_t) morphHigh; }
-    float getMorphFraction() const noexcept { return morphFraction; }
     float getPosition() const noexcept { return position; }
-    Table getTable() const noexcept { return table; }
-    std::uint64_t getFadeLength() const noexcept { return fadeLength; }
     const CustomWavetable* getCustomTable() const noexcept { return customTable; }
 
 private:
+    friend struct WavetableOscillatorInspector;
+
     void clearCrossfades() noexcept;
     float readLevel (const std::int16_t* levelData, std::size_t i, float f) const noexcept;
 

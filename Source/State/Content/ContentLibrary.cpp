@@ -253,11 +253,6 @@ void ContentLibrary::initialiseWorkerCaches()
     juce::ignoreUnused (created);
 }
 
-std::function<juce::int64 (const juce::File&)>& ContentLibrary::freeSpaceProbe()
-{
-    return content::freeSpaceProbe();
-}
-
 ContentLibrary::FactoryDigests& ContentLibrary::factoryDigests()
 {
     static FactoryDigests digests { builtInFactoryIndexDigest, builtInFactoryPackageDigest };

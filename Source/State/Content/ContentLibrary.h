@@ -4,7 +4,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,11 +62,8 @@ public:
         they outlive the pools at process exit. */
     static void initialiseWorkerCaches();
 
-    /** The replaceable free-space probe of installations. */
-    static std::function<juce::int64 (const juce::File&)>& freeSpaceProbe();
-
-    /** The built-in digests of the factory content; the content tool and
-        tests may point them at another library. */
+    /** The digests the factory content is checked against: built in, and
+        replaceable as a whole for another library. */
     static FactoryDigests& factoryDigests();
 };
 } // namespace vornith::state

@@ -41,9 +41,9 @@ void installPresetSoundValidator (SoundTreeValidator validator) noexcept;
 bool validateCurrentSoundTree (const juce::ValueTree& tree, bool preset, bool withSamples, ValidatedSound& result);
 
 /** The side of the instrument a preset manager works on: its parameters and
-    the parts of the sound that live outside them. The processor implements
-    it; tests implement it with a small stand-in. Everything here is called on
-    the message thread. */
+    the parts of the sound that live outside them, kept behind this interface
+    so the manager depends on nothing else of the processor, which implements
+    it. Everything here is called on the message thread. */
 class PresetHost
 {
 public:

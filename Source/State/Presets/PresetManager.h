@@ -300,7 +300,7 @@ struct PresetManager::ScanState
     std::atomic<std::uint64_t> generation { 0 };
     std::atomic<bool> shuttingDown { false };
     bool workerActive = false;
-    /** Scans that ran to their end, published or not; for tests and tools. */
+    /** Scans that ran to their end, published or not. */
     std::atomic<int> scansFinished { 0 };
 };
 } // namespace vornith::state

@@ -1,7 +1,9 @@
 #include "DSP/Effects/DelayBlock.h"
 #include "DSP/Effects/TempoDelayAdapter.h"
 #include "DSP/StereoDelayDSP.h"
+#include "DelayBlockInspector.h"
 #include "EffectsTestSupport.h"
+#include "StereoDelayDSPInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,8 @@
 using namespace vornith::dsp;
 using namespace vornith::dsp::fx;
 using quarmelo::effects_test::Stereo;
+using vornith::dsp::fx::DelayBlockInspector;
+using vornith::dsp::StereoDelayDSPInspector;
 
 namespace
 {
@@ -246,7 +250,7 @@ TEST (DelayFault, ANonFiniteSampleBypassesTheRestOfTheBlockThenTheDelayResumes)
     const auto reference = faulty;
     faulty.left[10] = notANumber;
     d.block.process (faulty.left.data(), faulty.right.data(), faulty.size());
-    EXPECT_TRUE (d.block.getDelay().isFaultLatched());
+    EXPECT_TRUE (StereoDelayDSPInspector::isFaultLatched (DelayBlockInspector::delay (d.block)));
     EXPECT_EQ (faulty.left[10], 0.0f);
     for (std::size_t i = 11; i < faulty.size(); ++i)
         EXPECT_EQ (faulty.left[i], reference.left[i]); // dry, unchanged
@@ -257,7 +261,7 @@ TEST (DelayFault, ANonFiniteSampleBypassesTheRestOfTheBlockThenTheDelayResumes)
     next.left[600] = next.right[600] = 1.0f;
     d.block.process (next.left.data(), next.right.data(), 480);
     d.block.process (next.left.data() + 480, next.right.data() + 480, 1920);
-    EXPECT_FALSE (d.block.getDelay().isFaultLatched());
+    EXPECT_FALSE (StereoDelayDSPInspector::isFaultLatched (DelayBlockInspector::delay (d.block)));
     EXPECT_NEAR (next.left[600], std::sqrt (0.5f), 1e-6f);
     EXPECT_NEAR (next.left[1560], std::sqrt (0.5f), 1e-5f); // the new impulse repeats after 20 ms
     for (std::size_t i = 0; i < 1560; ++i)
@@ -281,14 +285,14 @@ TEST (DelayFault, NonFiniteParametersUseDefaultsAndBypassOneBlock)
     EXPECT_EQ (delay.getParameters().feedbackPercent, 35.0f);
     auto buffer = Stereo::impulse (480);
     delay.process (buffer.left.data(), buffer.right.data(), buffer.size());
-    EXPECT_TRUE (delay.isFaultLatched());
+    EXPECT_TRUE (StereoDelayDSPInspector::isFaultLatched (delay));
     EXPECT_EQ (buffer.left[0], 1.0f); // dry for this block
 
     p.feedbackPercent = 50.0f;
     delay.setParameters (p);
     Stereo next (480);
     delay.process (next.left.data(), next.right.data(), next.size());
-    EXPECT_FALSE (delay.isFaultLatched());
+    EXPECT_FALSE (StereoDelayDSPInspector::isFaultLatched (delay));
 
     // The delay block clamps its record itself, so a non-finite value there never
     // reaches the delay: the default stands in and nothing is bypassed.
@@ -298,8 +302,8 @@ TEST (DelayFault, NonFiniteParametersUseDefaultsAndBypassOneBlock)
     d.block.setParameters (record);
     auto block = Stereo::impulse (480);
     d.block.process (block.left.data(), block.right.data(), block.size());
-    EXPECT_FALSE (d.block.getDelay().isFaultLatched());
-    EXPECT_EQ (d.block.getDelay().getParameters().mixPercent, 20.0f);
+    EXPECT_FALSE (StereoDelayDSPInspector::isFaultLatched (DelayBlockInspector::delay (d.block)));
+    EXPECT_EQ (DelayBlockInspector::delay (d.block).getParameters().mixPercent, 20.0f);
 }
 
 TEST (DelayState, CaptureValidateRestore)
@@ -320,8 +324,8 @@ TEST (DelayState, CaptureValidateRestore)
 
     oskel::dsp::stability::State stability;
     stability.parameters = { 30, 40, 10, 0, 20 };
-    EXPECT_TRUE (delay.restoreStabilityState (stability));
-    EXPECT_EQ (delay.captureStabilityState().parameters.mix, 100.0f);
+    EXPECT_TRUE (StereoDelayDSPInspector::restoreStabilityState (delay, stability));
+    EXPECT_EQ (StereoDelayDSPInspector::captureStabilityState (delay).parameters.mix, 100.0f);
 }
 
 TEST (DelayTime, ChangesCrossFadeWithoutGaps)

@@ -1,5 +1,7 @@
 #include "DSP/Effects/EffectsRack.h"
+#include "EffectsRackInspector.h"
 #include "EffectsTestSupport.h"
+#include "ReverbCoreInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,8 @@
 using namespace vornith::dsp::fx;
 using quarmelo::effects_test::Stereo;
 using Order = EffectsRack::Order;
+using vornith::dsp::fx::EffectsRackInspector;
+using vornith::dsp::fx::ReverbCoreInspector;
 
 namespace
 {
@@ -85,8 +89,8 @@ TEST (RackOrder, ChangeFadesOutAndInOverExactlyTheRampLength)
 {
     EffectsRack rack;
     prepareRack (rack, allOff());
-    ASSERT_EQ (rack.getOrderRampSamples(), 120u);
-    ASSERT_EQ (rack.getGateRampSamples(), 240u);
+    ASSERT_EQ (EffectsRackInspector::orderRampSamples (rack), 120u);
+    ASSERT_EQ (EffectsRackInspector::gateRampSamples (rack), 240u);
 
     // A request equal to the current order starts no fade.
     rack.requestOrder (EffectsRack::defaultOrder());
@@ -110,7 +114,7 @@ TEST (RackOrder, ChangeFadesOutAndInOverExactlyTheRampLength)
         ASSERT_GT (buffer.left[i], buffer.left[i - 1]);
     for (std::size_t i = 240; i < buffer.size(); ++i)
         ASSERT_EQ (buffer.left[i], 1.0f);
-    EXPECT_EQ (rack.getCurrentOrder(), (Order { 0, 1, 2, 3, 4 }));
+    EXPECT_EQ (EffectsRackInspector::currentOrder (rack), (Order { 0, 1, 2, 3, 4 }));
     EXPECT_EQ (buffer.left, buffer.right);
 }
 
@@ -121,16 +125,16 @@ TEST (RackOrder, ARequestDuringAFadeWaitsForTheNextIdleBlock)
     rack.requestOrder ({ 0, 1, 2, 3, 4 });
     Stereo a (100, 1.0f);
     rack.process (a.left.data(), a.right.data(), a.size());
-    EXPECT_EQ (rack.getOrderPhase(), 1);
+    EXPECT_EQ (EffectsRackInspector::orderPhase (rack), 1);
     rack.requestOrder ({ 4, 3, 2, 1, 0 });
     Stereo b (200, 1.0f);
     rack.process (b.left.data(), b.right.data(), b.size()); // finishes the first change only
-    EXPECT_EQ (rack.getCurrentOrder(), (Order { 0, 1, 2, 3, 4 }));
-    EXPECT_EQ (rack.getOrderPhase(), 0);
+    EXPECT_EQ (EffectsRackInspector::currentOrder (rack), (Order { 0, 1, 2, 3, 4 }));
+    EXPECT_EQ (EffectsRackInspector::orderPhase (rack), 0);
     EXPECT_EQ (b.left[199], 1.0f);
     Stereo c (240, 1.0f);
     rack.process (c.left.data(), c.right.data(), c.size());
-    EXPECT_EQ (rack.getCurrentOrder(), (Order { 4, 3, 2, 1, 0 }));
+    EXPECT_EQ (EffectsRackInspector::currentOrder (rack), (Order { 4, 3, 2, 1, 0 }));
     EXPECT_EQ (c.left[119], 0.0f);
 }
 
@@ -140,8 +144,8 @@ TEST (RackOrder, HardResetAdoptsTheRequestAtOnce)
     prepareRack (rack, allOff());
     rack.requestOrder ({ 1, 2, 3, 4, 0 });
     rack.hardReset();
-    EXPECT_EQ (rack.getCurrentOrder(), (Order { 1, 2, 3, 4, 0 }));
-    EXPECT_EQ (rack.getOrderPhase(), 0);
+    EXPECT_EQ (EffectsRackInspector::currentOrder (rack), (Order { 1, 2, 3, 4, 0 }));
+    EXPECT_EQ (EffectsRackInspector::orderPhase (rack), 0);
     rack.setParameters (allOff());
     Stereo buffer (256, 1.0f);
     rack.process (buffer.left.data(), buffer.right.data(), buffer.size());
@@ -154,17 +158,17 @@ TEST (RackGates, SlotsRampInAndOutOverFiveMilliseconds)
     EffectsRack rack;
     auto p = allOff();
     prepareRack (rack, p);
-    EXPECT_EQ (rack.getSlotGainForTest (2), 0.0f);
+    EXPECT_EQ (EffectsRackInspector::slotGain (rack, 2), 0.0f);
 
     p.active[2] = true;
     rack.setParameters (p);
     Stereo one (1, 0.1f);
     rack.process (one.left.data(), one.right.data(), 1);
     const double pi = 3.141592653589793;
-    EXPECT_FLOAT_EQ (rack.getSlotGainForTest (2), (float) std::pow (std::sin (pi / 480.0), 2.0));
+    EXPECT_FLOAT_EQ (EffectsRackInspector::slotGain (rack, 2), (float) std::pow (std::sin (pi / 480.0), 2.0));
     Stereo rest (239, 0.1f);
     rack.process (rest.left.data(), rest.right.data(), rest.size());
-    EXPECT_EQ (rack.getSlotGainForTest (2), 1.0f);
+    EXPECT_EQ (EffectsRackInspector::slotGain (rack, 2), 1.0f);
 
     // Switched off half way through a new opening ramp, it ramps down from where it stands.
     p.active[2] = false;
@@ -175,13 +179,13 @@ TEST (RackGates, SlotsRampInAndOutOverFiveMilliseconds)
     rack.setParameters (p);
     Stereo up (40, 0.1f);
     rack.process (up.left.data(), up.right.data(), up.size());
-    EXPECT_EQ (rack.getGateForTest (2).position, 180u);
+    EXPECT_EQ (EffectsRackInspector::gate (rack, 2).position, 180u);
     p.active[2] = false;
     rack.setParameters (p);
     Stereo close (180, 0.1f);
     rack.process (close.left.data(), close.right.data(), close.size());
-    EXPECT_EQ (rack.getSlotGainForTest (2), 0.0f);
-    EXPECT_EQ (rack.getGateForTest (2).position, 0u);
+    EXPECT_EQ (EffectsRackInspector::slotGain (rack, 2), 0.0f);
+    EXPECT_EQ (EffectsRackInspector::gate (rack, 2).position, 0u);
 }
 
 TEST (RackGates, PreparationAndHardResetSnapGatesToTheirFlags)
@@ -191,15 +195,15 @@ TEST (RackGates, PreparationAndHardResetSnapGatesToTheirFlags)
     p.active[1] = true;
     p.active[4] = true;
     prepareRack (rack, p);
-    EXPECT_EQ (rack.getSlotGainForTest (1), 1.0f);
-    EXPECT_EQ (rack.getSlotGainForTest (4), 1.0f);
-    EXPECT_EQ (rack.getSlotGainForTest (2), 0.0f);
-    EXPECT_EQ (rack.getSlotGainForTest (7), 0.0f);
+    EXPECT_EQ (EffectsRackInspector::slotGain (rack, 1), 1.0f);
+    EXPECT_EQ (EffectsRackInspector::slotGain (rack, 4), 1.0f);
+    EXPECT_EQ (EffectsRackInspector::slotGain (rack, 2), 0.0f);
+    EXPECT_EQ (EffectsRackInspector::slotGain (rack, 7), 0.0f);
 
     p.active[1] = false;
     rack.hardReset();
     rack.setParameters (p);
-    EXPECT_EQ (rack.getSlotGainForTest (1), 0.0f);
+    EXPECT_EQ (EffectsRackInspector::slotGain (rack, 1), 0.0f);
 }
 
 TEST (RackDrain, ClosedReverbIsFedSilenceUnheardUntilQuiet)
@@ -210,9 +214,9 @@ TEST (RackDrain, ClosedReverbIsFedSilenceUnheardUntilQuiet)
     p.reverb.mix = 100.0f;
     p.reverb.decaySeconds = 0.5f;
     prepareRack (rack, p);
-    EXPECT_EQ (rack.drainLimitSamples (10.0), 492000u);
-    EXPECT_EQ (rack.drainLimitSamples (500.0), (std::size_t) (60.25 * rate));
-    EXPECT_EQ (rack.drainLimitSamples (-1.0), 12000u);
+    EXPECT_EQ (EffectsRackInspector::drainLimitSamples (rack, 10.0), 492000u);
+    EXPECT_EQ (EffectsRackInspector::drainLimitSamples (rack, 500.0), (std::size_t) (60.25 * rate));
+    EXPECT_EQ (EffectsRackInspector::drainLimitSamples (rack, -1.0), 12000u);
 
     auto loud = Stereo::noise (4800, 2, 0.5f);
     quarmelo::effects_test::processInBlocks (rack, loud, 512);
@@ -220,8 +224,8 @@ TEST (RackDrain, ClosedReverbIsFedSilenceUnheardUntilQuiet)
     rack.setParameters (p);
     Stereo ramp (240);
     rack.process (ramp.left.data(), ramp.right.data(), ramp.size());
-    EXPECT_EQ (rack.getSlotGainForTest (1), 0.0f);
-    EXPECT_FALSE (rack.getGateForTest (1).idle);
+    EXPECT_EQ (EffectsRackInspector::slotGain (rack, 1), 0.0f);
+    EXPECT_FALSE (EffectsRackInspector::gate (rack, 1).idle);
 
     // While draining the rack passes its input untouched: the tail is never heard.
     auto input = Stereo::noise (48000, 3, 0.2f);
@@ -229,18 +233,18 @@ TEST (RackDrain, ClosedReverbIsFedSilenceUnheardUntilQuiet)
     quarmelo::effects_test::processInBlocks (rack, input, 512);
     EXPECT_EQ (input.left, reference.left);
     EXPECT_EQ (input.right, reference.right);
-    EXPECT_GT (rack.getGateForTest (1).drainedSamples, 0u);
+    EXPECT_GT (EffectsRackInspector::gate (rack, 1).drainedSamples, 0u);
 
     // A 0.5 s reverb reports silence well within its drain limit and goes idle.
     int blocks = 0;
-    while (! rack.getGateForTest (1).idle && blocks < 2000)
+    while (! EffectsRackInspector::gate (rack, 1).idle && blocks < 2000)
     {
         Stereo silence (512);
         rack.process (silence.left.data(), silence.right.data(), silence.size());
         ++blocks;
     }
-    EXPECT_TRUE (rack.getGateForTest (1).idle);
-    EXPECT_TRUE (rack.getReverb().isSilent());
+    EXPECT_TRUE (EffectsRackInspector::gate (rack, 1).idle);
+    EXPECT_TRUE (EffectsRackInspector::reverb (rack).isSilent());
 }
 
 TEST (RackDrain, SwitchingOnWhileDrainingRampsInFromZero)
@@ -255,12 +259,12 @@ TEST (RackDrain, SwitchingOnWhileDrainingRampsInFromZero)
     rack.setParameters (p);
     Stereo silence (1024);
     quarmelo::effects_test::processInBlocks (rack, silence, 512);
-    EXPECT_GT (rack.getGateForTest (4).drainedSamples, 0u);
+    EXPECT_GT (EffectsRackInspector::gate (rack, 4).drainedSamples, 0u);
     p.active[4] = true;
     rack.setParameters (p);
-    EXPECT_EQ (rack.getGateForTest (4).drainedSamples, 0u);
-    EXPECT_FALSE (rack.getGateForTest (4).idle);
-    EXPECT_EQ (rack.getGateForTest (4).position, 0u);
+    EXPECT_EQ (EffectsRackInspector::gate (rack, 4).drainedSamples, 0u);
+    EXPECT_FALSE (EffectsRackInspector::gate (rack, 4).idle);
+    EXPECT_EQ (EffectsRackInspector::gate (rack, 4).position, 0u);
 }
 
 TEST (RackTail, DelayCountsOnlyWhileItCanBeHeard)
@@ -276,7 +280,7 @@ TEST (RackTail, DelayCountsOnlyWhileItCanBeHeard)
     p.reverb.decaySeconds = 4.0f;
     p.reverb.preDelayMs = 100.0f;
     rack.setParameters (p);
-    EXPECT_NEAR (rack.tailSeconds(), 1.5 * rack.getReverb().calibratedDecayForTest() + 0.1, 1e-6);
+    EXPECT_NEAR (rack.tailSeconds(), 1.5 * ReverbCoreInspector::calibratedDecay (EffectsRackInspector::reverb (rack)) + 0.1, 1e-6);
 
     p.delay.enabled = true;
     p.active[0] = true;
@@ -288,7 +292,7 @@ TEST (RackTail, DelayCountsOnlyWhileItCanBeHeard)
     p.delay.feedbackPercent = 20.0f;
     p.delay.timeMs = 250.0f;
     rack.setParameters (p);
-    EXPECT_NEAR (rack.tailSeconds(), std::max (1.5 * rack.getReverb().calibratedDecayForTest() + 0.1, 9 * 0.25 + 0.02), 1e-6);
+    EXPECT_NEAR (rack.tailSeconds(), std::max (1.5 * ReverbCoreInspector::calibratedDecay (EffectsRackInspector::reverb (rack)) + 0.1, 9 * 0.25 + 0.02), 1e-6);
 }
 
 TEST (RackProcess, NothingHappensWithoutWorkOrPreparation)
@@ -298,7 +302,7 @@ TEST (RackProcess, NothingHappensWithoutWorkOrPreparation)
     const auto reference = buffer;
     unprepared.process (buffer.left.data(), buffer.right.data(), buffer.size());
     EXPECT_EQ (buffer.left, reference.left);
-    EXPECT_EQ (unprepared.getSlotGainForTest (1), 0.0f);
+    EXPECT_EQ (EffectsRackInspector::slotGain (unprepared, 1), 0.0f);
 
     EffectsRack rack;
     auto p = RackParameters {};
@@ -375,21 +379,21 @@ TEST (RackDrain, ASlotThatNeverFallsSilentIsResetAtItsDrainLimit)
     rack.setParameters (p);
     Stereo ramp (480);
     rack.process (ramp.left.data(), ramp.right.data(), ramp.size()); // the ramp block; draining starts next
-    ASSERT_FALSE (rack.getModulation().isSilent());
-    EXPECT_EQ (rack.getSlotGainForTest (4), 0.0f);
-    EXPECT_EQ (rack.getGateForTest (4).drainedSamples, 0u);
+    ASSERT_FALSE (EffectsRackInspector::modulation (rack).isSilent());
+    EXPECT_EQ (EffectsRackInspector::slotGain (rack, 4), 0.0f);
+    EXPECT_EQ (EffectsRackInspector::gate (rack, 4).drainedSamples, 0u);
 
     std::size_t drained = 0;
-    const auto limit = rack.drainLimitSamples (rack.getModulation().tailSeconds());
-    while (! rack.getGateForTest (4).idle && drained < 10 * limit)
+    const auto limit = EffectsRackInspector::drainLimitSamples (rack, EffectsRackInspector::modulation (rack).tailSeconds());
+    while (! EffectsRackInspector::gate (rack, 4).idle && drained < 10 * limit)
     {
         Stereo silence (480);
         rack.process (silence.left.data(), silence.right.data(), silence.size());
         drained += 480;
         ASSERT_EQ (silence.peak(), 0.0f); // never heard
     }
-    EXPECT_TRUE (rack.getGateForTest (4).idle);
+    EXPECT_TRUE (EffectsRackInspector::gate (rack, 4).idle);
     EXPECT_GE (drained, limit);
     EXPECT_LT (drained, limit + 480);
-    EXPECT_TRUE (rack.getModulation().isSilent()); // the reset core starts silent
+    EXPECT_TRUE (EffectsRackInspector::modulation (rack).isSilent()); // the reset core starts silent
 }

@@ -2,7 +2,10 @@
 // minutes of audio must stay finite and bounded, and a non-finite input must never
 // leave anything but a short gap.
 #include "DSP/Effects/EffectsRack.h"
+#include "DelayBlockInspector.h"
+#include "EffectsRackInspector.h"
 #include "EffectsTestSupport.h"
+#include "StereoDelayDSPInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,9 @@
 
 using namespace vornith::dsp::fx;
 using quarmelo::effects_test::Stereo;
+using vornith::dsp::fx::EffectsRackInspector;
+using vornith::dsp::fx::DelayBlockInspector;
+using vornith::dsp::StereoDelayDSPInspector;
 
 namespace
 {
@@ -173,6 +179,6 @@ TEST (LongRun, NonFiniteInputLeavesOnlyAShortGap)
         // The delay recovers at the next block and all effects keep sounding.
         const float peak = runFor (rack, Signal::noise, 2.0);
         EXPECT_GT (peak, 0.05f);
-        EXPECT_FALSE (rack.getDelay().getDelay().isFaultLatched());
+        EXPECT_FALSE (StereoDelayDSPInspector::isFaultLatched (DelayBlockInspector::delay (EffectsRackInspector::delay (rack))));
     }
 }

@@ -1,3 +1,4 @@
+#include "CircuitAgeInspector.h"
 #include "DSP/Effects/Master/CircuitAge.h"
 #include "DSP/Effects/Master/MagneticCurve.h"
 #include "DSP/Effects/Master/WearColour.h"
@@ -5,6 +6,8 @@
 #include "DSP/MasterOutputGuard.h"
 #include "DSP/StereoPeakLimiter.h"
 #include "EffectsTestSupport.h"
+#include "MasterGainInspector.h"
+#include "WearColourInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,9 @@
 #include <limits>
 
 using quarmelo::effects_test::Stereo;
+using vornith::dsp::MasterGainInspector;
+using vornith::dsp::fx::WearColourInspector;
+using quarmelo::CircuitAgeInspector;
 
 namespace
 {
@@ -73,10 +79,10 @@ TEST (CircuitAge, ResetValuesAndBoundedOutput)
     quarmelo::CircuitAge age;
     age.setRate (48000.0);
     age.reset();
-    EXPECT_EQ (age.getGenerator (0).length, (std::uint64_t) std::trunc (9.152636766433716 * 48000.0) + 1);
-    EXPECT_EQ (age.getGenerator (1).length, (std::uint64_t) std::trunc (2.2905719369649886 * 48000.0) + 1);
-    EXPECT_EQ (age.getGenerator (2).length, (std::uint64_t) std::trunc (0.21497282028198242 * 48000.0) + 1);
-    EXPECT_DOUBLE_EQ (age.getGenerator (0).to, 0.27406156063079834);
+    EXPECT_EQ (CircuitAgeInspector::generator (age, 0).length, (std::uint64_t) std::trunc (9.152636766433716 * 48000.0) + 1);
+    EXPECT_EQ (CircuitAgeInspector::generator (age, 1).length, (std::uint64_t) std::trunc (2.2905719369649886 * 48000.0) + 1);
+    EXPECT_EQ (CircuitAgeInspector::generator (age, 2).length, (std::uint64_t) std::trunc (0.21497282028198242 * 48000.0) + 1);
+    EXPECT_DOUBLE_EQ (CircuitAgeInspector::generator (age, 0).to, 0.27406156063079834);
 
     const auto first = age.process (1.0);
     EXPECT_NEAR (first.asymmetry, 0.007, 1e-6); // slow generator still at 0
@@ -113,7 +119,7 @@ TEST (WearColour, AgeZeroPassesEveryFrameBitExact)
     wear.targetAmount = 0.0;
     for (int i = 0; i < 48000 * 2; ++i)
         wear.process ({ 0.0f, 0.0f });
-    EXPECT_EQ (wear.getAmount(), 0.0);
+    EXPECT_EQ (WearColourInspector::amount (wear), 0.0);
     const auto out = wear.process ({ 0.123f, -0.456f });
     EXPECT_EQ (out[0], 0.123f);
     EXPECT_EQ (out[1], -0.456f);
@@ -148,7 +154,7 @@ TEST (WearColour, AgeColoursGentlyAndStaysFinite)
     vornith::dsp::fx::WearColour full;
     full.targetAmount = 1.0;
     full.prepare (rate);
-    EXPECT_NEAR (full.getLowpassCutoffHz(), 0.8 * 0.4 * rate / 8.0, 1e-6); // the falling low-pass at full age
+    EXPECT_NEAR (WearColourInspector::lowpassCutoffHz (full), 0.8 * 0.4 * rate / 8.0, 1e-6); // the falling low-pass at full age
 }
 
 TEST (WearColour, BlockFormGivesTheFrameByFrameOutputBitForBit)
@@ -205,7 +211,7 @@ TEST (WearColour, BlockFormGivesTheFrameByFrameOutputBitForBit)
                     << c.amount << " sample " << i;
             }
         }
-        EXPECT_EQ (frames.getAmount(), blocks.getAmount());
+        EXPECT_EQ (WearColourInspector::amount (frames), WearColourInspector::amount (blocks));
     }
 }
 
@@ -213,7 +219,7 @@ TEST (MasterGain, RampLandsExactlyOnTheTenMillisecondSample)
 {
     vornith::dsp::MasterGain gain;
     gain.prepare (rate);
-    EXPECT_EQ (gain.getRampSamples(), 480);
+    EXPECT_EQ (MasterGainInspector::rampSamples (gain), 480);
     gain.setTargetLinearGain (0.5f);
     Stereo ones (600, 1.0f);
     gain.processBlock (ones.left.data(), ones.right.data(), ones.size());
@@ -224,20 +230,20 @@ TEST (MasterGain, RampLandsExactlyOnTheTenMillisecondSample)
 
     // A request within float rounding of the target restarts nothing.
     gain.setTargetLinearGain (0.5f + 2e-8f);
-    EXPECT_EQ (gain.getRemainingSamples(), 0);
+    EXPECT_EQ (MasterGainInspector::remainingSamples (gain), 0);
     // A new target during a ramp restarts the ramp from where the gain stands.
     gain.setTargetLinearGain (1.0f);
     Stereo half (100, 1.0f);
     gain.processBlock (half.left.data(), half.right.data(), half.size());
     gain.setTargetLinearGain (0.0f);
-    EXPECT_EQ (gain.getRemainingSamples(), 480);
+    EXPECT_EQ (MasterGainInspector::remainingSamples (gain), 480);
     gain.setTargetLinearGain (notANumber);
-    EXPECT_EQ (gain.getTargetGain(), 0.0f);
+    EXPECT_EQ (MasterGainInspector::targetGain (gain), 0.0f);
     gain.setTargetLinearGain (3.0f);
-    EXPECT_EQ (gain.getTargetGain(), 1.0f);
+    EXPECT_EQ (MasterGainInspector::targetGain (gain), 1.0f);
     gain.reset();
-    EXPECT_EQ (gain.getCurrentGain(), 1.0f);
-    EXPECT_EQ (gain.getRemainingSamples(), 0);
+    EXPECT_EQ (MasterGainInspector::currentGain (gain), 1.0f);
+    EXPECT_EQ (MasterGainInspector::remainingSamples (gain), 0);
 }
 
 TEST (PeakLimiter, AmplitudeTwoSineComesOutAtTheCeiling)

@@ -1,5 +1,6 @@
 #include "DSP/Effects/Modulation/ModulationCore.h"
 #include "EffectsTestSupport.h"
+#include "ModulationCoreInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 
 using namespace vornith::dsp::fx;
 using quarmelo::effects_test::Stereo;
+using vornith::dsp::fx::ModulationCoreInspector;
 
 namespace
 {
@@ -99,12 +101,12 @@ TEST (ModulationRate, SmoothedRateMovesToANewTempoWithoutNewSettings)
     core.setTransport (120.0, 0.0, false);
     ASSERT_TRUE (core.prepare (rate, 256));
     runSilence (core, 48000);
-    ASSERT_NEAR (core.getSmoothedRateHz(), 2.0f, 1.0e-4f);
+    ASSERT_NEAR (ModulationCoreInspector::smoothedRateHz (core), 2.0f, 1.0e-4f);
 
     core.observeHostBpm (60.0);
     runSilence (core, 48000);
     // (The float smoothing can stall a few millionths short of its target.)
-    EXPECT_NEAR (core.getSmoothedRateHz(), 1.0f, 1.0e-4f);
+    EXPECT_NEAR (ModulationCoreInspector::smoothedRateHz (core), 1.0f, 1.0e-4f);
 }
 
 TEST (ModulationFeedback, LoopGainTailsAndNoise)
@@ -120,8 +122,8 @@ TEST (ModulationFeedback, LoopGainTailsAndNoise)
         ModulationCore core;
         core.setParameters (modRecord (0, c.feedbackPercent));
         ASSERT_TRUE (core.prepare (rate, 256));
-        EXPECT_NEAR (core.getFluxFeedbackGain(), c.gain, 1e-6f) << c.feedbackPercent;
-        EXPECT_EQ (core.isNearUnityFeedback(), c.nearUnity);
+        EXPECT_NEAR (ModulationCoreInspector::fluxFeedbackGain (core), c.gain, 1e-6f) << c.feedbackPercent;
+        EXPECT_EQ (ModulationCoreInspector::isNearUnityFeedback (core), c.nearUnity);
     }
 
     struct TailCase
@@ -144,8 +146,8 @@ TEST (ModulationSizes, BuffersAtFortyEightKilohertz)
 {
     ModulationCore core;
     ASSERT_TRUE (core.prepare (rate, 256));
-    EXPECT_EQ (core.getDelayLength(), 2504u);
-    EXPECT_EQ (core.getControlWindowLength(), 152u);
+    EXPECT_EQ (ModulationCoreInspector::delayLength (core), 2504u);
+    EXPECT_EQ (ModulationCoreInspector::controlWindowLength (core), 152u);
     EXPECT_FALSE (ModulationCore().prepare (7999, 256));
     EXPECT_FALSE (ModulationCore().prepare (rate, 0));
 }
@@ -203,8 +205,8 @@ TEST (ModulationRanges, FlangeAndChorusDelayBounds)
         for (int block = 0; block < 3000; ++block)
         {
             runSilence (core, 16);
-            lowest = std::min (lowest, core.getFluxDelaySeconds() * 1000.0);
-            highest = std::max (highest, core.getFluxDelaySeconds() * 1000.0);
+            lowest = std::min (lowest, ModulationCoreInspector::fluxDelaySeconds (core) * 1000.0);
+            highest = std::max (highest, ModulationCoreInspector::fluxDelaySeconds (core) * 1000.0);
         }
         EXPECT_GE (lowest, c.minimumMs - 0.01) << c.range << " " << c.time;
         EXPECT_LE (highest, c.maximumMs + 0.01);
@@ -243,7 +245,7 @@ TEST (ModulationSilence, HeldForTheTailAfterALoudChunk)
     auto loud = Stereo::noise (16, 1, 0.5f);
     core.process (loud.left.data(), loud.right.data(), loud.size());
     EXPECT_FALSE (core.isSilent());
-    const auto hold = core.getSilenceHoldSamples();
+    const auto hold = ModulationCoreInspector::silenceHoldSamples (core);
     EXPECT_EQ (hold, (std::uint64_t) std::ceil (core.tailSeconds() * 1.25 * rate));
     std::size_t quiet = 0;
     while (! core.isSilent() && quiet < 48000 * 10)
@@ -267,18 +269,18 @@ TEST (ModulationSync, PhaseLocksToTheHostPositionAndThenFreeRuns)
     core.setTransport (120.0, 0.5, true);
     runSilence (core, 16);
     const double expected = (16.0 * 120.0 / (rate * 60.0)) + 0.5;
-    EXPECT_NEAR (core.getLfoPhase(), expected, 1e-12);
+    EXPECT_NEAR (ModulationCoreInspector::lfoPhase (core), expected, 1e-12);
 
     // The next block's host position agrees with the free-running phase: no jump.
     core.setTransport (120.0, 0.5 + 16.0 * 120.0 / (rate * 60.0), true);
     runSilence (core, 16);
     const double increment = 2.0 * 16.0 / rate;
-    EXPECT_NEAR (core.getLfoPhase(), expected + increment, 1e-9);
+    EXPECT_NEAR (ModulationCoreInspector::lfoPhase (core), expected + increment, 1e-9);
 
     // A position far from the running phase snaps it.
     core.setTransport (120.0, 3.2, true);
     runSilence (core, 16);
-    EXPECT_NEAR (core.getLfoPhase(), 0.2 + 16.0 * 120.0 / (rate * 60.0), 1e-9);
+    EXPECT_NEAR (ModulationCoreInspector::lfoPhase (core), 0.2 + 16.0 * 120.0 / (rate * 60.0), 1e-9);
 }
 
 TEST (ModulationPrepare, PreparedAgainAtAnotherRateSoundsLikeAFreshCore)

@@ -1,5 +1,6 @@
 #include "DSP/Effects/Reverb/ReverbCore.h"
 #include "EffectsTestSupport.h"
+#include "ReverbCoreInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 
 using namespace vornith::dsp::fx;
 using quarmelo::effects_test::Stereo;
+using vornith::dsp::fx::ReverbCoreInspector;
 
 namespace
 {
@@ -96,7 +98,7 @@ TEST (ReverbDecay, CalibrationStaysWithinOneToTwoTimesTheRequestAndSetsTheTail)
             ReverbCore core;
             ASSERT_TRUE (core.prepare (rate, 256));
             core.setParameters (reverbRecord (mode, 30, decay, 40.0f));
-            const float calibrated = core.calibratedDecayForTest();
+            const float calibrated = ReverbCoreInspector::calibratedDecay (core);
             EXPECT_GE (calibrated, decay);
             EXPECT_LE (calibrated, 2.0f * decay + 1e-6f);
             EXPECT_NEAR (core.tailSeconds(), 1.5 * calibrated + 0.04, 1e-6);
@@ -108,7 +110,7 @@ TEST (ReverbDecay, CalibrationStaysWithinOneToTwoTimesTheRequestAndSetsTheTail)
     auto p = reverbRecord (1, 30, 2.0f);
     p.dampingHz = 12000.0f;
     core.setParameters (p);
-    EXPECT_NEAR (core.calibratedDecayForTest(), 2.0f, 0.01f);
+    EXPECT_NEAR (ReverbCoreInspector::calibratedDecay (core), 2.0f, 0.01f);
 }
 
 TEST (ReverbDecay, MeasuredDecayMatchesTheCalibrationInEveryMode)
@@ -126,7 +128,7 @@ TEST (ReverbDecay, MeasuredDecayMatchesTheCalibrationInEveryMode)
         const double atOneK = quarmelo::effects_test::rt60FromResponse (quarmelo::effects_test::bandPass (ir, 1000.0, 1.4, rate), rate);
         const double low = quarmelo::effects_test::rt60FromResponse (quarmelo::effects_test::bandPass (ir, 250.0, 1.4, rate), rate);
         EXPECT_NEAR (atOneK, decay, 0.25 * decay) << ReverbCore::modeNames[mode];
-        EXPECT_NEAR (low, core.calibratedDecayForTest(), 0.25 * core.calibratedDecayForTest()) << ReverbCore::modeNames[mode];
+        EXPECT_NEAR (low, ReverbCoreInspector::calibratedDecay (core), 0.25 * ReverbCoreInspector::calibratedDecay (core)) << ReverbCore::modeNames[mode];
     }
 }
 
@@ -165,7 +167,7 @@ TEST (ReverbMix, ZeroIsBitExactDryFullIsWetOnlyHalfIsEqualPower)
         ASSERT_TRUE (core.prepare (rate, 512));
         core.setParameters (reverbRecord (0, 100, 2.0f, 0.0f));
         core.reset();
-        EXPECT_EQ (core.preDelaySamplesForTest(), 1.0f);
+        EXPECT_EQ (ReverbCoreInspector::preDelaySamples (core), 1.0f);
         const auto ir = impulseResponse (core, 16);
         EXPECT_NE (ir[0], 0.0f);
     }
@@ -223,12 +225,12 @@ TEST (ReverbPreparation, RatesSizesAndModeChangesWithoutReallocation)
     {
         ReverbCore core;
         EXPECT_EQ (core.prepare (c.rate, c.block), c.ok) << c.rate;
-        EXPECT_EQ (core.isPrepared(), c.ok);
+        EXPECT_EQ (ReverbCoreInspector::isPrepared (core), c.ok);
     }
 
     ReverbCore core;
     ASSERT_TRUE (core.prepare (rate, 256));
-    const auto bytes = core.delayStorageBytesForTest();
+    const auto bytes = ReverbCoreInspector::delayStorageBytes (core);
     EXPECT_GT (bytes, 0u);
     for (int mode = 0; mode < ReverbCore::numModes; ++mode)
     {
@@ -239,14 +241,14 @@ TEST (ReverbPreparation, RatesSizesAndModeChangesWithoutReallocation)
         core.process (buffer.left.data(), buffer.right.data(), buffer.size());
         EXPECT_TRUE (buffer.allFinite());
     }
-    EXPECT_EQ (core.delayStorageBytesForTest(), bytes);
+    EXPECT_EQ (ReverbCoreInspector::delayStorageBytes (core), bytes);
 
     // At 384 kHz the pre-delay line holds 0.175 s, so 250 ms is cut to about that.
     ReverbCore fast;
     ASSERT_TRUE (fast.prepare (384000.0, 512));
     fast.setParameters (reverbRecord (0, 50, 2.0f, 250.0f));
     fast.reset();
-    EXPECT_NEAR (fast.preDelaySamplesForTest() / 384000.0f, 0.175f, 0.001f);
+    EXPECT_NEAR (ReverbCoreInspector::preDelaySamples (fast) / 384000.0f, 0.175f, 0.001f);
 }
 
 TEST (ReverbLoopFilter, ButterworthWithAFixedLossPerPass)
@@ -259,7 +261,7 @@ TEST (ReverbLoopFilter, ButterworthWithAFixedLossPerPass)
     const double k = std::tan (3.141592653589793 * 6000.0 / rate);
     EXPECT_NEAR (c.a1, 2.0 * (k * k - 1.0) / (1.0 + k * std::sqrt (2.0) + k * k), 1e-6);
     ReverbCore core;
-    EXPECT_FALSE (core.isPrepared());
+    EXPECT_FALSE (ReverbCoreInspector::isPrepared (core));
     auto buffer = Stereo::noise (64, 1);
     const auto reference = buffer;
     core.process (buffer.left.data(), buffer.right.data(), buffer.size()); // unprepared: untouched

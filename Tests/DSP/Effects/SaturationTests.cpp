@@ -1,5 +1,6 @@
 #include "DSP/Effects/Saturation/SaturationCore.h"
 #include "EffectsTestSupport.h"
+#include "SaturationCoreInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 
 using namespace vornith::dsp::fx;
 using quarmelo::effects_test::Stereo;
+using vornith::dsp::fx::SaturationCoreInspector;
 
 namespace
 {
@@ -84,8 +86,8 @@ TEST (SaturationOversampling, FactorAndLatencyPerRate)
     {
         SaturationCore core;
         ASSERT_TRUE (core.prepare (c.rate, 256, c.request));
-        EXPECT_EQ (core.getOversamplingFactor(), c.factor) << c.rate;
-        EXPECT_EQ (core.getLatencySamples(), c.latency) << c.rate;
+        EXPECT_EQ (SaturationCoreInspector::oversamplingFactor (core), c.factor) << c.rate;
+        EXPECT_EQ (SaturationCoreInspector::latencySamples (core), c.latency) << c.rate;
     }
     SaturationCore core;
     EXPECT_FALSE (core.prepare (7999, 256, SaturationCore::none));
@@ -107,7 +109,7 @@ TEST (SaturationMix, ZeroReturnsTheSanitisedDryDelayedByTheLatency)
         reference.left[50] = 0.0f;
         reference.left[60] = 10000.0f;
         quarmelo::effects_test::processInBlocks (core, buffer, 256);
-        const std::size_t latency = core.getLatencySamples();
+        const std::size_t latency = SaturationCoreInspector::latencySamples (core);
         for (std::size_t i = latency; i < buffer.size(); ++i)
         {
             ASSERT_EQ (buffer.left[i], reference.left[i - latency]) << i;
@@ -161,9 +163,9 @@ TEST (SaturationModelChange, CrossfadeRunsTenMillisecondsAndReversesWhenChangedA
 
     Stereo silence (120);
     core.process (silence.left.data(), silence.right.data(), silence.size());
-    EXPECT_NEAR (core.getCrossfadePosition(), 0.25f, 1e-5f);
+    EXPECT_NEAR (SaturationCoreInspector::crossfadePosition (core), 0.25f, 1e-5f);
     core.setParameters (satRecord (0, 40)); // back to tape: the fade reverses from where it stands
-    EXPECT_NEAR (core.getCrossfadePosition(), 0.75f, 1e-5f);
+    EXPECT_NEAR (SaturationCoreInspector::crossfadePosition (core), 0.75f, 1e-5f);
     Stereo more (119);
     core.process (more.left.data(), more.right.data(), more.size());
     EXPECT_TRUE (core.isCrossfading());

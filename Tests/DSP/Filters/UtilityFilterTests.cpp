@@ -1,5 +1,6 @@
 #include "DSP/UtilityFilter/UtilityFilter.h"
 #include "FrequencyResponse.h"
+#include "UtilityFilterInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 using zarni::dsp::utility_filter::Filter;
 using zarni::dsp::utility_filter::Parameters;
 using namespace quarmelo::test;
+using zarni::dsp::utility_filter::FilterInspector;
 
 namespace
 {
@@ -221,10 +223,10 @@ TEST (UtilityFilter, ModeChangeFadesToAFreshBankWithSmoothstep)
         const double w = c * c * (3.0 - 2.0 * c);
         const double expected = n < 240 ? ol + (nl - ol) * w : nl;
         ASSERT_NEAR (l, expected, 1.0e-12) << n;
-        EXPECT_EQ (filter.inModeTransition(), n < 239) << n;
+        EXPECT_EQ (FilterInspector::inModeTransition (filter), n < 239) << n;
         output.push_back (l);
     }
-    EXPECT_EQ (filter.activeMode(), 7);
+    EXPECT_EQ (FilterInspector::activeMode (filter), 7);
     EXPECT_LT (largestStep (output), 0.1);
 }
 

@@ -47,7 +47,7 @@ TEST (LfoEngineBlocks, BlockSizeNeverChangesTheOutput)
                     for (std::size_t k = 0; k < rendered.values[i].size(); ++k)
                         ASSERT_EQ (rendered.values[i][k], reference.values[i][k]) << "LFO " << i << " sample " << k;
                 }
-                EXPECT_EQ (engine->restartCount (1), notes.size());
+                EXPECT_EQ (LfoEngineInspector::restartCount (*engine, 1), notes.size());
                 EXPECT_EQ (engine->lastRestartSample (1), 3008u);
             }
         }
@@ -77,7 +77,7 @@ TEST (LfoEngineBlocks, NoteOnAtOffsetFiveWithTickThreeRestartsExactlyThere)
 
     EXPECT_NEAR (engine->valueAtBlockSample (0, 4), beforeRestart, 1.0e-6) << "the old line runs up to sample 4";
     EXPECT_NEAR (engine->valueAtBlockSample (0, 5), 0.0f, 1.0e-6) << "saw up at half a cycle";
-    EXPECT_EQ (engine->restartCount (0), 1u);
+    EXPECT_EQ (LfoEngineInspector::restartCount (*engine, 0), 1u);
     EXPECT_EQ (engine->lastRestartSample (0), 3u + 5u);
 
     // Lookups on the irregular list find the segment that holds each offset.
@@ -107,7 +107,7 @@ TEST (LfoEngineBlocks, RetriggerStampedAtTheBlockLengthTakesEffectAtTheSeam)
     stampedAtStart->advance (100);
     for (std::size_t k = 0; k < 100; ++k)
         ASSERT_EQ (stampedAtEnd->valueAtBlockSample (0, k), noNote->valueAtBlockSample (0, k)) << "sample " << k << " belongs to this block";
-    EXPECT_EQ (stampedAtEnd->restartCount (0), 1u);
+    EXPECT_EQ (LfoEngineInspector::restartCount (*stampedAtEnd, 0), 1u);
     EXPECT_EQ (stampedAtEnd->lastRestartSample (0), 190u);
     EXPECT_NEAR (stampedAtEnd->currentValue (0), 1.0f, 1.0e-6);
 
@@ -117,7 +117,7 @@ TEST (LfoEngineBlocks, RetriggerStampedAtTheBlockLengthTakesEffectAtTheSeam)
     EXPECT_NEAR (stampedAtEnd->valueAtBlockSample (0, 0), 1.0f, 1.0e-6) << "the next block starts at the start phase";
     for (std::size_t k = 0; k < 64; ++k)
         ASSERT_EQ (stampedAtEnd->valueAtBlockSample (0, k), stampedAtStart->valueAtBlockSample (0, k)) << k;
-    EXPECT_EQ (stampedAtEnd->restartCount (0), 1u);
+    EXPECT_EQ (LfoEngineInspector::restartCount (*stampedAtEnd, 0), 1u);
 }
 
 TEST (LfoEngineBlocks, ScheduleKeepsDistinctOffsetsUpToItsCapacity)
@@ -143,7 +143,7 @@ TEST (LfoEngineBlocks, ScheduleKeepsDistinctOffsetsUpToItsCapacity)
         engine->scheduleNoteOn (k);
     EXPECT_EQ (engine->scheduledNoteOnCount(), 4096u) << "the 4097th distinct note-on is dropped";
     engine->advance (8192);
-    EXPECT_EQ (engine->restartCount (1), 4096u);
+    EXPECT_EQ (LfoEngineInspector::restartCount (*engine, 1), 4096u);
     EXPECT_EQ (engine->lastRestartSample (1), 4095u);
     EXPECT_EQ (engine->scheduledNoteOnCount(), 0u) << "the schedule belongs to one block";
 }
@@ -293,7 +293,7 @@ TEST (LfoEngineBlocks, FreeLinesAreTheSameWhateverTheThirdLfoMakesOfTheBlock)
             }
             done += n;
         }
-        EXPECT_EQ (plain->restartCount (2), 0u) << "the plain engine never restarts";
+        EXPECT_EQ (LfoEngineInspector::restartCount (*plain, 2), 0u) << "the plain engine never restarts";
     }
 }
 
@@ -301,14 +301,14 @@ TEST (LfoEngineBlocks, EmptyAndOversizedBlocksLayOutNothing)
 {
     auto engine = makePreparedEngine ({ lfoWith (5.0f, shape::sawUp) });
     engine->advance (37);
-    const double phase = engine->renderedPhaseForTest (0);
+    const double phase = engine->renderedPhase (0);
     const float value = engine->currentValue (0);
 
     for (std::size_t n : { (std::size_t) 0, LfoEngine::maximumBlockSize + 1 })
     {
         EXPECT_EQ (engine->advance (n), 0u) << n;
         EXPECT_EQ (engine->segmentCount(), 0u);
-        EXPECT_EQ (engine->renderedPhaseForTest (0), phase) << "the LFO does not move";
+        EXPECT_EQ (engine->renderedPhase (0), phase) << "the LFO does not move";
         EXPECT_EQ (engine->blockValue (0), value);
         EXPECT_EQ (engine->valueAtBlockSample (0, 3), value) << "queries fall back to the current value";
         EXPECT_EQ (engine->samplesToNextGrid (0), 16u);

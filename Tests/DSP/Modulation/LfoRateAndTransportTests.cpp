@@ -32,7 +32,7 @@ TEST (LfoEngine, PrepareAcceptsOnlyUsableSampleRates)
     LfoEngine engine;
     engine.setParameters ({ lfoWith (5.0f, shape::sawUp) });
     EXPECT_EQ (engine.advance (64), 0u);
-    EXPECT_EQ (engine.renderedPhaseForTest (0), 0.0);
+    EXPECT_EQ (engine.renderedPhase (0), 0.0);
     EXPECT_TRUE (engine.prepare (48000.0));
     EXPECT_FALSE (engine.prepare (1000.0));
     EXPECT_FALSE (engine.isPrepared());
@@ -88,7 +88,7 @@ TEST (LfoEngine, StartPhaseDegreesBecomeAFractionOfACycle)
         auto engine = makePreparedEngine ({ p });
         engine->scheduleNoteOn (0);
         engine->advance (0);
-        EXPECT_NEAR (engine->renderedPhaseForTest (0), c.phase, 1.0e-12) << c.degrees;
+        EXPECT_NEAR (engine->renderedPhase (0), c.phase, 1.0e-12) << c.degrees;
     }
 }
 
@@ -143,18 +143,18 @@ TEST (LfoEngine, SeedsGiveReproducibleStartPhases)
 {
     auto engine = makePreparedEngine ({});
     for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_EQ (engine->renderedPhaseForTest (i), 0.0) << "seed 0, LFO " << i;
+        EXPECT_EQ (engine->renderedPhase (i), 0.0) << "seed 0, LFO " << i;
 
     engine->reset (1);
     const double expected[] { 0.3768424447771124, 0.03763176362553666, 0.24863273744383885 };
     for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_DOUBLE_EQ (engine->renderedPhaseForTest (i), expected[i]) << "seed 1, LFO " << i;
+        EXPECT_DOUBLE_EQ (engine->renderedPhase (i), expected[i]) << "seed 1, LFO " << i;
 
     auto other = makePreparedEngine ({});
     other->reset (0xDEADBEEFull);
     engine->reset (0xDEADBEEFull);
     for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_EQ (engine->renderedPhaseForTest (i), other->renderedPhaseForTest (i));
+        EXPECT_EQ (engine->renderedPhase (i), other->renderedPhase (i));
 }
 
 TEST (LfoEngine, BuiltInShapesAtTheirCharacteristicPhases)
@@ -202,23 +202,23 @@ TEST (LfoEngine, TransportSnapPutsSyncedLfosOnTheSongPosition)
     engine->advance (480);
     EXPECT_FLOAT_EQ (engine->valueAtBlockSample (0, 0), engine->sampleHoldValue (0, 10));
     EXPECT_EQ (engine->segment (0).tick, 0u) << "a jump re-anchors the grid at the block start";
-    EXPECT_NEAR (engine->renderedPhaseForTest (0), 0.52, 1.0e-9); // 480 samples at 2 Hz
+    EXPECT_NEAR (engine->renderedPhase (0), 0.52, 1.0e-9); // 480 samples at 2 Hz
 
     // A host position 0.0015 of a cycle away from the LFO is left alone ...
     engine->setTransport (120.0, 10.52 + 0.0015, true);
     engine->advance (0);
-    EXPECT_NEAR (engine->renderedPhaseForTest (0), 0.52, 1.0e-9);
+    EXPECT_NEAR (engine->renderedPhase (0), 0.52, 1.0e-9);
     // ... while 0.003 away is a jump.
     engine->setTransport (120.0, 10.52 + 0.003, true);
     engine->advance (0);
-    EXPECT_NEAR (engine->renderedPhaseForTest (0), 0.523, 1.0e-9);
+    EXPECT_NEAR (engine->renderedPhase (0), 0.523, 1.0e-9);
 
     // Stopping and restarting the transport snaps again, however close.
     engine->setTransport (120.0, 0.0, false);
     engine->advance (0);
     engine->setTransport (120.0, 10.5231, true);
     engine->advance (0);
-    EXPECT_NEAR (engine->renderedPhaseForTest (0), 0.5231, 1.0e-9);
+    EXPECT_NEAR (engine->renderedPhase (0), 0.5231, 1.0e-9);
 }
 
 TEST (LfoEngine, SnapLeavesFreeAndRestartingLfosWhereTheyAre)
@@ -235,12 +235,12 @@ TEST (LfoEngine, SnapLeavesFreeAndRestartingLfosWhereTheyAre)
         auto engine = makePreparedEngine ({ other, synced, syncedRestarting });
         engine->advance (100); // tick 4
         engine->setTransport (120.0, 3.25, true);
-        const double before0 = engine->renderedPhaseForTest (0);
-        const double before2 = engine->renderedPhaseForTest (2);
+        const double before0 = engine->renderedPhase (0);
+        const double before2 = engine->renderedPhase (2);
         engine->advance (0);
-        EXPECT_NEAR (engine->renderedPhaseForTest (1), 0.25, 1.0e-12);
-        EXPECT_NEAR (engine->renderedPhaseForTest (0), before0, 1.0e-12) << "a non-synced LFO keeps its phase";
-        EXPECT_NEAR (engine->renderedPhaseForTest (2), before2, 1.0e-12) << "a restarting LFO is not snapped";
+        EXPECT_NEAR (engine->renderedPhase (1), 0.25, 1.0e-12);
+        EXPECT_NEAR (engine->renderedPhase (0), before0, 1.0e-12) << "a non-synced LFO keeps its phase";
+        EXPECT_NEAR (engine->renderedPhase (2), before2, 1.0e-12) << "a restarting LFO is not snapped";
     }
 }
 

@@ -2,13 +2,29 @@
 
 #include "DSP/Modulation/LfoEngine.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+namespace vornith::dsp::mod
+{
+/** Reads an engine's private per-LFO state. */
+struct LfoEngineInspector
+{
+    /** Restarts of the LFO so far, saturating. */
+    static std::uint64_t restartCount (const LfoEngine& engine, std::size_t lfo) noexcept
+    {
+        return engine.lfos[std::min (lfo, LfoEngine::lfoCount - 1)].restarts;
+    }
+};
+} // namespace vornith::dsp::mod
+
 namespace quarmelo::test::lfo
 {
+using vornith::dsp::mod::LfoEngineInspector;
 using vornith::dsp::mod::LfoEngine;
 using vornith::dsp::mod::LfoParameters;
 using vornith::dsp::mod::LfoParameterSet;

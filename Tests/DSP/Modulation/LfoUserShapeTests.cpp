@@ -156,18 +156,18 @@ TEST (LfoUserShapes, SwitchingShapesAndRatesKeepsThePhase)
     };
     for (const auto& s : steps)
     {
-        const double before = engine->renderedPhaseForTest (0);
+        const double before = engine->renderedPhase (0);
         p[0].shape = s.shape;
         p[0].rateHz = s.rate;
         engine->setParameters (p);
-        EXPECT_NEAR (engine->renderedPhaseForTest (0), before, 1.0e-12) << s.name;
+        EXPECT_NEAR (engine->renderedPhase (0), before, 1.0e-12) << s.name;
         engine->advance (77);
     }
 
     // After the rate change the drawn phase moves at the new rate from where it was.
-    const double before = engine->renderedPhaseForTest (0);
+    const double before = engine->renderedPhase (0);
     engine->advance (10);
-    EXPECT_NEAR (frac (engine->renderedPhaseForTest (0) - before), 10.0 * 9.5 / testRate, 1.0e-12);
+    EXPECT_NEAR (frac (engine->renderedPhase (0) - before), 10.0 * 9.5 / testRate, 1.0e-12);
 }
 
 TEST (LfoUserShapes, NoteRestartStartsTheDrawnShapeAtTheStartPhase)

@@ -1,5 +1,6 @@
 #include "DSP/OneShot/Player.h"
 #include "OneShotTestSupport.h"
+#include "PlayerInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@ namespace
 {
 using namespace testsupport;
 using vornith::dsp::oneshot::Player;
+using vornith::dsp::oneshot::PlayerInspector;
 
 float ramp (std::size_t i) { return (float) i; }
 float one (std::size_t) { return 1.0f; }
@@ -49,8 +51,8 @@ TEST (OneShotPlayer, PrepareClampsRateAndSetsFadeLengths)
     {
         Player p;
         p.prepare (c.rate);
-        EXPECT_EQ (p.getCrossfadeSamples(), c.crossfade) << c.rate;
-        EXPECT_EQ (p.getEndFadeSamples(), c.endFade) << c.rate;
+        EXPECT_EQ (PlayerInspector::crossfadeSamples (p), c.crossfade) << c.rate;
+        EXPECT_EQ (PlayerInspector::endFadeSamples (p), c.endFade) << c.rate;
         EXPECT_FALSE (p.isPlaying());
     }
 }
@@ -115,7 +117,7 @@ TEST (OneShotPlayer, EndFadeAtAnyPitchAndRate)
         const auto s = makeSample (makeAudio (4001, one), {}, 48000.0, 69);
         startPlaying (p, s, c.rate);
         const double step = c.hz * p.getCursor().rate;
-        const double fadeFrames = p.getEndFadeSamples() * step;
+        const double fadeFrames = PlayerInspector::endFadeSamples (p) * step;
 
         int fullLevel = 0;
         int fading = 0;
@@ -134,7 +136,7 @@ TEST (OneShotPlayer, EndFadeAtAnyPitchAndRate)
         }
         EXPECT_FALSE (p.isPlaying());
         EXPECT_EQ (p.getCursor().position, 4000.0);
-        EXPECT_NEAR (fading, p.getEndFadeSamples(), 2.0) << c.rate << " " << c.hz;
+        EXPECT_NEAR (fading, PlayerInspector::endFadeSamples (p), 2.0) << c.rate << " " << c.hz;
         EXPECT_EQ (p.renderFrame (c.hz)[0], 0.0f);
     }
 }
@@ -240,12 +242,12 @@ TEST (OneShotPlayer, ChangingOnlyLoopPointsContinuesAndCrossfades)
     play (p, 440.0, 300);
     p.setSample (&b, true);
     EXPECT_DOUBLE_EQ (p.getCursor().position, 300.0);
-    EXPECT_EQ (p.getCrossfadeRemaining(), 240u);
+    EXPECT_EQ (PlayerInspector::crossfadeRemaining (p), 240u);
 
     // The same pointer again while active changes nothing.
     p.renderFrame (440.0);
     p.setSample (&b, true);
-    EXPECT_EQ (p.getCrossfadeRemaining(), 239u);
+    EXPECT_EQ (PlayerInspector::crossfadeRemaining (p), 239u);
 }
 
 TEST (OneShotPlayer, InvalidSampleWhilePlayingFadesOutAndStops)
@@ -287,16 +289,16 @@ TEST (OneShotPlayer, RetriggerWhilePlayingCrossfadesWithoutAStep)
         Player p;
         startPlaying (p, s, rate);
         play (p, 523.25, 1000);
-        const auto before = p.getLastOutput();
+        const auto before = PlayerInspector::lastOutput (p);
         p.retrigger();
-        EXPECT_EQ (p.getCrossfadeRemaining(), p.getCrossfadeSamples());
+        EXPECT_EQ (PlayerInspector::crossfadeRemaining (p), PlayerInspector::crossfadeSamples (p));
         const auto first = p.renderFrame (523.25);
         EXPECT_NEAR (first[0], before[0], 0.05f) << rate;
         EXPECT_NEAR (first[1], before[1], 0.05f) << "right channel of a stereo sample";
         EXPECT_FLOAT_EQ (first[1], -first[0]);
         // Back on the fresh cursor after the fade.
-        play (p, 523.25, (int) p.getCrossfadeSamples());
-        EXPECT_EQ (p.getFadeCursor().sample, nullptr);
+        play (p, 523.25, (int) PlayerInspector::crossfadeSamples (p));
+        EXPECT_EQ (PlayerInspector::fadeCursor (p).sample, nullptr);
     }
 }
 
@@ -355,7 +357,7 @@ TEST (OneShotPlayer, PrepareRebuildsTheCursorForTheNewRate)
     EXPECT_DOUBLE_EQ (p.getCursor().rate, rateAt48k / 2.0);
     EXPECT_DOUBLE_EQ (p.getCursor().position, 499.5);
     EXPECT_FALSE (p.isPlaying());
-    EXPECT_EQ (p.getCrossfadeRemaining(), 0u);
+    EXPECT_EQ (PlayerInspector::crossfadeRemaining (p), 0u);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "DSP/TembraV2/Oscillator.h"
 #include "DSP/TembraV2/VectorExp2.h"
+#include "OscillatorInspector.h"
 #include "OscillatorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@ namespace
 {
 using namespace testsupport;
 using Drift = Oscillator::Drift;
+using vornith::dsp::tembra_v2::OscillatorInspector;
 
 Drift driftAt (double rate, double depth, std::uint64_t seed = 11, std::uint64_t mixed = 22)
 {
@@ -30,7 +32,7 @@ TEST (OscillatorDrift, DepthLaw)
     struct Case { double depth; double cents; };
     for (const auto c : { Case { 1.0, 75.0 }, Case { 0.5, 7.03125 }, Case { 2.0, 75.0 }, Case { -1.0, 0.0 },
                           Case { std::nan (""), 0.0 }, Case { 0.25, 25.0 / 16.0 + 50.0 / 4096.0 } })
-        EXPECT_DOUBLE_EQ (Oscillator::driftPeakCents (c.depth), c.cents) << c.depth;
+        EXPECT_DOUBLE_EQ (Oscillator::Drift::peakCentsFor (c.depth), c.cents) << c.depth;
 }
 
 TEST (OscillatorDrift, TimeScaleSetsTheStreamPeriod)
@@ -100,9 +102,9 @@ TEST (OscillatorDrift, WalksAreReproducibleFromTheSeed)
     b.reset (777, 2);
     c.reset (777, 3);
 
-    auto& da = const_cast<Drift&> (a.driftForTest());
-    auto& db = const_cast<Drift&> (b.driftForTest());
-    auto& dc = const_cast<Drift&> (c.driftForTest());
+    auto& da = const_cast<Drift&> (OscillatorInspector::drift (a));
+    auto& db = const_cast<Drift&> (OscillatorInspector::drift (b));
+    auto& dc = const_cast<Drift&> (OscillatorInspector::drift (c));
     bool identical = true;
     for (int i = 0; i < 50000; ++i)
     {
@@ -147,16 +149,16 @@ TEST (OscillatorDrift, ReducedProcessingInterpolatesOnceAMillisecond)
         std::array<double, 3> r {};
         for (int i = 0; i < 48; ++i)
             r = osc.advanceReducedDriftRatios();
-        EXPECT_EQ (osc.reducedUpdateCountForTest(), (std::uint64_t) interval + 1);
+        EXPECT_EQ (OscillatorInspector::reducedUpdateCount (osc), (std::uint64_t) interval + 1);
         // At the interval's end the ratio is exactly the drift's value.
-        EXPECT_EQ (r[1], std::exp2 (osc.lastDriftCentsForTest (1) / 1200.0));
+        EXPECT_EQ (r[1], std::exp2 (OscillatorInspector::lastDriftCents (osc, 1) / 1200.0));
         if (interval > 0)
         {
             EXPECT_NE (r[1], previous[1]);
         }
         previous = r;
     }
-    EXPECT_EQ (osc.driftMovementCountForTest(), 20u * 48u);
+    EXPECT_EQ (OscillatorInspector::driftMovementCount (osc), 20u * 48u);
 }
 
 TEST (OscillatorDrift, DriftDetunesTheRowsWithinSeventyFiveCents)
@@ -174,7 +176,7 @@ TEST (OscillatorDrift, DriftDetunesTheRowsWithinSeventyFiveCents)
     {
         renderStems (osc, 256);
         for (std::size_t r = 0; r < 3; ++r)
-            maxCents = std::max (maxCents, std::abs (osc.lastDriftCentsForTest (r)));
+            maxCents = std::max (maxCents, std::abs (OscillatorInspector::lastDriftCents (osc, r)));
     }
     EXPECT_GT (maxCents, 1.0);
     EXPECT_LE (maxCents, 75.0);
@@ -186,9 +188,9 @@ TEST (OscillatorDrift, NonFiniteDepthIsIgnored)
     osc.setDriftDepth (0.4);
     osc.setDriftDepth (std::nan (""));
     osc.setDriftDepth (std::numeric_limits<double>::infinity());
-    EXPECT_EQ (osc.driftForTest().getDepth(), 0.4);
+    EXPECT_EQ (OscillatorInspector::drift (osc).getDepth(), 0.4);
     osc.setDriftDepth (3.0);
-    EXPECT_EQ (osc.driftForTest().getDepth(), 1.0);
+    EXPECT_EQ (OscillatorInspector::drift (osc).getDepth(), 1.0);
 }
 
 TEST (OscillatorDrift, ReferenceStartIsSeedFree)
@@ -198,8 +200,8 @@ TEST (OscillatorDrift, ReferenceStartIsSeedFree)
     osc.setDriftDepth (1.0);
     osc.reset (999, 5);
     osc.resetAuthorityParity();
-    EXPECT_EQ (osc.noiseStateForTest(), Oscillator::noiseTag);
-    const auto& d = osc.driftForTest();
+    EXPECT_EQ (OscillatorInspector::noiseState (osc), Oscillator::noiseTag);
+    const auto& d = OscillatorInspector::drift (osc);
     for (std::size_t s = 0; s < 4; ++s)
     {
         EXPECT_EQ (d.getStream (s).state, Drift::streamTags[s]);
@@ -215,7 +217,7 @@ TEST (OscillatorDrift, ReferenceStartIsSeedFree)
 
     osc.beginAuthorityParityNote();
     for (std::size_t r = 0; r < 3; ++r)
-        EXPECT_EQ (osc.phaseForTest (r), 0.0);
+        EXPECT_EQ (OscillatorInspector::phase (osc, r), 0.0);
 }
 TEST (OscillatorDrift, RateChangeRescalesARunningDepthRamp)
 {

@@ -4,6 +4,7 @@
 // swap, mix or drop a copy, whatever the count and grouping.
 
 #include "DSP/TembraV2/Oscillator.h"
+#include "OscillatorInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 namespace
 {
 using vornith::dsp::tembra_v2::Oscillator;
+using vornith::dsp::tembra_v2::OscillatorInspector;
 
 constexpr std::size_t block = 256;
 
@@ -80,7 +82,7 @@ TEST (OscillatorLanes, NoiseOwedByManyCopiesLandsOnEachCopysSteppedStream)
             const auto& owing = b < c.lateBlocks ? early : all;
             Oscillator::advanceNoiseStepsTogether (owing.data(), owing.size(), block);
         }
-        ASSERT_GT (twins.together.back()->noiseAdvanceCountForTest(), 0u);
+        ASSERT_GT (OscillatorInspector::noiseAdvanceCount (*twins.together.back()), 0u);
 
         for (std::size_t k = 0; k < c.copies; ++k)
         {
@@ -90,12 +92,12 @@ TEST (OscillatorLanes, NoiseOwedByManyCopiesLandsOnEachCopysSteppedStream)
             for (std::size_t i = 0; i < steps; ++i)
                 alone.advanceNoise();
             auto& together = *twins.together[k];
-            EXPECT_EQ (together.noiseAdvanceCountForTest(), (std::uint64_t) steps);
-            EXPECT_EQ (together.noiseStateForTest(), alone.noiseStateForTest());
-            EXPECT_TRUE (sameBits (together.whiteSampleForTest(), alone.whiteSampleForTest()));
-            EXPECT_TRUE (sameBits (together.pinkSampleForTest(), alone.pinkSampleForTest()));
+            EXPECT_EQ (OscillatorInspector::noiseAdvanceCount (together), (std::uint64_t) steps);
+            EXPECT_EQ (OscillatorInspector::noiseState (together), OscillatorInspector::noiseState (alone));
+            EXPECT_TRUE (sameBits (OscillatorInspector::whiteSample (together), OscillatorInspector::whiteSample (alone)));
+            EXPECT_TRUE (sameBits (OscillatorInspector::pinkSample (together), OscillatorInspector::pinkSample (alone)));
         }
-        EXPECT_NE (twins.together[0]->noiseStateForTest(), twins.together[c.copies - 1]->noiseStateForTest())
+        EXPECT_NE (OscillatorInspector::noiseState (*twins.together[0]), OscillatorInspector::noiseState (*twins.together[c.copies - 1]))
             << "each copy has a stream of its own";
     }
 }

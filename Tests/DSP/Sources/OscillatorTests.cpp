@@ -3,8 +3,10 @@
 #include "DSP/TembraV2/VectorExp2.h"
 #include "DSP/Wavetable/WavetableOscillator.h"
 #include "OneShotTestSupport.h"
+#include "OscillatorInspector.h"
 #include "OscillatorTestSupport.h"
 #include "SpectrumSupport.h"
+#include "WavetableOscillatorInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,8 @@ using vornith::dsp::CustomWavetable;
 using vornith::dsp::WavetableBank;
 using vornith::dsp::WavetableOscillator;
 using vornith::dsp::oneshot::Player;
+using vornith::dsp::tembra_v2::OscillatorInspector;
+using vornith::dsp::WavetableOscillatorInspector;
 
 Oscillator preparedOscillator (double rate = 48000.0, std::size_t block = 512)
 {
@@ -74,10 +78,10 @@ TEST (Oscillator, FrequencyIsBoundedByTheRate)
     setRows (osc, Oscillator::saw);
     osc.setFrequencyHz (12000.0);
     osc.updateBaseIncrements();
-    EXPECT_DOUBLE_EQ (osc.baseIncrementOf (0), 8820.0 / 44100.0);
+    EXPECT_DOUBLE_EQ (OscillatorInspector::baseIncrementOf (osc, 0), 8820.0 / 44100.0);
     osc.setFrequencyHz (std::nan (""));
     osc.updateBaseIncrements();
-    EXPECT_DOUBLE_EQ (osc.baseIncrementOf (0), 8820.0 / 44100.0) << "non-finite frequencies are ignored";
+    EXPECT_DOUBLE_EQ (OscillatorInspector::baseIncrementOf (osc, 0), 8820.0 / 44100.0) << "non-finite frequencies are ignored";
 }
 
 TEST (Oscillator, RowSettersClampAndReplaceNonFiniteValues)
@@ -109,12 +113,12 @@ TEST (Oscillator, RowSettersClampAndReplaceNonFiniteValues)
     osc.setRowCopyPitchOffsetCents (7, 10.0); // no such row: nothing happens
 
     osc.setRowFrequencyRatio (2, 1.0e9);
-    EXPECT_EQ (osc.rowFrequencyRatioForTest (2), 65536.0);
+    EXPECT_EQ (OscillatorInspector::rowFrequencyRatio (osc, 2), 65536.0);
     osc.setRowFrequencyRatio (2, -1.0);
     osc.setRowFrequencyRatio (2, nan);
-    EXPECT_EQ (osc.rowFrequencyRatioForTest (2), 65536.0) << "bad ratios are ignored";
+    EXPECT_EQ (OscillatorInspector::rowFrequencyRatio (osc, 2), 65536.0) << "bad ratios are ignored";
     osc.setRowFrequencyRatio (2, 1.0e-9);
-    EXPECT_EQ (osc.rowFrequencyRatioForTest (2), 0x1.0p-16);
+    EXPECT_EQ (OscillatorInspector::rowFrequencyRatio (osc, 2), 0x1.0p-16);
 }
 
 TEST (Oscillator, PitchFieldsSetTheRowIncrement)
@@ -127,15 +131,15 @@ TEST (Oscillator, PitchFieldsSetTheRowIncrement)
     osc.setRowCopyPitchOffsetCents (2, -10.0);
     osc.setRowFrequencyRatio (0, 1.5);
     osc.updateBaseIncrements();
-    EXPECT_DOUBLE_EQ (osc.baseIncrementOf (0), 330.0 / 48000.0);
-    EXPECT_DOUBLE_EQ (osc.baseIncrementOf (1), 440.0 / 48000.0) << "one octave up doubles the increment";
-    EXPECT_NEAR (osc.baseIncrementOf (2), 220.0 * std::exp2 ((7.0 + 0.2) / 12.0) / 48000.0, 1e-15);
+    EXPECT_DOUBLE_EQ (OscillatorInspector::baseIncrementOf (osc, 0), 330.0 / 48000.0);
+    EXPECT_DOUBLE_EQ (OscillatorInspector::baseIncrementOf (osc, 1), 440.0 / 48000.0) << "one octave up doubles the increment";
+    EXPECT_NEAR (OscillatorInspector::baseIncrementOf (osc, 2), 220.0 * std::exp2 ((7.0 + 0.2) / 12.0) / 48000.0, 1e-15);
 }
 
 TEST (Oscillator, NoiseIsSeededAndReproducible)
 {
     auto a = preparedOscillator();
-    EXPECT_EQ (a.noiseStateForTest(), Oscillator::noiseTag) << "reset(0, 0) starts from the tag";
+    EXPECT_EQ (OscillatorInspector::noiseState (a), Oscillator::noiseTag) << "reset(0, 0) starts from the tag";
 
     auto b = preparedOscillator();
     auto c = preparedOscillator();
@@ -149,17 +153,17 @@ TEST (Oscillator, NoiseIsSeededAndReproducible)
         a.advanceNoise();
         b.advanceNoise();
         c.advanceNoise();
-        allSame = allSame && a.whiteSampleForTest() == b.whiteSampleForTest() && a.pinkSampleForTest() == b.pinkSampleForTest();
-        anyDifferent = anyDifferent || a.whiteSampleForTest() != c.whiteSampleForTest();
-        ASSERT_GE (a.whiteSampleForTest(), -1.0);
-        ASSERT_LT (a.whiteSampleForTest(), 1.0);
-        ASSERT_LE (std::abs (a.pinkSampleForTest()), 1.0);
-        sum += a.whiteSampleForTest();
+        allSame = allSame && OscillatorInspector::whiteSample (a) == OscillatorInspector::whiteSample (b) && OscillatorInspector::pinkSample (a) == OscillatorInspector::pinkSample (b);
+        anyDifferent = anyDifferent || OscillatorInspector::whiteSample (a) != OscillatorInspector::whiteSample (c);
+        ASSERT_GE (OscillatorInspector::whiteSample (a), -1.0);
+        ASSERT_LT (OscillatorInspector::whiteSample (a), 1.0);
+        ASSERT_LE (std::abs (OscillatorInspector::pinkSample (a)), 1.0);
+        sum += OscillatorInspector::whiteSample (a);
     }
     EXPECT_TRUE (allSame);
     EXPECT_TRUE (anyDifferent) << "copies of one voice must not share their noise";
     EXPECT_LT (std::abs (sum / 4096.0), 0.05);
-    EXPECT_EQ (a.noiseAdvanceCountForTest(), 4096u);
+    EXPECT_EQ (OscillatorInspector::noiseAdvanceCount (a), 4096u);
 }
 
 TEST (Oscillator, PinkNoiseHasLessTopThanWhite)
@@ -170,8 +174,8 @@ TEST (Oscillator, PinkNoiseHasLessTopThanWhite)
     for (int i = 0; i < 16384; ++i)
     {
         osc.advanceNoise();
-        white.push_back ((float) osc.whiteSampleForTest());
-        pink.push_back ((float) osc.pinkSampleForTest());
+        white.push_back ((float) OscillatorInspector::whiteSample (osc));
+        pink.push_back ((float) OscillatorInspector::pinkSample (osc));
     }
     const auto band = [] (const std::vector<double>& p, std::size_t lo, std::size_t hi)
     {
@@ -196,14 +200,14 @@ TEST (Oscillator, NotesStartFromSeededPhases)
     b.beginNote (0xABCDEF);
     for (std::size_t r = 0; r < 3; ++r)
     {
-        EXPECT_EQ (a.phaseForTest (r), b.phaseForTest (r));
+        EXPECT_EQ (OscillatorInspector::phase (a, r), OscillatorInspector::phase (b, r));
         const double u = Oscillator::phaseFromSeed (0xABCDEFull ^ ((r + 1) * 0x9E3779B97F4A7C15ull));
-        EXPECT_EQ (a.phaseForTest (r), u);
+        EXPECT_EQ (OscillatorInspector::phase (a, r), u);
         EXPECT_EQ (a.rowState (r).triangleState, Oscillator::triangleForPhase (u));
     }
-    EXPECT_NE (a.phaseForTest (0), a.phaseForTest (1));
+    EXPECT_NE (OscillatorInspector::phase (a, 0), OscillatorInspector::phase (a, 1));
     b.beginNote (0xABCDEE);
-    EXPECT_NE (a.phaseForTest (0), b.phaseForTest (0));
+    EXPECT_NE (OscillatorInspector::phase (a, 0), OscillatorInspector::phase (b, 0));
     EXPECT_TRUE (a.isNoteActive());
     a.endNote();
     EXPECT_FALSE (a.isNoteActive());
@@ -306,7 +310,7 @@ TEST (Oscillator, SwitchToWavetableDuringANoteFadesOverFiveMilliseconds)
         renderStems (reference, 10);
 
         osc.setRowWavetable (0, &wt, true);
-        wtReference.reset (reference.phaseForTest (0));
+        wtReference.reset (OscillatorInspector::phase (reference, 0));
         const int fade = (int) std::max (1.0, 0.005 * rate);
         for (int k = 1; k <= fade + 5; ++k)
         {
@@ -317,7 +321,7 @@ TEST (Oscillator, SwitchToWavetableDuringANoteFadesOverFiveMilliseconds)
             const float got = renderStems (osc, 1).row[0][0];
             ASSERT_NEAR (got, a + mix * (w - a), 2e-4) << rate << " sample " << k;
         }
-        EXPECT_EQ (osc.wavetableMixForTest (0), 1.0);
+        EXPECT_EQ (OscillatorInspector::wavetableMix (osc, 0), 1.0);
     }
 }
 
@@ -327,11 +331,11 @@ TEST (Oscillator, SwitchWhileSilentIsImmediate)
     WavetableOscillator wt;
     wt.prepare (WavetableBank::shared(), 48000.0);
     osc.setRowWavetable (1, &wt, true);
-    EXPECT_EQ (osc.wavetableMixForTest (1), 1.0);
-    EXPECT_EQ (osc.wavetableRowMaskForTest(), 2);
+    EXPECT_EQ (OscillatorInspector::wavetableMix (osc, 1), 1.0);
+    EXPECT_EQ (osc.wavetableRows(), 2);
     osc.setRowWavetable (1, &wt, false);
-    EXPECT_EQ (osc.wavetableMixForTest (1), 0.0);
-    EXPECT_EQ (osc.wavetableRowMaskForTest(), 0);
+    EXPECT_EQ (OscillatorInspector::wavetableMix (osc, 1), 0.0);
+    EXPECT_EQ (osc.wavetableRows(), 0);
 }
 
 TEST (Oscillator, OneShotRowFadesInAndCarriesItsRightChannel)
@@ -355,19 +359,19 @@ TEST (Oscillator, OneShotRowFadesInAndCarriesItsRightChannel)
     for (int k = 1; k <= 240; ++k)
     {
         osc.updateBaseIncrements();
-        const double dt = osc.baseIncrementOf (2);
+        const double dt = OscillatorInspector::baseIncrementOf (osc, 2);
         float out[3];
         ASSERT_TRUE (osc.renderFrameWithIncrements ({ dt, dt, dt }, out));
         EXPECT_TRUE (osc.isOneShotFrame());
         last = osc.rightSample (2);
     }
-    EXPECT_EQ (osc.oneShotMixForTest (2), 1.0);
+    EXPECT_EQ (OscillatorInspector::oneShotMix (osc, 2), 1.0);
     EXPECT_FLOAT_EQ (last, -0.5f) << "right channel of the sample, unscaled at level 1.25";
 
     osc.setRowOneShot (2, &player, false);
     for (int k = 0; k < 240; ++k)
         renderStems (osc, 1);
-    EXPECT_EQ (osc.oneShotRowMaskForTest(), 0);
+    EXPECT_EQ (osc.oneShotRows(), 0);
     EXPECT_FALSE (player.isPlaying()) << "a row that has faded out of one-shot mode stops its player";
 }
 
@@ -388,7 +392,7 @@ TEST (Oscillator, SilentCopiesKeepTheirTiming)
     for (float v : quiet.row[1])
         ASSERT_EQ (v, 0.0f);
     for (std::size_t r = 0; r < 3; ++r)
-        EXPECT_EQ (silent.phaseForTest (r), audible.phaseForTest (r));
+        EXPECT_EQ (OscillatorInspector::phase (silent, r), OscillatorInspector::phase (audible, r));
 
     silent.setCopySilent (false);
     const auto a = renderStems (audible, 64);
@@ -417,7 +421,7 @@ TEST (Oscillator, NonFiniteOutputLatchesAFaultUntilReset)
     EXPECT_FALSE (osc.healthy());
     EXPECT_NE (out[0], 9.0f) << "rows before the fault keep their values";
     EXPECT_EQ (out[1], 0.0f);
-    EXPECT_EQ (osc.phaseForTest (0), 0.0);
+    EXPECT_EQ (OscillatorInspector::phase (osc, 0), 0.0);
 
     wt.setCustomTable (nullptr, false);
     EXPECT_FALSE (Oscillator::processOneSampleBatch (copies, 1, out)) << "stays latched";
@@ -441,7 +445,7 @@ TEST (Oscillator, BatchRejectsBadCountsWithoutTouchingCopies)
     EXPECT_FALSE (Oscillator::processOneSampleBatch (copies, 65, out));
     EXPECT_FALSE (Oscillator::processOneSampleBatch (nullptr, 1, out));
     EXPECT_FALSE (Oscillator::processOneSampleBatch (copies, 1, nullptr));
-    EXPECT_EQ (osc.noiseAdvanceCountForTest(), 0u);
+    EXPECT_EQ (OscillatorInspector::noiseAdvanceCount (osc), 0u);
 }
 
 TEST (Oscillator, BatchMatchesStemsForEveryDriftPath)
@@ -483,7 +487,7 @@ TEST (Oscillator, BatchMatchesStemsForEveryDriftPath)
             for (std::size_t i = 0; i < 256; ++i)
                 for (std::size_t r = 0; r < 3; ++r)
                     ASSERT_EQ (fromBatch[i * 12 + k * 3 + r], perCopy[k][i * 3 + r]) << "depth " << c.depth << " copy " << k;
-        EXPECT_EQ (batch[1].lastDriftCentsForTest (0), stems[1].lastDriftCentsForTest (0));
+        EXPECT_EQ (OscillatorInspector::lastDriftCents (batch[1], 0), OscillatorInspector::lastDriftCents (stems[1], 0));
     }
 }
 
@@ -497,9 +501,9 @@ TEST (Oscillator, IdleCopiesStayParkedAtPhaseZero)
     const auto s = renderStems (osc, 10);
     for (float v : s.row[0])
         EXPECT_EQ (v, 0.0f);
-    EXPECT_EQ (osc.phaseForTest (0), 0.0);
-    EXPECT_EQ (osc.noiseAdvanceCountForTest(), 20u) << "noise keeps running without a note";
-    EXPECT_EQ (osc.driftMovementCountForTest(), 20u) << "so does the drift";
+    EXPECT_EQ (OscillatorInspector::phase (osc, 0), 0.0);
+    EXPECT_EQ (OscillatorInspector::noiseAdvanceCount (osc), 20u) << "noise keeps running without a note";
+    EXPECT_EQ (OscillatorInspector::driftMovementCount (osc), 20u) << "so does the drift";
 }
 TEST (Oscillator, VectorisedExponentialMatchesTheScalarReference)
 {
@@ -557,11 +561,11 @@ TEST (Oscillator, SilentCopyKeepsWavetableAndPlayerMoving)
     osc.setFrequencyHz (440.0);
     osc.beginNote (5);
     osc.setCopySilent (true);
-    const double wtPhase = wt.getPhase();
+    const double wtPhase = WavetableOscillatorInspector::phase (wt);
     const auto out = renderStems (osc, 100);
     EXPECT_EQ (out.row[0][99], 0.0f);
     EXPECT_EQ (out.row[1][99], 0.0f);
-    EXPECT_NEAR (wt.getPhase(), std::fmod (wtPhase + 100 * 440.0 / 48000.0, 1.0), 1e-9);
+    EXPECT_NEAR (WavetableOscillatorInspector::phase (wt), std::fmod (wtPhase + 100 * 440.0 / 48000.0, 1.0), 1e-9);
     EXPECT_NEAR (player.getCursor().position, 100.0 * 440.0 / 440.0 * 1.0, 1e-9) << "root 69 at 440 Hz: one frame per sample";
 }
 TEST (Oscillator, BatchRowSetterReachesEveryCopy)
@@ -673,7 +677,7 @@ TEST (Oscillator, RowsRunAheadTogetherMatchFrameByFrame)
         for (std::size_t k = 0; k < c.copies; ++k)
             for (std::size_t r = 0; r < 3; ++r)
             {
-                EXPECT_EQ (together[k].phaseForTest (r), alone[k].phaseForTest (r)) << "copy " << k << " row " << r;
+                EXPECT_EQ (OscillatorInspector::phase (together[k], r), OscillatorInspector::phase (alone[k], r)) << "copy " << k << " row " << r;
                 EXPECT_EQ (together[k].rowState (r).triangleState, alone[k].rowState (r).triangleState) << "copy " << k << " row " << r;
             }
     }
@@ -795,9 +799,9 @@ TEST (Oscillator, OwedNoiseLandsOnTheSteppedStream)
         switch (c.then)
         {
             case Then::look:
-                EXPECT_EQ (owing->noiseStateForTest(), stepped->noiseStateForTest());
-                EXPECT_EQ (owing->pinkSampleForTest(), stepped->pinkSampleForTest());
-                EXPECT_EQ (owing->noiseAdvanceCountForTest(), (std::uint64_t) c.owed);
+                EXPECT_EQ (OscillatorInspector::noiseState (*owing), OscillatorInspector::noiseState (*stepped));
+                EXPECT_EQ (OscillatorInspector::pinkSample (*owing), OscillatorInspector::pinkSample (*stepped));
+                EXPECT_EQ (OscillatorInspector::noiseAdvanceCount (*owing), (std::uint64_t) c.owed);
                 break;
             case Then::playPink:
             {
@@ -824,7 +828,7 @@ TEST (Oscillator, OwedNoiseLandsOnTheSteppedStream)
             case Then::reset:
                 owing->reset (0xD1CE, 5);
                 EXPECT_EQ (owing->owedNoiseSteps(), 0u) << "a fresh stream owes nothing";
-                EXPECT_EQ (owing->noiseAdvanceCountForTest(), 0u);
+                EXPECT_EQ (OscillatorInspector::noiseAdvanceCount (*owing), 0u);
                 break;
         }
     }
@@ -889,9 +893,9 @@ TEST (Oscillator, StemsWithoutANoteLeaveTheDriftOfSteppedFrames)
             for (std::size_t i = 0; i < frames; ++i)
                 ASSERT_TRUE (Oscillator::processOneSampleBatch (one, 1, frame));
         }
-        EXPECT_EQ (stems->driftMovementCountForTest(), stepped->driftMovementCountForTest());
+        EXPECT_EQ (OscillatorInspector::driftMovementCount (*stems), OscillatorInspector::driftMovementCount (*stepped));
         for (std::size_t r = 0; r < 3; ++r)
-            EXPECT_EQ (stems->lastDriftCentsForTest (r), stepped->lastDriftCentsForTest (r)) << "row " << r;
+            EXPECT_EQ (OscillatorInspector::lastDriftCents (*stems, r), OscillatorInspector::lastDriftCents (*stepped, r)) << "row " << r;
 
         // Heard from the next note on, the two must agree bit for bit.
         std::vector<float> heardStems (3 * 512), heardStepped (3 * 512);
@@ -909,7 +913,7 @@ TEST (Oscillator, StemsWithoutANoteLeaveTheDriftOfSteppedFrames)
         EXPECT_EQ (0, std::memcmp (heardStems.data(), heardStepped.data(), heardStems.size() * sizeof (float)));
         if (c.drift != 0.0 && ! c.reduced)
         {
-            EXPECT_NE (stems->lastDriftCentsForTest (0), 0.0) << "the drift really wandered";
+            EXPECT_NE (OscillatorInspector::lastDriftCents (*stems, 0), 0.0) << "the drift really wandered";
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "DSP/Wavetable/WavetableOscillator.h"
+#include "WavetableOscillatorInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@ namespace
 using vornith::dsp::CustomWavetable;
 using vornith::dsp::WavetableBank;
 using vornith::dsp::WavetableOscillator;
+using vornith::dsp::WavetableOscillatorInspector;
 
 WavetableOscillator preparedOscillator (double rate = 48000.0)
 {
@@ -36,16 +38,16 @@ TEST (WavetableOscillator, LevelChoiceFollowsTheFrequency)
 {
     auto osc = preparedOscillator();
     osc.setFrequencyHz (440.0);
-    EXPECT_EQ (osc.getMipLevel(), 4u);
-    EXPECT_NEAR (osc.getMipBlend(), 21600.0 / 440.0 / 32.0 - 1.0, 1e-6);
-    EXPECT_NEAR (osc.getMipBlend(), 0.534, 0.001);
+    EXPECT_EQ (WavetableOscillatorInspector::mipLevel (osc), 4u);
+    EXPECT_NEAR (WavetableOscillatorInspector::mipBlend (osc), 21600.0 / 440.0 / 32.0 - 1.0, 1e-6);
+    EXPECT_NEAR (WavetableOscillatorInspector::mipBlend (osc), 0.534, 0.001);
 
     osc.setFrequencyHz (10800.0);
-    EXPECT_EQ (osc.getMipLevel(), 8u);
-    EXPECT_EQ (osc.getMipBlend(), 0.0f);
+    EXPECT_EQ (WavetableOscillatorInspector::mipLevel (osc), 8u);
+    EXPECT_EQ (WavetableOscillatorInspector::mipBlend (osc), 0.0f);
     osc.setFrequencyHz (10801.0);
-    EXPECT_EQ (osc.getMipLevel(), 9u);
-    EXPECT_EQ (osc.getMipBlend(), 1.0f);
+    EXPECT_EQ (WavetableOscillatorInspector::mipLevel (osc), 9u);
+    EXPECT_EQ (WavetableOscillatorInspector::mipBlend (osc), 1.0f);
 }
 
 TEST (WavetableOscillator, TopLevelNeverBlendsPastTheLastLevel)
@@ -58,10 +60,10 @@ TEST (WavetableOscillator, TopLevelNeverBlendsPastTheLastLevel)
         for (double hz = 100.0; hz <= 0.45 * rate; hz *= 1.003)
         {
             osc.setFrequencyHz (hz);
-            ASSERT_LE (osc.getMipLevel(), 9u);
-            if (osc.getMipLevel() == 9)
+            ASSERT_LE (WavetableOscillatorInspector::mipLevel (osc), 9u);
+            if (WavetableOscillatorInspector::mipLevel (osc) == 9)
             {
-                ASSERT_EQ (osc.getMipBlend(), 1.0f) << hz;
+                ASSERT_EQ (WavetableOscillatorInspector::mipBlend (osc), 1.0f) << hz;
             }
         }
     }
@@ -77,7 +79,7 @@ TEST (WavetableOscillator, TopLevelNeverBlendsPastTheLastLevel)
     for (double hz : { 10801.0, 15000.0, 21599.0 })
     {
         osc.setFrequencyHz (hz);
-        ASSERT_EQ (osc.getMipLevel(), 9u);
+        ASSERT_EQ (WavetableOscillatorInspector::mipLevel (osc), 9u);
         EXPECT_FLOAT_EQ (osc.processSample(), 0.0f) << hz;
     }
 }
@@ -86,31 +88,31 @@ TEST (WavetableOscillator, FrequencySetterClamps)
 {
     auto osc = preparedOscillator();
     osc.setFrequencyHz (30000.0);
-    EXPECT_EQ (osc.getFrequencyHz(), 21600.0);
+    EXPECT_EQ (WavetableOscillatorInspector::frequencyHz (osc), 21600.0);
     osc.setFrequencyHz (-5.0);
-    EXPECT_EQ (osc.getFrequencyHz(), 0.0);
-    const double phase = osc.getPhase();
+    EXPECT_EQ (WavetableOscillatorInspector::frequencyHz (osc), 0.0);
+    const double phase = WavetableOscillatorInspector::phase (osc);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ (osc.processSample(), 0.0f);
-    EXPECT_EQ (osc.getPhase(), phase);
+    EXPECT_EQ (WavetableOscillatorInspector::phase (osc), phase);
     osc.setFrequencyHz (std::nan (""));
-    EXPECT_EQ (osc.getFrequencyHz(), 0.0);
+    EXPECT_EQ (WavetableOscillatorInspector::frequencyHz (osc), 0.0);
 }
 
 TEST (WavetableOscillator, PositionSelectsMorphPair)
 {
     auto osc = preparedOscillator();
     osc.setPosition (0.8f);
-    EXPECT_EQ (osc.getMorphLow(), 3u);
-    EXPECT_EQ (osc.getMorphHigh(), 4u);
-    EXPECT_NEAR (osc.getMorphFraction(), 0.2f, 1e-6f);
+    EXPECT_EQ (WavetableOscillatorInspector::morphLow (osc), 3u);
+    EXPECT_EQ (WavetableOscillatorInspector::morphHigh (osc), 4u);
+    EXPECT_NEAR (WavetableOscillatorInspector::morphFraction (osc), 0.2f, 1e-6f);
     osc.setPosition (1.0f);
-    EXPECT_EQ (osc.getMorphLow(), 4u);
-    EXPECT_EQ (osc.getMorphHigh(), 4u);
-    EXPECT_EQ (osc.getMorphFraction(), 0.0f);
+    EXPECT_EQ (WavetableOscillatorInspector::morphLow (osc), 4u);
+    EXPECT_EQ (WavetableOscillatorInspector::morphHigh (osc), 4u);
+    EXPECT_EQ (WavetableOscillatorInspector::morphFraction (osc), 0.0f);
     osc.setPosition (std::nanf (""));
     EXPECT_EQ (osc.getPosition(), 0.0f);
-    EXPECT_EQ (osc.getMorphLow(), 0u);
+    EXPECT_EQ (WavetableOscillatorInspector::morphLow (osc), 0u);
     osc.setPosition (7.0f);
     EXPECT_EQ (osc.getPosition(), 1.0f);
 }
@@ -124,9 +126,9 @@ TEST (WavetableOscillator, PlaysTheBankAtTheRequestedPitch)
     for (int i = 0; i < 100; ++i)
     {
         const double phase = std::fmod (i * 1000.0 / 48000.0, 1.0);
-        const float a = bank.sample (0, 0, osc.getMipLevel(), phase);
-        const float b = bank.sample (0, 0, osc.getMipLevel() + 1, phase);
-        ASSERT_NEAR (osc.processSample(), b + (a - b) * osc.getMipBlend(), 1e-4) << i;
+        const float a = bank.sample (0, 0, WavetableOscillatorInspector::mipLevel (osc), phase);
+        const float b = bank.sample (0, 0, WavetableOscillatorInspector::mipLevel (osc) + 1, phase);
+        ASSERT_NEAR (osc.processSample(), b + (a - b) * WavetableOscillatorInspector::mipBlend (osc), 1e-4) << i;
     }
 }
 
@@ -143,9 +145,9 @@ TEST (WavetableOscillator, TableChangeCrossfadesOverFiveMilliseconds)
     to.setTable (5);
     to.reset (0.1);
     osc.setTable (12);
-    EXPECT_EQ (osc.getTable(), 0) << "unknown tables read table 0";
+    EXPECT_EQ (WavetableOscillatorInspector::table (osc), 0) << "unknown tables read table 0";
     osc.setTable (5);
-    EXPECT_EQ (osc.getFadeLength(), 240u);
+    EXPECT_EQ (WavetableOscillatorInspector::fadeLength (osc), 240u);
     for (int k = 1; k <= 240; ++k)
     {
         const double w = k / 240.0;
@@ -201,14 +203,14 @@ TEST (WavetableOscillator, PrepareReplacesBadRatesAndNothingPlaysWithoutBank)
     WavetableOscillator unprepared;
     EXPECT_EQ (unprepared.processSample(), 0.0f);
     auto osc = preparedOscillator (std::nan (""));
-    EXPECT_EQ (osc.getFadeLength(), 240u);
+    EXPECT_EQ (WavetableOscillatorInspector::fadeLength (osc), 240u);
     auto fast = preparedOscillator (768000.0);
-    EXPECT_EQ (fast.getFadeLength(), 3840u);
+    EXPECT_EQ (WavetableOscillatorInspector::fadeLength (fast), 3840u);
     auto tooFast = preparedOscillator (768001.0);
-    EXPECT_EQ (tooFast.getFadeLength(), 240u);
+    EXPECT_EQ (WavetableOscillatorInspector::fadeLength (tooFast), 240u);
     osc.reset (std::nan (""));
-    EXPECT_EQ (osc.getPhase(), 0.0);
+    EXPECT_EQ (WavetableOscillatorInspector::phase (osc), 0.0);
     osc.reset (2.75);
-    EXPECT_EQ (osc.getPhase(), 0.75);
+    EXPECT_EQ (WavetableOscillatorInspector::phase (osc), 0.75);
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "VoiceTestSupport.h"
+#include "ZedudeZ1VoiceInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 using namespace quarmelo::test::voice;
 using vornith::dsp::LadderVintage;
 using vornith::dsp::RoutedFilterBank;
+using vornith::dsp::ZedudeZ1VoiceInspector;
 
 namespace
 {
@@ -180,15 +182,15 @@ TEST (VoiceBatch, ConfigureEffectGroupsClampsCountAndRowGroups)
 {
     auto voice = makeVoice (sinePatch());
     voice->configureEffectGroups ({ 2, 2, 1 }, 0);
-    EXPECT_EQ (voice->groupCountForTest(), 1u);
-    EXPECT_EQ (voice->sourceGroupForTest (0), 0);
+    EXPECT_EQ (ZedudeZ1VoiceInspector::groupCount (*voice), 1u);
+    EXPECT_EQ (ZedudeZ1VoiceInspector::sourceGroup (*voice, 0), 0);
     voice->configureEffectGroups ({ 0, 2, 1 }, 2);
-    EXPECT_EQ (voice->groupCountForTest(), 2u);
-    EXPECT_EQ (voice->sourceGroupForTest (1), 1);
-    EXPECT_EQ (voice->sourceGroupForTest (2), 1);
+    EXPECT_EQ (ZedudeZ1VoiceInspector::groupCount (*voice), 2u);
+    EXPECT_EQ (ZedudeZ1VoiceInspector::sourceGroup (*voice, 1), 1);
+    EXPECT_EQ (ZedudeZ1VoiceInspector::sourceGroup (*voice, 2), 1);
     voice->configureEffectGroups ({ 0, 2, 1 }, 7);
-    EXPECT_EQ (voice->groupCountForTest(), 3u);
-    EXPECT_EQ (voice->sourceGroupForTest (1), 2);
+    EXPECT_EQ (ZedudeZ1VoiceInspector::groupCount (*voice), 3u);
+    EXPECT_EQ (ZedudeZ1VoiceInspector::sourceGroup (*voice, 1), 2);
 }
 
 TEST (VoiceBatch, ChunksOfTheSharedListPairLanesByPosition)

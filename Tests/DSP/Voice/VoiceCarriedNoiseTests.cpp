@@ -8,7 +8,9 @@
 #include "DSP/TembraV2/NoiseLaneStep.h"
 #include "DSP/TembraV2/Oscillator.h"
 #include "DSP/ZedudeZ1Voice.h"
+#include "OscillatorInspector.h"
 #include "VoiceTestSupport.h"
+#include "ZedudeZ1VoiceInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,8 @@ using vornith::dsp::ZedudeZ1Voice;
 using vornith::dsp::tembra_v2::Ladder;
 using vornith::dsp::tembra_v2::Oscillator;
 using vornith::dsp::tembra_v2::noiseLanes::CarriedNoiseLanes;
+using vornith::dsp::tembra_v2::OscillatorInspector;
+using vornith::dsp::ZedudeZ1VoiceInspector;
 
 bool sameBits (double a, double b)
 {
@@ -125,10 +129,10 @@ void expectStreamsMatch (const NoiseCopies& copies, std::size_t count)
     for (std::size_t c = 0; c < count; ++c)
     {
         SCOPED_TRACE (c);
-        EXPECT_EQ (copies.carried[c].noiseStateForTest(), copies.alone[c].noiseStateForTest());
-        EXPECT_TRUE (sameBits (copies.carried[c].whiteSampleForTest(), copies.alone[c].whiteSampleForTest()));
-        EXPECT_TRUE (sameBits (copies.carried[c].pinkSampleForTest(), copies.alone[c].pinkSampleForTest()));
-        EXPECT_EQ (copies.carried[c].noiseAdvanceCountForTest(), copies.alone[c].noiseAdvanceCountForTest());
+        EXPECT_EQ (OscillatorInspector::noiseState (copies.carried[c]), OscillatorInspector::noiseState (copies.alone[c]));
+        EXPECT_TRUE (sameBits (OscillatorInspector::whiteSample (copies.carried[c]), OscillatorInspector::whiteSample (copies.alone[c])));
+        EXPECT_TRUE (sameBits (OscillatorInspector::pinkSample (copies.carried[c]), OscillatorInspector::pinkSample (copies.alone[c])));
+        EXPECT_EQ (OscillatorInspector::noiseAdvanceCount (copies.carried[c]), OscillatorInspector::noiseAdvanceCount (copies.alone[c]));
     }
 }
 } // namespace
@@ -268,7 +272,7 @@ void settleEveryCopysNoise (const Voices& voices)
 {
     for (const auto& voice : voices)
         for (std::size_t k = 0; k < ZedudeZ1Voice::copyCount; ++k)
-            (void) voice.oscillatorForTest (k).noiseStateForTest();
+            (void) OscillatorInspector::noiseState (ZedudeZ1VoiceInspector::oscillator (voice, k));
 }
 } // namespace
 
@@ -334,13 +338,13 @@ TEST (CarriedNoise, HeldBackCopiesThatBecomeAudibleSoundAsIfTheirNoiseWereSettle
         EXPECT_GT (energyAfterChange, 1.0e-3);
         for (std::size_t v = 0; v < heldNotes.size(); ++v)
         {
-            EXPECT_GT ((*carrying)[v].steadySamplesForTest(), 20 * block);
+            EXPECT_GT (ZedudeZ1VoiceInspector::steadySamples ((*carrying)[v]), 20 * block);
             for (std::size_t k = 0; k < ZedudeZ1Voice::copyCount; ++k)
             {
-                const Oscillator& a = (*carrying)[v].oscillatorForTest (k);
-                const Oscillator& b = (*settling)[v].oscillatorForTest (k);
-                EXPECT_EQ (a.noiseStateForTest(), b.noiseStateForTest()) << "voice " << v << ", copy " << k;
-                EXPECT_EQ (a.noiseAdvanceCountForTest(), b.noiseAdvanceCountForTest());
+                const Oscillator& a = ZedudeZ1VoiceInspector::oscillator ((*carrying)[v], k);
+                const Oscillator& b = ZedudeZ1VoiceInspector::oscillator ((*settling)[v], k);
+                EXPECT_EQ (OscillatorInspector::noiseState (a), OscillatorInspector::noiseState (b)) << "voice " << v << ", copy " << k;
+                EXPECT_EQ (OscillatorInspector::noiseAdvanceCount (a), OscillatorInspector::noiseAdvanceCount (b));
             }
         }
     }

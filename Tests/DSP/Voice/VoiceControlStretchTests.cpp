@@ -4,6 +4,7 @@
 // recomputed. These tests hold each short cut to the full work it replaces.
 
 #include "VoiceTestSupport.h"
+#include "ZedudeZ1VoiceInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <limits>
 
 using namespace quarmelo::test::voice;
+using vornith::dsp::ZedudeZ1VoiceInspector;
 
 namespace
 {
@@ -212,13 +214,13 @@ TEST (VoiceControlStretch, CutoffChangeWhileTheEnvelopesRestReachesTheFilter)
         voice->setModulatedParameters (p); // the same record again: nothing to do
         renderVoice (*voice, block);
         const auto heldHz = [&voice, model]
-        { return model == 0 ? voice->ladderTargetHzForTest (0) : voice->polivoksTargetHzForTest (0); };
+        { return model == 0 ? ZedudeZ1VoiceInspector::ladderTargetHz (*voice, 0) : ZedudeZ1VoiceInspector::polivoksTargetHz (*voice, 0); };
         EXPECT_EQ (heldHz(), 500.0) << model;
 
         p.filterFrequency = 12000.0;
         voice->setModulatedParameters (p);
         renderVoice (*voice, block);
-        EXPECT_EQ (voice->filterTargetHzForTest (0), 1500.0) << model;
+        EXPECT_EQ (ZedudeZ1VoiceInspector::filterTargetHz (*voice, 0), 1500.0) << model;
         EXPECT_EQ (heldHz(), 1500.0) << model;
 
         // The same through the batch renderer.

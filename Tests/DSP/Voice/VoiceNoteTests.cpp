@@ -1,6 +1,8 @@
+#include "OscillatorInspector.h"
 #include "VoiceTestSupport.h"
 
 #include "DSP/Common/SplitMix64.h"
+#include "ZedudeZ1VoiceInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,8 @@
 using namespace quarmelo::test::voice;
 using vornith::dsp::AmpEnvelope;
 using vornith::dsp::SplitMix64;
+using vornith::dsp::tembra_v2::OscillatorInspector;
+using vornith::dsp::ZedudeZ1VoiceInspector;
 
 namespace
 {
@@ -59,7 +63,7 @@ TEST (VoiceNotes, VelocityZeroReleasesASoundingVoiceAndIgnoresAnIdleOne)
         voice->noteOn (60, 1.0f, 3);
         renderVoice (*voice, 10);
         voice->noteOn (62, bad, 4);
-        EXPECT_EQ (voice->envelope (0).getStage(), AmpEnvelope::Stage::Release) << bad;
+        EXPECT_EQ (ZedudeZ1VoiceInspector::envelope (*voice, 0).getStage(), AmpEnvelope::Stage::Release) << bad;
     }
 }
 
@@ -92,7 +96,7 @@ TEST (VoiceNotes, CopySeedsFollowTheVoiceSeedIndexNoteAndSerial)
         for (std::size_t r = 0; r < 3; ++r)
         {
             const double expected = vornith::dsp::tembra_v2::Oscillator::phaseFromSeed (copySeed ^ ((r + 1) * 0x9E3779B97F4A7C15ull));
-            EXPECT_EQ (a->tonalPhaseForTest (k, r), expected) << k << "," << r;
+            EXPECT_EQ (ZedudeZ1VoiceInspector::tonalPhase (*a, k, r), expected) << k << "," << r;
         }
     }
 
@@ -118,21 +122,21 @@ TEST (VoiceNotes, GlideReachesTheNewPitchOnTheExactSampleLinearlyInCents)
         auto voice = makeVoice (p);
         voice->noteOn (c.from, 1.0f, 1);
         renderVoice (*voice, 100);
-        const double origin = voice->soundingFrequencyHz();
+        const double origin = ZedudeZ1VoiceInspector::soundingFrequencyHz (*voice);
         voice->noteOn (c.to, 1.0f, 2);
         const double target = ZedudeZ1Voice::midiNoteToFrequency (c.to);
-        EXPECT_DOUBLE_EQ (voice->soundingFrequencyHz(), origin) << "starts at the old pitch";
+        EXPECT_DOUBLE_EQ (ZedudeZ1VoiceInspector::soundingFrequencyHz (*voice), origin) << "starts at the old pitch";
 
         renderVoice (*voice, 12000);
-        const double halfway = centsBetween (voice->soundingFrequencyHz(), target);
+        const double halfway = centsBetween (ZedudeZ1VoiceInspector::soundingFrequencyHz (*voice), target);
         EXPECT_NEAR (halfway, 0.5 * centsBetween (origin, target), 1.0e-6);
 
         renderVoice (*voice, 11999);
-        EXPECT_NE (voice->soundingFrequencyHz(), target) << c.from << "->" << c.to;
-        EXPECT_EQ (voice->glideRemainingForTest(), 1u);
+        EXPECT_NE (ZedudeZ1VoiceInspector::soundingFrequencyHz (*voice), target) << c.from << "->" << c.to;
+        EXPECT_EQ (ZedudeZ1VoiceInspector::glideRemaining (*voice), 1u);
         renderVoice (*voice, 1);
-        EXPECT_EQ (voice->soundingFrequencyHz(), target) << "24000 samples for any interval";
-        EXPECT_EQ (voice->glideRemainingForTest(), 0u);
+        EXPECT_EQ (ZedudeZ1VoiceInspector::soundingFrequencyHz (*voice), target) << "24000 samples for any interval";
+        EXPECT_EQ (ZedudeZ1VoiceInspector::glideRemaining (*voice), 0u);
     }
 }
 
@@ -144,7 +148,7 @@ TEST (VoiceNotes, FirstNoteAfterResetNeverGlidesAndPerRowGlideMovesOnlyItsRow)
     p.oscillatorGlide = { 0.0, 0.25, 0.0 };
     auto voice = makeVoice (p);
     voice->noteOn (60, 1.0f, 1);
-    EXPECT_EQ (voice->oscillatorGlideRemainingForTest (1), 0u);
+    EXPECT_EQ (ZedudeZ1VoiceInspector::oscillatorGlideRemaining (*voice, 1), 0u);
     renderVoice (*voice, 64);
 
     voice->noteOn (72, 1.0f, 2);
@@ -153,7 +157,7 @@ TEST (VoiceNotes, FirstNoteAfterResetNeverGlidesAndPerRowGlideMovesOnlyItsRow)
     EXPECT_EQ (f[0], target);
     EXPECT_EQ (f[2], target);
     EXPECT_NEAR (centsBetween (f[1], target), -1200.0, 1.0e-9);
-    EXPECT_EQ (voice->oscillatorGlideRemainingForTest (1), 12000u);
+    EXPECT_EQ (ZedudeZ1VoiceInspector::oscillatorGlideRemaining (*voice, 1), 12000u);
     renderVoice (*voice, 12000);
     EXPECT_EQ (voice->soundingFrequenciesHz()[1], target);
 }
@@ -164,7 +168,7 @@ TEST (VoiceNotes, PitchBendIsClampedToTwentySixSemitones)
     auto voice = makeVoice (p);
     voice->noteOn (60, 1.0f, 1);
     renderVoice (*voice, 1);
-    const double base = voice->oscillatorForTest (0).baseIncrementOf (0);
+    const double base = OscillatorInspector::baseIncrementOf (ZedudeZ1VoiceInspector::oscillator (*voice, 0), 0);
 
     struct Case
     {
@@ -176,7 +180,7 @@ TEST (VoiceNotes, PitchBendIsClampedToTwentySixSemitones)
     {
         voice->setPitchBendSemitones (c.bend);
         renderVoice (*voice, 1);
-        const double ratio = voice->oscillatorForTest (0).baseIncrementOf (0) / base;
+        const double ratio = OscillatorInspector::baseIncrementOf (ZedudeZ1VoiceInspector::oscillator (*voice, 0), 0) / base;
         EXPECT_NEAR (12.0 * std::log2 (ratio), c.expectedSemitones, 1.0e-9) << c.bend;
     }
 }
@@ -188,10 +192,10 @@ TEST (VoiceNotes, MonoLegatoTransferRampsVelocityAndGlidesWithoutReattack)
     auto voice = makeVoice (p);
     voice->noteOn (60, 1.0f, 1);
     const auto before = renderVoice (*voice, 9600);
-    ASSERT_EQ (voice->envelope (0).getStage(), AmpEnvelope::Stage::Sustain);
+    ASSERT_EQ (ZedudeZ1VoiceInspector::envelope (*voice, 0).getStage(), AmpEnvelope::Stage::Sustain);
 
     voice->monoLegatoTransfer (64, 0.5f, 2);
-    EXPECT_EQ (voice->envelope (0).getStage(), AmpEnvelope::Stage::Sustain) << "no re-attack";
+    EXPECT_EQ (ZedudeZ1VoiceInspector::envelope (*voice, 0).getStage(), AmpEnvelope::Stage::Sustain) << "no re-attack";
     EXPECT_EQ (voice->getVelocity(), 1.0f);
     const auto first = renderVoice (*voice, 1);
     EXPECT_FLOAT_EQ (voice->getVelocity(), 1.0f - 0.5f / 240.0f);
@@ -206,14 +210,14 @@ TEST (VoiceNotes, MonoLegatoTransferRampsVelocityAndGlidesWithoutReattack)
     append (joined, after);
     EXPECT_LT (largestStep (joined.left, 9000), 1.5 * largestStep (before.left, 4800));
     renderVoice (*voice, 240);
-    EXPECT_EQ (voice->soundingFrequencyHz(), ZedudeZ1Voice::midiNoteToFrequency (64)) << "glided in 480 samples";
+    EXPECT_EQ (ZedudeZ1VoiceInspector::soundingFrequencyHz (*voice), ZedudeZ1Voice::midiNoteToFrequency (64)) << "glided in 480 samples";
 
     // A transfer onto a voice whose note has ended starts a new note.
     voice->noteOff();
     renderVoice (*voice, 9600);
     ASSERT_TRUE (voice->isIdle());
     voice->monoLegatoTransfer (67, 0.7f, 3);
-    EXPECT_EQ (voice->envelope (0).getStage(), AmpEnvelope::Stage::Attack);
+    EXPECT_EQ (ZedudeZ1VoiceInspector::envelope (*voice, 0).getStage(), AmpEnvelope::Stage::Attack);
     EXPECT_EQ (voice->getVelocity(), 0.7f);
 }
 
@@ -224,9 +228,9 @@ TEST (VoiceNotes, DetachedRetriggerReattacksFromTheCurrentLevel)
     renderVoice (*voice, 9600);
     voice->noteOff();
     renderVoice (*voice, 100);
-    ASSERT_EQ (voice->envelope (0).getStage(), AmpEnvelope::Stage::Release);
+    ASSERT_EQ (ZedudeZ1VoiceInspector::envelope (*voice, 0).getStage(), AmpEnvelope::Stage::Release);
     voice->monoDetachedRetrigger (62, 1.0f, 2);
-    EXPECT_EQ (voice->envelope (0).getStage(), AmpEnvelope::Stage::Attack);
+    EXPECT_EQ (ZedudeZ1VoiceInspector::envelope (*voice, 0).getStage(), AmpEnvelope::Stage::Attack);
     EXPECT_GT (voice->envelopeLevel (0), 0.1) << "from the current level, not from zero";
 }
 
@@ -239,14 +243,14 @@ TEST (VoiceNotes, StealFadesOutWithoutAClickThenStartsTheNewNote)
     ASSERT_GT (peak (steady.left, 4800), 0.3);
 
     voice->stealRestart (555, 72, 1.0f, 2);
-    EXPECT_TRUE (voice->stealPendingForTest());
-    EXPECT_EQ (voice->stealFadeLengthForTest(), 72u);
+    EXPECT_TRUE (ZedudeZ1VoiceInspector::stealPending (*voice));
+    EXPECT_EQ (ZedudeZ1VoiceInspector::stealFadeLength (*voice), 72u);
     auto fade = renderVoice (*voice, 72);
-    EXPECT_TRUE (voice->stealPendingForTest());
-    EXPECT_EQ (voice->stealFadeGainForTest(), 0.0) << "smoothstep reaches 0 at the end of the 72 samples";
+    EXPECT_TRUE (ZedudeZ1VoiceInspector::stealPending (*voice));
+    EXPECT_EQ (ZedudeZ1VoiceInspector::stealFadeGain (*voice), 0.0) << "smoothstep reaches 0 at the end of the 72 samples";
     append (fade, renderVoice (*voice, 2000));
-    EXPECT_FALSE (voice->stealPendingForTest());
-    EXPECT_EQ (voice->soundingFrequencyHz(), ZedudeZ1Voice::midiNoteToFrequency (72));
+    EXPECT_FALSE (ZedudeZ1VoiceInspector::stealPending (*voice));
+    EXPECT_EQ (ZedudeZ1VoiceInspector::soundingFrequencyHz (*voice), ZedudeZ1Voice::midiNoteToFrequency (72));
 
     Stereo joined = steady;
     append (joined, fade);
@@ -264,14 +268,14 @@ TEST (VoiceNotes, TwoStealsInOneFadePlayOnlyTheSecondAndReleaseDuringTheFadeIsKe
     renderVoice (*voice, 4800);
     voice->stealRestart (1, 64, 1.0f, 2);
     renderVoice (*voice, 30);
-    const double gainMidFade = voice->stealFadeGainForTest();
+    const double gainMidFade = ZedudeZ1VoiceInspector::stealFadeGain (*voice);
     voice->stealRestart (2, 67, 1.0f, 3);
-    EXPECT_EQ (voice->stealFadeGainForTest(), gainMidFade) << "the fade is not restarted";
+    EXPECT_EQ (ZedudeZ1VoiceInspector::stealFadeGain (*voice), gainMidFade) << "the fade is not restarted";
     voice->noteOff();
     renderVoice (*voice, 43);
-    EXPECT_FALSE (voice->stealPendingForTest());
-    EXPECT_EQ (voice->soundingFrequencyHz(), ZedudeZ1Voice::midiNoteToFrequency (67));
-    EXPECT_EQ (voice->envelope (0).getStage(), AmpEnvelope::Stage::Release)
+    EXPECT_FALSE (ZedudeZ1VoiceInspector::stealPending (*voice));
+    EXPECT_EQ (ZedudeZ1VoiceInspector::soundingFrequencyHz (*voice), ZedudeZ1Voice::midiNoteToFrequency (67));
+    EXPECT_EQ (ZedudeZ1VoiceInspector::envelope (*voice, 0).getStage(), AmpEnvelope::Stage::Release)
         << "the note-off that arrived during the fade releases the new note at once";
 }
 
@@ -287,8 +291,8 @@ TEST (VoiceNotes, StealOnASilentVoiceRestartsAtOnceGlidingFromTheOldPitch)
     ASSERT_TRUE (voice->isIdle());
 
     voice->stealRestart (9, 72, 1.0f, 2);
-    EXPECT_FALSE (voice->stealPendingForTest());
+    EXPECT_FALSE (ZedudeZ1VoiceInspector::stealPending (*voice));
     EXPECT_TRUE (voice->isNoteActive());
-    EXPECT_NEAR (voice->soundingFrequencyHz(), ZedudeZ1Voice::midiNoteToFrequency (60), 1.0e-9);
-    EXPECT_EQ (voice->glideRemainingForTest(), 4800u);
+    EXPECT_NEAR (ZedudeZ1VoiceInspector::soundingFrequencyHz (*voice), ZedudeZ1Voice::midiNoteToFrequency (60), 1.0e-9);
+    EXPECT_EQ (ZedudeZ1VoiceInspector::glideRemaining (*voice), 4800u);
 }

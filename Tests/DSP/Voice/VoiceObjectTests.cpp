@@ -2,6 +2,7 @@
 
 #include "DSP/Common/SplitMix64.h"
 #include "DSP/Wavetable/CustomWavetable.h"
+#include "ZedudeZ1VoiceInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 using namespace quarmelo::test::voice;
 using vornith::dsp::AmpEnvelope;
 using vornith::dsp::SplitMix64;
+using vornith::dsp::ZedudeZ1VoiceInspector;
 
 namespace
 {
@@ -32,14 +34,14 @@ TEST (VoiceObject, PrepareRefusesUnusableRatesAndBlockSizes)
     {
         auto voice = std::make_unique<ZedudeZ1Voice>();
         EXPECT_EQ (voice->prepare (c.rate, c.block, 0, 1), c.ok) << c.rate << " " << c.block;
-        EXPECT_EQ (voice->isPrepared(), c.ok);
+        EXPECT_EQ (ZedudeZ1VoiceInspector::isPrepared (*voice), c.ok);
         voice->noteOn (60, 1.0f, 1);
         EXPECT_EQ (voice->isNoteActive(), c.ok) << "an unprepared voice ignores notes";
     }
 
     auto voice = makeVoice (sinePatch());
-    EXPECT_EQ (voice->crossfadeSamplesForTest(), 240u);
-    EXPECT_EQ (voice->stealFadeLengthForTest(), 72u);
+    EXPECT_EQ (ZedudeZ1VoiceInspector::crossfadeSamples (*voice), 240u);
+    EXPECT_EQ (ZedudeZ1VoiceInspector::stealFadeLength (*voice), 72u);
 }
 
 TEST (VoiceObject, OscillatorSeedMixesTheSeedWithTheVoiceIndex)
@@ -47,11 +49,11 @@ TEST (VoiceObject, OscillatorSeedMixesTheSeedWithTheVoiceIndex)
     auto a = makeVoice (sinePatch(), 0, 42);
     auto b = makeVoice (sinePatch(), 1, 42);
     auto c = makeVoice (sinePatch(), 1, 42);
-    EXPECT_EQ (a->oscillatorSeedForTest(), SplitMix64::step (42ull ^ (1ull * 0x94D049BB133111EBull)));
-    EXPECT_EQ (b->oscillatorSeedForTest(), SplitMix64::step (42ull ^ (2ull * 0x94D049BB133111EBull)));
-    EXPECT_EQ (b->oscillatorSeedForTest(), c->oscillatorSeedForTest());
+    EXPECT_EQ (ZedudeZ1VoiceInspector::oscillatorSeed (*a), SplitMix64::step (42ull ^ (1ull * 0x94D049BB133111EBull)));
+    EXPECT_EQ (ZedudeZ1VoiceInspector::oscillatorSeed (*b), SplitMix64::step (42ull ^ (2ull * 0x94D049BB133111EBull)));
+    EXPECT_EQ (ZedudeZ1VoiceInspector::oscillatorSeed (*b), ZedudeZ1VoiceInspector::oscillatorSeed (*c));
     b->reset (43);
-    EXPECT_EQ (b->oscillatorSeedForTest(), SplitMix64::step (43ull ^ (2ull * 0x94D049BB133111EBull)));
+    EXPECT_EQ (ZedudeZ1VoiceInspector::oscillatorSeed (*b), SplitMix64::step (43ull ^ (2ull * 0x94D049BB133111EBull)));
 }
 
 TEST (VoiceObject, PanLawAndDriftTimeScale)
@@ -113,25 +115,25 @@ TEST (VoiceObject, UnisonCopiesSpreadEvenlyAndLightModeKeepsTheRowPower)
     p.rows[0].spread = 10.0;
     auto voice = makeVoice (p);
     const double h = 1.0 / (1.0 + 0.5 * 4);
-    EXPECT_DOUBLE_EQ (voice->copyGainForTest (0, 0), h);
-    EXPECT_DOUBLE_EQ (voice->copyGainForTest (0, 4), h * 0.5);
-    EXPECT_EQ (voice->copyGainForTest (0, 5), 0.0);
-    EXPECT_DOUBLE_EQ (voice->spreadPositionForTest (0, 0), -5.0);
-    EXPECT_DOUBLE_EQ (voice->spreadPositionForTest (0, 2), 0.0);
-    EXPECT_DOUBLE_EQ (voice->spreadPositionForTest (0, 4), 5.0);
-    EXPECT_TRUE (voice->oscillatorForTest (7).isCopySilent());
-    EXPECT_FALSE (voice->oscillatorForTest (4).isCopySilent());
+    EXPECT_DOUBLE_EQ (ZedudeZ1VoiceInspector::copyGain (*voice, 0, 0), h);
+    EXPECT_DOUBLE_EQ (ZedudeZ1VoiceInspector::copyGain (*voice, 0, 4), h * 0.5);
+    EXPECT_EQ (ZedudeZ1VoiceInspector::copyGain (*voice, 0, 5), 0.0);
+    EXPECT_DOUBLE_EQ (ZedudeZ1VoiceInspector::spreadPosition (*voice, 0, 0), -5.0);
+    EXPECT_DOUBLE_EQ (ZedudeZ1VoiceInspector::spreadPosition (*voice, 0, 2), 0.0);
+    EXPECT_DOUBLE_EQ (ZedudeZ1VoiceInspector::spreadPosition (*voice, 0, 4), 5.0);
+    EXPECT_TRUE (ZedudeZ1VoiceInspector::oscillator (*voice, 7).isCopySilent());
+    EXPECT_FALSE (ZedudeZ1VoiceInspector::oscillator (*voice, 4).isCopySilent());
 
     ASSERT_TRUE (voice->setLightCpuModeIfIdle (true));
     const auto power = [] (int n, double u) { return std::sqrt ((n - 1) * u * u + 1.0) / ((n - 1) * u + 1.0); };
     const double light = 1.0 / (1.0 + 0.5 * 2) * power (5, 0.5) / power (3, 0.5);
-    EXPECT_NEAR (voice->copyGainForTest (0, 0), light, 1.0e-15);
+    EXPECT_NEAR (ZedudeZ1VoiceInspector::copyGain (*voice, 0, 0), light, 1.0e-15);
     EXPECT_NEAR (light, 0.3849, 1.0e-4);
-    EXPECT_EQ (voice->copyGainForTest (0, 3), 0.0);
+    EXPECT_EQ (ZedudeZ1VoiceInspector::copyGain (*voice, 0, 3), 0.0);
 
     p.rows[0].spread = 0.0;
     voice->setParameters (p);
-    EXPECT_DOUBLE_EQ (voice->copyGainForTest (0, 0), 0.5) << "no compensation without spread";
+    EXPECT_DOUBLE_EQ (ZedudeZ1VoiceInspector::copyGain (*voice, 0, 0), 0.5) << "no compensation without spread";
 }
 
 TEST (VoiceObject, ModulatedLevelIsCappedAtTwoDecibels)
@@ -141,7 +143,7 @@ TEST (VoiceObject, ModulatedLevelIsCappedAtTwoDecibels)
     p.rows[0].level = 2.0;
     voice->setModulatedParameters (p);
     EXPECT_EQ (voice->getParameters().rows[0].level, 1.25892541179);
-    EXPECT_EQ (voice->oscillatorForTest (0).rowState (0).level, 1.25892541179);
+    EXPECT_EQ (ZedudeZ1VoiceInspector::oscillator (*voice, 0).rowState (0).level, 1.25892541179);
 }
 
 TEST (VoiceObject, ModulatedParametersSurviveAnyInput)
@@ -189,7 +191,7 @@ TEST (VoiceObject, ModulatedParametersSurviveAnyInput)
         EXPECT_LE (held.rows[0].copies, 8);
         EXPECT_GE (held.envSource (0), 0);
         EXPECT_LE (held.envSource (0), 5);
-        EXPECT_TRUE (std::isfinite (voice->copyGainTargetForTest (0, 0)));
+        EXPECT_TRUE (std::isfinite (ZedudeZ1VoiceInspector::copyGainTarget (*voice, 0, 0)));
         voice->setModulatedParameters (sinePatch());
         voice->noteOn (60, 1.0f, 2 + i);
     }
@@ -222,18 +224,18 @@ TEST (VoiceObject, FilterEnvelopeHandOverContinuesFromTheOldEnvelope)
     auto voice = makeVoice (p);
     voice->noteOn (60, 1.0f, 1);
     renderVoice (*voice, 3000);
-    ASSERT_TRUE (voice->envelopeAdvancingForTest (4));
-    ASSERT_FALSE (voice->envelopeAdvancingForTest (3));
+    ASSERT_TRUE (ZedudeZ1VoiceInspector::envelopeAdvancing (*voice, 4));
+    ASSERT_FALSE (ZedudeZ1VoiceInspector::envelopeAdvancing (*voice, 3));
     const double level = voice->envelopeLevel (4);
-    const auto stage = voice->envelope (4).getStage();
+    const auto stage = ZedudeZ1VoiceInspector::envelope (*voice, 4).getStage();
     ASSERT_GT (level, 0.5);
 
     p.setEnvSources ({ 1, 3, 3 });
     voice->setModulatedParameters (p);
     EXPECT_EQ (voice->envelopeLevel (3), level);
-    EXPECT_EQ (voice->envelope (3).getStage(), stage);
-    EXPECT_EQ (voice->envelope (3).getParameters().sustain, 0.2f) << "with its own settings";
-    EXPECT_TRUE (voice->envelopeAdvancingForTest (3));
+    EXPECT_EQ (ZedudeZ1VoiceInspector::envelope (*voice, 3).getStage(), stage);
+    EXPECT_EQ (ZedudeZ1VoiceInspector::envelope (*voice, 3).getParameters().sustain, 0.2f) << "with its own settings";
+    EXPECT_TRUE (ZedudeZ1VoiceInspector::envelopeAdvancing (*voice, 3));
 }
 
 TEST (VoiceObject, EnvelopesAdvanceOnlyWhenSomethingReadsThem)
@@ -257,7 +259,7 @@ TEST (VoiceObject, EnvelopesAdvanceOnlyWhenSomethingReadsThem)
         p.auxEnvelopeInUse = c.auxEnvelopeInUse;
         auto voice = makeVoice (p);
         for (std::size_t e = 0; e < 4; ++e)
-            EXPECT_EQ (voice->envelopeAdvancingForTest (e + 2), c.advancing[e]) << e;
+            EXPECT_EQ (ZedudeZ1VoiceInspector::envelopeAdvancing (*voice, e + 2), c.advancing[e]) << e;
     }
 }
 

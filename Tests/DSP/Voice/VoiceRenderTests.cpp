@@ -1,4 +1,5 @@
 #include "VoiceTestSupport.h"
+#include "ZedudeZ1VoiceInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <functional>
 
 using namespace quarmelo::test::voice;
+using vornith::dsp::ZedudeZ1VoiceInspector;
 
 namespace
 {
@@ -75,14 +77,14 @@ TEST (VoiceRender, RoutingAllRowsToFilter3FadesPathOneOutAndStopsIt)
     renderVoice (*voice, 1000);
     p.oscillatorFilterC = { true, true, true };
     voice->setModulatedParameters (p);
-    EXPECT_TRUE (voice->filterPathNeeded (0));
+    EXPECT_TRUE (ZedudeZ1VoiceInspector::filterPathNeeded (*voice, 0));
     renderVoice (*voice, 120);
-    EXPECT_NEAR (voice->routeWeightForTest (3, 0), 0.5, 1.0e-9) << "smoothstep at half way";
-    EXPECT_TRUE (voice->filterPathNeeded (0));
-    EXPECT_TRUE (voice->filterPathNeeded (2));
+    EXPECT_NEAR (ZedudeZ1VoiceInspector::routeWeight (*voice, 3, 0), 0.5, 1.0e-9) << "smoothstep at half way";
+    EXPECT_TRUE (ZedudeZ1VoiceInspector::filterPathNeeded (*voice, 0));
+    EXPECT_TRUE (ZedudeZ1VoiceInspector::filterPathNeeded (*voice, 2));
     renderVoice (*voice, 120);
-    EXPECT_EQ (voice->routeWeightForTest (3, 0), 1.0);
-    EXPECT_FALSE (voice->filterPathNeeded (0)) << "path 1 stops once every row has arrived";
+    EXPECT_EQ (ZedudeZ1VoiceInspector::routeWeight (*voice, 3, 0), 1.0);
+    EXPECT_FALSE (ZedudeZ1VoiceInspector::filterPathNeeded (*voice, 0)) << "path 1 stops once every row has arrived";
 }
 
 TEST (VoiceRender, ModelCrossFadesAreClickFree)
@@ -127,9 +129,9 @@ TEST (VoiceRender, PolivoksModelCrossFadeRunsFiveMillisecondsWithSmoothstep)
     p.filterModel = 1;
     voice->setModulatedParameters (p);
     renderVoice (*voice, 60);
-    EXPECT_NEAR (voice->modeWeightForTest (0), ZedudeZ1Voice::crossfadeShape (0.25), 1.0e-12);
+    EXPECT_NEAR (ZedudeZ1VoiceInspector::modeWeight (*voice, 0), ZedudeZ1Voice::crossfadeShape (0.25), 1.0e-12);
     renderVoice (*voice, 180);
-    EXPECT_EQ (voice->modeWeightForTest (0), 1.0);
+    EXPECT_EQ (ZedudeZ1VoiceInspector::modeWeight (*voice, 0), 1.0);
 }
 
 TEST (VoiceRender, PolivoksRequestOnFilter2WaitsUntilFilter1HasFadedToTheLadder)
@@ -141,18 +143,18 @@ TEST (VoiceRender, PolivoksRequestOnFilter2WaitsUntilFilter1HasFadedToTheLadder)
     auto voice = makeVoice (p);
     voice->noteOn (60, 1.0f, 1);
     renderVoice (*voice, 1000);
-    ASSERT_EQ (voice->modePositionForTest (0), 1.0);
+    ASSERT_EQ (ZedudeZ1VoiceInspector::modePosition (*voice, 0), 1.0);
 
     p.filterModel = 0;
     p.filter2Model = 2;
     voice->setModulatedParameters (p);
     renderVoice (*voice, 100);
-    EXPECT_GT (voice->modePositionForTest (0), 0.0);
-    EXPECT_EQ (voice->modePositionForTest (1), 0.0) << "held back while filter 1 still has a Polivoks share";
+    EXPECT_GT (ZedudeZ1VoiceInspector::modePosition (*voice, 0), 0.0);
+    EXPECT_EQ (ZedudeZ1VoiceInspector::modePosition (*voice, 1), 0.0) << "held back while filter 1 still has a Polivoks share";
     renderVoice (*voice, 141);
-    EXPECT_EQ (voice->modePositionForTest (0), 0.0);
+    EXPECT_EQ (ZedudeZ1VoiceInspector::modePosition (*voice, 0), 0.0);
     renderVoice (*voice, 240);
-    EXPECT_EQ (voice->modePositionForTest (1), 1.0);
+    EXPECT_EQ (ZedudeZ1VoiceInspector::modePosition (*voice, 1), 1.0);
 }
 
 TEST (VoiceRender, EnvelopeModulatedCutoffIsCappedBelowNyquist)
@@ -179,7 +181,7 @@ TEST (VoiceRender, EnvelopeModulatedCutoffIsCappedBelowNyquist)
         auto voice = makeVoice (p, 0, 1, sampleRate);
         voice->noteOn (60, 1.0f, 1);
         renderVoice (*voice, 2000);
-        EXPECT_EQ (voice->filterTargetHzForTest (0), std::min (0.45 * sampleRate, 20000.0));
+        EXPECT_EQ (ZedudeZ1VoiceInspector::filterTargetHz (*voice, 0), std::min (0.45 * sampleRate, 20000.0));
     }
 }
 
@@ -220,12 +222,12 @@ TEST (VoiceRender, LightCpuModeEngagesAndReleasesWithoutClicks)
         EXPECT_FALSE (voice->isLightCpuMode()) << "a sounding voice fades out first";
         append (out, renderVoice (*voice, 190));
         EXPECT_FALSE (voice->isLightCpuMode());
-        EXPECT_LT (voice->lightCpuFadeGainForTest(), 0.02);
+        EXPECT_LT (ZedudeZ1VoiceInspector::lightCpuFadeGain (*voice), 0.02);
         append (out, renderVoice (*voice, 3));
         EXPECT_TRUE (voice->isLightCpuMode()) << "switched when the 4 ms fade reached 0";
         append (out, renderVoice (*voice, 4800 - 193));
-        EXPECT_EQ (voice->lightCpuFadeGainForTest(), 1.0);
-        EXPECT_EQ (voice->copyGainForTest (0, 3), 0.0) << "three copies in light mode";
+        EXPECT_EQ (ZedudeZ1VoiceInspector::lightCpuFadeGain (*voice), 1.0);
+        EXPECT_EQ (ZedudeZ1VoiceInspector::copyGain (*voice, 0, 3), 0.0) << "three copies in light mode";
         EXPECT_GT (peak (out.left, 12000, 14400), 0.01) << "the substitute sounds";
 
         voice->requestLightCpuMode (false);
@@ -252,5 +254,5 @@ TEST (VoiceRender, BadRenderCallsWriteNothing)
     voice->render (left.data(), nullptr, 16);
     EXPECT_EQ (peak (left), 0.0);
     EXPECT_EQ (peak (right), 0.0);
-    EXPECT_EQ (voice->envelope (0).getStage(), vornith::dsp::AmpEnvelope::Stage::Attack) << "and advance nothing";
+    EXPECT_EQ (ZedudeZ1VoiceInspector::envelope (*voice, 0).getStage(), vornith::dsp::AmpEnvelope::Stage::Attack) << "and advance nothing";
 }

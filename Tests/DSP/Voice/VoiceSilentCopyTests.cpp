@@ -4,7 +4,9 @@
 // (and sound different) when its gain comes back.
 
 #include "DSP/TembraV2/Oscillator.h"
+#include "OscillatorInspector.h"
 #include "VoiceTestSupport.h"
+#include "ZedudeZ1VoiceInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,8 @@
 #include <cstring>
 
 using vornith::dsp::tembra_v2::Oscillator;
+using vornith::dsp::tembra_v2::OscillatorInspector;
+using vornith::dsp::ZedudeZ1VoiceInspector;
 
 namespace
 {
@@ -57,18 +61,18 @@ TEST (VoiceSilentCopies, ShortcutKeepsTheTimingOfTheFullPhaseOnlyFrameBitForBit)
                 full.advanceNoise();
                 float fullOut[3] { 1.0f, 1.0f, 1.0f };
                 ASSERT_TRUE (full.renderFrameWithIncrements (
-                    { full.baseIncrementOf (0), full.baseIncrementOf (1), full.baseIncrementOf (2) }, fullOut));
+                    { OscillatorInspector::baseIncrementOf (full, 0), OscillatorInspector::baseIncrementOf (full, 1), OscillatorInspector::baseIncrementOf (full, 2) }, fullOut));
 
                 for (std::size_t r = 0; r < 3; ++r)
                 {
-                    ASSERT_TRUE (sameBits (shortcut.phaseForTest (r), full.phaseForTest (r))) << "sample " << i << " row " << r;
+                    ASSERT_TRUE (sameBits (OscillatorInspector::phase (shortcut, r), OscillatorInspector::phase (full, r))) << "sample " << i << " row " << r;
                     ASSERT_TRUE (sameBits (shortcut.rowState (r).triangleState, full.rowState (r).triangleState))
                         << "sample " << i << " row " << r;
                     ASSERT_EQ (shortcutOut[r], 0.0f);
                     ASSERT_EQ (fullOut[r], 0.0f);
                 }
             }
-            EXPECT_EQ (shortcut.noiseStateForTest(), full.noiseStateForTest());
+            EXPECT_EQ (OscillatorInspector::noiseState (shortcut), OscillatorInspector::noiseState (full));
         }
     }
 }
@@ -107,7 +111,7 @@ TEST (VoiceSilentCopies, WorkHeldBackForABlockLandsOnTheSampleBySampleState)
             Oscillator* copies[1] { &probe };
             float out[3];
             ASSERT_TRUE (Oscillator::processOneSampleBatch (copies, 1, out));
-            EXPECT_EQ (probe.noiseAdvanceCountForTest(), 0u);
+            EXPECT_EQ (OscillatorInspector::noiseAdvanceCount (probe), 0u);
         }
         late.advanceSilentFrames (c.samples);
         late.advanceNoiseSteps (c.samples);
@@ -115,13 +119,13 @@ TEST (VoiceSilentCopies, WorkHeldBackForABlockLandsOnTheSampleBySampleState)
 
         for (std::size_t r = 0; r < 3; ++r)
         {
-            EXPECT_TRUE (sameBits (late.phaseForTest (r), stepped.phaseForTest (r))) << "row " << r;
+            EXPECT_TRUE (sameBits (OscillatorInspector::phase (late, r), OscillatorInspector::phase (stepped, r))) << "row " << r;
             EXPECT_TRUE (sameBits (late.rowState (r).triangleState, stepped.rowState (r).triangleState)) << "row " << r;
         }
-        EXPECT_EQ (late.noiseStateForTest(), stepped.noiseStateForTest());
-        EXPECT_EQ (late.noiseAdvanceCountForTest(), stepped.noiseAdvanceCountForTest());
-        EXPECT_TRUE (sameBits (late.whiteSampleForTest(), stepped.whiteSampleForTest()));
-        EXPECT_TRUE (sameBits (late.pinkSampleForTest(), stepped.pinkSampleForTest()));
+        EXPECT_EQ (OscillatorInspector::noiseState (late), OscillatorInspector::noiseState (stepped));
+        EXPECT_EQ (OscillatorInspector::noiseAdvanceCount (late), OscillatorInspector::noiseAdvanceCount (stepped));
+        EXPECT_TRUE (sameBits (OscillatorInspector::whiteSample (late), OscillatorInspector::whiteSample (stepped)));
+        EXPECT_TRUE (sameBits (OscillatorInspector::pinkSample (late), OscillatorInspector::pinkSample (stepped)));
     }
 }
 
@@ -181,7 +185,7 @@ TEST (VoiceSilentCopies, BatchWithHeldBackWorkMatchesTheSingleVoiceEntryBitForBi
             ASSERT_EQ (0, std::memcmp (br.data(), sr.data(), block * sizeof (float))) << "block " << b;
         }
         for (std::size_t k = 0; k < 8; ++k)
-            EXPECT_EQ (batched->oscillatorForTest (k).noiseStateForTest(), single->oscillatorForTest (k).noiseStateForTest());
+            EXPECT_EQ (OscillatorInspector::noiseState (ZedudeZ1VoiceInspector::oscillator (*batched, k)), OscillatorInspector::noiseState (ZedudeZ1VoiceInspector::oscillator (*single, k)));
     }
 }
 
@@ -212,11 +216,11 @@ TEST (VoiceSilentCopies, SilentCopiesSettledTogetherLandOnTheirOwnStates)
                 alone[c].updateBaseIncrements();
                 float out[3];
                 ASSERT_TRUE (alone[c].renderFrameWithIncrements (
-                    { alone[c].baseIncrementOf (0), alone[c].baseIncrementOf (1), alone[c].baseIncrementOf (2) }, out));
+                    { OscillatorInspector::baseIncrementOf (alone[c], 0), OscillatorInspector::baseIncrementOf (alone[c], 1), OscillatorInspector::baseIncrementOf (alone[c], 2) }, out));
             }
             for (std::size_t r = 0; r < 3; ++r)
             {
-                EXPECT_TRUE (sameBits (together[c].phaseForTest (r), alone[c].phaseForTest (r))) << "copy " << c << " row " << r;
+                EXPECT_TRUE (sameBits (OscillatorInspector::phase (together[c], r), OscillatorInspector::phase (alone[c], r))) << "copy " << c << " row " << r;
                 EXPECT_TRUE (sameBits (together[c].rowState (r).triangleState, alone[c].rowState (r).triangleState))
                     << "copy " << c << " row " << r;
             }
@@ -248,10 +252,10 @@ TEST (VoiceSilentCopies, NoiseSettledTogetherLandsOnEachCopysOwnState)
         {
             for (int i = 0; i < 3000; ++i)
                 alone[c].advanceNoise();
-            EXPECT_EQ (together[c].noiseStateForTest(), alone[c].noiseStateForTest()) << "copy " << c;
-            EXPECT_EQ (together[c].noiseAdvanceCountForTest(), alone[c].noiseAdvanceCountForTest());
-            EXPECT_TRUE (sameBits (together[c].whiteSampleForTest(), alone[c].whiteSampleForTest())) << "copy " << c;
-            EXPECT_TRUE (sameBits (together[c].pinkSampleForTest(), alone[c].pinkSampleForTest())) << "copy " << c;
+            EXPECT_EQ (OscillatorInspector::noiseState (together[c]), OscillatorInspector::noiseState (alone[c])) << "copy " << c;
+            EXPECT_EQ (OscillatorInspector::noiseAdvanceCount (together[c]), OscillatorInspector::noiseAdvanceCount (alone[c]));
+            EXPECT_TRUE (sameBits (OscillatorInspector::whiteSample (together[c]), OscillatorInspector::whiteSample (alone[c]))) << "copy " << c;
+            EXPECT_TRUE (sameBits (OscillatorInspector::pinkSample (together[c]), OscillatorInspector::pinkSample (alone[c]))) << "copy " << c;
         }
     }
 }

@@ -6,6 +6,7 @@
 // the changes that end a steady stretch part way through a block.
 
 #include "VoiceTestSupport.h"
+#include "ZedudeZ1VoiceInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 
 using namespace quarmelo::test::voice;
+using vornith::dsp::ZedudeZ1VoiceInspector;
 
 namespace
 {
@@ -84,7 +86,7 @@ Rendering play (const ZedudeZ1Parameters& patch, const std::vector<Event>& event
         ZedudeZ1Voice::renderBatch (voices->data(), voiceCount, run.out.left.data() + s, run.out.right.data() + s, n);
         std::array<std::uint64_t, voiceCount> counts {};
         for (std::size_t v = 0; v < voiceCount; ++v)
-            counts[v] = (*voices)[v].steadySamplesForTest();
+            counts[v] = ZedudeZ1VoiceInspector::steadySamples ((*voices)[v]);
         run.calls.emplace_back (s, counts);
         s += n;
         for (std::size_t v = 0; v < voiceCount; ++v)
@@ -92,7 +94,7 @@ Rendering play (const ZedudeZ1Parameters& patch, const std::vector<Event>& event
                 run.endedBy[v] = s;
     }
     for (std::size_t v = 0; v < voiceCount; ++v)
-        run.steady[v] = (*voices)[v].steadySamplesForTest();
+        run.steady[v] = ZedudeZ1VoiceInspector::steadySamples ((*voices)[v]);
     return run;
 }
 
@@ -298,7 +300,7 @@ TEST (VoiceSteadyStretch, MixReadsTheCopiesEachCallFindsSounding)
         voices[1]->render (alone.left.data() + at, alone.right.data() + at, block);
     }
 
-    EXPECT_GT (voices[0]->steadySamplesForTest(), blocks * block / 4)
+    EXPECT_GT (ZedudeZ1VoiceInspector::steadySamples (*voices[0]), blocks * block / 4)
         << "the copies settle and run steady after each change";
     const double loudest = peak (alone.left);
     ASSERT_GT (loudest, 0.01);

@@ -6,9 +6,19 @@
 #include <numeric>
 #include <vector>
 
+namespace vornith::dsp
+{
+/** Reads the word that says which slot each side holds. */
+struct OutputScopeInspector
+{
+    static std::uint32_t indexWord (const OutputScope& scope) noexcept { return scope.indexWord.load (std::memory_order_acquire); }
+};
+} // namespace vornith::dsp
+
 namespace
 {
 using vornith::dsp::OutputScope;
+using vornith::dsp::OutputScopeInspector;
 
 struct Feed
 {
@@ -35,7 +45,7 @@ TEST (OutputScope, RecordsNothingWithoutAConsumer)
     Feed feed;
     for (int i = 0; i < 10; ++i)
         feed.push (*scope, 512);
-    EXPECT_EQ (scope->indexWordForTest(), 1u);
+    EXPECT_EQ (OutputScopeInspector::indexWord (*scope), 1u);
     EXPECT_EQ (scope->takeFrame(), nullptr);
 }
 

@@ -2,6 +2,7 @@
 // sound, lane edits as single steps of the processor's own edit history, the
 // playheads the editor draws and the round-robin slots kept across a new set.
 
+#include "EditHistoryInspector.h"
 #include "LaneTestSupport.h"
 
 #include "Plugin/PluginProcessor.h"
@@ -25,6 +26,7 @@ namespace
 using namespace quarmelo::test::samples;
 using vornith::dsp::oneshot::PlaybackSettings;
 using vornith::state::factoryOneShots;
+using vornith::state::EditHistoryInspector;
 
 /** No user default sound and no factory folder of the person running the
     tests: every processor here starts from the built-in sound. */
@@ -135,7 +137,7 @@ juce::MidiBuffer noteOn (int key)
 
 std::size_t undoSteps (VornithAudioProcessor& processor)
 {
-    return processor.getEditHistory().undoList().size();
+    return EditHistoryInspector::undoList (processor.getEditHistory()).size();
 }
 
 const vornith::state::OneShotAsset& laneAsset (VornithAudioProcessor& processor, std::size_t lane)

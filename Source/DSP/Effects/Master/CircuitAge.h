@@ -32,9 +32,10 @@ public:
     Output process (double amount) noexcept;
 
     double getRate() const noexcept { return rate; }
-    const Generator& getGenerator (int index) const noexcept { return generators[(std::size_t) index]; }
 
 private:
+    friend struct CircuitAgeInspector;
+
     double nextUniform() noexcept;
     double advance (Generator& generator) noexcept;
 

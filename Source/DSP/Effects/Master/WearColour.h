@@ -49,11 +49,11 @@ public:
     /** The share of the processed signal in the output; its target is always 1. */
     double targetWetShare = 1.0;
 
-    double getAmount() const noexcept { return amount; }
     void setAmountImmediately (double value) noexcept { amount = targetAmount = value; }
-    double getLowpassCutoffHz() const noexcept { return lowpassCutoffHz; }
 
 private:
+    friend struct WearColourInspector;
+
     /** Steps the glides, the drift and the coefficients for one frame; false when the
         frame passes untouched. */
     bool advanceFrame() noexcept;

@@ -60,16 +60,9 @@ public:
     static float softClip (float x) noexcept;
     double effectiveRateTarget() const noexcept;
 
-    double getLfoPhase() const noexcept { return lfoPhase; }
-    float getSmoothedRateHz() const noexcept { return smoothedRate; }
-    float getFluxFeedbackGain() const noexcept { return fluxFeedbackGain; }
-    bool isNearUnityFeedback() const noexcept { return nearUnityFeedback; }
-    double getFluxDelaySeconds() const noexcept { return fluxDelaySeconds; }
-    std::size_t getDelayLength() const noexcept { return delayLength; }
-    std::size_t getControlWindowLength() const noexcept { return controlWindowLength; }
-    std::uint64_t getSilenceHoldSamples() const noexcept { return silenceHoldSamples; }
-
 private:
+    friend struct ModulationCoreInspector;
+
     /** One flux chunk's per-sample values, padded to whole groups of eight. Lanes past
         the chunk's end hold earlier chunks' values and are never committed. */
     struct FluxRun

@@ -307,14 +307,4 @@ bool ReverbCore::isSilent() const noexcept
 {
     return wetPeak < 3.1623e-5f && samplesSinceInput >= silenceHoldSamples;
 }
-
-std::size_t ReverbCore::delayStorageBytesForTest() const noexcept
-{
-    std::size_t total = preDelayLine.buffer.size() + feedDelayLine.buffer.size();
-    for (const auto& line : earlyLines)
-        total += line.buffer.size();
-    for (const auto& line : tankLines)
-        total += line.buffer.size();
-    return total * sizeof (float);
-}
 } // namespace vornith::dsp::fx

@@ -109,14 +109,9 @@ public:
     /** The wet make-up the mode and its profile ask for. */
     static float makeupTargetFor (int mode) noexcept;
 
-    std::size_t delayStorageBytesForTest() const noexcept;
-    LoopFilterCoefficients loopFilterCoefficientsForTest (float cutoffHz) const noexcept { return loopFilterFor (cutoffHz, sampleRate); }
-    float calibratedDecayForTest() const noexcept { return calibratedDecay; }
-    float highBandGainForTest (std::size_t line) const noexcept { return highBandGain[line]; }
-    float preDelaySamplesForTest() const noexcept { return preDelaySmoother.current; }
-    bool isPrepared() const noexcept { return prepared; }
-
 private:
+    friend struct ReverbCoreInspector;
+
     void processChunk (float* left, float* right, std::size_t n) noexcept;
     void updateBlockControls (std::size_t n, bool snap) noexcept;
     void refreshDecayCalibration() noexcept;

@@ -91,10 +91,7 @@ public:
     double tailSeconds() const noexcept { return 0.05; }
     bool isSilent() const noexcept { return ! crossfading && peakEnvelope < 1.0e-6f; }
 
-    std::uint64_t getOversamplingFactor() const noexcept { return oversamplingFactor; }
-    std::uint64_t getLatencySamples() const noexcept { return latencySamples; }
     bool isCrossfading() const noexcept { return crossfading; }
-    float getCrossfadePosition() const noexcept { return crossfadePosition; }
 
     /** Drive gain, make-up, output gain, mix, tone low gain, tone high gain, drive amount. */
     struct Targets
@@ -105,6 +102,8 @@ public:
     static float s8 (float z) noexcept;
 
 private:
+    friend struct SaturationCoreInspector;
+
     struct Smoothed
     {
         float current = 0.0f, target = 0.0f;
