@@ -1,4 +1,4 @@
-#include "Plugin/PluginProcessor.h"
+#include "Engine/SoundEngine.h"
 
 #include "DSP/Modulation/DestinationLayers.h"
 
@@ -9,6 +9,8 @@
 // own rates and depths, the macros, the arpeggiator's free rate and the
 // aftertouch amount.
 
+namespace vornith::engine
+{
 using vornith::dsp::mod::LfoParameterSet;
 using vornith::dsp::mod::ModulationSource;
 using vornith::dsp::mod::ModulationTargets;
@@ -36,19 +38,19 @@ constexpr std::array<float, 3> defaultRates { 2.0f, 0.5f, 2.0f };
 constexpr std::array<int, 3> defaultShapes { 0, 1, 0 };
 } // namespace
 
-void VornithAudioProcessor::updateMatrixAndLfoParameters() noexcept
+void SoundEngine::updateMatrixAndLfoParameters() noexcept
 {
     updateMatrixSlots();
     updateLfoParameters (false);
 }
 
-int VornithAudioProcessor::getLfoDestination (int lfo) const noexcept
+int SoundEngine::getLfoDestination (int lfo) const noexcept
 {
     const auto& d = lfoCells[(size_t) juce::jlimit (0, 2, lfo)].destination;
     return vornith::dsp::mod::readExtendedDestination (d[0], d[1], d[2], d[3], d[4], d[5]);
 }
 
-void VornithAudioProcessor::takeEditableShapes() noexcept
+void SoundEngine::takeEditableShapes() noexcept
 {
     for (size_t n = 0; n < 3; ++n)
     {
@@ -59,7 +61,7 @@ void VornithAudioProcessor::takeEditableShapes() noexcept
     }
 }
 
-VornithAudioProcessor::LfoControls VornithAudioProcessor::readLfoControls() const noexcept
+SoundEngine::LfoControls SoundEngine::readLfoControls() const noexcept
 {
     LfoControls controls {};
     for (size_t n = 0; n < 3; ++n)
@@ -85,7 +87,7 @@ VornithAudioProcessor::LfoControls VornithAudioProcessor::readLfoControls() cons
     return controls;
 }
 
-void VornithAudioProcessor::updateLfoParameters (bool resetEngine) noexcept
+void SoundEngine::updateLfoParameters (bool resetEngine) noexcept
 {
     takeEditableShapes();
 
@@ -165,7 +167,7 @@ void VornithAudioProcessor::updateLfoParameters (bool resetEngine) noexcept
     updateUserShapeMasks (records);
 }
 
-bool VornithAudioProcessor::runControlModulationPass (const LfoParameterSet& records, ModulationTargets& controls) noexcept
+bool SoundEngine::runControlModulationPass (const LfoParameterSet& records, ModulationTargets& controls) noexcept
 {
     bool needed = false;
     for (size_t n = 0; n < 3; ++n)
@@ -191,7 +193,7 @@ bool VornithAudioProcessor::runControlModulationPass (const LfoParameterSet& rec
     return true;
 }
 
-void VornithAudioProcessor::updateUserShapeMasks (const LfoParameterSet& records) noexcept
+void SoundEngine::updateUserShapeMasks (const LfoParameterSet& records) noexcept
 {
     std::uint32_t voiceMask = 0, globalMask = 0;
     const auto mark = [&voiceMask, &globalMask] (size_t n, int destination) noexcept
@@ -215,16 +217,17 @@ void VornithAudioProcessor::updateUserShapeMasks (const LfoParameterSet& records
     lfoEngine.setUserShapeMasks (voiceMask, globalMask);
 }
 
-std::array<float, 3> VornithAudioProcessor::lfoValuesAtBlockSample (std::size_t offset) const noexcept
+std::array<float, 3> SoundEngine::lfoValuesAtBlockSample (std::size_t offset) const noexcept
 {
     return { lfoEngine.valueAtBlockSample (0, offset), lfoEngine.valueAtBlockSample (1, offset),
              lfoEngine.valueAtBlockSample (2, offset) };
 }
 
-VornithAudioProcessor::LfoRoutes VornithAudioProcessor::directLfoRoutes (const std::array<float, 3>& values) const noexcept
+SoundEngine::LfoRoutes SoundEngine::directLfoRoutes (const std::array<float, 3>& values) const noexcept
 {
     LfoRoutes routes {};
     for (size_t n = 0; n < 3; ++n)
         routes[n] = { values[n], lfoEngine.depth (n), (std::uint32_t) std::max (0, lfoEngine.destination (n)), false, 0 };
     return routes;
 }
+} // namespace vornith::engine

@@ -1,4 +1,4 @@
-#include "Plugin/PluginProcessor.h"
+#include "Engine/SoundEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +11,8 @@
 // highest to highest, the rest spread evenly). Notes starting within 30 ms of
 // a chord's first note still belong to that chord.
 
+namespace vornith::engine
+{
 namespace
 {
 using vornith::model::TraceKind;
@@ -42,13 +44,13 @@ bool ranksBelow (const Note& a, const Note& b) noexcept
 }
 } // namespace
 
-void VornithAudioProcessor::setPolyGlideWindow (double rate) noexcept
+void SoundEngine::setPolyGlideWindow (double rate) noexcept
 {
     const auto samples = std::llround (0.03 * rate);
     polyGlide.window = (std::uint32_t) std::clamp<long long> (samples, 1, std::numeric_limits<std::uint32_t>::max());
 }
 
-void VornithAudioProcessor::updatePolyGlideLatch() noexcept
+void SoundEngine::updatePolyGlideLatch() noexcept
 {
     bool enabled = false;
     if (polyGlideCell != nullptr)
@@ -65,7 +67,7 @@ void VornithAudioProcessor::updatePolyGlideLatch() noexcept
     polyGlide.lastPreparedTime = noPreparedTime;
 }
 
-void VornithAudioProcessor::clearPolyGlideState() noexcept
+void SoundEngine::clearPolyGlideState() noexcept
 {
     const auto latched = polyGlide.latched;
     const auto window = polyGlide.window;
@@ -75,12 +77,12 @@ void VornithAudioProcessor::clearPolyGlideState() noexcept
     polyGlide.lastPreparedTime = noPreparedTime;
 }
 
-void VornithAudioProcessor::recordPolyGlideDestination (const vornith::model::TraceEvent& event) noexcept
+void SoundEngine::recordPolyGlideDestination (const vornith::model::TraceEvent& event) noexcept
 {
     seedPolyGlideDestination (event.voiceIndex, event.note, event.channel, event.voiceId, event.sampleTime);
 }
 
-void VornithAudioProcessor::seedPolyGlideDestination (unsigned long voice, int note, int channel,
+void SoundEngine::seedPolyGlideDestination (unsigned long voice, int note, int channel,
                                                       std::uint32_t serial, std::uint64_t time) noexcept
 {
     if (voice > 7 || ! polyGlide.latched)
@@ -117,7 +119,7 @@ void VornithAudioProcessor::seedPolyGlideDestination (unsigned long voice, int n
     entry->valid = true;
 }
 
-void VornithAudioProcessor::preparePolyGlideEventGroup (const vornith::model::TraceEvent* events, std::size_t count,
+void SoundEngine::preparePolyGlideEventGroup (const vornith::model::TraceEvent* events, std::size_t count,
                                                         unsigned long index) noexcept
 {
     if (index >= count || ! polyGlide.latched)
@@ -168,7 +170,7 @@ void VornithAudioProcessor::preparePolyGlideEventGroup (const vornith::model::Tr
     assignPolyGlideOrigins (fresh, k);
 }
 
-void VornithAudioProcessor::beginPolyGlideChord (std::uint64_t time) noexcept
+void SoundEngine::beginPolyGlideChord (std::uint64_t time) noexcept
 {
     auto& g = polyGlide;
     if (g.destinationCount > 0)
@@ -197,7 +199,7 @@ void VornithAudioProcessor::beginPolyGlideChord (std::uint64_t time) noexcept
     g.groupTime = time;
 }
 
-void VornithAudioProcessor::assignPolyGlideOrigins (std::array<PolyGlideNote, numVoices>& fresh, std::size_t k) noexcept
+void SoundEngine::assignPolyGlideOrigins (std::array<PolyGlideNote, numVoices>& fresh, std::size_t k) noexcept
 {
     auto& g = polyGlide;
     const auto originCount = (std::size_t) g.originCount;
@@ -239,7 +241,7 @@ void VornithAudioProcessor::assignPolyGlideOrigins (std::array<PolyGlideNote, nu
     }
 }
 
-const VornithAudioProcessor::PolyGlideOrigin* VornithAudioProcessor::polyGlideOriginFor (int voice,
+const SoundEngine::PolyGlideOrigin* SoundEngine::polyGlideOriginFor (int voice,
                                                                                          std::uint32_t serial) const noexcept
 {
     if (! polyGlide.latched || voice < 0 || voice >= numVoices)
@@ -249,7 +251,7 @@ const VornithAudioProcessor::PolyGlideOrigin* VornithAudioProcessor::polyGlideOr
     return origin.valid && origin.serial == serial ? &origin : nullptr;
 }
 
-void VornithAudioProcessor::startNoteWithoutPolyGlide (int voice) noexcept
+void SoundEngine::startNoteWithoutPolyGlide (int voice) noexcept
 {
     // Poly glide off: the note starts on its own pitch, whatever the voice's
     // glide settings say.
@@ -258,3 +260,4 @@ void VornithAudioProcessor::startNoteWithoutPolyGlide (int voice) noexcept
     record.oscillatorGlide = { 0.0, 0.0, 0.0 };
     voices[(size_t) voice].setModulatedParameters (record);
 }
+} // namespace vornith::engine

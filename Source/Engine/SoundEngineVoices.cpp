@@ -1,4 +1,4 @@
-#include "Plugin/PluginProcessor.h"
+#include "Engine/SoundEngine.h"
 
 #include "Engine/MidiAppend.h"
 
@@ -9,6 +9,8 @@
 // time-stamped events, and the voices render up to each event's sample before
 // it is applied, so every note starts and stops on its exact sample.
 
+namespace vornith::engine
+{
 namespace
 {
 using vornith::model::MonoTraceKind;
@@ -42,7 +44,7 @@ bool sameGain (float stored, float fresh) noexcept
 } // namespace
 
 //==============================================================================
-void VornithAudioProcessor::prepareSegmentMidi (int start, int end, bool includeEnd) noexcept
+void SoundEngine::prepareSegmentMidi (int start, int end, bool includeEnd) noexcept
 {
     segmentMidi.clear();
     int lastPosition = std::numeric_limits<int>::min();
@@ -65,7 +67,7 @@ void VornithAudioProcessor::prepareSegmentMidi (int start, int end, bool include
         }
 
         if (p >= start && p <= end && (p != end || includeEnd))
-            vornith::engine::appendInTimeOrder (segmentMidi, event.data, length, p - start, lastPosition);
+            appendInTimeOrder (segmentMidi, event.data, length, p - start, lastPosition);
     }
 }
 
@@ -100,7 +102,7 @@ void renderAgainstTrace (Scheduler& scheduler, juce::MidiBuffer& midi, int lengt
 }
 } // namespace
 
-void VornithAudioProcessor::processPolySegment (juce::AudioBuffer<float>& buffer, int start, int length,
+void SoundEngine::processPolySegment (juce::AudioBuffer<float>& buffer, int start, int length,
                                                 const float* gate) noexcept
 {
     prepareSegmentMidi (start, start + length, false);
@@ -115,7 +117,7 @@ void VornithAudioProcessor::processPolySegment (juce::AudioBuffer<float>& buffer
         });
 }
 
-void VornithAudioProcessor::processMonoSegment (juce::AudioBuffer<float>& buffer, int start, int length,
+void SoundEngine::processMonoSegment (juce::AudioBuffer<float>& buffer, int start, int length,
                                                 const float* gate) noexcept
 {
     prepareSegmentMidi (start, start + length, false);
@@ -126,12 +128,12 @@ void VornithAudioProcessor::processMonoSegment (juce::AudioBuffer<float>& buffer
 }
 
 //==============================================================================
-void VornithAudioProcessor::renderSegment (juce::AudioBuffer<float>& buffer, int start, int length) noexcept
+void SoundEngine::renderSegment (juce::AudioBuffer<float>& buffer, int start, int length) noexcept
 {
     renderGatedSegment (buffer, start, length, nullptr);
 }
 
-void VornithAudioProcessor::updateVoiceCountTarget() noexcept
+void SoundEngine::updateVoiceCountTarget() noexcept
 {
     int active = 0;
     for (const bool a : voiceNoteActive)
@@ -153,7 +155,7 @@ void VornithAudioProcessor::updateVoiceCountTarget() noexcept
     }
 }
 
-void VornithAudioProcessor::renderVoicesIntoGroups (juce::AudioBuffer<float>& buffer, int position, int chunk) noexcept
+void SoundEngine::renderVoicesIntoGroups (juce::AudioBuffer<float>& buffer, int position, int chunk) noexcept
 {
     float* left = buffer.getWritePointer (0) + position;
     float* right = buffer.getWritePointer (1) + position;
@@ -173,7 +175,7 @@ void VornithAudioProcessor::renderVoicesIntoGroups (juce::AudioBuffer<float>& bu
     vornith::dsp::ZedudeZ1Voice::renderEffectGroupsBatch (voices.data(), voices.size(), lefts, rights, (std::size_t) chunk);
 }
 
-void VornithAudioProcessor::applySteadyVoiceCountGain (float* left, float* right, int position, int chunk) noexcept
+void SoundEngine::applySteadyVoiceCountGain (float* left, float* right, int position, int chunk) noexcept
 {
     // Without a gate or a ramp every sample of every group takes the same
     // gain: whole vectors instead of the sample-by-sample steps below.
@@ -193,7 +195,7 @@ void VornithAudioProcessor::applySteadyVoiceCountGain (float* left, float* right
     }
 }
 
-void VornithAudioProcessor::renderGatedSegment (juce::AudioBuffer<float>& buffer, int start, int length,
+void SoundEngine::renderGatedSegment (juce::AudioBuffer<float>& buffer, int start, int length,
                                                 const float* gate) noexcept
 {
     int done = 0;
@@ -252,7 +254,7 @@ void VornithAudioProcessor::renderGatedSegment (juce::AudioBuffer<float>& buffer
 }
 
 //==============================================================================
-void VornithAudioProcessor::processBoundaryEvents (int blockLength) noexcept
+void SoundEngine::processBoundaryEvents (int blockLength) noexcept
 {
     prepareSegmentMidi (blockLength, blockLength, true);
 
@@ -294,7 +296,7 @@ void VornithAudioProcessor::processBoundaryEvents (int blockLength) noexcept
 }
 
 //==============================================================================
-void VornithAudioProcessor::applyTraceEvent (const vornith::model::TraceEvent& event, unsigned long blockSample) noexcept
+void SoundEngine::applyTraceEvent (const vornith::model::TraceEvent& event, unsigned long blockSample) noexcept
 {
     const int v = event.voiceIndex;
     switch (event.kind)
@@ -330,7 +332,7 @@ void VornithAudioProcessor::applyTraceEvent (const vornith::model::TraceEvent& e
     }
 }
 
-void VornithAudioProcessor::startPolyNote (const vornith::model::TraceEvent& event, unsigned long blockSample) noexcept
+void SoundEngine::startPolyNote (const vornith::model::TraceEvent& event, unsigned long blockSample) noexcept
 {
     const int v = event.voiceIndex;
     if (v > 7 || event.note > 127)
@@ -370,14 +372,14 @@ void VornithAudioProcessor::startPolyNote (const vornith::model::TraceEvent& eve
         beginVoiceModulationNote (v, event.note, event.channel, event.voiceId);
 }
 
-void VornithAudioProcessor::stopVoice (int voice) noexcept
+void SoundEngine::stopVoice (int voice) noexcept
 {
     ensureVoiceParameters (voice);
     voices[(size_t) voice].reset (voiceSeed (voice));
     resetVoiceBookkeeping (voice);
 }
 
-void VornithAudioProcessor::applyMonoTraceEvent (const vornith::model::MonoTraceEvent& event, unsigned long blockSample) noexcept
+void SoundEngine::applyMonoTraceEvent (const vornith::model::MonoTraceEvent& event, unsigned long blockSample) noexcept
 {
     const bool starts = event.kind == MonoTraceKind::Start || event.kind == MonoTraceKind::LegatoTransfer;
     const bool valid = event.note <= 127 && event.channel >= 1 && event.channel <= 16;
@@ -442,7 +444,7 @@ void VornithAudioProcessor::applyMonoTraceEvent (const vornith::model::MonoTrace
     }
 }
 
-void VornithAudioProcessor::resetSynthVoicesOnly() noexcept
+void SoundEngine::resetSynthVoicesOnly() noexcept
 {
     clearPolyGlideState();
     for (int v = 0; v < numVoices; ++v)
@@ -453,4 +455,4 @@ void VornithAudioProcessor::resetSynthVoicesOnly() noexcept
     voiceCountGain.current = voiceCountGain.target = 1.0f;
     voiceCountGain.remaining = 0;
 }
-
+} // namespace vornith::engine

@@ -1,0 +1,41 @@
+#include "Engine/SoundEngine.h"
+
+#include <string>
+
+namespace vornith::engine
+{
+SoundEngine::SoundEngine (const Context& context)
+    : cellFor (context.cells),
+      parameterChanges (context.parameterChanges),
+      polivoksModes (context.polivoksModes),
+      oneNote (context.oneNote),
+      arpeggiator (context.arpeggiator),
+      shapeExchange (context.shapeExchange),
+      oneShotState (context.oneShotState),
+      wavetableState (context.wavetableState),
+      requestedRackOrder (dsp::fx::EffectsRack::packOrder (dsp::fx::EffectsRack::defaultOrder()))
+{
+    cacheCells();
+    parameterReader = std::make_unique<RuntimeParameterReader> (cellFor);
+
+    tailSeconds.store (racks[0].tailSeconds(), std::memory_order_relaxed);
+    lfoEngine.reset (0);
+    baseParameters = parameterReader->readVoiceParameters (polivoksModes.load());
+    baseRackParameters = parameterReader->readRackParameters();
+
+    for (auto& word : heldNoteBits)
+        word.store (0, std::memory_order_relaxed);
+    clearMacroMidiPending();
+}
+
+void SoundEngine::cacheCells()
+{
+    cacheModulationCells();
+    for (int m = 0; m < 4; ++m)
+        macroControllerCells[(size_t) m] = cellFor ("macro" + std::to_string (m + 1) + ".midi.cc");
+    pitchBendUpCell = cellFor ("pitchbend.range.up");
+    pitchBendDownCell = cellFor ("pitchbend.range.down");
+    arpSyncCell = cellFor ("arp.sync");
+    polyGlideCell = cellFor ("voice.poly.glide");
+}
+} // namespace vornith::engine
