@@ -3,18 +3,15 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "DSP/Effects/EffectsRack.h"
-#include "DSP/Effects/Master/WearColour.h"
-#include "DSP/MasterGain.h"
-#include "DSP/MasterOutputGuard.h"
 #include "DSP/Modulation/LfoEngine.h"
 #include "DSP/Modulation/ModDestinations.h"
 #include "DSP/Modulation/ModSourceBank.h"
 #include "DSP/Modulation/ShapeExchange.h"
 #include "DSP/Modulation/SlowTargetInterpolator.h"
 #include "DSP/OutputScope.h"
-#include "DSP/StereoPeakLimiter.h"
 #include "DSP/ZedudeZ1Voice.h"
 #include "Engine/EffectRouting.h"
+#include "Engine/MasterChain.h"
 #include "Engine/MatrixPublication.h"
 #include "Engine/ModeFadeTables.h"
 #include "Engine/OutputMeters.h"
@@ -242,7 +239,6 @@ private:
     // Preparation (SoundEnginePrepare.cpp)
     bool prepareStages();
     void resetVoiceBookkeeping (int voice) noexcept;
-    void resetWearColour() noexcept;
     std::uint64_t voiceSeed (int voice) const noexcept;
 
     // The block (SoundEngineBlock.cpp)
@@ -254,14 +250,6 @@ private:
     void updateMatrixAndLfoParameters() noexcept;
     void runArpeggiator (int numSamples) noexcept;
     void renderVoicesByMode (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
-    /** What the master chain leaves for the meters: when it passed the block
-        as the limiter found it, that block's channel peaks. */
-    struct MasterOutput
-    {
-        bool passedAsItIs = false;
-        std::array<float, 2> peaks {};
-    };
-    MasterOutput runMasterChain (float* left, float* right, int numSamples) noexcept;
     void publishHeldNoteState() noexcept;
     void publishTailLength() noexcept;
     void publishOutputMeters (const juce::AudioBuffer<float>& buffer) noexcept;
@@ -629,11 +617,7 @@ private:
     std::atomic<int> lightCpuApplied { 0 };
     std::uint64_t sampleClock = 0, blockStartSample = 0;
 
-    dsp::MasterGain masterGain;
-    dsp::fx::WearColour wearColour;
-    zarni::dsp::StereoPeakLimiter limiter;
-    dsp::MasterOutputGuard outputGuard;
-    dsp::MasterOutputGuardTelemetry guardTelemetry;
+    MasterChain masterChain;
     VoiceCountGain voiceCountGain;
     juce::MidiBuffer combinedMidi, segmentMidi;
     ModeFadeTables fadeTables;

@@ -55,7 +55,7 @@ void SoundEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
     processRoutedEffects (left, right, n);
-    const auto output = runMasterChain (left, right, n);
+    const auto output = masterChain.process (left, right, n);
 
     publishTailLength();
     outputScope.push (left, right, (std::size_t) n);
@@ -113,31 +113,6 @@ void SoundEngine::observeHostTempo (const HostTransport& transport) noexcept
     lfoEngine.setTransport (reportedBpm, position, playing);
     for (auto& rack : racks)
         rack.setTransport (reportedBpm, position, playing);
-}
-
-SoundEngine::MasterOutput SoundEngine::runMasterChain (float* left, float* right, int n) noexcept
-{
-    // The whole block at once: the same numbers as frame by frame, with the
-    // settled colour's passes overlapping one frame's work with the next.
-    wearColour.processBlock (left, right, (std::size_t) n);
-
-    masterGain.processBlock (left, right, (std::size_t) n);
-    const auto limited = limiter.process (left, right, (std::size_t) n);
-
-    // A block the resting limiter found finite and under its ceiling, which
-    // lies below the guard's, is one the guard passes as it is: its report is
-    // the peak the limiter already found, and the meters read its channels'.
-    if (limited.untouched && limiter.ceiling <= vornith::dsp::MasterOutputGuard::emergencyCeiling)
-    {
-        vornith::dsp::GuardReport report;
-        report.peak = limited.peak;
-        guardTelemetry.publish (report);
-        return { true, limited.channelPeaks };
-    }
-
-    float* channels[] = { left, right };
-    guardTelemetry.publish (outputGuard.processBlock (channels, 2, n));
-    return {};
 }
 
 void SoundEngine::publishHeldNoteState() noexcept

@@ -94,23 +94,12 @@ bool SoundEngine::prepareStages()
     outputScope.setSampleRate ((float) sampleRate);
     outputScope.advanceEpoch();
 
-    limiter.gain = 1.0;
-    limiter.ceiling = 0.979f;
-    limiter.release = std::exp (-1.0 / (0.075 * sampleRate));
-    masterGain.prepare (sampleRate);
-    wearColour.prepare (sampleRate);
+    masterChain.prepare (sampleRate);
 
     voiceCountGain = {};
     voiceCountGain.rampLength = (int) std::floor (0.005 * sampleRate);
 
     return voicesReady && lightConfirmed && racksReady && lfoReady;
-}
-
-void SoundEngine::resetWearColour() noexcept
-{
-    wearColour.prepare (sampleRate);
-    wearColour.setAmountImmediately (parameterReader->wearAmount());
-    wearColour.updateCoefficients();
 }
 
 void SoundEngine::resetVoiceBookkeeping (int voice) noexcept
@@ -142,9 +131,7 @@ void SoundEngine::resetRuntime (std::uint64_t seed, float modWheelPosition) noex
 
     lfoEngine.reset (runtimeSeed);
     resetModulation();
-    masterGain.reset();
-    limiter.gain = 1.0;
-    resetWearColour();
+    masterChain.reset (sampleRate, parameterReader->wearAmount());
     voiceCountGain.current = voiceCountGain.target = 1.0f;
     voiceCountGain.remaining = 0;
 
@@ -174,7 +161,7 @@ void SoundEngine::resetRuntime (std::uint64_t seed, float modWheelPosition) noex
     uiNotes.discardPending();
     combinedMidi.clear();
     segmentMidi.clear();
-    guardTelemetry.clearExplicitly();
+    masterChain.clearGuardTelemetry();
     meters.clear();
     for (auto& word : heldNoteBits)
         word.store (0, std::memory_order_relaxed);
@@ -211,14 +198,12 @@ void SoundEngine::releaseResources()
         voice.setPitchBendSemitones (0.0f);
     sampleClock = blockStartSample = 0;
 
-    masterGain.reset();
-    limiter.gain = 1.0;
-    resetWearColour();
+    masterChain.reset (sampleRate, parameterReader->wearAmount());
 
     combinedMidi.clear();
     segmentMidi.clear();
     modeTransition = {};
-    guardTelemetry.clearExplicitly();
+    masterChain.clearGuardTelemetry();
     for (auto& word : heldNoteBits)
         word.store (0, std::memory_order_relaxed);
 }

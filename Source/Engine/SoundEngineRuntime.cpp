@@ -37,8 +37,7 @@ void SoundEngine::updateRuntimeParameters (bool forceRefresh) noexcept
         racks[(size_t) g].setParameters (RuntimeParameterReader::maskedForGroup (
             rackRecord, effectRouting.groupMask[(size_t) g]));
 
-    masterGain.setTargetLinearGain (master);
-    wearColour.targetAmount = masterControls.wear;
+    masterChain.setTargets (master, masterControls.wear);
 }
 
 void SoundEngine::updateReleaseTails (bool forceRefresh) noexcept
