@@ -28,11 +28,16 @@ SoundEngine::SoundEngine (const Context& context)
     clearMacroMidiPending();
 }
 
+void SoundEngine::clearMacroMidiPending() noexcept
+{
+    macroMidi.clearMacroMidiPending();
+    // Macro sources fall back to the parameters until the next LFO update.
+    macroValuesCurrent.store (false, std::memory_order_relaxed);
+}
+
 void SoundEngine::cacheCells()
 {
     cacheModulationCells();
-    for (int m = 0; m < 4; ++m)
-        macroControllerCells[(size_t) m] = cellFor ("macro" + std::to_string (m + 1) + ".midi.cc");
     pitchBendUpCell = cellFor ("pitchbend.range.up");
     pitchBendDownCell = cellFor ("pitchbend.range.down");
     arpSyncCell = cellFor ("arp.sync");

@@ -11,6 +11,7 @@
 #include "DSP/OutputScope.h"
 #include "DSP/ZedudeZ1Voice.h"
 #include "Engine/EffectRouting.h"
+#include "Engine/MacroMidi.h"
 #include "Engine/MasterChain.h"
 #include "Engine/MatrixPublication.h"
 #include "Engine/ModeFadeTables.h"
@@ -125,17 +126,12 @@ public:
     bool getOneNoteRoleRouting() const noexcept { return oneNoteRoleRouting.load (std::memory_order_acquire); }
     void setOneNoteRoleRouting (bool shouldRoute) noexcept { oneNoteRoleRouting.store (shouldRoute, std::memory_order_release); }
 
-    /** Macro MIDI learn: the next controller received is assigned to macro 0..3 (else cancels). */
-    void requestMacroLearn (int macro) noexcept;
-    int getMacroLearnRequest() const noexcept { return macroLearnRequest.load (std::memory_order_acquire); }
+    /** The macros' MIDI controllers: learn requests and the words the audio thread leaves. */
+    MacroMidi& getMacroMidi() noexcept { return macroMidi; }
+    const MacroMidi& getMacroMidi() const noexcept { return macroMidi; }
+    /** Forgets every macro MIDI word; the macro sources fall back to the
+        parameters until the next LFO update. */
     void clearMacroMidiPending() noexcept;
-    /** The controller the audio thread learned for macro 0..3 (-2 none), and
-        the last value it received for it (-1 none); the message thread takes
-        them with compare-and-swap so a newer word survives. */
-    std::atomic<std::int32_t>& macroLearnedWord (std::size_t macro) noexcept { return macroLearnedController[macro & 3]; }
-    std::atomic<std::int32_t>& macroReceivedWord (std::size_t macro) noexcept { return macroReceivedValue[macro & 3]; }
-    int getMacroLearnedController (int macro) const noexcept { return macroLearnedController[(std::size_t) (macro & 3)].load(); }
-    int getMacroReceivedValue (int macro) const noexcept { return macroReceivedValue[(std::size_t) (macro & 3)].load(); }
 
     /** Where lane 0..2's sample last played, -1 when it does not; its slot. */
     double oneShotPlayheadPositionOf (std::size_t lane) const noexcept;
@@ -254,8 +250,7 @@ private:
     void publishTailLength() noexcept;
     void publishOutputMeters (const juce::AudioBuffer<float>& buffer) noexcept;
 
-    // MIDI (SoundEngineMidi.cpp, SoundEngineMacros.cpp)
-    void consumeMacroMidi (const juce::MidiBuffer& hostMidi) noexcept;
+    // MIDI (SoundEngineMidi.cpp)
     void prepareCombinedMidi (juce::MidiBuffer& hostMidi) noexcept;
     void scheduleLfoNoteOns (int numSamples) noexcept;
     void consumeModulationMidi (int upToSample) noexcept;
@@ -579,7 +574,6 @@ private:
     ParameterReadStamp matrixRowsRead;
     CachedParameterRead<LfoControls> lfoControlsRead;
     std::unique_ptr<RuntimeParameterReader> parameterReader;
-    std::array<Cell, 4> macroControllerCells {};
     Cell pitchBendUpCell = nullptr;
     Cell pitchBendDownCell = nullptr;
 
@@ -601,9 +595,7 @@ private:
     UiNoteRing uiNotes;
     std::atomic<float> pitchWheelPosition { 0.5f };
     std::atomic<float> performanceModWheel { 0.0f };
-    std::array<std::atomic<std::int32_t>, 4> macroReceivedValue { -1, -1, -1, -1 };
-    std::array<std::atomic<std::int32_t>, 4> macroLearnedController { -2, -2, -2, -2 };
-    std::atomic<std::int32_t> macroLearnRequest { -1 };
+    MacroMidi macroMidi { cellFor };
     float modWheel = 0.0f;
     float pitchBend = 0.0f;
     float pitchBendSemitones = 0.0f;

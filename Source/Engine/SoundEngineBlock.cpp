@@ -30,7 +30,7 @@ void SoundEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     observeHostTempo (transport);
     updatePolyGlideLatch();
 
-    consumeMacroMidi (midi);
+    macroMidi.consumeMacroMidi (midi);
     prepareCombinedMidi (midi);
     runPhraseEngine (n);
     updateMatrixAndLfoParameters();

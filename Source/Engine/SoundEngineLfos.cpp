@@ -96,7 +96,7 @@ void SoundEngine::updateLfoParameters (bool resetEngine) noexcept
     // parameter (and the way is empty again) the change count has moved too.
     std::array<int, 4> heldMacros {};
     for (size_t m = 0; m < 4; ++m)
-        heldMacros[m] = macroReceivedValue[m].load (std::memory_order_acquire);
+        heldMacros[m] = macroMidi.receivedValueForBlock (m);
 
     const auto& fromParameters = lfoControlsRead.readIfMoved (parameterChanges, [this] { return readLfoControls(); });
     LfoParameterSet records = fromParameters.records;

@@ -236,7 +236,7 @@ public:
     void setLightCpuRequested (bool light) noexcept { engine.setLightCpuRequested (light); }
     bool isLightCpuRequested() const noexcept { return engine.isLightCpuRequested(); }
     /** Macro MIDI learn: the next controller received is assigned to macro 0..3 (else cancels). */
-    void requestMacroLearn (int macro) noexcept { engine.requestMacroLearn (macro); }
+    void requestMacroLearn (int macro) noexcept { engine.getMacroMidi().requestMacroLearn (macro); }
     void flushMacroMidiUpdates();
     void clearMacroMidiPending() noexcept { engine.clearMacroMidiPending(); }
 

@@ -37,7 +37,7 @@ void VornithAudioProcessor::setMacroMidiController (int macro, int controller)
         parameter->setValueNotifyingHost (std::isfinite (normalised) ? normalised : 0.0f);
     }
     endControlGesture (control);
-    engine.requestMacroLearn (-1);
+    engine.getMacroMidi().requestMacroLearn (-1);
 }
 
 void VornithAudioProcessor::flushMacroMidiUpdates()
@@ -45,8 +45,8 @@ void VornithAudioProcessor::flushMacroMidiUpdates()
     const auto nothingPending = [this]
     {
         for (size_t m = 0; m < 4; ++m)
-            if (engine.macroLearnedWord (m).load (std::memory_order_acquire) > -2
-                || engine.macroReceivedWord (m).load (std::memory_order_acquire) >= 0)
+            if (engine.getMacroMidi().learnedWord (m).load (std::memory_order_acquire) > -2
+                || engine.getMacroMidi().receivedWord (m).load (std::memory_order_acquire) >= 0)
                 return false;
         return true;
     };
@@ -56,7 +56,7 @@ void VornithAudioProcessor::flushMacroMidiUpdates()
     const std::lock_guard<std::recursive_mutex> lock (stateLock);
     for (size_t m = 0; m < 4; ++m)
     {
-        auto& learnedWord = engine.macroLearnedWord (m);
+        auto& learnedWord = engine.getMacroMidi().learnedWord (m);
         int learned = learnedWord.load (std::memory_order_acquire);
         if (learned >= -1)
         {
@@ -66,7 +66,7 @@ void VornithAudioProcessor::flushMacroMidiUpdates()
             learnedWord.compare_exchange_strong (learned, -2, std::memory_order_acq_rel);
         }
 
-        auto& receivedWord = engine.macroReceivedWord (m);
+        auto& receivedWord = engine.getMacroMidi().receivedWord (m);
         int received = receivedWord.load (std::memory_order_acquire);
         if (received >= 0)
         {

@@ -107,13 +107,13 @@ TEST_F (CombinedMidi, MacroLearnTakesTheNextControllerAndItsValue)
     host.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 1);
     play (host);
 
-    EXPECT_EQ (p->getEngine().getMacroLearnedController (1), 7);
-    EXPECT_EQ (p->getEngine().getMacroReceivedValue (1), 100);
-    EXPECT_EQ (p->getEngine().getMacroLearnRequest(), -1);
+    EXPECT_EQ (p->getEngine().getMacroMidi().getMacroLearnedController (1), 7);
+    EXPECT_EQ (p->getEngine().getMacroMidi().getMacroReceivedValue (1), 100);
+    EXPECT_EQ (p->getEngine().getMacroMidi().getMacroLearnRequest(), -1);
 
     p->flushMacroMidiUpdates();
-    EXPECT_EQ (p->getEngine().getMacroLearnedController (1), -2);
-    EXPECT_EQ (p->getEngine().getMacroReceivedValue (1), -1);
+    EXPECT_EQ (p->getEngine().getMacroMidi().getMacroLearnedController (1), -2);
+    EXPECT_EQ (p->getEngine().getMacroMidi().getMacroReceivedValue (1), -1);
     EXPECT_FLOAT_EQ (p->rawValueForId ("macro2.midi.cc")->load(), 7.0f);
     EXPECT_NEAR (p->rawValueForId ("macro2.value")->load(), 100.0f * 100.0f / 127.0f, 0.051f); // the macro value steps by 0.1
 }

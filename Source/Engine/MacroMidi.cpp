@@ -1,30 +1,31 @@
-#include "Engine/SoundEngine.h"
+#include "Engine/MacroMidi.h"
 
 #include <cmath>
-
-// Macro MIDI: the message thread asks for a controller to be learned; the
-// audio thread leaves behind the controller it learned and the values it
-// received, which the plug-in's timer turns into parameter changes.
+#include <string>
 
 namespace vornith::engine
 {
-void SoundEngine::requestMacroLearn (int macro) noexcept
+MacroMidi::MacroMidi (const RuntimeParameterReader::CellLookup& cells)
+{
+    for (int m = 0; m < 4; ++m)
+        macroControllerCells[(size_t) m] = cells ("macro" + std::to_string (m + 1) + ".midi.cc");
+}
+
+void MacroMidi::requestMacroLearn (int macro) noexcept
 {
     macroLearnRequest.exchange (macro >= 0 && macro <= 3 ? macro : -1, std::memory_order_acq_rel);
 }
 
-void SoundEngine::clearMacroMidiPending() noexcept
+void MacroMidi::clearMacroMidiPending() noexcept
 {
     macroLearnRequest.store (-1, std::memory_order_release);
     for (auto& word : macroReceivedValue)
         word.exchange (-1, std::memory_order_acq_rel);
     for (auto& word : macroLearnedController)
         word.exchange (-2, std::memory_order_acq_rel);
-    // Macro sources fall back to the parameters until the next LFO update.
-    macroValuesCurrent.store (false, std::memory_order_relaxed);
 }
 
-void SoundEngine::consumeMacroMidi (const juce::MidiBuffer& hostMidi) noexcept
+void MacroMidi::consumeMacroMidi (const juce::MidiBuffer& hostMidi) noexcept
 {
     for (const auto event : hostMidi)
     {
@@ -40,17 +41,19 @@ void SoundEngine::consumeMacroMidi (const juce::MidiBuffer& hostMidi) noexcept
             macroLearnedController[(size_t) learning].store (controller, std::memory_order_release);
 
         for (size_t m = 0; m < 4; ++m)
-        {
-            int effective = macroLearnedController[m].load (std::memory_order_acquire);
-            if (effective < -1)
-            {
-                const auto* cell = macroControllerCells[m];
-                const float v = cell != nullptr ? cell->load (std::memory_order_relaxed) : NAN;
-                effective = std::isfinite (v) ? (int) std::lround (v) : -1;
-            }
-            if (effective == controller)
+            if (assignedController (m) == controller)
                 macroReceivedValue[m].store (value, std::memory_order_release);
-        }
     }
+}
+
+int MacroMidi::assignedController (std::size_t macro) const noexcept
+{
+    // A controller learned but not yet stored in the parameter already counts.
+    const int learned = macroLearnedController[macro].load (std::memory_order_acquire);
+    if (learned >= -1)
+        return learned;
+    const auto* cell = macroControllerCells[macro];
+    const float v = cell != nullptr ? cell->load (std::memory_order_relaxed) : NAN;
+    return std::isfinite (v) ? (int) std::lround (v) : -1;
 }
 } // namespace vornith::engine
