@@ -13,6 +13,7 @@
 #include "Engine/EffectRouting.h"
 #include "Engine/MacroMidi.h"
 #include "Engine/MasterChain.h"
+#include "Engine/ModulationMatrix.h"
 #include "Engine/MatrixPublication.h"
 #include "Engine/ModeFadeTables.h"
 #include "Engine/OutputMeters.h"
@@ -140,14 +141,8 @@ public:
     //==============================================================================
     // The modulation matrix and LFO destinations as the parameters hold them
     // (any thread: they read only cells), and what the audio thread applied.
-    dsp::mod::MatrixSlot readMatrixSlot (int slot) const noexcept;
-    /** True when matrix row 0..23 has no source in any of its layers. */
-    bool isMatrixSlotEmpty (int slot) const noexcept;
+    const ModulationMatrix& getMatrix() const noexcept { return matrix; }
     int getLfoDestination (int lfo) const noexcept;
-    /** The audio thread's last publication; false when none can be read. */
-    bool readMatrixPublication (MatrixPublication& out) const { return matrixPublication.readLatest (out); }
-    std::uint32_t getMatrixPublicationSequence() const noexcept { return matrixPublication.sequence(); }
-    std::uint32_t getMatrixGeneration() const noexcept { return matrixGeneration.load (std::memory_order_acquire); }
     float getLfoEffectiveRateHz (std::size_t lfo) const noexcept { return lfoEffectiveRateHz[lfo % 3].load (std::memory_order_relaxed); }
     float getMacroDisplayValue (std::size_t macro) const noexcept { return macroDisplayValue[macro & 3].load (std::memory_order_relaxed); }
     /** The macro parameter 0..1 the display value was made from. */
@@ -414,15 +409,6 @@ private:
     // Modulation on the audio thread: matrix slots and LFO parameters
     // (SoundEngineMatrix.cpp, SoundEngineLfos.cpp), per-voice evaluation
     // (SoundEngineModulation.cpp).
-    struct MatrixCells
-    {
-        Cell source = nullptr;
-        Cell filterB = nullptr;
-        Cell extended046 = nullptr;
-        std::array<Cell, 6> destination {};
-        Cell depth = nullptr;
-        Cell mode = nullptr;
-    };
     struct LfoCells
     {
         Cell rate = nullptr;
@@ -442,15 +428,6 @@ private:
     void cacheModulationCells();
     void prepareModulation() noexcept;
     void resetModulation() noexcept;
-    /** One matrix row's host values as read, before decoding: the source and
-        its two layers, the six destination layers, depth and mode. */
-    struct MatrixRowValues
-    {
-        std::array<float, 11> values {};
-        bool sameBitsAs (const MatrixRowValues& other) const noexcept;
-    };
-    MatrixRowValues loadMatrixRow (int slot) const noexcept;
-    static dsp::mod::MatrixSlot decodeMatrixRow (const MatrixRowValues& row) noexcept;
     void updateMatrixSlots() noexcept;
     /** What the LFOs and the block-level controls take from the parameters. */
     struct LfoControls
@@ -486,24 +463,13 @@ private:
     void clearVoiceModulationNote (int voice) noexcept;
     bool hasActiveEnvelopeModulation (bool releaseOnly) const noexcept;
 
-    std::array<MatrixCells, 24> matrixCells {};
     std::array<LfoCells, 3> lfoCells {};
     std::array<Cell, 4> macroValueCells {};
     Cell arpRateCell = nullptr;
     Cell aftertouchAmountCell = nullptr;
     Cell keytrackCentreCell = nullptr;
 
-    std::array<dsp::mod::MatrixSlot, 24> matrixSlots {};
-    // The values each row was last decoded from (audio thread): a row whose
-    // values kept their bits keeps its slot record without decoding again.
-    std::array<MatrixRowValues, 24> decodedMatrixRows {};
-    bool decodedMatrixRowsValid = false;
-    std::array<std::uint8_t, 24> activeSlots {}, voiceSlots {};
-    std::size_t activeSlotCount = 0, voiceSlotCount = 0;
-    bool hasGlobalRoute = false;
-    bool matrixUsesEnv1 = false, matrixUsesEnv2 = false, matrixUsesFilterEnv3 = false;
-    std::atomic<std::uint32_t> matrixGeneration { 0 };
-    MatrixPublicationExchange matrixPublication;
+    ModulationMatrix matrix { cellFor, parameterChanges };
 
     std::array<std::int32_t, 3> lfoPitchSnap {};
     dsp::mod::LfoParameterSet lfoParametersApplied {};
@@ -571,7 +537,6 @@ private:
     CachedParameterRead<MasterControls> masterControlsRead;
     CachedParameterRead<std::array<std::uint8_t, 3>> routeMasksRead;
     CachedParameterRead<RuntimeParameterReader::KeyRanges> keyRangesRead;
-    ParameterReadStamp matrixRowsRead;
     CachedParameterRead<LfoControls> lfoControlsRead;
     std::unique_ptr<RuntimeParameterReader> parameterReader;
     Cell pitchBendUpCell = nullptr;

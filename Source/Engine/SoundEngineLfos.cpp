@@ -172,8 +172,8 @@ bool SoundEngine::runControlModulationPass (const LfoParameterSet& records, Modu
     bool needed = false;
     for (size_t n = 0; n < 3; ++n)
         needed = needed || (records[n].depthPercent != 0.0f && isControlDestination (records[n].destination));
-    for (size_t i = 0; i < activeSlotCount; ++i)
-        needed = needed || isControlDestination ((int) matrixSlots[activeSlots[i]].destination);
+    for (const auto row : matrix.activeRows())
+        needed = needed || isControlDestination ((int) matrix.slots()[row].destination);
     if (! needed)
         return false;
 
@@ -181,8 +181,8 @@ bool SoundEngine::runControlModulationPass (const LfoParameterSet& records, Modu
     for (size_t n = 0; n < 3; ++n)
         lfoRoutes[n] = { lfoEngine.currentValue (n), records[n].depthPercent / 100.0f,
                          (std::uint32_t) std::max (0, records[n].destination), false, 0 };
-    const auto count = vornith::dsp::mod::buildRoutes (globalBank.values, matrixSlots.data(), activeSlots.data(),
-                                                       activeSlotCount, lfoRoutes, lfoPitchSnap, routeScratch.data());
+    const auto count = vornith::dsp::mod::buildRoutes (globalBank.values, matrix.slots().data(), matrix.activeRows().data(),
+                                                       matrix.activeRows().size(), lfoRoutes, lfoPitchSnap, routeScratch.data());
 
     // Only the routes that reach a control destination act in this pass.
     size_t kept = 0;
@@ -210,7 +210,7 @@ void SoundEngine::updateUserShapeMasks (const LfoParameterSet& records) noexcept
             continue;
         if (records[n].depthPercent != 0.0f)
             mark (n, records[n].destination);
-        for (const auto& slot : matrixSlots)
+        for (const auto& slot : matrix.slots())
             if (slot.source == lfoSources[n] && slot.depth != 0.0f)
                 mark (n, (int) slot.destination);
     }

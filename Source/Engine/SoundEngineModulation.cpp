@@ -68,14 +68,14 @@ void SoundEngine::resetModulation() noexcept
 void SoundEngine::beginBlockModulation() noexcept
 {
     // Envelopes only matrix rows read run only while some row reads them.
-    baseParameters.filter3EnvelopeInUse = matrixUsesFilterEnv3;
-    baseParameters.auxEnvelopeInUse = matrixUsesEnv1;
-    baseParameters.aux2EnvelopeInUse = matrixUsesEnv2;
+    baseParameters.filter3EnvelopeInUse = matrix.usesFilterEnv3();
+    baseParameters.auxEnvelopeInUse = matrix.usesEnv1();
+    baseParameters.aux2EnvelopeInUse = matrix.usesEnv2();
 
     updateModulationSourceInputs();
     vornith::dsp::mod::seedVoiceModulationTargets (baseTargets, baseParameters);
 
-    voiceModulationActive = lfoEngine.hasActiveVoiceModulation() || voiceSlotCount > 0;
+    voiceModulationActive = lfoEngine.hasActiveVoiceModulation() || ! matrix.voiceRows().empty();
     envelopeTimesModulated = routesTouch (77, 100, true);
     octavesModulated = routesTouch (102, 104, true);
 
@@ -92,8 +92,8 @@ void SoundEngine::applyGlobalModulation (vornith::dsp::fx::RackParameters& rack,
     for (size_t n = 0; n < 3; ++n)
         lfoRoutes[n] = { lfoEngine.blockValue (n), lfoEngine.depth (n),
                          (std::uint32_t) std::max (0, lfoEngine.destination (n)), false, 0 };
-    const auto count = vornith::dsp::mod::buildRoutes (globalBank.values, matrixSlots.data(), activeSlots.data(),
-                                                       activeSlotCount, lfoRoutes, lfoPitchSnap, routeScratch.data());
+    const auto count = vornith::dsp::mod::buildRoutes (globalBank.values, matrix.slots().data(), matrix.activeRows().data(),
+                                                       matrix.activeRows().size(), lfoRoutes, lfoPitchSnap, routeScratch.data());
     vornith::dsp::mod::applyModulation (global, routeScratch.data(), count);
 
     for (size_t n = 0; n < 3; ++n)
@@ -103,7 +103,7 @@ void SoundEngine::applyGlobalModulation (vornith::dsp::fx::RackParameters& rack,
     }
     publishMatrixSnapshot (global);
 
-    if (lfoEngine.hasActiveEffectModulation() || hasGlobalRoute)
+    if (lfoEngine.hasActiveEffectModulation() || matrix.hasGlobalRoute())
         vornith::dsp::mod::readEffectTargets (rack, global);
     master = juce::jlimit (0.0f, 1.0f, global[ModulationTargets::masterGain]);
 }
@@ -288,8 +288,8 @@ void SoundEngine::evaluateVoiceParameters (std::size_t v, const LfoRoutes& lfoRo
         if (partPreset)
             vornith::dsp::mod::seedVoiceModulationTargets (targets, params);
 
-        const auto count = vornith::dsp::mod::buildRoutes (sourceBanks[v].values, matrixSlots.data(), voiceSlots.data(),
-                                                           voiceSlotCount, lfoRoutes, lfoPitchSnap, routeScratch.data());
+        const auto count = vornith::dsp::mod::buildRoutes (sourceBanks[v].values, matrix.slots().data(), matrix.voiceRows().data(),
+                                                           matrix.voiceRows().size(), lfoRoutes, lfoPitchSnap, routeScratch.data());
         if (withLfoRoutes && lightCpuApplied.load (std::memory_order_relaxed) == 1 && slowVoiceTargetsEligible (lfoRoutes))
             targets = slowTargets[v].evaluate (targets, routeScratch.data(), count, (std::uint64_t) modulationClock);
         else
@@ -346,7 +346,7 @@ void SoundEngine::ensureVoiceParameters (int voice) noexcept
 
 int SoundEngine::beginModulatedChunk (int start, int length) noexcept
 {
-    const bool moving = voiceModulationActive || hasGlobalRoute || pitchBendSeen || pitchBendCurrent != 0.0f
+    const bool moving = voiceModulationActive || matrix.hasGlobalRoute() || pitchBendSeen || pitchBendCurrent != 0.0f
                      || pitchBendSemitones != 0.0f || partBendActive;
     if (! moving)
         return length;
@@ -370,9 +370,9 @@ bool SoundEngine::slowVoiceTargetsEligible (const LfoRoutes& lfoRoutes) const no
         if (! lfoSmooth[n] || ! SlowTargetInterpolator::eligibleDestination ((int) d))
             return false;
     }
-    for (size_t i = 0; i < voiceSlotCount; ++i)
+    for (const auto row : matrix.voiceRows())
     {
-        const auto& slot = matrixSlots[voiceSlots[i]];
+        const auto& slot = matrix.slots()[row];
         const int lfo = slot.source == 1 ? 0 : slot.source == 2 ? 1 : slot.source == 17 ? 2 : -1;
         if (lfo < 0 || ! lfoSmooth[(size_t) lfo] || ! SlowTargetInterpolator::eligibleDestination ((int) slot.destination))
             return false;

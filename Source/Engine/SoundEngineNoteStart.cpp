@@ -35,9 +35,9 @@ bool SoundEngine::hasActiveGlideModulation() const noexcept
         if (lfo.depthPercent > 0.0f && isGlideDestination (lfo.destination))
             return true;
 
-    for (std::size_t i = 0; i < voiceSlotCount; ++i)
+    for (const auto row : matrix.voiceRows())
     {
-        const auto& slot = matrixSlots[voiceSlots[i]];
+        const auto& slot = matrix.slots()[row];
         if (slot.depth != 0.0f && isGlideDestination ((std::int64_t) slot.destination))
             return true;
     }
@@ -53,9 +53,9 @@ bool SoundEngine::noteStartNeedsEvaluation (int channel) const noexcept
         if (lfo.depthPercent > 0.0f && isEnvelopeDestination (lfo.destination))
             return true;
 
-    for (std::size_t i = 0; i < activeSlotCount; ++i)
+    for (const auto row : matrix.activeRows())
     {
-        const auto& slot = matrixSlots[activeSlots[i]];
+        const auto& slot = matrix.slots()[row];
         if (slot.depth != 0.0f && isEnvelopeDestination ((std::int64_t) slot.destination))
             return true;
     }

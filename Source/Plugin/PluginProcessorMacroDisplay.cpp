@@ -99,7 +99,7 @@ void VornithAudioProcessor::refreshMacroRoutingView() const
 
     // A matrix the audio thread stopped publishing (no blocks are running)
     // says nothing about what the sound does now.
-    const auto sequence = engine.getMatrixPublicationSequence();
+    const auto sequence = engine.getMatrix().getMatrixPublicationSequence();
     if (sequence != view.lastSequence)
     {
         view.lastSequence = sequence;

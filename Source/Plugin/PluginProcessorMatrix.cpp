@@ -13,12 +13,10 @@
 using vornith::preview::ModMatrixSnapshot;
 using vornith::preview::ModRouting;
 
+using vornith::engine::destinationLayerSuffixes;
+
 namespace
 {
-constexpr std::array<std::string_view, 6> destinationLayerSuffixes {
-    ".dest", ".dest.extended", ".dest.filter3", ".dest.semitone", ".dest.modulator", ".dest.aftertouch"
-};
-
 std::string matrixPrefix (int slot)
 {
     const int number = slot + 1;
@@ -46,21 +44,21 @@ bool VornithAudioProcessor::readMatrixPublication (vornith::engine::MatrixPublic
     // While the audio thread is mid-publication for every attempt, the last
     // record read before stands in: the editor never sees a torn copy and
     // never drops back to "nothing published".
-    return engine.readMatrixPublication (out);
+    return engine.getMatrix().readMatrixPublication (out);
 }
 
 void VornithAudioProcessor::fillMatrixSnapshotFromParameters (ModMatrixSnapshot& snapshot) const
 {
     for (int slot = 0; slot < 24; ++slot)
     {
-        const auto record = engine.readMatrixSlot (slot);
+        const auto record = engine.getMatrix().readMatrixSlot (slot);
         auto& route = snapshot.routes[(size_t) slot];
         route.source = record.source;
         route.destination = (std::int32_t) record.destination;
         route.depth = record.depth;
         route.mode = record.bipolar;
     }
-    snapshot.routingRevision = engine.getMatrixGeneration();
+    snapshot.routingRevision = engine.getMatrix().getMatrixGeneration();
 }
 
 ModMatrixSnapshot VornithAudioProcessor::getModMatrixSnapshot() const
@@ -156,7 +154,7 @@ void VornithAudioProcessor::endDepthGesture (int slot)
 int VornithAudioProcessor::firstFreeSlot() const
 {
     for (int slot = 0; slot < 24; ++slot)
-        if (engine.isMatrixSlotEmpty (slot))
+        if (engine.getMatrix().isMatrixSlotEmpty (slot))
             return slot;
     return -1;
 }
