@@ -41,13 +41,19 @@ namespace vornith::engine
     thread leaves for it through atomic members. Members are declared in
     construction order.
 
-    The implementation is split by concern: SoundEngine.cpp (object, thread
-    hand-overs), SoundEnginePrepare.cpp (preparation, runtime reset, release),
-    SoundEngineBlock.cpp (the audio road of one block), SoundEngineMidi.cpp
-    (the block's combined MIDI), SoundEngineRuntime.cpp (parameters to voices,
-    racks and master), SoundEngineVoices.cpp (segment rendering and scheduler
-    events), SoundEngineModes.cpp (POLY/MONO transitions),
-    SoundEngineRouting.cpp (effect groups) and the modulation files. */
+    Stages with a job of their own are classes of their own: MasterChain,
+    ModulationMatrix and MacroMidi. The rest of the implementation is split
+    by concern: SoundEngine.cpp (object), SoundEngineHandOvers.cpp (words
+    from the message thread), SoundEnginePrepare.cpp (preparation, runtime
+    reset, release), SoundEngineBlock.cpp (the audio road of one block),
+    SoundEngineMidi.cpp (the block's combined MIDI), SoundEngineRuntime.cpp
+    (parameters to voices, racks and master), SoundEngineVoices.cpp (segment
+    rendering and scheduler events), SoundEngineModes.cpp (POLY/MONO
+    transitions), SoundEngineRouting.cpp (effect groups), SoundEngineLfos.cpp,
+    SoundEngineMatrix.cpp and SoundEngineModulation.cpp (modulation),
+    SoundEngineGlide.cpp, SoundEngineNoteStart.cpp, SoundEngineKeyRanges.cpp,
+    SoundEngineArpeggiator.cpp, SoundEnginePhrase.cpp and
+    SoundEngineSamples.cpp. */
 class SoundEngine
 {
 public:
