@@ -41,6 +41,5 @@ void SoundEngine::cacheCells()
     pitchBendUpCell = cellFor ("pitchbend.range.up");
     pitchBendDownCell = cellFor ("pitchbend.range.down");
     arpSyncCell = cellFor ("arp.sync");
-    polyGlideCell = cellFor ("voice.poly.glide");
 }
 } // namespace vornith::engine

@@ -14,6 +14,7 @@
 #include "Engine/MacroMidi.h"
 #include "Engine/MasterChain.h"
 #include "Engine/ModulationMatrix.h"
+#include "Engine/PolyGlide.h"
 #include "Engine/MatrixPublication.h"
 #include "Engine/ModeFadeTables.h"
 #include "Engine/OutputMeters.h"
@@ -42,18 +43,18 @@ namespace vornith::engine
     construction order.
 
     Stages with a job of their own are classes of their own: MasterChain,
-    ModulationMatrix and MacroMidi. The rest of the implementation is split
-    by concern: SoundEngine.cpp (object), SoundEngineHandOvers.cpp (words
-    from the message thread), SoundEnginePrepare.cpp (preparation, runtime
-    reset, release), SoundEngineBlock.cpp (the audio road of one block),
-    SoundEngineMidi.cpp (the block's combined MIDI), SoundEngineRuntime.cpp
-    (parameters to voices, racks and master), SoundEngineVoices.cpp (segment
-    rendering and scheduler events), SoundEngineModes.cpp (POLY/MONO
-    transitions), SoundEngineRouting.cpp (effect groups), SoundEngineLfos.cpp,
-    SoundEngineMatrix.cpp and SoundEngineModulation.cpp (modulation),
-    SoundEngineGlide.cpp, SoundEngineNoteStart.cpp, SoundEngineKeyRanges.cpp,
-    SoundEngineArpeggiator.cpp, SoundEnginePhrase.cpp and
-    SoundEngineSamples.cpp. */
+    ModulationMatrix, MacroMidi and PolyGlide. The rest of the implementation
+    is split by concern: SoundEngine.cpp (object), SoundEngineHandOvers.cpp
+    (words from the message thread), SoundEnginePrepare.cpp (preparation,
+    runtime reset, release), SoundEngineBlock.cpp (the audio road of one
+    block), SoundEngineMidi.cpp (the block's combined MIDI),
+    SoundEngineRuntime.cpp (parameters to voices, racks and master),
+    SoundEngineVoices.cpp (segment rendering and scheduler events),
+    SoundEngineModes.cpp (POLY/MONO transitions), SoundEngineRouting.cpp
+    (effect groups), SoundEngineLfos.cpp, SoundEngineMatrix.cpp and
+    SoundEngineModulation.cpp (modulation), SoundEngineNoteStart.cpp,
+    SoundEngineKeyRanges.cpp, SoundEngineArpeggiator.cpp,
+    SoundEnginePhrase.cpp and SoundEngineSamples.cpp. */
 class SoundEngine
 {
 public:
@@ -334,42 +335,8 @@ private:
     std::array<float, 3> partBendSemitones {};
 
     //==============================================================================
-    // Arpeggiator on the road (SoundEngineArpeggiator.cpp) and poly glide
-    // (SoundEngineGlide.cpp), audio thread.
-    struct PolyGlideNote
-    {
-        std::array<double, 3> frequency {};   // Hz per oscillator row
-        std::uint32_t serial = 0;
-        std::uint8_t voice = 255;              // 255: empty entry
-        std::uint8_t channel = 0;
-        std::uint8_t note = 0;
-        bool valid = false;
-    };
-
-    struct PolyGlideOrigin
-    {
-        std::array<double, 3> frequency {};
-        std::uint32_t serial = 0;
-        bool valid = false;
-    };
-
-    struct PolyGlideState
-    {
-        std::array<PolyGlideNote, numVoices> previousChord {};
-        std::uint64_t previousCount = 0;
-        std::array<PolyGlideNote, numVoices> origins {};
-        std::uint64_t originCount = 0;
-        std::array<bool, numVoices> originUsed {};
-        std::array<PolyGlideNote, numVoices> destinations {};
-        std::uint64_t destinationCount = 0;
-        std::array<PolyGlideOrigin, numVoices> voiceOrigins {};
-        std::uint64_t groupTime = 0;
-        bool groupTimeValid = false;
-        std::uint64_t lastPreparedTime = ~std::uint64_t {};
-        std::uint32_t window = 1440;           // samples in 30 ms
-        bool latched = false;
-    };
-
+    // Arpeggiator on the road (SoundEngineArpeggiator.cpp) and poly glide,
+    // audio thread.
     /** Preparation: sizes the arpeggiator's output and sets the chord window
         for the rate. */
     void prepareArpeggiatorAndGlide();
@@ -378,14 +345,6 @@ private:
     bool arpeggiatorSyncFlag() const noexcept;
     float arpeggiatorFreeRate() const noexcept;
 
-    void updatePolyGlideLatch() noexcept;
-    void clearPolyGlideState() noexcept;
-    void preparePolyGlideEventGroup (const model::TraceEvent* events, std::size_t count, unsigned long index) noexcept;
-    void recordPolyGlideDestination (const model::TraceEvent& event) noexcept;
-    void seedPolyGlideDestination (unsigned long voice, int note, int channel, std::uint32_t serial,
-                                   std::uint64_t time) noexcept;
-    void beginPolyGlideChord (std::uint64_t time) noexcept;
-    void assignPolyGlideOrigins (std::array<PolyGlideNote, numVoices>& fresh, std::size_t count) noexcept;
     bool hasActiveGlideModulation() const noexcept;
     bool noteStartNeedsEvaluation (int channel) const noexcept;
 
@@ -397,13 +356,9 @@ private:
     std::array<float, 3> keyRangeLow { 0.0f, 0.0f, 0.0f };
     std::array<float, 3> keyRangeHigh { 127.0f, 127.0f, 127.0f };
     bool keyRangesActive = false;
-    void setPolyGlideWindow (double rate) noexcept;
-    /** The prepared origin of a POLY note start on `voice`, or null. */
-    const PolyGlideOrigin* polyGlideOriginFor (int voice, std::uint32_t serial) const noexcept;
 
-    PolyGlideState polyGlide;
+    PolyGlide polyGlide { cellFor, { voices, voiceNoteActive, voiceTraceSerial } };
     Cell arpSyncCell = nullptr;
-    Cell polyGlideCell = nullptr;
 
     //==============================================================================
     double hostTempoBpm = 120.0;

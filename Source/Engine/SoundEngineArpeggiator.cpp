@@ -12,13 +12,13 @@ namespace vornith::engine
 void SoundEngine::prepareArpeggiatorAndGlide()
 {
     arpeggiator.prepare (sampleRate);
-    setPolyGlideWindow (sampleRate);
+    polyGlide.setPolyGlideWindow (sampleRate);
 }
 
 void SoundEngine::resetArpeggiatorAndGlide() noexcept
 {
     arpeggiator.reset();
-    clearPolyGlideState();
+    polyGlide.clearPolyGlideState();
 }
 
 void SoundEngine::runArpeggiator (int numSamples) noexcept

@@ -28,7 +28,7 @@ void SoundEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     adoptSampleBundles();
     updateEffectRouting (n);
     observeHostTempo (transport);
-    updatePolyGlideLatch();
+    polyGlide.updatePolyGlideLatch();
 
     macroMidi.consumeMacroMidi (midi);
     prepareCombinedMidi (midi);

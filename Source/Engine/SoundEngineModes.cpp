@@ -46,7 +46,7 @@ void SoundEngine::startModeTransition (VoiceMode mode) noexcept
     if (mode == currentVoiceMode)
         return;
 
-    clearPolyGlideState();
+    polyGlide.clearPolyGlideState();
     modeTransition.phase = 1;
     modeTransition.target = modeTransition.pending = mode;
     modeTransition.pendingRequest = false;
@@ -138,7 +138,7 @@ void SoundEngine::performModeHandoffAtZero (unsigned long blockSample) noexcept
             voiceTraceSerial[(size_t) v] = slot.voiceId;
             voiceChannel[(size_t) v] = slot.channel;
             voiceNoteSerial[(size_t) v] = slot.voiceId;
-            seedPolyGlideDestination ((unsigned long) v, slot.note, slot.channel, slot.voiceId, polyScheduler.clock);
+            polyGlide.seedPolyGlideDestination ((unsigned long) v, slot.note, slot.channel, slot.voiceId, polyScheduler.clock);
             if (! glidePrepared)
                 beginVoiceModulationNote (v, slot.note, slot.channel, slot.voiceId);
         }
@@ -194,7 +194,7 @@ void SoundEngine::processStablePolyBlock (juce::AudioBuffer<float>& buffer, int 
             renderSegment (buffer, done, offset - done);
             done = offset;
         }
-        preparePolyGlideEventGroup (polyScheduler.trace.data(), (std::size_t) count, (unsigned long) i);
+        polyGlide.preparePolyGlideEventGroup (polyScheduler.trace.data(), (std::size_t) count, (unsigned long) i);
         applyTraceEvent (event, (unsigned long) offset);
     }
     if (done < n)

@@ -112,7 +112,7 @@ void SoundEngine::processPolySegment (juce::AudioBuffer<float>& buffer, int star
         [&] (const auto& event, int offset)
         {
             const auto traceCount = (std::size_t) std::min<std::uint64_t> (polyScheduler.traceCount, polyScheduler.trace.size());
-            preparePolyGlideEventGroup (polyScheduler.trace.data(), traceCount, (unsigned long) (&event - polyScheduler.trace.data()));
+            polyGlide.preparePolyGlideEventGroup (polyScheduler.trace.data(), traceCount, (unsigned long) (&event - polyScheduler.trace.data()));
             applyTraceEvent (event, (unsigned long) (start + offset));
         });
 }
@@ -281,7 +281,7 @@ void SoundEngine::processBoundaryEvents (int blockLength) noexcept
         const auto count = std::min<std::uint64_t> (polyScheduler.traceCount, polyScheduler.trace.size());
         for (std::uint64_t i = 0; i < count; ++i)
         {
-            preparePolyGlideEventGroup (polyScheduler.trace.data(), (std::size_t) count, (unsigned long) i);
+            polyGlide.preparePolyGlideEventGroup (polyScheduler.trace.data(), (std::size_t) count, (unsigned long) i);
             applyTraceEvent (polyScheduler.trace[(size_t) i], (unsigned long) blockLength);
         }
     }
@@ -315,10 +315,10 @@ void SoundEngine::applyTraceEvent (const vornith::model::TraceEvent& event, unsi
                 stopVoice (v);
             break;
         case TraceKind::AllNotesOff:
-            clearPolyGlideState();
+            polyGlide.clearPolyGlideState();
             break;
         case TraceKind::AllSoundOff:
-            clearPolyGlideState();
+            polyGlide.clearPolyGlideState();
             for (int voice = 0; voice < numVoices; ++voice)
                 if (voiceNoteActive[(size_t) voice] && voiceChannel[(size_t) voice] == (int) event.channel)
                     stopVoice (voice);
@@ -342,8 +342,8 @@ void SoundEngine::startPolyNote (const vornith::model::TraceEvent& event, unsign
     const bool glidePrepared = prepareVoiceGlideForNote (v, event.note, event.channel, event.voiceId, event.velocity, blockSample);
     if (! glidePrepared)
         ensureVoiceParameters (v);
-    const auto* glideOrigin = polyGlideOriginFor (v, event.voiceId);
-    if (! polyGlide.latched)
+    const auto* glideOrigin = polyGlide.polyGlideOriginFor (v, event.voiceId);
+    if (! polyGlide.isLatched())
         startNoteWithoutPolyGlide (v);
     selectOneShotForNote (v);
 
@@ -366,8 +366,8 @@ void SoundEngine::startPolyNote (const vornith::model::TraceEvent& event, unsign
     voiceTraceSerial[(size_t) v] = event.voiceId;
     voiceChannel[(size_t) v] = event.channel;
     voiceNoteSerial[(size_t) v] = event.voiceId;
-    if (polyGlide.latched)
-        recordPolyGlideDestination (event);
+    if (polyGlide.isLatched())
+        polyGlide.recordPolyGlideDestination (event);
     if (! glidePrepared)
         beginVoiceModulationNote (v, event.note, event.channel, event.voiceId);
 }
@@ -446,7 +446,7 @@ void SoundEngine::applyMonoTraceEvent (const vornith::model::MonoTraceEvent& eve
 
 void SoundEngine::resetSynthVoicesOnly() noexcept
 {
-    clearPolyGlideState();
+    polyGlide.clearPolyGlideState();
     for (int v = 0; v < numVoices; ++v)
     {
         voices[(size_t) v].reset (voiceSeed (v));
@@ -454,5 +454,15 @@ void SoundEngine::resetSynthVoicesOnly() noexcept
     }
     voiceCountGain.current = voiceCountGain.target = 1.0f;
     voiceCountGain.remaining = 0;
+}
+
+void SoundEngine::startNoteWithoutPolyGlide (int voice) noexcept
+{
+    // Poly glide off: the note starts on its own pitch, whatever the voice's
+    // glide settings say.
+    auto record = voices[(size_t) voice].getParameters();
+    record.glideSeconds = 0.0;
+    record.oscillatorGlide = { 0.0, 0.0, 0.0 };
+    voices[(size_t) voice].setModulatedParameters (record);
 }
 } // namespace vornith::engine
