@@ -9,17 +9,13 @@
 VornithAudioProcessor::VornithAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, vornith::state::rootType, createParameterLayout (polivoksModes)),
-      requestedRackOrder (vornith::dsp::fx::EffectsRack::packOrder (vornith::dsp::fx::EffectsRack::defaultOrder()))
+      engine (engineContext())
 {
     auto& tree = parameters.state;
     tree.setProperty (vornith::state::schemaVersionProperty, vornith::state::currentSchemaVersion, nullptr);
     tree.setProperty (vornith::state::productVersionProperty, vornith::state::currentProductVersion, nullptr);
 
     cacheParameters();
-    cacheModulationCells();
-    parameterReader = std::make_unique<vornith::engine::RuntimeParameterReader> (
-        [this] (std::string_view id) -> const std::atomic<float>* { return rawValueForId (id); });
-
     for (int m = 0; m < 4; ++m)
     {
         const auto prefix = "macro" + std::to_string (m + 1);
@@ -27,19 +23,11 @@ VornithAudioProcessor::VornithAudioProcessor()
         macroControllerParameters[(size_t) m] = parameters.getParameter (prefix + ".midi.cc");
         macroValueParameters[(size_t) m] = parameters.getParameter (prefix + ".value");
     }
-    pitchBendUpCell = rawValueForId ("pitchbend.range.up");
-    pitchBendDownCell = rawValueForId ("pitchbend.range.down");
-
-    tailSeconds.store (racks[0].tailSeconds(), std::memory_order_relaxed);
-    lfoEngine.reset (0);
-    baseParameters = parameterReader->readVoiceParameters (polivoksModes.load());
-    baseRackParameters = parameterReader->readRackParameters();
 
     tree.setProperty (vornith::state::rackOrderProperty, rackOrderToString (getRackOrder()), nullptr);
-    for (auto& word : heldNoteBits)
-        word.store (0, std::memory_order_relaxed);
-    clearMacroMidiPending();
     fillDestinationTable();
+    for (int lfo = 0; lfo < 3; ++lfo)
+        lfoDepthCells[(size_t) lfo] = rawValueForId ("lfo" + std::to_string (lfo + 1) + ".depth");
 
     // The preset library, and the first factory preset "INIT - POLY" as the
     // start sound.
@@ -50,6 +38,18 @@ VornithAudioProcessor::VornithAudioProcessor()
     applyDefaultSound();
 
     startTimerHz (60);
+}
+
+vornith::engine::SoundEngine::Context VornithAudioProcessor::engineContext()
+{
+    return { [this] (std::string_view id) -> const std::atomic<float>* { return treeCellForId (id); },
+             parameterChanges,
+             polivoksModes,
+             *oneNote,
+             arpeggiator,
+             shapeExchange,
+             oneShotState,
+             wavetableState };
 }
 
 VornithAudioProcessor::~VornithAudioProcessor()
@@ -63,7 +63,7 @@ const juce::String VornithAudioProcessor::getName() const { return "QUARMELO"; }
 bool VornithAudioProcessor::acceptsMidi() const { return true; }
 bool VornithAudioProcessor::producesMidi() const { return false; }
 bool VornithAudioProcessor::isMidiEffect() const { return false; }
-double VornithAudioProcessor::getTailLengthSeconds() const { return tailSeconds.load (std::memory_order_relaxed); }
+double VornithAudioProcessor::getTailLengthSeconds() const { return engine.getTailSeconds(); }
 
 bool VornithAudioProcessor::hasEditor() const { return true; }
 
@@ -153,6 +153,59 @@ std::atomic<float>* VornithAudioProcessor::rawValueForId (std::string_view id) c
         if (vornith::state::parameterIds[(size_t) control] == id)
             return rawValues[(size_t) control];
     return nullptr;
+}
+
+std::atomic<float>* VornithAudioProcessor::treeCellForId (std::string_view id) const noexcept
+{
+    for (int control = 0; control < numControls; ++control)
+        if (vornith::state::parameterIds[(size_t) control] == id)
+            return parameters.getRawParameterValue (juce::String (id.data(), id.size()));
+    return nullptr;
+}
+
+//==============================================================================
+void VornithAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    engine.prepareToPlay (sampleRate, maximumBlockSize);
+}
+
+void VornithAudioProcessor::releaseResources()
+{
+    engine.releaseResources();
+}
+
+bool VornithAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.getMainInputChannelSet().size() == 0
+        && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
+void VornithAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    engine.processBlock (buffer, midi, readHostTransport());
+}
+
+vornith::engine::SoundEngine::HostTransport VornithAudioProcessor::readHostTransport() const
+{
+    vornith::engine::SoundEngine::HostTransport transport;
+    if (auto* head = getPlayHead())
+    {
+        if (const auto info = head->getPosition())
+        {
+            if (const auto bpm = info->getBpm())
+            {
+                transport.hasBpm = true;
+                transport.bpm = *bpm;
+            }
+            if (const auto ppq = info->getPpqPosition())
+            {
+                transport.hasPosition = true;
+                transport.ppqPosition = *ppq;
+                transport.playing = info->getIsPlaying();
+            }
+        }
+    }
+    return transport;
 }
 
 //==============================================================================

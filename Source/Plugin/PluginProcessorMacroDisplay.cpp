@@ -45,9 +45,8 @@ float VornithAudioProcessor::getDisplayNormalizedValue (Control control) const
         // Until the audio thread has seen a value just set from the editor, the
         // knob shows that value rather than a modulated one made from the old.
         const auto macro = (std::size_t) (index - firstMacroControl);
-        if (macroValuesCurrent.load (std::memory_order_acquire)
-            && std::abs (value - macroDisplayBase[macro].load (std::memory_order_relaxed)) < 1.0e-5f)
-            return macroDisplayValue[macro].load (std::memory_order_relaxed);
+        if (engine.areMacroValuesCurrent() && std::abs (value - engine.getMacroDisplayBase (macro)) < 1.0e-5f)
+            return engine.getMacroDisplayValue (macro);
         return value;
     }
 
@@ -100,7 +99,7 @@ void VornithAudioProcessor::refreshMacroRoutingView() const
 
     // A matrix the audio thread stopped publishing (no blocks are running)
     // says nothing about what the sound does now.
-    const auto sequence = matrixPublication.sequence();
+    const auto sequence = engine.getMatrix().getMatrixPublicationSequence();
     if (sequence != view.lastSequence)
     {
         view.lastSequence = sequence;
@@ -131,8 +130,8 @@ void VornithAudioProcessor::refreshMacroRoutingView() const
 
     for (int lfo = 0; lfo < 3; ++lfo)
     {
-        const int destination = getLfoDestination (lfo);
-        const auto* depthCell = lfoCells[(std::size_t) lfo].depth;
+        const int destination = engine.getLfoDestination (lfo);
+        const auto* depthCell = lfoDepthCells[(std::size_t) lfo];
         const float depth = depthCell != nullptr ? depthCell->load (std::memory_order_relaxed) : 0.0f;
         if (destination >= 0 && destination < rows && std::isfinite (depth) && std::abs (depth) > 0.001f)
             view.otherTargeted[(std::size_t) destination] = true;

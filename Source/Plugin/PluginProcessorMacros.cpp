@@ -3,7 +3,7 @@
 #include <cmath>
 
 // Four macros, each drivable by one MIDI controller that can be set or
-// learned. The audio thread only leaves words behind (a learned controller, a
+// learned. The sound engine only leaves words behind (a learned controller, a
 // received value); the 60 Hz timer turns them into parameter changes here.
 
 namespace
@@ -37,23 +37,7 @@ void VornithAudioProcessor::setMacroMidiController (int macro, int controller)
         parameter->setValueNotifyingHost (std::isfinite (normalised) ? normalised : 0.0f);
     }
     endControlGesture (control);
-    macroLearnRequest.store (-1, std::memory_order_release);
-}
-
-void VornithAudioProcessor::requestMacroLearn (int macro) noexcept
-{
-    macroLearnRequest.exchange (macro >= 0 && macro <= 3 ? macro : -1, std::memory_order_acq_rel);
-}
-
-void VornithAudioProcessor::clearMacroMidiPending() noexcept
-{
-    macroLearnRequest.store (-1, std::memory_order_release);
-    for (auto& word : macroReceivedValue)
-        word.exchange (-1, std::memory_order_acq_rel);
-    for (auto& word : macroLearnedController)
-        word.exchange (-2, std::memory_order_acq_rel);
-    // Macro sources fall back to the parameters until the next LFO update.
-    macroValuesCurrent.store (false, std::memory_order_relaxed);
+    engine.getMacroMidi().requestMacroLearn (-1);
 }
 
 void VornithAudioProcessor::flushMacroMidiUpdates()
@@ -61,8 +45,8 @@ void VornithAudioProcessor::flushMacroMidiUpdates()
     const auto nothingPending = [this]
     {
         for (size_t m = 0; m < 4; ++m)
-            if (macroLearnedController[m].load (std::memory_order_acquire) > -2
-                || macroReceivedValue[m].load (std::memory_order_acquire) >= 0)
+            if (engine.getMacroMidi().learnedWord (m).load (std::memory_order_acquire) > -2
+                || engine.getMacroMidi().receivedWord (m).load (std::memory_order_acquire) >= 0)
                 return false;
         return true;
     };
@@ -72,16 +56,18 @@ void VornithAudioProcessor::flushMacroMidiUpdates()
     const std::lock_guard<std::recursive_mutex> lock (stateLock);
     for (size_t m = 0; m < 4; ++m)
     {
-        int learned = macroLearnedController[m].load (std::memory_order_acquire);
+        auto& learnedWord = engine.getMacroMidi().learnedWord (m);
+        int learned = learnedWord.load (std::memory_order_acquire);
         if (learned >= -1)
         {
             if (learned <= 119)
                 setMacroMidiController ((int) m, learned);
             // A controller learned meanwhile survives for the next tick.
-            macroLearnedController[m].compare_exchange_strong (learned, -2, std::memory_order_acq_rel);
+            learnedWord.compare_exchange_strong (learned, -2, std::memory_order_acq_rel);
         }
 
-        int received = macroReceivedValue[m].load (std::memory_order_acquire);
+        auto& receivedWord = engine.getMacroMidi().receivedWord (m);
+        int received = receivedWord.load (std::memory_order_acquire);
         if (received >= 0)
         {
             // Played macro movement is automation, not an undo step.
@@ -91,7 +77,7 @@ void VornithAudioProcessor::flushMacroMidiUpdates()
                 parameter->setValueNotifyingHost ((float) received / 127.0f);
                 parameter->endChangeGesture();
             }
-            macroReceivedValue[m].compare_exchange_strong (received, -1, std::memory_order_acq_rel);
+            receivedWord.compare_exchange_strong (received, -1, std::memory_order_acq_rel);
         }
     }
 }

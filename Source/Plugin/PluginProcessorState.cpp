@@ -85,11 +85,10 @@ float VornithAudioProcessor::storedParameterValue (int row) const
     // A MIDI learn or a controller value the timer has not applied yet is
     // already part of the sound.
     if (row >= firstMacroControllerRow && row < firstMacroControllerRow + 4)
-        if (const auto learned = macroLearnedController[(std::size_t) (row - firstMacroControllerRow)].load();
-            learned >= -1)
+        if (const auto learned = engine.getMacroMidi().getMacroLearnedController (row - firstMacroControllerRow); learned >= -1)
             return (float) learned;
     if (row >= firstMacroValueRow && row < firstMacroValueRow + 4)
-        if (const auto received = macroReceivedValue[(std::size_t) (row - firstMacroValueRow)].load(); received >= 0)
+        if (const auto received = engine.getMacroMidi().getMacroReceivedValue (row - firstMacroValueRow); received >= 0)
             if (auto* parameter = parameterForControl (row))
                 return parameter->convertFrom0to1 ((float) received / 127.0f);
 

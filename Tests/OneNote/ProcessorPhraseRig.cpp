@@ -32,7 +32,7 @@ ProcessorRender ProcessorPhraseRig::render (const std::vector<Played>& in, std::
 
         processor->processBlock (block, midi);
 
-        for (const auto metadata : processor->getCombinedMidi())
+        for (const auto metadata : processor->getEngine().getCombinedMidi())
             result.midi.push_back ({ start + metadata.samplePosition,
                                      std::vector<std::uint8_t> (metadata.data, metadata.data + metadata.numBytes) });
         for (int c = 0; c < 2; ++c)

@@ -72,7 +72,7 @@ TEST (OneNoteProcessorStress, SetterStormWhilePlayingGivesWholePhrasesOnly)
         if (fault.isEmpty())
             fault = phraseFault (controller.current);
         bool notes = false;
-        for (const auto metadata : rig->getCombinedMidi())
+        for (const auto metadata : rig->getEngine().getCombinedMidi())
             notes = notes || (metadata.getMessage().isNoteOn());
         blocksWithNotes += notes ? 1 : 0;
     });

@@ -67,7 +67,7 @@ TEST (OneNoteOnTheRoad, HoldingC3PlaysThePhraseOnChannelsOneToThreeInC)
     ASSERT_FALSE (notes.empty());
     for (const auto& n : notes)
         EXPECT_TRUE (n.channel() >= 1 && n.channel() <= 3) << n.channel();
-    EXPECT_TRUE (rig->isOneNoteActive());
+    EXPECT_TRUE (rig->getEngine().isOneNoteActive());
     EXPECT_EQ (rig->getOneNote().playedRoot() % 12, 0);
     EXPECT_GT (peak (out.audio, 0, loop), 0.01f);
     // The held key itself never sounds: only the phrase does.
@@ -97,7 +97,7 @@ TEST (OneNoteOnTheRoad, AnotherKeyRestrikesAndReleasingStopsThePhrase)
     EXPECT_TRUE (noteOnsOf (between (out.midi, 200000, total)).empty());
     EXPECT_FALSE (rig->getOneNote().rootHeld());
     for (int v = 0; v < VornithAudioProcessor::numVoices; ++v)
-        EXPECT_TRUE (rig->getVoice (v).isIdle()) << "voice " << v;
+        EXPECT_TRUE (rig->getEngine().getVoice (v).isIdle()) << "voice " << v;
     EXPECT_GT (peak (out.audio, 100000, 150000), 0.01f);
 }
 
@@ -150,8 +150,8 @@ TEST (OneNoteOnTheRoad, SustainAndPitchBendReachEveryPart)
         EXPECT_NE (std::find (out.midi.begin(), out.midi.end(), controllerMessage (1000, c, 64, 127)), out.midi.end()) << c;
         EXPECT_NE (std::find (out.midi.begin(), out.midi.end(), pitchWheel (2000, c, 12000)), out.midi.end()) << c;
     }
-    EXPECT_FLOAT_EQ (rig->getPitchBend(), normalisedBend (12000));
-    EXPECT_FLOAT_EQ (rig->getPitchBendSemitones(), 2.0f * normalisedBend (12000));
+    EXPECT_FLOAT_EQ (rig->getEngine().getPitchBend(), normalisedBend (12000));
+    EXPECT_FLOAT_EQ (rig->getEngine().getPitchBendSemitones(), 2.0f * normalisedBend (12000));
 }
 
 namespace
@@ -214,7 +214,7 @@ TEST (OneNoteOnTheRoad, ThePhraseOwnBendsMoveItsParts)
     {
         std::array<float, 3> now {};
         for (int c = 1; c <= 3; ++c)
-            now[(size_t) (c - 1)] = rig->getPhrasePartBend (c);
+            now[(size_t) (c - 1)] = rig->getEngine().getPhrasePartBend (c);
         anyBent = anyBent || now != std::array<float, 3> {};
         seen.push_back (now);
     });
@@ -246,7 +246,7 @@ TEST (OneNoteOnTheRoad, PlayingAPhraseNeitherAllocatesNorWaits)
         allocations += counter.allocations();
     }
     EXPECT_EQ (allocations, 0u);
-    EXPECT_TRUE (rig->isOneNoteActive());
+    EXPECT_TRUE (rig->getEngine().isOneNoteActive());
 }
 
 TEST (OneNoteOnTheRoad, OffTheBlockPassesThroughUnchanged)
@@ -254,7 +254,7 @@ TEST (OneNoteOnTheRoad, OffTheBlockPassesThroughUnchanged)
     ProcessorPhraseRig rig;
     const std::vector<Played> in { noteOn (0, 1, 48), controllerMessage (30, 5, 7, 90), noteOff (300, 1, 48) };
     const auto out = rig.render (in, 512, 512);
-    EXPECT_FALSE (rig->isOneNoteActive());
+    EXPECT_FALSE (rig->getEngine().isOneNoteActive());
     EXPECT_EQ (out.midi, in);
 }
 
@@ -300,7 +300,7 @@ vornith::dsp::ZedudeZ1Parameters patchSound()
 {
     ProcessorPhraseRig rig;
     rig.render ({ noteOn (0, 1, 60) }, 1024, 512);
-    return rig->getVoice (0).getParameters();
+    return rig->getEngine().getVoice (0).getParameters();
 }
 
 /** Which part sound each sounding voice plays, by comparing with the three expected records. */
@@ -310,9 +310,9 @@ std::set<int> partsHeard (VornithAudioProcessor& processor, const std::array<std
     strangers = 0;
     for (int v = 0; v < VornithAudioProcessor::numVoices; ++v)
     {
-        if (processor.getVoice (v).isIdle())
+        if (processor.getEngine().getVoice (v).isIdle())
             continue;
-        const auto heard = describe (processor.getVoice (v).getParameters());
+        const auto heard = describe (processor.getEngine().getVoice (v).getParameters());
         const auto found = std::find (expected.begin(), expected.end(), heard);
         if (found == expected.end())
             ++strangers;
@@ -438,10 +438,10 @@ TEST (OneNotePartSoundsOnTheRoad, RoleRoutingStepsAsideWhenTheRowsHaveKeyRanges)
     {
         for (int v = 0; v < VornithAudioProcessor::numVoices; ++v)
         {
-            if (rig->getVoice (v).isIdle())
+            if (rig->getEngine().getVoice (v).isIdle())
                 continue;
             ++sounding;
-            for (const auto& row : rig->getVoice (v).getParameters().rows)
+            for (const auto& row : rig->getEngine().getVoice (v).getParameters().rows)
                 rowsSilenced += row.level == 0.0 ? 1 : 0;
         }
     });

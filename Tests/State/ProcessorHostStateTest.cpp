@@ -150,7 +150,7 @@ TEST (ProcessorHostState, ARefusedTreeChangesNothingAtAll)
         load (*p, blobOf (tree));
         EXPECT_EQ (stateOf (*p), before) << c.name;
         EXPECT_TRUE (p->canUndoEdit()) << c.name;
-        EXPECT_EQ (p->getPendingRuntimeReset(), -1) << c.name;
+        EXPECT_EQ (p->getEngine().getPendingRuntimeReset(), -1) << c.name;
     }
 }
 
@@ -258,14 +258,14 @@ TEST (ProcessorHostState, WheelPositionAndAbsentPropertiesLoadTheirDefaults)
 
     auto p = makeProcessor();
     load (*p, blobOf (tree));
-    EXPECT_EQ (p->getPendingRuntimeReset(), 64);
+    EXPECT_EQ (p->getEngine().getPendingRuntimeReset(), 64);
     EXPECT_FLOAT_EQ (p->getPerformanceModWheel(), 64.0f / 127.0f);
     EXPECT_EQ (p->macroName (0), "Growl");
 
     for (const auto* key : { "performanceModWheel", "arpeggiator", "macroNamesV1", "lightCpuMode", "oneNoteRoleRouting" })
         tree.removeProperty (key, nullptr);
     load (*p, blobOf (tree));
-    EXPECT_EQ (p->getPendingRuntimeReset(), 0);
+    EXPECT_EQ (p->getEngine().getPendingRuntimeReset(), 0);
     EXPECT_EQ (p->getPerformanceModWheel(), 0.0f);
     EXPECT_EQ (p->getArpeggiatorSettingsWord(), 160u);
     EXPECT_EQ (p->macroName (0), "MACRO 1");

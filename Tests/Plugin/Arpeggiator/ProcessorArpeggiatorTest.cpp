@@ -82,7 +82,7 @@ struct ArpProcessor : ProcessorHarness
                 if (e.samplePosition >= start && e.samplePosition < start + 512)
                     block.addEvent (e.data, e.numBytes, e.samplePosition - start);
             auto audio = renderBlock (block, 512);
-            for (const auto e : processor->getCombinedMidi())
+            for (const auto e : processor->getEngine().getCombinedMidi())
                 if (e.getMessage().isNoteOn())
                     noteOns.push_back ({ start + e.samplePosition, e.getMessage().getNoteNumber() });
             recorded.setSize (2, start + 512, true, true);

@@ -38,7 +38,7 @@ void setRows (ModulationRig& rig, const std::array<Range, 3>& ranges)
 int voiceFor (ModulationRig& rig, int note)
 {
     for (int v = 0; v < 8; ++v)
-        if (! rig.p->getVoice (v).isIdle() && rig.p->getVoiceSourceBank (v).note == note)
+        if (! rig.p->getEngine().getVoice (v).isIdle() && rig.p->getEngine().getVoiceSourceBank (v).note == note)
             return v;
     return -1;
 }
@@ -51,7 +51,7 @@ std::array<bool, 3> soundingRows (ModulationRig& rig, int note)
     std::array<bool, 3> rows {};
     if (v < 0)
         return rows;
-    const auto& record = rig.p->getVoice (v).getParameters();
+    const auto& record = rig.p->getEngine().getVoice (v).getParameters();
     for (std::size_t r = 0; r < 3; ++r)
         rows[r] = record.rows[r].level > 0.0;
     return rows;
@@ -112,7 +112,7 @@ TEST (OscillatorKeyRanges, EachRowPlaysOnlyTheNotesInsideItsInclusiveRange)
             continue;
         for (std::size_t r = 0; r < 3; ++r)
             if (c.sounding[r])
-                EXPECT_DOUBLE_EQ (rig.p->getVoice (v).getParameters().rows[r].level, rowLevel) << "row " << r;
+                EXPECT_DOUBLE_EQ (rig.p->getEngine().getVoice (v).getParameters().rows[r].level, rowLevel) << "row " << r;
     }
 }
 
@@ -191,5 +191,5 @@ TEST (OscillatorKeyRanges, RangesOutsideTheirParameterValuesFallBackToTheWholeKe
     rig.p.set (keyId (0, "high"), std::numeric_limits<float>::infinity());
     rig.play (noteOn (90), 2);
     EXPECT_EQ (soundingRows (rig, 90), (std::array<bool, 3> { true, true, true }));
-    EXPECT_FALSE (rig.p->wouldEvaluateNoteStart (1)) << "unreadable ranges count as the whole keyboard";
+    EXPECT_FALSE (rig.p->getEngine().wouldEvaluateNoteStart (1)) << "unreadable ranges count as the whole keyboard";
 }

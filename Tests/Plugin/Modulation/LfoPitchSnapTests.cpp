@@ -31,7 +31,7 @@ juce::MidiBuffer noteOn (int note)
 int voiceFor (ModulationRig& rig, int note)
 {
     for (int v = 0; v < 8; ++v)
-        if (! rig.p->getVoice (v).isIdle() && rig.p->getVoiceSourceBank (v).note == note)
+        if (! rig.p->getEngine().getVoice (v).isIdle() && rig.p->getEngine().getVoiceSourceBank (v).note == note)
             return v;
     return -1;
 }
@@ -104,7 +104,7 @@ TEST (LfoPitchSnap, SnappedLfoMovesFineTuneOfItsVoiceAndStepsItsSemitones)
         for (int b = 0; b < 30; ++b) // 0.32 s: more than a cycle at 4 Hz
         {
             rig.play();
-            const auto& row = rig.p->getVoiceParameters (v).rows[(std::size_t) c.row];
+            const auto& row = rig.p->getEngine().getVoiceParameters (v).rows[(std::size_t) c.row];
             const double value = c.field == Field::fine ? row.fineCents : row.semitone;
             lowest = std::min (lowest, value);
             highest = std::max (highest, value);

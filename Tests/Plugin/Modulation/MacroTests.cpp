@@ -39,7 +39,7 @@ TEST (Macros, SetMacroMidiControllerStoresOnlyValidAssignments)
         EXPECT_NEAR (cc1->getValue(), c.normalised, 1e-6) << c.macro << "/" << c.controller;
         EXPECT_EQ (rig.p->macroMidiController (0), c.readBack);
         const bool applied = c.macro == 0 && c.controller >= -1 && c.controller <= 119;
-        EXPECT_EQ (rig.p->getMacroLearnRequest(), applied ? -1 : 1) << "an assignment ends learning";
+        EXPECT_EQ (rig.p->getEngine().getMacroMidi().getMacroLearnRequest(), applied ? -1 : 1) << "an assignment ends learning";
     }
     EXPECT_EQ (rig.p->macroMidiController (4), -1);
 }
@@ -50,17 +50,17 @@ TEST (Macros, LearnTakesTheFirstControllerAndItDrivesTheMacroInTheSameBlock)
     rig.p->requestMacroLearn (2);
     rig.play (controllers ({ { 74, 100 }, { 75, 20 } }));
 
-    EXPECT_EQ (rig.p->getMacroLearnedController (2), 74);
-    EXPECT_EQ (rig.p->getMacroReceivedValue (2), 100);
-    EXPECT_EQ (rig.p->getMacroLearnRequest(), -1);
+    EXPECT_EQ (rig.p->getEngine().getMacroMidi().getMacroLearnedController (2), 74);
+    EXPECT_EQ (rig.p->getEngine().getMacroMidi().getMacroReceivedValue (2), 100);
+    EXPECT_EQ (rig.p->getEngine().getMacroMidi().getMacroLearnRequest(), -1);
     // The value still on its way to the parameter already moves the macro.
-    EXPECT_NEAR (rig.p->getMacroDisplayValue (2), 78.7f / 100.0f, 1e-6);
+    EXPECT_NEAR (rig.p->getEngine().getMacroDisplayValue (2), 78.7f / 100.0f, 1e-6);
 
     rig.p->flushMacroMidiUpdates();
     EXPECT_EQ (rig.p->macroMidiController (2), 74);
     EXPECT_NEAR (plainValue (*rig.p, "macro3.value"), 78.7f, 1e-3) << "100/127 on the macro's 0.1 grid";
-    EXPECT_EQ (rig.p->getMacroLearnedController (2), -2);
-    EXPECT_EQ (rig.p->getMacroReceivedValue (2), -1);
+    EXPECT_EQ (rig.p->getEngine().getMacroMidi().getMacroLearnedController (2), -2);
+    EXPECT_EQ (rig.p->getEngine().getMacroMidi().getMacroReceivedValue (2), -1);
 
     // From now on CC 74 follows; only the newest of two values counts.
     rig.play (controllers ({ { 74, 10 }, { 74, 127 } }));
@@ -74,10 +74,10 @@ TEST (Macros, ChannelModeControllersNeverLearnNorDrive)
     rig.p->setMacroMidiController (0, 119);
     rig.p->requestMacroLearn (0);
     rig.play (controllers ({ { 120, 0 }, { 121, 0 }, { 123, 0 }, { 127, 5 } }));
-    EXPECT_EQ (rig.p->getMacroLearnRequest(), 0) << "still learning";
-    EXPECT_EQ (rig.p->getMacroLearnedController (0), -2);
+    EXPECT_EQ (rig.p->getEngine().getMacroMidi().getMacroLearnRequest(), 0) << "still learning";
+    EXPECT_EQ (rig.p->getEngine().getMacroMidi().getMacroLearnedController (0), -2);
     for (int m = 0; m < 4; ++m)
-        EXPECT_EQ (rig.p->getMacroReceivedValue (m), -1);
+        EXPECT_EQ (rig.p->getEngine().getMacroMidi().getMacroReceivedValue (m), -1);
 }
 
 TEST (Macros, HeldControllerValuesReadInTenthsOfAPercent)
@@ -88,7 +88,7 @@ TEST (Macros, HeldControllerValuesReadInTenthsOfAPercent)
     for (const auto& c : { Case { 127, 100.0f }, Case { 64, 50.4f }, Case { 0, 0.0f }, Case { 1, 0.8f } })
     {
         rig.play (controllers ({ { 20, c.value } }));
-        EXPECT_NEAR (rig.p->getMacroDisplayValue (1) * 100.0f, c.percent, 1e-4) << c.value;
+        EXPECT_NEAR (rig.p->getEngine().getMacroDisplayValue (1) * 100.0f, c.percent, 1e-4) << c.value;
         rig.p->flushMacroMidiUpdates();
     }
 }
@@ -104,10 +104,10 @@ TEST (Macros, NothingPendingChangesNothingAndPendingWordsClear)
     rig.p->requestMacroLearn (3);
     rig.play (controllers ({ { 7, 64 } }));
     rig.p->clearMacroMidiPending();
-    EXPECT_EQ (rig.p->getMacroLearnRequest(), -1);
+    EXPECT_EQ (rig.p->getEngine().getMacroMidi().getMacroLearnRequest(), -1);
     for (int m = 0; m < 4; ++m)
     {
-        EXPECT_EQ (rig.p->getMacroReceivedValue (m), -1);
-        EXPECT_EQ (rig.p->getMacroLearnedController (m), -2);
+        EXPECT_EQ (rig.p->getEngine().getMacroMidi().getMacroReceivedValue (m), -1);
+        EXPECT_EQ (rig.p->getEngine().getMacroMidi().getMacroLearnedController (m), -2);
     }
 }

@@ -62,7 +62,7 @@ TEST (NoteStartEvaluation, IsNeededOnlyWhenANoteLatchesSomethingModulatedOrKeyDe
         ModulationRig rig;
         c.setUp (rig);
         rig.play (1);
-        EXPECT_EQ (rig.p->wouldEvaluateNoteStart (1), c.needed);
+        EXPECT_EQ (rig.p->getEngine().wouldEvaluateNoteStart (1), c.needed);
     }
 }
 
@@ -83,7 +83,7 @@ TEST (NoteStartEvaluation, ASoftNoteOnAVoiceALoudNoteUsedStartsWithItsOwnModulat
         return rig;
     };
     constexpr int soft = 13, loud = 127, lastSample = 511;
-    auto attackOfVoiceZero = [] (ModulationRig& rig) { return rig.p->getVoice (0).getParameters().ampEnvelope.attack; };
+    auto attackOfVoiceZero = [] (ModulationRig& rig) { return rig.p->getEngine().getVoice (0).getParameters().ampEnvelope.attack; };
 
     for (const float mode : { 0.0f, 1.0f })
     {
@@ -113,9 +113,9 @@ TEST (NoteStartEvaluation, ASoftNoteOnAVoiceALoudNoteUsedStartsWithItsOwnModulat
 
         int voice = -1;
         for (int v = 0; v < 8; ++v)
-            if (! used->p->getVoice (v).isIdle())
+            if (! used->p->getEngine().getVoice (v).isIdle())
                 voice = v;
         ASSERT_GE (voice, 0);
-        EXPECT_FLOAT_EQ (used->p->getVoice (voice).getParameters().ampEnvelope.attack, softAttack);
+        EXPECT_FLOAT_EQ (used->p->getEngine().getVoice (voice).getParameters().ampEnvelope.attack, softAttack);
     }
 }

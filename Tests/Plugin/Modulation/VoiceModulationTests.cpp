@@ -19,7 +19,7 @@ constexpr int velocity = 6, keytrack = 7, modWheel = 8, aftertouch = 9, lfo1 = 1
 int voiceFor (ModulationRig& rig, int note)
 {
     for (int v = 0; v < 8; ++v)
-        if (! rig.p->getVoice (v).isIdle() && rig.p->getVoiceSourceBank (v).note == note)
+        if (! rig.p->getEngine().getVoice (v).isIdle() && rig.p->getEngine().getVoiceSourceBank (v).note == note)
             return v;
     return -1;
 }
@@ -46,14 +46,14 @@ TEST (VoiceModulation, VelocityAndKeytrackRoutesDifferPerVoice)
     const int high = voiceFor (rig, 84), low = voiceFor (rig, 36);
     ASSERT_GE (high, 0);
     ASSERT_GE (low, 0);
-    const auto& a = rig.p->getVoiceParameters (high);
-    const auto& b = rig.p->getVoiceParameters (low);
+    const auto& a = rig.p->getEngine().getVoiceParameters (high);
+    const auto& b = rig.p->getEngine().getVoiceParameters (low);
     EXPECT_NEAR (a.filterFrequency, 500.0 * 4.0, 1e-2);
     EXPECT_NEAR (b.filterFrequency, 500.0 * std::exp2 (2.0 * (32.0 / 127.0)), 1e-2);
     EXPECT_NEAR (a.rows[0].pan, 1.0, 1e-6);
     EXPECT_NEAR (b.rows[0].pan, 0.0, 1e-6) << "keytrack 0 adds nothing";
-    EXPECT_FLOAT_EQ (rig.p->getVoiceSourceBank (high).values[keytrack], 1.0f);
-    EXPECT_FLOAT_EQ (rig.p->getVoiceSourceBank (low).values[keytrack], 0.0f);
+    EXPECT_FLOAT_EQ (rig.p->getEngine().getVoiceSourceBank (high).values[keytrack], 1.0f);
+    EXPECT_FLOAT_EQ (rig.p->getEngine().getVoiceSourceBank (low).values[keytrack], 0.0f);
 }
 
 TEST (VoiceModulation, WheelAndPressureFollowTheirMidiSmoothly)
@@ -67,23 +67,23 @@ TEST (VoiceModulation, WheelAndPressureFollowTheirMidiSmoothly)
     rig.play (notes ({ { 60, 100 } }));
     const int v = voiceFor (rig, 60);
     ASSERT_GE (v, 0);
-    const double restLevel = rig.p->getVoiceParameters (v).rows[0].level;
-    EXPECT_NEAR (rig.p->getVoiceParameters (v).filterFrequency, 300.0, 1e-3);
+    const double restLevel = rig.p->getEngine().getVoiceParameters (v).rows[0].level;
+    EXPECT_NEAR (rig.p->getEngine().getVoiceParameters (v).filterFrequency, 300.0, 1e-3);
 
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 127), 0);
     midi.addEvent (juce::MidiMessage::channelPressureChange (1, 127), 0);
     rig.play (midi);
-    const double early = rig.p->getVoiceParameters (v).rows[0].level;
+    const double early = rig.p->getEngine().getVoiceParameters (v).rows[0].level;
     EXPECT_GT (early, restLevel) << "the wheel moves within the block";
     rig.play (20);  // ~200 ms: far past the 20 ms smoothing
-    EXPECT_NEAR (rig.p->getVoiceParameters (v).rows[0].level, restLevel + 0.5, 1e-3);
-    EXPECT_NEAR (rig.p->getVoiceParameters (v).filterFrequency, 300.0 * 16.0, 1.0);
+    EXPECT_NEAR (rig.p->getEngine().getVoiceParameters (v).rows[0].level, restLevel + 0.5, 1e-3);
+    EXPECT_NEAR (rig.p->getEngine().getVoiceParameters (v).filterFrequency, 300.0 * 16.0, 1.0);
 
     // Half the aftertouch amount halves the pressure source.
     rig.p.set ("aftertouch.amount", 50.0f);
     rig.play (20);
-    EXPECT_NEAR (rig.p->getVoiceParameters (v).filterFrequency, 300.0 * 4.0, 0.5);
+    EXPECT_NEAR (rig.p->getEngine().getVoiceParameters (v).filterFrequency, 300.0 * 4.0, 0.5);
 }
 
 TEST (VoiceModulation, LfoOnCutoffMovesEachVoiceAcrossTheBlock)
@@ -99,7 +99,7 @@ TEST (VoiceModulation, LfoOnCutoffMovesEachVoiceAcrossTheBlock)
     for (int b = 0; b < 30; ++b) // 0.32 s: more than a cycle at 4 Hz
     {
         rig.play();
-        const double f = rig.p->getVoiceParameters (v).filterFrequency;
+        const double f = rig.p->getEngine().getVoiceParameters (v).filterFrequency;
         lowest = std::min (lowest, f);
         highest = std::max (highest, f);
     }
@@ -112,7 +112,7 @@ TEST (VoiceModulation, PitchBendSlewsAtFourSemitonesPerTwentyMilliseconds)
     ModulationRig rig;
     rig.p.set ("pitchbend.range.up", 12.0f);
     rig.play (notes ({ { 60, 100 } }));
-    EXPECT_EQ (rig.p->getSlewedPitchBend(), 0.0f);
+    EXPECT_EQ (rig.p->getEngine().getSlewedPitchBend(), 0.0f);
 
     juce::MidiBuffer bend;
     bend.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 0);
@@ -120,9 +120,9 @@ TEST (VoiceModulation, PitchBendSlewsAtFourSemitonesPerTwentyMilliseconds)
     // The block start is 32 ticks (512 samples) after the last evaluation:
     // 32 x 16 / 960 x 4 = 2.13 semitones; then one tick per 16-sample chunk.
     const float perTick = 16.0f / 960.0f * 4.0f;
-    EXPECT_NEAR (rig.p->getSlewedPitchBend(), 32.0f * perTick + 31.0f * perTick, 1e-3);
+    EXPECT_NEAR (rig.p->getEngine().getSlewedPitchBend(), 32.0f * perTick + 31.0f * perTick, 1e-3);
     rig.play (4);
-    EXPECT_FLOAT_EQ (rig.p->getSlewedPitchBend(), 12.0f);
+    EXPECT_FLOAT_EQ (rig.p->getEngine().getSlewedPitchBend(), 12.0f);
 }
 
 TEST (VoiceModulation, LfoSmoothnessFollowsRateShapeSyncAndControlRoutes)
@@ -146,7 +146,7 @@ TEST (VoiceModulation, LfoSmoothnessFollowsRateShapeSyncAndControlRoutes)
         if (c.rowOnRate)
             rig.route (0, lfo1, lfo2Rate, 0.0f);
         rig.play();
-        EXPECT_EQ (rig.p->isLfoSmooth (0), c.smooth) << c.what;
+        EXPECT_EQ (rig.p->getEngine().isLfoSmooth (0), c.smooth) << c.what;
     }
 }
 
@@ -164,7 +164,7 @@ TEST (VoiceModulation, SlowTargetsInLightCpuModeFollowFullEvaluationClosely)
         rig->route (0, lfo1, pan, 40.0f);
         rig->play (notes ({ { 60, 100 } }));
     }
-    ASSERT_EQ (light.p->getLightCpuApplied(), 1);
+    ASSERT_EQ (light.p->getEngine().getLightCpuApplied(), 1);
     const int v = voiceFor (full, 60);
     ASSERT_EQ (v, voiceFor (light, 60));
 
@@ -174,16 +174,16 @@ TEST (VoiceModulation, SlowTargetsInLightCpuModeFollowFullEvaluationClosely)
     {
         full.play();
         light.play();
-        interpolated = interpolated || light.p->getSlowTargets (v).isValid();
-        worstOctaves = std::max (worstOctaves, std::abs (std::log2 (light.p->getVoiceParameters (v).filterFrequency
-                                                                     / full.p->getVoiceParameters (v).filterFrequency)));
-        worstPan = std::max (worstPan, std::abs (light.p->getVoiceParameters (v).rows[0].pan
-                                                 - full.p->getVoiceParameters (v).rows[0].pan));
+        interpolated = interpolated || light.p->getEngine().getSlowTargets (v).isValid();
+        worstOctaves = std::max (worstOctaves, std::abs (std::log2 (light.p->getEngine().getVoiceParameters (v).filterFrequency
+                                                                     / full.p->getEngine().getVoiceParameters (v).filterFrequency)));
+        worstPan = std::max (worstPan, std::abs (light.p->getEngine().getVoiceParameters (v).rows[0].pan
+                                                 - full.p->getEngine().getVoiceParameters (v).rows[0].pan));
     }
     std::printf ("light-CPU against full evaluation: cutoff within %.4f octaves, pan within %.5f\n",
                  worstOctaves, worstPan);
     EXPECT_TRUE (interpolated) << "light-CPU mode used the interpolator";
-    EXPECT_FALSE (full.p->getSlowTargets (v).isValid());
+    EXPECT_FALSE (full.p->getEngine().getSlowTargets (v).isValid());
     EXPECT_LT (worstOctaves, 0.05);
     EXPECT_LT (worstPan, 0.01);
     EXPECT_GT (worstOctaves, 0.0) << "the two paths are really different";
@@ -211,7 +211,7 @@ TEST (VoiceModulation, IneligibleRoutesUseFullEvaluationInLightCpuMode)
         rig.play (notes ({ { 60, 100 } }), 3);
         const int v = voiceFor (rig, 60);
         ASSERT_GE (v, 0) << c.what;
-        EXPECT_EQ (rig.p->getSlowTargets (v).isValid(), c.eligible) << c.what;
+        EXPECT_EQ (rig.p->getEngine().getSlowTargets (v).isValid(), c.eligible) << c.what;
     }
 }
 

@@ -39,7 +39,7 @@ protected:
         p.switchEffectsOff();
         p.set ("voice.mode", mode == Mode::poly ? 1.0f : 0.0f);
         p->prepareToPlay (48000.0, 512);
-        ASSERT_EQ (p->getCurrentVoiceMode(), mode);
+        ASSERT_EQ (p->getEngine().getCurrentVoiceMode(), mode);
     }
 
     void play (juce::MidiBuffer midi, int samples = 256) { p.renderBlock (midi, samples); }
@@ -109,7 +109,7 @@ TEST_P (HeldNotesDuringAModeFade, ShowTheKeysOfTheModeBeingFadedIn)
     for (const int note : c.pressedInFade)
         pressed.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
     play (pressed, 40); // shorter than the fade-out
-    ASSERT_EQ (p->getModeTransitionPhase(), 1);
+    ASSERT_EQ (p->getEngine().getModeTransitionPhase(), 1);
 
     // The new path started with an empty note book and has seen only the
     // keys pressed since the switch.

@@ -108,7 +108,7 @@ TEST (AudioBlock, BlocksThatCannotBeRenderedLeaveEverythingAsItWas)
         p->processBlock (*buffer, midi);
         EXPECT_TRUE (midi.isEmpty());
     }
-    EXPECT_EQ (p->getPendingRuntimeReset(), 64);
+    EXPECT_EQ (p->getEngine().getPendingRuntimeReset(), 64);
 
     ProcessorHarness unprepared;
     juce::AudioBuffer<float> stereo (2, 64);
@@ -134,7 +134,7 @@ TEST (AudioBlock, APendingResetIsConsumedByTheNextBlock)
     juce::MidiBuffer none;
     const auto after = p.renderBlock (none, 256);
 
-    EXPECT_EQ (p->getPendingRuntimeReset(), -1);
+    EXPECT_EQ (p->getEngine().getPendingRuntimeReset(), -1);
     EXPECT_FLOAT_EQ (p->getPerformanceModWheel(), 64.0f / 127.0f);
     EXPECT_FALSE (p->isNoteHeld (60));
     EXPECT_EQ (after.getMagnitude (0, 0, 256), 0.0f);
@@ -153,7 +153,7 @@ TEST (AudioBlock, HostTempoOutsideTwentyToFourHundredIsTakenAs120)
         head.reports = reports;
         juce::MidiBuffer none;
         p.renderBlock (none, 64);
-        return p->getHostTempoBpm();
+        return p->getEngine().getHostTempoBpm();
     };
 
     EXPECT_EQ (tempoAfterBlock (90.0), 90.0);
@@ -177,16 +177,16 @@ TEST (AudioBlock, LightCpuRequestIsResentUntilEveryVoiceSwitched)
     p->setLightCpuRequested (true);
     juce::MidiBuffer none;
     p.renderBlock (none, 256);
-    EXPECT_EQ (p->getLightCpuApplied(), -1); // the sounding voice waits for its idle point
+    EXPECT_EQ (p->getEngine().getLightCpuApplied(), -1); // the sounding voice waits for its idle point
 
     auto release = juce::MidiBuffer();
     release.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
     p.renderBlock (release, 256);
-    for (int block = 0; block < 400 && p->getLightCpuApplied() != 1; ++block)
+    for (int block = 0; block < 400 && p->getEngine().getLightCpuApplied() != 1; ++block)
         p.renderBlock (none, 256);
-    EXPECT_EQ (p->getLightCpuApplied(), 1);
+    EXPECT_EQ (p->getEngine().getLightCpuApplied(), 1);
     for (int v = 0; v < 8; ++v)
-        EXPECT_TRUE (p->getVoice (v).isLightCpuMode());
+        EXPECT_TRUE (p->getEngine().getVoice (v).isLightCpuMode());
 }
 
 TEST (AudioBlock, NotesStartOnTheirSampleAndEndAfterRelease)
@@ -260,7 +260,7 @@ TEST (AudioBlock, HostileMidiNeitherCrashesNorAllocatesNorHangsNotes)
 
     // The notes-offs lost to the cap were replaced by an All Sound Off on channel 3.
     int copied = 0, allSoundOff = 0, programChanges = 0;
-    for (const auto e : p->getCombinedMidi())
+    for (const auto e : p->getEngine().getCombinedMidi())
     {
         const auto message = e.getMessage();
         copied += e.samplePosition != 2147483647 ? 1 : 0;

@@ -68,7 +68,7 @@ TEST (ProcessorThreads, EditorAndAudioThreadShareOnlyAtomicWords)
         (void) p->getTailLengthSeconds();
         (void) p->getPitchWheelPosition();
         (void) p->getPerformanceModWheel();
-        (void) p->getLightCpuApplied();
+        (void) p->getEngine().getLightCpuApplied();
         p->noteOff (note);
         if (step % 3 == 0)
             std::this_thread::yield();

@@ -17,7 +17,7 @@ struct Seen
 std::vector<Seen> combined (VornithAudioProcessor& processor)
 {
     std::vector<Seen> events;
-    for (const auto e : processor.getCombinedMidi())
+    for (const auto e : processor.getEngine().getCombinedMidi())
         events.push_back ({ e.samplePosition, e.getMessage() });
     return events;
 }
@@ -64,7 +64,7 @@ TEST_F (CombinedMidi, ProgramChangesAndSystemBytesNeverEnter)
     const auto events = play (host);
     ASSERT_EQ (events.size(), 1u);
     EXPECT_TRUE (events[0].message.isChannelPressure());
-    EXPECT_EQ (p->getChannelPressure (2), 77);
+    EXPECT_EQ (p->getEngine().getChannelPressure (2), 77);
 }
 
 TEST_F (CombinedMidi, EditorWheelsArriveOnChannelSixteen)
@@ -78,9 +78,9 @@ TEST_F (CombinedMidi, EditorWheelsArriveOnChannelSixteen)
     EXPECT_EQ (events[0].message.getChannel(), 16);
     EXPECT_TRUE (events[1].message.isControllerOfType (1));
     EXPECT_EQ (events[1].message.getControllerValue(), 127);
-    EXPECT_EQ (p->getPitchBend(), 0.0f);
-    EXPECT_EQ (p->getModWheel(), 1.0f);
-    EXPECT_TRUE (p->wasPitchBendSeen());
+    EXPECT_EQ (p->getEngine().getPitchBend(), 0.0f);
+    EXPECT_EQ (p->getEngine().getModWheel(), 1.0f);
+    EXPECT_TRUE (p->getEngine().wasPitchBendSeen());
 
     EXPECT_TRUE (play ({}).empty()); // each wheel value is taken once
 }
@@ -91,12 +91,12 @@ TEST_F (CombinedMidi, PitchBendUsesTheDownRange)
     juce::MidiBuffer host;
     host.addEvent (juce::MidiMessage::pitchWheel (1, 0), 0);
     play (host);
-    EXPECT_FLOAT_EQ (p->getPitchBendSemitones(), -12.0f);
+    EXPECT_FLOAT_EQ (p->getEngine().getPitchBendSemitones(), -12.0f);
 
     host.clear();
     host.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 0);
     play (host);
-    EXPECT_FLOAT_EQ (p->getPitchBendSemitones(), 2.0f);
+    EXPECT_FLOAT_EQ (p->getEngine().getPitchBendSemitones(), 2.0f);
 }
 
 TEST_F (CombinedMidi, MacroLearnTakesTheNextControllerAndItsValue)
@@ -107,13 +107,13 @@ TEST_F (CombinedMidi, MacroLearnTakesTheNextControllerAndItsValue)
     host.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 1);
     play (host);
 
-    EXPECT_EQ (p->getMacroLearnedController (1), 7);
-    EXPECT_EQ (p->getMacroReceivedValue (1), 100);
-    EXPECT_EQ (p->getMacroLearnRequest(), -1);
+    EXPECT_EQ (p->getEngine().getMacroMidi().getMacroLearnedController (1), 7);
+    EXPECT_EQ (p->getEngine().getMacroMidi().getMacroReceivedValue (1), 100);
+    EXPECT_EQ (p->getEngine().getMacroMidi().getMacroLearnRequest(), -1);
 
     p->flushMacroMidiUpdates();
-    EXPECT_EQ (p->getMacroLearnedController (1), -2);
-    EXPECT_EQ (p->getMacroReceivedValue (1), -1);
+    EXPECT_EQ (p->getEngine().getMacroMidi().getMacroLearnedController (1), -2);
+    EXPECT_EQ (p->getEngine().getMacroMidi().getMacroReceivedValue (1), -1);
     EXPECT_FLOAT_EQ (p->rawValueForId ("macro2.midi.cc")->load(), 7.0f);
     EXPECT_NEAR (p->rawValueForId ("macro2.value")->load(), 100.0f * 100.0f / 127.0f, 0.051f); // the macro value steps by 0.1
 }
@@ -124,7 +124,7 @@ TEST_F (CombinedMidi, AFullEditorRingTurnsALostNoteOffIntoAllSoundOff)
         p->noteOn ((std::uint8_t) (30 + i), 0.8f);
     p->noteOn (100, 0.8f);  // dropped
     p->noteOff (30);        // cannot be queued
-    EXPECT_TRUE (p->isUiAllSoundOffRequested());
+    EXPECT_TRUE (p->getEngine().isUiAllSoundOffRequested());
 
     const auto events = play ({});
     ASSERT_EQ (events.size(), 64u);

@@ -26,7 +26,7 @@ protected:
 
 TEST_F (ModeSwitch, PolyToMonoFadesTheChordToTrueSilence)
 {
-    ASSERT_EQ (p->getCurrentVoiceMode(), Mode::poly);
+    ASSERT_EQ (p->getEngine().getCurrentVoiceMode(), Mode::poly);
     p.set ("voice.mode", 0.0f);
     juce::MidiBuffer none;
     const auto block = p.renderBlock (none, 512);
@@ -34,13 +34,13 @@ TEST_F (ModeSwitch, PolyToMonoFadesTheChordToTrueSilence)
     // cos^2 over 120 samples, exactly 0 at the hand-over sample 119.
     EXPECT_GT (std::abs (block.getSample (0, 0)) + std::abs (block.getSample (0, 1)), 0.0f);
     EXPECT_EQ (block.getSample (0, 119), 0.0f);
-    EXPECT_EQ (p->getCurrentVoiceMode(), Mode::mono);
+    EXPECT_EQ (p->getEngine().getCurrentVoiceMode(), Mode::mono);
     // The chord held from before is not carried over: MONO waits for a key.
     for (int i = 119; i < 512; ++i)
         ASSERT_EQ (block.getSample (0, i), 0.0f) << i;
     const auto next = p.renderBlock (none, 512);
     EXPECT_EQ (next.getMagnitude (0, 0, 512), 0.0f);
-    EXPECT_EQ (p->getModeTransitionPhase(), 0);
+    EXPECT_EQ (p->getEngine().getModeTransitionPhase(), 0);
 }
 
 TEST_F (ModeSwitch, AKeyPressedDuringTheFadeOutStartsAtTheHandOver)
@@ -72,7 +72,7 @@ TEST_F (ModeSwitch, ShortBlocksCarryTheFadeAcrossBlocks)
     }
     EXPECT_EQ (whole.getSample (0, 119), 0.0f);
     EXPECT_EQ (whole.getMagnitude (0, 119, 121), 0.0f);
-    EXPECT_EQ (p->getCurrentVoiceMode(), Mode::mono);
+    EXPECT_EQ (p->getEngine().getCurrentVoiceMode(), Mode::mono);
 }
 
 TEST_F (ModeSwitch, TogglingDuringATransitionEndsOnTheModeRequestedLast)
@@ -89,8 +89,8 @@ TEST_F (ModeSwitch, TogglingDuringATransitionEndsOnTheModeRequestedLast)
     for (int i = 0; i < 20; ++i)
         p->processBlock (small, none);
 
-    EXPECT_EQ (p->getCurrentVoiceMode(), Mode::poly);
-    EXPECT_EQ (p->getModeTransitionPhase(), 0);
+    EXPECT_EQ (p->getEngine().getCurrentVoiceMode(), Mode::poly);
+    EXPECT_EQ (p->getEngine().getModeTransitionPhase(), 0);
 }
 
 TEST_F (ModeSwitch, MonoToPolyHandsHeldKeysOver)
@@ -98,13 +98,13 @@ TEST_F (ModeSwitch, MonoToPolyHandsHeldKeysOver)
     p.set ("voice.mode", 0.0f);
     juce::MidiBuffer none;
     p.renderBlock (none, 512);
-    ASSERT_EQ (p->getCurrentVoiceMode(), Mode::mono);
+    ASSERT_EQ (p->getEngine().getCurrentVoiceMode(), Mode::mono);
 
     p.set ("voice.mode", 1.0f);
     juce::MidiBuffer keys = chord ({ 50, 53, 57 }, 10, -1);
     const auto block = p.renderBlock (keys, 512);
 
-    EXPECT_EQ (p->getCurrentVoiceMode(), Mode::poly);
+    EXPECT_EQ (p->getEngine().getCurrentVoiceMode(), Mode::poly);
     EXPECT_GT (block.getMagnitude (0, 240, 272), 0.0f);
     for (const int note : { 50, 53, 57 })
         EXPECT_TRUE (p->isNoteHeld ((std::uint8_t) note)) << note;
@@ -115,13 +115,13 @@ TEST (VoiceModes, MonoPlaysOneVoiceWithLegato)
     ProcessorHarness p;
     p.set ("voice.mode", 0.0f);
     p->prepareToPlay (48000.0, 256);
-    ASSERT_EQ (p->getCurrentVoiceMode(), Mode::mono);
+    ASSERT_EQ (p->getEngine().getCurrentVoiceMode(), Mode::mono);
 
     juce::MidiBuffer keys = chord ({ 60, 64, 67 }, 5, -1);
     p.renderBlock (keys, 256);
-    EXPECT_FALSE (p->getVoice (0).isIdle());
+    EXPECT_FALSE (p->getEngine().getVoice (0).isIdle());
     for (int v = 1; v < 8; ++v)
-        EXPECT_TRUE (p->getVoice (v).isIdle()) << v;
+        EXPECT_TRUE (p->getEngine().getVoice (v).isIdle()) << v;
     // The keyboard shows every key down, the sounding one and those waiting.
     for (const int note : { 60, 64, 67 })
         EXPECT_TRUE (p->isNoteHeld ((std::uint8_t) note)) << note;

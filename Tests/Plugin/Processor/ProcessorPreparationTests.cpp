@@ -26,11 +26,11 @@ TEST_P (PreparationLimits, AcceptsRefusesOrReplacesTheHostsFigures)
     ProcessorHarness p;
     p->prepareToPlay (c.rate, c.block);
 
-    EXPECT_EQ (p->isPrepared(), c.prepared);
+    EXPECT_EQ (p->getEngine().isPrepared(), c.prepared);
     if (c.prepared)
     {
-        EXPECT_EQ (p->getPreparedSampleRate(), c.expectedRate);
-        EXPECT_EQ (p->getMaxBlockSize(), c.expectedBlock);
+        EXPECT_EQ (p->getEngine().getPreparedSampleRate(), c.expectedRate);
+        EXPECT_EQ (p->getEngine().getMaxBlockSize(), c.expectedBlock);
     }
 }
 
@@ -57,10 +57,10 @@ TEST (Preparation, ARefusedCallChangesNothingButThePreparedFlag)
 
     p->prepareToPlay (96000.0, 65537);
 
-    EXPECT_FALSE (p->isPrepared());
-    EXPECT_EQ (p->getPreparedSampleRate(), 44100.0);
-    EXPECT_EQ (p->getMaxBlockSize(), 256);
-    EXPECT_EQ (p->getPendingRuntimeReset(), 64);
+    EXPECT_FALSE (p->getEngine().isPrepared());
+    EXPECT_EQ (p->getEngine().getPreparedSampleRate(), 44100.0);
+    EXPECT_EQ (p->getEngine().getMaxBlockSize(), 256);
+    EXPECT_EQ (p->getEngine().getPendingRuntimeReset(), 64);
 }
 
 TEST (Preparation, At48kHzTheFadesRampsAndTablesHaveTheirLengths)
@@ -68,7 +68,7 @@ TEST (Preparation, At48kHzTheFadesRampsAndTablesHaveTheirLengths)
     ProcessorHarness p;
     p->prepareToPlay (48000.0, 512);
 
-    const auto& tables = p->getModeFadeTables();
+    const auto& tables = p->getEngine().getModeFadeTables();
     ASSERT_EQ (tables.length, 120u);
     EXPECT_EQ (tables.fadeOut[119], 0.0f);
     EXPECT_EQ (tables.fadeIn[119], 1.0f);
@@ -79,8 +79,8 @@ TEST (Preparation, At48kHzTheFadesRampsAndTablesHaveTheirLengths)
         if (i > 0)
             EXPECT_LT (tables.fadeOut[i], tables.fadeOut[i - 1]) << i;
     }
-    EXPECT_FLOAT_EQ (p->getRouteFadeStep(), 1.0f / 240.0f);
-    EXPECT_EQ (p->getVoiceCountRampLength(), 240);
+    EXPECT_FLOAT_EQ (p->getEngine().getRouteFadeStep(), 1.0f / 240.0f);
+    EXPECT_EQ (p->getEngine().getVoiceCountRampLength(), 240);
 }
 
 TEST (Preparation, FadeTableLengthFollowsTheRate)
@@ -90,8 +90,8 @@ TEST (Preparation, FadeTableLengthFollowsTheRate)
                                        { 192000.0, 480u }, { 384000.0, 960u } })
     {
         p->prepareToPlay (rate, 128);
-        EXPECT_TRUE (p->isPrepared()) << rate;
-        EXPECT_EQ (p->getModeFadeTables().length, length) << rate;
+        EXPECT_TRUE (p->getEngine().isPrepared()) << rate;
+        EXPECT_EQ (p->getEngine().getModeFadeTables().length, length) << rate;
     }
 }
 
@@ -119,14 +119,14 @@ TEST (Preparation, RuntimeResetSeedsAndWheel)
     ProcessorHarness p;
     p->prepareToPlay (48000.0, 256);
 
-    p->resetRuntime (0, 0.3f);
-    EXPECT_EQ (p->getRuntimeSeed(), 0x4D31414E414C4F47ull);
-    p->resetRuntime (5, 0.5f);
-    EXPECT_EQ (p->getRuntimeSeed(), 5u);
+    p->getEngine().resetRuntime (0, 0.3f);
+    EXPECT_EQ (p->getEngine().getRuntimeSeed(), 0x4D31414E414C4F47ull);
+    p->getEngine().resetRuntime (5, 0.5f);
+    EXPECT_EQ (p->getEngine().getRuntimeSeed(), 5u);
     EXPECT_FLOAT_EQ (p->getPerformanceModWheel(), 64.0f / 127.0f);
-    p->resetRuntime (5, 1.7f);
+    p->getEngine().resetRuntime (5, 1.7f);
     EXPECT_FLOAT_EQ (p->getPerformanceModWheel(), 1.0f);
-    p->resetRuntime (5, -0.2f);
+    p->getEngine().resetRuntime (5, -0.2f);
     EXPECT_FLOAT_EQ (p->getPerformanceModWheel(), 0.0f);
 }
 
@@ -140,12 +140,12 @@ TEST (Preparation, ReleaseKeepsTheWheelForTheNextPreparation)
     EXPECT_FLOAT_EQ (p->getPerformanceModWheel(), 100.0f / 127.0f);
 
     p->releaseResources();
-    EXPECT_FALSE (p->isPrepared());
+    EXPECT_FALSE (p->getEngine().isPrepared());
     EXPECT_FLOAT_EQ (p->getPerformanceModWheel(), 100.0f / 127.0f);
 
     p->prepareToPlay (48000.0, 256);
-    EXPECT_TRUE (p->isPrepared());
-    EXPECT_FLOAT_EQ (p->getModWheel(), 100.0f / 127.0f);
+    EXPECT_TRUE (p->getEngine().isPrepared());
+    EXPECT_FLOAT_EQ (p->getEngine().getModWheel(), 100.0f / 127.0f);
 }
 
 TEST (Preparation, ReleaseThenPrepareAgainPlaysAsBefore)
@@ -170,7 +170,7 @@ TEST (Preparation, TailIsTheLongestRackTail)
     p->prepareToPlay (48000.0, 256);
     double longest = 0.0;
     for (int r = 0; r < 3; ++r)
-        longest = std::max (longest, p->getRack (r).tailSeconds());
+        longest = std::max (longest, p->getEngine().getRack (r).tailSeconds());
     EXPECT_EQ (p->getTailLengthSeconds(), longest);
     EXPECT_GT (longest, 0.0); // the default sound has its delay on
 }

@@ -46,7 +46,7 @@ TEST (EffectRouting, RowsWithDifferentSwitchesFormGroups)
     ProcessorHarness p;
     p.set ("osc2.fx.reverb", 0.0f);
     p->prepareToPlay (48000.0, 256);
-    const auto& routing = p->getEffectRouting();
+    const auto& routing = p->getEngine().getEffectRouting();
     EXPECT_EQ (routing.effectGroupCount, 2u);
     EXPECT_EQ (routing.rowGroup[0], 0);
     EXPECT_EQ (routing.rowGroup[1], 1);
@@ -77,7 +77,7 @@ TEST (EffectRouting, AReRouteFadesOutAndInWithoutAJump)
         const auto block = p.renderBlock (none, 256);
         around.copyFrom (0, b * 256, block, 0, 0, 256);
         if (b == 0)
-            EXPECT_EQ (p->getRouteFadeState(), 1);
+            EXPECT_EQ (p->getEngine().getRouteFadeState(), 1);
     }
 
     float largestStep = 0.0f;
@@ -86,8 +86,8 @@ TEST (EffectRouting, AReRouteFadesOutAndInWithoutAJump)
     EXPECT_LE (largestStep, steadyStep * 1.05f);
     EXPECT_EQ (around.getMagnitude (0, 240, 16), 0.0f); // silent after 5 ms, to the end of that block
     EXPECT_GT (around.getMagnitude (0, 256 + 100, 100), 0.0f); // back after the rebuild
-    EXPECT_EQ (p->getEffectRouting().effectGroupCount, 2u);
-    EXPECT_EQ (p->getRouteFadeState(), 0);
+    EXPECT_EQ (p->getEngine().getEffectRouting().effectGroupCount, 2u);
+    EXPECT_EQ (p->getEngine().getRouteFadeState(), 0);
 }
 } // namespace
 } // namespace quarmelo::test

@@ -1,4 +1,4 @@
-#include "Plugin/PluginProcessor.h"
+#include "Engine/SoundEngine.h"
 
 #include "Engine/MidiAppend.h"
 
@@ -7,12 +7,14 @@
 // follows the MIDI; at the silent point every voice is reset, the keys still
 // held from the fade-out start on the new path, and the new path fades in.
 
-VornithAudioProcessor::VoiceMode VornithAudioProcessor::requestedVoiceMode() const noexcept
+namespace vornith::engine
+{
+SoundEngine::VoiceMode SoundEngine::requestedVoiceMode() const noexcept
 {
     return parameterReader->polyRequested() ? VoiceMode::poly : VoiceMode::mono;
 }
 
-void VornithAudioProcessor::renderVoicesByMode (juce::AudioBuffer<float>& buffer, int n) noexcept
+void SoundEngine::renderVoicesByMode (juce::AudioBuffer<float>& buffer, int n) noexcept
 {
     const auto requested = requestedVoiceMode();
     if (modeTransition.phase != 0)
@@ -39,12 +41,12 @@ void VornithAudioProcessor::renderVoicesByMode (juce::AudioBuffer<float>& buffer
         processStableMonoBlock (buffer, n);
 }
 
-void VornithAudioProcessor::startModeTransition (VoiceMode mode) noexcept
+void SoundEngine::startModeTransition (VoiceMode mode) noexcept
 {
     if (mode == currentVoiceMode)
         return;
 
-    clearPolyGlideState();
+    polyGlide.clearPolyGlideState();
     modeTransition.phase = 1;
     modeTransition.target = modeTransition.pending = mode;
     modeTransition.pendingRequest = false;
@@ -58,7 +60,7 @@ void VornithAudioProcessor::startModeTransition (VoiceMode mode) noexcept
         word.store (0, std::memory_order_relaxed);
 }
 
-void VornithAudioProcessor::processModeTransitionBlock (juce::AudioBuffer<float>& buffer, int n) noexcept
+void SoundEngine::processModeTransitionBlock (juce::AudioBuffer<float>& buffer, int n) noexcept
 {
     const auto length = (std::uint32_t) fadeTables.length;
     int b = 0;
@@ -109,7 +111,7 @@ void VornithAudioProcessor::processModeTransitionBlock (juce::AudioBuffer<float>
     processBoundaryEvents (n);
 }
 
-void VornithAudioProcessor::performModeHandoffAtZero (unsigned long blockSample) noexcept
+void SoundEngine::performModeHandoffAtZero (unsigned long blockSample) noexcept
 {
     for (int v = 0; v < numVoices; ++v)
         ensureVoiceParameters (v);
@@ -136,7 +138,7 @@ void VornithAudioProcessor::performModeHandoffAtZero (unsigned long blockSample)
             voiceTraceSerial[(size_t) v] = slot.voiceId;
             voiceChannel[(size_t) v] = slot.channel;
             voiceNoteSerial[(size_t) v] = slot.voiceId;
-            seedPolyGlideDestination ((unsigned long) v, slot.note, slot.channel, slot.voiceId, polyScheduler.clock);
+            polyGlide.seedPolyGlideDestination ((unsigned long) v, slot.note, slot.channel, slot.voiceId, polyScheduler.clock);
             if (! glidePrepared)
                 beginVoiceModulationNote (v, slot.note, slot.channel, slot.voiceId);
         }
@@ -162,7 +164,7 @@ void VornithAudioProcessor::performModeHandoffAtZero (unsigned long blockSample)
     modeTransition.position = 0;
 }
 
-void VornithAudioProcessor::finishModeFadeIn() noexcept
+void SoundEngine::finishModeFadeIn() noexcept
 {
     const bool requestWaiting = modeTransition.pendingRequest;
     modeTransition.phase = 0;
@@ -172,11 +174,11 @@ void VornithAudioProcessor::finishModeFadeIn() noexcept
         startModeTransition (modeTransition.pending);
 }
 
-void VornithAudioProcessor::processStablePolyBlock (juce::AudioBuffer<float>& buffer, int n) noexcept
+void SoundEngine::processStablePolyBlock (juce::AudioBuffer<float>& buffer, int n) noexcept
 {
     polyScheduler.clearTrace();
     const auto clock = polyScheduler.clock;
-    vornith::engine::copyEvents (segmentMidi, combinedMidi);
+    copyEvents (segmentMidi, combinedMidi);
     // Events stamped at or after the block end are the scheduler's to decide:
     // it applies the releasing ones at the block end.
     polyScheduler.processBlock (n, segmentMidi);
@@ -192,18 +194,18 @@ void VornithAudioProcessor::processStablePolyBlock (juce::AudioBuffer<float>& bu
             renderSegment (buffer, done, offset - done);
             done = offset;
         }
-        preparePolyGlideEventGroup (polyScheduler.trace.data(), (std::size_t) count, (unsigned long) i);
+        polyGlide.preparePolyGlideEventGroup (polyScheduler.trace.data(), (std::size_t) count, (unsigned long) i);
         applyTraceEvent (event, (unsigned long) offset);
     }
     if (done < n)
         renderSegment (buffer, done, n - done);
 }
 
-void VornithAudioProcessor::processStableMonoBlock (juce::AudioBuffer<float>& buffer, int n) noexcept
+void SoundEngine::processStableMonoBlock (juce::AudioBuffer<float>& buffer, int n) noexcept
 {
     monoScheduler.clearTrace();
     const auto clock = monoScheduler.clock;
-    vornith::engine::copyEvents (segmentMidi, combinedMidi);
+    copyEvents (segmentMidi, combinedMidi);
     monoScheduler.processBlock (n, segmentMidi);
 
     int done = 0;
@@ -222,3 +224,4 @@ void VornithAudioProcessor::processStableMonoBlock (juce::AudioBuffer<float>& bu
     if (done < n)
         renderSegment (buffer, done, n - done);
 }
+} // namespace vornith::engine

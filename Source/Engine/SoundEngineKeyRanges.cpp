@@ -4,9 +4,11 @@
 // is evaluated for its own note while any range is set, so a voice never
 // starts a note with the rows chosen for its previous one.
 
-#include "Plugin/PluginProcessor.h"
+#include "Engine/SoundEngine.h"
 
-void VornithAudioProcessor::updateOscillatorKeyRanges() noexcept
+namespace vornith::engine
+{
+void SoundEngine::updateOscillatorKeyRanges() noexcept
 {
     const auto& ranges = keyRangesRead.readIfMoved (parameterChanges, [this] { return parameterReader->readKeyRanges(); });
     keyRangeLow = ranges.low;
@@ -14,7 +16,7 @@ void VornithAudioProcessor::updateOscillatorKeyRanges() noexcept
     keyRangesActive = ranges.active;
 }
 
-void VornithAudioProcessor::applyOscillatorKeyRanges (std::size_t voice,
+void SoundEngine::applyOscillatorKeyRanges (std::size_t voice,
                                                      vornith::dsp::ZedudeZ1Parameters& params) const noexcept
 {
     if (! keyRangesActive || voice >= voiceNote.size())
@@ -26,3 +28,4 @@ void VornithAudioProcessor::applyOscillatorKeyRanges (std::size_t voice,
         if (note < keyRangeLow[r] || note > keyRangeHigh[r])
             params.rows[r].level = 0.0;
 }
+} // namespace vornith::engine

@@ -4,10 +4,12 @@
 // instead of being taken from the record the voice was last given for another
 // note.
 
-#include "Plugin/PluginProcessor.h"
+#include "Engine/SoundEngine.h"
 
 #include <cmath>
 
+namespace vornith::engine
+{
 namespace
 {
 constexpr std::uint32_t firstEnvelopeDestination = 77;  // "AMP ENV ATTACK"
@@ -27,22 +29,22 @@ bool isGlideDestination (std::int64_t d) noexcept
 }
 } // namespace
 
-bool VornithAudioProcessor::hasActiveGlideModulation() const noexcept
+bool SoundEngine::hasActiveGlideModulation() const noexcept
 {
     for (const auto& lfo : lfoParametersApplied)
         if (lfo.depthPercent > 0.0f && isGlideDestination (lfo.destination))
             return true;
 
-    for (std::size_t i = 0; i < voiceSlotCount; ++i)
+    for (const auto row : matrix.voiceRows())
     {
-        const auto& slot = matrixSlots[voiceSlots[i]];
+        const auto& slot = matrix.slots()[row];
         if (slot.depth != 0.0f && isGlideDestination ((std::int64_t) slot.destination))
             return true;
     }
     return false;
 }
 
-bool VornithAudioProcessor::noteStartNeedsEvaluation (int channel) const noexcept
+bool SoundEngine::noteStartNeedsEvaluation (int channel) const noexcept
 {
     if (hasActiveGlideModulation())
         return true;
@@ -51,9 +53,9 @@ bool VornithAudioProcessor::noteStartNeedsEvaluation (int channel) const noexcep
         if (lfo.depthPercent > 0.0f && isEnvelopeDestination (lfo.destination))
             return true;
 
-    for (std::size_t i = 0; i < activeSlotCount; ++i)
+    for (const auto row : matrix.activeRows())
     {
-        const auto& slot = matrixSlots[activeSlots[i]];
+        const auto& slot = matrix.slots()[row];
         if (slot.depth != 0.0f && isEnvelopeDestination ((std::int64_t) slot.destination))
             return true;
     }
@@ -63,15 +65,14 @@ bool VornithAudioProcessor::noteStartNeedsEvaluation (int channel) const noexcep
         return true;
 
     // A phrase part's own sound must be the one its first sample plays.
-    const auto& engine = *oneNote;
-    if (! engine.active)
+    if (! oneNote.active)
         return false;
-    if (engine.current.midiOnly)
+    if (oneNote.current.midiOnly)
         return oneNoteRoleRouting.load (std::memory_order_relaxed);
     return oneNotePartUsesPreset (channel);
 }
 
-bool VornithAudioProcessor::prepareVoiceGlideForNote (int voice, int note, int channel, std::uint64_t serial,
+bool SoundEngine::prepareVoiceGlideForNote (int voice, int note, int channel, std::uint64_t serial,
                                                       float velocity, unsigned long blockSample) noexcept
 {
     if (voice < 0 || voice >= numVoices || ! noteStartNeedsEvaluation (channel))
@@ -97,3 +98,4 @@ bool VornithAudioProcessor::prepareVoiceGlideForNote (int voice, int note, int c
     handOverVoiceParameters (v);
     return true;
 }
+} // namespace vornith::engine

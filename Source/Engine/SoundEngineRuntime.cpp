@@ -1,4 +1,4 @@
-#include "Plugin/PluginProcessor.h"
+#include "Engine/SoundEngine.h"
 
 #include "DSP/AmpEnvelope.h"
 
@@ -7,7 +7,9 @@
 // and the wear amount. The records are read from the parameters again only
 // once some parameter changed; most blocks find them where they were.
 
-void VornithAudioProcessor::updateRuntimeParameters (bool forceRefresh) noexcept
+namespace vornith::engine
+{
+void SoundEngine::updateRuntimeParameters (bool forceRefresh) noexcept
 {
     updateOscillatorKeyRanges();
     const auto filterModes = polivoksModes.load();
@@ -32,14 +34,13 @@ void VornithAudioProcessor::updateRuntimeParameters (bool forceRefresh) noexcept
     float master = masterControls.gain;
     applyGlobalModulation (rackRecord, master);
     for (std::uint64_t g = 0; g < effectRouting.effectGroupCount && g < racks.size(); ++g)
-        racks[(size_t) g].setParameters (vornith::engine::RuntimeParameterReader::maskedForGroup (
+        racks[(size_t) g].setParameters (RuntimeParameterReader::maskedForGroup (
             rackRecord, effectRouting.groupMask[(size_t) g]));
 
-    masterGain.setTargetLinearGain (master);
-    wearColour.targetAmount = masterControls.wear;
+    masterChain.setTargets (master, masterControls.wear);
 }
 
-void VornithAudioProcessor::updateReleaseTails (bool forceRefresh) noexcept
+void SoundEngine::updateReleaseTails (bool forceRefresh) noexcept
 {
     // The schedulers keep a released note counted as sounding for as long as
     // the longest release can last. Every channel starts from the amp
@@ -87,3 +88,4 @@ void VornithAudioProcessor::updateReleaseTails (bool forceRefresh) noexcept
         cache.channelCurve[c] = curve;
     }
 }
+} // namespace vornith::engine

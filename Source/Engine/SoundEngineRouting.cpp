@@ -1,17 +1,19 @@
-#include "Plugin/PluginProcessor.h"
+#include "Engine/SoundEngine.h"
 
 // Effect groups: rows with equal effect switches share a group with its own
 // rack. A change of the switches fades the whole output out over 5 ms,
 // rebuilds the groups (racks start from silence) and fades back in.
 
-std::array<std::uint8_t, 3> VornithAudioProcessor::readEffectRouteMasks() const noexcept
+namespace vornith::engine
+{
+std::array<std::uint8_t, 3> SoundEngine::readEffectRouteMasks() const noexcept
 {
     return parameterReader->effectRouteMasks();
 }
 
-void VornithAudioProcessor::configureEffectRouting (const std::array<std::uint8_t, 3>& masks) noexcept
+void SoundEngine::configureEffectRouting (const std::array<std::uint8_t, 3>& masks) noexcept
 {
-    effectRouting = vornith::engine::EffectRouting::fromMasks (masks);
+    effectRouting = EffectRouting::fromMasks (masks);
 
     const auto order = racks[0].getRequestedOrder();
     racks[0].hardReset();
@@ -25,10 +27,10 @@ void VornithAudioProcessor::configureEffectRouting (const std::array<std::uint8_
         voice.configureEffectGroups (effectRouting.rowGroup, (std::size_t) effectRouting.effectGroupCount);
 }
 
-void VornithAudioProcessor::updateEffectRouting (int numSamples) noexcept
+void SoundEngine::updateEffectRouting (int numSamples) noexcept
 {
     const auto masks = routeMasksRead.readIfMoved (parameterChanges, [this] { return readEffectRouteMasks(); });
-    if (routeFade.getState() == vornith::engine::RouteFade::fadingOut)
+    if (routeFade.getState() == RouteFade::fadingOut)
     {
         if (routeFade.getGain() <= 0.0f)
         {
@@ -46,7 +48,7 @@ void VornithAudioProcessor::updateEffectRouting (int numSamples) noexcept
             groupScratch[(size_t) g - 1].clear (c, 0, numSamples);
 }
 
-void VornithAudioProcessor::processRoutedEffects (float* left, float* right, int n) noexcept
+void SoundEngine::processRoutedEffects (float* left, float* right, int n) noexcept
 {
     racks[0].process (left, right, (std::size_t) n);
     for (std::uint64_t g = 1; g < effectRouting.effectGroupCount; ++g)
@@ -64,9 +66,10 @@ void VornithAudioProcessor::processRoutedEffects (float* left, float* right, int
     routeFade.apply (left, right, n);
 }
 
-void VornithAudioProcessor::adoptRackOrder() noexcept
+void SoundEngine::adoptRackOrder() noexcept
 {
     const auto order = vornith::dsp::fx::EffectsRack::unpackOrder (requestedRackOrder.load (std::memory_order_acquire));
     for (auto& rack : racks)
         rack.requestOrder (order);
 }
+} // namespace vornith::engine

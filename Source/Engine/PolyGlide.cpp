@@ -1,4 +1,4 @@
-#include "Plugin/PluginProcessor.h"
+#include "Engine/PolyGlide.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +11,8 @@
 // highest to highest, the rest spread evenly). Notes starting within 30 ms of
 // a chord's first note still belong to that chord.
 
+namespace vornith::engine
+{
 namespace
 {
 using vornith::model::TraceKind;
@@ -42,13 +44,19 @@ bool ranksBelow (const Note& a, const Note& b) noexcept
 }
 } // namespace
 
-void VornithAudioProcessor::setPolyGlideWindow (double rate) noexcept
+PolyGlide::PolyGlide (const RuntimeParameterReader::CellLookup& cells, const SoundingVoices& soundingVoices)
+    : polyGlideCell (cells ("voice.poly.glide")),
+      sounding (soundingVoices)
+{
+}
+
+void PolyGlide::setPolyGlideWindow (double rate) noexcept
 {
     const auto samples = std::llround (0.03 * rate);
     polyGlide.window = (std::uint32_t) std::clamp<long long> (samples, 1, std::numeric_limits<std::uint32_t>::max());
 }
 
-void VornithAudioProcessor::updatePolyGlideLatch() noexcept
+void PolyGlide::updatePolyGlideLatch() noexcept
 {
     bool enabled = false;
     if (polyGlideCell != nullptr)
@@ -65,7 +73,7 @@ void VornithAudioProcessor::updatePolyGlideLatch() noexcept
     polyGlide.lastPreparedTime = noPreparedTime;
 }
 
-void VornithAudioProcessor::clearPolyGlideState() noexcept
+void PolyGlide::clearPolyGlideState() noexcept
 {
     const auto latched = polyGlide.latched;
     const auto window = polyGlide.window;
@@ -75,12 +83,12 @@ void VornithAudioProcessor::clearPolyGlideState() noexcept
     polyGlide.lastPreparedTime = noPreparedTime;
 }
 
-void VornithAudioProcessor::recordPolyGlideDestination (const vornith::model::TraceEvent& event) noexcept
+void PolyGlide::recordPolyGlideDestination (const vornith::model::TraceEvent& event) noexcept
 {
     seedPolyGlideDestination (event.voiceIndex, event.note, event.channel, event.voiceId, event.sampleTime);
 }
 
-void VornithAudioProcessor::seedPolyGlideDestination (unsigned long voice, int note, int channel,
+void PolyGlide::seedPolyGlideDestination (unsigned long voice, int note, int channel,
                                                       std::uint32_t serial, std::uint64_t time) noexcept
 {
     if (voice > 7 || ! polyGlide.latched)
@@ -117,7 +125,7 @@ void VornithAudioProcessor::seedPolyGlideDestination (unsigned long voice, int n
     entry->valid = true;
 }
 
-void VornithAudioProcessor::preparePolyGlideEventGroup (const vornith::model::TraceEvent* events, std::size_t count,
+void PolyGlide::preparePolyGlideEventGroup (const vornith::model::TraceEvent* events, std::size_t count,
                                                         unsigned long index) noexcept
 {
     if (index >= count || ! polyGlide.latched)
@@ -168,7 +176,7 @@ void VornithAudioProcessor::preparePolyGlideEventGroup (const vornith::model::Tr
     assignPolyGlideOrigins (fresh, k);
 }
 
-void VornithAudioProcessor::beginPolyGlideChord (std::uint64_t time) noexcept
+void PolyGlide::beginPolyGlideChord (std::uint64_t time) noexcept
 {
     auto& g = polyGlide;
     if (g.destinationCount > 0)
@@ -184,8 +192,8 @@ void VornithAudioProcessor::beginPolyGlideChord (std::uint64_t time) noexcept
     {
         auto& origin = g.origins[u];
         const auto v = (std::size_t) origin.voice;
-        if (v < (std::size_t) numVoices && voiceNoteActive[v] && voiceTraceSerial[v] == origin.serial)
-            origin.frequency = voices[v].soundingFrequenciesHz();
+        if (v < (std::size_t) numVoices && sounding.noteActive[v] && sounding.traceSerial[v] == origin.serial)
+            origin.frequency = sounding.voices[v].soundingFrequenciesHz();
     }
 
     std::sort (g.origins.begin(), g.origins.begin() + (std::ptrdiff_t) g.originCount,
@@ -197,7 +205,7 @@ void VornithAudioProcessor::beginPolyGlideChord (std::uint64_t time) noexcept
     g.groupTime = time;
 }
 
-void VornithAudioProcessor::assignPolyGlideOrigins (std::array<PolyGlideNote, numVoices>& fresh, std::size_t k) noexcept
+void PolyGlide::assignPolyGlideOrigins (std::array<PolyGlideNote, numVoices>& fresh, std::size_t k) noexcept
 {
     auto& g = polyGlide;
     const auto originCount = (std::size_t) g.originCount;
@@ -239,7 +247,7 @@ void VornithAudioProcessor::assignPolyGlideOrigins (std::array<PolyGlideNote, nu
     }
 }
 
-const VornithAudioProcessor::PolyGlideOrigin* VornithAudioProcessor::polyGlideOriginFor (int voice,
+const PolyGlide::PolyGlideOrigin* PolyGlide::polyGlideOriginFor (int voice,
                                                                                          std::uint32_t serial) const noexcept
 {
     if (! polyGlide.latched || voice < 0 || voice >= numVoices)
@@ -248,13 +256,4 @@ const VornithAudioProcessor::PolyGlideOrigin* VornithAudioProcessor::polyGlideOr
     const auto& origin = polyGlide.voiceOrigins[(std::size_t) voice];
     return origin.valid && origin.serial == serial ? &origin : nullptr;
 }
-
-void VornithAudioProcessor::startNoteWithoutPolyGlide (int voice) noexcept
-{
-    // Poly glide off: the note starts on its own pitch, whatever the voice's
-    // glide settings say.
-    auto record = voices[(size_t) voice].getParameters();
-    record.glideSeconds = 0.0;
-    record.oscillatorGlide = { 0.0, 0.0, 0.0 };
-    voices[(size_t) voice].setModulatedParameters (record);
-}
+} // namespace vornith::engine

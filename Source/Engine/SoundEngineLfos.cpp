@@ -1,4 +1,4 @@
-#include "Plugin/PluginProcessor.h"
+#include "Engine/SoundEngine.h"
 
 #include "DSP/Modulation/DestinationLayers.h"
 
@@ -9,6 +9,8 @@
 // own rates and depths, the macros, the arpeggiator's free rate and the
 // aftertouch amount.
 
+namespace vornith::engine
+{
 using vornith::dsp::mod::LfoParameterSet;
 using vornith::dsp::mod::ModulationSource;
 using vornith::dsp::mod::ModulationTargets;
@@ -36,19 +38,19 @@ constexpr std::array<float, 3> defaultRates { 2.0f, 0.5f, 2.0f };
 constexpr std::array<int, 3> defaultShapes { 0, 1, 0 };
 } // namespace
 
-void VornithAudioProcessor::updateMatrixAndLfoParameters() noexcept
+void SoundEngine::updateMatrixAndLfoParameters() noexcept
 {
     updateMatrixSlots();
     updateLfoParameters (false);
 }
 
-int VornithAudioProcessor::getLfoDestination (int lfo) const noexcept
+int SoundEngine::getLfoDestination (int lfo) const noexcept
 {
     const auto& d = lfoCells[(size_t) juce::jlimit (0, 2, lfo)].destination;
     return vornith::dsp::mod::readExtendedDestination (d[0], d[1], d[2], d[3], d[4], d[5]);
 }
 
-void VornithAudioProcessor::takeEditableShapes() noexcept
+void SoundEngine::takeEditableShapes() noexcept
 {
     for (size_t n = 0; n < 3; ++n)
     {
@@ -59,7 +61,7 @@ void VornithAudioProcessor::takeEditableShapes() noexcept
     }
 }
 
-VornithAudioProcessor::LfoControls VornithAudioProcessor::readLfoControls() const noexcept
+SoundEngine::LfoControls SoundEngine::readLfoControls() const noexcept
 {
     LfoControls controls {};
     for (size_t n = 0; n < 3; ++n)
@@ -85,7 +87,7 @@ VornithAudioProcessor::LfoControls VornithAudioProcessor::readLfoControls() cons
     return controls;
 }
 
-void VornithAudioProcessor::updateLfoParameters (bool resetEngine) noexcept
+void SoundEngine::updateLfoParameters (bool resetEngine) noexcept
 {
     takeEditableShapes();
 
@@ -94,7 +96,7 @@ void VornithAudioProcessor::updateLfoParameters (bool resetEngine) noexcept
     // parameter (and the way is empty again) the change count has moved too.
     std::array<int, 4> heldMacros {};
     for (size_t m = 0; m < 4; ++m)
-        heldMacros[m] = macroReceivedValue[m].load (std::memory_order_acquire);
+        heldMacros[m] = macroMidi.receivedValueForBlock (m);
 
     const auto& fromParameters = lfoControlsRead.readIfMoved (parameterChanges, [this] { return readLfoControls(); });
     LfoParameterSet records = fromParameters.records;
@@ -165,13 +167,13 @@ void VornithAudioProcessor::updateLfoParameters (bool resetEngine) noexcept
     updateUserShapeMasks (records);
 }
 
-bool VornithAudioProcessor::runControlModulationPass (const LfoParameterSet& records, ModulationTargets& controls) noexcept
+bool SoundEngine::runControlModulationPass (const LfoParameterSet& records, ModulationTargets& controls) noexcept
 {
     bool needed = false;
     for (size_t n = 0; n < 3; ++n)
         needed = needed || (records[n].depthPercent != 0.0f && isControlDestination (records[n].destination));
-    for (size_t i = 0; i < activeSlotCount; ++i)
-        needed = needed || isControlDestination ((int) matrixSlots[activeSlots[i]].destination);
+    for (const auto row : matrix.activeRows())
+        needed = needed || isControlDestination ((int) matrix.slots()[row].destination);
     if (! needed)
         return false;
 
@@ -179,8 +181,8 @@ bool VornithAudioProcessor::runControlModulationPass (const LfoParameterSet& rec
     for (size_t n = 0; n < 3; ++n)
         lfoRoutes[n] = { lfoEngine.currentValue (n), records[n].depthPercent / 100.0f,
                          (std::uint32_t) std::max (0, records[n].destination), false, 0 };
-    const auto count = vornith::dsp::mod::buildRoutes (globalBank.values, matrixSlots.data(), activeSlots.data(),
-                                                       activeSlotCount, lfoRoutes, lfoPitchSnap, routeScratch.data());
+    const auto count = vornith::dsp::mod::buildRoutes (globalBank.values, matrix.slots().data(), matrix.activeRows().data(),
+                                                       matrix.activeRows().size(), lfoRoutes, lfoPitchSnap, routeScratch.data());
 
     // Only the routes that reach a control destination act in this pass.
     size_t kept = 0;
@@ -191,7 +193,7 @@ bool VornithAudioProcessor::runControlModulationPass (const LfoParameterSet& rec
     return true;
 }
 
-void VornithAudioProcessor::updateUserShapeMasks (const LfoParameterSet& records) noexcept
+void SoundEngine::updateUserShapeMasks (const LfoParameterSet& records) noexcept
 {
     std::uint32_t voiceMask = 0, globalMask = 0;
     const auto mark = [&voiceMask, &globalMask] (size_t n, int destination) noexcept
@@ -208,23 +210,24 @@ void VornithAudioProcessor::updateUserShapeMasks (const LfoParameterSet& records
             continue;
         if (records[n].depthPercent != 0.0f)
             mark (n, records[n].destination);
-        for (const auto& slot : matrixSlots)
+        for (const auto& slot : matrix.slots())
             if (slot.source == lfoSources[n] && slot.depth != 0.0f)
                 mark (n, (int) slot.destination);
     }
     lfoEngine.setUserShapeMasks (voiceMask, globalMask);
 }
 
-std::array<float, 3> VornithAudioProcessor::lfoValuesAtBlockSample (std::size_t offset) const noexcept
+std::array<float, 3> SoundEngine::lfoValuesAtBlockSample (std::size_t offset) const noexcept
 {
     return { lfoEngine.valueAtBlockSample (0, offset), lfoEngine.valueAtBlockSample (1, offset),
              lfoEngine.valueAtBlockSample (2, offset) };
 }
 
-VornithAudioProcessor::LfoRoutes VornithAudioProcessor::directLfoRoutes (const std::array<float, 3>& values) const noexcept
+SoundEngine::LfoRoutes SoundEngine::directLfoRoutes (const std::array<float, 3>& values) const noexcept
 {
     LfoRoutes routes {};
     for (size_t n = 0; n < 3; ++n)
         routes[n] = { values[n], lfoEngine.depth (n), (std::uint32_t) std::max (0, lfoEngine.destination (n)), false, 0 };
     return routes;
 }
+} // namespace vornith::engine

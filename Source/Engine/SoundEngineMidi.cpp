@@ -1,4 +1,4 @@
-#include "Plugin/PluginProcessor.h"
+#include "Engine/SoundEngine.h"
 
 #include "Engine/MidiAppend.h"
 
@@ -8,6 +8,8 @@
 // The block's own MIDI: host events (bounded and cleaned), then the editor's
 // notes and wheels on channel 16; every later stage reads only this buffer.
 
+namespace vornith::engine
+{
 namespace
 {
 constexpr juce::uint8 editorNoteOn = 0x9F;
@@ -51,37 +53,7 @@ int acceptedLength (const juce::uint8* data, int size) noexcept
 }
 } // namespace
 
-void VornithAudioProcessor::consumeMacroMidi (const juce::MidiBuffer& hostMidi) noexcept
-{
-    for (const auto event : hostMidi)
-    {
-        if (event.numBytes != 3 || event.data == nullptr || (event.data[0] & 0xF0) != 0xB0)
-            continue;
-        const int controller = event.data[1] & 0x7F;
-        const int value = event.data[2] & 0x7F;
-        if (controller >= 120)
-            continue;
-
-        const int learning = macroLearnRequest.exchange (-1, std::memory_order_acq_rel);
-        if (learning >= 0 && learning <= 3)
-            macroLearnedController[(size_t) learning].store (controller, std::memory_order_release);
-
-        for (size_t m = 0; m < 4; ++m)
-        {
-            int effective = macroLearnedController[m].load (std::memory_order_acquire);
-            if (effective < -1)
-            {
-                const auto* cell = macroControllerCells[m];
-                const float v = cell != nullptr ? cell->load (std::memory_order_relaxed) : NAN;
-                effective = std::isfinite (v) ? (int) std::lround (v) : -1;
-            }
-            if (effective == controller)
-                macroReceivedValue[m].store (value, std::memory_order_release);
-        }
-    }
-}
-
-void VornithAudioProcessor::prepareCombinedMidi (juce::MidiBuffer& hostMidi) noexcept
+void SoundEngine::prepareCombinedMidi (juce::MidiBuffer& hostMidi) noexcept
 {
     combinedMidi.clear();
     pitchBendSeen = false;
@@ -103,7 +75,7 @@ void VornithAudioProcessor::prepareCombinedMidi (juce::MidiBuffer& hostMidi) noe
             continue;
         }
 
-        vornith::engine::appendInTimeOrder (combinedMidi, event.data, length, event.samplePosition, lastPosition);
+        appendInTimeOrder (combinedMidi, event.data, length, event.samplePosition, lastPosition);
         ++copied;
         if ((event.data[0] & 0xF0) == 0xE0)
             pitchBendSeen = true;
@@ -151,11 +123,11 @@ void VornithAudioProcessor::prepareCombinedMidi (juce::MidiBuffer& hostMidi) noe
         if ((lostReleases >> channel) & 1u)
         {
             const juce::uint8 allSoundOff[] = { (juce::uint8) (0xB0 | channel), 120, 0 };
-            vornith::engine::appendInTimeOrder (combinedMidi, allSoundOff, 3, afterEverything, lastPosition);
+            appendInTimeOrder (combinedMidi, allSoundOff, 3, afterEverything, lastPosition);
         }
 }
 
-void VornithAudioProcessor::scheduleLfoNoteOns (int numSamples) noexcept
+void SoundEngine::scheduleLfoNoteOns (int numSamples) noexcept
 {
     lfoEngine.clearScheduledNoteOns();
     for (const auto event : combinedMidi)
@@ -167,7 +139,7 @@ void VornithAudioProcessor::scheduleLfoNoteOns (int numSamples) noexcept
     }
 }
 
-void VornithAudioProcessor::consumeModulationMidi (int upToSample) noexcept
+void SoundEngine::consumeModulationMidi (int upToSample) noexcept
 {
     consumePhraseBends (upToSample);
     const auto end = combinedMidi.cend();
@@ -182,7 +154,7 @@ void VornithAudioProcessor::consumeModulationMidi (int upToSample) noexcept
     }
 }
 
-void VornithAudioProcessor::applyPerformanceMessage (const juce::MidiMessageMetadata& event) noexcept
+void SoundEngine::applyPerformanceMessage (const juce::MidiMessageMetadata& event) noexcept
 {
     const auto* data = event.data;
     const int status = data[0] & 0xF0;
@@ -219,12 +191,13 @@ void VornithAudioProcessor::applyPerformanceMessage (const juce::MidiMessageMeta
     }
 }
 
-void VornithAudioProcessor::setUiPitchWheel (float position) noexcept
+void SoundEngine::setUiPitchWheel (float position) noexcept
 {
     pitchWheelPosition.store (uiNotes.setPitchWheel (position), std::memory_order_relaxed);
 }
 
-void VornithAudioProcessor::setUiModWheel (float position) noexcept
+void SoundEngine::setUiModWheel (float position) noexcept
 {
     performanceModWheel.store (uiNotes.setModWheel (position), std::memory_order_relaxed);
 }
+} // namespace vornith::engine

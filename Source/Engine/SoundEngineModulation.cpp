@@ -1,57 +1,17 @@
-#include "Plugin/PluginProcessor.h"
+#include "Engine/SoundEngine.h"
 
 #include "DSP/Common/SplitMix64.h"
 #include "DSP/Modulation/EffectTargets.h"
 
 #include <cmath>
 
-// User LFO shapes cross from the message thread to the audio thread through
-// one exchange slot per LFO; writers hold the state lock before a slot's own
-// mutex, the audio thread only compares sequence words.
-
-void VornithAudioProcessor::setEditableLfoShape (std::size_t lfo, const vornith::dsp::mod::EditableShape& shape)
-{
-    const std::lock_guard<std::recursive_mutex> lock (stateLock);
-    if (lfo < shapeExchange.size())
-        shapeExchange[lfo].publish (shape);
-}
-
-bool VornithAudioProcessor::trySetEditableLfoShape (std::size_t lfo, const vornith::dsp::mod::EditableShape& shape,
-                                                    std::uint32_t expectedGeneration)
-{
-    std::unique_lock<std::recursive_mutex> lock (stateLock, std::try_to_lock);
-    if (! lock.owns_lock() || lfo >= shapeExchange.size())
-        return false;
-    return shapeExchange[lfo].tryPublish (shape, expectedGeneration);
-}
-
-std::uint32_t VornithAudioProcessor::getEditableShapeGeneration (std::size_t lfo) const noexcept
-{
-    return lfo < shapeExchange.size() ? shapeExchange[lfo].generation() : 0u;
-}
-
-std::array<vornith::dsp::mod::EditableShape, 3> VornithAudioProcessor::getEditableShapes() const
-{
-    const std::lock_guard<std::recursive_mutex> lock (stateLock);
-    std::array<vornith::dsp::mod::EditableShape, 3> shapes;
-    for (std::size_t i = 0; i < shapes.size(); ++i)
-        shapes[i] = shapeExchange[i].publishedShape();
-    return shapes;
-}
-
-void VornithAudioProcessor::setEditableShapes (const std::array<vornith::dsp::mod::EditableShape, 3>& shapes)
-{
-    const std::lock_guard<std::recursive_mutex> lock (stateLock);
-    for (std::size_t i = 0; i < shapes.size(); ++i)
-        shapeExchange[i].publish (shapes[i]);
-}
-
-//==============================================================================
 // Per-voice modulation: each voice plays the base record moved by the LFOs and
 // the matrix rows, evaluated with its own sources (envelopes, velocity, key,
 // pressure, its random value). Evaluation happens at the block start and again
 // at render chunks while something moves.
 
+namespace vornith::engine
+{
 using vornith::dsp::mod::ModSourceBank;
 using vornith::dsp::mod::ModulationTargets;
 
@@ -68,14 +28,14 @@ float slewTowards (float current, float target, float step) noexcept
 }
 } // namespace
 
-void VornithAudioProcessor::prepareModulation() noexcept
+void SoundEngine::prepareModulation() noexcept
 {
     for (auto& bank : sourceBanks)
         bank.prepare (sampleRate);
     globalBank.prepare (sampleRate);
 }
 
-void VornithAudioProcessor::resetModulation() noexcept
+void SoundEngine::resetModulation() noexcept
 {
     // Evaluations outside a block (preparation) find no modulation MIDI left:
     // the buffer's start stays valid when the runtime reset empties it.
@@ -105,24 +65,24 @@ void VornithAudioProcessor::resetModulation() noexcept
     voiceParametersPending.fill (true);
 }
 
-void VornithAudioProcessor::beginBlockModulation() noexcept
+void SoundEngine::beginBlockModulation() noexcept
 {
     // Envelopes only matrix rows read run only while some row reads them.
-    baseParameters.filter3EnvelopeInUse = matrixUsesFilterEnv3;
-    baseParameters.auxEnvelopeInUse = matrixUsesEnv1;
-    baseParameters.aux2EnvelopeInUse = matrixUsesEnv2;
+    baseParameters.filter3EnvelopeInUse = matrix.usesFilterEnv3();
+    baseParameters.auxEnvelopeInUse = matrix.usesEnv1();
+    baseParameters.aux2EnvelopeInUse = matrix.usesEnv2();
 
     updateModulationSourceInputs();
     vornith::dsp::mod::seedVoiceModulationTargets (baseTargets, baseParameters);
 
-    voiceModulationActive = lfoEngine.hasActiveVoiceModulation() || voiceSlotCount > 0;
+    voiceModulationActive = lfoEngine.hasActiveVoiceModulation() || ! matrix.voiceRows().empty();
     envelopeTimesModulated = routesTouch (77, 100, true);
     octavesModulated = routesTouch (102, 104, true);
 
     applyVoiceModulation (0);
 }
 
-void VornithAudioProcessor::applyGlobalModulation (vornith::dsp::fx::RackParameters& rack, float& master) noexcept
+void SoundEngine::applyGlobalModulation (vornith::dsp::fx::RackParameters& rack, float& master) noexcept
 {
     vornith::dsp::mod::writeEffectTargets (baseTargets, rack, master);
     updateReducedSources();
@@ -132,8 +92,8 @@ void VornithAudioProcessor::applyGlobalModulation (vornith::dsp::fx::RackParamet
     for (size_t n = 0; n < 3; ++n)
         lfoRoutes[n] = { lfoEngine.blockValue (n), lfoEngine.depth (n),
                          (std::uint32_t) std::max (0, lfoEngine.destination (n)), false, 0 };
-    const auto count = vornith::dsp::mod::buildRoutes (globalBank.values, matrixSlots.data(), activeSlots.data(),
-                                                       activeSlotCount, lfoRoutes, lfoPitchSnap, routeScratch.data());
+    const auto count = vornith::dsp::mod::buildRoutes (globalBank.values, matrix.slots().data(), matrix.activeRows().data(),
+                                                       matrix.activeRows().size(), lfoRoutes, lfoPitchSnap, routeScratch.data());
     vornith::dsp::mod::applyModulation (global, routeScratch.data(), count);
 
     for (size_t n = 0; n < 3; ++n)
@@ -143,12 +103,12 @@ void VornithAudioProcessor::applyGlobalModulation (vornith::dsp::fx::RackParamet
     }
     publishMatrixSnapshot (global);
 
-    if (lfoEngine.hasActiveEffectModulation() || hasGlobalRoute)
+    if (lfoEngine.hasActiveEffectModulation() || matrix.hasGlobalRoute())
         vornith::dsp::mod::readEffectTargets (rack, global);
     master = juce::jlimit (0.0f, 1.0f, global[ModulationTargets::masterGain]);
 }
 
-void VornithAudioProcessor::updateModulationSourceInputs() noexcept
+void SoundEngine::updateModulationSourceInputs() noexcept
 {
     if (! macroValuesCurrent.load (std::memory_order_relaxed))
         for (size_t m = 0; m < 4; ++m)
@@ -172,7 +132,7 @@ void VornithAudioProcessor::updateModulationSourceInputs() noexcept
     recentre (globalBank);
 }
 
-std::size_t VornithAudioProcessor::pendingSourceTicks (std::size_t offset) noexcept
+std::size_t SoundEngine::pendingSourceTicks (std::size_t offset) noexcept
 {
     const std::uint64_t t = (blockStartSample + offset) / ModSourceBank::tickSamples;
     if (t <= sourceTicksConsumed)
@@ -182,7 +142,7 @@ std::size_t VornithAudioProcessor::pendingSourceTicks (std::size_t offset) noexc
     return (std::size_t) ticks;
 }
 
-float VornithAudioProcessor::pressureForVoice (std::size_t voice) const noexcept
+float SoundEngine::pressureForVoice (std::size_t voice) const noexcept
 {
     const int channel = voiceChannel[voice];
     if (channel < 1 || channel > 16)
@@ -193,7 +153,7 @@ float VornithAudioProcessor::pressureForVoice (std::size_t voice) const noexcept
     return (float) value / 127.0f;
 }
 
-void VornithAudioProcessor::refreshVoiceSources (std::size_t v, const std::array<float, 3>& lfo, std::size_t ticks) noexcept
+void SoundEngine::refreshVoiceSources (std::size_t v, const std::array<float, 3>& lfo, std::size_t ticks) noexcept
 {
     auto& bank = sourceBanks[v];
     auto& values = bank.values;
@@ -227,7 +187,7 @@ void VornithAudioProcessor::refreshVoiceSources (std::size_t v, const std::array
     bank.smooth (ticks);
 }
 
-void VornithAudioProcessor::updateReducedSources() noexcept
+void SoundEngine::updateReducedSources() noexcept
 {
     auto& values = globalBank.values;
     values[ModSourceBank::lfo1] = vornith::dsp::mod::lfoSourceValue (lfoEngine.blockValue (0));
@@ -269,7 +229,7 @@ void VornithAudioProcessor::updateReducedSources() noexcept
     values[ModSourceBank::random] = ModSourceBank::randomFor (globalBank.randomState);
 }
 
-void VornithAudioProcessor::applyVoiceModulation (std::size_t offset) noexcept
+void SoundEngine::applyVoiceModulation (std::size_t offset) noexcept
 {
     modulationClock = (std::int64_t) (blockStartSample + offset);
     modulationSerial = noteSerialCounter;
@@ -311,7 +271,7 @@ void VornithAudioProcessor::applyVoiceModulation (std::size_t offset) noexcept
     }
 }
 
-void VornithAudioProcessor::evaluateVoiceParameters (std::size_t v, const LfoRoutes& lfoRoutes, bool withLfoRoutes) noexcept
+void SoundEngine::evaluateVoiceParameters (std::size_t v, const LfoRoutes& lfoRoutes, bool withLfoRoutes) noexcept
 {
     const int channel = voiceChannel[v];
     if (! voiceModulationActive)
@@ -328,8 +288,8 @@ void VornithAudioProcessor::evaluateVoiceParameters (std::size_t v, const LfoRou
         if (partPreset)
             vornith::dsp::mod::seedVoiceModulationTargets (targets, params);
 
-        const auto count = vornith::dsp::mod::buildRoutes (sourceBanks[v].values, matrixSlots.data(), voiceSlots.data(),
-                                                           voiceSlotCount, lfoRoutes, lfoPitchSnap, routeScratch.data());
+        const auto count = vornith::dsp::mod::buildRoutes (sourceBanks[v].values, matrix.slots().data(), matrix.voiceRows().data(),
+                                                           matrix.voiceRows().size(), lfoRoutes, lfoPitchSnap, routeScratch.data());
         if (withLfoRoutes && lightCpuApplied.load (std::memory_order_relaxed) == 1 && slowVoiceTargetsEligible (lfoRoutes))
             targets = slowTargets[v].evaluate (targets, routeScratch.data(), count, (std::uint64_t) modulationClock);
         else
@@ -344,7 +304,7 @@ void VornithAudioProcessor::evaluateVoiceParameters (std::size_t v, const LfoRou
     applyOneNoteRoleRouting (channel, voiceParameters[v]);
 }
 
-void VornithAudioProcessor::handOverVoiceParameters (std::size_t v) noexcept
+void SoundEngine::handOverVoiceParameters (std::size_t v) noexcept
 {
     auto record = voiceParameters[v];
     // A phrase part with a generated sound replaces the patch after modulation.
@@ -354,12 +314,12 @@ void VornithAudioProcessor::handOverVoiceParameters (std::size_t v) noexcept
     voiceParametersPending[v] = false;
 }
 
-void VornithAudioProcessor::pushVoiceParameters() noexcept
+void SoundEngine::pushVoiceParameters() noexcept
 {
     // Without modulation, phrase parts or key ranges every voice's record is
     // the patch as it stands, which the hand-over would copy only to leave it
     // as it is.
-    const bool plainPatch = ! voiceModulationActive && ! oneNote->active && ! keyRangesActive;
+    const bool plainPatch = ! voiceModulationActive && ! oneNote.active && ! keyRangesActive;
     for (size_t v = 0; v < (size_t) numVoices; ++v)
     {
         if (! voiceNoteActive[v] && voices[v].isIdle())
@@ -378,15 +338,15 @@ void VornithAudioProcessor::pushVoiceParameters() noexcept
     }
 }
 
-void VornithAudioProcessor::ensureVoiceParameters (int voice) noexcept
+void SoundEngine::ensureVoiceParameters (int voice) noexcept
 {
     if (voice >= 0 && voice < numVoices && voiceParametersPending[(size_t) voice])
         handOverVoiceParameters ((size_t) voice);
 }
 
-int VornithAudioProcessor::beginModulatedChunk (int start, int length) noexcept
+int SoundEngine::beginModulatedChunk (int start, int length) noexcept
 {
-    const bool moving = voiceModulationActive || hasGlobalRoute || pitchBendSeen || pitchBendCurrent != 0.0f
+    const bool moving = voiceModulationActive || matrix.hasGlobalRoute() || pitchBendSeen || pitchBendCurrent != 0.0f
                      || pitchBendSemitones != 0.0f || partBendActive;
     if (! moving)
         return length;
@@ -398,7 +358,7 @@ int VornithAudioProcessor::beginModulatedChunk (int start, int length) noexcept
     return std::max (1, std::min (length, grid));
 }
 
-bool VornithAudioProcessor::slowVoiceTargetsEligible (const LfoRoutes& lfoRoutes) const noexcept
+bool SoundEngine::slowVoiceTargetsEligible (const LfoRoutes& lfoRoutes) const noexcept
 {
     using vornith::dsp::mod::SlowTargetInterpolator;
     for (size_t n = 0; n < 3; ++n)
@@ -410,9 +370,9 @@ bool VornithAudioProcessor::slowVoiceTargetsEligible (const LfoRoutes& lfoRoutes
         if (! lfoSmooth[n] || ! SlowTargetInterpolator::eligibleDestination ((int) d))
             return false;
     }
-    for (size_t i = 0; i < voiceSlotCount; ++i)
+    for (const auto row : matrix.voiceRows())
     {
-        const auto& slot = matrixSlots[voiceSlots[i]];
+        const auto& slot = matrix.slots()[row];
         const int lfo = slot.source == 1 ? 0 : slot.source == 2 ? 1 : slot.source == 17 ? 2 : -1;
         if (lfo < 0 || ! lfoSmooth[(size_t) lfo] || ! SlowTargetInterpolator::eligibleDestination ((int) slot.destination))
             return false;
@@ -420,7 +380,7 @@ bool VornithAudioProcessor::slowVoiceTargetsEligible (const LfoRoutes& lfoRoutes
     return true;
 }
 
-void VornithAudioProcessor::beginVoiceModulationNote (int voice, int note, int channel, std::uint64_t noteSeed) noexcept
+void SoundEngine::beginVoiceModulationNote (int voice, int note, int channel, std::uint64_t noteSeed) noexcept
 {
     if (voice < 0 || voice >= numVoices)
         return;
@@ -444,10 +404,11 @@ void VornithAudioProcessor::beginVoiceModulationNote (int voice, int note, int c
     bank.values[ModSourceBank::random] = ModSourceBank::randomFor (bank.randomState);
 }
 
-void VornithAudioProcessor::clearVoiceModulationNote (int voice) noexcept
+void SoundEngine::clearVoiceModulationNote (int voice) noexcept
 {
     if (voice < 0 || voice >= numVoices)
         return;
     voiceChannel[(size_t) voice] = 0;
     voiceNoteSerial[(size_t) voice] = 0;
 }
+} // namespace vornith::engine

@@ -1,4 +1,4 @@
-#include "Plugin/PluginProcessor.h"
+#include "Engine/SoundEngine.h"
 
 #include "Engine/MidiAppend.h"
 
@@ -9,6 +9,8 @@
 // time-stamped events, and the voices render up to each event's sample before
 // it is applied, so every note starts and stops on its exact sample.
 
+namespace vornith::engine
+{
 namespace
 {
 using vornith::model::MonoTraceKind;
@@ -42,7 +44,7 @@ bool sameGain (float stored, float fresh) noexcept
 } // namespace
 
 //==============================================================================
-void VornithAudioProcessor::prepareSegmentMidi (int start, int end, bool includeEnd) noexcept
+void SoundEngine::prepareSegmentMidi (int start, int end, bool includeEnd) noexcept
 {
     segmentMidi.clear();
     int lastPosition = std::numeric_limits<int>::min();
@@ -65,7 +67,7 @@ void VornithAudioProcessor::prepareSegmentMidi (int start, int end, bool include
         }
 
         if (p >= start && p <= end && (p != end || includeEnd))
-            vornith::engine::appendInTimeOrder (segmentMidi, event.data, length, p - start, lastPosition);
+            appendInTimeOrder (segmentMidi, event.data, length, p - start, lastPosition);
     }
 }
 
@@ -100,7 +102,7 @@ void renderAgainstTrace (Scheduler& scheduler, juce::MidiBuffer& midi, int lengt
 }
 } // namespace
 
-void VornithAudioProcessor::processPolySegment (juce::AudioBuffer<float>& buffer, int start, int length,
+void SoundEngine::processPolySegment (juce::AudioBuffer<float>& buffer, int start, int length,
                                                 const float* gate) noexcept
 {
     prepareSegmentMidi (start, start + length, false);
@@ -110,12 +112,12 @@ void VornithAudioProcessor::processPolySegment (juce::AudioBuffer<float>& buffer
         [&] (const auto& event, int offset)
         {
             const auto traceCount = (std::size_t) std::min<std::uint64_t> (polyScheduler.traceCount, polyScheduler.trace.size());
-            preparePolyGlideEventGroup (polyScheduler.trace.data(), traceCount, (unsigned long) (&event - polyScheduler.trace.data()));
+            polyGlide.preparePolyGlideEventGroup (polyScheduler.trace.data(), traceCount, (unsigned long) (&event - polyScheduler.trace.data()));
             applyTraceEvent (event, (unsigned long) (start + offset));
         });
 }
 
-void VornithAudioProcessor::processMonoSegment (juce::AudioBuffer<float>& buffer, int start, int length,
+void SoundEngine::processMonoSegment (juce::AudioBuffer<float>& buffer, int start, int length,
                                                 const float* gate) noexcept
 {
     prepareSegmentMidi (start, start + length, false);
@@ -126,12 +128,12 @@ void VornithAudioProcessor::processMonoSegment (juce::AudioBuffer<float>& buffer
 }
 
 //==============================================================================
-void VornithAudioProcessor::renderSegment (juce::AudioBuffer<float>& buffer, int start, int length) noexcept
+void SoundEngine::renderSegment (juce::AudioBuffer<float>& buffer, int start, int length) noexcept
 {
     renderGatedSegment (buffer, start, length, nullptr);
 }
 
-void VornithAudioProcessor::updateVoiceCountTarget() noexcept
+void SoundEngine::updateVoiceCountTarget() noexcept
 {
     int active = 0;
     for (const bool a : voiceNoteActive)
@@ -153,7 +155,7 @@ void VornithAudioProcessor::updateVoiceCountTarget() noexcept
     }
 }
 
-void VornithAudioProcessor::renderVoicesIntoGroups (juce::AudioBuffer<float>& buffer, int position, int chunk) noexcept
+void SoundEngine::renderVoicesIntoGroups (juce::AudioBuffer<float>& buffer, int position, int chunk) noexcept
 {
     float* left = buffer.getWritePointer (0) + position;
     float* right = buffer.getWritePointer (1) + position;
@@ -173,7 +175,7 @@ void VornithAudioProcessor::renderVoicesIntoGroups (juce::AudioBuffer<float>& bu
     vornith::dsp::ZedudeZ1Voice::renderEffectGroupsBatch (voices.data(), voices.size(), lefts, rights, (std::size_t) chunk);
 }
 
-void VornithAudioProcessor::applySteadyVoiceCountGain (float* left, float* right, int position, int chunk) noexcept
+void SoundEngine::applySteadyVoiceCountGain (float* left, float* right, int position, int chunk) noexcept
 {
     // Without a gate or a ramp every sample of every group takes the same
     // gain: whole vectors instead of the sample-by-sample steps below.
@@ -193,7 +195,7 @@ void VornithAudioProcessor::applySteadyVoiceCountGain (float* left, float* right
     }
 }
 
-void VornithAudioProcessor::renderGatedSegment (juce::AudioBuffer<float>& buffer, int start, int length,
+void SoundEngine::renderGatedSegment (juce::AudioBuffer<float>& buffer, int start, int length,
                                                 const float* gate) noexcept
 {
     int done = 0;
@@ -252,7 +254,7 @@ void VornithAudioProcessor::renderGatedSegment (juce::AudioBuffer<float>& buffer
 }
 
 //==============================================================================
-void VornithAudioProcessor::processBoundaryEvents (int blockLength) noexcept
+void SoundEngine::processBoundaryEvents (int blockLength) noexcept
 {
     prepareSegmentMidi (blockLength, blockLength, true);
 
@@ -279,7 +281,7 @@ void VornithAudioProcessor::processBoundaryEvents (int blockLength) noexcept
         const auto count = std::min<std::uint64_t> (polyScheduler.traceCount, polyScheduler.trace.size());
         for (std::uint64_t i = 0; i < count; ++i)
         {
-            preparePolyGlideEventGroup (polyScheduler.trace.data(), (std::size_t) count, (unsigned long) i);
+            polyGlide.preparePolyGlideEventGroup (polyScheduler.trace.data(), (std::size_t) count, (unsigned long) i);
             applyTraceEvent (polyScheduler.trace[(size_t) i], (unsigned long) blockLength);
         }
     }
@@ -294,7 +296,7 @@ void VornithAudioProcessor::processBoundaryEvents (int blockLength) noexcept
 }
 
 //==============================================================================
-void VornithAudioProcessor::applyTraceEvent (const vornith::model::TraceEvent& event, unsigned long blockSample) noexcept
+void SoundEngine::applyTraceEvent (const vornith::model::TraceEvent& event, unsigned long blockSample) noexcept
 {
     const int v = event.voiceIndex;
     switch (event.kind)
@@ -313,10 +315,10 @@ void VornithAudioProcessor::applyTraceEvent (const vornith::model::TraceEvent& e
                 stopVoice (v);
             break;
         case TraceKind::AllNotesOff:
-            clearPolyGlideState();
+            polyGlide.clearPolyGlideState();
             break;
         case TraceKind::AllSoundOff:
-            clearPolyGlideState();
+            polyGlide.clearPolyGlideState();
             for (int voice = 0; voice < numVoices; ++voice)
                 if (voiceNoteActive[(size_t) voice] && voiceChannel[(size_t) voice] == (int) event.channel)
                     stopVoice (voice);
@@ -330,7 +332,7 @@ void VornithAudioProcessor::applyTraceEvent (const vornith::model::TraceEvent& e
     }
 }
 
-void VornithAudioProcessor::startPolyNote (const vornith::model::TraceEvent& event, unsigned long blockSample) noexcept
+void SoundEngine::startPolyNote (const vornith::model::TraceEvent& event, unsigned long blockSample) noexcept
 {
     const int v = event.voiceIndex;
     if (v > 7 || event.note > 127)
@@ -340,8 +342,8 @@ void VornithAudioProcessor::startPolyNote (const vornith::model::TraceEvent& eve
     const bool glidePrepared = prepareVoiceGlideForNote (v, event.note, event.channel, event.voiceId, event.velocity, blockSample);
     if (! glidePrepared)
         ensureVoiceParameters (v);
-    const auto* glideOrigin = polyGlideOriginFor (v, event.voiceId);
-    if (! polyGlide.latched)
+    const auto* glideOrigin = polyGlide.polyGlideOriginFor (v, event.voiceId);
+    if (! polyGlide.isLatched())
         startNoteWithoutPolyGlide (v);
     selectOneShotForNote (v);
 
@@ -364,20 +366,20 @@ void VornithAudioProcessor::startPolyNote (const vornith::model::TraceEvent& eve
     voiceTraceSerial[(size_t) v] = event.voiceId;
     voiceChannel[(size_t) v] = event.channel;
     voiceNoteSerial[(size_t) v] = event.voiceId;
-    if (polyGlide.latched)
-        recordPolyGlideDestination (event);
+    if (polyGlide.isLatched())
+        polyGlide.recordPolyGlideDestination (event);
     if (! glidePrepared)
         beginVoiceModulationNote (v, event.note, event.channel, event.voiceId);
 }
 
-void VornithAudioProcessor::stopVoice (int voice) noexcept
+void SoundEngine::stopVoice (int voice) noexcept
 {
     ensureVoiceParameters (voice);
     voices[(size_t) voice].reset (voiceSeed (voice));
     resetVoiceBookkeeping (voice);
 }
 
-void VornithAudioProcessor::applyMonoTraceEvent (const vornith::model::MonoTraceEvent& event, unsigned long blockSample) noexcept
+void SoundEngine::applyMonoTraceEvent (const vornith::model::MonoTraceEvent& event, unsigned long blockSample) noexcept
 {
     const bool starts = event.kind == MonoTraceKind::Start || event.kind == MonoTraceKind::LegatoTransfer;
     const bool valid = event.note <= 127 && event.channel >= 1 && event.channel <= 16;
@@ -442,9 +444,9 @@ void VornithAudioProcessor::applyMonoTraceEvent (const vornith::model::MonoTrace
     }
 }
 
-void VornithAudioProcessor::resetSynthVoicesOnly() noexcept
+void SoundEngine::resetSynthVoicesOnly() noexcept
 {
-    clearPolyGlideState();
+    polyGlide.clearPolyGlideState();
     for (int v = 0; v < numVoices; ++v)
     {
         voices[(size_t) v].reset (voiceSeed (v));
@@ -454,3 +456,13 @@ void VornithAudioProcessor::resetSynthVoicesOnly() noexcept
     voiceCountGain.remaining = 0;
 }
 
+void SoundEngine::startNoteWithoutPolyGlide (int voice) noexcept
+{
+    // Poly glide off: the note starts on its own pitch, whatever the voice's
+    // glide settings say.
+    auto record = voices[(size_t) voice].getParameters();
+    record.glideSeconds = 0.0;
+    record.oscillatorGlide = { 0.0, 0.0, 0.0 };
+    voices[(size_t) voice].setModulatedParameters (record);
+}
+} // namespace vornith::engine

@@ -1,11 +1,14 @@
-#include "Plugin/PluginProcessor.h"
+#include "Engine/SoundEngine.h"
 
 #include <cmath>
 
 // The audio road of one block: the order of work lives here; the work itself
 // lives in the files named after each concern.
 
-void VornithAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+namespace vornith::engine
+{
+void SoundEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                                const HostTransport& transport)
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -24,10 +27,10 @@ void VornithAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     handOverLightCpuRequest();
     adoptSampleBundles();
     updateEffectRouting (n);
-    observeHostTempo();
-    updatePolyGlideLatch();
+    observeHostTempo (transport);
+    polyGlide.updatePolyGlideLatch();
 
-    consumeMacroMidi (midi);
+    macroMidi.consumeMacroMidi (midi);
     prepareCombinedMidi (midi);
     runPhraseEngine (n);
     updateMatrixAndLfoParameters();
@@ -52,7 +55,7 @@ void VornithAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
     processRoutedEffects (left, right, n);
-    const auto output = runMasterChain (left, right, n);
+    const auto output = masterChain.process (left, right, n);
 
     publishTailLength();
     outputScope.push (left, right, (std::size_t) n);
@@ -62,7 +65,7 @@ void VornithAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         publishOutputMeters (buffer);
 }
 
-void VornithAudioProcessor::consumeRuntimeResetOrRackOrder() noexcept
+void SoundEngine::consumeRuntimeResetOrRackOrder() noexcept
 {
     const int pending = pendingRuntimeReset.exchange (-1, std::memory_order_acq_rel);
     if (pending >= 0)
@@ -71,7 +74,7 @@ void VornithAudioProcessor::consumeRuntimeResetOrRackOrder() noexcept
         adoptRackOrder();
 }
 
-void VornithAudioProcessor::handOverLightCpuRequest() noexcept
+void SoundEngine::handOverLightCpuRequest() noexcept
 {
     const int requested = lightCpuRequested.load (std::memory_order_acquire) ? 1 : 0;
     if (requested == lightCpuApplied.load (std::memory_order_relaxed))
@@ -88,28 +91,22 @@ void VornithAudioProcessor::handOverLightCpuRequest() noexcept
     lightCpuApplied.store (allSwitched ? requested : -1, std::memory_order_release);
 }
 
-void VornithAudioProcessor::observeHostTempo() noexcept
+void SoundEngine::observeHostTempo (const HostTransport& transport) noexcept
 {
     double reportedBpm = 0.0;
     double position = 0.0;
     bool playing = false;
 
-    if (auto* head = getPlayHead())
+    if (transport.hasBpm)
     {
-        if (const auto info = head->getPosition())
-        {
-            if (const auto bpm = info->getBpm())
-            {
-                reportedBpm = *bpm;
-                for (auto& rack : racks)
-                    rack.observeHostBpm (*bpm);
-            }
-            if (const auto ppq = info->getPpqPosition())
-            {
-                position = *ppq;
-                playing = info->getIsPlaying();
-            }
-        }
+        reportedBpm = transport.bpm;
+        for (auto& rack : racks)
+            rack.observeHostBpm (transport.bpm);
+    }
+    if (transport.hasPosition)
+    {
+        position = transport.ppqPosition;
+        playing = transport.playing;
     }
 
     hostTempoBpm = (std::isfinite (reportedBpm) && reportedBpm >= 20.0 && reportedBpm <= 400.0) ? reportedBpm : 120.0;
@@ -118,32 +115,7 @@ void VornithAudioProcessor::observeHostTempo() noexcept
         rack.setTransport (reportedBpm, position, playing);
 }
 
-VornithAudioProcessor::MasterOutput VornithAudioProcessor::runMasterChain (float* left, float* right, int n) noexcept
-{
-    // The whole block at once: the same numbers as frame by frame, with the
-    // settled colour's passes overlapping one frame's work with the next.
-    wearColour.processBlock (left, right, (std::size_t) n);
-
-    masterGain.processBlock (left, right, (std::size_t) n);
-    const auto limited = limiter.process (left, right, (std::size_t) n);
-
-    // A block the resting limiter found finite and under its ceiling, which
-    // lies below the guard's, is one the guard passes as it is: its report is
-    // the peak the limiter already found, and the meters read its channels'.
-    if (limited.untouched && limiter.ceiling <= vornith::dsp::MasterOutputGuard::emergencyCeiling)
-    {
-        vornith::dsp::GuardReport report;
-        report.peak = limited.peak;
-        guardTelemetry.publish (report);
-        return { true, limited.channelPeaks };
-    }
-
-    float* channels[] = { left, right };
-    guardTelemetry.publish (outputGuard.processBlock (channels, 2, n));
-    return {};
-}
-
-void VornithAudioProcessor::publishHeldNoteState() noexcept
+void SoundEngine::publishHeldNoteState() noexcept
 {
     std::array<std::uint32_t, 4> bits {};
     const auto mark = [&bits] (int note) noexcept
@@ -178,14 +150,14 @@ void VornithAudioProcessor::publishHeldNoteState() noexcept
         heldNoteBits[w].store (bits[w], std::memory_order_relaxed);
 }
 
-bool VornithAudioProcessor::isNoteHeld (std::uint8_t note) const noexcept
+bool SoundEngine::isNoteHeld (std::uint8_t note) const noexcept
 {
     if (note > 127)
         return false;
     return ((heldNoteBits[note >> 5].load (std::memory_order_relaxed) >> (note & 31)) & 1u) != 0;
 }
 
-void VornithAudioProcessor::publishTailLength() noexcept
+void SoundEngine::publishTailLength() noexcept
 {
     double longest = 0.0;
     for (const auto& rack : racks)
@@ -193,7 +165,7 @@ void VornithAudioProcessor::publishTailLength() noexcept
     tailSeconds.store (longest, std::memory_order_relaxed);
 }
 
-void VornithAudioProcessor::publishOutputMeters (const juce::AudioBuffer<float>& buffer) noexcept
+void SoundEngine::publishOutputMeters (const juce::AudioBuffer<float>& buffer) noexcept
 {
     const int n = buffer.getNumSamples();
     const bool readable = n > 0 && ! buffer.hasBeenCleared();
@@ -201,3 +173,4 @@ void VornithAudioProcessor::publishOutputMeters (const juce::AudioBuffer<float>&
     const float peakRight = readable && buffer.getNumChannels() >= 2 ? buffer.getMagnitude (1, 0, n) : 0.0f;
     meters.publish (peakLeft, peakRight);
 }
+} // namespace vornith::engine

@@ -1,4 +1,4 @@
-#include "Plugin/PluginProcessor.h"
+#include "Engine/SoundEngine.h"
 
 #include "DSP/Common/SplitMix64.h"
 
@@ -7,17 +7,19 @@
 // Preparation, runtime reset and release: everything the audio road needs is
 // sized here, so a block never allocates.
 
-std::uint64_t VornithAudioProcessor::voiceSeed (int voice) const noexcept
+namespace vornith::engine
+{
+std::uint64_t SoundEngine::voiceSeed (int voice) const noexcept
 {
     return vornith::dsp::SplitMix64::step (runtimeSeed + (std::uint64_t) voice);
 }
 
-void VornithAudioProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
+void SoundEngine::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
     prepared = false;
 
     // Refused arguments change nothing at all, so a host that retries with
-    // sensible values finds the processor as it left it.
+    // sensible values finds the engine as it left it.
     if (newSampleRate > 768000.0 || maximumBlockSize > maximumBlockSamples)
         return;
 
@@ -48,14 +50,14 @@ void VornithAudioProcessor::prepareToPlay (double newSampleRate, int maximumBloc
     publishTailLength();
 }
 
-bool VornithAudioProcessor::prepareStages()
+bool SoundEngine::prepareStages()
 {
     combinedMidi.ensureSize (0x20000);
     combinedMidi.clear();
     segmentMidi.ensureSize (0x20000);
     segmentMidi.clear();
-    oneNote->collectBends = true;
-    oneNote->prepare (sampleRate);
+    oneNote.collectBends = true;
+    oneNote.prepare (sampleRate);
     prepareArpeggiatorAndGlide();
 
     polyScheduler.prepare (sampleRate, maxBlockSize);
@@ -85,18 +87,14 @@ bool VornithAudioProcessor::prepareStages()
             scratch.clear();
         }
 
-    routeFade.setStep (vornith::engine::RouteFade::stepForRate (sampleRate));
+    routeFade.setStep (RouteFade::stepForRate (sampleRate));
     const bool lfoReady = lfoEngine.prepare (sampleRate);
     prepareModulation();
 
     outputScope.setSampleRate ((float) sampleRate);
     outputScope.advanceEpoch();
 
-    limiter.gain = 1.0;
-    limiter.ceiling = 0.979f;
-    limiter.release = std::exp (-1.0 / (0.075 * sampleRate));
-    masterGain.prepare (sampleRate);
-    wearColour.prepare (sampleRate);
+    masterChain.prepare (sampleRate);
 
     voiceCountGain = {};
     voiceCountGain.rampLength = (int) std::floor (0.005 * sampleRate);
@@ -104,14 +102,7 @@ bool VornithAudioProcessor::prepareStages()
     return voicesReady && lightConfirmed && racksReady && lfoReady;
 }
 
-void VornithAudioProcessor::resetWearColour() noexcept
-{
-    wearColour.prepare (sampleRate);
-    wearColour.setAmountImmediately (parameterReader->wearAmount());
-    wearColour.updateCoefficients();
-}
-
-void VornithAudioProcessor::resetVoiceBookkeeping (int voice) noexcept
+void SoundEngine::resetVoiceBookkeeping (int voice) noexcept
 {
     const auto v = (size_t) voice;
     voiceNoteActive[v] = false;
@@ -120,14 +111,14 @@ void VornithAudioProcessor::resetVoiceBookkeeping (int voice) noexcept
     voiceNoteSerial[v] = 0;
 }
 
-void VornithAudioProcessor::resetRuntime (std::uint64_t seed, float modWheelPosition) noexcept
+void SoundEngine::resetRuntime (std::uint64_t seed, float modWheelPosition) noexcept
 {
     adoptRackOrder();
     runtimeSeed = seed != 0 ? seed : defaultRuntimeSeed;
 
     polyScheduler.releaseResources();
     monoScheduler.releaseResources();
-    oneNote->reset();
+    oneNote.reset();
     resetPhraseBends();
     resetArpeggiatorAndGlide();
 
@@ -140,9 +131,7 @@ void VornithAudioProcessor::resetRuntime (std::uint64_t seed, float modWheelPosi
 
     lfoEngine.reset (runtimeSeed);
     resetModulation();
-    masterGain.reset();
-    limiter.gain = 1.0;
-    resetWearColour();
+    masterChain.reset (sampleRate, parameterReader->wearAmount());
     voiceCountGain.current = voiceCountGain.target = 1.0f;
     voiceCountGain.remaining = 0;
 
@@ -172,17 +161,17 @@ void VornithAudioProcessor::resetRuntime (std::uint64_t seed, float modWheelPosi
     uiNotes.discardPending();
     combinedMidi.clear();
     segmentMidi.clear();
-    guardTelemetry.clearExplicitly();
+    masterChain.clearGuardTelemetry();
     meters.clear();
     for (auto& word : heldNoteBits)
         word.store (0, std::memory_order_relaxed);
     resetOneShotSelection();
 }
 
-void VornithAudioProcessor::releaseResources()
+void SoundEngine::releaseResources()
 {
     prepared = false;
-    oneNote->reset();
+    oneNote.reset();
     resetPhraseBends();
 
     for (int v = 0; v < numVoices; ++v)
@@ -209,20 +198,13 @@ void VornithAudioProcessor::releaseResources()
         voice.setPitchBendSemitones (0.0f);
     sampleClock = blockStartSample = 0;
 
-    masterGain.reset();
-    limiter.gain = 1.0;
-    resetWearColour();
+    masterChain.reset (sampleRate, parameterReader->wearAmount());
 
     combinedMidi.clear();
     segmentMidi.clear();
     modeTransition = {};
-    guardTelemetry.clearExplicitly();
+    masterChain.clearGuardTelemetry();
     for (auto& word : heldNoteBits)
         word.store (0, std::memory_order_relaxed);
 }
-
-bool VornithAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
-{
-    return layouts.getMainInputChannelSet().size() == 0
-        && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
-}
+} // namespace vornith::engine
