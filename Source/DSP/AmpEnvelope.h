@@ -119,10 +119,10 @@ public:
     double getSampleRate() const noexcept { return sampleRate; }
     const Parameters& getParameters() const noexcept { return parameters; }
     std::uint32_t getRemaining() const noexcept { return remaining; }
-    std::uint32_t getSegmentLength() const noexcept { return segmentLength; }
-    bool isReleaseRetimed() const noexcept { return releaseRetimed; }
 
 private:
+    friend struct AmpEnvelopeInspector;
+
     // Values this close to zero are zero, so long tails end in true silence.
     static constexpr double silenceThreshold = (double) 1.0e-15f;
 

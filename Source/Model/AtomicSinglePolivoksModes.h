@@ -38,12 +38,14 @@ public:
     /** The model of one filter, read from the word as it is now. */
     int modeOf (bool filter) const noexcept { return modeInWord (load(), filter); }
 
+private:
+    friend struct AtomicSinglePolivoksModesInspector;
+
     static constexpr int modeInWord (std::uint32_t packed, bool filter) noexcept
     {
         return static_cast<int> ((packed >> shiftFor (filter)) & fieldMask);
     }
 
-private:
     static constexpr std::uint32_t fieldMask = 0x3u;
     static constexpr int maximumSwapAttempts = 8;
 

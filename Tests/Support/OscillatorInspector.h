@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DSP/TembraV2/Oscillator.h"
+#include "OscillatorDriftInspector.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +31,7 @@ struct OscillatorInspector
 
     static const Oscillator::Drift& drift (const Oscillator& o) noexcept { return o.drift; }
     static double lastDriftCents (const Oscillator& o, std::size_t row) noexcept { return o.drift.lastCentsAt (row); }
-    static std::uint64_t driftMovementCount (const Oscillator& o) noexcept { return o.drift.getMovementCount(); }
+    static std::uint64_t driftMovementCount (const Oscillator& o) noexcept { return OscillatorDriftInspector::movementCount (o.drift); }
     static std::uint64_t reducedUpdateCount (const Oscillator& o) noexcept { return o.reducedUpdateCount; }
 };
 } // namespace vornith::dsp::tembra_v2

@@ -141,11 +141,7 @@ public:
     double squareEdgeWidth (std::size_t lfo) const noexcept; ///< cycles
     const EditableShape& editableShape (std::size_t lfo) const noexcept;
 
-    std::size_t segmentCount() const noexcept { return segmentTotal; }
     const Segment& segment (std::size_t index) const noexcept;
-    bool isSegmentListIrregular() const noexcept { return irregular; }
-    std::size_t scheduledNoteOnCount() const noexcept { return scheduleTotal; }
-    std::uint64_t totalSamples() const noexcept { return sampleClock; }
 
     /** The absolute sample of the LFO's last restart. */
     std::uint64_t lastRestartSample (std::size_t lfo) const noexcept;

@@ -40,10 +40,10 @@ public:
 
     void invalidate() noexcept { valid = false; }
     bool isValid() const noexcept { return valid; }
-    std::uint64_t getSegmentStart() const noexcept { return segmentStart; }
-    std::uint64_t getSegmentEnd() const noexcept { return segmentEnd; }
 
 private:
+    friend struct SlowTargetInterpolatorInspector;
+
     bool continues (const ModulationTargets& targets, const ModulationSource* routes, std::size_t count,
                     std::uint64_t sample) const noexcept;
     void startSegment (std::uint64_t sample) noexcept;

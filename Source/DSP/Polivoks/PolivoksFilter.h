@@ -68,10 +68,7 @@ public:
     double latencySamples() const noexcept;
     int rateFactorValue() const noexcept { return rateFactor; }
     const Parameters& targetParameters() const noexcept { return parameters; }
-    const Calibration& currentCalibration() const noexcept { return calibration; }
     Outputs lastRenderedOutputs() const noexcept;
-    double smoothedModeMix() const noexcept { return modeMix; }
-    double inputCeilingAtDrive() const noexcept { return inputCeiling / driveGain; }
     double inputFloorAtDrive() const noexcept { return inputFloor / driveGain; }
 
     static double cutoffCeiling (double sampleRate) noexcept;
@@ -86,13 +83,16 @@ public:
     static bool validCalibration (const Calibration& calibration) noexcept;
     /** The model's tanh: a short odd polynomial near zero, the library tanh elsewhere. */
     static double tanhApprox (double x) noexcept;
+
+private:
+    friend struct FilterInspector;
+
     /** tanhApprox's polynomial in the form the circuit's soft clips use: the
         powers are grouped so that the chain of dependent operations is short,
         and every step is a fused multiply-add, so the vector builds (with or
         without the instruction) give the same bits. */
     static double clipTanh (double x) noexcept;
 
-private:
     void clearCore() noexcept;
     void snapSmoothersToTargets() noexcept;
     void refreshCalibrationLimits() noexcept;

@@ -82,7 +82,6 @@ public:
     bool glidesAtRest() const noexcept { return smoothersAtRest; }
     double currentCutoffHz() const noexcept { return smoothedCutoffHz; }
     LadderParameters targetParameters() const noexcept { return { cutoffHz, resonance, driveDb }; }
-    double feedbackAmount() const noexcept { return feedback; }
     double inputDriveGain() const noexcept { return driveGain; }
 
     /** Every numeric member equal (NaN never equal) and the same flags. */
@@ -104,6 +103,8 @@ public:
     static double flushSubnormal (double x) noexcept { return (x < flushThreshold && x > -flushThreshold) ? 0.0 : x; }
 
 private:
+    friend struct LadderInspector;
+
     /** The per-sample working set of up to 16 ladders laid out lane by lane, so
         each stage runs as one loop over the lanes and one tanh call. */
     struct Lanes

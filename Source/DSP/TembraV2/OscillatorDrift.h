@@ -72,16 +72,10 @@ public:
     void resetToReferenceStart() noexcept;
 
     double getDepth() const noexcept { return depth; }
-    double getTimeScale() const noexcept { return timeScale; }
-    double getPhaseIncrement() const noexcept { return phaseIncrement; }
-    double getPeakCents() const noexcept { return peakCents; }
-    double getCopyDriftAmount() const noexcept { return copyDriftAmount; }
-    std::uint64_t getRandomCount() const noexcept { return randomCount; }
-    std::uint64_t getMovementCount() const noexcept { return movementCount; }
-    const OscillatorDriftStream& getStream (std::size_t i) const noexcept { return streams[i]; }
-    const OscillatorDriftStream& getCopyStream() const noexcept { return copyStream; }
 
 private:
+    friend struct OscillatorDriftInspector;
+
     bool canAdvanceInLanes() const noexcept;
     static void advanceLaneVector (OscillatorDrift* const* laneDrifts, double* rows, std::size_t steps) noexcept;
     void loadLane (OscillatorDriftLanes& lanes, std::size_t lane) const noexcept;

@@ -23,10 +23,10 @@ public:
     int getTableLane() const noexcept { return tableLane; }
     int getFactoryTable() const noexcept { return factoryTable; }
     bool changesSamples() const { return before->identity != after->identity; }
-    const std::shared_ptr<const OneShotBundle>& getBefore() const noexcept { return before; }
-    const std::shared_ptr<const OneShotBundle>& getAfter() const noexcept { return after; }
 
 private:
+    friend struct OneShotHistoryActionInspector;
+
     void countBundle (const OneShotBundle& bundle);
     void countAsset (const OneShotAsset& asset);
     void listResource (const void* object, std::size_t bytes);

@@ -2,6 +2,7 @@
 #include "DSP/RecoveredStability/src/StabilityColoration.h"
 #include "DSP/RecoveredStability/src/StabilityLanes.h"
 #include "EffectsTestSupport.h"
+#include "StabilityMotionInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -162,13 +163,13 @@ TEST (StabilityMotion, ExtremeModeEngagesWithinTenMilliseconds)
     ASSERT_TRUE (motion.prepare (rate));
     for (int i = 0; i < 479; ++i)
         motion.next (99.0f, 16.0f, 0.0f);
-    EXPECT_LT (motion.getExtremeGate(), 1.0);
+    EXPECT_LT (StabilityMotionInspector::extremeGate (motion), 1.0);
     motion.next (99.0f, 16.0f, 0.0f);
-    EXPECT_NEAR (motion.getExtremeGate(), 1.0, 1e-12);
+    EXPECT_NEAR (StabilityMotionInspector::extremeGate (motion), 1.0, 1e-12);
     // Leaving the extreme corner fades the gate out again.
     for (int i = 0; i < 480; ++i)
         motion.next (98.0f, 16.0f, 0.0f);
-    EXPECT_NEAR (motion.getExtremeGate(), 0.0, 1e-12);
+    EXPECT_NEAR (StabilityMotionInspector::extremeGate (motion), 0.0, 1e-12);
 }
 
 TEST (StabilityProcessing, DriftAndColourOffPassInputExactly)

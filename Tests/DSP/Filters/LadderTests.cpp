@@ -1,5 +1,6 @@
 #include "DSP/TembraV2/Ladder.h"
 #include "FrequencyResponse.h"
+#include "LadderInspector.h"
 #include "LadderPlainModel.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <limits>
 
 using vornith::dsp::tembra_v2::Ladder;
+using vornith::dsp::tembra_v2::LadderInspector;
 using vornith::dsp::tembra_v2::LadderParameters;
 using namespace quarmelo::test;
 
@@ -113,7 +115,7 @@ TEST (Ladder, LawsOfFeedbackAndDrive)
     EXPECT_EQ (Ladder::cutoffCeiling (0.0), 0.0);
 
     auto ladder = makeLadder (1000.0, 1.0, 36.0);
-    EXPECT_EQ (ladder.feedbackAmount(), 4.5);
+    EXPECT_EQ (LadderInspector::feedbackAmount (ladder), 4.5);
     EXPECT_EQ (ladder.inputDriveGain(), 63.09573444801933);
 }
 

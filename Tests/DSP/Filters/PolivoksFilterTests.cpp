@@ -1,5 +1,6 @@
 #include "DSP/Polivoks/PolivoksFilter.h"
 #include "FrequencyResponse.h"
+#include "PolivoksFilterInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ struct IntegratorFrequencies
 IntegratorFrequencies integratorFrequencies (const Filter& filter, double hz)
 {
     const double current = filter.programCurrentForCutoff (hz);
-    const Calibration& c = filter.currentCalibration();
+    const Calibration& c = FilterInspector::calibration (filter);
     return { filter.cutoffForProgramCurrent (current * c.integrator1CurrentScale),
              filter.cutoffForProgramCurrent (current * c.integrator2CurrentScale) };
 }
@@ -74,7 +75,7 @@ double designMinus3dB (const Filter& filter, double hz, double resonance)
 double designCutoff (const Filter& filter, double hz)
 {
     const double current = filter.programCurrentForCutoff (hz);
-    const Calibration& c = filter.currentCalibration();
+    const Calibration& c = FilterInspector::calibration (filter);
     return std::sqrt (filter.cutoffForProgramCurrent (current * c.integrator1CurrentScale)
                       * filter.cutoffForProgramCurrent (current * c.integrator2CurrentScale));
 }
@@ -179,20 +180,20 @@ TEST (Polivoks, CalibrationIsCheckedBeforeUse)
     Calibration bad;
     bad.inputGain = 0.0;
     EXPECT_FALSE (filter.setCalibration (bad));
-    EXPECT_EQ (filter.currentCalibration().inputGain, 0.4);
+    EXPECT_EQ (FilterInspector::calibration (filter).inputGain, 0.4);
 }
 
 TEST (Polivoks, InputIsClampedByTheDriveScaledLimits)
 {
     auto plain = makeFilter (1000.0, 0.0);
-    EXPECT_NEAR (plain.inputCeilingAtDrive(), 149.76, 1.0e-12);
+    EXPECT_NEAR (FilterInspector::inputCeilingAtDrive (plain), 149.76, 1.0e-12);
     EXPECT_NEAR (plain.inputFloorAtDrive(), 135.936, 1.0e-12);
     auto driven = makeFilter (1000.0, 0.0, 0, 12.0);
-    EXPECT_NEAR (driven.inputCeilingAtDrive(), 149.76 / 3.9810717055349722, 1.0e-12);
+    EXPECT_NEAR (FilterInspector::inputCeilingAtDrive (driven), 149.76 / 3.9810717055349722, 1.0e-12);
 
     auto atLimit = makeFilter (1000.0, 0.0);
     auto beyond = makeFilter (1000.0, 0.0);
-    const double ceiling = atLimit.inputCeilingAtDrive();
+    const double ceiling = FilterInspector::inputCeilingAtDrive (atLimit);
     for (int n = 0; n < 200; ++n)
         ASSERT_EQ (atLimit.processSample (ceiling), beyond.processSample (1.0e5));
 }
@@ -290,10 +291,10 @@ TEST (Polivoks, ModeChangeGlidesWithoutAClick)
         output.push_back (filter.processSample (0.5 * std::sin (2.0 * pi * 300.0 * n / rate)));
         if (n == 4800 + 239)
         {
-            EXPECT_NEAR (filter.smoothedModeMix(), 1.0 - std::exp (-1.0), 0.01);
+            EXPECT_NEAR (FilterInspector::smoothedModeMix (filter), 1.0 - std::exp (-1.0), 0.01);
         }
     }
-    EXPECT_NEAR (filter.smoothedModeMix(), 1.0, 1.0e-6);
+    EXPECT_NEAR (FilterInspector::smoothedModeMix (filter), 1.0, 1.0e-6);
     EXPECT_LT (largestStep (output), 0.05);
 }
 
@@ -357,14 +358,14 @@ TEST (Polivoks, ClipTanhIsTheModelTanhWithinAFewUlpsAndOdd)
         for (const double v : { x, -x })
         {
             const double model = Filter::tanhApprox (v);
-            const double clip = Filter::clipTanh (v);
+            const double clip = FilterInspector::clipTanh (v);
             EXPECT_LE (std::abs (clip - model), 4.0 * std::numeric_limits<double>::epsilon() * std::abs (model)) << v;
             EXPECT_NEAR (clip, std::tanh (v), 1.0e-15 + 1.0e-14 * std::abs (v)) << v;
         }
-        EXPECT_EQ (Filter::clipTanh (-x), -Filter::clipTanh (x)) << x;
+        EXPECT_EQ (FilterInspector::clipTanh (-x), -FilterInspector::clipTanh (x)) << x;
     }
-    EXPECT_TRUE (std::signbit (Filter::clipTanh (-0.0)));
-    EXPECT_EQ (Filter::clipTanh (0.0), 0.0);
+    EXPECT_TRUE (std::signbit (FilterInspector::clipTanh (-0.0)));
+    EXPECT_EQ (FilterInspector::clipTanh (0.0), 0.0);
     // The clip keeps each side's level and sign: a soft limit, not a mirror.
     EXPECT_NEAR (Filter::asymmetricSoftClip (100.0, 2.0, 0.5), 2.0, 1.0e-12);
     EXPECT_NEAR (Filter::asymmetricSoftClip (-100.0, 2.0, 0.5), -0.5, 1.0e-12);
@@ -438,7 +439,7 @@ TEST (Polivoks, InputClampFollowsAGlidingDrive)
     auto far = makeFilter (1000.0, 0.3, 0, 12.0);
     auto farther = far;
     auto nearStart = far;
-    const double startCeiling = far.inputCeilingAtDrive();
+    const double startCeiling = FilterInspector::inputCeilingAtDrive (far);
     for (Filter* f : { &far, &farther, &nearStart })
         ASSERT_TRUE (f->setParameters ({ 1000.0, 0.3, 0.0, 0 }));
     bool parted = false;
@@ -449,5 +450,5 @@ TEST (Polivoks, InputClampFollowsAGlidingDrive)
         parted = parted || a != nearStart.processSample (startCeiling * 1.01);
     }
     EXPECT_TRUE (parted);
-    EXPECT_NEAR (far.inputCeilingAtDrive(), 149.76, 1.0e-9);
+    EXPECT_NEAR (FilterInspector::inputCeilingAtDrive (far), 149.76, 1.0e-9);
 }

@@ -66,7 +66,7 @@ TEST (LfoEngineBlocks, NoteOnAtOffsetFiveWithTickThreeRestartsExactlyThere)
 
     engine->scheduleNoteOn (5);
     const std::size_t count = engine->advance (64);
-    EXPECT_TRUE (engine->isSegmentListIrregular());
+    EXPECT_TRUE (LfoEngineInspector::isSegmentListIrregular (*engine));
     ASSERT_GE (count, 3u);
     EXPECT_EQ (engine->segment (0).start, 0u);
     EXPECT_EQ (engine->segment (0).length, 5u);
@@ -127,25 +127,25 @@ TEST (LfoEngineBlocks, ScheduleKeepsDistinctOffsetsUpToItsCapacity)
 
     auto idle = makePreparedEngine ({ lfoWith (1.0f, shape::sine) });
     idle->scheduleNoteOn (3);
-    EXPECT_EQ (idle->scheduledNoteOnCount(), 0u) << "nothing restarts, nothing is queued";
+    EXPECT_EQ (LfoEngineInspector::scheduledNoteOnCount (*idle), 0u) << "nothing restarts, nothing is queued";
 
     auto engine = makePreparedEngine ({ lfoWith (1.0f, shape::sine), restarting });
     engine->scheduleNoteOn (8);
     engine->scheduleNoteOn (8);
-    EXPECT_EQ (engine->scheduledNoteOnCount(), 1u) << "two note-ons at one offset restart once";
+    EXPECT_EQ (LfoEngineInspector::scheduledNoteOnCount (*engine), 1u) << "two note-ons at one offset restart once";
     engine->scheduleNoteOn (9);
     engine->scheduleNoteOn (8);
-    EXPECT_EQ (engine->scheduledNoteOnCount(), 3u);
+    EXPECT_EQ (LfoEngineInspector::scheduledNoteOnCount (*engine), 3u);
     engine->clearScheduledNoteOns();
-    EXPECT_EQ (engine->scheduledNoteOnCount(), 0u);
+    EXPECT_EQ (LfoEngineInspector::scheduledNoteOnCount (*engine), 0u);
 
     for (std::size_t k = 0; k < 4097; ++k)
         engine->scheduleNoteOn (k);
-    EXPECT_EQ (engine->scheduledNoteOnCount(), 4096u) << "the 4097th distinct note-on is dropped";
+    EXPECT_EQ (LfoEngineInspector::scheduledNoteOnCount (*engine), 4096u) << "the 4097th distinct note-on is dropped";
     engine->advance (8192);
     EXPECT_EQ (LfoEngineInspector::restartCount (*engine, 1), 4096u);
     EXPECT_EQ (engine->lastRestartSample (1), 4095u);
-    EXPECT_EQ (engine->scheduledNoteOnCount(), 0u) << "the schedule belongs to one block";
+    EXPECT_EQ (LfoEngineInspector::scheduledNoteOnCount (*engine), 0u) << "the schedule belongs to one block";
 }
 
 TEST (LfoEngineBlocks, LargestBlockWithMostSplitsStillFitsTheSegmentList)
@@ -167,7 +167,7 @@ TEST (LfoEngineBlocks, RegularListHasOneSegmentPerGridInterval)
 {
     auto engine = makePreparedEngine ({ lfoWith (2.0f, shape::triangle) });
     EXPECT_EQ (engine->advance (64), 4u);
-    EXPECT_FALSE (engine->isSegmentListIrregular());
+    EXPECT_FALSE (LfoEngineInspector::isSegmentListIrregular (*engine));
     engine->advance (3);
     const std::size_t count = engine->advance (64); // 13 + 3 x 16 + 3
     EXPECT_EQ (count, 5u);
@@ -193,7 +193,7 @@ TEST (LfoEngineBlocks, ValuesAtAnySampleFollowTheGridLine)
     for (std::size_t i = 0; i < 3; ++i)
     {
         // Inside each segment the value moves on a straight line.
-        for (std::size_t s = 0; s < engine->segmentCount(); ++s)
+        for (std::size_t s = 0; s < LfoEngineInspector::segmentCount (*engine); ++s)
         {
             const auto& seg = engine->segment (s);
             for (std::size_t k = 0; k < seg.length; ++k)
@@ -307,13 +307,13 @@ TEST (LfoEngineBlocks, EmptyAndOversizedBlocksLayOutNothing)
     for (std::size_t n : { (std::size_t) 0, LfoEngine::maximumBlockSize + 1 })
     {
         EXPECT_EQ (engine->advance (n), 0u) << n;
-        EXPECT_EQ (engine->segmentCount(), 0u);
+        EXPECT_EQ (LfoEngineInspector::segmentCount (*engine), 0u);
         EXPECT_EQ (engine->renderedPhase (0), phase) << "the LFO does not move";
         EXPECT_EQ (engine->blockValue (0), value);
         EXPECT_EQ (engine->valueAtBlockSample (0, 3), value) << "queries fall back to the current value";
         EXPECT_EQ (engine->samplesToNextGrid (0), 16u);
     }
-    EXPECT_EQ (engine->totalSamples(), 37u);
+    EXPECT_EQ (LfoEngineInspector::totalSamples (*engine), 37u);
 }
 
 TEST (LfoEngineBlocks, SampleAndHoldIsReproducible)

@@ -19,6 +19,12 @@ struct LfoEngineInspector
     {
         return engine.lfos[std::min (lfo, LfoEngine::lfoCount - 1)].restarts;
     }
+
+    static std::size_t segmentCount (const LfoEngine& engine) noexcept { return engine.segmentTotal; }
+    /** A note-on restarted the LFOs part-way through the block. */
+    static bool isSegmentListIrregular (const LfoEngine& engine) noexcept { return engine.irregular; }
+    static std::size_t scheduledNoteOnCount (const LfoEngine& engine) noexcept { return engine.scheduleTotal; }
+    static std::uint64_t totalSamples (const LfoEngine& engine) noexcept { return engine.sampleClock; }
 };
 } // namespace vornith::dsp::mod
 

@@ -1,3 +1,4 @@
+#include "AmpEnvelopeInspector.h"
 #include "DSP/AmpEnvelope.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 namespace
 {
 using vornith::dsp::AmpEnvelope;
+using vornith::dsp::AmpEnvelopeInspector;
 using Stage = AmpEnvelope::Stage;
 
 AmpEnvelope::Parameters params (float a, float d, float s, float r, float ac = 0, float dc = 0, float rc = 0)
@@ -52,7 +54,7 @@ TEST (AmpEnvelope, MinimumLengthsUseTheSinglePrecisionMillisecond)
     {
         AmpEnvelope env;
         start (env, params (0.0f, 1.0f, 0.5f, 1.0f, c.curve));
-        EXPECT_EQ (env.getSegmentLength(), (std::uint32_t) c.expected) << "curve " << c.curve;
+        EXPECT_EQ (AmpEnvelopeInspector::segmentLength (env), (std::uint32_t) c.expected) << "curve " << c.curve;
         EXPECT_EQ (samplesInStage (env, Stage::Attack), c.expected);
         EXPECT_FLOAT_EQ ((float) env.getValue(), 1.0f);
     }
@@ -78,7 +80,7 @@ TEST (AmpEnvelope, ReattackIsShortenedByTheDistanceLeft)
     while (env.getStage() != Stage::Sustain)
         env.getNextValue();
     env.noteOn();
-    EXPECT_EQ (env.getSegmentLength(), 12000u);
+    EXPECT_EQ (AmpEnvelopeInspector::segmentLength (env), 12000u);
 }
 
 TEST (AmpEnvelope, ZeroDecayAtFullSustainLandsInSustainWithTheAttackEnd)
@@ -115,7 +117,7 @@ TEST (AmpEnvelope, NoteOffInIdleDoesNothingAndSameSampleNoteOffReleases)
     env.noteOff();
     EXPECT_EQ (env.getStage(), Stage::Release);
     EXPECT_EQ (env.getValue(), 0.0);
-    EXPECT_EQ (env.getSegmentLength(), 1440u) << "the release time is not scaled by the distance";
+    EXPECT_EQ (AmpEnvelopeInspector::segmentLength (env), 1440u) << "the release time is not scaled by the distance";
 
     env.noteOn();
     for (int i = 0; i < 100; ++i)
@@ -139,7 +141,7 @@ TEST (AmpEnvelope, CurveShapeFollowsTheRationalLaw)
     // A curved attack follows shape(n / length) exactly.
     AmpEnvelope env;
     start (env, params (1.0f, 1.0f, 0.5f, 1.0f, 0.5f), 1000.0);
-    ASSERT_EQ (env.getSegmentLength(), 1000u);
+    ASSERT_EQ (AmpEnvelopeInspector::segmentLength (env), 1000u);
     for (int n = 1; n <= 10; ++n)
         EXPECT_NEAR (env.getNextValue(), AmpEnvelope::shape (n / 1000.0, 0.5), 1e-7);
 }
@@ -173,7 +175,7 @@ TEST (AmpEnvelope, SustainChangeDuringDecayRestartsTheDecay)
     const double level = env.getValue();
     env.setParameters (params (0.0f, 1.0f, 0.6f, 0.1f));
     EXPECT_EQ (env.getStage(), Stage::Decay);
-    EXPECT_EQ (env.getSegmentLength(), 48000u);
+    EXPECT_EQ (AmpEnvelopeInspector::segmentLength (env), 48000u);
     EXPECT_EQ (env.getValue(), level);
 }
 
@@ -187,7 +189,7 @@ TEST (AmpEnvelope, ReleaseRetimingKeepsTheLevelContinuousAndCapsAtTenSeconds)
     // Lengthen the release: the level must not jump and the curve carries on.
     env.setParameters (params (0.0f, 0.0f, 1.0f, 10.0f * 0.999f, 0.0f, 0.0f, 0.5f));
     env.setParameters (params (0.0f, 0.0f, 1.0f, 10.0f, 0.0f, 0.0f, 0.5f));
-    EXPECT_TRUE (env.isReleaseRetimed());
+    EXPECT_TRUE (AmpEnvelopeInspector::isReleaseRetimed (env));
     const float after = env.getNextValue();
     EXPECT_NEAR (after, before, 1e-4f);
 
@@ -225,8 +227,8 @@ TEST (AmpEnvelope, ReleaseCurveChangeRestartsTheRelease)
     start (env, params (0.0f, 0.0f, 1.0f, 1.0f));
     releaseAfterAttack (env, 24000);
     env.setParameters (params (0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.3f));
-    EXPECT_FALSE (env.isReleaseRetimed());
-    EXPECT_EQ (env.getSegmentLength(), 48000u);
+    EXPECT_FALSE (AmpEnvelopeInspector::isReleaseRetimed (env));
+    EXPECT_EQ (AmpEnvelopeInspector::segmentLength (env), 48000u);
 }
 
 TEST (AmpEnvelope, SanitizeReplacesNonFiniteAndClamps)
@@ -253,7 +255,7 @@ TEST (AmpEnvelope, NaNAttackBehavesAsZeroAndBadRatesAs48k)
         EXPECT_EQ (env.getSampleRate(), 48000.0);
         env.setParameters (params (std::numeric_limits<float>::quiet_NaN(), 0.1f, 0.5f, 0.1f));
         env.noteOn();
-        EXPECT_EQ (env.getSegmentLength(), 49u);
+        EXPECT_EQ (AmpEnvelopeInspector::segmentLength (env), 49u);
     }
 }
 
@@ -303,8 +305,8 @@ TEST (AmpEnvelope, HelpersMatchTheStageRules)
     EXPECT_EQ (env.segmentSamples (1.0, 0.0f, 1.0f), 49u);
 
     env.startRamp (1.0f, 10, 0.0f);
-    EXPECT_EQ (env.getSegmentLength(), 10u) << "no plain minimum for a straight ramp";
+    EXPECT_EQ (AmpEnvelopeInspector::segmentLength (env), 10u) << "no plain minimum for a straight ramp";
     env.startRamp (1.0f, 10, 1.0f);
-    EXPECT_EQ (env.getSegmentLength(), 241u);
+    EXPECT_EQ (AmpEnvelopeInspector::segmentLength (env), 241u);
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "DSP/TembraV2/Oscillator.h"
 #include "DSP/TembraV2/VectorExp2.h"
+#include "OscillatorDriftInspector.h"
 #include "OscillatorInspector.h"
 #include "OscillatorTestSupport.h"
 
@@ -16,6 +17,7 @@ namespace
 {
 using namespace testsupport;
 using Drift = Oscillator::Drift;
+using vornith::dsp::tembra_v2::OscillatorDriftInspector;
 using vornith::dsp::tembra_v2::OscillatorInspector;
 
 Drift driftAt (double rate, double depth, std::uint64_t seed = 11, std::uint64_t mixed = 22)
@@ -39,39 +41,39 @@ TEST (OscillatorDrift, TimeScaleSetsTheStreamPeriod)
 {
     Drift d;
     d.setSampleRate (48000.0);
-    EXPECT_DOUBLE_EQ (1.0 / d.getPhaseIncrement(), 576000.0);
+    EXPECT_DOUBLE_EQ (1.0 / OscillatorDriftInspector::phaseIncrement (d), 576000.0);
     d.setTimeScale (4.0);
-    EXPECT_DOUBLE_EQ (1.0 / d.getPhaseIncrement(), 144000.0);
+    EXPECT_DOUBLE_EQ (1.0 / OscillatorDriftInspector::phaseIncrement (d), 144000.0);
     d.setTimeScale (10.0);
-    EXPECT_EQ (d.getTimeScale(), 4.0);
+    EXPECT_EQ (OscillatorDriftInspector::timeScale (d), 4.0);
     d.setTimeScale (std::nan (""));
-    EXPECT_EQ (d.getTimeScale(), 1.0);
+    EXPECT_EQ (OscillatorDriftInspector::timeScale (d), 1.0);
     d.setTimeScale (0.01);
-    EXPECT_EQ (d.getTimeScale(), 0.25);
+    EXPECT_EQ (OscillatorDriftInspector::timeScale (d), 0.25);
     d.setSampleRate (-1.0);
     d.setSampleRate (std::nan (""));
-    EXPECT_DOUBLE_EQ (1.0 / d.getPhaseIncrement(), 12.0 * 48000.0 / 0.25) << "bad rates are ignored";
+    EXPECT_DOUBLE_EQ (1.0 / OscillatorDriftInspector::phaseIncrement (d), 12.0 * 48000.0 / 0.25) << "bad rates are ignored";
 }
 
 TEST (OscillatorDrift, DepthRampsInOverFiftyMilliseconds)
 {
     auto d = driftAt (48000.0, 1.0);
-    EXPECT_EQ (d.getPeakCents(), 0.0);
+    EXPECT_EQ (OscillatorDriftInspector::peakCents (d), 0.0);
     for (int i = 0; i < 2399; ++i)
         d.advance();
-    EXPECT_LT (d.getPeakCents(), 75.0);
+    EXPECT_LT (OscillatorDriftInspector::peakCents (d), 75.0);
     d.advance();
-    EXPECT_EQ (d.getPeakCents(), 75.0);
+    EXPECT_EQ (OscillatorDriftInspector::peakCents (d), 75.0);
 
     // Depth 0 freezes at once; raising it ramps from where it was.
     d.setDepth (0.0);
-    const auto randoms = d.getRandomCount();
-    const auto moves = d.getMovementCount();
+    const auto randoms = OscillatorDriftInspector::randomCount (d);
+    const auto moves = OscillatorDriftInspector::movementCount (d);
     const auto cents = d.advance();
     EXPECT_EQ (cents[0], 0.0);
     EXPECT_EQ (cents[2], 0.0);
-    EXPECT_EQ (d.getRandomCount(), randoms);
-    EXPECT_EQ (d.getMovementCount(), moves);
+    EXPECT_EQ (OscillatorDriftInspector::randomCount (d), randoms);
+    EXPECT_EQ (OscillatorDriftInspector::movementCount (d), moves);
     EXPECT_EQ (d.lastCentsAt (1), 0.0);
 }
 
@@ -79,15 +81,15 @@ TEST (OscillatorDrift, FirstAdvanceDrawsTenValues)
 {
     auto d = driftAt (48000.0, 0.6);
     d.advance();
-    EXPECT_EQ (d.getRandomCount(), 10u);
-    EXPECT_EQ (d.getMovementCount(), 1u);
+    EXPECT_EQ (OscillatorDriftInspector::randomCount (d), 10u);
+    EXPECT_EQ (OscillatorDriftInspector::movementCount (d), 1u);
 
     Drift noCopy;
     noCopy.setSampleRate (48000.0);
     noCopy.setDepth (0.6);
     noCopy.reset (11, 22, 0.0);
     noCopy.advance();
-    EXPECT_EQ (noCopy.getRandomCount(), 8u);
+    EXPECT_EQ (OscillatorDriftInspector::randomCount (noCopy), 8u);
 }
 
 TEST (OscillatorDrift, WalksAreReproducibleFromTheSeed)
@@ -115,9 +117,9 @@ TEST (OscillatorDrift, WalksAreReproducibleFromTheSeed)
     }
     EXPECT_TRUE (identical);
     for (std::size_t s = 0; s < 4; ++s)
-        EXPECT_EQ (da.getStream (s).state, dc.getStream (s).state) << "the four streams follow the voice seed";
-    EXPECT_NE (da.getCopyStream().state, dc.getCopyStream().state) << "each copy has a stream of its own";
-    EXPECT_NE (da.getCopyStream().phase, dc.getCopyStream().phase);
+        EXPECT_EQ (OscillatorDriftInspector::stream (da, s).state, OscillatorDriftInspector::stream (dc, s).state) << "the four streams follow the voice seed";
+    EXPECT_NE (OscillatorDriftInspector::copyStream (da).state, OscillatorDriftInspector::copyStream (dc).state) << "each copy has a stream of its own";
+    EXPECT_NE (OscillatorDriftInspector::copyStream (da).phase, OscillatorDriftInspector::copyStream (dc).phase);
 }
 
 TEST (OscillatorDrift, CentsNeverLeaveTheLimits)
@@ -204,16 +206,16 @@ TEST (OscillatorDrift, ReferenceStartIsSeedFree)
     const auto& d = OscillatorInspector::drift (osc);
     for (std::size_t s = 0; s < 4; ++s)
     {
-        EXPECT_EQ (d.getStream (s).state, Drift::streamTags[s]);
-        EXPECT_EQ (d.getStream (s).phase, 0.25 * (double) s);
+        EXPECT_EQ (OscillatorDriftInspector::stream (d, s).state, Drift::streamTags[s]);
+        EXPECT_EQ (OscillatorDriftInspector::stream (d, s).phase, 0.25 * (double) s);
     }
-    EXPECT_EQ (d.getCopyStream().state, Drift::copyStreamTag);
+    EXPECT_EQ (OscillatorDriftInspector::copyStream (d).state, Drift::copyStreamTag);
     // The copy stream starts at the first uniform value of its own generator.
     std::uint64_t state = Drift::copyStreamTag;
     const double firstUniform = (double) (Drift::nextSplitMix64 (state) >> 11) * 0x1.0p-53;
-    EXPECT_EQ (d.getCopyStream().phase, firstUniform);
-    EXPECT_EQ (d.getCopyStream().phase, 0.5623884679186826);
-    EXPECT_EQ (d.getCopyDriftAmount(), 0.0);
+    EXPECT_EQ (OscillatorDriftInspector::copyStream (d).phase, firstUniform);
+    EXPECT_EQ (OscillatorDriftInspector::copyStream (d).phase, 0.5623884679186826);
+    EXPECT_EQ (OscillatorDriftInspector::copyDriftAmount (d), 0.0);
 
     osc.beginAuthorityParityNote();
     for (std::size_t r = 0; r < 3; ++r)
@@ -226,7 +228,7 @@ TEST (OscillatorDrift, RateChangeRescalesARunningDepthRamp)
         d.advance(); // half-way through the 2400-sample ramp
     d.setSampleRate (96000.0);
     int samples = 0;
-    while (d.getPeakCents() < 75.0 && samples < 10000)
+    while (OscillatorDriftInspector::peakCents (d) < 75.0 && samples < 10000)
     {
         d.advance();
         ++samples;
@@ -318,19 +320,19 @@ struct TogetherAndAlone
         for (std::size_t k = 0; k < Drift::maximumTogether; ++k)
         {
             SCOPED_TRACE (k);
-            EXPECT_EQ (together[k].getMovementCount(), alone[k].getMovementCount());
-            EXPECT_EQ (together[k].getRandomCount(), alone[k].getRandomCount());
-            EXPECT_EQ (together[k].getPeakCents(), alone[k].getPeakCents());
+            EXPECT_EQ (OscillatorDriftInspector::movementCount (together[k]), OscillatorDriftInspector::movementCount (alone[k]));
+            EXPECT_EQ (OscillatorDriftInspector::randomCount (together[k]), OscillatorDriftInspector::randomCount (alone[k]));
+            EXPECT_EQ (OscillatorDriftInspector::peakCents (together[k]), OscillatorDriftInspector::peakCents (alone[k]));
             for (std::size_t r = 0; r < 3; ++r)
                 EXPECT_EQ (together[k].lastCentsAt (r), alone[k].lastCentsAt (r));
             for (std::size_t s = 0; s < 4; ++s)
             {
-                EXPECT_EQ (together[k].getStream (s).phase, alone[k].getStream (s).phase);
-                EXPECT_EQ (together[k].getStream (s).state, alone[k].getStream (s).state);
-                EXPECT_EQ (together[k].getStream (s).target, alone[k].getStream (s).target);
+                EXPECT_EQ (OscillatorDriftInspector::stream (together[k], s).phase, OscillatorDriftInspector::stream (alone[k], s).phase);
+                EXPECT_EQ (OscillatorDriftInspector::stream (together[k], s).state, OscillatorDriftInspector::stream (alone[k], s).state);
+                EXPECT_EQ (OscillatorDriftInspector::stream (together[k], s).target, OscillatorDriftInspector::stream (alone[k], s).target);
             }
-            EXPECT_EQ (together[k].getCopyStream().phase, alone[k].getCopyStream().phase);
-            EXPECT_EQ (together[k].getCopyStream().state, alone[k].getCopyStream().state);
+            EXPECT_EQ (OscillatorDriftInspector::copyStream (together[k]).phase, OscillatorDriftInspector::copyStream (alone[k]).phase);
+            EXPECT_EQ (OscillatorDriftInspector::copyStream (together[k]).state, OscillatorDriftInspector::copyStream (alone[k]).state);
         }
     }
 };
@@ -347,7 +349,7 @@ TEST (OscillatorDrift, AdvancingTogetherMatchesOneByOne)
     TogetherAndAlone drifts (settings);
     EXPECT_TRUE (drifts.run (60000, [] (std::size_t, Drift&) {}));
     drifts.expectSameState();
-    EXPECT_GT (drifts.alone[2].getRandomCount(), 10u) << "the fast walks did end segments during the run";
+    EXPECT_GT (OscillatorDriftInspector::randomCount (drifts.alone[2]), 10u) << "the fast walks did end segments during the run";
 }
 
 TEST (OscillatorDrift, AdvancingTogetherFollowsChangesBetweenStretches)
@@ -371,8 +373,8 @@ TEST (OscillatorDrift, AdvancingTogetherFollowsChangesBetweenStretches)
             case 11: d.setDepth (1.0); break;
             case 20: d.setTimeScale (run % 2 == 0 ? 2.0 : 4.0); break;
             case 23:
-                if (d.getPhaseIncrement() < 1.0)
-                    d.setSampleRate (d.getPhaseIncrement() < 1.0e-4 ? 8000.0 : 16000.0);
+                if (OscillatorDriftInspector::phaseIncrement (d) < 1.0)
+                    d.setSampleRate (OscillatorDriftInspector::phaseIncrement (d) < 1.0e-4 ? 8000.0 : 16000.0);
                 break;
             case 40: d.setDepth (0.0); break;
             case 44: d.setDepth (0.35); break;
@@ -381,7 +383,7 @@ TEST (OscillatorDrift, AdvancingTogetherFollowsChangesBetweenStretches)
     };
     EXPECT_TRUE (drifts.run (120000, changes));
     drifts.expectSameState();
-    EXPECT_GT (drifts.alone[4].getRandomCount(), 20u) << "walks ended segments during the run";
+    EXPECT_GT (OscillatorDriftInspector::randomCount (drifts.alone[4]), 20u) << "walks ended segments during the run";
 }
 
 TEST (OscillatorDrift, RatiosTogetherAreTheExponentialsOfTheCentsOneByOne)
@@ -401,7 +403,7 @@ TEST (OscillatorDrift, RatiosTogetherAreTheExponentialsOfTheCentsOneByOne)
     };
     EXPECT_TRUE (drifts.run (60000, changes));
     drifts.expectSameState();
-    EXPECT_GT (drifts.alone[2].getRandomCount(), 10u) << "the fast walks did end segments during the run";
+    EXPECT_GT (OscillatorDriftInspector::randomCount (drifts.alone[2]), 10u) << "the fast walks did end segments during the run";
 
     // A missing drift reads as a copy that does not drift.
     drifts.together[2].setDepth (1.0);
@@ -495,9 +497,9 @@ TEST (OscillatorDrift, UnheardSamplesLeaveTheStateOfHeardOnes)
         for (std::uint64_t i = 0; i < c.samples; ++i)
             heard.advance();
 
-        EXPECT_EQ (unheard.getMovementCount(), heard.getMovementCount());
-        EXPECT_EQ (unheard.getRandomCount(), heard.getRandomCount());
-        EXPECT_EQ (unheard.getPeakCents(), heard.getPeakCents());
+        EXPECT_EQ (OscillatorDriftInspector::movementCount (unheard), OscillatorDriftInspector::movementCount (heard));
+        EXPECT_EQ (OscillatorDriftInspector::randomCount (unheard), OscillatorDriftInspector::randomCount (heard));
+        EXPECT_EQ (OscillatorDriftInspector::peakCents (unheard), OscillatorDriftInspector::peakCents (heard));
         for (std::size_t r = 0; r < 3; ++r)
             EXPECT_EQ (unheard.lastCentsAt (r), heard.lastCentsAt (r));
         bool same = true;

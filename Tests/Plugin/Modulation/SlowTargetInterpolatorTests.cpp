@@ -1,4 +1,5 @@
 #include "DSP/Modulation/SlowTargetInterpolator.h"
+#include "SlowTargetInterpolatorInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -39,13 +40,13 @@ TEST (SlowTargetInterpolator, FirstEvaluationIsFullThenPointsLieOnTheLine)
     // First evaluation: fully modulated, no ramp.
     const auto first = slow.evaluate (base, &r, 1, 1000);
     EXPECT_FLOAT_EQ (first[0], cutoffFor (0.0f));
-    EXPECT_EQ (slow.getSegmentEnd(), 1024u);
+    EXPECT_EQ (SlowTargetInterpolatorInspector::segmentEnd (slow), 1024u);
 
     // Crossing the grid line starts a line from where it was to the new value.
     r.value = 0.5f;
     const auto atCrossing = slow.evaluate (base, &r, 1, 1030);
     EXPECT_FLOAT_EQ (atCrossing[0], cutoffFor (0.0f));
-    EXPECT_EQ (slow.getSegmentStart(), 1030u);
+    EXPECT_EQ (SlowTargetInterpolatorInspector::segmentStart (slow), 1030u);
 
     // Inside the segment: on the straight line; values that are not slow are those of `to`.
     r.value = 0.9f; // values are not compared: the line keeps running

@@ -1,6 +1,7 @@
 // The filter-model parameters: one Polivoks filter at most, refusal, snapping,
 // texts, and the host being told the model that really plays after a refusal.
 
+#include "AtomicSinglePolivoksModesInspector.h"
 #include "Model/AtomicSinglePolivoksModes.h"
 #include "State/Parameters/SinglePolivoksParameter.h"
 
@@ -21,6 +22,7 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 namespace
 {
 using vornith::model::AtomicSinglePolivoksModes;
+using vornith::model::AtomicSinglePolivoksModesInspector;
 using vornith::state::SinglePolivoksParameter;
 
 constexpr bool filter1 = false;
@@ -55,7 +57,7 @@ TEST (AtomicSinglePolivoksModes, PacksBothFiltersIntoOneWord)
     EXPECT_EQ (modes.load(), 0x4u);
     EXPECT_EQ (modes.modeOf (filter2), 1);
     EXPECT_EQ (modes.modeOf (filter1), 0);
-    EXPECT_EQ (AtomicSinglePolivoksModes::modeInWord (0x8u, filter2), 2);
+    EXPECT_EQ (AtomicSinglePolivoksModesInspector::modeInWord (0x8u, filter2), 2);
 }
 
 TEST (AtomicSinglePolivoksModes, RefusesASecondPolivoksFilter)

@@ -1,4 +1,5 @@
 #include "LaneTestSupport.h"
+#include "OneShotHistoryActionInspector.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -9,6 +10,7 @@
 
 using namespace quarmelo::test::samples;
 using vornith::dsp::oneshot::PlaybackSettings;
+using vornith::state::OneShotHistoryActionInspector;
 using vornith::state::OneShotState;
 using vornith::state::OneShotStateInspector;
 
@@ -324,8 +326,8 @@ TEST (OneShotLanes, TheNinthUntakenEditPushesTheOldestOut)
     const auto edits = state.takeCompletedEdits();
     EXPECT_TRUE (edits.dropped);
     ASSERT_EQ (edits.actions.size(), OneShotState::maxCompletedEdits);
-    EXPECT_EQ (asLaneStep (edits.actions.back())->getAfter()->assets[0].name, "t8.wav");
-    EXPECT_EQ (asLaneStep (edits.actions.front())->getAfter()->assets[0].name, "t1.wav");
+    EXPECT_EQ (OneShotHistoryActionInspector::after (*asLaneStep (edits.actions.back()))->assets[0].name, "t8.wav");
+    EXPECT_EQ (OneShotHistoryActionInspector::after (*asLaneStep (edits.actions.front()))->assets[0].name, "t1.wav");
     EXPECT_FALSE (state.takeCompletedEdits().dropped) << "the flag is handed over once";
 }
 
@@ -365,7 +367,7 @@ TEST (OneShotLanes, UndoAndRedoApplyOnlyToTheSetTheyRecorded)
 
     EXPECT_FALSE (step->apply (true)) << "redo while the loaded set is current";
     ASSERT_TRUE (step->apply (false));
-    EXPECT_EQ (state.snapshot(), laneStep->getBefore());
+    EXPECT_EQ (state.snapshot(), OneShotHistoryActionInspector::before (*laneStep));
     EXPECT_FALSE (state.previewFor (0)->hasSample);
     ASSERT_TRUE (step->apply (true));
     EXPECT_EQ (state.snapshot(), loaded);

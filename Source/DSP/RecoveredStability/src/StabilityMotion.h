@@ -76,9 +76,10 @@ public:
         cachedRate = -1.0f;
     }
     RateLaw getRateLaw() const noexcept { return rateLaw; }
-    double getExtremeGate() const noexcept { return extremeGate; }
 
 private:
+    friend struct StabilityMotionInspector;
+
     void advancePhases (bool moving) noexcept;
     void steadyRun (const SteadyDepths& depths, double* delayLeft, double* delayRight, std::size_t n) noexcept;
     void advancePhasesOnly (std::size_t n) noexcept;
