@@ -189,8 +189,23 @@ public:
                              juce::String& error);
     bool saveEditableCopy (int index, const juce::String& name, const juce::String& category, juce::String& error);
     bool deleteUserPreset (int index);
-    /** Rewrites the hidden list; used by curation and by copy and edit. */
-    bool writeCuration (const juce::String& identity, bool hide, juce::String& error);
+
+    //==============================================================================
+    // Hidden presets (message thread)
+    /** Reloads the hidden list from the curation file; on failure the list
+        stays as it was. */
+    bool readCuration (juce::String& error);
+    /** One read-modify-write of the curation file: hides or shows `identity`,
+        or empties the list when `restoreAll` is set, then hides
+        `furtherHidden`; afterwards the rows' hidden flags follow. */
+    bool writeCuration (const juce::String& identity, bool hide, bool restoreAll, juce::String& error,
+                        const juce::StringArray& furtherHidden = {});
+    bool writeCuration (const juce::String& identity, bool hide, juce::String& error)
+    {
+        return writeCuration (identity, hide, false, error);
+    }
+    bool setPresetHidden (int index, bool hidden, juce::String& error);
+    bool restoreHiddenPresets (juce::String& error);
 
     //==============================================================================
     std::function<void()> onChange;
@@ -207,7 +222,6 @@ private:
     void bindParameters();
     void buildFactoryLibraryRows();
     void applyHiddenFlags (std::vector<Source>& rows) const;
-    bool readHiddenList (juce::String& error);
     int indexForSelection (const SessionSelection& selection) const;
     int indexForNameCategory (const juce::String& name, const juce::String& category, bool factory) const;
     float liveValue (int index) const;
