@@ -208,6 +208,17 @@ public:
     bool restoreHiddenPresets (juce::String& error);
 
     //==============================================================================
+    // Bank export (message thread; PresetManagerBankExport.cpp)
+    /** Every visible user preset, of any bank, without skin. */
+    bool exportUserBank (const juce::File& target, const juce::String& name, juce::String& error) const;
+    /** Every visible preset, factory ones included, without skin. */
+    bool exportCuratedBank (const juce::File& target, const juce::String& name, juce::String& error) const;
+    /** Every visible preset of one bank, with the bank's skin when it has one. */
+    bool exportSelectedBank (const juce::File& target, const juce::String& bank, juce::String& error) const;
+    bool exportBank (const juce::File& target, const juce::String& name, bool includeFactory, juce::String& error,
+                     const juce::String& sourceBank) const;
+
+    //==============================================================================
     std::function<void()> onChange;
     /** Shared with the background scan job; created once, never replaced. */
     const std::shared_ptr<ScanState> scanState;
