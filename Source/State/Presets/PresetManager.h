@@ -219,6 +219,26 @@ public:
                      const juce::String& sourceBank) const;
 
     //==============================================================================
+    // Bank import (PresetManagerBankImport.cpp)
+    struct ImportState;
+    using ImportCompletion = std::function<void (bool success, const juce::String& message)>;
+
+    /** Turns a bank archive, plain ZIP, preset file or folder into a new user
+        bank, replacing nothing; any thread. Holds the library lock. */
+    static bool importBankFiles (const juce::File& source, const juce::File& userFolder,
+                                 const std::vector<Source>& existing, const CancelTest& cancel,
+                                 std::vector<Source>& imported, juce::String& error);
+    /** Message thread: imports on the process-wide import worker; the
+        completion comes from a later timer tick, after the catalogue has the
+        new presets. */
+    void importBankAsync (const juce::File& file, ImportCompletion completion);
+    void pollImport();
+    /** Abandons a running import; its completion is never called. */
+    void cancelImport();
+    void publishImportedSources (const std::vector<Source>& sources);
+    bool importBank (const juce::File& file, juce::String& error);
+
+    //==============================================================================
     std::function<void()> onChange;
     /** Shared with the background scan job; created once, never replaced. */
     const std::shared_ptr<ScanState> scanState;
@@ -227,6 +247,7 @@ public:
     bool catalogReady = false;
     /** A bank import holds the library; single-preset changes wait for it. */
     bool importing = false;
+    std::shared_ptr<ImportState> importState;
     juce::String lastError;
 
 private:
@@ -327,5 +348,26 @@ struct PresetManager::ScanState
     bool workerActive = false;
     /** Scans that ran to their end, published or not; for tests and tools. */
     std::atomic<int> scansFinished { 0 };
+};
+
+/** The hand-over between a manager and its import job, shared so a job
+    outlives a manager destroyed while it runs. */
+struct PresetManager::ImportState
+{
+    struct Result
+    {
+        bool ok = false;
+        juce::String message;
+        std::vector<Source> sources;
+    };
+
+    /** The one import worker of the process: imports of all instances queue. */
+    static juce::ThreadPool& pool();
+
+    std::atomic<bool> cancelled { false };
+    std::mutex mutex;
+    std::optional<Result> result;
+    /** Touched only on the message thread. */
+    ImportCompletion completion;
 };
 } // namespace vornith::state

@@ -133,6 +133,7 @@ PresetManager::PresetManager (PresetHost& owner)
 PresetManager::~PresetManager()
 {
     stopTimer();
+    cancelImport();
     scanState->shuttingDown = true;
     cancelScan();
 
