@@ -216,6 +216,12 @@ bool moveWithoutReplacing (const juce::File& from, const juce::File& to, bool du
     return true;
 }
 
+void flushFolder (const juce::File& folder)
+{
+    syncFileSystemOf (folder);
+    syncFolder (folder);
+}
+
 TemporaryBankFolder::~TemporaryBankFolder()
 {
     if (folder != juce::File())

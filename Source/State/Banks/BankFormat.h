@@ -70,6 +70,10 @@ juce::String stagingName (const juce::String& prefix);
     target's folder after it, so power loss leaves the old or the new state. */
 bool moveWithoutReplacing (const juce::File& from, const juce::File& to, bool durable);
 
+/** Flushes the file system that holds the folder, then the folder's own
+    entries, so moves into it survive power loss. */
+void flushFolder (const juce::File& folder);
+
 /** Owns a staging folder: deletes what is still at its path, with its
     content, when destroyed; a folder moved into place is no longer there. */
 class TemporaryBankFolder

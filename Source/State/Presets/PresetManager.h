@@ -219,6 +219,24 @@ public:
                      const juce::String& sourceBank) const;
 
     //==============================================================================
+    // User bank deletion with recovery (message thread; PresetManagerBankDeletion.cpp)
+    /** What the user confirms: the bank and a fingerprint of every file it
+        would remove. */
+    struct UserBankDeletionPlan
+    {
+        juce::String bank;
+        juce::String fingerprint;
+        int presetCount = 0;
+        bool installedLibrary = false;
+    };
+
+    bool planUserBankDeletion (const juce::String& bank, UserBankDeletionPlan& plan, juce::String& error) const;
+    /** Re-checks the confirmed plan under the library lock, then moves the
+        bank's files into a recovery folder with a receipt (or hides an
+        installed bank); a failed move puts everything back. */
+    bool deleteUserBank (const UserBankDeletionPlan& plan, juce::String& error);
+
+    //==============================================================================
     // Bank import (PresetManagerBankImport.cpp)
     struct ImportState;
     using ImportCompletion = std::function<void (bool success, const juce::String& message)>;
