@@ -3,6 +3,7 @@
 
 #include "BankArchiveBuilder.h"
 #include "BankTestSupport.h"
+#include "HelperProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +22,13 @@ protected:
             .writeTo (rig.exports().getChildFile (name + ".quarmelobank"));
     }
 
-    /** Ticks the manager as its timer would until the import finished. */
+    /** Ticks the manager's timer until the import finished. */
     void untilIdle()
     {
         for (int waited = 0; waited < 20000 && rig.manager->importing; waited += 2)
         {
             juce::Thread::sleep (2);
-            rig.manager->pollImport();
+            rig.manager->timerCallback();
         }
     }
 
@@ -111,6 +112,45 @@ TEST_F (BankImportJob, ADestroyedManagerNeverCallsItsCompletion)
 
     EXPECT_EQ (called->load(), 0);
     EXPECT_TRUE (leftovers (rig.userFolder(), ".bank-import-").isEmpty());
+}
+TEST_F (BankImportJob, TwoInstancesQueueOnTheOneWorker)
+{
+    auto& first = rig.start();
+    vornith::state::PresetManager second (rig.host);
+    for (int waited = 0; waited < 20000 && ! second.catalogReady; waited += 2)
+    {
+        juce::Thread::sleep (2);
+        second.pollScan();
+    }
+
+    juce::StringArray outcomes;
+    first.importBankAsync (bankFile ("FromFirst"), [&outcomes] (bool ok, const juce::String& m) { outcomes.add (ok ? "ok" : m); });
+    second.importBankAsync (bankFile ("FromSecond"), [&outcomes] (bool ok, const juce::String& m) { outcomes.add (ok ? "ok" : m); });
+
+    for (int waited = 0; waited < 20000 && (first.importing || second.importing); waited += 2)
+    {
+        juce::Thread::sleep (2);
+        first.timerCallback();
+        second.timerCallback();
+    }
+
+    EXPECT_EQ (outcomes, juce::StringArray ({ "ok", "ok" }));
+    EXPECT_TRUE (rig.bankFolder ("FromFirst").isDirectory());
+    EXPECT_TRUE (rig.bankFolder ("FromSecond").isDirectory());
+}
+
+TEST_F (BankImportJob, AnotherProcessHoldingTheLibraryFailsTheJob)
+{
+    auto& manager = rig.start();
+    const ScratchFolder handshake;
+    HelperProcess holder (HelperProcess::holdArguments ("hold-library", rig.userFolder(), handshake.folder()));
+    ASSERT_TRUE (holder.isHolding());
+    juce::String reported;
+
+    manager.importBankAsync (bankFile ("Blocked"), [&reported] (bool, const juce::String& m) { reported = m; });
+    untilIdle();
+    EXPECT_EQ (reported, "Another QUARMELO instance is changing this library. Please try again.");
+    EXPECT_FALSE (rig.bankFolder ("Blocked").exists());
 }
 } // namespace
 } // namespace quarmelo::test
