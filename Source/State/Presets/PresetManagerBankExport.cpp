@@ -177,6 +177,7 @@ bool addManifest (ExportStaging& staging, const juce::String& name, const std::o
 bool writeArchive (ExportStaging& staging, const juce::File& target, juce::String& error)
 {
     juce::TemporaryFile temporary (target);
+    juce::int64 writtenBytes = 0;
 
     {
         juce::FileOutputStream output (temporary.getFile(), 32768);
@@ -188,7 +189,14 @@ bool writeArchive (ExportStaging& staging, const juce::File& target, juce::Strin
 
         if (output.getStatus().failed())
             return fail (error, output.getStatus().getErrorMessage());
+
+        writtenBytes = output.getPosition();
     }
+
+    // The framework's stream drops the rest of a short write (a full disk)
+    // without reporting it; a cut archive must never replace the target.
+    if (temporary.getFile().getSize() != writtenBytes)
+        return fail (error, "The bank could not be written.");
 
     if (temporary.getFile().getSize() > maximumArchiveBytes)
         return fail (error, "The completed bank exceeds the 1152 MiB archive limit.");
