@@ -163,6 +163,24 @@ TEST_F (BankImport, SkinsThatCannotBeProvenAreRefused)
                    "A skin resource failed its checksum or saved-file verification.", "changed artwork");
 }
 
+TEST_F (BankImport, ACancelledSkinCheckOrAMissingSkinMember)
+{
+    const SkinFixture skin ("expansion.carried", "Carried");
+    const auto skinned = twoPresets().withSkin (skin.descriptor(), skin.files).writeTo (rig.exports().getChildFile ("s.quarmelobank"));
+
+    {
+        const ScopedSkinArtwork cancelled (ScopedSkinArtwork::Mode::cancel);
+        expectRefused (skinned, "Optional skin validation failed: Expansion skin operation cancelled");
+    }
+
+    // Version 2 without a skin imports as a bank without one.
+    auto builder = twoPresets();
+    builder.manifest.getDynamicObject()->setProperty ("version", 2);
+    ASSERT_EQ (importOf (builder.writeTo (rig.exports().getChildFile ("v2.quarmelobank"))), "");
+    EXPECT_TRUE (rig.bankFolder ("Imported").isDirectory());
+    EXPECT_FALSE (rig.bankFolder ("Imported").getChildFile (".quarmelo-skin").exists());
+}
+
 TEST_F (BankImport, UnsafeSkinPathsAreRefusedBeforeAnyWrite)
 {
     const ScopedSkinArtwork accepted (ScopedSkinArtwork::Mode::accept);
