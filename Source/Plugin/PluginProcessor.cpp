@@ -4,6 +4,7 @@
 #include "State/Parameters/ParameterTables.h"
 #include "Preview/ControlDestinations.h"
 #include "State/StateIdentifiers.h"
+#include "UI/Skin/ExpansionBankSkinChecks.h"
 
 //==============================================================================
 VornithAudioProcessor::VornithAudioProcessor()
@@ -211,5 +212,8 @@ vornith::engine::SoundEngine::HostTransport VornithAudioProcessor::readHostTrans
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    // The preset library checks the skins that banks carry with the editor
+    // layer's skin code, which it cannot reach by itself.
+    vornith::skin::native::ExpansionBankSkinChecks::installForProcess();
     return new VornithAudioProcessor();
 }

@@ -24,7 +24,8 @@ ALLOWED = {
     "OneNote": {"Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords"},
     "State": {"Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote"},
     "Engine": {"Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State"},
-    "Plugin": {"Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State", "Engine"},
+    "UI": {"Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State"},
+    "Plugin": {"Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State", "Engine", "UI"},
 }
 
 # Layers that are plain C++: the DSP runs without any framework, and the phrase

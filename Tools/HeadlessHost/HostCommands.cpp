@@ -307,10 +307,17 @@ void printUsage()
          "                       [--seconds=10]\n"
          "  quarmelo-host onenote [--bundle=PATH] [--mood=all|dark|emotional|wavy|smooth|cinematic] [--key=2]\n"
          "                       [--note=48] [--out-dir=DIR] [--rate=48000] [--block=512]\n"
+         "  quarmelo-host presets list [--bank=N]\n"
+         "  quarmelo-host bank export --out=FILE (--bank=N | --user=NAME | --curated=NAME)\n"
+         "  quarmelo-host bank import SOURCE\n"
+         "  quarmelo-host bank delete N [--yes]\n"
          "\n"
          "The bundle defaults to $QUARMELO_VST3_BUNDLE, else ~/.vst3/QUARMELO.vst3.\n"
          "Without --midi, render plays a built-in four-chord progression.\n"
          "onenote switches One Note on through the saved state, holds the note for one pass of each\n"
-         "mood's phrase and writes DIR/onenote-<mood>.wav; it fails on a silent render.");
+         "mood's phrase and writes DIR/onenote-<mood>.wav; it fails on a silent render.\n"
+         "presets and bank run the instrument's own preset library in this process on the folders the\n"
+         "QUARMELO_* variables name (a VST3 host cannot reach it); bank delete shows its plan and deletes\n"
+         "only with --yes. A refusal prints the library's sentence and exits 1.");
 }
 } // namespace quarmelo::host

@@ -1,4 +1,5 @@
 #include "HostCommands.h"
+#include "LibraryCommands.h"
 
 #include <juce_events/juce_events.h>
 
@@ -23,6 +24,10 @@ int main (int argc, char* argv[])
         return quarmelo::host::runBenchCommand (args);
     if (command == "onenote")
         return quarmelo::host::runOneNoteCommand (args);
+    if (command == "presets")
+        return quarmelo::host::runPresetsCommand (args);
+    if (command == "bank")
+        return quarmelo::host::runBankCommand (args);
 
     quarmelo::host::printUsage();
     return 2;

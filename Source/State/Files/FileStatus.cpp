@@ -73,7 +73,7 @@ bool FileStatus::trustsSnapshots (const juce::String& typeName)
 
 FileStatusSnapshot FileStatus::take (const juce::File& path, bool expectFolder)
 {
-    if (! trustsSnapshots (fileSystemTypeName (path)))
+    if (distrustAllFileSystems() || ! trustsSnapshots (fileSystemTypeName (path)))
         return {};
 
     struct stat status {};
@@ -96,5 +96,11 @@ FileStatusSnapshot FileStatus::take (const juce::File& path, bool expectFolder)
     snapshot.changedNanoseconds = nanosecondsOf (status.st_ctim);
     snapshot.valid = true;
     return snapshot;
+}
+
+std::atomic<bool>& FileStatus::distrustAllFileSystems()
+{
+    static std::atomic<bool> distrusted { false };
+    return distrusted;
 }
 } // namespace vornith::state

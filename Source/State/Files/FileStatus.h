@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+
 namespace vornith::state
 {
 /** Identity and times of one file or folder, as the operating system reports
@@ -44,5 +46,9 @@ public:
         otherwise an invalid, all-zero snapshot. Symbolic links are followed,
         as callers refuse links before they ask. */
     static FileStatusSnapshot take (const juce::File& path, bool expectFolder);
+
+    /** When set, no file system is trusted and every caller takes its
+        content-hash road; lets tests prove that road on any machine. */
+    static std::atomic<bool>& distrustAllFileSystems();
 };
 } // namespace vornith::state

@@ -189,8 +189,72 @@ public:
                              juce::String& error);
     bool saveEditableCopy (int index, const juce::String& name, const juce::String& category, juce::String& error);
     bool deleteUserPreset (int index);
-    /** Rewrites the hidden list; used by curation and by copy and edit. */
-    bool writeCuration (const juce::String& identity, bool hide, juce::String& error);
+
+    //==============================================================================
+    // Hidden presets (message thread)
+    /** Reloads the hidden list from the curation file; on failure the list
+        stays as it was. */
+    bool readCuration (juce::String& error);
+    /** One read-modify-write of the curation file: hides or shows `identity`,
+        or empties the list when `restoreAll` is set, then hides
+        `furtherHidden`; afterwards the rows' hidden flags follow. */
+    bool writeCuration (const juce::String& identity, bool hide, bool restoreAll, juce::String& error,
+                        const juce::StringArray& furtherHidden = {});
+    bool writeCuration (const juce::String& identity, bool hide, juce::String& error)
+    {
+        return writeCuration (identity, hide, false, error);
+    }
+    bool setPresetHidden (int index, bool hidden, juce::String& error);
+    bool restoreHiddenPresets (juce::String& error);
+
+    //==============================================================================
+    // Bank export (message thread; PresetManagerBankExport.cpp)
+    /** Every visible user preset, of any bank, without skin. */
+    bool exportUserBank (const juce::File& target, const juce::String& name, juce::String& error) const;
+    /** Every visible preset, factory ones included, without skin. */
+    bool exportCuratedBank (const juce::File& target, const juce::String& name, juce::String& error) const;
+    /** Every visible preset of one bank, with the bank's skin when it has one. */
+    bool exportSelectedBank (const juce::File& target, const juce::String& bank, juce::String& error) const;
+    bool exportBank (const juce::File& target, const juce::String& name, bool includeFactory, juce::String& error,
+                     const juce::String& sourceBank) const;
+
+    //==============================================================================
+    // User bank deletion with recovery (message thread; PresetManagerBankDeletion.cpp)
+    /** What the user confirms: the bank and a fingerprint of every file it
+        would remove. */
+    struct UserBankDeletionPlan
+    {
+        juce::String bank;
+        juce::String fingerprint;
+        int presetCount = 0;
+        bool installedLibrary = false;
+    };
+
+    bool planUserBankDeletion (const juce::String& bank, UserBankDeletionPlan& plan, juce::String& error) const;
+    /** Re-checks the confirmed plan under the library lock, then moves the
+        bank's files into a recovery folder with a receipt (or hides an
+        installed bank); a failed move puts everything back. */
+    bool deleteUserBank (const UserBankDeletionPlan& plan, juce::String& error);
+
+    //==============================================================================
+    // Bank import (PresetManagerBankImport.cpp)
+    struct ImportState;
+    using ImportCompletion = std::function<void (bool success, const juce::String& message)>;
+
+    /** Turns a bank archive, plain ZIP, preset file or folder into a new user
+        bank, replacing nothing; any thread. Holds the library lock. */
+    static bool importBankFiles (const juce::File& source, const juce::File& userFolder,
+                                 const std::vector<Source>& existing, const CancelTest& cancel,
+                                 std::vector<Source>& imported, juce::String& error);
+    /** Message thread: imports on the process-wide import worker; the
+        completion comes from a later timer tick, after the catalogue has the
+        new presets. */
+    void importBankAsync (const juce::File& file, ImportCompletion completion);
+    void pollImport();
+    /** Abandons a running import; its completion is never called. */
+    void cancelImport();
+    void publishImportedSources (const std::vector<Source>& sources);
+    bool importBank (const juce::File& file, juce::String& error);
 
     //==============================================================================
     std::function<void()> onChange;
@@ -201,13 +265,13 @@ public:
     bool catalogReady = false;
     /** A bank import holds the library; single-preset changes wait for it. */
     bool importing = false;
+    std::shared_ptr<ImportState> importState;
     juce::String lastError;
 
 private:
     void bindParameters();
     void buildFactoryLibraryRows();
     void applyHiddenFlags (std::vector<Source>& rows) const;
-    bool readHiddenList (juce::String& error);
     int indexForSelection (const SessionSelection& selection) const;
     int indexForNameCategory (const juce::String& name, const juce::String& category, bool factory) const;
     float liveValue (int index) const;
@@ -302,5 +366,26 @@ struct PresetManager::ScanState
     bool workerActive = false;
     /** Scans that ran to their end, published or not. */
     std::atomic<int> scansFinished { 0 };
+};
+
+/** The hand-over between a manager and its import job, shared so a job
+    outlives a manager destroyed while it runs. */
+struct PresetManager::ImportState
+{
+    struct Result
+    {
+        bool ok = false;
+        juce::String message;
+        std::vector<Source> sources;
+    };
+
+    /** The one import worker of the process: imports of all instances queue. */
+    static juce::ThreadPool& pool();
+
+    std::atomic<bool> cancelled { false };
+    std::mutex mutex;
+    std::optional<Result> result;
+    /** Touched only on the message thread. */
+    ImportCompletion completion;
 };
 } // namespace vornith::state

@@ -133,6 +133,7 @@ PresetManager::PresetManager (PresetHost& owner)
 PresetManager::~PresetManager()
 {
     stopTimer();
+    cancelImport();
     scanState->shuttingDown = true;
     cancelScan();
 
@@ -171,7 +172,7 @@ void PresetManager::buildFactoryLibraryRows()
 
     sortAndIndex (rows);
     juce::String ignored;
-    readHiddenList (ignored);
+    readCuration (ignored);
     applyHiddenFlags (rows);
     catalog = std::move (rows);
 }
@@ -461,7 +462,7 @@ void PresetManager::notifyChange()
         onChange();
 }
 
-bool PresetManager::readHiddenList (juce::String& error)
+bool PresetManager::readCuration (juce::String& error)
 {
     PresetCuration curation { getUserFolder() };
 
@@ -482,7 +483,7 @@ void PresetManager::publishCatalog (std::vector<Source> rows)
 {
     syncSessionSelection();
 
-    if (juce::String error; ! readHiddenList (error))
+    if (juce::String error; ! readCuration (error))
         lastError = error;
 
     applyHiddenFlags (rows);
@@ -542,11 +543,12 @@ void PresetManager::upsertUserFiles (const std::vector<juce::File>& files)
     rescanAsync (false);
 }
 
-bool PresetManager::writeCuration (const juce::String& identity, bool hide, juce::String& error)
+bool PresetManager::writeCuration (const juce::String& identity, bool hide, bool restoreAll, juce::String& error,
+                                   const juce::StringArray& furtherHidden)
 {
     PresetCuration curation { getUserFolder() };
 
-    if (! curation.write (identity, hide, false, error))
+    if (! curation.write (identity, hide, restoreAll, error, furtherHidden))
         return false;
 
     hiddenIdentities = curation.hiddenIdentities();
@@ -554,5 +556,21 @@ bool PresetManager::writeCuration (const juce::String& identity, bool hide, juce
     listeners.call ([] (Listener& l) { l.presetCatalogChanged(); });
     notifyChange();
     return true;
+}
+
+bool PresetManager::setPresetHidden (int index, bool hidden, juce::String& error)
+{
+    if (index < 0 || index >= getNumPresets())
+    {
+        error = "That preset no longer exists.";
+        return false;
+    }
+
+    return writeCuration (catalog[(size_t) index].identity, hidden, false, error);
+}
+
+bool PresetManager::restoreHiddenPresets (juce::String& error)
+{
+    return writeCuration ({}, false, true, error);
 }
 } // namespace vornith::state

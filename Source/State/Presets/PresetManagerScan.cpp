@@ -259,5 +259,6 @@ void PresetManager::timerCallback()
     }
 
     restartTimerFor (scanning || importing);
+    pollImport();
 }
 } // namespace vornith::state

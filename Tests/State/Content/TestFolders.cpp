@@ -60,3 +60,21 @@ juce::String refusalOf (const std::function<void()>& call)
     return {};
 }
 } // namespace quarmelo::test
+
+namespace quarmelo::test
+{
+MemoryScratchFolder::MemoryScratchFolder()
+{
+    const juce::File memory ("/dev/shm");
+    const auto base = memory.isDirectory() && ! memory.isSymbolicLink()
+                        ? memory
+                        : juce::File::getSpecialLocation (juce::File::tempDirectory);
+    root = base.getChildFile ("quarmelo-test-" + juce::String ((int) ::getpid()) + "-" + juce::Uuid().toString());
+    root.createDirectory();
+}
+
+MemoryScratchFolder::~MemoryScratchFolder()
+{
+    root.deleteRecursively (false);
+}
+} // namespace quarmelo::test

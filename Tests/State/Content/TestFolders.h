@@ -40,3 +40,21 @@ private:
     returns normally. */
 juce::String refusalOf (const std::function<void()>& call);
 } // namespace quarmelo::test
+
+namespace quarmelo::test
+{
+/** A fresh folder on a memory file system (/dev/shm) when there is one, else
+    under the temporary folder: for tests that create tens of thousands of
+    entries, which a disk-backed temporary folder makes slow. */
+class MemoryScratchFolder
+{
+public:
+    MemoryScratchFolder();
+    ~MemoryScratchFolder();
+
+    const juce::File& folder() const { return root; }
+
+private:
+    juce::File root;
+};
+} // namespace quarmelo::test

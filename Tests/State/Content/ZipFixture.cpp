@@ -18,6 +18,12 @@ std::uint32_t crcOf (const ZipFixture::Entry& entry)
     crc.update (entry.data.getData(), entry.data.getSize());
     return crc.value();
 }
+
+std::uint32_t declaredSizeOf (const ZipFixture::Entry& entry)
+{
+    return static_cast<std::uint32_t> (entry.declaredSizeOverride >= 0 ? entry.declaredSizeOverride
+                                                                        : (std::int64_t) entry.data.getSize());
+}
 } // namespace
 
 ZipFixture& ZipFixture::add (const juce::String& name, const juce::String& text)
@@ -58,6 +64,12 @@ juce::MemoryBlock ZipFixture::build (const juce::String& comment) const
 
     for (const auto& entry : entries)
     {
+        if (entry.sharesDataOf >= 0)
+        {
+            offsets.push_back (offsets[(size_t) entry.sharesDataOf]);
+            continue;
+        }
+
         offsets.push_back (static_cast<std::uint32_t> (out.getPosition()));
         const auto nameBytes = entry.name.getNumBytesAsUTF8();
         put32 (out, 0x04034b50u);
@@ -68,7 +80,7 @@ juce::MemoryBlock ZipFixture::build (const juce::String& comment) const
         put16 (out, 0x21);
         put32 (out, crcOf (entry));
         put32 (out, static_cast<std::uint32_t> (entry.data.getSize()));
-        put32 (out, static_cast<std::uint32_t> (entry.data.getSize()));
+        put32 (out, declaredSizeOf (entry));
         put16 (out, static_cast<std::uint32_t> (nameBytes));
         put16 (out, 0);
         out.write (entry.name.toRawUTF8(), nameBytes);
@@ -90,7 +102,7 @@ juce::MemoryBlock ZipFixture::build (const juce::String& comment) const
         put16 (out, 0x21);
         put32 (out, crcOf (entry));
         put32 (out, static_cast<std::uint32_t> (entry.data.getSize()));
-        put32 (out, static_cast<std::uint32_t> (entry.data.getSize()));
+        put32 (out, declaredSizeOf (entry));
         put16 (out, static_cast<std::uint32_t> (nameBytes));
         put16 (out, 0);
         put16 (out, 0);

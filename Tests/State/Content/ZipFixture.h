@@ -21,6 +21,11 @@ public:
         std::uint16_t flags = 0;
         std::uint16_t method = 0;
         std::int64_t crcOverride = -1;
+        /** A size the headers declare instead of the data's own. */
+        std::int64_t declaredSizeOverride = -1;
+        /** The index of an earlier entry whose stored data this entry's
+            headers point at instead of data of its own. */
+        int sharesDataOf = -1;
     };
 
     ZipFixture& add (const juce::String& name, const juce::String& text);

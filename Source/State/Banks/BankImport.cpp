@@ -1,0 +1,636 @@
+#include "State/Banks/BankImport.h"
+
+#include "State/Files/TextNesting.h"
+#include "State/JsonNesting.h"
+#include "State/Presets/PresetFileWriter.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+namespace vornith::state::banks
+{
+namespace
+{
+constexpr int endRecordBytes = 22;
+constexpr int maximumTailBytes = endRecordBytes + 65535;
+constexpr int maximumPlainZipEntries = 4096;
+constexpr int maximumFolderEntries = 4096;
+// Presets nest three levels; bank manifests four, plus what a skin
+// descriptor keeps. Deeper text is hostile and never reaches a parser.
+constexpr int maximumPresetXmlNesting = 64;
+constexpr int maximumManifestNesting = 256;
+
+/** Ends the run with one sentence for the user; caught by run(). */
+struct Refusal
+{
+    juce::String sentence;
+};
+
+[[noreturn]] void refuse (const juce::String& sentence)
+{
+    throw Refusal { sentence };
+}
+
+juce::uint32 readLittleEndian (const juce::uint8* bytes, int size)
+{
+    juce::uint32 value = 0;
+
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+
+    return value;
+}
+
+/** Reads at most `limit` bytes of the stream; what it read. */
+juce::MemoryBlock readBounded (juce::InputStream& stream, juce::int64 limit)
+{
+    juce::MemoryBlock bytes;
+    juce::HeapBlock<char> chunk (65536);
+
+    while ((juce::int64) bytes.getSize() < limit)
+    {
+        const auto wanted = (int) juce::jmin<juce::int64> (65536, limit - (juce::int64) bytes.getSize());
+        const auto got = stream.read (chunk.get(), wanted);
+
+        if (got <= 0)
+            break;
+
+        bytes.append (chunk.get(), (size_t) got);
+    }
+
+    return bytes;
+}
+
+bool sizeWithin (const juce::MemoryBlock& bytes, juce::int64 minimum, juce::int64 maximum)
+{
+    return (juce::int64) bytes.getSize() >= minimum && (juce::int64) bytes.getSize() <= maximum;
+}
+
+/** The entry's bytes, at most one more than the limit; none when no stream. */
+std::optional<juce::MemoryBlock> readEntry (juce::ZipFile& zip, int index, juce::int64 limit)
+{
+    const std::unique_ptr<juce::InputStream> stream (zip.createStreamForEntry (index));
+
+    if (stream == nullptr)
+        return std::nullopt;
+
+    return readBounded (*stream, limit + 1);
+}
+
+juce::String textOf (const juce::MemoryBlock& bytes)
+{
+    return juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+}
+
+bool isLowerHex64 (const juce::var& value)
+{
+    return value.isString() && value.toString().length() == 64 && value.toString().containsOnly ("0123456789abcdef");
+}
+
+juce::String sha256Of (const juce::MemoryBlock& bytes)
+{
+    return juce::SHA256 (bytes.getData(), bytes.getSize()).toHexString().toLowerCase();
+}
+
+bool skippedInPlainZip (const juce::String& name)
+{
+    return name.endsWith ("/") || name.startsWith ("__MACOSX/") || name.startsWith ("._") || name.contains ("/._")
+        || ! name.endsWithIgnoreCase (".quarmelopreset");
+}
+} // namespace
+
+BankImport::BankImport (juce::File chosen, juce::File user, const std::vector<Source>& rows, CancelTest test)
+    : source (std::move (chosen)), userFolder (std::move (user)), existing (rows), cancel (std::move (test)),
+      skinChecks (BankSkinChecks::current())
+{
+}
+
+bool BankImport::run (std::vector<Source>& imported, juce::String& error)
+{
+    try
+    {
+        stopWhenCancelled();
+        lock.emplace (userFolder);
+
+        if (! lock->locked)
+            refuse ("Another QUARMELO instance is changing this library. Please try again.");
+
+        error.clear();
+        imported.clear();
+        importSource();
+        publish (imported);
+        return true;
+    }
+    catch (const Refusal& refusal)
+    {
+        imported.clear();
+        error = refusal.sentence;
+        return false;
+    }
+}
+
+void BankImport::stopWhenCancelled() const
+{
+    if (cancel && cancel())
+        refuse ("Bank import cancelled.");
+}
+
+void BankImport::importSource()
+{
+    staging.folder = userFolder.getChildFile (stagingName (".bank-import-"));
+
+    if (source.isDirectory())
+        return importFolder();
+
+    const bool presetFile = source.hasFileExtension ("quarmelopreset");
+    proof.emplace();
+
+    if (juce::String error; ! proof->begin (source, presetFile, error))
+        refuse (error);
+
+    if (presetFile)
+        importPresetFile();
+    else
+        importZip();
+}
+
+//==============================================================================
+void BankImport::importFolder()
+{
+    bankName = source.getFileName();
+    juce::Array<juce::File> presets;
+    int entries = 0;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (source, true, "*", juce::File::findFilesAndDirectories,
+                                                            juce::File::FollowSymlinks::no))
+    {
+        if (++entries > maximumFolderEntries)
+            refuse ("Select a smaller preset bank folder (at most 4096 entries).");
+
+        stopWhenCancelled();
+        const auto file = entry.getFile();
+
+        if (file.isAChildOf (staging.folder) || file.isSymbolicLink() || entry.isDirectory()
+            || ! file.hasFileExtension ("quarmelopreset") || file.getFileName().startsWithChar ('.'))
+            continue;
+
+        presets.add (file);
+    }
+
+    // Import order is the order of the paths, whatever order the disk lists.
+    presets.sort();
+
+    for (const auto& file : presets)
+    {
+        juce::FileInputStream input (file);
+
+        if (! input.openedOk())
+            refuse ("A preset in this folder could not be read.");
+
+        const auto bytes = readBounded (input, maximumPresetBytes + 1);
+
+        if (! sizeWithin (bytes, 1, maximumPresetBytes) || input.getStatus().failed())
+            refuse ("A preset in this folder could not be read.");
+
+        stagePreset (bytes);
+    }
+
+    if (staged.empty())
+        refuse ("The folder contains no QUARMELO presets.");
+}
+
+void BankImport::importPresetFile()
+{
+    bankName = source.getFileNameWithoutExtension();
+    const auto bytes = readBounded (proof->stream(), maximumPresetBytes + 1);
+
+    if (! sizeWithin (bytes, 1, maximumPresetBytes) || proof->stream().getStatus().failed())
+        refuse ("The selected preset could not be read completely within its 76 MiB portable limit.");
+
+    stagePreset (bytes);
+}
+
+//==============================================================================
+juce::int64 BankImport::checkedDirectoryEnd()
+{
+    auto& input = proof->stream();
+    const auto length = proof->length();
+    const auto tailBytes = (int) juce::jmin<juce::int64> (length, maximumTailBytes);
+
+    if (length < endRecordBytes || ! input.setPosition (length - tailBytes))
+        refuse ("The bank has no valid ZIP directory.");
+
+    juce::MemoryBlock tail ((size_t) tailBytes);
+
+    if (input.read (tail.getData(), tailBytes) != tailBytes)
+        refuse ("The bank ZIP directory could not be read.");
+
+    const auto* bytes = static_cast<const juce::uint8*> (tail.getData());
+
+    for (int at = tailBytes - endRecordBytes; at >= 0; --at)
+    {
+        if (readLittleEndian (bytes + at, 4) != 0x06054b50u
+            || (int) readLittleEndian (bytes + at + 20, 2) != tailBytes - at - endRecordBytes)
+            continue;
+
+        const auto* record = bytes + at;
+        const auto recordStart = length - tailBytes + at;
+        const auto entriesHere = readLittleEndian (record + 8, 2);
+        const auto entries = readLittleEndian (record + 10, 2);
+        const auto directoryBytes = (juce::int64) readLittleEndian (record + 12, 4);
+        const auto directoryStart = (juce::int64) readLittleEndian (record + 16, 4);
+
+        if (readLittleEndian (record + 4, 2) != 0 || readLittleEndian (record + 6, 2) != 0 || entries < 1
+            || entries > (juce::uint32) maximumArchiveEntries || entries != entriesHere || directoryBytes < 1
+            || directoryBytes > maximumCentralDirectoryBytes || directoryStart + directoryBytes != recordStart)
+            refuse ("The bank has an invalid or oversized ZIP directory.");
+
+        return recordStart + endRecordBytes;
+    }
+
+    refuse ("The bank has no valid ZIP directory.");
+}
+
+void BankImport::importZip()
+{
+    const auto archiveEnd = checkedDirectoryEnd();
+
+    // The reader sees the archive up to its end record; a trailing comment
+    // is left out, so no second directory can hide in it.
+    auto* range = new juce::SubregionStream (new juce::FileInputStream (source), 0, archiveEnd, true);
+    juce::ZipFile zip (range, true);
+
+    if (zip.getIndexOfFileName ("bank.json", false) >= 0)
+        return importBankArchive (zip);
+
+    if (! source.hasFileExtension ("zip"))
+        refuse ("The bank has no valid bank.json manifest.");
+
+    importPlainZip (zip);
+}
+
+void BankImport::importPlainZip (juce::ZipFile& zip)
+{
+    bankName = source.getFileNameWithoutExtension();
+    const auto entries = zip.getNumEntries();
+
+    if (entries < 1 || entries > maximumPlainZipEntries)
+        refuse ("Select a ZIP with at most " + juce::String (maximumPlainZipEntries) + " entries and "
+                + juce::String (maximumPresets) + " QUARMELO presets.");
+
+    const auto presetEntry = [&zip] (int index) -> const juce::ZipFile::ZipEntry*
+    {
+        const auto* entry = zip.getEntry (index);
+
+        if (entry == nullptr)
+            refuse ("Unreadable ZIP entry.");
+
+        const auto name = entry->filename.replaceCharacter ('\\', '/');
+
+        if (skippedInPlainZip (name))
+            return nullptr;
+
+        if (entry->isSymbolicLink || name.startsWith ("/") || name.contains (":") || name.contains ("../")
+            || entry->uncompressedSize <= 0 || entry->uncompressedSize > maximumPresetBytes)
+            refuse ("The ZIP contains an invalid preset entry.");
+
+        return entry;
+    };
+
+    int presets = 0;
+    juce::int64 declaredBytes = 0;
+
+    for (int i = 0; i < entries; ++i)
+        if (const auto* entry = presetEntry (i))
+        {
+            if (++presets > maximumPresets)
+                refuse ("Import supports at most " + juce::String (maximumPresets) + " presets per bank.");
+
+            declaredBytes += entry->uncompressedSize;
+
+            if (declaredBytes > maximumExpandedBytes)
+                refuse ("The expanded bank exceeds the 1 GiB limit.");
+        }
+
+    for (int i = 0; i < entries; ++i)
+        if (const auto* entry = presetEntry (i))
+        {
+            const auto bytes = readEntry (zip, i, maximumPresetBytes);
+
+            if (! bytes || ! sizeWithin (*bytes, 1, maximumPresetBytes)
+                || (juce::int64) bytes->getSize() != entry->uncompressedSize)
+                refuse ("A preset in this ZIP could not be read.");
+
+            stagePreset (*bytes);
+        }
+
+    if (staged.empty())
+        refuse ("The ZIP contains no QUARMELO presets.");
+}
+
+//==============================================================================
+void BankImport::importBankArchive (juce::ZipFile& zip)
+{
+    if (zip.getNumEntries() < 2 || zip.getNumEntries() > maximumArchiveEntries)
+        refuse ("The bank entry count is outside its supported limit.");
+
+    const auto manifestIndex = zip.getIndexOfFileName ("bank.json", false);
+    const auto* manifestEntry = zip.getEntry (manifestIndex);
+
+    if (manifestEntry->isSymbolicLink || manifestEntry->uncompressedSize < 1
+        || manifestEntry->uncompressedSize > maximumManifestBytes)
+        refuse ("The bank has no valid bounded bank.json manifest.");
+
+    const auto manifestBytes = readEntry (zip, manifestIndex, maximumManifestBytes);
+
+    if (! manifestBytes || ! sizeWithin (*manifestBytes, 1, maximumManifestBytes)
+        || (juce::int64) manifestBytes->getSize() != manifestEntry->uncompressedSize)
+        refuse ("The bank manifest could not be read.");
+
+    const auto text = textOf (*manifestBytes);
+    const auto manifest = jsonNestingWithin (text, maximumManifestNesting) ? juce::JSON::parse (text) : juce::var();
+    const auto& version = manifest["version"];
+
+    if (! manifest.isObject() || ! manifest["format"].isString() || manifest["format"].toString() != bankFormat
+        || ! version.isInt() || ((int) version != 1 && (int) version != 2) || ! manifest["name"].isString())
+        refuse ("This bank format is not supported.");
+
+    const auto hasSkin = manifest.getDynamicObject()->hasProperty ("skin");
+
+    if ((int) version == 1 && (hasSkin || (juce::int64) manifestBytes->getSize() > maximumUnskinnedManifestBytes))
+        refuse ("Version1 banks cannot contain optional skin metadata.");
+
+    std::optional<BankSkin> skin;
+
+    if ((int) version == 2 && hasSkin)
+    {
+        try
+        {
+            skin = skinChecks->parse (manifest["skin"]);
+            skinChecks->requireAvailableId (userFolder, skin->id);
+        }
+        catch (const std::exception& failure)
+        {
+            refuse ("Invalid optional skin: " + juce::String::fromUTF8 (failure.what()));
+        }
+
+        for (const auto& resource : skin->files)
+            if (skinResourceTarget (staging.folder.getChildFile (skinFolderName), resource.path) == juce::File())
+                refuse ("Invalid optional skin: Invalid or duplicate expansion resource path");
+    }
+
+    bankName = manifest["name"].toString();
+    const auto* presets = manifest["presets"].getArray();
+
+    if (! validBankName (bankName) || presets == nullptr || presets->isEmpty() || presets->size() > maximumPresets)
+        refuse ("The bank name or preset list is invalid.");
+
+    checkBankEntries (zip, manifest, skin);
+
+    for (int i = 0; i < presets->size(); ++i)
+    {
+        const auto index = zip.getIndexOfFileName (entryName (i), false);
+
+        if (index < 0)
+            refuse ("A listed preset is missing from the bank.");
+
+        const auto bytes = readEntry (zip, index, maximumPresetBytes);
+
+        if (! bytes || ! sizeWithin (*bytes, 1, maximumPresetBytes)
+            || (juce::int64) bytes->getSize() != zip.getEntry (index)->uncompressedSize
+            || sha256Of (*bytes) != (*presets)[i]["sha256"].toString())
+            refuse ("A bank preset failed its checksum check.");
+
+        stagePreset (*bytes);
+    }
+
+    if (skin)
+        stageBankSkin (zip, *skin);
+}
+
+void BankImport::checkBankEntries (juce::ZipFile& zip, const juce::var& manifest, const std::optional<BankSkin>& skin)
+{
+    const auto& presets = *manifest["presets"].getArray();
+    const auto resources = skin ? (int) skin->files.size() : 0;
+
+    if (zip.getNumEntries() != presets.size() + 1 + resources)
+        refuse ("The bank entry list is incomplete or contains undeclared files.");
+
+    std::set<juce::String> declared { "bank.json" };
+
+    for (int i = 0; i < presets.size(); ++i)
+    {
+        if (presets[i]["path"].toString() != entryName (i) || ! presets[i]["path"].isString()
+            || ! isLowerHex64 (presets[i]["sha256"]))
+            refuse ("The bank contains an invalid preset path or checksum.");
+
+        declared.insert (entryName (i));
+    }
+
+    for (int i = 0; i < resources; ++i)
+        declared.insert ("skin/" + skin->files[(size_t) i].path);
+
+    std::set<juce::String> seen;
+    juce::int64 declaredBytes = 0;
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto* entry = zip.getEntry (i);
+
+        if (entry == nullptr || entry->isSymbolicLink || entry->uncompressedSize <= 0
+            || declared.count (entry->filename) == 0 || ! seen.insert (entry->filename.toLowerCase()).second)
+            refuse ("The bank contains a linked, duplicate or undeclared entry.");
+
+        const auto limit = entry->filename == "bank.json" ? maximumManifestBytes
+                         : entry->filename.startsWith ("skin/") ? maximumSkinEntryBytes
+                                                                : maximumPresetBytes;
+
+        if (entry->uncompressedSize > limit)
+            refuse ("A bank entry exceeds its resource limit.");
+
+        if (entry->filename == "bank.json")
+            continue;
+
+        if (entry->uncompressedSize > maximumExpandedBytes - declaredBytes)
+            refuse ("Presets and artwork together exceed the 1 GiB expanded bank limit.");
+
+        declaredBytes += entry->uncompressedSize;
+    }
+}
+
+void BankImport::stageBankSkin (juce::ZipFile& zip, const BankSkin& skin)
+{
+    const auto skinFolder = staging.folder.getChildFile (skinFolderName);
+
+    for (const auto& resource : skin.files)
+    {
+        stopWhenCancelled();
+        const auto index = zip.getIndexOfFileName ("skin/" + resource.path, false);
+
+        if (index < 0 || zip.getEntry (index)->uncompressedSize != resource.bytes)
+            refuse ("A skin resource is missing or has the wrong size.");
+
+        if (resource.bytes > maximumExpandedBytes - rawBytes || resource.bytes > maximumExpandedBytes - rewrittenBytes)
+            refuse ("Presets and artwork together exceed the 1 GiB expanded bank limit.");
+
+        rawBytes += resource.bytes;
+        rewrittenBytes += resource.bytes;
+        const std::unique_ptr<juce::InputStream> stream (zip.createStreamForEntry (index));
+
+        // An entry whose stream cannot be opened is as good as missing.
+        if (stream == nullptr)
+            refuse ("A skin resource is missing or has the wrong size.");
+
+        if (juce::String error; ! copySkinResource (*stream, skinResourceTarget (skinFolder, resource.path), resource,
+                                                    cancel, error))
+            refuse (error);
+    }
+
+    if (writeVerifiedFile (skinFolder.getChildFile ("package.json"), juce::JSON::toString (skin.descriptor, false, 15))
+            .failed())
+        refuse ("The optional skin descriptor could not be saved.");
+
+    try
+    {
+        skinChecks->validate (skinChecks->read (skinFolder), cancel);
+    }
+    catch (const std::exception& failure)
+    {
+        refuse ("Optional skin validation failed: " + juce::String::fromUTF8 (failure.what()));
+    }
+}
+
+//==============================================================================
+void BankImport::stagePreset (const juce::MemoryBlock& bytes)
+{
+    stopWhenCancelled();
+
+    if ((int) staged.size() >= maximumPresets)
+        refuse ("Import supports at most " + juce::String (maximumPresets) + " presets per bank.");
+
+    if (! sizeWithin (bytes, 1, maximumPresetBytes))
+        refuse ("A preset exceeds the 76 MiB portable preset limit.");
+
+    rawBytes += (juce::int64) bytes.getSize();
+
+    if (rawBytes > maximumExpandedBytes)
+        refuse ("The expanded bank exceeds the 1 GiB limit.");
+
+    if (! validBankName (bankName))
+        refuse ("The bank has an invalid name.");
+
+    const auto text = textOf (bytes);
+    const auto xml = xmlNestingWithin (text, maximumPresetXmlNesting) && ! text.contains ("<!DOCTYPE")
+                         ? juce::parseXML (text)
+                         : nullptr;
+
+    if (xml == nullptr)
+        refuse ("The preset is not valid XML.");
+
+    PresetManager::Parsed parsed;
+
+    if (juce::String error; ! PresetManager::parsePresetText (text, parsed, error))
+        refuse (error);
+
+    PresetManager::writeRecoveredMacroNames (*xml, parsed);
+    const auto category = parsed.category;
+    const auto name = parsed.name;
+
+    if (! keys.insert (category + ":" + name.toLowerCase()).second)
+        refuse ("The bank contains duplicate preset names in " + category + ".");
+
+    for (const auto& row : existing)
+        if (! row.factory && row.category == category && row.name.equalsIgnoreCase (name))
+            refuse ("A user preset named '" + name + "' already exists in " + category
+                    + ". Rename it before importing this bank.");
+
+    xml->setAttribute ("bank", bankName);
+    const auto rewritten = presetText (*xml);
+    const auto rewrittenSize = (juce::int64) rewritten.getNumBytesAsUTF8();
+
+    if (rewrittenSize > maximumPresetBytes)
+        refuse ("Imported bank metadata would exceed a preset's 76 MiB portable limit.");
+
+    rewrittenBytes += rewrittenSize;
+
+    if (rewrittenBytes > maximumExpandedBytes)
+        refuse ("Imported bank metadata would exceed the 1 GiB bank limit.");
+
+    PresetManager::Parsed reparsed;
+
+    if (juce::String error; ! PresetManager::parsePresetText (rewritten, reparsed, error))
+        refuse (error);
+
+    PendingPreset pending;
+    pending.entry.name = reparsed.name;
+    pending.entry.bank = reparsed.bank;
+    pending.entry.author = reparsed.author;
+    pending.entry.description = reparsed.comment;
+    pending.entry.category = reparsed.category;
+
+    if (staged.empty())
+        createStagingFolder();
+
+    pending.relativePath = reparsed.category + "/" + juce::String ((int) staged.size()).paddedLeft ('0', 4)
+                         + ".quarmelopreset";
+    const auto target = staging.folder.getChildFile (pending.relativePath);
+
+    if (! target.getParentDirectory().createDirectory().wasOk() || writeVerifiedFile (target, rewritten).failed())
+        refuse ("The imported bank could not be saved.");
+
+    staged.push_back (std::move (pending));
+}
+
+void BankImport::createStagingFolder()
+{
+    if (userFolder.getChildFile (bankName).exists())
+        refuse ("A folder named '" + bankName + "' already exists. Nothing was replaced.");
+
+    if (! userFolder.createDirectory().wasOk())
+        refuse ("The user preset folder could not be created.");
+
+    if (! staging.folder.createDirectory().wasOk() || ! staging.folder.isDirectory())
+        refuse ("The temporary bank folder could not be created.");
+}
+
+//==============================================================================
+void BankImport::publish (std::vector<Source>& imported)
+{
+    if (! validBankName (bankName))
+        refuse ("The bank has an invalid name.");
+
+    if (proof && proof->stream().getStatus().failed())
+        refuse ("The selected file could not be read completely. Try downloading or copying it again.");
+
+    const auto bankFolder = userFolder.getChildFile (bankName);
+
+    for (const auto& pending : staged)
+        imported.push_back (PresetManager::sourceFromMetadata (bankFolder.getChildFile (pending.relativePath), false,
+                                                               pending.entry, userFolder, false));
+
+    stopWhenCancelled();
+    requireNoScannedDuplicates();
+    stopWhenCancelled();
+
+    if (juce::String error; proof && ! proof->unchanged (error))
+        refuse (error);
+
+    stopWhenCancelled();
+
+    if (bankFolder.exists() || ! moveWithoutReplacing (staging.folder, bankFolder, true))
+        refuse ("The bank folder could not be published. Existing presets were retained.");
+}
+
+void BankImport::requireNoScannedDuplicates()
+{
+    std::vector<Source> rows;
+    std::set<juce::String> scannedKeys;
+    PresetManager::ScanStatistics statistics;
+    PresetManager::addFolder (userFolder, false, rows, scannedKeys, cancel, statistics, true, false, false);
+    stopWhenCancelled();
+
+    for (const auto& row : rows)
+        if (keys.count (row.category + ":" + row.name.toLowerCase()) > 0)
+            refuse ("A user preset named '" + row.name
+                    + "' already exists. Rescan and rename it before importing this bank.");
+}
+} // namespace vornith::state::banks

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vornith::state::banks
+{
+/** One file an expansion skin lists: path inside the skin folder, byte size
+    and lower-case SHA-256 hex. */
+struct SkinResource
+{
+    juce::String path;
+    juce::String sha256;
+    juce::int64 bytes = 0;
+};
+
+/** What a bank needs to know of an expansion skin: its id, its descriptor as
+    parsed (carried into "bank.json" and written back as "package.json"), the
+    files it lists, and, once read from a folder, that folder and the digest
+    of its descriptor. */
+struct BankSkin
+{
+    juce::String id;
+    juce::var descriptor;
+    std::vector<SkinResource> files;
+    juce::File folder;
+    juce::String descriptorSha256;
+};
+
+/** The skin checks banks rely on. The skin code lives in a layer above the
+    library's, so it is handed in through this interface: the plug-in and
+    the tools install the real checks, tests install fakes. Every function
+    throws std::runtime_error with one sentence for the user. */
+class BankSkinChecks
+{
+public:
+    using CancelTest = std::function<bool()>;
+
+    virtual ~BankSkinChecks() = default;
+
+    /** Parses a descriptor; every listed path is safe to join to a folder. */
+    virtual BankSkin parse (const juce::var& descriptor) const = 0;
+
+    /** Reads the skin folder: descriptor, digest and listed file sizes. */
+    virtual BankSkin read (const juce::File& folder) const = 0;
+
+    /** Refuses an id that is invalid or already installed, or a skin beyond
+        the installed-skin limit. */
+    virtual void requireAvailableId (const juce::File& userFolder, const juce::String& id) const = 0;
+
+    /** The full check of a read skin: exactly the listed bytes, and artwork
+        that fits the built-in layout, against the built-in skin root and
+        with the proof switch of this process. */
+    virtual void validate (const BankSkin& skin, const CancelTest& cancel) const = 0;
+
+    /** The checks in force; until some are installed every skin is refused. */
+    static std::shared_ptr<const BankSkinChecks> current();
+
+    /** Replaces the checks in force for the whole process. */
+    static void install (std::shared_ptr<const BankSkinChecks> checks);
+};
+} // namespace vornith::state::banks

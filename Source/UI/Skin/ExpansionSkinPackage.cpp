@@ -1,0 +1,346 @@
+#include "UI/Skin/ExpansionSkinPackage.h"
+
+#include "State/JsonNesting.h"
+#include "State/Files/WholeFileRead.h"
+#include "UI/Skin/ArtworkDigest.h"
+
+#include <set>
+#include <stdexcept>
+
+namespace vornith::skin::native
+{
+namespace
+{
+// Descriptors and manifests nest a few levels; unknown members kept in the
+// metadata may nest more, but never this deep.
+constexpr int maximumJsonNesting = 256;
+
+[[noreturn]] void refuse (const char* sentence)
+{
+    throw std::runtime_error (sentence);
+}
+
+bool isJsonInteger (const juce::var& value)
+{
+    return value.isInt() || value.isInt64();
+}
+
+bool isLowerHex64 (const juce::String& text)
+{
+    return text.length() == 64 && text.containsOnly ("0123456789abcdef");
+}
+
+bool isReservedDeviceName (const juce::String& component)
+{
+    const auto base = component.upToFirstOccurrenceOf (".", false, false).toUpperCase();
+
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL")
+        return true;
+
+    return base.length() == 4 && (base.startsWith ("COM") || base.startsWith ("LPT")) && base[3] >= '1'
+        && base[3] <= '9';
+}
+
+bool hasLineBreakOrTab (const juce::String& text)
+{
+    return text.containsAnyOf ("\r\n\t");
+}
+
+bool safePathUnder (const juce::String& path, const char* prefix)
+{
+    return ExpansionSkinPackage::safePath (path) && path.startsWith (prefix);
+}
+
+void readVersion (const juce::var& descriptor, bool schemaOne, ExpansionSkinPackage& package)
+{
+    const auto* object = descriptor.getDynamicObject();
+
+    if (schemaOne && ! object->hasProperty ("version"))
+        return;
+
+    const auto& value = object->getProperty ("version");
+
+    if (! value.isInt() || (int) value <= 0 || (int) value >= 1000000)
+        refuse ("Expansion skin needs a whole-number version from 1 to 999999");
+
+    package.version = (int) value;
+}
+
+void readOptionalTexts (const juce::var& descriptor, ExpansionSkinPackage& package)
+{
+    const auto* object = descriptor.getDynamicObject();
+
+    if (object->hasProperty ("minimumProductVersion"))
+    {
+        const auto& value = object->getProperty ("minimumProductVersion");
+
+        if (! value.isString())
+            refuse ("Invalid minimum product version");
+
+        package.minimumProductVersion = ExpansionSkinPackage::parseProductVersion (value.toString());
+    }
+
+    if (object->hasProperty ("author"))
+    {
+        const auto& value = object->getProperty ("author");
+        package.author = value.toString();
+
+        if (! value.isString() || package.author.length() > 64 || hasLineBreakOrTab (package.author))
+            refuse ("Invalid expansion skin author");
+    }
+}
+
+void readEntryPoints (const juce::var& descriptor, ExpansionSkinPackage& package)
+{
+    package.main = descriptor["main"].toString();
+    package.projection = descriptor["projection"].toString();
+    package.effects = descriptor["effects"].toString();
+
+    if (package.main != "silver-console/skin.json" || package.effects != "silver-console/effects/effects.json"
+        || ! safePathUnder (package.projection, "silver-console/"))
+        refuse ("Invalid expansion skin entry points");
+}
+
+void readFileTable (const juce::var& descriptor, ExpansionSkinPackage& package)
+{
+    const auto* rows = descriptor["files"].getArray();
+
+    if (rows == nullptr || rows->isEmpty() || rows->size() > ExpansionSkinPackage::maximumResources)
+        refuse ("Invalid expansion resource table");
+
+    std::set<juce::String> seen;
+    juce::int64 total = 0;
+
+    for (const auto& row : *rows)
+    {
+        const auto& path = row["path"];
+
+        if (! path.isString() || ! safePathUnder (path.toString(), "silver-console/")
+            || ! seen.insert (path.toString().toLowerCase()).second)
+            refuse ("Invalid or duplicate expansion resource path");
+
+        const auto& bytes = row["bytes"];
+        const auto& sha256 = row["sha256"];
+
+        if (! isJsonInteger (bytes) || (juce::int64) bytes < 1
+            || (juce::int64) bytes > ExpansionSkinPackage::maximumResourceBytes || ! sha256.isString()
+            || ! isLowerHex64 (sha256.toString()))
+            refuse ("Invalid expansion resource size or hash");
+
+        if (ExpansionSkinPackage::maximumTotalBytes - total < (juce::int64) bytes)
+            refuse ("Expansion artwork exceeds its total size limit");
+
+        package.files.push_back ({ path.toString(), sha256.toString(), (juce::int64) bytes });
+        total += (juce::int64) bytes;
+    }
+
+    for (const auto* entryPoint : { &package.main, &package.projection, &package.effects })
+        if (seen.count (entryPoint->toLowerCase()) == 0)
+            refuse ("Missing expansion skin entry point");
+}
+
+void readPreview (const juce::var& descriptor, ExpansionSkinPackage& package)
+{
+    const auto* object = descriptor.getDynamicObject();
+
+    if (! object->hasProperty ("preview"))
+        return;
+
+    const auto& value = object->getProperty ("preview");
+    package.preview = value.toString();
+
+    if (! value.isString() || ! ExpansionSkinPackage::safePath (package.preview)
+        || ! package.preview.endsWithIgnoreCase (".png"))
+        refuse ("Expansion skin preview must be a listed PNG");
+
+    for (const auto& resource : package.files)
+        if (resource.path == package.preview)
+        {
+            if (resource.bytes <= ExpansionSkinPackage::maximumPreviewBytes)
+                return;
+
+            break;
+        }
+
+    refuse ("Expansion skin preview must be a listed PNG of at most 512 KiB");
+}
+} // namespace
+
+//==============================================================================
+ExpansionSkinPackage ExpansionSkinPackage::parse (const juce::var& descriptor)
+{
+    const auto schema = descriptor.isObject() ? descriptor["schema"].toString() : juce::String();
+
+    if (schema != "quarmelo-expansion-skin/v2" && schema != "quarmelo-expansion-skin/v1")
+        refuse ("Unsupported expansion skin schema. This skin may need a newer QUARMELO.");
+
+    if (! descriptor["id"].isString() || ! validId (descriptor["id"].toString()))
+        refuse ("Invalid expansion skin ID");
+
+    if (! descriptor["name"].isString())
+        refuse ("Expansion skin needs a display name");
+
+    ExpansionSkinPackage package;
+    package.metadata = descriptor.clone();
+    package.id = descriptor["id"].toString();
+    package.name = descriptor["name"].toString();
+
+    if (package.name.isEmpty() || package.name.length() > 64 || package.name != package.name.trim()
+        || hasLineBreakOrTab (package.name))
+        refuse ("Invalid expansion skin display name");
+
+    if (descriptor["layout"].toString() != "silver-console-v1")
+        refuse ("Unsupported expansion skin layout");
+
+    readVersion (descriptor, schema.endsWith ("/v1"), package);
+    readOptionalTexts (descriptor, package);
+    package.palette = SkinPalette::parse (descriptor["colours"]);
+    readEntryPoints (descriptor, package);
+    readFileTable (descriptor, package);
+    readPreview (descriptor, package);
+    return package;
+}
+
+ExpansionSkinPackage ExpansionSkinPackage::read (const juce::File& folder)
+{
+    const auto descriptorFile = folder.getChildFile ("package.json");
+
+    if (! plainFile (descriptorFile, folder))
+        refuse ("Expansion skin metadata is linked or missing");
+
+    auto package = parse (readJson (descriptorFile, maximumDescriptorBytes));
+    package.folder = folder;
+    package.manifestSha256 = kembrot::ui::runtime::artworkFileSha256 (descriptorFile);
+
+    // Every path passed safePath in parse, so joining it stays in the folder.
+    for (const auto& resource : package.files)
+    {
+        const auto file = folder.getChildFile (resource.path);
+
+        if (! plainFile (file, folder) || file.getSize() != resource.bytes)
+            refuse ("Expansion resource is missing, linked or changed");
+    }
+
+    return package;
+}
+
+bool ExpansionSkinPackage::validId (const juce::String& text)
+{
+    return text.startsWith ("expansion.") && text.length() >= 11 && text.length() <= 96
+        && text.containsOnly ("abcdefghijklmnopqrstuvwxyz0123456789._-") && ! text.contains ("..");
+}
+
+bool ExpansionSkinPackage::safePath (const juce::String& text)
+{
+    if (text.isEmpty() || text.length() > 768 || text.startsWithChar ('/') || text.startsWithChar ('~')
+        || text.containsAnyOf ("\\:*?\"<>|") || text.contains ("//")
+        || text.endsWithIgnoreCase (".quarmelopreset"))
+        return false;
+
+    juce::StringArray components;
+    components.addTokens (text, "/", {});
+
+    if (components.size() < 1 || components.size() > 24)
+        return false;
+
+    for (const auto& component : components)
+        if (component.isEmpty() || component.startsWithChar ('.') || component.endsWithChar ('.')
+            || ! component.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-")
+            || isReservedDeviceName (component))
+            return false;
+
+    return true;
+}
+
+bool ExpansionSkinPackage::plainFile (const juce::File& file, const juce::File& folder)
+{
+    if (! folder.isDirectory() || folder.isSymbolicLink() || ! file.isAChildOf (folder) || ! file.existsAsFile())
+        return false;
+
+    for (auto step = file; step != folder;)
+    {
+        const auto parent = step.getParentDirectory();
+
+        if (step.isSymbolicLink() || parent == step)
+            return false;
+
+        step = parent;
+    }
+
+    return true;
+}
+
+std::array<int, 3> ExpansionSkinPackage::parseProductVersion (const juce::String& text)
+{
+    juce::StringArray parts;
+    parts.addTokens (text, ".", {});
+
+    if (parts.size() != 3)
+        refuse ("Invalid minimum product version");
+
+    std::array<int, 3> version {};
+
+    for (int i = 0; i < 3; ++i)
+    {
+        if (parts[i].isEmpty() || parts[i].length() > 4 || ! parts[i].containsOnly ("0123456789"))
+            refuse ("Invalid minimum product version");
+
+        version[(size_t) i] = parts[i].getIntValue();
+    }
+
+    return version;
+}
+
+juce::String ExpansionSkinPackage::productVersionText (const std::array<int, 3>& version)
+{
+    return juce::String (version[0]) + "." + juce::String (version[1]) + "." + juce::String (version[2]);
+}
+
+juce::File ExpansionSkinPackage::previewFile() const
+{
+    if (preview.isEmpty() || folder == juce::File())
+        return {};
+
+    const auto file = folder.getChildFile (preview);
+    const auto size = file.getSize();
+    return plainFile (file, folder) && size >= 1 && size <= maximumPreviewBytes ? file : juce::File();
+}
+
+juce::String ExpansionSkinPackage::hashFor (const juce::String& path) const
+{
+    for (const auto& resource : files)
+        if (resource.path == path)
+            return resource.sha256;
+
+    return {};
+}
+
+//==============================================================================
+juce::var readJson (const juce::File& file, juce::int64 limit)
+{
+    const auto size = file.getSize();
+
+    if (! file.existsAsFile() || file.isSymbolicLink() || size < 1 || size > limit)
+        refuse ("Skin metadata missing or oversized");
+
+    juce::FileInputStream input (file);
+
+    if (! input.openedOk())
+        refuse ("Skin metadata unreadable");
+
+    juce::MemoryBlock bytes;
+    const auto count = state::readToEndOfHandle (input, bytes, limit + 1);
+
+    if (count < 1 || count > limit || input.getStatus().failed())
+        refuse ("Skin metadata read failed");
+
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
+    juce::var parsed;
+
+    if (! state::jsonNestingWithin (text, maximumJsonNesting) || juce::JSON::parse (text, parsed).failed()
+        || ! parsed.isObject())
+        refuse ("Invalid skin metadata JSON");
+
+    return parsed;
+}
+} // namespace vornith::skin::native

@@ -1,0 +1,193 @@
+// Bank export: the archive layout and manifest, which presets each export
+// takes, the bank's skin, and that a failed export leaves nothing behind.
+
+#include "BankTestSupport.h"
+#include "State/Banks/BankFormat.h"
+
+#include <gtest/gtest.h>
+
+namespace quarmelo::test
+{
+namespace
+{
+using vornith::state::banks::entryName;
+
+class BankExport : public testing::Test
+{
+protected:
+    vornith::state::PresetManager& manager() { return rig.manager ? *rig.manager : rig.start(); }
+    juce::File target (const juce::String& name = "Out.quarmelobank") const { return rig.exports().getChildFile (name); }
+
+    juce::String exportFails (const std::function<bool (juce::String&)>& run)
+    {
+        juce::String error;
+        EXPECT_FALSE (run (error));
+        EXPECT_TRUE (leftovers (rig.exports(), ".bank-export-").isEmpty());
+        return error;
+    }
+
+    void SetUp() override { rig.exports().createDirectory(); }
+
+    BankRig rig;
+};
+
+TEST_F (BankExport, OnePresetGivesItsEntryAndAVersionOneManifest)
+{
+    rig.writeBankPreset ("Mine", "Warm", "BASS");
+    juce::String error;
+
+    ASSERT_TRUE (manager().exportUserBank (target(), "Mine", error)) << error;
+    const ArchiveContents archive (target());
+
+    EXPECT_EQ (archive.names, juce::StringArray ({ "presets/0000.quarmelopreset", "bank.json" }));
+    const auto manifest = archive.manifest();
+    juce::StringArray members;
+
+    for (const auto& member : manifest.getDynamicObject()->getProperties())
+        members.add (member.name.toString());
+
+    EXPECT_EQ (members, juce::StringArray ({ "format", "version", "name", "presets" }));
+    EXPECT_EQ (manifest["format"].toString(), "QUARMELO preset bank");
+    EXPECT_TRUE (manifest["version"].isInt() && (int) manifest["version"] == 1);
+    EXPECT_EQ (manifest["presets"][0]["path"].toString(), "presets/0000.quarmelopreset");
+    EXPECT_EQ (manifest["presets"][0]["sha256"].toString(),
+               vornith::state::banks::sha256OfText (archive.text ("presets/0000.quarmelopreset")));
+    EXPECT_TRUE (leftovers (rig.exports(), ".bank-export-").isEmpty());
+}
+
+TEST_F (BankExport, EachExportTakesItsOwnPresets)
+{
+    rig.writeBankPreset ("Mine", "Warm", "BASS");
+    rig.writeBankPreset ("Mine", "Hidden", "BASS");
+    rig.writeBankPreset ("Other", "Bright", "LEAD");
+    juce::String error;
+    ASSERT_TRUE (manager().setPresetHidden (rig.rowNamed ("Hidden"), true, error));
+
+    const auto countOf = [this] (const juce::File& file) { return ArchiveContents (file).names.size() - 1; };
+    int visibleFactory = 0;
+
+    for (int i = 0; i < manager().getNumPresets(); ++i)
+        visibleFactory += manager().getPreset (i).factory && ! manager().getPreset (i).hidden ? 1 : 0;
+
+    ASSERT_TRUE (manager().exportUserBank (target ("user.quarmelobank"), "User", error)) << error;
+    ASSERT_TRUE (manager().exportCuratedBank (target ("curated.quarmelobank"), "Curated", error)) << error;
+    ASSERT_TRUE (manager().exportSelectedBank (target ("mine.quarmelobank"), "Mine", error)) << error;
+
+    EXPECT_EQ (countOf (target ("user.quarmelobank")), 2);
+    EXPECT_EQ (countOf (target ("curated.quarmelobank")), 2 + visibleFactory);
+    EXPECT_EQ (countOf (target ("mine.quarmelobank")), 1);
+    EXPECT_EQ (ArchiveContents (target ("mine.quarmelobank")).manifest()["name"].toString(), "Mine");
+}
+
+TEST_F (BankExport, DuplicateNamesNameTheSecondOneMet)
+{
+    // The recovered folder keeps duplicates, so both reach the catalogue.
+    rig.writeBankPreset ("A", "Warm", "BASS");
+    rig.writePreset ("Factory/Recovered User Presets/WARM.quarmelopreset", "WARM", "BASS", "A");
+
+    EXPECT_EQ (exportFails ([this] (juce::String& e) { return manager().exportUserBank (target(), "Both", e); }),
+               "Rename or hide the duplicate preset 'WARM' in BASS before exporting.");
+    EXPECT_FALSE (target().exists());
+}
+
+TEST_F (BankExport, RefusalsBeforeAnythingIsWritten)
+{
+    rig.writeBankPreset ("Mine", "Warm", "BASS");
+    const auto slash = [this] (juce::String& e) { return manager().exportUserBank (target(), "a/b", e); };
+    const auto dotted = [this] (juce::String& e) { return manager().exportUserBank (target(), ".hidden", e); };
+    const auto empty = [this] (juce::String& e) { return manager().exportSelectedBank (target(), "", e); };
+    const auto none = [this] (juce::String& e) { return manager().exportSelectedBank (target(), "Nobody", e); };
+
+    EXPECT_EQ (exportFails (slash), "Use a bank name of 1-64 characters without path separators.");
+    EXPECT_EQ (exportFails (dotted), "Use a bank name of 1-64 characters without path separators.");
+    EXPECT_EQ (exportFails (empty), "Select a bank to export.");
+    EXPECT_EQ (exportFails (none), "No visible presets are available for this export.");
+    EXPECT_FALSE (target().exists());
+}
+
+TEST_F (BankExport, BeforeTheFirstScanNothingIsExported)
+{
+    rig.manager = std::make_unique<vornith::state::PresetManager> (rig.host);
+    juce::String error;
+
+    EXPECT_FALSE (rig.manager->exportCuratedBank (target(), "Early", error));
+    EXPECT_EQ (error, "Wait for the library scan before exporting a bank.");
+    rig.settle();
+}
+
+TEST_F (BankExport, AFolderTargetIsNeverReplaced)
+{
+    rig.writeBankPreset ("Mine", "Warm", "BASS");
+    const auto folderTarget = target ("Folder.quarmelobank");
+    folderTarget.createDirectory();
+
+    EXPECT_EQ (exportFails ([&] (juce::String& e) { return manager().exportUserBank (folderTarget, "Mine", e); }),
+               "The completed bank could not replace the selected file.");
+    EXPECT_TRUE (folderTarget.isDirectory());
+    EXPECT_EQ (treeOf (rig.exports()), juce::StringArray ({ "Folder.quarmelobank dir" }));
+}
+
+TEST_F (BankExport, AnExistingTargetIsReplacedOnlyBySuccess)
+{
+    rig.writeBankPreset ("Mine", "Warm", "BASS");
+    target().replaceWithText ("old bank");
+
+    EXPECT_EQ (exportFails ([this] (juce::String& e) { return manager().exportSelectedBank (target(), "Empty", e); }),
+               "No visible presets are available for this export.");
+    EXPECT_EQ (target().loadFileAsString(), "old bank");
+
+    juce::String error;
+    ASSERT_TRUE (manager().exportSelectedBank (target(), "Mine", error)) << error;
+    EXPECT_EQ (ArchiveContents (target()).names.size(), 2);
+}
+
+//==============================================================================
+class BankExportWithSkin : public BankExport
+{
+protected:
+    void SetUp() override
+    {
+        BankExport::SetUp();
+        rig.writeBankPreset ("Skinned", "Warm", "BASS");
+        skin.writeTo (rig.bankFolder ("Skinned").getChildFile (".quarmelo-skin"));
+    }
+
+    SkinFixture skin { "expansion.skinned", "Skinned Look" };
+};
+
+TEST_F (BankExportWithSkin, SelectedBankCarriesItsSkinAsVersionTwo)
+{
+    const ScopedSkinArtwork accepted (ScopedSkinArtwork::Mode::accept);
+    juce::String error;
+
+    ASSERT_TRUE (manager().exportSelectedBank (target(), "Skinned", error)) << error;
+    const ArchiveContents archive (target());
+    const auto manifest = archive.manifest();
+
+    juce::StringArray expected { "presets/0000.quarmelopreset" };
+    for (const auto& [path, content] : skin.files)
+        expected.add ("skin/" + path);
+    expected.add ("bank.json");
+
+    EXPECT_EQ (archive.names, expected);
+    EXPECT_EQ ((int) manifest["version"], 2);
+    EXPECT_EQ (manifest["skin"]["id"].toString(), "expansion.skinned");
+    EXPECT_EQ (archive.text ("skin/silver-console/art/background.png"), skin.files["silver-console/art/background.png"]);
+
+    ASSERT_TRUE (manager().exportUserBank (target ("user.quarmelobank"), "Skinned", error)) << error;
+    EXPECT_EQ ((int) ArchiveContents (target ("user.quarmelobank")).manifest()["version"], 1);
+}
+
+TEST_F (BankExportWithSkin, AnUncheckableOrChangedSkinStopsTheExport)
+{
+    EXPECT_EQ (exportFails ([this] (juce::String& e) { return manager().exportSelectedBank (target(), "Skinned", e); }),
+               "Optional skin export failed: This build cannot check expansion skin artwork yet.");
+
+    const ScopedSkinArtwork accepted (ScopedSkinArtwork::Mode::accept);
+    rig.bankFolder ("Skinned").getChildFile (".quarmelo-skin/silver-console/art/background.png").appendText ("x");
+    EXPECT_EQ (exportFails ([this] (juce::String& e) { return manager().exportSelectedBank (target(), "Skinned", e); }),
+               "Optional skin export failed: Expansion resource is missing, linked or changed");
+    EXPECT_FALSE (target().exists());
+}
+} // namespace
+} // namespace quarmelo::test
