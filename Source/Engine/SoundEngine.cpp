@@ -38,8 +38,6 @@ void SoundEngine::clearMacroMidiPending() noexcept
 void SoundEngine::cacheCells()
 {
     cacheModulationCells();
-    pitchBendUpCell = cellFor ("pitchbend.range.up");
-    pitchBendDownCell = cellFor ("pitchbend.range.down");
     arpSyncCell = cellFor ("arp.sync");
 }
 } // namespace vornith::engine

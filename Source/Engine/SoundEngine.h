@@ -14,6 +14,7 @@
 #include "Engine/MacroMidi.h"
 #include "Engine/MasterChain.h"
 #include "Engine/ModulationMatrix.h"
+#include "Engine/PerformanceInput.h"
 #include "Engine/PolyGlide.h"
 #include "Engine/MatrixPublication.h"
 #include "Engine/ModeFadeTables.h"
@@ -43,7 +44,8 @@ namespace vornith::engine
     construction order.
 
     Stages with a job of their own are classes of their own: MasterChain,
-    ModulationMatrix, MacroMidi and PolyGlide. The rest of the implementation
+    ModulationMatrix, MacroMidi, PolyGlide and PerformanceInput (pitch bend,
+    mod wheel and pressure). The rest of the implementation
     is split by concern: SoundEngine.cpp (object), SoundEngineHandOvers.cpp
     (words from the message thread), SoundEnginePrepare.cpp (preparation,
     runtime reset, release), SoundEngineBlock.cpp (the audio road of one
@@ -119,8 +121,8 @@ public:
     dsp::OutputScope& getOutputScope() noexcept { return outputScope; }
     double getTailSeconds() const noexcept { return tailSeconds.load (std::memory_order_relaxed); }
 
-    float getPitchWheelPosition() const noexcept { return pitchWheelPosition.load (std::memory_order_relaxed); }
-    float getPerformanceModWheel() const noexcept { return performanceModWheel.load (std::memory_order_relaxed); }
+    float getPitchWheelPosition() const noexcept { return performanceInput.getPitchWheelPosition(); }
+    float getPerformanceModWheel() const noexcept { return performanceInput.getPerformanceModWheel(); }
 
     std::array<std::uint8_t, 5> getRackOrder() const noexcept;
     void requestRackOrder (const std::array<std::uint8_t, 5>& order) noexcept;
@@ -190,11 +192,7 @@ public:
     const dsp::ZedudeZ1Voice& getVoice (int index) const noexcept { return voices[(std::size_t) (index & 7)]; }
     const dsp::fx::EffectsRack& getRack (int index) const noexcept { return racks[(std::size_t) (index % 3)]; }
     const dsp::mod::LfoEngine& getLfoEngine() const noexcept { return lfoEngine; }
-    float getModWheel() const noexcept { return modWheel; }
-    float getPitchBend() const noexcept { return pitchBend; }
-    float getPitchBendSemitones() const noexcept { return pitchBendSemitones; }
-    bool wasPitchBendSeen() const noexcept { return pitchBendSeen; }
-    std::uint8_t getChannelPressure (int channel) const noexcept { return channelPressure[(std::size_t) ((channel - 1) & 15)]; }
+    const PerformanceInput& getPerformanceInput() const noexcept { return performanceInput; }
     bool isUiAllSoundOffRequested() const noexcept { return uiNotes.allSoundOffRequested(); }
     /** One Note plays this block (set by the phrase step, before the
         arpeggiator runs), so the arpeggiator stands aside. */
@@ -256,7 +254,6 @@ private:
     void prepareCombinedMidi (juce::MidiBuffer& hostMidi) noexcept;
     void scheduleLfoNoteOns (int numSamples) noexcept;
     void consumeModulationMidi (int upToSample) noexcept;
-    void applyPerformanceMessage (const juce::MidiMessageMetadata& event) noexcept;
 
     // Runtime parameters (SoundEngineRuntime.cpp)
     void updateRuntimeParameters (bool forceRefresh) noexcept;
@@ -500,8 +497,6 @@ private:
     CachedParameterRead<RuntimeParameterReader::KeyRanges> keyRangesRead;
     CachedParameterRead<LfoControls> lfoControlsRead;
     std::unique_ptr<RuntimeParameterReader> parameterReader;
-    Cell pitchBendUpCell = nullptr;
-    Cell pitchBendDownCell = nullptr;
 
     std::array<dsp::ZedudeZ1Voice, numVoices> voices;
     model::MidiVoiceScheduler polyScheduler;
@@ -519,16 +514,8 @@ private:
 
     // Editor performance input and what the block's MIDI says about it.
     UiNoteRing uiNotes;
-    std::atomic<float> pitchWheelPosition { 0.5f };
-    std::atomic<float> performanceModWheel { 0.0f };
+    PerformanceInput performanceInput { cellFor };
     MacroMidi macroMidi { cellFor };
-    float modWheel = 0.0f;
-    float pitchBend = 0.0f;
-    float pitchBendSemitones = 0.0f;
-    bool pitchBendSeen = false;
-    std::array<std::uint8_t, 16> channelPressure {};
-    std::array<bool, 16> polyPressureSeen {};
-    std::array<std::array<std::uint8_t, 128>, 16> polyPressure {};
     juce::MidiBufferIterator modulationMidiCursor;
 
     std::atomic<bool> lightCpuRequested { false };

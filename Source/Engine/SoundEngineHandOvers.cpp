@@ -19,7 +19,7 @@ void SoundEngine::requestRackOrder (const std::array<std::uint8_t, 5>& order) no
 void SoundEngine::requestRuntimeReset (int modWheelValue) noexcept
 {
     const int value = juce::jlimit (0, 127, modWheelValue);
-    performanceModWheel.store ((float) value / 127.0f, std::memory_order_relaxed);
+    performanceInput.setPerformanceModWheel ((float) value / 127.0f);
     pendingRuntimeReset.store (value, std::memory_order_release);
 }
 } // namespace vornith::engine

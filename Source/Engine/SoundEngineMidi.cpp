@@ -34,11 +34,6 @@ bool isReleasingMessage (const juce::uint8* data, int size) noexcept
     return false;
 }
 
-float normalisedBend (int value) noexcept
-{
-    return value < 8192 ? (float) (value - 8192) / 8192.0f : (float) (value - 8192) / 8191.0f;
-}
-
 /** Length a host message is copied with, or 0 when it is not taken at all:
     system messages, stray data bytes and program changes never enter. */
 int acceptedLength (const juce::uint8* data, int size) noexcept
@@ -56,7 +51,7 @@ int acceptedLength (const juce::uint8* data, int size) noexcept
 void SoundEngine::prepareCombinedMidi (juce::MidiBuffer& hostMidi) noexcept
 {
     combinedMidi.clear();
-    pitchBendSeen = false;
+    performanceInput.forgetPitchBendSeen();
 
     // Host events first, in their own order, at most 4096 of them.
     int copied = 0;
@@ -78,7 +73,7 @@ void SoundEngine::prepareCombinedMidi (juce::MidiBuffer& hostMidi) noexcept
         appendInTimeOrder (combinedMidi, event.data, length, event.samplePosition, lastPosition);
         ++copied;
         if ((event.data[0] & 0xF0) == 0xE0)
-            pitchBendSeen = true;
+            performanceInput.notePitchBendSeen();
     }
     hostMidi.clear();
 
@@ -106,7 +101,7 @@ void SoundEngine::prepareCombinedMidi (juce::MidiBuffer& hostMidi) noexcept
     if (pitchWord >= 0)
     {
         stage (editorPitchBend, (juce::uint8) (pitchWord & 0x7F), (juce::uint8) ((pitchWord >> 7) & 0x7F));
-        pitchBendSeen = true;
+        performanceInput.notePitchBendSeen();
     }
     if (modWord >= 0)
         stage (editorController, 1, (juce::uint8) (modWord & 0x7F));
@@ -150,54 +145,17 @@ void SoundEngine::consumeModulationMidi (int upToSample) noexcept
             break;
         ++modulationMidiCursor;
         if (event.samplePosition >= 0 && event.data != nullptr && event.numBytes >= 2)
-            applyPerformanceMessage (event);
-    }
-}
-
-void SoundEngine::applyPerformanceMessage (const juce::MidiMessageMetadata& event) noexcept
-{
-    const auto* data = event.data;
-    const int status = data[0] & 0xF0;
-    const auto channel = (size_t) (data[0] & 0x0F);
-
-    if (status == 0xD0)
-    {
-        channelPressure[channel] = (std::uint8_t) (data[1] & 0x7F);
-        return;
-    }
-    if (event.numBytes < 3)
-        return;
-
-    if (status == 0xE0)
-    {
-        const int value = ((data[2] & 0x7F) << 7) | (data[1] & 0x7F);
-        pitchBend = normalisedBend (value);
-        const auto* rangeCell = pitchBend >= 0.0f ? pitchBendUpCell : pitchBendDownCell;
-        float range = rangeCell != nullptr ? rangeCell->load (std::memory_order_relaxed) : 2.0f;
-        if (! std::isfinite (range))
-            range = 2.0f;
-        pitchBendSemitones = juce::jlimit (0.0f, 24.0f, range) * pitchBend;
-        pitchWheelPosition.store (0.5f * pitchBend + 0.5f, std::memory_order_relaxed);
-    }
-    else if (status == 0xB0 && (data[1] & 0x7F) == 1)
-    {
-        modWheel = (float) (data[2] & 0x7F) / 127.0f;
-        performanceModWheel.store (modWheel, std::memory_order_relaxed);
-    }
-    else if (status == 0xA0)
-    {
-        polyPressureSeen[channel] = true;
-        polyPressure[channel][(size_t) (data[1] & 0x7F)] = (std::uint8_t) (data[2] & 0x7F);
+            performanceInput.applyPerformanceMessage (event);
     }
 }
 
 void SoundEngine::setUiPitchWheel (float position) noexcept
 {
-    pitchWheelPosition.store (uiNotes.setPitchWheel (position), std::memory_order_relaxed);
+    performanceInput.setPitchWheelPosition (uiNotes.setPitchWheel (position));
 }
 
 void SoundEngine::setUiModWheel (float position) noexcept
 {
-    performanceModWheel.store (uiNotes.setModWheel (position), std::memory_order_relaxed);
+    performanceInput.setPerformanceModWheel (uiNotes.setModWheel (position));
 }
 } // namespace vornith::engine

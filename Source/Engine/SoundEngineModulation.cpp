@@ -148,9 +148,7 @@ float SoundEngine::pressureForVoice (std::size_t voice) const noexcept
     if (channel < 1 || channel > 16)
         return 0.0f;
     const auto c = (size_t) (channel - 1);
-    const int note = voiceNote[voice];
-    const int value = (note >= 0 && note < 128 && polyPressureSeen[c]) ? polyPressure[c][(size_t) note] : channelPressure[c];
-    return (float) value / 127.0f;
+    return (float) performanceInput.pressureValue (c, voiceNote[voice]) / 127.0f;
 }
 
 void SoundEngine::refreshVoiceSources (std::size_t v, const std::array<float, 3>& lfo, std::size_t ticks) noexcept
@@ -161,7 +159,7 @@ void SoundEngine::refreshVoiceSources (std::size_t v, const std::array<float, 3>
     values[ModSourceBank::lfo2] = vornith::dsp::mod::lfoSourceValue (lfo[1]);
     values[ModSourceBank::lfo3] = vornith::dsp::mod::lfoSourceValue (lfo[2]);
 
-    bank.wheelTarget = unitOrKeep (modWheel, bank.wheelTarget);
+    bank.wheelTarget = unitOrKeep (performanceInput.getModWheel(), bank.wheelTarget);
     for (size_t m = 0; m < 4; ++m)
         bank.macroTargets[m] = unitOrKeep (macroSourceValue[m], bank.macroTargets[m]);
     bank.pressureTarget = unitOrKeep (pressureForVoice (v) * aftertouchScale, bank.pressureTarget);
@@ -207,7 +205,7 @@ void SoundEngine::updateReducedSources() noexcept
 
     if (followedVoice < 0)
     {
-        globalBank.wheelTarget = values[ModSourceBank::modWheel] = juce::jlimit (0.0f, 1.0f, modWheel);
+        globalBank.wheelTarget = values[ModSourceBank::modWheel] = juce::jlimit (0.0f, 1.0f, performanceInput.getModWheel());
         for (size_t m = 0; m < 4; ++m)
             globalBank.macroTargets[m] = values[ModSourceBank::macro1 + m] = juce::jlimit (0.0f, 1.0f, macroSourceValue[m]);
         values[ModSourceBank::aftertouch] = globalBank.pressureTarget;
@@ -238,7 +236,7 @@ void SoundEngine::applyVoiceModulation (std::size_t offset) noexcept
 
     // Bends move at most 4 semitones per 20 ms of elapsed ticks.
     const float step = (float) ((double) ticks * (double) ModSourceBank::tickSamples / (0.02 * sampleRate) * 4.0);
-    pitchBendCurrent = slewTowards (pitchBendCurrent, pitchBendSemitones, step);
+    pitchBendCurrent = slewTowards (pitchBendCurrent, performanceInput.getPitchBendSemitones(), step);
     partBendActive = false;
     for (size_t part = 0; part < 3; ++part)
     {
@@ -346,8 +344,8 @@ void SoundEngine::ensureVoiceParameters (int voice) noexcept
 
 int SoundEngine::beginModulatedChunk (int start, int length) noexcept
 {
-    const bool moving = voiceModulationActive || matrix.hasGlobalRoute() || pitchBendSeen || pitchBendCurrent != 0.0f
-                     || pitchBendSemitones != 0.0f || partBendActive;
+    const bool moving = voiceModulationActive || matrix.hasGlobalRoute() || performanceInput.wasPitchBendSeen()
+                     || pitchBendCurrent != 0.0f || performanceInput.getPitchBendSemitones() != 0.0f || partBendActive;
     if (! moving)
         return length;
 

@@ -32,8 +32,8 @@ void SoundEngine::runPhraseEngine (int numSamples) noexcept
 {
     oneNote.process (combinedMidi, numSamples, hostTempoBpm);
     phraseBendCursor = 0;
-    if (! pitchBendSeen && oneNote.bendCount > 0)
-        pitchBendSeen = true;
+    if (oneNote.bendCount > 0)
+        performanceInput.notePitchBendSeen();
 }
 
 void SoundEngine::consumePhraseBends (int upToSample) noexcept

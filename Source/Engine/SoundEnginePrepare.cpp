@@ -23,7 +23,7 @@ void SoundEngine::prepareToPlay (double newSampleRate, int maximumBlockSize)
     if (newSampleRate > 768000.0 || maximumBlockSize > maximumBlockSamples)
         return;
 
-    const auto remembered = performanceModWheel.load (std::memory_order_relaxed);
+    const auto remembered = performanceInput.getPerformanceModWheel();
     pendingRuntimeReset.exchange (-1, std::memory_order_acq_rel);
 
     sampleRate = (std::isfinite (newSampleRate) && newSampleRate >= 8000.0) ? newSampleRate : 48000.0;
@@ -144,15 +144,7 @@ void SoundEngine::resetRuntime (std::uint64_t seed, float modWheelPosition) noex
 
     const float w = std::isfinite (modWheelPosition) ? juce::jlimit (0.0f, 1.0f, modWheelPosition) : 0.0f;
     const float wheel = (float) std::lround (w * 127.0f) / 127.0f;
-    channelPressure.fill (0);
-    polyPressureSeen.fill (false);
-    for (auto& row : polyPressure)
-        row.fill (0);
-    modWheel = wheel;
-    pitchBend = pitchBendSemitones = 0.0f;
-    pitchBendSeen = false;
-    pitchWheelPosition.store (0.5f, std::memory_order_relaxed);
-    performanceModWheel.store (wheel, std::memory_order_relaxed);
+    performanceInput.reset (wheel);
 
     for (auto& voice : voices)
         voice.setPitchBendSemitones (0.0f);
@@ -188,12 +180,8 @@ void SoundEngine::releaseResources()
     lfoEngine.reset (runtimeSeed);
     resetArpeggiatorAndGlide();
 
-    pitchBendSeen = false;
-    channelPressure.fill (0);
-    polyPressureSeen.fill (false);
-    pitchBend = pitchBendSemitones = 0.0f;
-    pitchWheelPosition.store (0.5f, std::memory_order_relaxed);
-    // performanceModWheel keeps its value: the next preparation restores it.
+    // The mod wheel's position stays: the next preparation restores it.
+    performanceInput.release();
     for (auto& voice : voices)
         voice.setPitchBendSemitones (0.0f);
     sampleClock = blockStartSample = 0;

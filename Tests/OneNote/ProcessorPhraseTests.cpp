@@ -150,8 +150,8 @@ TEST (OneNoteOnTheRoad, SustainAndPitchBendReachEveryPart)
         EXPECT_NE (std::find (out.midi.begin(), out.midi.end(), controllerMessage (1000, c, 64, 127)), out.midi.end()) << c;
         EXPECT_NE (std::find (out.midi.begin(), out.midi.end(), pitchWheel (2000, c, 12000)), out.midi.end()) << c;
     }
-    EXPECT_FLOAT_EQ (rig->getEngine().getPitchBend(), normalisedBend (12000));
-    EXPECT_FLOAT_EQ (rig->getEngine().getPitchBendSemitones(), 2.0f * normalisedBend (12000));
+    EXPECT_FLOAT_EQ (rig->getEngine().getPerformanceInput().getPitchBend(), normalisedBend (12000));
+    EXPECT_FLOAT_EQ (rig->getEngine().getPerformanceInput().getPitchBendSemitones(), 2.0f * normalisedBend (12000));
 }
 
 namespace

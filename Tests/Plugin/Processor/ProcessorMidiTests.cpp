@@ -64,7 +64,7 @@ TEST_F (CombinedMidi, ProgramChangesAndSystemBytesNeverEnter)
     const auto events = play (host);
     ASSERT_EQ (events.size(), 1u);
     EXPECT_TRUE (events[0].message.isChannelPressure());
-    EXPECT_EQ (p->getEngine().getChannelPressure (2), 77);
+    EXPECT_EQ (p->getEngine().getPerformanceInput().getChannelPressure (2), 77);
 }
 
 TEST_F (CombinedMidi, EditorWheelsArriveOnChannelSixteen)
@@ -78,9 +78,9 @@ TEST_F (CombinedMidi, EditorWheelsArriveOnChannelSixteen)
     EXPECT_EQ (events[0].message.getChannel(), 16);
     EXPECT_TRUE (events[1].message.isControllerOfType (1));
     EXPECT_EQ (events[1].message.getControllerValue(), 127);
-    EXPECT_EQ (p->getEngine().getPitchBend(), 0.0f);
-    EXPECT_EQ (p->getEngine().getModWheel(), 1.0f);
-    EXPECT_TRUE (p->getEngine().wasPitchBendSeen());
+    EXPECT_EQ (p->getEngine().getPerformanceInput().getPitchBend(), 0.0f);
+    EXPECT_EQ (p->getEngine().getPerformanceInput().getModWheel(), 1.0f);
+    EXPECT_TRUE (p->getEngine().getPerformanceInput().wasPitchBendSeen());
 
     EXPECT_TRUE (play ({}).empty()); // each wheel value is taken once
 }
@@ -91,12 +91,12 @@ TEST_F (CombinedMidi, PitchBendUsesTheDownRange)
     juce::MidiBuffer host;
     host.addEvent (juce::MidiMessage::pitchWheel (1, 0), 0);
     play (host);
-    EXPECT_FLOAT_EQ (p->getEngine().getPitchBendSemitones(), -12.0f);
+    EXPECT_FLOAT_EQ (p->getEngine().getPerformanceInput().getPitchBendSemitones(), -12.0f);
 
     host.clear();
     host.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 0);
     play (host);
-    EXPECT_FLOAT_EQ (p->getEngine().getPitchBendSemitones(), 2.0f);
+    EXPECT_FLOAT_EQ (p->getEngine().getPerformanceInput().getPitchBendSemitones(), 2.0f);
 }
 
 TEST_F (CombinedMidi, MacroLearnTakesTheNextControllerAndItsValue)

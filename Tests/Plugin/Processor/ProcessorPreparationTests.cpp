@@ -145,7 +145,7 @@ TEST (Preparation, ReleaseKeepsTheWheelForTheNextPreparation)
 
     p->prepareToPlay (48000.0, 256);
     EXPECT_TRUE (p->getEngine().isPrepared());
-    EXPECT_FLOAT_EQ (p->getEngine().getModWheel(), 100.0f / 127.0f);
+    EXPECT_FLOAT_EQ (p->getEngine().getPerformanceInput().getModWheel(), 100.0f / 127.0f);
 }
 
 TEST (Preparation, ReleaseThenPrepareAgainPlaysAsBefore)
