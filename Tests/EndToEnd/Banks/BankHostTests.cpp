@@ -1,13 +1,18 @@
 // quarmelo-host's preset and bank commands run the instrument's library on
 // the QUARMELO_* folders: a saved bank goes out, is deleted into recovery and
-// comes back as the very same files; refusals exit 1 with their sentence.
+// comes back as the very same files, whose presets load as the originals did
+// and whose saved state renders through the bundle sample for sample;
+// refusals exit 1 with their sentence.
 
 #include "Midi/Arpeggiator.h"
+#include "Plugin/PluginProcessor.h"
 #include "State/MacroNameCodec.h"
 #include "State/Presets/PresetFileWriter.h"
 #include "State/ShapeCodec.h"
 
 #include "TestFolders.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
@@ -36,12 +41,87 @@ Outcome host (juce::StringArray arguments)
     return outcome;
 }
 
+/** What an instrument holds after one preset was loaded into it. */
+struct LoadedPreset
+{
+    std::vector<float> values;
+    juce::File state;
+};
+
+/** Loads the named preset of the bank into a fresh instrument, as a user picks
+    it in the browser, and saves the host state the instrument then gives. */
+LoadedPreset loadAndSave (const juce::String& bank, const juce::String& name, const juce::File& stateFile)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    VornithAudioProcessor processor;
+    auto& manager = processor.getPresetManager();
+    manager.rescan();
+    LoadedPreset loaded;
+
+    for (int row = 0; row < manager.getNumPresets(); ++row)
+    {
+        const auto entry = manager.getPreset (row);
+
+        if (entry.bank != bank || entry.name != name)
+            continue;
+
+        if (! manager.loadPreset (row))
+            return loaded;
+
+        for (auto* parameter : processor.getParameters())
+            loaded.values.push_back (parameter->getValue());
+
+        // The instrument's state as a VST3 host keeps it: the component state
+        // inside the hosting layer's wrapper, which quarmelo-host reads back.
+        juce::MemoryBlock component, state;
+        processor.getStateInformation (component);
+        juce::XmlElement wrapper ("VST3PluginState");
+        wrapper.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+        juce::AudioProcessor::copyXmlToBinary (wrapper, state);
+        stateFile.replaceWithData (state.getData(), state.getSize());
+        loaded.state = stateFile;
+        break;
+    }
+
+    return loaded;
+}
+
+/** The samples of a rendered WAV file, channel after channel. */
+std::vector<float> samplesOf (const juce::File& wav)
+{
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (wav.createInputStream().release(), true));
+
+    if (reader == nullptr)
+        return {};
+
+    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    std::vector<float> samples;
+
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+        samples.insert (samples.end(), audio.getReadPointer (channel), audio.getReadPointer (channel) + audio.getNumSamples());
+
+    return samples;
+}
+
 class BankHost : public testing::Test
 {
 protected:
     juce::File user() const { return scratch.child ("Presets/User"); }
 
-    void writePreset (const juce::String& name, const juce::String& category, float cutoff) const
+    /** Renders the built-in chord progression through the bundle from a saved state. */
+    std::vector<float> render (const juce::File& state) const
+    {
+        const auto wav = state.withFileExtension ("wav");
+        const auto outcome = host ({ "render", "--bundle=" + juce::String (QUARMELO_TEST_BUNDLE),
+                                     "--load-state=" + state.getFullPathName(), "--out=" + wav.getFullPathName(),
+                                     "--rate=48000", "--block=512" });
+        EXPECT_EQ (outcome.exitCode, 0) << outcome.output;
+        return samplesOf (wav);
+    }
+
+    void writePreset (const juce::String& name, const juce::String& category, float cutoff, float output = 1.0f) const
     {
         vornith::state::PresetFileContent content;
         content.rackOrder = "2,3,4,0,1";
@@ -56,6 +136,7 @@ protected:
             content.values[(size_t) i] = vornith::state::parameterDefaults[(size_t) i];
 
         content.values[28] = cutoff;
+        content.values[48] = output;
         user().getChildFile ("Mine/" + category + "/" + name + ".quarmelopreset").create();
         user().getChildFile ("Mine/" + category + "/" + name + ".quarmelopreset")
             .replaceWithText (vornith::state::presetText (*vornith::state::makePresetElement (content)), false, false, "\n");
@@ -98,6 +179,33 @@ TEST_F (BankHost, ABankGoesOutIsDeletedAndComesBackTheSame)
     const auto again = host ({ "bank", "import", archive.getFullPathName() });
     EXPECT_EQ (again.exitCode, 1);
     EXPECT_EQ (again.output, "A user preset named 'Warm' already exists in BASS. Rename it before importing this bank.");
+}
+
+TEST_F (BankHost, ReimportedPresetsLoadAndRenderAsTheOriginals)
+{
+    writePreset ("Warm", "BASS", 400.0f, 0.8f);
+    writePreset ("Bright", "LEAD", 5000.0f, 0.4f);
+    const auto original = loadAndSave ("Mine", "Warm", scratch.child ("original.state"));
+    const auto other = loadAndSave ("Mine", "Bright", scratch.child ("other.state"));
+    ASSERT_NE (original.state, juce::File()) << "the saved preset did not load";
+    ASSERT_NE (other.state, juce::File());
+    ASSERT_NE (other.values, original.values);
+
+    const auto archive = scratch.child ("Mine.quarmelobank");
+    ASSERT_EQ (host ({ "bank", "export", "--out=" + archive.getFullPathName(), "--bank=Mine" }).exitCode, 0);
+    ASSERT_EQ (host ({ "bank", "delete", "Mine", "--yes" }).exitCode, 0);
+    ASSERT_FALSE (user().getChildFile ("Mine").exists());
+    const auto imported = host ({ "bank", "import", archive.getFullPathName() });
+    ASSERT_EQ (imported.exitCode, 0) << imported.output;
+
+    const auto reloaded = loadAndSave ("Mine", "Warm", scratch.child ("reimported.state"));
+    ASSERT_NE (reloaded.state, juce::File()) << "the imported preset did not load";
+    EXPECT_EQ (reloaded.values, original.values);
+
+    const auto originalAudio = render (original.state);
+    ASSERT_FALSE (originalAudio.empty());
+    EXPECT_EQ (render (reloaded.state), originalAudio);
+    EXPECT_NE (render (other.state), originalAudio) << "the renders must tell presets apart";
 }
 
 TEST_F (BankHost, RefusalsExitWithTheirSentence)

@@ -4,6 +4,7 @@
 
 #include "BankTestSupport.h"
 #include "HelperProcess.h"
+#include "State/Banks/BankFormat.h"
 #include "State/Banks/BankRecovery.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,70 @@ TEST_F (BankDeletion, TheBankMovesIntoARecoveryFolderWithItsReceipt)
     // Every recovery path leads back to its original.
     for (const auto& preset : *receipt["presets"].getArray())
         EXPECT_TRUE (recovery.getChildFile (preset["recovery"].toString()).existsAsFile());
+}
+
+/** Installs a content package whose presets form the named bank. */
+juce::File installPackagedBank (const BankRig& rig, const juce::String& bank, const juce::StringArray& names)
+{
+    const auto package = rig.contentRoot().getChildFile ("packaged-bank");
+    juce::Array<juce::var> items;
+
+    for (int n = 0; n < names.size(); ++n)
+    {
+        const auto text = PresetLibraryRig::presetText (names[n], "PAD", bank, 300.0f + 100.0f * (float) n);
+        const auto path = "presets/" + juce::String (n) + ".quarmelopreset";
+        const auto file = package.getChildFile (path);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (text, false, false, "\n");
+
+        auto* item = new juce::DynamicObject();
+        item->setProperty ("kind", 1);
+        item->setProperty ("id", "preset" + juce::String (n));
+        item->setProperty ("name", names[n]);
+        item->setProperty ("path", path);
+        item->setProperty ("sha256", vornith::state::banks::sha256OfText (file.loadFileAsString()));
+        item->setProperty ("bytes", file.getSize());
+        item->setProperty ("bank", bank);
+        item->setProperty ("category", "PAD");
+        items.add (juce::var (item));
+    }
+
+    auto* receipt = new juce::DynamicObject();
+    receipt->setProperty ("format", "QUARMELO installed content");
+    receipt->setProperty ("version", 1);
+    receipt->setProperty ("id", "trelm.packaged");
+    receipt->setProperty ("name", "Packaged presets");
+    receipt->setProperty ("packageVersion", "1.0");
+    receipt->setProperty ("digest", vornith::state::banks::sha256OfText ("package digest"));
+    receipt->setProperty ("selection", vornith::state::banks::sha256OfText ("selection"));
+    receipt->setProperty ("items", items);
+    package.getChildFile ("install.json").replaceWithText (juce::JSON::toString (juce::var (receipt)));
+    return package;
+}
+
+TEST_F (BankDeletion, AnInstalledLibraryBankIsHiddenAndNothingMoves)
+{
+    const auto package = installPackagedBank (rig, "Packaged", { "Lush", "Glass" });
+    manager().rescan();
+    ASSERT_GE (rig.rowNamed ("Lush"), 0) << manager().lastError;
+    const auto before = treeOf (package);
+
+    const auto plan = confirmed ("Packaged");
+    EXPECT_TRUE (plan.installedLibrary);
+    EXPECT_EQ (plan.presetCount, 2);
+
+    ASSERT_EQ (deletionOf (plan), "");
+    EXPECT_EQ (treeOf (package), before);
+    EXPECT_FALSE (recoveryRoot().exists());
+
+    manager().rescan();
+    for (const auto* name : { "Lush", "Glass" })
+    {
+        ASSERT_GE (rig.rowNamed (name), 0) << name;
+        EXPECT_TRUE (manager().getPreset (rig.rowNamed (name)).hidden) << name;
+    }
+
+    EXPECT_FALSE (manager().getPreset (rig.rowNamed ("Warm")).hidden) << "another bank stays visible";
 }
 
 TEST_F (BankDeletion, AnythingChangedSinceTheConfirmationStopsIt)

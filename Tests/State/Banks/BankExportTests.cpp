@@ -90,6 +90,77 @@ TEST_F (BankExport, DuplicateNamesNameTheSecondOneMet)
     EXPECT_FALSE (target().exists());
 }
 
+TEST_F (BankExport, ExactlyAThousandAndTwentyFourVisiblePresetsFit)
+{
+    // One preset text, renamed per file: building each one anew would make
+    // this the slowest test of the bank suite.
+    const auto text = PresetLibraryRig::presetText ("NAME-TOKEN", "PAD", "Big");
+    const auto writeNumbered = [&] (int i)
+    {
+        rig.scratch.write ("Presets/User/Big/PAD/P" + juce::String (i) + ".quarmelopreset",
+                           text.replace ("NAME-TOKEN", "P" + juce::String (i)));
+    };
+
+    for (int i = 0; i < 1024; ++i)
+        writeNumbered (i);
+
+    juce::String error;
+    ASSERT_TRUE (manager().exportUserBank (target(), "Big", error)) << error;
+    const ArchiveContents archive (target());
+    ASSERT_EQ (archive.names.size(), 1025);
+    EXPECT_EQ (archive.names[1023], "presets/1023.quarmelopreset");
+    EXPECT_EQ (archive.names[1024], "bank.json");
+
+    // A hidden preset does not count; the 1025th visible one does.
+    writeNumbered (1024);
+    rig.manager->rescan();
+    ASSERT_TRUE (manager().setPresetHidden (rig.rowNamed ("P1024"), true, error)) << error;
+    ASSERT_TRUE (manager().exportUserBank (target ("Hidden.quarmelobank"), "Big", error)) << error;
+
+    ASSERT_TRUE (manager().setPresetHidden (rig.rowNamed ("P1024"), false, error)) << error;
+    EXPECT_EQ (exportFails ([&] (juce::String& e) { return manager().exportUserBank (target ("Over.quarmelobank"), "Big", e); }),
+               "Export supports at most 1024 visible presets per bank.");
+    EXPECT_FALSE (target ("Over.quarmelobank").exists());
+}
+
+juce::String ownershipRefusal (const juce::File& user, const juce::String& bank)
+{
+    try
+    {
+        vornith::state::banks::ownedSkinDirectory (user, bank);
+    }
+    catch (const std::runtime_error& failure)
+    {
+        return juce::String (failure.what());
+    }
+
+    return {};
+}
+
+TEST (BankSkinOwnership, AtMost4096BankFoldersAreLookedThrough)
+{
+    ScratchFolder scratch;
+    const auto user = scratch.child ("User");
+    const auto skin = user.getChildFile ("Owner/.quarmelo-skin");
+    ASSERT_TRUE (skin.createDirectory().wasOk());
+
+    for (int i = 1; i <= 4094; ++i)
+        ASSERT_TRUE (user.getChildFile ("B" + juce::String (i)).createDirectory().wasOk());
+
+    // A second folder of the name that also holds a skin (the 4096th folder).
+    ASSERT_TRUE (user.getChildFile ("OWNER/.quarmelo-skin").createDirectory().wasOk());
+    EXPECT_EQ (ownershipRefusal (user, "Owner"), "Optional skin ownership is linked or ambiguous.");
+    ASSERT_TRUE (user.getChildFile ("OWNER").deleteRecursively());
+
+    ASSERT_TRUE (user.getChildFile ("B4095").createDirectory().wasOk());
+    EXPECT_EQ (ownershipRefusal (user, "Owner"), "");
+    EXPECT_EQ (vornith::state::banks::ownedSkinDirectory (user, "owner"), skin) << "4096 folders, matched ignoring case";
+    EXPECT_EQ (vornith::state::banks::ownedSkinDirectory (user, "B1"), juce::File()) << "a bank without a skin";
+
+    ASSERT_TRUE (user.getChildFile ("B4096").createDirectory().wasOk());
+    EXPECT_EQ (ownershipRefusal (user, "Owner"), "Too many bank folders to resolve optional skin ownership safely.");
+}
+
 TEST_F (BankExport, RefusalsBeforeAnythingIsWritten)
 {
     rig.writeBankPreset ("Mine", "Warm", "BASS");

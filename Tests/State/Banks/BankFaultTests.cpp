@@ -25,6 +25,48 @@ juce::String helper (juce::StringArray arguments)
     return output;
 }
 
+struct Finished
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+Finished run (const juce::StringArray& arguments)
+{
+    juce::ChildProcess process;
+
+    if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return { -1, "could not start " + arguments[0] };
+
+    Finished finished;
+    finished.output = process.readAllProcessOutput().trim();
+    process.waitForProcessToFinish (60000);
+    finished.exitCode = (int) process.getExitCode();
+    return finished;
+}
+
+/** Why this machine cannot give a process a small tmpfs of its own (a user
+    and mount namespace, which many CI containers refuse), or empty when it
+    can. */
+juce::String smallTmpfsRefusal (const juce::File& folder)
+{
+    folder.createDirectory();
+    const auto probe = run ({ "unshare", "-rm", "sh", "-c", "mount -t tmpfs -o size=16k tmpfs \"$0\"",
+                              folder.getFullPathName() });
+    return probe.exitCode == 0 ? juce::String()
+                               : "no private tmpfs here (exit " + juce::String (probe.exitCode) + "): " + probe.output;
+}
+
+/** Runs the script in a namespace of its own with a 16 KiB tmpfs mounted on
+    the folder; the script sees the folder as $0 and the helper as $1, and
+    the tmpfs with everything left in it is gone when the script ends. */
+juce::String onSmallTmpfs (const juce::File& folder, const juce::String& script)
+{
+    return run ({ "unshare", "-rm", "sh", "-c", "mount -t tmpfs -o size=16k tmpfs \"$0\" && cd \"$0\" && " + script,
+                  folder.getFullPathName(), QUARMELO_BANKS_TEST_HELPER })
+        .output;
+}
+
 class BankFaults : public testing::Test
 {
 protected:
@@ -49,6 +91,68 @@ TEST_F (BankFaults, AFullDiskDuringExportLeavesTheOldTarget)
     EXPECT_EQ (target.loadFileAsString(), "old bank");
     EXPECT_TRUE (leftovers (rig.exports(), ".bank-export-").isEmpty());
     EXPECT_EQ (rig.exports().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+TEST_F (BankFaults, AnArchiveCutShortByAFullDiskNeverReplacesTheTarget)
+{
+    // Enough distinct presets that the archive is larger than any one staged
+    // preset: the disk takes every staged file and refuses only the archive.
+    for (int i = 0; i < 40; ++i)
+        rig.writeBankPreset ("Mine", "Extra " + juce::String (i), "PAD", 100.0f + 300.0f * (float) i);
+
+    const auto probe = rig.exports().getChildFile ("probe.quarmelobank");
+    juce::String error;
+    ASSERT_TRUE (rig.start().exportSelectedBank (probe, "Mine", error)) << error;
+    const auto archiveBytes = probe.getSize();
+    probe.deleteFile();
+    juce::int64 largestPreset = 0;
+
+    for (const auto& preset : rig.bankFolder ("Mine").findChildFiles (juce::File::findFiles, true))
+        largestPreset = std::max (largestPreset, preset.getSize());
+
+    ASSERT_GT (archiveBytes - 16, largestPreset);
+
+    const auto target = rig.exports().getChildFile ("Mine.quarmelobank");
+    target.replaceWithText ("old bank");
+
+    // The disk fills inside the archive's last buffered write, which the
+    // stream cuts short without an error; only the size check sees it.
+    EXPECT_EQ (helper ({ "export-limited", target.getFullPathName(), "Mine", juce::String (archiveBytes - 16) }),
+               "The bank could not be written.");
+    EXPECT_EQ (target.loadFileAsString(), "old bank");
+    EXPECT_TRUE (leftovers (rig.exports(), ".bank-export-").isEmpty());
+    EXPECT_EQ (rig.exports().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    // Filled earlier, a later write fails outright and its error is reported.
+    const auto early = helper ({ "export-limited", target.getFullPathName(), "Mine", juce::String (largestPreset + 1) });
+    EXPECT_NE (early, "ok");
+    EXPECT_FALSE (early.isEmpty());
+    EXPECT_EQ (target.loadFileAsString(), "old bank");
+    EXPECT_EQ (rig.exports().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+TEST_F (BankFaults, ASmallTmpfsFillsDuringExportAndImport)
+{
+    const auto small = rig.scratch.child ("Small");
+
+    if (const auto refusal = smallTmpfsRefusal (small); refusal.isNotEmpty())
+        GTEST_SKIP() << refusal;
+
+    for (int i = 0; i < 8; ++i)
+        rig.writeBankPreset ("Mine", "Extra " + juce::String (i), "PAD", 100.0f + 300.0f * (float) i);
+
+    // Export onto the full disk: the old target stays, nothing else is left.
+    EXPECT_EQ (onSmallTmpfs (small, "echo 'old bank' > Mine.quarmelobank && \"$1\" export-limited \"$PWD/Mine.quarmelobank\" "
+                                    "Mine 100000000000; cat Mine.quarmelobank; ls -A"),
+               "The temporary preset did not pass its save check.\nold bank\nMine.quarmelobank");
+
+    // Import into a user folder on the full disk: no bank, no staging left.
+    const auto archive = BankArchiveBuilder ("Imported", { PresetLibraryRig::presetText ("One", "BASS"),
+                                                           PresetLibraryRig::presetText ("Two", "PAD") })
+                             .writeTo (rig.exports().getChildFile ("b.quarmelobank"));
+    EXPECT_EQ (onSmallTmpfs (small, "mkdir User && \"$1\" import-limited \"" + archive.getFullPathName()
+                                        + "\" \"$PWD/User\" 100000000000; ls -AR User"),
+               "The imported bank could not be saved.\nUser:");
 }
 
 TEST_F (BankFaults, AFullDiskDuringStagingPublishesNothing)

@@ -305,6 +305,31 @@ TEST_F (BankImport, HostileEndOfDirectoryRecords)
     EXPECT_EQ (importOf (written (good)), "") << "a trailing comment is allowed";
 }
 
+TEST_F (BankImport, AnArchiveHoldsAtMost9217Entries)
+{
+    // Small filler entries bring the archive to the count; at the limit the
+    // directory passes and the undeclared entries are what is refused, one
+    // more and the directory record itself is refused.
+    const std::vector<std::pair<int, const char*>> cases {
+        { 9217, "The bank entry list is incomplete or contains undeclared files." },
+        { 9218, "The bank has an invalid or oversized ZIP directory." },
+    };
+
+    for (const auto& [count, sentence] : cases)
+    {
+        auto zip = twoPresets().fixture();
+
+        for (auto i = (int) zip.entries.size(); i < count; ++i)
+            zip.add ("f/" + juce::String (i), "x");
+
+        std::rotate (zip.entries.begin() + 2, zip.entries.begin() + 3, zip.entries.end());
+        ASSERT_EQ ((int) zip.entries.size(), count);
+        ASSERT_EQ (zip.entries.back().name, "bank.json");
+        expectRefused (zip.writeTo (rig.exports().getChildFile ("many.quarmelobank")), sentence,
+                       juce::String (count).toRawUTF8());
+    }
+}
+
 TEST_F (BankImport, SourceKindRefusals)
 {
     const auto empty = rig.exports().getChildFile ("empty.quarmelobank");

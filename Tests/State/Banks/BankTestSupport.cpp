@@ -71,16 +71,6 @@ BankRig::BankRig()
     vornith::skin::native::ExpansionBankSkinChecks::installForProcess();
 }
 
-BankRig::~BankRig()
-{
-    manager.reset();
-    auto& scans = vornith::state::PresetManager::ScanState::resources().pool;
-    auto& imports = vornith::state::PresetManager::ImportState::pool();
-
-    for (int waited = 0; waited < 20000 && (scans.getNumJobs() > 0 || imports.getNumJobs() > 0); waited += 2)
-        juce::Thread::sleep (2);
-}
-
 void BankRig::writeBankPreset (const juce::String& bank, const juce::String& name, const juce::String& category,
                                float cutoff)
 {

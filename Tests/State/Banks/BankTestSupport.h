@@ -46,9 +46,6 @@ class BankRig : public PresetLibraryRig
 public:
     /** Installs the real skin checks, as the plug-in does. */
     BankRig();
-    /** Lets the scan and import workers run dry before the environment of
-        this library is put back, so no job still reads it. */
-    ~BankRig();
 
     /** Writes presets of a user bank into "<bank>/<CATEGORY>/<name>". */
     void writeBankPreset (const juce::String& bank, const juce::String& name, const juce::String& category,

@@ -78,7 +78,20 @@ PresetLibraryRig::PresetLibraryRig()
 PresetLibraryRig::~PresetLibraryRig()
 {
     manager.reset();
+    waitForIdleWorkers();
     vornith::state::ContentLibrary::factoryDigests() = savedDigests;
+}
+
+void PresetLibraryRig::waitForIdleWorkers()
+{
+    // A destroyed manager's scan or import job may still be running on the
+    // shared pools and read the QUARMELO_* variables; the next rig must not
+    // change them under it.
+    auto& scans = vornith::state::PresetManager::ScanState::resources().pool;
+    auto& imports = vornith::state::PresetManager::ImportState::pool();
+
+    for (int waited = 0; waited < 20000 && (scans.getNumJobs() > 0 || imports.getNumJobs() > 0); waited += 2)
+        juce::Thread::sleep (2);
 }
 
 juce::String PresetLibraryRig::presetText (const juce::String& name, const juce::String& category,

@@ -73,7 +73,12 @@ class PresetLibraryRig
 {
 public:
     PresetLibraryRig();
+    /** Lets the scan and import workers run dry before the environment of
+        this library is put back, so no job still reads it. */
     ~PresetLibraryRig();
+
+    /** Waits until no scan or import job of any manager is queued or running. */
+    static void waitForIdleWorkers();
 
     juce::File userFolder() const { return scratch.child ("Presets/User"); }
     juce::File factoryLibrary() const { return scratch.child ("Factory/RC3"); }
