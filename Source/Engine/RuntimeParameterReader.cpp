@@ -81,6 +81,12 @@ int indexOf (RuntimeParameterReader::Cell cell, const Limits& limits) noexcept
     return RuntimeParameterReader::index (cell, limits.wholeFallback(), limits.wholeLow(), limits.wholeHigh());
 }
 
+/** A two-way choice: any positive index reads as the second choice. */
+int twoWayChoice (RuntimeParameterReader::Cell cell, const Limits& limits) noexcept
+{
+    return RuntimeParameterReader::index (cell, limits.wholeFallback(), -1000, 1000) > 0 ? 1 : 0;
+}
+
 bool switchedOn (RuntimeParameterReader::Cell cell, const Limits& limits) noexcept
 {
     return RuntimeParameterReader::isOn (cell, limits.fallbackIsOn());
@@ -388,9 +394,8 @@ dsp::fx::RackParameters RuntimeParameterReader::readRackParameters() const noexc
     v.drift = clamped (reverbDrift, limitsOf ("reverb.drift"));
     v.dampingHz = clamped (reverbDamp, limitsOf ("reverb.damp"));
 
-    // The two-way choices read any positive index as the second.
     auto& s = r.saturation;
-    s.type = index (satType, limitsOf ("sat.type").wholeFallback(), -1000, 1000) > 0 ? 1 : 0;
+    s.type = twoWayChoice (satType, limitsOf ("sat.type"));
     s.drive = clamped (satDrive, limitsOf ("sat.drive"));
     s.tone = clamped (satTone, limitsOf ("sat.tone"));
     s.mix = clamped (satMix, limitsOf ("sat.mix"));
@@ -404,17 +409,17 @@ dsp::fx::RackParameters RuntimeParameterReader::readRackParameters() const noexc
     l.colour = clamped (lofiColour, limitsOf ("lofi.color"));
 
     auto& m = r.modulation;
-    m.type = index (modType, limitsOf ("mod.type").wholeFallback(), -1000, 1000) > 0 ? 1 : 0;
+    m.type = twoWayChoice (modType, limitsOf ("mod.type"));
     m.rateHz = clamped (modRate, limitsOf ("mod.rate"));
     m.depth = clamped (modDepth, limitsOf ("mod.depth"));
     m.feedback = clamped (modFeedback, limitsOf ("mod.feedback"));
     m.mix = clamped (modMix, limitsOf ("mod.mix"));
-    m.fluxRange = index (fluxRange, limitsOf ("mod.flux.range").wholeFallback(), -1000, 1000) > 0 ? 1 : 0;
+    m.fluxRange = twoWayChoice (fluxRange, limitsOf ("mod.flux.range"));
     m.fluxTime = clamped (fluxTime, limitsOf ("mod.flux.time"));
     m.fluxShape = indexOf (fluxShape, limitsOf ("mod.flux.shape"));
     m.fluxDrive = clamped (fluxDrive, limitsOf ("mod.flux.drive"));
-    m.fluxStereo = index (fluxStereo, limitsOf ("mod.flux.stereo").wholeFallback(), -1000, 1000) > 0 ? 1 : 0;
-    m.fluxSync = index (fluxSync, limitsOf ("mod.flux.sync").wholeFallback(), -1000, 1000) > 0 ? 1 : 0;
+    m.fluxStereo = twoWayChoice (fluxStereo, limitsOf ("mod.flux.stereo"));
+    m.fluxSync = twoWayChoice (fluxSync, limitsOf ("mod.flux.sync"));
     m.fluxDivision = indexOf (fluxDivision, limitsOf ("mod.flux.division"));
 
     r.active = { switchedOn (delayActive, limitsOf ("delay.active")), switchedOn (reverbActive, limitsOf ("reverb.active")),
