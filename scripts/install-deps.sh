@@ -9,6 +9,7 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libkissfft-dev
+  libssl-dev
   clang libclang-rt-14-dev
   python3
   ccache
