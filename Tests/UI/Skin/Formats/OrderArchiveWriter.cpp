@@ -23,53 +23,52 @@ void OrderArchiveLayout::set (const juce::var& target, const juce::String& key, 
 juce::MemoryBlock OrderArchiveLayout::indexBytes() const
 {
     const auto text = metadataText.value_or (juce::JSON::toString (metadata, true));
-    juce::MemoryBlock out;
-    appendLittleEndian (out, metadataLength.value_or ((std::uint32_t) text.getNumBytesAsUTF8()), 4);
-    out.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    ByteWriter out;
+    out.integer (metadataLength.value_or ((std::uint32_t) text.getNumBytesAsUTF8()), 4);
+    out.raw (text.toRawUTF8(), text.getNumBytesAsUTF8());
 
     auto offset = headerSize;
 
     for (const auto& tile : tiles)
     {
-        appendLittleEndian (out, tile.recordOffset.value_or (offset), 8);
-        appendLittleEndian (out, tile.recordLength.value_or ((std::uint32_t) tile.payload.getSize()), 4);
-        appendLittleEndian (out, (std::uint64_t) tile.width, 2);
-        appendLittleEndian (out, (std::uint64_t) tile.height, 2);
-        out.append (tile.pixelDigest.getData(), tile.pixelDigest.getSize());
+        out.integer (tile.recordOffset.value_or (offset), 8);
+        out.integer (tile.recordLength.value_or ((std::uint32_t) tile.payload.getSize()), 4);
+        out.integer ((std::uint64_t) tile.width, 2);
+        out.integer ((std::uint64_t) tile.height, 2);
+        out.raw (tile.pixelDigest);
         offset += tile.payload.getSize() + (std::uint64_t) tile.spareBytesAfter;
     }
 
     for (const auto reference : references)
-        appendLittleEndian (out, reference, 4);
+        out.integer (reference, 4);
 
-    return out;
+    return out.block();
 }
 
 juce::MemoryBlock OrderArchiveLayout::bytes() const
 {
     const auto index = indexBytes();
-    juce::MemoryBlock payloads;
+    ByteWriter payloads;
 
     for (const auto& tile : tiles)
     {
-        payloads.append (tile.payload.getData(), tile.payload.getSize());
-        const juce::MemoryBlock spare ((size_t) tile.spareBytesAfter, true);
-        payloads.append (spare.getData(), spare.getSize());
+        payloads.raw (tile.payload);
+        payloads.bytes.resize (payloads.bytes.size() + (size_t) tile.spareBytesAfter, 0);
     }
 
     juce::MemoryBlock digest;
     digest.loadFromHexString (sha256Hex (index));
 
-    juce::MemoryBlock out (magic, 8);
-    appendLittleEndian (out, version, 4);
-    appendLittleEndian (out, flags, 4);
-    appendLittleEndian (out, indexOffset.value_or (headerSize + payloads.getSize()), 8);
-    appendLittleEndian (out, indexLength.value_or (index.getSize()), 8);
-    const auto& headerDigestBytes = headerDigest ? *headerDigest : digest;
-    out.append (headerDigestBytes.getData(), headerDigestBytes.getSize());
-    out.append (payloads.getData(), payloads.getSize());
-    out.append (index.getData(), index.getSize());
-    return out;
+    ByteWriter out;
+    out.raw (magic, 8);
+    out.integer (version, 4);
+    out.integer (flags, 4);
+    out.integer (indexOffset.value_or (headerSize + payloads.bytes.size()), 8);
+    out.integer (indexLength.value_or (index.getSize()), 8);
+    out.raw (headerDigest ? *headerDigest : digest);
+    out.raw (payloads.bytes.data(), payloads.bytes.size());
+    out.raw (index);
+    return out.block();
 }
 
 void OrderArchiveLayout::writeTo (const juce::File& file) const

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace quarmelo::test
 {
@@ -17,18 +18,19 @@ void appendBigEndian32 (juce::MemoryBlock& bytes, std::uint32_t value)
 
 juce::MemoryBlock scanlines (const RgbaPicture& picture, bool withAlpha)
 {
-    juce::MemoryBlock rows;
-    const std::uint8_t noFilter = 0;
+    const auto channels = withAlpha ? 4 : 3;
+    std::vector<std::uint8_t> rows;
+    rows.reserve ((size_t) picture.height * (size_t) (picture.width * channels + 1));
 
     for (int y = 0; y < picture.height; ++y)
     {
-        rows.append (&noFilter, 1);
+        rows.push_back (0); // no filter
 
         for (int x = 0; x < picture.width; ++x)
-            rows.append (picture.pixel (x, y), withAlpha ? 4 : 3);
+            rows.insert (rows.end(), picture.pixel (x, y), picture.pixel (x, y) + channels);
     }
 
-    return rows;
+    return { rows.data(), rows.size() };
 }
 } // namespace
 

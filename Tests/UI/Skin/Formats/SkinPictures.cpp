@@ -66,10 +66,20 @@ juce::MemoryBlock zlibCompress (const juce::MemoryBlock& bytes)
 
 void appendLittleEndian (juce::MemoryBlock& bytes, std::uint64_t value, int byteCount)
 {
+    ByteWriter writer;
+    writer.integer (value, byteCount);
+    bytes.append (writer.bytes.data(), writer.bytes.size());
+}
+
+void ByteWriter::integer (std::uint64_t value, int byteCount)
+{
     for (int i = 0; i < byteCount; ++i)
-    {
-        const auto byte = (std::uint8_t) (value >> (8 * i));
-        bytes.append (&byte, 1);
-    }
+        bytes.push_back ((std::uint8_t) (value >> (8 * i)));
+}
+
+void ByteWriter::raw (const void* data, size_t size)
+{
+    const auto* begin = static_cast<const std::uint8_t*> (data);
+    bytes.insert (bytes.end(), begin, begin + size);
 }
 } // namespace quarmelo::test

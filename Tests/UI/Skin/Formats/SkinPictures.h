@@ -38,4 +38,16 @@ juce::MemoryBlock zlibCompress (const juce::MemoryBlock& bytes);
 
 /** The bytes followed by the little-endian form of an integer. */
 void appendLittleEndian (juce::MemoryBlock& bytes, std::uint64_t value, int byteCount);
+
+/** Bytes of a binary file built field by field, growing without copying
+    the whole so far at every field (megabytes of tile references). */
+struct ByteWriter
+{
+    void integer (std::uint64_t value, int byteCount);
+    void raw (const void* data, size_t size);
+    void raw (const juce::MemoryBlock& block) { raw (block.getData(), block.getSize()); }
+    juce::MemoryBlock block() const { return { bytes.data(), bytes.size() }; }
+
+    std::vector<std::uint8_t> bytes;
+};
 } // namespace quarmelo::test
