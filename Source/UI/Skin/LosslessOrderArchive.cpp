@@ -74,7 +74,8 @@ juce::String skinOf (const juce::var& image, int version)
 
 std::array<int, 5> engineOrderOf (const juce::var& image)
 {
-    const auto* order = image.getProperty ("engineOrder", {}).getArray();
+    const auto value = image.getProperty ("engineOrder", {});
+    const auto* order = value.getArray();
 
     if (order == nullptr || order->size() != 5)
         refuse ("Order archive engine order missing");
@@ -181,7 +182,8 @@ juce::var LosslessOrderArchive::readMetadata (int version, juce::Point<int> expe
     if (! schema.isString() || schema.toString() != "quarmelo-lossless-order-prototype/v" + juce::String (version))
         refuse ("Unsupported order archive schema");
 
-    const auto* size = metadata.getProperty ("canvas", {}).getArray();
+    const auto canvasValue = metadata.getProperty ("canvas", {});
+    const auto* size = canvasValue.getArray();
 
     if (size == nullptr || size->size() != 2 || ! isJsonInteger (size->getReference (0))
         || ! isJsonInteger (size->getReference (1)))

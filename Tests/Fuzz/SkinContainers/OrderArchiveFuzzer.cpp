@@ -57,8 +57,14 @@ juce::Point<int> canvasOf (const juce::MemoryBlock& index)
     if (! vornith::state::jsonNestingWithin (text, 64))
         return {};
 
-    const auto canvas = juce::JSON::parse (text).getProperty ("canvas", {});
-    return { (int) canvas[0], (int) canvas[1] };
+    // juce::var's operator[] on a value that is no array dereferences null.
+    const auto value = juce::JSON::parse (text).getProperty ("canvas", {});
+    const auto* canvas = value.getArray();
+
+    if (canvas == nullptr || canvas->size() != 2)
+        return {};
+
+    return { (int) canvas->getReference (0), (int) canvas->getReference (1) };
 }
 } // namespace
 
