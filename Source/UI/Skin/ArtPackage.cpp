@@ -108,17 +108,22 @@ std::pair<std::int64_t, std::int64_t> ArtPackage::readHeader()
 
 juce::MemoryBlock ArtPackage::read (std::int64_t offset, std::int64_t length)
 {
+    juce::MemoryBlock bytes;
+    readInto (offset, length, bytes);
+    return bytes;
+}
+
+void ArtPackage::readInto (std::int64_t offset, std::int64_t length, juce::MemoryBlock& bytes)
+{
     if (offset < 0 || length < 0 || length > largestPayloadLength || offset > fileSize || length > fileSize - offset)
         refuse ("Art package read range is invalid");
 
     if (! stream->setPosition (offset))
         refuse ("Art package seek failed");
 
-    juce::MemoryBlock bytes ((size_t) length);
+    bytes.setSize ((size_t) length, false);
 
     if (length > 0 && stream->read (bytes.getData(), (int) length) != (int) length)
         refuse ("Art package read was truncated");
-
-    return bytes;
 }
 } // namespace kembrot::ui::runtime

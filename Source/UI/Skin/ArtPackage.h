@@ -124,13 +124,24 @@ public:
     const std::map<juce::String, Asset>& getAssets() const noexcept { return assets; }
 
 private:
+    /** Buffers one decoding thread reuses from picture to picture, so that
+        the heap is not grown and trimmed for every picture. */
+    struct DecodeScratch
+    {
+        juce::MemoryBlock payload;
+        std::vector<std::uint8_t> decodedRows;
+        juce::MemoryBlock canonicalPixels;
+    };
+
     void verifyWholeFile (const juce::String& expectedSha256, const std::function<bool()>& cancel);
     std::pair<std::int64_t, std::int64_t> readHeader();
     void readIndex (std::int64_t indexOffset, std::int64_t indexLength, size_t budget);
     void readChunks (const juce::var& list, std::int64_t indexOffset, size_t budget);
     void readAssets (const juce::var& list);
+    void readInto (std::int64_t offset, std::int64_t length, juce::MemoryBlock& bytes);
     juce::Image decodeChunk (size_t index, const std::shared_ptr<class MappedArtStorage>& storage,
-                             size_t storageOffset, const std::function<void()>& checkCancel, std::mutex& fileMutex);
+                             size_t storageOffset, const std::function<void()>& checkCancel, std::mutex& fileMutex,
+                             DecodeScratch& scratch);
 
     std::unique_ptr<juce::FileInputStream> stream;
     std::int64_t fileSize = 0;

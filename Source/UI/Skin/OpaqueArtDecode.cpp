@@ -51,10 +51,10 @@ private:
 /** Canonical pixels (R, G, B, 255 per pixel, rows packed) of a decoded
     picture, refusing any pixel that is not fully opaque. The cancel test is
     asked before every row, so a large picture stops quickly. */
-juce::MemoryBlock canonicalPixels (const juce::Image& image, std::int64_t decodedLength,
-                                   const std::function<void()>& checkCancel)
+void canonicalPixels (const juce::Image& image, std::int64_t decodedLength, const std::function<void()>& checkCancel,
+                      juce::MemoryBlock& pixels)
 {
-    juce::MemoryBlock pixels ((size_t) decodedLength);
+    pixels.setSize ((size_t) decodedLength, false);
     auto* out = static_cast<unsigned char*> (pixels.getData());
     const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
     const bool hasAlpha = source.pixelFormat == juce::Image::ARGB;
@@ -91,14 +91,12 @@ juce::MemoryBlock canonicalPixels (const juce::Image& image, std::int64_t decode
             out[3] = 255;
         }
     }
-
-    return pixels;
 }
 
-juce::Image decodePayload (const juce::MemoryBlock& payload, int width, int height)
+juce::Image decodePayload (const juce::MemoryBlock& payload, int width, int height, std::vector<std::uint8_t>& rows)
 {
     // A software image, whose pixels can be read and copied directly.
-    auto image = vornith::skin::decodePng (payload.getData(), payload.getSize());
+    auto image = vornith::skin::decodePng (payload.getData(), payload.getSize(), rows);
 
     if (! image.isValid() || image.getWidth() != width || image.getHeight() != height)
         refuse ("Native art PNG decode failed");
@@ -233,6 +231,8 @@ ArtPackage::Decoded ArtPackage::decodeOpaque (const std::function<bool()>& cance
 
     runOnThreads (workers - 1, stop, [&]
     {
+        DecodeScratch scratch;
+
         while (! stop)
         {
             const auto index = nextChunk.fetch_add (1);
@@ -242,7 +242,7 @@ ArtPackage::Decoded ArtPackage::decodeOpaque (const std::function<bool()>& cance
 
             try
             {
-                result.images[index] = decodeChunk (index, storage, storageOffsets[index], checkCancel, fileMutex);
+                result.images[index] = decodeChunk (index, storage, storageOffsets[index], checkCancel, fileMutex, scratch);
             }
             catch (...)
             {
@@ -258,26 +258,26 @@ ArtPackage::Decoded ArtPackage::decodeOpaque (const std::function<bool()>& cance
 
 juce::Image ArtPackage::decodeChunk (size_t index, const std::shared_ptr<MappedArtStorage>& storage,
                                      size_t storageOffset, const std::function<void()>& checkCancel,
-                                     std::mutex& fileMutex)
+                                     std::mutex& fileMutex, DecodeScratch& scratch)
 {
     const auto& chunk = chunks[index];
     checkCancel();
 
-    juce::MemoryBlock payload;
+    auto& payload = scratch.payload;
     {
         const std::lock_guard<std::mutex> lock (fileMutex);
-        payload = read (chunk.offset, chunk.length);
+        readInto (chunk.offset, chunk.length, payload);
     }
 
     if (artworkSha256 (payload) != chunk.payloadSha256)
         refuse ("Art PNG payload checksum differs");
 
     requirePng (payload, chunk.width, chunk.height);
-    const auto decoded = decodePayload (payload, chunk.width, chunk.height);
-    payload.reset();
+    const auto decoded = decodePayload (payload, chunk.width, chunk.height, scratch.decodedRows);
 
     {
-        const auto pixels = canonicalPixels (decoded, chunk.decodedLength, checkCancel);
+        auto& pixels = scratch.canonicalPixels;
+        canonicalPixels (decoded, chunk.decodedLength, checkCancel, pixels);
 
         if (artworkSha256 (pixels) != chunk.rgbaSha256)
             refuse ("Native art RGBA pixels differ");

@@ -37,9 +37,11 @@ void ignoreWarning (png_structp, png_const_charp) {}
 
 struct Decoding
 {
+    explicit Decoding (std::vector<png_byte>& buffer) : rgba (buffer) {}
+
     png_uint_32 width = 0, height = 0;
     bool hasAlpha = false;
-    std::vector<png_byte> rgba;
+    std::vector<png_byte>& rgba;
 };
 
 /** Runs libpng over the bytes into 8-bit RGBA rows, with the transforms the
@@ -123,6 +125,12 @@ juce::Image imageOf (const Decoding& decoding)
 
 juce::Image decodePng (const void* data, size_t size)
 {
+    std::vector<std::uint8_t> rows;
+    return decodePng (data, size, rows);
+}
+
+juce::Image decodePng (const void* data, size_t size, std::vector<std::uint8_t>& buffer)
+{
     auto* png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, stopDecoding, ignoreWarning);
 
     if (png == nullptr)
@@ -130,7 +138,7 @@ juce::Image decodePng (const void* data, size_t size)
 
     auto* info = png_create_info_struct (png);
     MemoryReader reader { static_cast<const png_byte*> (data), size, 0 };
-    Decoding decoding;
+    Decoding decoding (buffer);
     std::vector<png_bytep> rows;
     bool decoded = false;
 

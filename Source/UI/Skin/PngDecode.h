@@ -2,6 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace vornith::skin
 {
 /** Decodes a PNG file held in memory into an image exactly as
@@ -16,4 +19,8 @@ namespace vornith::skin
     pixels are allocated as the header declares: callers bound the declared
     size before they decode. */
 juce::Image decodePng (const void* data, size_t size);
+
+/** The same, decoding through `rows`, a buffer the caller keeps for the
+    next picture. */
+juce::Image decodePng (const void* data, size_t size, std::vector<std::uint8_t>& rows);
 } // namespace vornith::skin
