@@ -69,6 +69,15 @@ struct Layout
         ASSERT_EQ (store.reference().getSize(), size);
     }
 
+    /** Moves the file or folder out of the layout and leaves a symbolic link
+        to it in its place; "" when that worked. */
+    juce::String replaceWithLink (const juce::File& file) const
+    {
+        const auto moved = scratch.child ("moved-" + file.getFileName());
+        const auto linked = file.moveFileTo (moved) && moved.createSymbolicLink (file, true);
+        return linked ? "" : "cannot link ";
+    }
+
     /** Lists one entry in the inventory by hand. */
     static void list (juce::DynamicObject& inventory, const juce::String& path, juce::int64 bytes, const juce::String& sha256)
     {
@@ -102,11 +111,6 @@ struct Layout
         return file == juce::File() ? "none" : file.getFileName();
     }
 };
-
-juce::String link (const juce::File& target, const juce::File& linkFile)
-{
-    return target.createSymbolicLink (linkFile, true) ? "" : "cannot link";
-}
 
 struct EdgeCase
 {
@@ -166,9 +170,7 @@ const std::vector<EdgeCase>& edgeCases()
           [] (Layout& l) {
               l.standard().store.write();
               l.store.resources().getChildFile ("skins").createDirectory();
-              const auto real = l.scratch.child ("real-reference.json");
-              l.store.reference().moveFileTo (real);
-              const auto linked = link (real, l.store.reference());
+              const auto linked = l.replaceWithLink (l.store.reference());
               return linked + l.resolved();
           },
           "none" },
@@ -198,27 +200,21 @@ const std::vector<EdgeCase>& edgeCases()
         { "store folder that is a symbolic link",
           [] (Layout& l) {
               l.standard().store.write();
-              const auto real = l.scratch.child ("elsewhere");
-              l.store.store().moveFileTo (real);
-              const auto linked = link (real, l.store.store());
+              const auto linked = l.replaceWithLink (l.store.store());
               return linked + l.resolved();
           },
           "none" },
         { "store skins folder that is a symbolic link",
           [] (Layout& l) {
               l.standard().store.write();
-              const auto real = l.scratch.child ("elsewhere");
-              l.store.skinRoot().moveFileTo (real);
-              const auto linked = link (real, l.store.skinRoot());
+              const auto linked = l.replaceWithLink (l.store.skinRoot());
               return linked + l.resolved();
           },
           "none" },
         { "inventory that is a symbolic link",
           [] (Layout& l) {
               l.standard().store.write();
-              const auto real = l.scratch.child ("inventory.json");
-              l.store.inventory().moveFileTo (real);
-              const auto linked = link (real, l.store.inventory());
+              const auto linked = l.replaceWithLink (l.store.inventory());
               return linked + l.resolved();
           },
           "none" },
@@ -334,9 +330,7 @@ const std::vector<EdgeCase>& edgeCases()
           [] (Layout& l) {
               l.standard().store.write();
               const auto listed = l.store.skinRoot().getChildFile ("silver-console/skin.json");
-              const auto real = l.scratch.child ("skin.json");
-              listed.moveFileTo (real);
-              const auto linked = link (real, listed);
+              const auto linked = l.replaceWithLink (listed);
               return linked + l.verified();
           },
           "refused" },
