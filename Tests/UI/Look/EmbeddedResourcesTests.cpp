@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,22 +77,55 @@ juce::Path outlineOf (juce::Typeface::Ptr face, const juce::String& text)
 }
 } // namespace
 
-TEST (EmbeddedResources, ArtworkNamesListTheFontsAndLogoWithTheirFiles)
+namespace
 {
-    ASSERT_EQ (QuarmeloArtworkFontData::namedResourceListSize, (int) artworkResources.size());
+// One namespace's lists and lookups against the expected names and files;
+// `expectBytes` checks what a listed name's lookup gives.
+template <typename Namespace>
+void expectListedResources (const std::vector<NamedFile>& expectedList,
+                            const std::function<void (const char* bytes, int size)>& expectBytes)
+{
+    ASSERT_EQ (Namespace::size, (int) expectedList.size());
 
-    for (int i = 0; i < (int) artworkResources.size(); ++i)
+    for (int i = 0; i < (int) expectedList.size(); ++i)
     {
-        const auto& expected = artworkResources[(size_t) i];
+        const auto& expected = expectedList[(size_t) i];
         SCOPED_TRACE (expected.name);
-        EXPECT_STREQ (QuarmeloArtworkFontData::namedResourceList[i], expected.name);
-        EXPECT_STREQ (QuarmeloArtworkFontData::originalFilenames[i], expected.file);
-        EXPECT_STREQ (QuarmeloArtworkFontData::getNamedResourceOriginalFilename (expected.name), expected.file);
+        EXPECT_STREQ (Namespace::names[i], expected.name);
+        EXPECT_STREQ (Namespace::files[i], expected.file);
+        EXPECT_STREQ (Namespace::originalFilename (expected.name), expected.file);
 
         int size = -1;
-        EXPECT_NE (QuarmeloArtworkFontData::getNamedResource (expected.name, size), nullptr);
-        EXPECT_GT (size, 0);
+        const auto* bytes = Namespace::resource (expected.name, size);
+        expectBytes (bytes, size);
     }
+}
+
+struct ArtworkData
+{
+    static constexpr auto& size = QuarmeloArtworkFontData::namedResourceListSize;
+    static constexpr auto& names = QuarmeloArtworkFontData::namedResourceList;
+    static constexpr auto& files = QuarmeloArtworkFontData::originalFilenames;
+    static constexpr auto originalFilename = &QuarmeloArtworkFontData::getNamedResourceOriginalFilename;
+    static constexpr auto resource = &QuarmeloArtworkFontData::getNamedResource;
+};
+
+struct TourData
+{
+    static constexpr auto& size = QuarmeloTourImages::namedResourceListSize;
+    static constexpr auto& names = QuarmeloTourImages::namedResourceList;
+    static constexpr auto& files = QuarmeloTourImages::originalFilenames;
+    static constexpr auto originalFilename = &QuarmeloTourImages::getNamedResourceOriginalFilename;
+    static constexpr auto resource = &QuarmeloTourImages::getNamedResource;
+};
+} // namespace
+
+TEST (EmbeddedResources, ArtworkNamesListTheFontsAndLogoWithTheirFiles)
+{
+    expectListedResources<ArtworkData> (artworkResources, [] (const char* bytes, int size) {
+        EXPECT_NE (bytes, nullptr);
+        EXPECT_GT (size, 0);
+    });
 }
 
 TEST (EmbeddedResources, EveryFontLoadsAsATypefaceThatDrawsText)
@@ -136,20 +170,10 @@ TEST (EmbeddedResources, LogoIsAPictureWithTransparentGroundAndOpaqueInk)
 
 TEST (EmbeddedResources, TourPicturesAreNamedButGiveNoBytesUntilMade)
 {
-    ASSERT_EQ (QuarmeloTourImages::namedResourceListSize, (int) tourImages.size());
-
-    for (int i = 0; i < (int) tourImages.size(); ++i)
-    {
-        const auto& expected = tourImages[(size_t) i];
-        SCOPED_TRACE (expected.name);
-        EXPECT_STREQ (QuarmeloTourImages::namedResourceList[i], expected.name);
-        EXPECT_STREQ (QuarmeloTourImages::originalFilenames[i], expected.file);
-        EXPECT_STREQ (QuarmeloTourImages::getNamedResourceOriginalFilename (expected.name), expected.file);
-
-        int size = -1;
-        EXPECT_EQ (QuarmeloTourImages::getNamedResource (expected.name, size), nullptr);
+    expectListedResources<TourData> (tourImages, [] (const char* bytes, int size) {
+        EXPECT_EQ (bytes, nullptr);
         EXPECT_EQ (size, 0);
-    }
+    });
 }
 
 TEST (EmbeddedResources, NamesThatAreNotResourcesGiveNothing)
