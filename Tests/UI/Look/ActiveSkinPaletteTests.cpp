@@ -18,17 +18,47 @@ TEST (ActiveSkinPalette, HoldsTheDefaultsBeforeAnySkinIsMounted)
     EXPECT_FALSE (slot.palette.visualizer.has_value());
 }
 
-TEST (ActiveSkinPalette, IsOneSlotThatKeepsWhatIsWritten)
+TEST (ActiveSkinPalette, StoresOnlyWhatDiffersFromWhatItHolds)
 {
-    auto& slot = vornith::skin::ActiveSkinPalette::storage();
-    const auto before = slot;
+    using vornith::skin::ActiveSkinPalette;
+    using vornith::skin::native::SkinPalette;
 
-    slot.palette.accent = juce::Colour (0xFF102030u);
-    slot.fromExpansion = true;
-    EXPECT_EQ (vornith::skin::ActiveSkinPalette::storage().palette.accent, juce::Colour (0xFF102030u));
-    EXPECT_TRUE (vornith::skin::ActiveSkinPalette::storage().fromExpansion);
+    SkinPalette expansion;
+    expansion.accent = juce::Colour (0xFF102030u);
 
-    slot = before;
+    SkinPalette withVisualiser = expansion;
+    withVisualiser.visualizer = juce::Colour (0xFF405060u);
+
+    SkinPalette otherVisualiser = withVisualiser;
+    otherVisualiser.visualizer = juce::Colour (0xFF405061u);
+
+    struct Step
+    {
+        const char* what;
+        SkinPalette palette;
+        bool fromExpansion;
+        bool changes;
+    };
+
+    const Step steps[] {
+        { "the built-in defaults again", SkinPalette(), false, false },
+        { "an expansion's colours", expansion, true, true },
+        { "the same expansion reloaded", expansion, true, false },
+        { "the same colours as a built-in skin", expansion, false, true },
+        { "a visualiser colour appears", withVisualiser, false, true },
+        { "the same visualiser colour", withVisualiser, false, false },
+        { "another visualiser colour", otherVisualiser, false, true },
+        { "the visualiser colour goes", expansion, false, true },
+        { "back to the built-in defaults", SkinPalette(), false, true },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        EXPECT_EQ (ActiveSkinPalette::store (step.palette, step.fromExpansion), step.changes);
+        EXPECT_TRUE (ActiveSkinPalette::storage().palette == step.palette);
+        EXPECT_EQ (ActiveSkinPalette::storage().fromExpansion, step.fromExpansion);
+    }
 }
 
 TEST (SkinId, BuiltInSkinsAndTheirIdentifiers)
