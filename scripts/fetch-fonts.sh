@@ -35,6 +35,7 @@ complete() {
   [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$stamp_text" ] || return 1
   for entry in "${faces[@]}"; do [ -s "$cache/${entry%%|*}.ttf" ] || return 1; done
   for face in "${inter_faces[@]}"; do [ -s "$cache/$face.ttf" ] || return 1; done
+  for family in Michroma Nunito Syncopate Inter; do [ -s "$cache/licences/$family-OFL.txt" ] || return 1; done
 }
 
 if complete; then
