@@ -15,7 +15,7 @@ packages=(
   python3
   ccache
   valgrind
-  woff2 python3-fonttools fonts-inter
+  woff2 python3-fonttools fonts-inter libfreetype-dev
 )
 
 # npm fetches the artwork fonts. A Node.js installation that brings its own npm
