@@ -1,11 +1,11 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <array>
 
 namespace vornith::skin
 {
 /** The built-in skins. Each one's identifier is also the name of its folder
-    directly below the skin root. */
+    below the skin root. */
 enum class SkinId : int
 {
     silverConsole = 0,
@@ -13,15 +13,20 @@ enum class SkinId : int
     blackConsole = 2,
 };
 
+/** Every built-in skin, in menu order. */
+inline constexpr std::array<SkinId, 3> availableSkins { SkinId::silverConsole, SkinId::emberWalnut,
+                                                        SkinId::blackConsole };
+
 /** "silver-console", "ember-walnut" or "black-console"; a value outside the
-    table (from a stored setting, say) is the silver console. */
-inline juce::String skinIdentifier (SkinId skin)
+    enumeration is taken as the silver console. */
+constexpr const char* skinIdentifier (SkinId skin)
 {
-    switch (static_cast<int> (skin))
+    switch (skin)
     {
-        case 1: return "ember-walnut";
-        case 2: return "black-console";
-        default: return "silver-console";
+        case SkinId::emberWalnut:  return "ember-walnut";
+        case SkinId::blackConsole: return "black-console";
+        case SkinId::silverConsole:
+        default:                   return "silver-console";
     }
 }
 } // namespace vornith::skin
