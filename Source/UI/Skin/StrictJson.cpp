@@ -8,6 +8,7 @@
 #include <locale.h>
 #include <set>
 #include <stdexcept>
+#include <string_view>
 
 namespace kembrot::ui
 {
@@ -121,27 +122,24 @@ namespace strict_json_detail
 
     juce::var Parser::literal()
     {
-        static constexpr const char* spellings[] = { "true", "false", "null" };
+        if (skipSpelling ("true"))
+            return true;
 
-        for (const auto* spelling : spellings)
-        {
-            if (bytes[position] != static_cast<std::uint8_t> (spelling[0]))
-                continue;
+        if (skipSpelling ("false"))
+            return false;
 
-            const auto length = std::char_traits<char>::length (spelling);
-            need (size - position >= length
-                      && std::char_traits<char>::compare (reinterpret_cast<const char*> (bytes + position), spelling, length) == 0,
-                  "Invalid literal");
-            position += length;
-
-            if (spelling[0] == 'n')
-                return {};
-
-            return spelling[0] == 't';
-        }
-
-        need (false, "Invalid literal");
+        need (skipSpelling ("null"), "Invalid literal");
         return {};
+    }
+
+    bool Parser::skipSpelling (std::string_view spelling)
+    {
+        if (size - position < spelling.size()
+            || std::string_view (reinterpret_cast<const char*> (bytes + position), spelling.size()) != spelling)
+            return false;
+
+        position += spelling.size();
+        return true;
     }
 
     juce::var Parser::array (int depth)

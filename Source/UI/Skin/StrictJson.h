@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kembrot::ui
 {
@@ -48,6 +49,7 @@ namespace strict_json_detail
         juce::var array (int depth);
         juce::var object (int depth);
         juce::var literal();
+        bool skipSpelling (std::string_view spelling);
         void escape (std::string& out);
         void unicodeEscape (std::string& out);
         juce::var integer (size_t start, size_t end) const;

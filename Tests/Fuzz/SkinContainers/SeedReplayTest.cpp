@@ -9,7 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
 
-TEST (SkinContainerSeedReplay, EverySeedRunsClean)
+// QUARMELO_FUZZ_SUITE names the test after the target, so that the three
+// replay programs register distinct tests.
+TEST (QUARMELO_FUZZ_SUITE, EverySeedRunsClean)
 {
     // QUARMELO_FUZZ_SEEDS names the writer of this target's seeds.
     const auto seeds = quarmelo::test::QUARMELO_FUZZ_SEEDS();
