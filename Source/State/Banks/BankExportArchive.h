@@ -58,7 +58,8 @@ private:
     juce::File folder;
     juce::int64 memoryBudget;
     juce::int64 heldInMemory = 0;
-    juce::ZipFile::Builder archive;
+    // Declared first so the texts outlive the archive's streams over them.
     std::deque<Expected> presets;
+    juce::ZipFile::Builder archive;
 };
 } // namespace vornith::state::banks
