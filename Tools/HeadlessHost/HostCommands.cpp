@@ -115,7 +115,14 @@ int runRenderCommand (const juce::ArgumentList& args)
             complain ("Cannot read " + stateFile.getFullPathName());
             return 1;
         }
-        session->restoreState (state);
+        juce::String error;
+
+        if (! session->restoreCheckedState (state, error))
+        {
+            complain ("Cannot restore the state in " + stateFile.getFullPathName() + ": " + error);
+            return 1;
+        }
+
         say ("Restored state from " + stateFile.getFullPathName() + " (" + juce::String ((int) state.getSize()) + " bytes)");
     }
 

@@ -1,5 +1,8 @@
 #include "HostSession.h"
 
+#include <array>
+#include <cmath>
+
 namespace quarmelo::host
 {
 namespace
@@ -163,9 +166,75 @@ juce::MemoryBlock HostSession::saveState()
     return state;
 }
 
+namespace
+{
+/** True when the data is what a VST3 host saves for an instance: the
+    hosting layer's "VST3PluginState" XML carrying the component's state. */
+bool isWrappedPluginState (const juce::MemoryBlock& state)
+{
+    const auto wrapper = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    const auto* component = wrapper != nullptr && wrapper->hasTagName ("VST3PluginState")
+                                ? wrapper->getChildByName ("IComponent")
+                                : nullptr;
+    juce::MemoryBlock inner;
+    return component != nullptr && inner.fromBase64Encoding (component->getAllSubText()) && inner.getSize() > 0;
+}
+
+/** A parameter that can hold two clearly different values. */
+juce::AudioProcessorParameter* probeParameter (juce::AudioPluginInstance& plugin)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->isAutomatable() && ! parameter->isDiscrete() && ! parameter->isBoolean())
+            return parameter;
+
+    return nullptr;
+}
+} // namespace
+
 void HostSession::restoreState (const juce::MemoryBlock& state)
 {
     plugin->setStateInformation (state.getData(), (int) state.getSize());
+}
+
+bool HostSession::restoreCheckedState (const juce::MemoryBlock& state, juce::String& error)
+{
+    if (! isWrappedPluginState (state))
+    {
+        error = "The data is not a plug-in state saved by a VST3 host.";
+        return false;
+    }
+
+    // The instrument ignores a state it cannot read and keeps its sound, so
+    // whether it took one shows only in its parameters: restore the state
+    // over two different settings of one parameter. A state that was taken
+    // sets that parameter to its own value both times; one that was ignored
+    // leaves the two settings apart.
+    auto* probe = probeParameter (*plugin);
+
+    if (probe == nullptr)
+    {
+        restoreState (state);
+        return true;
+    }
+
+    const auto before = probe->getValue();
+    std::array<float, 2> afterRestore {};
+
+    for (size_t attempt = 0; attempt < afterRestore.size(); ++attempt)
+    {
+        probe->setValueNotifyingHost (attempt == 0 ? 0.25f : 0.75f);
+        restoreState (state);
+        afterRestore[attempt] = probe->getValue();
+    }
+
+    if (std::abs (afterRestore[0] - afterRestore[1]) > 1.0e-4f)
+    {
+        probe->setValueNotifyingHost (before);
+        error = "The instrument did not accept the saved state.";
+        return false;
+    }
+
+    return true;
 }
 
 juce::File findBundle (const juce::String& explicitPath)

@@ -64,7 +64,11 @@ public:
     juce::AudioBuffer<float> render (const juce::MidiBuffer& events, int totalSamples, int blockSize);
 
     juce::MemoryBlock saveState();
+    /** Hands the data to the instance as a DAW does, whatever it holds. */
     void restoreState (const juce::MemoryBlock& state);
+    /** Hands a saved state to the instance; false, with the reason, when the
+        data is not a VST3 host's saved state or the instance did not take it. */
+    bool restoreCheckedState (const juce::MemoryBlock& state, juce::String& error);
 
     double getSampleRate() const noexcept { return sampleRate; }
     int getBlockSize() const noexcept { return blockSize; }

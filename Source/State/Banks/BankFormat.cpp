@@ -29,18 +29,6 @@ void syncFileSystemOf (const juce::File& path)
     }
 }
 
-/** Flushes a folder's own entries (names added or removed). */
-void syncFolder (const juce::File& folder)
-{
-    const auto fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-
-    if (fd >= 0)
-    {
-        ::fsync (fd);
-        ::close (fd);
-    }
-}
-
 bool fail (juce::String& error, const char* sentence)
 {
     error = sentence;
@@ -209,6 +197,17 @@ bool moveWithoutReplacing (const juce::File& from, const juce::File& to, bool du
     }
 
     return true;
+}
+
+void syncFolder (const juce::File& folder)
+{
+    const auto fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (fd >= 0)
+    {
+        ::fsync (fd);
+        ::close (fd);
+    }
 }
 
 void flushFolder (const juce::File& folder)

@@ -67,6 +67,10 @@ juce::String stagingName (const juce::String& prefix);
     target's folder after it, so power loss leaves the old or the new state. */
 bool moveWithoutReplacing (const juce::File& from, const juce::File& to, bool durable);
 
+/** Flushes a folder's own entries (names added or removed), so a rename
+    into it survives power loss. */
+void syncFolder (const juce::File& folder);
+
 /** Flushes the file system that holds the folder, then the folder's own
     entries, so moves into it survive power loss. */
 void flushFolder (const juce::File& folder);

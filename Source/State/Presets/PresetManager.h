@@ -3,6 +3,7 @@
 #include "State/Files/FileStatus.h"
 #include "State/MacroNameCodec.h"
 #include "State/Presets/PresetHost.h"
+#include "State/Presets/PresetMacroRecovery.h"
 #include "State/Presets/PresetSessionSelection.h"
 #include "State/ShapeCodec.h"
 
@@ -160,8 +161,11 @@ public:
                                  const juce::String& bank, const juce::String& comment) const;
     static bool readSourceText (const Source& source, juce::String& text, juce::String& error);
     static bool readSource (const Source& source, Parsed& parsed, juce::String& error);
+    /** `captions`: the tables that give macro names back to factory presets
+        written without them (the instrument's own unless a test gives its own). */
     static bool parsePresetText (const juce::String& text, Parsed& parsed, juce::String& error,
-                                 const juce::String& knownIdentity = {});
+                                 const juce::String& knownIdentity = {},
+                                 const MacroCaptionTables& captions = builtInMacroCaptionTables());
     static void writeRecoveredMacroNames (juce::XmlElement& root, const Parsed& parsed);
 
     //==============================================================================
@@ -217,6 +221,9 @@ public:
     bool exportSelectedBank (const juce::File& target, const juce::String& bank, juce::String& error) const;
     bool exportBank (const juce::File& target, const juce::String& name, bool includeFactory, juce::String& error,
                      const juce::String& sourceBank) const;
+    /** The caption tables exports fill missing factory macro names from; the
+        instrument's own by default. The tables must outlive the manager. */
+    void useMacroCaptionTables (const MacroCaptionTables& tables) { macroCaptions = &tables; }
 
     //==============================================================================
     // User bank deletion with recovery (message thread; PresetManagerBankDeletion.cpp)
@@ -291,6 +298,7 @@ private:
                         const char* unreadableMessage, juce::String& text, juce::String& error) const;
 
     PresetHost& host;
+    const MacroCaptionTables* macroCaptions = &builtInMacroCaptionTables();
     std::vector<Source> catalog;
     juce::StringArray hiddenIdentities;
     std::array<juce::RangedAudioParameter*, parameterCount> parameterObjects {};

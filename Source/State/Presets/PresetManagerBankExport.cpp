@@ -1,10 +1,11 @@
 #include "State/Presets/PresetManager.h"
 
+#include "State/Banks/BankExportArchive.h"
 #include "State/Banks/BankFormat.h"
 #include "State/Files/Sha256Hex.h"
 #include "State/Presets/PresetFileWriter.h"
+#include "State/Presets/PresetMacroRecovery.h"
 
-#include <cstdio>
 #include <set>
 
 namespace vornith::state
@@ -17,8 +18,10 @@ using namespace banks;
     manifest's preset list and the running expanded size. */
 struct ExportStaging
 {
+    explicit ExportStaging (const juce::File& stagingFolder) : folder (stagingFolder), archive (stagingFolder) {}
+
     juce::File folder;
-    juce::ZipFile::Builder archive;
+    BankExportArchive archive;
     juce::Array<juce::var> presets;
     juce::int64 expandedBytes = 0;
 };
@@ -29,37 +32,54 @@ bool fail (juce::String& error, const juce::String& sentence)
     return false;
 }
 
+/** One preset as it goes into the archive. */
+struct ExportedPreset
+{
+    juce::String text;
+    juce::String sha256;
+    juce::String category;
+    juce::String name;
+};
+
 /** The text a preset is exported with: its file's text, or, when its macro
-    names were filled in from the built-in captions, the text with those
-    names written into it. */
-bool exportText (const PresetManager::Source& row, juce::String& text, juce::String& category, juce::String& name,
+    names were filled in from the caption tables, the text with those names
+    written into it. */
+bool exportText (const PresetManager::Source& row, const MacroCaptionTables& captions, ExportedPreset& preset,
                  juce::String& error)
 {
     PresetManager::Parsed parsed;
 
-    if (! PresetManager::readSourceText (row, text, error)
-        || ! PresetManager::parsePresetText (text, parsed, error, row.expectedSha256))
+    if (! PresetManager::readSourceText (row, preset.text, error))
         return false;
 
-    category = parsed.category;
-    name = parsed.name;
+    // The text's digest is both the identity the parser looks captions up
+    // by and the one the manifest lists, unless the text is rewritten.
+    preset.sha256 = sha256HexOfText (preset.text);
+    const auto identity = row.expectedSha256.isNotEmpty() ? row.expectedSha256 : preset.sha256;
+
+    if (! PresetManager::parsePresetText (preset.text, parsed, error, identity, captions))
+        return false;
+
+    preset.category = parsed.category;
+    preset.name = parsed.name;
 
     if (! parsed.macroNamesRecovered)
         return true;
 
-    const auto xml = juce::parseXML (text);
+    const auto xml = juce::parseXML (preset.text);
 
     if (xml == nullptr)
         return fail (error, "The factory preset could not be exported.");
 
     PresetManager::writeRecoveredMacroNames (*xml, parsed);
-    text = presetText (*xml);
+    preset.text = presetText (*xml);
+    preset.sha256 = sha256HexOfText (preset.text);
     return true;
 }
 
-bool stagePreset (ExportStaging& staging, const juce::String& text, juce::String& error)
+bool stagePreset (ExportStaging& staging, const ExportedPreset& preset, juce::String& error)
 {
-    const auto bytes = (juce::int64) text.getNumBytesAsUTF8();
+    const auto bytes = (juce::int64) preset.text.getNumBytesAsUTF8();
 
     if (bytes == 0 || bytes > maximumPresetBytes)
         return fail (error, "A preset exceeds the 76 MiB portable preset limit.");
@@ -70,16 +90,14 @@ bool stagePreset (ExportStaging& staging, const juce::String& text, juce::String
         return fail (error, "The expanded bank exceeds the 1 GiB limit.");
 
     const auto index = staging.presets.size();
-    const auto staged = staging.folder.getChildFile (juce::String (index) + ".quarmelopreset");
 
-    if (const auto written = writeVerifiedFile (staged, text); written.failed())
-        return fail (error, written.getErrorMessage());
+    if (! staging.archive.addPreset (entryName (index), preset.text, preset.sha256, error))
+        return false;
 
     auto* listed = new juce::DynamicObject();
     listed->setProperty ("path", entryName (index));
-    listed->setProperty ("sha256", sha256HexOfText (text));
+    listed->setProperty ("sha256", preset.sha256);
     staging.presets.add (juce::var (listed));
-    staging.archive.addFile (staged, 6, entryName (index));
     return true;
 }
 
@@ -106,7 +124,7 @@ bool stageSkinResource (ExportStaging& staging, const BankSkin& skin, const Skin
     if (source.getStatus().failed())
         return fail (error, "An optional skin resource could not be exported.");
 
-    staging.archive.addFile (staged, 6, "skin/" + resource.path);
+    staging.archive.addStagedFile (staged, "skin/" + resource.path);
     staging.expandedBytes += resource.bytes;
     return true;
 }
@@ -169,46 +187,10 @@ bool addManifest (ExportStaging& staging, const juce::String& name, const std::o
     if ((juce::int64) bytes.getSize() > (skin ? maximumManifestBytes : maximumUnskinnedManifestBytes))
         return fail (error, "The bank manifest exceeds its bounded metadata limit.");
 
-    staging.archive.addEntry (new juce::MemoryInputStream (bytes, true), 6, "bank.json", juce::Time::getCurrentTime());
+    staging.archive.addManifest (bytes);
     return true;
 }
 
-/** Writes the archive beside the target and only then replaces the target,
-    so a failed export leaves an existing target as it was. */
-bool writeArchive (ExportStaging& staging, const juce::File& target, juce::String& error)
-{
-    juce::TemporaryFile temporary (target);
-    juce::int64 writtenBytes = 0;
-
-    {
-        juce::FileOutputStream output (temporary.getFile(), 32768);
-
-        if (! output.openedOk() || ! staging.archive.writeToStream (output, nullptr))
-            return fail (error, "The bank could not be written.");
-
-        output.flush();
-
-        if (output.getStatus().failed())
-            return fail (error, output.getStatus().getErrorMessage());
-
-        writtenBytes = output.getPosition();
-    }
-
-    // The framework's stream drops the rest of a short write (a full disk)
-    // without reporting it; a cut archive must never replace the target.
-    if (temporary.getFile().getSize() != writtenBytes)
-        return fail (error, "The bank could not be written.");
-
-    if (temporary.getFile().getSize() > maximumArchiveBytes)
-        return fail (error, "The completed bank exceeds the 1152 MiB archive limit.");
-
-    // A plain rename replaces a file atomically and refuses to replace a
-    // folder, which the framework's move would delete when it is empty.
-    if (std::rename (temporary.getFile().getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-        return fail (error, "The completed bank could not replace the selected file.");
-
-    return true;
-}
 } // namespace
 
 bool PresetManager::exportUserBank (const juce::File& target, const juce::String& name, juce::String& error) const
@@ -240,8 +222,7 @@ bool PresetManager::exportBank (const juce::File& target, const juce::String& na
     if (! validBankName (name))
         return fail (error, "Use a bank name of 1-64 characters without path separators.");
 
-    ExportStaging staging;
-    staging.folder = target.getSiblingFile (stagingName (".bank-export-"));
+    ExportStaging staging { target.getSiblingFile (stagingName (".bank-export-")) };
     const TemporaryBankFolder stagingOwner { staging.folder };
 
     if (! staging.folder.createDirectory().wasOk() || ! staging.folder.isDirectory())
@@ -257,16 +238,16 @@ bool PresetManager::exportBank (const juce::File& target, const juce::String& na
         if (staging.presets.size() >= maximumPresets)
             return fail (error, "Export supports at most " + juce::String (maximumPresets) + " visible presets per bank.");
 
-        juce::String text, category, presetName;
+        ExportedPreset preset;
 
-        if (! exportText (row, text, category, presetName, error))
+        if (! exportText (row, *macroCaptions, preset, error))
             return false;
 
-        if (! keys.insert (category + ":" + presetName.toLowerCase()).second)
-            return fail (error, "Rename or hide the duplicate preset '" + presetName + "' in " + category
+        if (! keys.insert (preset.category + ":" + preset.name.toLowerCase()).second)
+            return fail (error, "Rename or hide the duplicate preset '" + preset.name + "' in " + preset.category
                                     + " before exporting.");
 
-        if (! stagePreset (staging, text, error))
+        if (! stagePreset (staging, preset, error))
             return false;
     }
 
@@ -278,6 +259,6 @@ bool PresetManager::exportBank (const juce::File& target, const juce::String& na
     if (sourceBank.isNotEmpty() && ! stageSkin (staging, getUserFolder(), sourceBank, skin, error))
         return false;
 
-    return addManifest (staging, name, skin, error) && writeArchive (staging, target, error);
+    return addManifest (staging, name, skin, error) && staging.archive.publish (target, error);
 }
 } // namespace vornith::state

@@ -74,7 +74,7 @@ bool PresetManager::readSource (const Source& source, Parsed& parsed, juce::Stri
 }
 
 bool PresetManager::parsePresetText (const juce::String& text, Parsed& parsed, juce::String& error,
-                                     const juce::String& knownIdentity)
+                                     const juce::String& knownIdentity, const MacroCaptionTables& captions)
 {
     juce::ValueTree tree;
 
@@ -111,7 +111,7 @@ bool PresetManager::parsePresetText (const juce::String& text, Parsed& parsed, j
 
     const auto identity = knownIdentity.isNotEmpty() ? knownIdentity : textSha256 (text);
     parsed.macroNamesRecovered = recoverMacroNames (identity, tree.hasProperty (macroNamesProperty),
-                                                    parsed.macroNames);
+                                                    parsed.macroNames, captions);
 
     PresetHeader header;
     const bool headerOk = PresetFileReader::readHeader (tree, header, error);

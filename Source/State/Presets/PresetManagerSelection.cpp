@@ -216,6 +216,15 @@ void PresetManager::parameterChanged (const juce::String&, float)
     if (! onMessageThread() || applyingPreset)
         return;
 
+    // The parameter holds its listener lock while it calls here, and a state
+    // restored on another thread holds the state lock while it sets
+    // parameters: waiting for the state lock here could deadlock. When it is
+    // busy, the next timer tick takes the edit into account instead.
+    const std::unique_lock<std::recursive_mutex> lock (host.stateLock(), std::try_to_lock);
+
+    if (! lock.owns_lock())
+        return;
+
     bool changed = syncSessionSelection();
 
     if (! changed)

@@ -48,6 +48,16 @@ struct LoadedPreset
     juce::File state;
 };
 
+/** A component state inside the wrapper a VST3 host keeps it in. */
+juce::MemoryBlock wrapped (const juce::MemoryBlock& component)
+{
+    juce::MemoryBlock state;
+    juce::XmlElement wrapper ("VST3PluginState");
+    wrapper.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+    juce::AudioProcessor::copyXmlToBinary (wrapper, state);
+    return state;
+}
+
 /** Loads the named preset of the bank into a fresh instrument, as a user picks
     it in the browser, and saves the host state the instrument then gives. */
 LoadedPreset loadAndSave (const juce::String& bank, const juce::String& name, const juce::File& stateFile)
@@ -73,11 +83,9 @@ LoadedPreset loadAndSave (const juce::String& bank, const juce::String& name, co
 
         // The instrument's state as a VST3 host keeps it: the component state
         // inside the hosting layer's wrapper, which quarmelo-host reads back.
-        juce::MemoryBlock component, state;
+        juce::MemoryBlock component;
         processor.getStateInformation (component);
-        juce::XmlElement wrapper ("VST3PluginState");
-        wrapper.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
-        juce::AudioProcessor::copyXmlToBinary (wrapper, state);
+        const auto state = wrapped (component);
         stateFile.replaceWithData (state.getData(), state.getSize());
         loaded.state = stateFile;
         break;
@@ -206,6 +214,62 @@ TEST_F (BankHost, ReimportedPresetsLoadAndRenderAsTheOriginals)
     ASSERT_FALSE (originalAudio.empty());
     EXPECT_EQ (render (reloaded.state), originalAudio);
     EXPECT_NE (render (other.state), originalAudio) << "the renders must tell presets apart";
+}
+
+TEST_F (BankHost, RenderRefusesAStateTheInstrumentDoesNotTake)
+{
+    writePreset ("Warm", "BASS", 400.0f);
+    juce::MemoryBlock preset, defaultSound;
+    user().getChildFile ("Mine/BASS/Warm.quarmelopreset").loadFileAsData (preset);
+
+    {
+        const juce::ScopedJuceInitialiser_GUI juce;
+        VornithAudioProcessor processor;
+        processor.getStateInformation (defaultSound);
+    }
+
+    struct Case
+    {
+        const char* label;
+        juce::MemoryBlock data;
+        juce::String refusal;
+    };
+
+    const juce::String notWrapped = "The data is not a plug-in state saved by a VST3 host.";
+    const Case cases[] = {
+        { "raw bytes", juce::MemoryBlock ("not a state", 11), notWrapped },
+        { "a preset file", preset, notWrapped },
+        { "a wrapper around unreadable bytes", wrapped (juce::MemoryBlock ("garbage", 7)),
+          "The instrument did not accept the saved state." },
+        { "the default sound, which leaves nothing to tell apart", wrapped (defaultSound), {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto state = scratch.child ("case.state");
+        const auto wav = scratch.child ("case.wav");
+        state.replaceWithData (c.data.getData(), c.data.getSize());
+        wav.deleteFile();
+
+        const auto outcome = host ({ "render", "--bundle=" + juce::String (QUARMELO_TEST_BUNDLE),
+                                     "--load-state=" + state.getFullPathName(), "--out=" + wav.getFullPathName(),
+                                     "--rate=48000", "--block=512" });
+
+        if (c.refusal.isEmpty())
+        {
+            EXPECT_EQ (outcome.exitCode, 0) << outcome.output;
+            EXPECT_TRUE (wav.existsAsFile());
+            continue;
+        }
+
+        EXPECT_EQ (outcome.exitCode, 1) << outcome.output;
+        EXPECT_TRUE (outcome.output.contains ("quarmelo-host: Cannot restore the state in " + state.getFullPathName()
+                                              + ": " + c.refusal))
+            << outcome.output;
+        EXPECT_FALSE (outcome.output.contains ("Restored state")) << outcome.output;
+        EXPECT_FALSE (wav.exists()) << "nothing is rendered from the default sound";
+    }
 }
 
 TEST_F (BankHost, RefusalsExitWithTheirSentence)

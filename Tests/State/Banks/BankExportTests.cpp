@@ -4,6 +4,9 @@
 #include "BankTestSupport.h"
 #include "State/Banks/BankFormat.h"
 #include "State/Files/Sha256Hex.h"
+#include "State/MacroNameCodec.h"
+#include "State/Presets/PresetFileWriter.h"
+#include "State/Presets/PresetMacroRecovery.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +214,68 @@ TEST_F (BankExport, AnExistingTargetIsReplacedOnlyBySuccess)
     juce::String error;
     ASSERT_TRUE (manager().exportSelectedBank (target(), "Mine", error)) << error;
     EXPECT_EQ (ArchiveContents (target()).names.size(), 2);
+}
+
+/** The archive entry whose preset carries this name. */
+juce::String exportedPresetNamed (const ArchiveContents& archive, const juce::String& name)
+{
+    for (const auto& entry : archive.names)
+        if (entry.startsWith ("presets/") && juce::parseXML (archive.text (entry))->getStringAttribute ("name") == name)
+            return entry;
+
+    return {};
+}
+
+TEST_F (BankExport, AFactoryPresetIsExportedWithTheMacroNamesItsCaptionTableFillsIn)
+{
+    using namespace vornith::state;
+
+    // A factory preset whose four macros still carry their default names.
+    const auto& library = PresetLibraryRig::factory();
+    const auto defaults = encodeMacroNames (defaultMacroNames());
+    size_t chosen = 0;
+
+    while (chosen < library.presets.size() && library.presets[chosen].content.macroNames != defaults)
+        ++chosen;
+
+    ASSERT_LT (chosen, library.presets.size()) << "the factory library has a preset with default macro names";
+    const auto name = library.presets[chosen].content.name;
+    const auto row = manager().getPreset (rig.rowNamed (name));
+    ASSERT_TRUE (row.factory);
+    const auto original = juce::String::fromUTF8 ((const char*) library.items[chosen].bytes.getData(),
+                                                  (int) library.items[chosen].bytes.getSize());
+
+    // Its own table names it; without one its text goes out unchanged.
+    juce::String error;
+    ASSERT_TRUE (manager().exportSelectedBank (target ("plain.quarmelobank"), row.bank, error)) << error;
+    const ArchiveContents plain (target ("plain.quarmelobank"));
+    EXPECT_EQ (plain.text (exportedPresetNamed (plain, name)), original);
+
+    const std::string identity = library.items[chosen].sha256.toStdString();
+    const std::array<std::array<const char*, 4>, 1> captions {{ { "WOBBLE", "SPACE", "GRIT", "SWELL" } }};
+    const std::array<ReleaseMacroIdentity, 1> identities {{ { identity.c_str(), 0 } }};
+    const MacroCaptionTables tables { captions, identities, {} };
+    manager().useMacroCaptionTables (tables);
+
+    ASSERT_TRUE (manager().exportSelectedBank (target(), row.bank, error)) << error;
+    const ArchiveContents archive (target());
+    const auto entry = exportedPresetNamed (archive, name);
+    const auto exported = archive.text (entry);
+
+    // Only the names changed, and the manifest's digest covers the new text.
+    const auto expected = juce::parseXML (original);
+    expected->setAttribute ("macroNamesV1", encodeMacroNames ({ "WOBBLE", "SPACE", "GRIT", "SWELL" }));
+    EXPECT_EQ (exported, presetText (*expected));
+
+    PresetManager::Parsed parsed;
+    ASSERT_TRUE (PresetManager::parsePresetText (exported, parsed, error)) << error;
+    EXPECT_EQ (parsed.macroNames, (MacroNames { "WOBBLE", "SPACE", "GRIT", "SWELL" }));
+
+    const auto index = entry.fromFirstOccurrenceOf ("presets/", false, false).getIntValue();
+    const auto listed = archive.manifest()["presets"][index];
+    EXPECT_EQ (listed["path"].toString(), entry);
+    EXPECT_EQ (listed["sha256"].toString(), sha256HexOfText (exported));
+    EXPECT_NE (listed["sha256"].toString(), library.items[chosen].sha256);
 }
 
 //==============================================================================

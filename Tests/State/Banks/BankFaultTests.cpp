@@ -85,9 +85,9 @@ TEST_F (BankFaults, AFullDiskDuringExportLeavesTheOldTarget)
     const auto target = rig.exports().getChildFile ("Mine.quarmelobank");
     target.replaceWithText ("old bank");
 
-    // The staged presets are refused by the disk; the verified write sees it.
+    // The archive is refused by the disk part-way; the size check sees it.
     EXPECT_EQ (helper ({ "export-limited", target.getFullPathName(), "Mine", "4096" }),
-               "The temporary preset did not pass its save check.");
+               "The bank could not be written.");
     EXPECT_EQ (target.loadFileAsString(), "old bank");
     EXPECT_TRUE (leftovers (rig.exports(), ".bank-export-").isEmpty());
     EXPECT_EQ (rig.exports().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
@@ -95,8 +95,8 @@ TEST_F (BankFaults, AFullDiskDuringExportLeavesTheOldTarget)
 
 TEST_F (BankFaults, AnArchiveCutShortByAFullDiskNeverReplacesTheTarget)
 {
-    // Enough distinct presets that the archive is larger than any one staged
-    // preset: the disk takes every staged file and refuses only the archive.
+    // Enough distinct presets that the archive is larger than any one preset,
+    // so the limits below fall inside the archive, early and late.
     for (int i = 0; i < 40; ++i)
         rig.writeBankPreset ("Mine", "Extra " + juce::String (i), "PAD", 100.0f + 300.0f * (float) i);
 
@@ -144,7 +144,7 @@ TEST_F (BankFaults, ASmallTmpfsFillsDuringExportAndImport)
     // Export onto the full disk: the old target stays, nothing else is left.
     EXPECT_EQ (onSmallTmpfs (small, "echo 'old bank' > Mine.quarmelobank && \"$1\" export-limited \"$PWD/Mine.quarmelobank\" "
                                     "Mine 100000000000; cat Mine.quarmelobank; ls -A"),
-               "The temporary preset did not pass its save check.\nold bank\nMine.quarmelobank");
+               "The bank could not be written.\nold bank\nMine.quarmelobank");
 
     // Import into a user folder on the full disk: no bank, no staging left.
     const auto archive = BankArchiveBuilder ("Imported", { PresetLibraryRig::presetText ("One", "BASS"),

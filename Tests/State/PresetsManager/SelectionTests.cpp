@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include <cmath>
 
 namespace
@@ -167,6 +172,31 @@ TEST_F (PresetDirtyFlag, FollowsParameterEditsExactlyWithoutTolerance)
     raw->store (reference);
     m.recomputeDirty();
     EXPECT_FALSE (m.isDirty());
+}
+
+TEST_F (PresetDirtyFlag, AnEditWhileAnotherThreadHoldsTheStateDoesNotWaitForIt)
+{
+    // A state restored on another thread holds the state lock while it sets
+    // parameters; an edit on the message thread must not wait for that lock
+    // inside the parameter's listener call, or the two threads can deadlock.
+    auto& m = manager();
+    std::promise<void> locked;
+    std::atomic<bool> released { false };
+    std::thread restorer ([&]
+    {
+        const std::lock_guard<std::recursive_mutex> hold (rig.host.stateLock());
+        locked.set_value();
+        std::this_thread::sleep_for (std::chrono::seconds (1));
+        released = true;
+    });
+
+    locked.get_future().wait();
+    rig.host.setPlain ("filter.frequency", 2000.0f);
+    EXPECT_FALSE (released.load()) << "the edit waited for the other thread's state lock";
+    restorer.join();
+
+    m.timerCallback();
+    EXPECT_TRUE (m.isDirty()) << "the next tick takes the edit into account";
 }
 
 TEST_F (PresetDirtyFlag, FollowsTheSoundOutsideTheParameters)
