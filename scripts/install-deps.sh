@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests, the tools and the
-# benchmarks need. Safe to run again: apt skips what is already there.
+# benchmarks need, then fetches the fonts the plug-in embeds
+# (scripts/fetch-fonts.sh). Safe to run again: apt skips what is already
+# there, and the fonts are fetched only once.
 set -euo pipefail
 
 packages=(
@@ -13,7 +15,12 @@ packages=(
   python3
   ccache
   valgrind
+  woff2 python3-fonttools fonts-inter
 )
+
+# npm fetches the artwork fonts. A Node.js installation that brings its own npm
+# (NodeSource's does) conflicts with Debian's package, and serves as well.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -27,3 +34,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+"$(dirname "${BASH_SOURCE[0]}")/fetch-fonts.sh"

@@ -1,0 +1,74 @@
+# The fonts and the maker's logo that the plug-in carries inside itself.
+#
+# The fonts are published fonts fetched at set-up (scripts/fetch-fonts.sh,
+# run by scripts/install-deps.sh) into a folder git ignores; the logo is drawn
+# from the brand face at build time by Tools/BrandLogo. Neither is committed.
+
+set(QUARMELO_FONT_DIR "${PROJECT_SOURCE_DIR}/.cache/fonts" CACHE PATH
+    "Folder of the fonts the plug-in embeds, made by scripts/install-deps.sh")
+
+set(QUARMELO_EMBEDDED_FONTS
+    Michroma-Regular.ttf
+    Nunito-SemiBold.ttf
+    Syncopate-Bold.ttf
+    Inter-Regular.ttf
+    Inter-Medium.ttf)
+
+# Stops the configure step when a font is missing: a plug-in built without its
+# fonts would draw no text at all.
+function(quarmelo_require_fonts)
+    foreach(font IN LISTS QUARMELO_EMBEDDED_FONTS)
+        if(NOT EXISTS "${QUARMELO_FONT_DIR}/${font}")
+            message(FATAL_ERROR
+                "The font ${font} is missing from ${QUARMELO_FONT_DIR}. "
+                "Run scripts/install-deps.sh, which fetches the fonts the plug-in embeds.")
+        endif()
+    endforeach()
+endfunction()
+
+# A static library holding the fonts and the logo as the namespace
+# QuarmeloArtworkFontData::files (header QuarmeloArtworkFontFiles.h). The
+# checked lookup by name lives in Source/UI/Resources.
+function(quarmelo_add_artwork_font_data target)
+    quarmelo_require_fonts()
+
+    set(inputs)
+    foreach(font IN LISTS QUARMELO_EMBEDDED_FONTS)
+        list(APPEND inputs "${QUARMELO_FONT_DIR}/${font}")
+    endforeach()
+
+    set(brand_face "${QUARMELO_FONT_DIR}/Syncopate-Bold.ttf")
+    set(logo "${CMAKE_CURRENT_BINARY_DIR}/artwork/trelm-logo.png")
+    add_custom_command(OUTPUT "${logo}"
+        COMMAND quarmelo-brand-logo "--font=${brand_face}" "--out=${logo}"
+        DEPENDS quarmelo-brand-logo "${brand_face}"
+        COMMENT "Drawing the maker's logo"
+        VERBATIM)
+    # juce_add_binary_data insists that its inputs exist when configuring; the
+    # logo is drawn at build time, before the data is generated, over this
+    # empty stand-in.
+    if(NOT EXISTS "${logo}")
+        file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/artwork")
+        file(TOUCH "${logo}")
+    endif()
+    list(APPEND inputs "${logo}")
+
+    juce_add_binary_data(${target}
+        NAMESPACE QuarmeloArtworkFontData::files
+        HEADER_NAME QuarmeloArtworkFontFiles.h
+        SOURCES ${inputs})
+    # juceaide's command depends only on its list of inputs; it has to run
+    # again when a font changes or the logo is drawn.
+    add_custom_command(
+        OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_${target}/JuceLibraryCode/BinaryData1.cpp"
+        APPEND DEPENDS ${inputs})
+endfunction()
+
+# Copies the fonts' licence texts into a built VST3 bundle, so that every
+# installed copy carries them.
+function(quarmelo_ship_font_licences bundle_target bundle_dir)
+    add_custom_command(TARGET ${bundle_target} POST_BUILD
+        COMMAND "${CMAKE_COMMAND}" -E copy_directory
+            "${QUARMELO_FONT_DIR}/licences" "${bundle_dir}/Contents/Resources/Font Licences"
+        VERBATIM)
+endfunction()
