@@ -1,5 +1,7 @@
 #include "UI/Look/DisplayGlyphs.h"
 
+#include "UI/Look/TextPaths.h"
+
 #include <cmath>
 
 namespace vornith::ui
@@ -227,14 +229,7 @@ juce::Path DisplayGlyphs::fitted (const juce::String& text, juce::Rectangle<floa
         return {};
 
     const float scale = juce::jmin (area.getWidth() / bounds.getWidth(), largestScale, area.getHeight() / bounds.getHeight());
-    const float width = bounds.getWidth() * scale;
-
-    float left = area.getCentreX() - width * 0.5f;
-
-    if (justification.testFlags (juce::Justification::left))
-        left = area.getX();
-    else if (justification.testFlags (juce::Justification::right))
-        left = area.getRight() - width;
+    const float left = justifiedLeft (area, justification, bounds.getWidth() * scale);
 
     path.applyTransform (juce::AffineTransform::translation (-bounds.getX(), -bounds.getY())
                              .scaled (scale)
