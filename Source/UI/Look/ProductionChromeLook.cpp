@@ -37,8 +37,8 @@ void drawCheckBox (juce::Graphics& g, CheckBox box, bool on, bool switching)
 
     if (switching)
     {
-        const float y = std::round (box.top + s / 2.0f);
-        g.drawLine (6.0f, y, s + 2.0f, y, 1.0f);
+        // A whole pixel row, so the dash stays crisp.
+        g.drawHorizontalLine (juce::roundToInt (box.top + s / 2.0f), 6.0f, s + 2.0f);
         return;
     }
 
