@@ -14,13 +14,20 @@ set(QUARMELO_EMBEDDED_FONTS
     Inter-Regular.ttf
     Inter-Medium.ttf)
 
-# Stops the configure step when a font is missing: a plug-in built without its
-# fonts would draw no text at all.
+set(QUARMELO_FONT_LICENCES
+    licences/Michroma-OFL.txt
+    licences/Nunito-OFL.txt
+    licences/Syncopate-OFL.txt
+    licences/Inter-OFL.txt)
+
+# Stops the configure step when a font or its licence is missing: a plug-in
+# built without its fonts would draw no text at all, and one without their
+# licences may not be given to anyone.
 function(quarmelo_require_fonts)
-    foreach(font IN LISTS QUARMELO_EMBEDDED_FONTS)
-        if(NOT EXISTS "${QUARMELO_FONT_DIR}/${font}")
+    foreach(file IN LISTS QUARMELO_EMBEDDED_FONTS QUARMELO_FONT_LICENCES)
+        if(NOT EXISTS "${QUARMELO_FONT_DIR}/${file}")
             message(FATAL_ERROR
-                "The font ${font} is missing from ${QUARMELO_FONT_DIR}. "
+                "${file} is missing from ${QUARMELO_FONT_DIR}. "
                 "Run scripts/install-deps.sh, which fetches the fonts the plug-in embeds.")
         endif()
     endforeach()

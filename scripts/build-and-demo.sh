@@ -10,7 +10,7 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 "$root/scripts/install-deps.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --target Quarmelo_VST3 quarmelo-host quarmelo-factory-presets factory-oneshots --parallel "$jobs"
+cmake --build "$build" --target Quarmelo_VST3 quarmelo-host quarmelo-factory-presets factory-oneshots quarmelo-look-sheet --parallel "$jobs"
 
 bundle_src="$build/Source/Plugin/Quarmelo_artefacts/Release/VST3/QUARMELO.vst3"
 install_dir="$HOME/.vst3"
@@ -36,3 +36,6 @@ mkdir -p "$out"
 "$host" render --bundle="$install_dir/QUARMELO.vst3" --out="$out/demo.wav" --rate=48000 --block=512 --expect-sound
 # One Note: C3 held for one pass of a phrase of each mood (out/onenote-<mood>.wav).
 "$host" onenote --bundle="$install_dir/QUARMELO.vst3" --mood=all --out-dir="$out" --rate=48000 --block=512
+# The editor's drawing operations on one sheet, at pixel scales 1 and 2, for
+# review by eye (out/look-sheet@1x.png, out/look-sheet@2x.png).
+"$build/Tools/LookSheet/quarmelo-look-sheet" --out="$out"

@@ -35,6 +35,7 @@ complete() {
   [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$stamp_text" ] || return 1
   for entry in "${faces[@]}"; do [ -s "$cache/${entry%%|*}.ttf" ] || return 1; done
   for face in "${inter_faces[@]}"; do [ -s "$cache/$face.ttf" ] || return 1; done
+  for family in Michroma Nunito Syncopate Inter; do [ -s "$cache/licences/$family-OFL.txt" ] || return 1; done
 }
 
 if complete; then
@@ -57,7 +58,8 @@ EOF
 for entry in "${faces[@]}"; do
   IFS='|' read -r face package version weight integrity <<<"$entry"
   base="${package#@fontsource/}"
-  (cd "$work" && npm pack --silent "$package@$version" >/dev/null)
+  # npm's cache stays in the scratch folder: the set-up leaves HOME as it was.
+  (cd "$work" && npm pack --silent --cache "$work/npm-cache" "$package@$version" >/dev/null)
   tarball="$work/fontsource-$base-$version.tgz"
   actual="$(integrity_of "$tarball")"
   if [ "$actual" != "$integrity" ]; then
@@ -77,7 +79,8 @@ for entry in "${faces[@]}"; do
     woff2_decompress "$woff2" >/dev/null
     subsets+=("${woff2%.woff2}.ttf")
   done
-  "$python" -m fontTools.merge --output-file="$work/$face.ttf" "${subsets[@]}"
+  # A fixed time stamp in the merged font's header: the same bytes on every machine.
+  SOURCE_DATE_EPOCH=1704067200 "$python" -m fontTools.merge --output-file="$work/$face.ttf" "${subsets[@]}"
   mv "$work/$face.ttf" "$cache/$face.ttf"
   cp "$work/$base/package/LICENSE" "$cache/licences/${face%%-*}-OFL.txt"
 done

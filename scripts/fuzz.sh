@@ -21,6 +21,8 @@ targets=(
     "Tests/Fuzz/Presets/quarmelo_fuzz_preset_reader Tests/Fuzz/Presets/corpus 65536"
     "Tests/Fuzz/Banks/quarmelo_fuzz_bank_import Tests/Fuzz/Banks/corpus/import 262144"
     "Tests/Fuzz/Banks/quarmelo_fuzz_expansion_skin Tests/Fuzz/Banks/corpus/skin 65536"
+    "Tests/Fuzz/Skin/quarmelo_fuzz_strict_json Tests/Fuzz/Skin/corpus/strict-json 65536"
+    "Tests/Fuzz/Skin/quarmelo_fuzz_skin_store Tests/Fuzz/Skin/corpus/store 16384"
 )
 
 names=()

@@ -11,11 +11,12 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libkissfft-dev
+  libssl-dev
   clang libclang-rt-14-dev
   python3
   ccache
   valgrind
-  woff2 python3-fonttools fonts-inter
+  woff2 python3-fonttools fonts-inter libfreetype-dev
 )
 
 # npm fetches the artwork fonts. A Node.js installation that brings its own npm

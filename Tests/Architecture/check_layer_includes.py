@@ -14,23 +14,25 @@ import sys
 
 # Lowest first. A layer may include itself and what is listed for it.
 ALLOWED = {
-    "Parameters": set(),
-    "DSP": {"Parameters"},
-    "Model": {"Parameters", "DSP"},
-    "Preview": {"Parameters", "DSP"},
-    "Midi": {"Parameters", "DSP"},
-    "PhraseGenerator": {"DSP", "OneNoteRecords"},
-    "OneNoteRecords": {"PhraseGenerator"},
-    "OneNote": {"Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords"},
-    "State": {"Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote"},
-    "Engine": {"Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State"},
-    "UI": {"Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State"},
-    "Plugin": {"Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State", "Engine", "UI"},
+    "Crypto": set(),
+    "Parameters": {"Crypto"},
+    "DSP": {"Crypto", "Parameters"},
+    "Model": {"Crypto", "Parameters", "DSP"},
+    "Preview": {"Crypto", "Parameters", "DSP"},
+    "Midi": {"Crypto", "Parameters", "DSP"},
+    "PhraseGenerator": {"Crypto", "DSP", "OneNoteRecords"},
+    "OneNoteRecords": {"Crypto", "PhraseGenerator"},
+    "OneNote": {"Crypto", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords"},
+    "State": {"Crypto", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote"},
+    "Engine": {"Crypto", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State"},
+    "UI": {"Crypto", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State"},
+    "Plugin": {"Crypto", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State", "Engine", "UI"},
 }
 
-# Layers that are plain C++: the DSP runs without any framework, and the phrase
-# generator and the editor's model are shared with tools that have none.
-PLAIN = {"Parameters", "DSP", "Preview", "PhraseGenerator", "OneNoteRecords"}
+# Layers that are plain C++: the DSP runs without any framework, the phrase
+# generator and the editor's model are shared with tools that have none, and
+# the digest helper sits below everything.
+PLAIN = {"Crypto", "Parameters", "DSP", "Preview", "PhraseGenerator", "OneNoteRecords"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 

@@ -28,6 +28,7 @@ constexpr const char* locationVariables[] = {
     "QUARMELO_ONESHOT_LIBRARY",
     "QUARMELO_DEFAULT_STATE_FILE",
     "QUARMELO_VST3_BUNDLE",
+    "QUARMELO_SKIN_ROOT",
 };
 
 /** Named after the program, so that a folder left by a crashed test says whose it is. */

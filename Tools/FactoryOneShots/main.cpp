@@ -11,7 +11,7 @@
 #include "Recipes.h"
 #include "WaveFile.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "State/Files/Sha256Hex.h"
 
 #include <iostream>
 
@@ -75,7 +75,7 @@ int main (int argc, char** argv)
     {
         const auto audio = quarmelo::factory::render (recipes[i], 0x51A7F00Dull + i);
         const auto bytes = quarmelo::factory::waveFileBytes (audio, recipes[i].rootNote);
-        digests.push_back (juce::SHA256 (bytes.getData(), bytes.getSize()).toHexString());
+        digests.push_back (vornith::state::sha256Hex (bytes));
 
         if (outFolder != juce::File())
         {

@@ -2,7 +2,7 @@
 
 #include "State/Presets/PresetFileWriter.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "State/Files/Sha256Hex.h"
 
 #include <algorithm>
 
@@ -29,11 +29,6 @@ juce::String quoted (const juce::String& text)
 }
 } // namespace
 
-juce::String sha256Hex (const void* data, size_t size)
-{
-    return juce::SHA256 (data, size).toHexString().toLowerCase();
-}
-
 bool FactoryLibrary::build (const juce::String& recipe, FactoryLibrary& library, juce::String& error)
 {
     library = {};
@@ -51,7 +46,7 @@ bool FactoryLibrary::build (const juce::String& recipe, FactoryLibrary& library,
         File file;
         file.path = "items/" + juce::String ((int) n) + ".quarmelopreset";
         file.bytes.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        file.sha256 = sha256Hex (file.bytes.getData(), file.bytes.getSize());
+        file.sha256 = vornith::state::sha256Hex (file.bytes);
 
         const auto id = "preset-" + juce::String ((int) n + 1).paddedLeft ('0', 3);
         keys.add ("1:" + id + "@" + file.sha256);
@@ -68,16 +63,16 @@ bool FactoryLibrary::build (const juce::String& recipe, FactoryLibrary& library,
 
     keys.sort (false);
     const auto selection = keys.joinIntoString ("\n");
-    const auto selectionDigest = sha256Hex (selection.toRawUTF8(), selection.getNumBytesAsUTF8());
+    const auto selectionDigest = vornith::state::sha256HexOfText (selection);
     const auto packageText = packageId + ":" + packageVersion + ":" + selectionDigest;
-    library.packageDigest = sha256Hex (packageText.toRawUTF8(), packageText.getNumBytesAsUTF8());
+    library.packageDigest = vornith::state::sha256HexOfText (packageText);
 
     const auto receipt = object ({ { "format", "QUARMELO installed content" }, { "version", 1 }, { "id", packageId },
                                    { "name", "QUARMELO Factory Library" }, { "packageVersion", packageVersion },
                                    { "digest", library.packageDigest }, { "selection", selectionDigest },
                                    { "items", itemList }, { "files", fileList } });
     library.index = juce::JSON::toString (receipt, false);
-    library.indexDigest = sha256Hex (library.index.toRawUTF8(), library.index.getNumBytesAsUTF8());
+    library.indexDigest = vornith::state::sha256HexOfText (library.index);
     library.installationId = "quarmelo-factory-" + library.indexDigest.substring (0, 16);
     return true;
 }

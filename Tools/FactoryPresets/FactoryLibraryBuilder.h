@@ -38,6 +38,4 @@ struct FactoryLibrary
     juce::String digestsSource() const;
     juce::String macroCaptionsSource() const;
 };
-
-juce::String sha256Hex (const void* data, size_t size);
 } // namespace quarmelo::factory

@@ -2,7 +2,7 @@
 
 #include "State/Files/PathSafety.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "State/Files/Sha256Hex.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -79,8 +79,8 @@ bool copyMatchesDeclaration (const juce::File& target, const SkinResource& resou
     if (! written.openedOk())
         return false;
 
-    const juce::SHA256 digest (written, -1);
-    return ! written.getStatus().failed() && digest.toHexString().toLowerCase() == resource.sha256;
+    const auto digest = sha256HexOfStream (written);
+    return ! written.getStatus().failed() && digest == resource.sha256;
 }
 } // namespace
 
@@ -170,11 +170,6 @@ juce::File skinResourceTarget (const juce::File& skinFolder, const juce::String&
 juce::MemoryBlock utf8 (const juce::String& text)
 {
     return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
-}
-
-juce::String sha256OfText (const juce::String& text)
-{
-    return juce::SHA256 (text.toRawUTF8(), text.getNumBytesAsUTF8()).toHexString().toLowerCase();
 }
 
 bool containedRegularFile (const juce::File& file, const juce::File& root)

@@ -54,9 +54,6 @@ juce::File skinResourceTarget (const juce::File& skinFolder, const juce::String&
 /** The UTF-8 bytes of the text. */
 juce::MemoryBlock utf8 (const juce::String& text);
 
-/** The lower-case SHA-256 hex of the text's UTF-8 bytes. */
-juce::String sha256OfText (const juce::String& text);
-
 /** True when the file lies below `root` as a regular file and neither `root`
     nor any folder between them is a symbolic link. */
 bool containedRegularFile (const juce::File& file, const juce::File& root);

@@ -4,7 +4,7 @@
 #include "State/JsonNesting.h"
 #include "State/Presets/PresetFileWriter.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "State/Files/Sha256Hex.h"
 
 namespace vornith::state::banks
 {
@@ -84,11 +84,6 @@ juce::String textOf (const juce::MemoryBlock& bytes)
 bool isLowerHex64 (const juce::var& value)
 {
     return value.isString() && value.toString().length() == 64 && value.toString().containsOnly ("0123456789abcdef");
-}
-
-juce::String sha256Of (const juce::MemoryBlock& bytes)
-{
-    return juce::SHA256 (bytes.getData(), bytes.getSize()).toHexString().toLowerCase();
 }
 
 bool skippedInPlainZip (const juce::String& name)
@@ -397,7 +392,7 @@ void BankImport::importBankArchive (juce::ZipFile& zip)
 
         if (! bytes || ! sizeWithin (*bytes, 1, maximumPresetBytes)
             || (juce::int64) bytes->getSize() != zip.getEntry (index)->uncompressedSize
-            || sha256Of (*bytes) != (*presets)[i]["sha256"].toString())
+            || sha256Hex (*bytes) != (*presets)[i]["sha256"].toString())
             refuse ("A bank preset failed its checksum check.");
 
         stagePreset (*bytes);

@@ -3,7 +3,7 @@
 #include "State/Banks/BankFormat.h"
 #include "State/Banks/BankSkin.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "State/Files/Sha256Hex.h"
 
 #include <stdexcept>
 
@@ -42,7 +42,7 @@ juce::String skinRecoveryFingerprint (const juce::File& folder)
     }
 
     lines.sort (false);
-    return sha256OfText (lines.joinIntoString ("\n\n"));
+    return sha256HexOfText (lines.joinIntoString ("\n\n"));
 }
 
 RecoveryMoves::RecoveryMoves (juce::File user, std::vector<Move> planned)

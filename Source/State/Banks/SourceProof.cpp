@@ -2,7 +2,7 @@
 
 #include "State/Banks/BankFormat.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "State/Files/Sha256Hex.h"
 
 namespace vornith::state
 {
@@ -58,12 +58,12 @@ bool SourceProof::begin (const juce::File& chosen, bool presetFile, juce::String
 
 juce::String SourceProof::hashFirstBytes()
 {
-    const juce::SHA256 hash (*input, byteCount);
+    const auto hash = sha256HexOfStream (*input, byteCount);
 
     if (input->getPosition() != byteCount || input->getStatus().failed())
         return {};
 
-    return hash.toHexString().toLowerCase();
+    return hash;
 }
 
 bool SourceProof::unchanged (juce::String& error)

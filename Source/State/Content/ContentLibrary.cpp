@@ -9,7 +9,7 @@
 #include "State/ProcessWorkerPools.h"
 #include "State/Samples/OneShotResourceCache.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "State/Files/Sha256Hex.h"
 
 #include <map>
 #include <mutex>
@@ -71,7 +71,7 @@ std::vector<ContentLibrary::Item> readFactoryIndex (const juce::File& folder, co
         damaged();
 
     const auto& digests = ContentLibrary::factoryDigests();
-    const auto digest = juce::SHA256 (bytes.getData(), bytes.getSize()).toHexString().toLowerCase();
+    const auto digest = sha256Hex (bytes);
 
     if (digests.index.isEmpty() || digest != digests.index)
         damaged();

@@ -2,7 +2,7 @@
 
 #include "State/Files/ProgressScope.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "State/Files/Sha256Hex.h"
 
 #include <array>
 
@@ -34,11 +34,6 @@ const std::array<std::uint32_t, 256>& crcTable()
 {
     static const auto table = makeCrcTable();
     return table;
-}
-
-juce::String sha256Hex (const void* data, size_t numBytes)
-{
-    return juce::SHA256 (data, numBytes).toHexString().toLowerCase();
 }
 
 void createParentOrReject (const juce::File& target)
@@ -88,12 +83,12 @@ juce::String digestFile (const juce::File& file)
         reject (failure);
 
     const auto length = input.getTotalLength();
-    const juce::SHA256 digest (input, -1);
+    const auto digest = sha256HexOfStream (input);
 
     if (input.getStatus().failed() || input.getPosition() != length || file.getSize() != length)
         reject (failure);
 
-    return digest.toHexString().toLowerCase();
+    return digest;
 }
 
 void writeText (const juce::File& file, const juce::String& text)

@@ -84,6 +84,11 @@ juce::File LibraryLocations::oneShotLibraryFolder()
     return productDataFolder().getChildFile ("OneShots");
 }
 
+juce::File LibraryLocations::sharedArtworkStoresFolder()
+{
+    return productDataFolder().getSiblingFile ("QUARMELO Artwork");
+}
+
 juce::File LibraryLocations::contentRootForUser (const juce::File& userFolder)
 {
     return userFolder.getSiblingFile ("QUARMELO Content");

@@ -45,6 +45,12 @@ public:
         factory samples; unset or empty, ".../OneShots". */
     static juce::File oneShotLibraryFolder();
 
+    /** The folder of the shared skin artwork stores the installer fills, one
+        store per sub-folder named by the digest of its inventory: "QUARMELO
+        Artwork" in the user's "Trelm Audio" folder, beside the product's own
+        data folder. */
+    static juce::File sharedArtworkStoresFolder();
+
     /** "QUARMELO Content" beside the user preset folder. */
     static juce::File contentRootForUser (const juce::File& userFolder);
 };

@@ -6,7 +6,7 @@
 #include "State/Presets/PresetLabels.h"
 #include "State/Presets/PresetValueFormat.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "State/Files/Sha256Hex.h"
 
 #include <cmath>
 
@@ -203,7 +203,7 @@ bool PresetFileReader::readFileText (const juce::File& file, int embeddedIndex, 
     }
 
     if (expectedSha256.isNotEmpty()
-        && juce::SHA256 (bytes.getData(), bytes.getSize()).toHexString().toLowerCase() != expectedSha256)
+        && sha256Hex (bytes) != expectedSha256)
     {
         error = "The installed factory preset has changed: " + presetName;
         return false;

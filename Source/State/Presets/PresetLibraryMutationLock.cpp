@@ -1,6 +1,6 @@
 #include "State/Presets/PresetLibraryMutationLock.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "State/Files/Sha256Hex.h"
 
 namespace vornith::state
 {
@@ -31,6 +31,6 @@ std::mutex& PresetLibraryMutationLock::processMutex()
 juce::String PresetLibraryMutationLock::lockNameFor (const juce::File& folder)
 {
     const auto path = folder.getFullPathName();
-    return "QUARMELO-bank-" + juce::SHA256 (path.toUTF8()).toHexString().toLowerCase();
+    return "QUARMELO-bank-" + sha256HexOfText (path);
 }
 } // namespace vornith::state

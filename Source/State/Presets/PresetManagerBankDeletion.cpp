@@ -7,6 +7,7 @@
 #include "State/Presets/PresetLibraryMutationLock.h"
 
 #include "State/Files/ContentCopy.h"
+#include "State/Files/Sha256Hex.h"
 
 namespace vornith::state
 {
@@ -124,7 +125,7 @@ bool PresetManager::planUserBankDeletion (const juce::String& bank, UserBankDele
     plan.bank = bank;
     plan.presetCount = presetCount;
     plan.installedLibrary = libraryRows != 0;
-    plan.fingerprint = sha256OfText (lines.joinIntoString ("\n\n"));
+    plan.fingerprint = sha256HexOfText (lines.joinIntoString ("\n\n"));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "State/Presets/PresetManager.h"
 
 #include "State/Banks/BankFormat.h"
+#include "State/Files/Sha256Hex.h"
 #include "State/Presets/PresetFileWriter.h"
 
 #include <cstdio>
@@ -76,7 +77,7 @@ bool stagePreset (ExportStaging& staging, const juce::String& text, juce::String
 
     auto* listed = new juce::DynamicObject();
     listed->setProperty ("path", entryName (index));
-    listed->setProperty ("sha256", sha256OfText (text));
+    listed->setProperty ("sha256", sha256HexOfText (text));
     staging.presets.add (juce::var (listed));
     staging.archive.addFile (staged, 6, entryName (index));
     return true;

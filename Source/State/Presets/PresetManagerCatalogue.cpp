@@ -11,7 +11,7 @@
 #include "State/Presets/PresetCuration.h"
 #include "State/Presets/PresetLabels.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "State/Files/Sha256Hex.h"
 
 #include <algorithm>
 
@@ -279,7 +279,7 @@ bool PresetManager::isRecoveredIdentity (const juce::String& identity)
 juce::String PresetManager::fileIdentity (const juce::File& file)
 {
     const auto path = file.getFullPathName().toStdString();
-    return fileIdentityPrefix + juce::SHA256 (path.data(), path.size()).toHexString().toLowerCase();
+    return fileIdentityPrefix + sha256Hex (path.data(), path.size());
 }
 
 juce::File PresetManager::getUserFolder() const { return LibraryLocations::userPresetFolder(); }

@@ -6,7 +6,7 @@
 #include "State/Presets/PresetValueFormat.h"
 #include "State/StateIdentifiers.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "State/Files/Sha256Hex.h"
 
 namespace vornith::state
 {
@@ -24,7 +24,7 @@ juce::String rackOrderText (const std::array<std::uint8_t, 5>& order)
 
 juce::String textSha256 (const juce::String& text)
 {
-    return juce::SHA256 (text.toRawUTF8(), text.getNumBytesAsUTF8()).toHexString().toLowerCase();
+    return sha256HexOfText (text);
 }
 } // namespace
 

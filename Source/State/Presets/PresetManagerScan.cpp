@@ -8,7 +8,7 @@
 
 #include "State/Content/ContentLibrary.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "State/Files/Sha256Hex.h"
 
 namespace vornith::state
 {
@@ -122,8 +122,7 @@ std::optional<PresetManager::Entry> PresetManager::metadataForFile (const juce::
         return std::nullopt;
 
     ++statistics.filesRead;
-    const auto utf8 = text.toRawUTF8();
-    const auto key = juce::SHA256 (utf8, text.getNumBytesAsUTF8()).toHexString().toLowerCase();
+    const auto key = sha256HexOfText (text);
     std::optional<Entry> result;
     bool cached = false;
 

@@ -2,7 +2,7 @@
 
 #include "State/Samples/OneShotPlaybackCodec.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "State/Files/Sha256Hex.h"
 
 #include <algorithm>
 
@@ -152,11 +152,6 @@ std::size_t distinctDecodedBytes (const OneShotBundle& bundle)
     return total;
 }
 
-juce::String sha256OfText (const juce::String& text)
-{
-    return juce::SHA256 (text.toRawUTF8(), text.getNumBytesAsUTF8()).toHexString();
-}
-
 std::shared_ptr<const OneShotBundle> buildEmpty()
 {
     auto bundle = std::make_shared<OneShotBundle>();
@@ -220,9 +215,9 @@ std::shared_ptr<const OneShotBundle> OneShotBundle::fromSamples (const Assets& a
     if (distinctDecodedBytes (*bundle) > maxDecodedBytes)
         return nullptr;
 
-    bundle->identity = sha256OfText (juce::JSON::toString (juce::var (parts.description), true, 15));
+    bundle->identity = sha256HexOfText (juce::JSON::toString (juce::var (parts.description), true, 15));
     if (parts.legacy)
-        bundle->legacyIdentity = sha256OfText (parts.laneSummary);
+        bundle->legacyIdentity = sha256HexOfText (parts.laneSummary);
     return bundle;
 }
 } // namespace vornith::state

@@ -2,7 +2,7 @@
 
 #include "State/Samples/OneShotHistoryAction.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "State/Files/Sha256Hex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,10 +44,10 @@ bool fileHasDigest (const juce::File& file, const juce::String& expected)
         return false;
 
     const auto length = stream.getTotalLength();
-    const juce::SHA256 digest (stream);
+    const auto digest = sha256HexOfStream (stream);
     if (stream.getPosition() != length)
         return false;
-    return digest.toHexString() == expected;
+    return digest == expected;
 }
 
 /** The asset with a new sample sharing the old audio, when the request

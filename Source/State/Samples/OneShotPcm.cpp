@@ -1,6 +1,6 @@
 #include "State/Samples/OneShotPcm.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "State/Files/Sha256Hex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,7 +91,7 @@ std::shared_ptr<dsp::oneshot::AudioData> OneShotPcm::deinterleave (const juce::M
 
 juce::String OneShotPcm::sha256Hex (const juce::MemoryBlock& bytes)
 {
-    return juce::SHA256 (bytes.getData(), bytes.getSize()).toHexString();
+    return state::sha256Hex (bytes);
 }
 
 bool OneShotPcm::compress (const juce::MemoryBlock& pcm, juce::MemoryBlock& compressed)
@@ -198,7 +198,7 @@ juce::MemoryBlock OneShotPcm::inflateAndHash (const juce::MemoryBlock& compresse
     std::thread hasher;
     try
     {
-        hasher = std::thread ([&reader, &sha256] { sha256 = juce::SHA256 (reader).toHexString(); });
+        hasher = std::thread ([&reader, &sha256] { sha256 = sha256HexOfStream (reader); });
     }
     catch (const std::system_error&)
     {
@@ -230,7 +230,7 @@ juce::MemoryBlock OneShotPcm::inflateAndHash (const juce::MemoryBlock& compresse
     if (hasher.joinable())
         hasher.join();
     else
-        sha256 = juce::SHA256 (bytes, filled).toHexString();
+        sha256 = state::sha256Hex (bytes, filled);
     result.setSize (filled);
     return result;
 }

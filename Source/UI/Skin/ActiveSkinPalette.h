@@ -16,5 +16,10 @@ struct ActiveSkinPalette
 
     /** The slot; before any skin is mounted, the default palette and false. */
     static ActiveSkinPalette& storage();
+
+    /** Puts a mounted skin's colours in the slot when they or the flag differ
+        from what it holds, and says whether they did: only a change needs the
+        editor repainted, so mounting the same skin again repaints nothing. */
+    static bool store (const native::SkinPalette& palette, bool fromExpansion);
 };
 } // namespace vornith::skin

@@ -1,9 +1,8 @@
 #include "UI/Skin/ExpansionSkinPackage.h"
 
 #include "State/Files/FileStatus.h"
+#include "State/Files/Sha256Hex.h"
 #include "UI/Skin/ArtworkDigest.h"
-
-#include <juce_cryptography/juce_cryptography.h>
 
 #include <deque>
 #include <mutex>
@@ -88,19 +87,19 @@ juce::String fileFingerprint (const juce::File& file)
     if (! input.openedOk())
         refuse ("Expansion resource unreadable");
 
-    const juce::SHA256 digest (input, -1);
+    const auto digest = state::sha256HexOfStream (input);
 
     if (input.getStatus().failed())
         refuse ("Expansion resource read failed");
 
-    return digest.toHexString().toLowerCase();
+    return digest;
 }
 
 juce::String sha256OfLines (juce::StringArray lines)
 {
     lines.sort (false);
     const auto joined = lines.joinIntoString ("\n\n");
-    return juce::SHA256 (joined.toRawUTF8(), joined.getNumBytesAsUTF8()).toHexString().toLowerCase();
+    return state::sha256HexOfText (joined);
 }
 
 struct ValidatedKeys
@@ -144,9 +143,9 @@ void ExpansionSkinPackage::verifyFiles (const CancelTest& cancel) const
         if (! input.openedOk())
             refuse ("Expansion resource unreadable");
 
-        const juce::SHA256 digest (input, -1);
+        const auto digest = state::sha256HexOfStream (input);
 
-        if (digest.toHexString().toLowerCase() != resource.sha256 || input.getStatus().failed()
+        if (digest != resource.sha256 || input.getStatus().failed()
             || file.getSize() != resource.bytes)
             refuse ("Expansion resource checksum mismatch");
     }

@@ -28,5 +28,9 @@ struct SkinPalette
 
     /** "#RRGGBB" (opaque) or "#RRGGBBAA"; anything else gives none. */
     static std::optional<juce::Colour> parseColour (const juce::String& text);
+
+    /** Equal when the ten colours are, and the visualiser colours are both
+        absent or both present and equal. */
+    bool operator== (const SkinPalette&) const = default;
 };
 } // namespace vornith::skin::native

@@ -8,7 +8,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
 
-TEST (CorpusReplay, EverySeedRunsClean)
+// Test names are global in ctest, so a target may name its own suite.
+#ifndef QUARMELO_FUZZ_SUITE
+ #define QUARMELO_FUZZ_SUITE CorpusReplay
+#endif
+#define QUARMELO_REPLAY_TEST(suite) TEST (suite, EverySeedRunsClean)
+
+QUARMELO_REPLAY_TEST (QUARMELO_FUZZ_SUITE)
 {
     const juce::File corpus (QUARMELO_FUZZ_CORPUS);
     const auto seeds = corpus.findChildFiles (juce::File::findFiles, false);

@@ -1,6 +1,7 @@
 #include "BankArchiveBuilder.h"
 
 #include "State/Banks/BankFormat.h"
+#include "State/Files/Sha256Hex.h"
 
 namespace quarmelo::test
 {
@@ -13,7 +14,7 @@ BankArchiveBuilder::BankArchiveBuilder (const juce::String& name, const juce::St
     {
         auto* row = new juce::DynamicObject();
         row->setProperty ("path", vornith::state::banks::entryName (i));
-        row->setProperty ("sha256", vornith::state::banks::sha256OfText (presets[i]));
+        row->setProperty ("sha256", vornith::state::sha256HexOfText (presets[i]));
         listed.add (juce::var (row));
     }
 

@@ -6,6 +6,7 @@
 #include "HelperProcess.h"
 #include "State/Banks/BankFormat.h"
 #include "State/Banks/BankRecovery.h"
+#include "State/Files/Sha256Hex.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ juce::File installPackagedBank (const BankRig& rig, const juce::String& bank, co
         item->setProperty ("id", "preset" + juce::String (n));
         item->setProperty ("name", names[n]);
         item->setProperty ("path", path);
-        item->setProperty ("sha256", vornith::state::banks::sha256OfText (file.loadFileAsString()));
+        item->setProperty ("sha256", vornith::state::sha256HexOfText (file.loadFileAsString()));
         item->setProperty ("bytes", file.getSize());
         item->setProperty ("bank", bank);
         item->setProperty ("category", "PAD");
@@ -119,8 +120,8 @@ juce::File installPackagedBank (const BankRig& rig, const juce::String& bank, co
     receipt->setProperty ("id", "trelm.packaged");
     receipt->setProperty ("name", "Packaged presets");
     receipt->setProperty ("packageVersion", "1.0");
-    receipt->setProperty ("digest", vornith::state::banks::sha256OfText ("package digest"));
-    receipt->setProperty ("selection", vornith::state::banks::sha256OfText ("selection"));
+    receipt->setProperty ("digest", vornith::state::sha256HexOfText ("package digest"));
+    receipt->setProperty ("selection", vornith::state::sha256HexOfText ("selection"));
     receipt->setProperty ("items", items);
     package.getChildFile ("install.json").replaceWithText (juce::JSON::toString (juce::var (receipt)));
     return package;

@@ -3,6 +3,7 @@
 
 #include "BankTestSupport.h"
 #include "State/Banks/BankFormat.h"
+#include "State/Files/Sha256Hex.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ TEST_F (BankExport, OnePresetGivesItsEntryAndAVersionOneManifest)
     EXPECT_TRUE (manifest["version"].isInt() && (int) manifest["version"] == 1);
     EXPECT_EQ (manifest["presets"][0]["path"].toString(), "presets/0000.quarmelopreset");
     EXPECT_EQ (manifest["presets"][0]["sha256"].toString(),
-               vornith::state::banks::sha256OfText (archive.text ("presets/0000.quarmelopreset")));
+               vornith::state::sha256HexOfText (archive.text ("presets/0000.quarmelopreset")));
     EXPECT_TRUE (leftovers (rig.exports(), ".bank-export-").isEmpty());
 }
 

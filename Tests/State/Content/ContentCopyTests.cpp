@@ -3,7 +3,7 @@
 
 #include "TestFolders.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "State/Files/Sha256Hex.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +90,7 @@ TEST (ContentCopy, DigestAndVerifiedTextWrite)
 
     ASSERT_EQ (refusalOf ([&] { writeText (file, juce::String::fromUTF8 ("{\"name\": \"Caf\xc3\xa9\"}")); }), "");
     EXPECT_EQ (digestFile (file),
-               juce::SHA256 (juce::String::fromUTF8 ("{\"name\": \"Caf\xc3\xa9\"}").toUTF8()).toHexString());
+               vornith::state::sha256HexOfText (juce::String::fromUTF8 ("{\"name\": \"Caf\xc3\xa9\"}")));
     EXPECT_EQ (refusalOf ([&] { writeText (file, "again"); }), "The content staging folder is not writable.");
     EXPECT_EQ (refusalOf ([&] { digestFile (scratch.child ("nothing.bin")); }),
                "A content file could not be read completely: nothing.bin");

@@ -3,7 +3,7 @@
 
 #include "TestFolders.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "State/Files/Sha256Hex.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ using quarmelo::test::ScopedEnvironment;
 
 juce::String sha256Of (const juce::String& text)
 {
-    return juce::SHA256 (text.toUTF8()).toHexString().toLowerCase();
+    return vornith::state::sha256HexOfText (text);
 }
 
 const juce::String packageDigest = sha256Of ("package digest");

@@ -30,6 +30,7 @@ TEST (LibraryLocations, DefaultsLieInTheUsersDataFolder)
     EXPECT_EQ (LibraryLocations::oneShotLibraryFolder(), product.getChildFile ("OneShots"));
     EXPECT_EQ (LibraryLocations::contentRootForUser (product.getChildFile ("Presets/User")),
                product.getChildFile ("Presets/QUARMELO Content"));
+    EXPECT_EQ (LibraryLocations::sharedArtworkStoresFolder(), dataFolder().getChildFile ("Trelm Audio/QUARMELO Artwork"));
 }
 
 TEST (LibraryLocations, AbsoluteVariablesMoveEveryFolder)

@@ -3,7 +3,7 @@
 #include "HelperProcess.h"
 #include "TestFolders.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "State/Files/Sha256Hex.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ TEST (LibraryLock, NameIsTheDigestOfTheFolderPath)
 {
     const juce::File folder ("/home/someone/Presets/Usér");
     EXPECT_EQ (PresetLibraryMutationLock::lockNameFor (folder),
-               "QUARMELO-bank-" + juce::SHA256 (folder.getFullPathName().toUTF8()).toHexString().toLowerCase());
+               "QUARMELO-bank-" + vornith::state::sha256HexOfText (folder.getFullPathName()));
     EXPECT_EQ (PresetLibraryMutationLock::lockNameFor (folder).length(), 14 + 64);
 }
 

@@ -3,7 +3,7 @@
 
 #include "TestFolders.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "State/Files/Sha256Hex.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ TEST (PresetReader, FileReadingMessages)
     EXPECT_FALSE (PresetFileReader::readFileText (file, -1, juce::String::repeatedString ("0", 64), "Pad", text, error));
     EXPECT_EQ (error, "The installed factory preset has changed: Pad");
 
-    const auto digest = juce::SHA256 (juce::String ("<A/>").toUTF8()).toHexString().toLowerCase();
+    const auto digest = vornith::state::sha256HexOfText ("<A/>");
     ASSERT_TRUE (PresetFileReader::readFileText (file, -1, digest, "Pad", text, error));
     EXPECT_EQ (text, "<A/>");
 }

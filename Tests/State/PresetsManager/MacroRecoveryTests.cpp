@@ -3,7 +3,7 @@
 #include "State/Presets/PresetFileWriter.h"
 #include "State/Presets/PresetMacroRecovery.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "State/Files/Sha256Hex.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,7 @@ TEST (MacroNameRecovery, APresetWithoutStoredNamesReadsWithRecoveredCaptionsAndK
     auto element = juce::XmlDocument::parse (quarmelo::test::PresetLibraryRig::presetText ("Old Factory", "PAD"));
     element->removeAttribute ("macroNamesV1");
     const auto text = vornith::state::presetText (*element);
-    const auto identity = juce::SHA256 (text.toRawUTF8(), text.getNumBytesAsUTF8()).toHexString();
+    const auto identity = vornith::state::sha256HexOfText (text);
 
     PresetManager::Parsed parsed;
     juce::String error;

@@ -4,7 +4,7 @@
 #include "State/Samples/OneShotPcm.h"
 #include "State/Samples/OneShotState.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "State/Files/Sha256Hex.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ std::shared_ptr<Sample> copyOf (const std::shared_ptr<const Sample>& sample)
 
 juce::String sha256Of (const juce::String& text)
 {
-    return juce::SHA256 (text.toRawUTF8(), text.getNumBytesAsUTF8()).toHexString();
+    return vornith::state::sha256HexOfText (text);
 }
 } // namespace
 

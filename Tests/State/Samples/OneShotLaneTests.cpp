@@ -1,7 +1,7 @@
 #include "LaneTestSupport.h"
 #include "OneShotHistoryActionInspector.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "State/Files/Sha256Hex.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ const Sample* laneSample (OneShotState& state, std::size_t lane)
 juce::String sha256Of (const juce::File& file)
 {
     juce::FileInputStream in (file);
-    return juce::SHA256 (in).toHexString();
+    return vornith::state::sha256HexOfStream (in);
 }
 } // namespace
 

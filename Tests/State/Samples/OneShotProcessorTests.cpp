@@ -12,7 +12,7 @@
 #include "Recipes.h"
 #include "WaveFile.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "State/Files/Sha256Hex.h"
 
 #include <gtest/gtest.h>
 
@@ -168,7 +168,7 @@ TEST (OneShotProcessor, AFactoryOneShotLoadsPlaysAndUndoesWithItsSwitch)
     TempFolder library;
     const std::size_t row = 0;
     const auto bytes = factoryFileBytes (row);
-    ASSERT_EQ (juce::SHA256 (bytes.getData(), bytes.getSize()).toHexString(), factoryOneShots[row].digest)
+    ASSERT_EQ (vornith::state::sha256Hex (bytes), factoryOneShots[row].digest)
         << "the synthesiser writes the file the table names";
     const auto file = library.path().getChildFile (factoryOneShots[row].path);
     ASSERT_TRUE (file.getParentDirectory().createDirectory());

@@ -1,6 +1,6 @@
 #include "SkinFixture.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "State/Files/Sha256Hex.h"
 
 namespace quarmelo::test
 {
@@ -29,7 +29,7 @@ SkinFixture& SkinFixture::asProof()
 
 juce::String SkinFixture::sha256 (const juce::String& content)
 {
-    return juce::SHA256 (content.toRawUTF8(), content.getNumBytesAsUTF8()).toHexString().toLowerCase();
+    return vornith::state::sha256HexOfText (content);
 }
 
 juce::var SkinFixture::descriptor() const

@@ -1,0 +1,54 @@
+#include "UI/Skin/SkinFileReads.h"
+
+#include "State/JsonNesting.h"
+#include "State/Files/WholeFileRead.h"
+
+namespace vornith::skin::native
+{
+namespace
+{
+/** Far deeper than any skin manifest, inventory or reference needs. */
+constexpr int maximumSkinJsonNesting = 512;
+} // namespace
+
+std::optional<juce::MemoryBlock> readWholeSkinFile (const juce::File& file, juce::int64 minimumBytes,
+                                                    juce::int64 maximumBytes)
+{
+    if (! file.existsAsFile())
+        return std::nullopt;
+
+    const auto size = file.getSize();
+
+    if (size < minimumBytes || size > maximumBytes)
+        return std::nullopt;
+
+    juce::FileInputStream input (file);
+
+    if (! input.openedOk())
+        return std::nullopt;
+
+    // One byte past the cap shows a file that grew after its size was taken.
+    juce::MemoryBlock bytes;
+    const auto read = state::readToEndOfHandle (input, bytes, maximumBytes + 1);
+
+    if (input.getStatus().failed() || read != size)
+        return std::nullopt;
+
+    return bytes;
+}
+
+juce::var parseSkinJson (const juce::MemoryBlock& bytes)
+{
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), static_cast<int> (bytes.getSize()));
+
+    if (! state::jsonNestingWithin (text, maximumSkinJsonNesting))
+        return {};
+
+    juce::var parsed;
+
+    if (juce::JSON::parse (text, parsed).failed())
+        return {};
+
+    return parsed;
+}
+} // namespace vornith::skin::native

@@ -1,0 +1,164 @@
+// Every character the looks, menus and pages draw is either in the face it is
+// drawn in or one of the symbols drawn from vectors; anything else would show
+// as an empty box, since typefaces made from memory have no fallback font.
+// Asked of the font files themselves, through FreeType's character map.
+
+#include "TextMeasure.h"
+#include "UI/Look/Fonts.h"
+#include "UI/Look/SymbolGlyphs.h"
+#include "UI/Look/TextPaths.h"
+#include "UI/Resources/EmbeddedResources.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace
+{
+enum class Face
+{
+    printed,
+    screen,
+    brand,
+    menuRegular,
+    menuMedium
+};
+
+struct DrawnText
+{
+    Face face;
+    const char* text; // UTF-8
+};
+
+// The strings the editor draws, with the face each one is drawn in. Extend it
+// with every caption, label, read-out and menu item a look or page draws.
+const std::vector<DrawnText> drawnTexts {
+    // Measuring and ellipsizing
+    { Face::printed, "HEIGHT" }, { Face::screen, "HEIGHT" }, { Face::brand, "HEIGHT" },
+    { Face::menuRegular, "HEIGHT" }, { Face::menuMedium, "HEIGHT" },
+    { Face::printed, "Wavetable..." }, { Face::screen, "Wavetable..." }, { Face::menuRegular, "Wavetable..." },
+    // Symbols the buttons and menus show
+    { Face::printed, "\xe2\x98\xb0" },                  // ☰
+    { Face::printed, "\xe2\x97\x80 \xe2\x96\xb6" },     // ◀ ▶
+    { Face::printed, "LFO 1 \xe2\x96\xbe" },            // ▾
+    { Face::menuRegular, "\xe2\x98\xb0 \xe2\x96\xbe" }, // ☰ ▾
+    { Face::printed, "\xe2\x80\x94 \xe2\x80\xa6 \xc3\x97 \xe2\x80\x99" },     // — … × ’
+    { Face::screen, "\xe2\x80\x94 \xe2\x80\xa6 \xc3\x97 \xe2\x80\x99" },
+    { Face::menuMedium, "\xe2\x80\x94 \xe2\x80\xa6 \xc3\x97 \xe2\x80\x99" },
+    // The whole printable ASCII range, in every face
+    { Face::printed, " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~" },
+    { Face::screen, " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~" },
+    { Face::brand, " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~" },
+    { Face::menuRegular, " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~" },
+    { Face::menuMedium, " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~" },
+};
+
+const char* resourceOf (Face face)
+{
+    switch (face)
+    {
+        case Face::printed:     return "MichromaRegular_ttf";
+        case Face::screen:      return "NunitoSemiBold_ttf";
+        case Face::brand:       return "SyncopateBold_ttf";
+        case Face::menuRegular: return "InterRegular_ttf";
+        case Face::menuMedium:  return "InterMedium_ttf";
+    }
+    return "";
+}
+
+class CharacterMaps
+{
+public:
+    CharacterMaps() { FT_Init_FreeType (&library); }
+    ~CharacterMaps()
+    {
+        for (auto& [face, ftFace] : faces)
+            FT_Done_Face (ftFace);
+        FT_Done_FreeType (library);
+    }
+
+    bool has (Face face, juce::juce_wchar character)
+    {
+        return FT_Get_Char_Index (faceFor (face), (FT_ULong) character) != 0;
+    }
+
+private:
+    FT_Face faceFor (Face face)
+    {
+        if (auto found = faces.find (face); found != faces.end())
+            return found->second;
+
+        int size = 0;
+        const auto* bytes = QuarmeloArtworkFontData::getNamedResource (resourceOf (face), size);
+        FT_Face ftFace = nullptr;
+        EXPECT_EQ (FT_New_Memory_Face (library, (const FT_Byte*) bytes, size, 0, &ftFace), 0);
+        faces[face] = ftFace;
+        return ftFace;
+    }
+
+    FT_Library library = nullptr;
+    std::map<Face, FT_Face> faces;
+};
+
+juce::String described (juce::juce_wchar character)
+{
+    return "U+" + juce::String::toHexString ((int) character).toUpperCase().paddedLeft ('0', 4) + " '"
+           + juce::String::charToString (character) + "'";
+}
+} // namespace
+
+TEST (GlyphCoverage, EveryDrawnCharacterIsInItsFaceOrDrawnFromVectors)
+{
+    CharacterMaps maps;
+
+    for (const auto& drawn : drawnTexts)
+    {
+        const auto text = juce::String::fromUTF8 (drawn.text);
+
+        for (auto c = text.getCharPointer(); ! c.isEmpty();)
+        {
+            const auto character = c.getAndAdvance();
+            const auto covered = juce::CharacterFunctions::isWhitespace (character)
+                                 || vornith::ui::isVectorSymbol (character) || maps.has (drawn.face, character);
+            EXPECT_TRUE (covered) << described (character) << " of \"" << text << "\" is missing from "
+                                  << resourceOf (drawn.face);
+        }
+    }
+}
+
+TEST (GlyphCoverage, TheCheckFindsACharacterAFaceLacks)
+{
+    // The check above must be able to fail: the artwork faces have no menu sign.
+    CharacterMaps maps;
+    EXPECT_FALSE (maps.has (Face::printed, 0x2630));
+    EXPECT_FALSE (maps.has (Face::menuRegular, 0x25BE));
+    EXPECT_TRUE (maps.has (Face::printed, 'A'));
+}
+
+TEST (VectorSymbols, AreDrawnAsInkOfCapHeightSizeInEveryFace)
+{
+    const juce::Rectangle<float> area { 0.0f, 0.0f, 200.0f, 40.0f };
+    const auto fonts = { vornith::ui::artworkFont (9.0f, vornith::ui::printedFace),
+                         vornith::ui::artworkFont (9.0f, vornith::ui::screenFace),
+                         vornith::ui::menuFont (9.0f, false) };
+
+    for (const auto& font : fonts)
+        for (const juce::juce_wchar symbol : { 0x2630, 0x25C0, 0x25B6, 0x25BE })
+        {
+            SCOPED_TRACE (described (symbol) + " in " + font.getTypefacePtr()->getName());
+            const auto alone = juce::String::charToString (symbol);
+            const auto ink = vornith::ui::menuTextPath (alone, font, area, juce::Justification::centred).getBounds();
+            EXPECT_GT (ink.getHeight(), 9.0f * 0.4f);
+            EXPECT_LE (ink.getHeight(), 9.0f + 0.01f);
+            EXPECT_GT (ink.getWidth(), 9.0f * 0.5f);
+
+            // In a line the symbol takes its room: "A" + symbol is wider than "A".
+            const auto withText = vornith::ui::menuTextPath ("A" + alone, font, area, juce::Justification::centred);
+            EXPECT_GT (withText.getBounds().getWidth(), quarmelo::test::plainOutline (font, "A").getBounds().getWidth() + ink.getWidth());
+        }
+}
