@@ -196,7 +196,7 @@ TEST (CompactLook, ComboTextLeavesRoomForTheArrow)
 {
     CompactControlLook look;
 
-    for (const auto [boxWidth, labelWidth] : { std::pair { 30, 0 }, std::pair { 32, 0 }, std::pair { 33, 1 }, std::pair { 100, 68 } })
+    for (const auto& [boxWidth, labelWidth] : { std::pair { 30, 0 }, std::pair { 32, 0 }, std::pair { 33, 1 }, std::pair { 100, 68 } })
     {
         SCOPED_TRACE (boxWidth);
         juce::ComboBox box;

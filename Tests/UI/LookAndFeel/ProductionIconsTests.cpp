@@ -52,7 +52,7 @@ TEST (ProductionIcons, RedoIsTheUndoArrowMirrored)
 TEST (ProductionIcons, SettingsLinesAreSpacedByTheButtonHeight)
 {
     // gap = 0.17 of the inner height kept to 3..5: 3 at 16 high, 5 at 40.
-    for (const auto [side, gap] : { std::pair { 16.0f, 3.0f }, std::pair { 40.0f, 5.0f } })
+    for (const auto& [side, gap] : { std::pair { 16.0f, 3.0f }, std::pair { 40.0f, 5.0f } })
     {
         const juce::Rectangle<float> inner (1.0f, 1.0f, side - 2.0f, side - 2.0f);
         EXPECT_NEAR (productionIconGlyph (ProductionIcon::settings, inner).getBounds().getHeight(), 2.0f * gap, 1.0e-4f);
