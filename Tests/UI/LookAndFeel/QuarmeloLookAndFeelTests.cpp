@@ -126,6 +126,33 @@ TEST (WireframeLook, DetentTicksMarkTheScaleOnlyForTwoOrMoreDetents)
     EXPECT_EQ (quarmelo::looktest::pixelAt (two, tickInMiddle.x, tickInMiddle.y).getAlpha(), 0);
 }
 
+TEST (WireframeLook, SliderKnobTakesItsDetentsFromTheSlidersProperty)
+{
+    QuarmeloLookAndFeel look;
+    juce::Slider slider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    slider.setBounds (0, 0, 60, 60);
+    slider.getProperties().set ("quarmelo-detent-count", 5);
+
+    const auto viaSlider = render (60, 60, 1.0f, [&] (juce::Graphics& g) {
+        look.drawRotarySlider (g, 5, 5, 50, 50, 0.25f, 0.0f, 1.0f, slider);
+    });
+    const auto direct = render (60, 60, 1.0f, [&] (juce::Graphics& g) {
+        look.drawRotary (g, { 5.0f, 5.0f, 50.0f, 50.0f }, { 0.25f, 5, true, false });
+    });
+    EXPECT_FALSE (quarmelo::looktest::differ (viaSlider, direct));
+
+    slider.setEnabled (false);
+    slider.getProperties().remove ("quarmelo-detent-count");
+    const auto disabled = render (60, 60, 1.0f, [&] (juce::Graphics& g) {
+        look.drawRotarySlider (g, 5, 5, 50, 50, 0.25f, 0.0f, 1.0f, slider);
+    });
+    const auto disabledDirect = render (60, 60, 1.0f, [&] (juce::Graphics& g) {
+        look.drawRotary (g, { 5.0f, 5.0f, 50.0f, 50.0f }, { 0.25f, 0, false, false });
+    });
+    EXPECT_FALSE (quarmelo::looktest::differ (disabled, disabledDirect));
+    EXPECT_EQ (disabled.getPixelAt (30, 15), QuarmeloLookAndFeel::disabledFill);
+}
+
 TEST (WireframeLook, RingsRunFromTheValueByTheDepth)
 {
     struct Case
