@@ -14,10 +14,7 @@ const juce::Colour raised { 0xFF282726u };
 const juce::Colour edge { 0xFF3C3B3Au };
 const juce::Colour menuInk { 0xFFDCE0DEu };
 
-constexpr MenuItemWidth itemWidth { 40, 100, 60 };
-constexpr int separatorWidth = 100;
-constexpr int separatorHeight = 8;
-constexpr int minimumItemHeight = 31;
+constexpr MenuItemSizes itemSizes { 100, 8, 31, { 40, 100, 60 } };
 constexpr float markStroke = 1.3f;
 
 juce::Colour itemInk (const juce::LookAndFeel& look, bool active, bool highlighted, bool ticked, const juce::Colour* custom)
@@ -137,15 +134,7 @@ juce::Font MenuLookAndFeel::getPopupMenuFont()
 void MenuLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
                                                  int& idealWidth, int& idealHeight)
 {
-    if (isSeparator)
-    {
-        idealWidth = separatorWidth;
-        idealHeight = separatorHeight;
-        return;
-    }
-
-    idealHeight = std::max (standardMenuItemHeight, minimumItemHeight);
-    idealWidth = itemWidth.forTextWidth (menuTextWidth (text, menuFont (9.0f, false)));
+    itemSizes.forItem (text, isSeparator, standardMenuItemHeight, menuFont (9.0f, false), idealWidth, idealHeight);
 }
 
 juce::Font MenuLookAndFeel::getComboBoxFont (juce::ComboBox&)

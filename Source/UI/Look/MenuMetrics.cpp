@@ -15,6 +15,20 @@ int menuTextWidth (const juce::String& text, const juce::Font& regular)
     return (int) std::max (std::ceil (regularWidth), std::ceil (mediumWidth));
 }
 
+void MenuItemSizes::forItem (const juce::String& text, bool isSeparator, int standardHeight, const juce::Font& regular,
+                             int& idealWidth, int& idealHeight) const
+{
+    if (isSeparator)
+    {
+        idealWidth = separatorWidth;
+        idealHeight = separatorHeight;
+        return;
+    }
+
+    idealHeight = std::max (standardHeight, minimumHeight);
+    idealWidth = width.forTextWidth (menuTextWidth (text, regular));
+}
+
 juce::Rectangle<float> menuTextArea (const juce::Rectangle<int>& area, int left, int rightMargin, int inset)
 {
     const int width = std::max (0, std::max (area.getWidth() - left, 0) - rightMargin);

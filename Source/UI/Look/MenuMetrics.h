@@ -15,6 +15,19 @@ struct MenuItemWidth
     int forTextWidth (int textWidth) const noexcept { return textWidth <= narrowText ? narrowWidth : textWidth + padding; }
 };
 
+/** The sizes a menu look asks for its items. */
+struct MenuItemSizes
+{
+    int separatorWidth, separatorHeight;
+    int minimumHeight;
+    MenuItemWidth width;
+
+    /** A separator's fixed size, or the item's: at least the minimum height,
+        and as wide as its text needs in `regular` (and its medium weight). */
+    void forItem (const juce::String& text, bool isSeparator, int standardHeight, const juce::Font& regular,
+                  int& idealWidth, int& idealHeight) const;
+};
+
 /** The widest of the text in the menu font's regular and medium weights (a
     ticked item is drawn medium), rounded up: an item never changes size when
     it is ticked. */

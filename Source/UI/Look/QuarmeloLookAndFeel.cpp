@@ -72,14 +72,14 @@ void QuarmeloLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button&
 {
     const float hairline = hairlineWidth (g);
     const auto outline = insetForOutline (button.getLocalBounds().toFloat(), hairline);
-    auto colours = wireColours (button.isEnabled());
+    auto wire = wireColours (button.isEnabled());
 
     if (button.isEnabled() && (over || down))
-        colours.fill = juce::Colour (0xFFEEEEEEu);
+        wire.fill = juce::Colour (0xFFEEEEEEu);
 
-    g.setColour (colours.fill);
+    g.setColour (wire.fill);
     g.fillRoundedRectangle (outline, 3.0f);
-    g.setColour (colours.stroke);
+    g.setColour (wire.stroke);
     g.drawRoundedRectangle (outline, 3.0f, hairline);
 }
 
@@ -123,9 +123,9 @@ void QuarmeloLookAndFeel::drawRotary (juce::Graphics& g, juce::Rectangle<float> 
 {
     const float hairline = hairlineWidth (g);
     const auto knob = knobCircleIn (area, hairline);
-    const auto colours = wireColours (state.enabled);
+    const auto wire = wireColours (state.enabled);
 
-    g.setColour (colours.fill);
+    g.setColour (wire.fill);
     g.fillEllipse (knob.square);
 
     juce::Path lines;
@@ -137,7 +137,7 @@ void QuarmeloLookAndFeel::drawRotary (juce::Graphics& g, juce::Rectangle<float> 
             lines.addPath (radialTick (knob.centre, knob.radius + 2.0f, knob.radius + 5.5f,
                                        knobAngle ((float) i / (float) (state.detents - 1))));
 
-    g.setColour (colours.stroke);
+    g.setColour (wire.stroke);
     g.strokePath (lines, roundStroke (hairline));
 }
 

@@ -18,10 +18,7 @@ const juce::Colour menuRaised { 0xFF282726u };
 const juce::Colour menuEdge { 0xFF3C3B3Au };
 const juce::Colour litOutline { 0xFFB1B0AFu };
 
-constexpr ui::MenuItemWidth itemWidth { 130, 220, 90 };
-constexpr int separatorWidth = 220;
-constexpr int separatorHeight = 10;
-constexpr int minimumItemHeight = 32;
+constexpr ui::MenuItemSizes itemSizes { 220, 10, 32, { 130, 220, 90 } };
 
 juce::Colour menuAccent() { return skin::ActiveSkinPalette::storage().palette.menuAccent; }
 
@@ -112,8 +109,7 @@ void QuarmeloLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rect
     const bool lit = isActive && isHighlighted;
     drawItemGround (g, area, lit, isTicked);
 
-    const auto ink = itemInk (*this, isActive, lit, isTicked, textColour);
-    g.setColour (ink);
+    g.setColour (itemInk (*this, isActive, lit, isTicked, textColour));
     drawItemMarks (g, area, cy, isTicked, hasSubMenu, icon, isActive ? 1.0f : 0.45f);
 
     auto textArea = ui::menuTextArea (area, 45, hasSubMenu ? 45 : 21, 3);
@@ -162,15 +158,7 @@ void QuarmeloLookAndFeel::drawPopupMenuUpDownArrow (juce::Graphics& g, int width
 void QuarmeloLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
                                                      int& idealWidth, int& idealHeight)
 {
-    if (isSeparator)
-    {
-        idealWidth = separatorWidth;
-        idealHeight = separatorHeight;
-        return;
-    }
-
-    idealHeight = std::max (standardMenuItemHeight, minimumItemHeight);
-    idealWidth = itemWidth.forTextWidth (ui::menuTextWidth (text, getPopupMenuFont()));
+    itemSizes.forItem (text, isSeparator, standardMenuItemHeight, getPopupMenuFont(), idealWidth, idealHeight);
 }
 
 juce::Component* QuarmeloLookAndFeel::getParentComponentForMenuOptions (const juce::PopupMenu::Options& options)

@@ -50,11 +50,11 @@ void QuarmeloLookAndFeel::drawGlassPanel (juce::Graphics& g, juce::Rectangle<flo
 {
     const float hairline = hairlineWidth (g);
     const auto outline = insetForOutline (area, hairline);
-    const auto colours = wireColours (enabled);
+    const auto wire = wireColours (enabled);
 
-    g.setColour (colours.fill);
+    g.setColour (wire.fill);
     g.fillRoundedRectangle (outline, cornerRadius);
-    g.setColour (colours.stroke);
+    g.setColour (wire.stroke);
     g.drawRoundedRectangle (outline, cornerRadius, hairline);
 }
 
@@ -62,11 +62,11 @@ void QuarmeloLookAndFeel::drawSwitch (juce::Graphics& g, juce::Rectangle<float> 
 {
     const float hairline = hairlineWidth (g);
     const auto track = insetForOutline (area, hairline);
-    const auto colours = wireColours (enabled);
+    const auto wire = wireColours (enabled);
 
-    g.setColour (colours.fill);
+    g.setColour (wire.fill);
     g.fillRoundedRectangle (track, track.getHeight() / 2.0f);
-    g.setColour (colours.stroke);
+    g.setColour (wire.stroke);
     g.drawRoundedRectangle (track, track.getHeight() / 2.0f, hairline);
 
     const float thumb = track.getHeight() - 6.0f;
@@ -74,15 +74,15 @@ void QuarmeloLookAndFeel::drawSwitch (juce::Graphics& g, juce::Rectangle<float> 
 
     if (on)
     {
-        g.setColour (colours.stroke);
+        g.setColour (wire.stroke);
         g.fillEllipse (circleAt (track.getRight() - 3.0f - thumb, thumbTop, thumb));
         return;
     }
 
     const auto knob = circleAt (track.getX() + 3.0f, thumbTop, thumb);
-    g.setColour (colours.fill);
+    g.setColour (wire.fill);
     g.fillEllipse (knob);
-    g.setColour (colours.stroke);
+    g.setColour (wire.stroke);
     g.drawEllipse (knob, hairline);
 }
 
@@ -127,7 +127,7 @@ void QuarmeloLookAndFeel::drawTab (juce::Graphics& g, juce::Rectangle<float> are
     const float cellHeight = std::max (area.getHeight() - hairline, 0.0f);
     const float left = area.getX() + hairline / 2.0f;
     const float top = area.getY() + hairline / 2.0f;
-    const auto colours = wireColours (enabled);
+    const auto wire = wireColours (enabled);
 
     // Cell 0 is drawn even without names, so an empty tab still shows its selection.
     for (int i = 0; i < std::max (count, 1); ++i)
@@ -140,13 +140,13 @@ void QuarmeloLookAndFeel::drawTab (juce::Graphics& g, juce::Rectangle<float> are
                                                     std::max (0.0f, cellHeight - 4.0f));
             g.setColour (enabled ? selectedCell : disabledFill);
             g.fillRoundedRectangle (highlight, 2.0f);
-            g.setColour (colours.stroke);
+            g.setColour (wire.stroke);
             g.drawRoundedRectangle (highlight, 2.0f, hairline);
         }
 
         if (i >= 1)
         {
-            g.setColour (colours.stroke);
+            g.setColour (wire.stroke);
             g.fillRect (juce::Rectangle<float> (cellX, top, hairline, cellHeight));
         }
 
