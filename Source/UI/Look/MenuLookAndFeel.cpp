@@ -1,5 +1,6 @@
 #include "UI/Look/MenuLookAndFeel.h"
 
+#include "UI/Look/DarkPalette.h"
 #include "UI/Look/Fonts.h"
 #include "UI/Look/MenuMetrics.h"
 #include "UI/Look/TextPaths.h"
@@ -9,10 +10,6 @@ namespace vornith::ui
 {
 namespace
 {
-const juce::Colour ground { 0xFF121211u };
-const juce::Colour raised { 0xFF282726u };
-const juce::Colour edge { 0xFF3C3B3Au };
-const juce::Colour menuInk { 0xFFDCE0DEu };
 
 constexpr MenuItemSizes itemSizes { 100, 8, 31, { 40, 100, 60 } };
 constexpr float markStroke = 1.3f;
@@ -62,10 +59,10 @@ void drawItemMarks (juce::Graphics& g, const juce::Rectangle<int>& area, int cy,
 
 MenuLookAndFeel::MenuLookAndFeel()
 {
-    setColour (juce::PopupMenu::backgroundColourId, ground);
-    setColour (juce::PopupMenu::textColourId, menuInk);
-    setColour (juce::PopupMenu::highlightedBackgroundColourId, raised);
-    setColour (juce::PopupMenu::highlightedTextColourId, menuInk);
+    setColour (juce::PopupMenu::backgroundColourId, dark::ground);
+    setColour (juce::PopupMenu::textColourId, dark::ink);
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, dark::raised);
+    setColour (juce::PopupMenu::highlightedTextColourId, dark::ink);
 }
 
 juce::Font MenuLookAndFeel::getTextButtonFont (juce::TextButton& button, int)
@@ -100,7 +97,7 @@ void MenuLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangl
 
     if (isSeparator)
     {
-        g.setColour (edge);
+        g.setColour (dark::edge);
         g.fillRect (area.getX() + 10, cy, std::max (0, area.getWidth() - 20), 1);
         return;
     }

@@ -1,5 +1,6 @@
 #include "UI/Look/QuarmeloLookAndFeel.h"
 
+#include "UI/Look/DarkPalette.h"
 #include "UI/Look/Hairline.h"
 #include "UI/Look/WireColours.h"
 #include "UI/Skin/ActiveSkinPalette.h"
@@ -53,10 +54,10 @@ QuarmeloLookAndFeel::QuarmeloLookAndFeel()
     setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xFFF2F2F2u));
     setColour (juce::TextButton::textColourOffId, juce::Colour (0xFF000000u));
     setColour (juce::TextButton::textColourOnId, juce::Colour (0xFF000000u));
-    setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xFF121211u).withAlpha (0.99f));
-    setColour (juce::PopupMenu::textColourId, juce::Colour (0xFFDCE0DEu));
-    setColour (juce::PopupMenu::headerTextColourId, juce::Colour (0xFF949B9Cu));
-    setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xFF282726u));
+    setColour (juce::PopupMenu::backgroundColourId, ui::dark::ground.withAlpha (0.99f));
+    setColour (juce::PopupMenu::textColourId, ui::dark::ink);
+    setColour (juce::PopupMenu::headerTextColourId, ui::dark::coolGrey);
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, ui::dark::raised);
     // Taken once: a skin mounted later recolours the menus of looks built after it.
     setColour (juce::PopupMenu::highlightedTextColourId, skin::ActiveSkinPalette::storage().palette.menuAccent);
     setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xFFFFFFFFu));

@@ -4,6 +4,7 @@
 
 #include "UI/Look/QuarmeloLookAndFeel.h"
 
+#include "UI/Look/DarkPalette.h"
 #include "UI/Look/Fonts.h"
 #include "UI/Look/MenuMetrics.h"
 #include "UI/Look/TextPaths.h"
@@ -13,9 +14,6 @@ namespace vornith::wireframe
 {
 namespace
 {
-const juce::Colour menuGround { 0xFF121211u };
-const juce::Colour menuRaised { 0xFF282726u };
-const juce::Colour menuEdge { 0xFF3C3B3Au };
 const juce::Colour litOutline { 0xFFB1B0AFu };
 
 constexpr ui::MenuItemSizes itemSizes { 220, 10, 32, { 130, 220, 90 } };
@@ -42,7 +40,7 @@ void drawItemGround (juce::Graphics& g, const juce::Rectangle<int>& area, bool l
         return;
 
     const auto x = (float) area.getX();
-    g.setColour (ticked ? menuAccent().withAlpha (0.035f) : menuRaised);
+    g.setColour (ticked ? menuAccent().withAlpha (0.035f) : ui::dark::raised);
     g.fillRoundedRectangle (x + 9.0f, (float) area.getY(), std::max (0.0f, (float) area.getWidth() - 18.0f),
                             (float) area.getHeight(), 6.0f);
 }
@@ -86,9 +84,9 @@ void QuarmeloLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width,
 
     g.setColour (juce::Colours::black.withAlpha (0.2f));
     g.fillRoundedRectangle (-2.968f, 1.484f, w + 5.936f, h + 5.936f, 11.872f);
-    g.setColour (menuGround);
+    g.setColour (ui::dark::ground);
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, 10.388f);
-    g.setColour (menuEdge);
+    g.setColour (ui::dark::edge);
     g.drawRoundedRectangle (0.742f, 0.742f, w - 1.484f, h - 1.484f, 10.388f, 1.484f);
 }
 
@@ -101,7 +99,7 @@ void QuarmeloLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rect
 
     if (isSeparator)
     {
-        g.setColour (menuEdge);
+        g.setColour (ui::dark::edge);
         g.fillRect (area.getX() + 16, cy, std::max (0, area.getWidth() - 32), 1);
         return;
     }
@@ -140,8 +138,8 @@ juce::Font QuarmeloLookAndFeel::getPopupMenuFont()
 
 void QuarmeloLookAndFeel::drawPopupMenuUpDownArrow (juce::Graphics& g, int width, int height, bool isScrollUpArrow)
 {
-    g.fillAll (menuGround);
-    g.setColour (menuEdge);
+    g.fillAll (ui::dark::ground);
+    g.setColour (ui::dark::edge);
     g.drawHorizontalLine (isScrollUpArrow ? height - 1 : 0, 12.0f, (float) width - 12.0f);
 
     const float d = isScrollUpArrow ? 3.0f : -3.0f;
