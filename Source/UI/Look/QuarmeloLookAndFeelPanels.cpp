@@ -7,6 +7,7 @@
 #include "UI/Look/WireColours.h"
 
 #include <cmath>
+#include <limits>
 
 namespace vornith::wireframe
 {
@@ -25,17 +26,24 @@ void fillWithGradient (juce::Graphics& g, juce::Rectangle<float> circle, juce::C
     g.fillEllipse (circle);
 }
 
-// The path scaled to fit the area, keeping its proportions, centred; nothing
-// when either has no size (the transform would be unbounded).
+// The path scaled to fit the area, keeping its proportions, centred. A flat
+// path (a straight line) is fitted along its one dimension; a point, or an
+// area without room, draws nothing.
 juce::Path fittedInto (const juce::Path& path, juce::Rectangle<float> area)
 {
     const auto bounds = path.getBounds();
+    constexpr float unbounded = std::numeric_limits<float>::max();
+    const float scaleX = bounds.getWidth() > 0.0f ? area.getWidth() / bounds.getWidth() : unbounded;
+    const float scaleY = bounds.getHeight() > 0.0f ? area.getHeight() / bounds.getHeight() : unbounded;
+    const float scale = std::min (scaleX, scaleY);
 
-    if (area.isEmpty() || (bounds.getWidth() <= 0.0f && bounds.getHeight() <= 0.0f))
+    if (area.isEmpty() || scale == unbounded)
         return {};
 
     auto placed = path;
-    placed.applyTransform (path.getTransformToScaleToFit (area, true, juce::Justification::centred));
+    placed.applyTransform (juce::AffineTransform::translation (-bounds.getCentre())
+                               .scaled (scale)
+                               .translated (area.getCentre()));
     return placed;
 }
 

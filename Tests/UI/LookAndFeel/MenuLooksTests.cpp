@@ -134,6 +134,24 @@ TEST (ChromeLook, LightCpuIsDrawnInTheSkinsMenuAccent)
     EXPECT_EQ (lightCpu (60, true, false).image.getPixelAt (40, 3).getAlpha(), 0);
 }
 
+TEST (ChromeLook, LightCpuButtonLightsUpWhileTheMouseIsOverIt)
+{
+    // The state a mouse entering and leaving sets; the button paints from it.
+    LightCpuButton button;
+    button.setBounds (0, 0, 60, 22);
+
+    button.setState (juce::Button::buttonOver);
+    const auto over = button.createComponentSnapshot (button.getLocalBounds(), false);
+    button.setState (juce::Button::buttonDown);
+    const auto down = button.createComponentSnapshot (button.getLocalBounds(), false);
+    button.setState (juce::Button::buttonNormal);
+    const auto away = button.createComponentSnapshot (button.getLocalBounds(), false);
+
+    EXPECT_NEAR (over.getPixelAt (40, 3).getAlpha(), 0.12f * 255.0f, 2.0f);
+    EXPECT_NEAR (down.getPixelAt (40, 3).getAlpha(), 0.12f * 255.0f, 2.0f);
+    EXPECT_EQ (away.getPixelAt (40, 3).getAlpha(), 0);
+}
+
 TEST (MenuLook, HighlightedInactiveItemHasNoFillButTheHighlightInkFaded)
 {
     MenuLookAndFeel look;

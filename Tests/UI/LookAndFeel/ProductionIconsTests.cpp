@@ -105,6 +105,23 @@ TEST (ProductionIcons, IconFollowsTheMountedSkinOnTheNextPaint)
     EXPECT_EQ (picture.getPixelAt (8, 8), juce::Colour (0xFF2060C0u));
 }
 
+TEST (ProductionIcons, DisabledButtonIgnoresTheMouseOverIt)
+{
+    ProductionIconButton redo ("Redo", ProductionIcon::redo);
+    redo.drawsIcon = true;
+    redo.setBounds (0, 0, 40, 40);
+
+    redo.setState (juce::Button::buttonOver);
+    const auto hovered = redo.createComponentSnapshot (redo.getLocalBounds(), false);
+    EXPECT_NEAR (hovered.getPixelAt (3, 20).getAlpha(), 0.13f * 255.0f, 2.0f);
+
+    redo.setEnabled (false);
+    redo.setState (juce::Button::buttonOver);
+    const auto disabled = redo.createComponentSnapshot (redo.getLocalBounds(), false);
+    EXPECT_EQ (disabled.getPixelAt (3, 20).getAlpha(), 0);
+    EXPECT_NEAR (quarmelo::looktest::maxAlphaIn (disabled, disabled.getBounds()), 0.3f * 255.0f, 3.0f);
+}
+
 TEST (ProductionIcons, ButtonShowsItsNameUntilTheChromeSwitchesToIcons)
 {
     ProductionIconButton undo ("Undo", ProductionIcon::undo);

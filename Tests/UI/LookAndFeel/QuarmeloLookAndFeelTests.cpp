@@ -375,6 +375,37 @@ TEST (WireframeLook, MeterBarRisesFromTheBottom)
     EXPECT_EQ (meter.getPixelAt (5, 60), juce::Colour (0xFFFFFFFFu));
 }
 
+TEST (WireframeLook, IconsWithoutSizeDrawNothing)
+{
+    // Scaling a point or into an empty box has no finite transform.
+    QuarmeloLookAndFeel look;
+    juce::Path dot;
+    dot.startNewSubPath (3.0f, 3.0f);
+    juce::Path bar;
+    bar.addRectangle (0.0f, 0.0f, 10.0f, 2.0f);
+
+    const auto picture = render (20, 20, 1.0f, [&] (juce::Graphics& g) {
+        look.drawIcon (g, {}, { 0.0f, 0.0f, 20.0f, 20.0f }, true);
+        look.drawIcon (g, dot, { 0.0f, 0.0f, 20.0f, 20.0f }, true);
+        look.drawScreenGlyph (g, bar, { 5.0f, 5.0f, 0.0f, 10.0f }, true);
+    });
+    EXPECT_EQ (maxAlphaIn (picture, picture.getBounds()), 0);
+
+    const auto glyph = render (20, 20, 1.0f, [&] (juce::Graphics& g) { look.drawScreenGlyph (g, bar, { 0.0f, 0.0f, 20.0f, 20.0f }, false); });
+    EXPECT_NEAR (glyph.getPixelAt (10, 10).getAlpha(), 0.35f * 255.0f, 2.0f); // fitted across, faded
+    EXPECT_NEAR (glyph.getPixelAt (1, 10).getAlpha(), 0.35f * 255.0f, 2.0f);
+    EXPECT_EQ (glyph.getPixelAt (10, 4).getAlpha(), 0);
+
+    // A straight line is fitted along its length and centred across it.
+    juce::Path line;
+    line.startNewSubPath (0.0f, 0.0f);
+    line.lineTo (10.0f, 0.0f);
+    const auto minus = render (20, 20, 1.0f, [&] (juce::Graphics& g) { look.drawIcon (g, line, { 0.0f, 0.0f, 20.0f, 20.0f }, true); });
+    EXPECT_GT (minus.getPixelAt (3, 10).getAlpha(), 100);
+    EXPECT_GT (minus.getPixelAt (16, 10).getAlpha(), 100);
+    EXPECT_EQ (minus.getPixelAt (10, 6).getAlpha(), 0);
+}
+
 TEST (WireframeLook, MenuItemWidthGrowsPastItsNarrowSize)
 {
     QuarmeloLookAndFeel look;
