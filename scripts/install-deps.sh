@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libkissfft-dev
   libssl-dev
+  libpng-dev zlib1g-dev
   clang libclang-rt-14-dev
   python3
   ccache
