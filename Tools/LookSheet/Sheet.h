@@ -39,4 +39,12 @@ void outlineArea (juce::Graphics& g, juce::Rectangle<float> area);
 /** The text builders: faces, sizes, placement, ellipsizing, letter spacing,
     fitting, fixed-baseline read-outs and the vector symbols. */
 void addTextRows (Sheet& sheet);
+
+/** The instrument look's wireframe operations: knobs, rings, switches,
+    panels, tabs, keys, meters, icons, captions and segmented read-outs. */
+void addControlRows (Sheet& sheet);
+
+/** Menus of both looks, dialog buttons, the chrome (page buttons, icons, the
+    light-CPU toggle) and the compact controls. */
+void addChromeAndMenuRows (Sheet& sheet);
 } // namespace quarmelo::looksheet

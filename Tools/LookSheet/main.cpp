@@ -19,8 +19,12 @@ int main (int argc, char** argv)
         return 2;
     }
 
+    // Components are painted on the sheet, which needs JUCE's message system.
+    const juce::ScopedJuceInitialiser_GUI juce;
     quarmelo::looksheet::Sheet sheet;
     quarmelo::looksheet::addTextRows (sheet);
+    quarmelo::looksheet::addControlRows (sheet);
+    quarmelo::looksheet::addChromeAndMenuRows (sheet);
 
     if (! folder.createDirectory())
     {

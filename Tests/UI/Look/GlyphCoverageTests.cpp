@@ -50,6 +50,17 @@ const std::vector<DrawnText> drawnTexts {
     { Face::printed, "\xe2\x80\x94 \xe2\x80\xa6 \xc3\x97 \xe2\x80\x99" },     // — … × ’
     { Face::screen, "\xe2\x80\x94 \xe2\x80\xa6 \xc3\x97 \xe2\x80\x99" },
     { Face::menuMedium, "\xe2\x80\x94 \xe2\x80\xa6 \xc3\x97 \xe2\x80\x99" },
+    // The instrument look: captions printed on the panel (short forms and
+    // section headings), the modulation badge, the brand word
+    { Face::printed, "FDBK RESO P.DLY M1 M2 M3 M4 OSC 1 OSC 2 OSC 3 FILTER 1 FILTER 2 FILTER 3 VOICE ENVELOPES" },
+    { Face::printed, "LFO MASTER OUTPUT SAT LOFI MOD DELAY REVERB MOD MATRIX + 1 2 3 4 5 6 7 8 9" },
+    { Face::brand, "QUARMELO" },
+    // The chrome: page buttons, the light-CPU toggle's one- and two-line labels
+    { Face::printed, "SYNTH FX MOD MATRIX ROUTING" },
+    { Face::printed, "Light CPU Mode" },
+    // Menu items (the medium weight for ticked ones) and the compact controls
+    { Face::menuRegular, "Light CPU Mode \xe2\x80\xa6 C-1 C#4 G9 ALL NOTES ONE NOTE SPLIT" },
+    { Face::menuMedium, "Light CPU Mode \xe2\x80\xa6 C-1 C#4 G9 ALL NOTES ONE NOTE SPLIT" },
     // The whole printable ASCII range, in every face
     { Face::printed, " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~" },
     { Face::screen, " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~" },

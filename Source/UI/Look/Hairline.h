@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace vornith::wireframe
+{
+/** The width, in the context's own units, of a line one device pixel wide:
+    wireframe outlines stay one crisp pixel at any window size and display
+    scale. A scale that is not a positive finite number counts as 1. */
+float hairlineWidth (juce::Graphics& g);
+
+/** The same for a known physical pixel scale. */
+float hairlineWidthAtScale (float pixelScale);
+
+/** The rectangle an outline of `lineWidth` is drawn on so that its ink stays
+    inside `area`: inset by half the line on every side, never below 0. */
+juce::Rectangle<float> insetForOutline (juce::Rectangle<float> area, float lineWidth);
+} // namespace vornith::wireframe
