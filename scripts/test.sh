@@ -38,6 +38,16 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tsan_build/Tests/UI/Skin/quarmelo_skin_container_tests" --gtest_filter='OpaqueArtDecodeStress.*'
 "$tsan_build/Tests/EndToEnd/HostThreads/e2e_host_thread_tests"
 
-# Every test of the Release build, memory checks under valgrind among them;
-# its summary closes the run.
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900
+# Every test of the Release build, memory checks under valgrind among them.
+# The editor tests that need a real window (label `gui`) run on a virtual X
+# server of their own; both runs go ahead even when the first fails, and the
+# closing summary names each.
+status=0
+ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900 -LE gui || status=1
+gui_status=0
+xvfb-run -a ctest --test-dir "$build" --output-on-failure --timeout 900 -L gui || gui_status=1
+
+echo
+echo "Tests without a window: $([ "$status" -eq 0 ] && echo passed || echo FAILED)"
+echo "Tests in a window (Xvfb): $([ "$gui_status" -eq 0 ] && echo passed || echo FAILED)"
+[ "$status" -eq 0 ] && [ "$gui_status" -eq 0 ]
