@@ -181,11 +181,13 @@ TEST_F (KnobTest, AltDoubleClickZeroesTheFirstRouteDepth)
     mouse.keys = juce::ModifierKeys (juce::ModifierKeys::altModifier);
     mouse.doubleClick (centre);
 
-    const std::vector<RecordingModel::Call> pressPair { RecordingModel::beginDepth (2), RecordingModel::endDepth (2) };
-    std::vector<RecordingModel::Call> expected = pressPair;
-    expected.insert (expected.end(), pressPair.begin(), pressPair.end());
-    expected.insert (expected.end(), { RecordingModel::beginDepth (2), RecordingModel::setDepth (2, 0.0f),
-                                       RecordingModel::endDepth (2) });
+    // Each press opens and each release closes an empty depth gesture; the
+    // double-click, reported last, zeroes the depth in a gesture of its own.
+    const std::vector<RecordingModel::Call> expected {
+        RecordingModel::beginDepth (2), RecordingModel::endDepth (2),
+        RecordingModel::beginDepth (2), RecordingModel::endDepth (2),
+        RecordingModel::beginDepth (2), RecordingModel::setDepth (2, 0.0f), RecordingModel::endDepth (2),
+    };
     EXPECT_EQ (rig.model.calls, expected);
 }
 
