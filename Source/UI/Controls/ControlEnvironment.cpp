@@ -9,18 +9,18 @@
 namespace vornith::ui
 {
 RegisteredControl::RegisteredControl (const ControlEnvironment& environment)
-    : env (&environment)
+    : boundEnvironment (&environment)
 {
-    if (env->registry != nullptr)
-        env->registry->push_back (this);
+    if (boundEnvironment->registry != nullptr)
+        boundEnvironment->registry->push_back (this);
 }
 
 RegisteredControl::~RegisteredControl()
 {
     // A control may have been entered more than once (a page re-registering
     // what it already holds); none of its entries may outlive it.
-    if (env->registry != nullptr)
-        std::erase (*env->registry, static_cast<BoundControl*> (this));
+    if (boundEnvironment->registry != nullptr)
+        std::erase (*boundEnvironment->registry, static_cast<BoundControl*> (this));
 }
 
 juce::String controlIdText (preview::Control control)

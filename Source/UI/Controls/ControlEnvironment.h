@@ -84,13 +84,13 @@ public:
     explicit RegisteredControl (const ControlEnvironment& environment);
     ~RegisteredControl() override;
 
-    const ControlEnvironment& environment() const noexcept { return *env; }
+    const ControlEnvironment& environment() const noexcept { return *boundEnvironment; }
 
     RegisteredControl (const RegisteredControl&) = delete;
     RegisteredControl& operator= (const RegisteredControl&) = delete;
 
 private:
-    const ControlEnvironment* env;
+    const ControlEnvironment* boundEnvironment;
 };
 
 //==============================================================================
