@@ -1,7 +1,7 @@
 // The choice selector: the text it shows, the menu it offers, what a chosen
 // item does, and the keys that open it.
 
-#include "RecordingModel.h"
+#include "ControlRig.h"
 #include "SyntheticMouse.h"
 
 #include "State/Samples/OneShotPreview.h"
@@ -21,15 +21,8 @@ using Calls = std::vector<RecordingModel::Call>;
 
 const juce::String suffix = juce::String ("  ") + juce::String::charToString ((juce::juce_wchar) 0x25BE);
 
-struct Selectors : ::testing::Test
+struct Selectors : ::testing::Test, quarmelo::test::ControlRig
 {
-    Selectors()
-    {
-        environment.model = &model;
-        environment.parameters = &model.tree();
-        environment.lookAndFeel = &look;
-    }
-
     std::shared_ptr<vornith::preview::OneShotPreview> lanePreview (bool imported, bool busy, std::string key)
     {
         auto preview = std::make_shared<vornith::preview::OneShotPreview>();
@@ -39,10 +32,6 @@ struct Selectors : ::testing::Test
         preview->factoryId = std::move (key);
         return preview;
     }
-
-    RecordingModel model;
-    vornith::wireframe::QuarmeloLookAndFeel look;
-    vornith::ui::ControlEnvironment environment;
 };
 } // namespace
 
@@ -308,7 +297,7 @@ TEST_F (RealWindowSelectors, ReturnSpaceAndAltDownOpenTheMenuDownAloneDoesNot)
         EXPECT_EQ (opened ([&] { EXPECT_EQ (shape.keyPressed (key), opens); }), opens) << key.getTextDescription();
 
     // A click opens it too; a disabled selector takes neither.
-    quarmelo::test::SyntheticMouse mouse { shape };
+    quarmelo::test::SyntheticMouse mouse (shape);
     EXPECT_TRUE (opened ([&] { mouse.click ({ 5.0f, 5.0f }); }));
     shape.setEnabled (false);
     EXPECT_FALSE (opened ([&] { EXPECT_FALSE (shape.keyPressed (juce::KeyPress (juce::KeyPress::returnKey))); }));

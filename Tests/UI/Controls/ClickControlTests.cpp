@@ -2,7 +2,7 @@
 // caption against the recording model: what each click sends, and what
 // each shows.
 
-#include "RecordingModel.h"
+#include "ControlRig.h"
 #include "SyntheticMouse.h"
 
 #include "UI/Controls/ActiveSwitch.h"
@@ -19,26 +19,13 @@ using quarmelo::test::RecordingModel;
 using quarmelo::test::SyntheticMouse;
 using Calls = std::vector<RecordingModel::Call>;
 
-struct ClickControls : ::testing::Test
+struct ClickControls : ::testing::Test, quarmelo::test::ControlRig
 {
-    ClickControls()
-    {
-        environment.model = &model;
-        environment.parameters = &model.tree();
-        environment.lookAndFeel = &look;
-        environment.registry = &registry;
-    }
-
-    static int control (const char* id) { return (int) RecordingModel::controlOf (id); }
+    static int controlNumber (const char* id) { return (int) RecordingModel::controlOf (id); }
     static Calls oneGesture (int c, float v)
     {
         return { RecordingModel::begin (c), RecordingModel::set (c, v), RecordingModel::end (c) };
     }
-
-    RecordingModel model;
-    vornith::wireframe::QuarmeloLookAndFeel look;
-    std::vector<vornith::ui::BoundControl*> registry;
-    vornith::ui::ControlEnvironment environment;
 };
 } // namespace
 
@@ -50,7 +37,7 @@ TEST_F (ClickControls, TabPicksTheSegmentUnderTheReleaseInOneGesture)
     ASSERT_GE (count, 3);
     tab.setSize (30 * count, 20);
 
-    SyntheticMouse mouse { tab };
+    SyntheticMouse mouse (tab);
     mouse.click ({ 30.0f * 2 + 5.0f, 10.0f });
     EXPECT_EQ (model.calls, oneGesture ((int) id, 2.0f / (float) (count - 1)));
     EXPECT_EQ (tab.getSelectedIndex(), 2);
@@ -58,7 +45,8 @@ TEST_F (ClickControls, TabPicksTheSegmentUnderTheReleaseInOneGesture)
     // Pressed inside, released outside: nothing.
     model.calls.clear();
     mouse.press ({ 5.0f, 10.0f });
-    mouse.release ({ 5.0f, 40.0f });
+    mouse.dragTo (0.0f, 30.0f);
+    mouse.release();
     EXPECT_TRUE (model.calls.empty());
 
     // Disabled: nothing.
@@ -85,7 +73,7 @@ TEST_F (ClickControls, SegmentPositionsAndTabsNarrowerThanTheirSegments)
     const auto id = RecordingModel::controlOf ("lfo1.shape");
     vornith::ui::SegmentedTab tab (environment, id, { "A", "B", "C" });
     tab.setSize (2, 10);
-    SyntheticMouse { tab }.click ({ 1.0f, 5.0f });
+    SyntheticMouse (tab).click ({ 1.0f, 5.0f });
     EXPECT_EQ (model.calls, oneGesture ((int) id, 0.0f));
 }
 
@@ -110,11 +98,11 @@ TEST_F (ClickControls, SwitchShowsOnFromHalfAndTogglesByClickAndKeys)
     toggle.setSize (30, 16);
     EXPECT_TRUE (toggle.isOn());
 
-    SyntheticMouse mouse { toggle };
+    SyntheticMouse mouse (toggle);
     mouse.press ({ 5.0f, 5.0f });
     EXPECT_TRUE (toggle.isPressed());
     EXPECT_TRUE (model.calls.empty()); // a switch acts on release
-    mouse.release ({ 5.0f, 5.0f });
+    mouse.release();
     EXPECT_FALSE (toggle.isPressed());
     EXPECT_EQ (model.calls, oneGesture ((int) id, 0.0f));
     EXPECT_FALSE (toggle.isOn());
@@ -143,7 +131,7 @@ TEST_F (ClickControls, SwitchDoubleClickIsTheFirstClicksToggleThenTheDefault)
     vornith::ui::ActiveSwitch toggle (environment, id, true);
     toggle.setSize (30, 16);
 
-    SyntheticMouse { toggle }.doubleClick ({ 5.0f, 5.0f });
+    SyntheticMouse (toggle).doubleClick ({ 5.0f, 5.0f });
 
     // The first release toggles; the second release belongs to the
     // double-click, which sets the default as a gesture of its own.
@@ -155,8 +143,8 @@ TEST_F (ClickControls, SwitchDoubleClickIsTheFirstClicksToggleThenTheDefault)
 
 TEST_F (ClickControls, FilterTargetCyclesWithBothFlagsInOneGesturePerClick)
 {
-    const auto osc = control ("osc2.filter");
-    const auto partner = control ("osc2.filterC");
+    const auto osc = controlNumber ("osc2.filter");
+    const auto partner = controlNumber ("osc2.filterC");
     ASSERT_EQ (osc, 215);
     ASSERT_EQ (partner, 372);
     model.store (vornith::preview::controlAt ((std::size_t) osc), 0.0f);
@@ -164,7 +152,7 @@ TEST_F (ClickControls, FilterTargetCyclesWithBothFlagsInOneGesturePerClick)
 
     vornith::ui044::BinaryChoiceButton button (environment, vornith::preview::controlAt ((std::size_t) osc));
     button.setSize (20, 14);
-    SyntheticMouse mouse { button };
+    SyntheticMouse mouse (button);
     EXPECT_EQ (button.getState(), 0);
 
     struct Step
@@ -209,7 +197,7 @@ TEST_F (ClickControls, FilterTargetShowsF3WhenTheFilter3FlagIsOnAndNothingWithou
     vornith::ui::ControlEnvironment bare;
     vornith::ui044::BinaryChoiceButton lonely (bare, vornith::preview::controlAt (214));
     lonely.setSize (20, 14);
-    SyntheticMouse { lonely }.click ({ 5.0f, 5.0f });
+    SyntheticMouse (lonely).click ({ 5.0f, 5.0f });
     EXPECT_EQ (lonely.getState(), 0);
 }
 

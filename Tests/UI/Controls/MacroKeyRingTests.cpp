@@ -1,6 +1,6 @@
 // Macro name plates, on-screen keys and modulation rings.
 
-#include "RecordingModel.h"
+#include "ControlRig.h"
 #include "SyntheticMouse.h"
 
 #include "UI/Controls/MacroSourceCaption.h"
@@ -15,18 +15,8 @@ namespace
 using quarmelo::test::RecordingModel;
 using quarmelo::test::SyntheticMouse;
 
-struct Performance : ::testing::Test
+struct Performance : ::testing::Test, quarmelo::test::ControlRig
 {
-    Performance()
-    {
-        environment.model = &model;
-        environment.parameters = &model.tree();
-        environment.lookAndFeel = &look;
-    }
-
-    RecordingModel model;
-    vornith::wireframe::QuarmeloLookAndFeel look;
-    vornith::ui::ControlEnvironment environment;
 };
 
 std::vector<RecordingModel::Call> renames (const RecordingModel& model)
@@ -53,7 +43,7 @@ TEST_F (Performance, MacroCaptionShowsTheModelsNameAndItsIds)
     vornith::ui044::MacroSourceCaption lonely (bare, 3, 8.0f);
     EXPECT_EQ (lonely.getName(), "MACRO 4");
     lonely.setSize (60, 14);
-    SyntheticMouse { lonely }.doubleClick ({ 5.0f, 5.0f });
+    SyntheticMouse (lonely).doubleClick ({ 5.0f, 5.0f });
     EXPECT_FALSE (lonely.isRenaming()); // without a model it cannot be renamed
 }
 
@@ -61,7 +51,7 @@ TEST_F (Performance, RenameKeepsTwelveCharactersAndReturnStoresIt)
 {
     vornith::ui044::MacroSourceCaption caption (environment, 1, 8.0f);
     caption.setSize (60, 14);
-    SyntheticMouse { caption }.doubleClick ({ 5.0f, 5.0f });
+    SyntheticMouse (caption).doubleClick ({ 5.0f, 5.0f });
     ASSERT_TRUE (caption.isRenaming());
     EXPECT_TRUE (caption.renameField().isVisible());
     EXPECT_EQ (caption.renameField().getText(), "MACRO 2");
@@ -83,7 +73,7 @@ TEST_F (Performance, EscapeAndAPresetLoadDiscardTheTypedName)
 {
     vornith::ui044::MacroSourceCaption caption (environment, 0, 8.0f);
     caption.setSize (60, 14);
-    SyntheticMouse mouse { caption };
+    SyntheticMouse mouse (caption);
 
     mouse.doubleClick ({ 5.0f, 5.0f });
     caption.renameField().setText ("TYPED");
@@ -108,16 +98,16 @@ TEST_F (Performance, AShortDragOnACaptionIsAClickALongerOneIsADrag)
     caption.setSize (60, 14);
     int clicks = 0;
     caption.onClick = [&] { ++clicks; };
-    SyntheticMouse mouse { caption };
+    SyntheticMouse mouse (caption);
 
     mouse.press ({ 10.0f, 7.0f });
-    mouse.drag ({ 13.0f, 7.0f });
-    mouse.release ({ 13.0f, 7.0f }, 1, true);
+    mouse.dragTo (3.0f, 0.0f);
+    mouse.release();
     EXPECT_EQ (clicks, 1);
 
     mouse.press ({ 10.0f, 7.0f });
-    mouse.drag ({ 14.0f, 7.0f });
-    mouse.release ({ 14.0f, 7.0f }, 1, true);
+    mouse.dragTo (3.1f, 0.0f);
+    mouse.release();
     EXPECT_EQ (clicks, 1);
 }
 
@@ -127,16 +117,16 @@ TEST_F (Performance, AKeySlidOffSendsOneNoteOnAndOneNoteOff)
     vornith::ui::PianoKey key (&environment, 60, false, false,
                                [&] (std::uint8_t note, bool down) { events.emplace_back (note, down); });
     key.setSize (20, 80);
-    SyntheticMouse mouse { key };
+    SyntheticMouse mouse (key);
 
     mouse.press ({ 10.0f, 40.0f });
     EXPECT_TRUE (key.isPressed());
-    mouse.drag ({ 15.0f, 40.0f });
-    mouse.drag ({ 30.0f, 40.0f }); // off the key
+    mouse.dragTo (5.0f, 0.0f);
+    mouse.dragTo (20.0f, 0.0f); // off the key
     EXPECT_FALSE (key.isPressed());
-    mouse.drag ({ 10.0f, 40.0f }); // back on: no second press
-    mouse.release ({ 10.0f, 40.0f }, 1, true);
-    key.mouseExit (mouse.event ({ 30.0f, 40.0f }, 1, false, {}));
+    mouse.dragTo (0.0f, 0.0f); // back on: no second press
+    mouse.release();
+    key.mouseExit (mouse.event ({ 30.0f, 40.0f }, false));
     EXPECT_EQ (events, (std::vector<std::pair<int, bool>> { { 60, true }, { 60, false } }));
 
     // The owner's release after a plain press.
@@ -157,7 +147,7 @@ TEST_F (Performance, AKeyHeldByMidiLightsWithoutBeingPressed)
     EXPECT_FALSE (key.isPressed());
 
     // Without a callback it still follows the pointer.
-    SyntheticMouse { key }.press ({ 5.0f, 5.0f });
+    SyntheticMouse (key).press ({ 5.0f, 5.0f });
     EXPECT_TRUE (key.isPressed());
 }
 

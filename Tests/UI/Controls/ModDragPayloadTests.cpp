@@ -218,18 +218,18 @@ TEST (ModSourceHandle, StartsADragOnlyBeyondThreePixels)
     vornith::wireframe::QuarmeloLookAndFeel look;
     moddrag::ModSourceHandle handle (look, 17);
     handle.setSize (16, 18);
-    quarmelo::test::SyntheticMouse mouse { handle };
+    quarmelo::test::SyntheticMouse mouse (handle);
 
     mouse.press ({ 8.0f, 9.0f });
-    mouse.drag ({ 11.0f, 9.0f });
-    mouse.drag ({ 10.0f, 11.0f });
+    mouse.dragTo (3.0f, 0.0f);
+    mouse.dragTo (2.0f, 2.0f);
     EXPECT_FALSE (handle.isDragging());
-    mouse.release ({ 10.0f, 11.0f }, 1, true);
+    mouse.release();
 
     mouse.press ({ 8.0f, 9.0f });
-    mouse.drag ({ 11.0f, 10.5f });
+    mouse.dragTo (3.0f, 1.5f);
     EXPECT_TRUE (handle.isDragging());
-    mouse.release ({ 11.0f, 10.5f }, 1, true);
+    mouse.release();
     EXPECT_FALSE (handle.isDragging());
 }
 
