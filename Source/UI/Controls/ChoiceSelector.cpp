@@ -35,8 +35,57 @@ float ChoiceSelector::stored (preview::Control other) const
     return storedValue (environment(), other);
 }
 
+bool ChoiceSelector::readInputs (Inputs& into) const
+{
+    auto* model = environment().model;
+    const auto role = selectorRoleFor (control);
+    auto changed = false;
+    const auto update = [&changed] (auto& field, const auto& value)
+    {
+        if (field != value)
+        {
+            field = value;
+            changed = true;
+        }
+    };
+
+    if (model != nullptr)
+    {
+        auto modelText = model->getChoiceDisplayName (control);
+        if (modelText != into.modelText)
+        {
+            into.modelText.swap (modelText);
+            changed = true;
+        }
+    }
+    else if (! into.modelText.empty())
+    {
+        into.modelText.clear();
+        changed = true;
+    }
+
+    update (into.value, stored (control));
+    if (role == SelectorRole::oscillatorMode)
+        update (into.partnerFlag, stored (oneShotFlagFor (control)));
+
+    if (model != nullptr && role == SelectorRole::wavetable)
+    {
+        const auto preview = model->wavetablePreview ((std::size_t) laneOf (control));
+        update (into.preview, static_cast<const void*> (preview.get()));
+        update (into.previewRevision, preview != nullptr ? preview->revision : std::uint64_t {});
+        update (into.previewBusy, preview != nullptr && preview->busy);
+        update (into.previewImported, preview != nullptr && preview->hasSample);
+    }
+    return changed;
+}
+
 void ChoiceSelector::refreshFromModel()
 {
+    // Nothing new since the last refresh: nothing to compose.
+    if (! readInputs (shownInputs) && textComposed)
+        return;
+    textComposed = true;
+
     // A wavetable lane's detail text (why a table did not load) is what a
     // screen reader should hear for the selector.
     if (auto* model = environment().model; model != nullptr && selectorRoleFor (control) == SelectorRole::wavetable)

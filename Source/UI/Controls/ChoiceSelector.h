@@ -4,7 +4,9 @@
 #include "UI/Controls/ControlEnvironment.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 namespace vornith::ui
 {
@@ -66,8 +68,28 @@ private:
     float stored (preview::Control other) const;
     bool acceptsFiles (const juce::StringArray& files) const;
 
+    /** What the text is made from; the text is only composed again when one
+        of these moved, so a refresh that finds nothing new allocates nothing. */
+    struct Inputs
+    {
+        std::string modelText;
+        float value = -1.0f;
+        float partnerFlag = -1.0f;
+        const void* preview = nullptr;
+        std::uint64_t previewRevision = 0;
+        bool previewBusy = false;
+        bool previewImported = false;
+
+        bool operator== (const Inputs&) const = default;
+    };
+
+    /** Reads the inputs into `into`; true when they differ from before. */
+    bool readInputs (Inputs& into) const;
+
     preview::Control control;
     float textSize;
     juce::String text;
+    Inputs shownInputs;
+    bool textComposed = false;
 };
 } // namespace vornith::ui

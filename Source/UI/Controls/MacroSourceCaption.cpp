@@ -42,21 +42,29 @@ void MacroSourceCaption::setUpEditor()
 
 juce::String MacroSourceCaption::readName() const
 {
-    if (auto* model = environment().model)
-        return juce::String::fromUTF8 (model->macroName ((std::size_t) macroIndex).c_str());
+    if (environment().model != nullptr)
+        return juce::String::fromUTF8 (modelName.c_str());
     return "MACRO " + juce::String (macroIndex + 1);
 }
 
 void MacroSourceCaption::refreshFromModel()
 {
+    // The model's name as it came is kept, so a refresh that finds it
+    // unchanged returns before anything is converted or allocated.
+    if (auto* model = environment().model)
+    {
+        auto fromModel = model->macroName ((std::size_t) macroIndex);
+        if (nameRead && fromModel == modelName)
+            return;
+        modelName.swap (fromModel);
+        nameRead = true;
+    }
+
     const auto current = readName();
 
     // A rename made elsewhere, or a preset load, wins over the open field.
     if (editing && current != nameAtEditStart)
-    {
         discardRename();
-        return;
-    }
 
     if (current == name)
         return;

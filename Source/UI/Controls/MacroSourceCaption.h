@@ -3,6 +3,7 @@
 #include "UI/Controls/ControlEnvironment.h"
 
 #include <functional>
+#include <string>
 
 namespace vornith::ui044
 {
@@ -53,6 +54,8 @@ private:
     bool editing = false;
     juce::String name;
     juce::String nameAtEditStart;
+    std::string modelName; ///< the model's name as last read
+    bool nameRead = false;
     juce::Colour background { juce::Colours::transparentBlack };
     juce::TextEditor editor;
 };

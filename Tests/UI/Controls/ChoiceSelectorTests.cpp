@@ -285,7 +285,7 @@ TEST_F (RealWindowSelectors, ReturnSpaceAndAltDownOpenTheMenuDownAloneDoesNot)
     };
     // A menu opens inside the artboard: each one that opens adds a child
     // (closed ones leave only when the message loop runs next).
-    auto opened = [&] (auto&& action)
+    auto openedMenu = [&] (auto&& action)
     {
         const auto before = artboard.getNumChildComponents();
         action();
@@ -294,14 +294,14 @@ TEST_F (RealWindowSelectors, ReturnSpaceAndAltDownOpenTheMenuDownAloneDoesNot)
         return added;
     };
     for (const auto& [key, opens] : keys)
-        EXPECT_EQ (opened ([&] { EXPECT_EQ (shape.keyPressed (key), opens); }), opens) << key.getTextDescription();
+        EXPECT_EQ (openedMenu ([&] { EXPECT_EQ (shape.keyPressed (key), opens); }), opens) << key.getTextDescription();
 
     // A click opens it too; a disabled selector takes neither.
     quarmelo::test::SyntheticMouse mouse (shape);
-    EXPECT_TRUE (opened ([&] { mouse.click ({ 5.0f, 5.0f }); }));
+    EXPECT_TRUE (openedMenu ([&] { mouse.click ({ 5.0f, 5.0f }); }));
     shape.setEnabled (false);
-    EXPECT_FALSE (opened ([&] { EXPECT_FALSE (shape.keyPressed (juce::KeyPress (juce::KeyPress::returnKey))); }));
-    EXPECT_FALSE (opened ([&] { mouse.click ({ 5.0f, 5.0f }); }));
+    EXPECT_FALSE (openedMenu ([&] { EXPECT_FALSE (shape.keyPressed (juce::KeyPress (juce::KeyPress::returnKey))); }));
+    EXPECT_FALSE (openedMenu ([&] { mouse.click ({ 5.0f, 5.0f }); }));
     juce::PopupMenu::dismissAllActiveMenus();
     EXPECT_TRUE (model.calls.empty());
 }
