@@ -6,6 +6,8 @@
 #include "MessagePump.h"
 #include "X11ErrorTolerance.h"
 
+#include "SyntheticMouse.h"
+
 #include "UI/Controls/ParameterRotary.h"
 
 #include <gtest/gtest.h>
@@ -86,5 +88,63 @@ TEST_F (RealWindowKnob, ADragThroughTheWindowIsOneGesture)
     EXPECT_EQ (rig.model.calls.back(), RecordingModel::end (cutoff));
     EXPECT_NEAR (rig.model.calls[rig.model.calls.size() - 2].value, 0.7f, 1e-4f);
     EXPECT_EQ (rig.model.openGestures(), 0);
+}
+
+// The knob's menus open as real popup windows.
+struct RealWindowMenu : ::testing::Test
+{
+    RealWindowMenu() { quarmelo::test::tolerateX11Errors(); }
+
+    std::unique_ptr<vornith::ui::ParameterRotary> makeKnob (const char* id)
+    {
+        auto knob = std::make_unique<vornith::ui::ParameterRotary> (rig.environment, ControlRig::control (id));
+        knob->setBounds (0, 0, 40, 40);
+        return knob;
+    }
+
+    /** Presses with `keys` and `button`, drags and releases. */
+    void pressAndDrag (juce::Component& knob, juce::ModifierKeys keys, juce::ModifierKeys::Flags button)
+    {
+        quarmelo::test::SyntheticMouse mouse (knob);
+        mouse.keys = keys;
+        mouse.button = button;
+        mouse.press ({ 20.0f, 20.0f });
+        mouse.dragTo (0.0f, -40.0f);
+        mouse.release();
+    }
+
+    ControlRig rig;
+};
+
+TEST_F (RealWindowMenu, CtrlOrRightClickOpensTheMenuWithAMatrixAndIsAPressWithoutOne)
+{
+    const std::pair<juce::ModifierKeys, juce::ModifierKeys::Flags> inputs[] = {
+        { juce::ModifierKeys (juce::ModifierKeys::ctrlModifier), juce::ModifierKeys::leftButtonModifier },
+        { juce::ModifierKeys(), juce::ModifierKeys::rightButtonModifier },
+    };
+    for (const auto& [keys, button] : inputs)
+    {
+        auto knob = makeKnob ("filter.frequency");
+        pressAndDrag (*knob, keys, button);
+        EXPECT_TRUE (rig.model.calls.empty());
+        EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "no menu opened";
+        quarmelo::test::dispatchPendingMessages();
+    }
+
+    rig.environment.matrix = nullptr;
+    auto knob = makeKnob ("filter.frequency");
+    pressAndDrag (*knob, {}, juce::ModifierKeys::rightButtonModifier);
+    ASSERT_EQ (rig.model.calls.size(), 3u);
+    EXPECT_EQ (rig.model.calls.front().kind, RecordingModel::Kind::begin);
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+}
+
+TEST_F (RealWindowMenu, NoMenuOpensWithoutRoutesOnAControlThatIsNoDestination)
+{
+    auto knob = makeKnob ("osc1.voices");
+    ASSERT_LT (rig.model.destinationIndexForControl (ControlRig::control ("osc1.voices")), 0);
+    pressAndDrag (*knob, {}, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_TRUE (rig.model.calls.empty());
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
 }
 } // namespace
