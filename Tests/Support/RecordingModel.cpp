@@ -3,6 +3,7 @@
 #include "Plugin/PluginProcessor.h"
 #include "Preview/ControlDestinations.h"
 #include "State/Parameters/ParameterTables.h"
+#include "State/Samples/OneShotPreview.h"
 
 #include <algorithm>
 #include <cmath>
@@ -160,5 +161,32 @@ int RecordingModel::firstFreeSlot() const
         if (snapshot.routes[(std::size_t) slot].source == 0)
             return slot;
     return -1;
+}
+
+std::string RecordingModel::macroName (std::size_t index) const
+{
+    return index < macroNames.size() ? macroNames[index] : std::string {};
+}
+
+void RecordingModel::setMacroName (std::size_t index, const std::string& name)
+{
+    calls.push_back ({ Kind::setMacroName, (int) index, 0.0f, {}, name });
+    if (index < macroNames.size())
+        macroNames[index] = juce::String::fromUTF8 (name.c_str()).substring (0, 12).toStdString();
+}
+
+std::shared_ptr<const vornith::preview::OneShotPreview> RecordingModel::wavetablePreview (std::size_t lane) const
+{
+    return lane < wavetablePreviews.size() ? wavetablePreviews[lane] : nullptr;
+}
+
+void RecordingModel::requestFactoryWavetable (std::size_t lane, int table)
+{
+    calls.push_back ({ Kind::requestFactoryWavetable, (int) lane, (float) table });
+}
+
+void RecordingModel::requestWavetableLibrary (std::size_t lane, const std::string& key)
+{
+    calls.push_back ({ Kind::requestWavetableLibrary, (int) lane, 0.0f, {}, key });
 }
 } // namespace quarmelo::test

@@ -11,6 +11,7 @@
 #include "Preview/UiModel.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ public:
         endDepth,     ///< endDepthGesture
         noteOn,
         noteOff,
+        setMacroName,            ///< `text` is the name
+        requestFactoryWavetable, ///< `target` the lane, `value` the table
+        requestWavetableLibrary, ///< `target` the lane, `text` the key
     };
 
     /** One edit. `target` is the control, slot or note. */
@@ -43,6 +47,7 @@ public:
         int target = 0;
         float value = 0.0f;
         vornith::preview::ModRouting routing {};
+        std::string text {};
 
         bool operator== (const Call&) const = default;
     };
@@ -81,6 +86,14 @@ public:
     void noteOn (std::uint8_t note, float velocity) override;
     void noteOff (std::uint8_t note) override;
     float getOutputMeterLevel (std::size_t) const override { return 0.0f; }
+    bool isNoteHeld (std::uint8_t note) const override { return heldNotes[note & 0x7f]; }
+    std::string macroName (std::size_t index) const override;
+    /** Stores the name as given, cut to 12 characters as the processor does. */
+    void setMacroName (std::size_t index, const std::string& name) override;
+    std::shared_ptr<const vornith::preview::OneShotPreview> wavetablePreview (std::size_t lane) const override;
+    std::vector<vornith::preview::OneShotLibraryEntry> wavetableLibrary() const override { return importedTables; }
+    void requestFactoryWavetable (std::size_t lane, int table) override;
+    void requestWavetableLibrary (std::size_t lane, const std::string& key) override;
 
     vornith::preview::ModMatrixSnapshot getModMatrixSnapshot() const override { return snapshot; }
     void setRouting (int slot, const vornith::preview::ModRouting&) override;
@@ -100,6 +113,13 @@ public:
     /** What `getChoiceDisplayName` gives per control; empty = none. */
     std::array<std::string, vornith::preview::controlCount> choiceDisplayNames;
     vornith::preview::ModMatrixSnapshot snapshot {};
+    /** Notes sounding from any source, as `isNoteHeld` reports them. */
+    std::array<bool, 128> heldNotes {};
+    /** The macro names; "MACRO 1" .. "MACRO 4" at first. */
+    std::array<std::string, 4> macroNames { "MACRO 1", "MACRO 2", "MACRO 3", "MACRO 4" };
+    /** What each wavetable lane shows; null = nothing loaded. */
+    std::array<std::shared_ptr<const vornith::preview::OneShotPreview>, 3> wavetablePreviews {};
+    std::vector<vornith::preview::OneShotLibraryEntry> importedTables;
 
 private:
     static bool validSlot (int slot) noexcept { return slot >= 0 && slot < vornith::preview::modMatrixSlotCount; }
