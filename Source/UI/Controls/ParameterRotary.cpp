@@ -265,6 +265,10 @@ void ParameterRotary::zeroDepth (int slot)
 
 void ParameterRotary::mouseDown (const juce::MouseEvent& e)
 {
+    // JUCE hands presses to disabled components too; a disabled knob opens
+    // no menu and starts no depth gesture, as the slider starts no drag.
+    if (! isEnabled())
+        return;
     gestureCancelled = false;
     const auto& env = environment();
     if (env.matrix != nullptr && (e.mods.isCtrlDown() || e.mods.isPopupMenu()))

@@ -162,6 +162,23 @@ TEST_F (KnobTest, AltShiftClickFlipsPolarityOnlyOfARealRoute)
     EXPECT_TRUE (rig.model.calls.empty());
 }
 
+TEST_F (KnobTest, ADisabledKnobTakesNoInput)
+{
+    rig.route (3, 1, "filter.frequency", 10.0f);
+    auto knob = makeKnob ("filter.frequency");
+    knob->setEnabled (false);
+    SyntheticMouse mouse (*knob);
+    for (const auto keys : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::altModifier) })
+    {
+        mouse.keys = keys;
+        mouse.press (centre);
+        mouse.dragTo (0.0f, -60.0f);
+        mouse.release();
+        mouse.doubleClick (centre);
+    }
+    EXPECT_TRUE (rig.model.calls.empty());
+}
+
 TEST_F (KnobTest, AltClickWithoutAFirstSlotIsAnOrdinaryDrag)
 {
     auto knob = makeKnob ("filter.frequency");
