@@ -1,5 +1,6 @@
 #include "UI/Controls/BinaryChoiceButton.h"
 
+#include "UI/Controls/PairedGesture.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
 
 namespace vornith::ui044
@@ -61,12 +62,7 @@ void BinaryChoiceButton::advance()
 
     // Both flags change: their gestures are nested so the click is one undo
     // step, and an undo never leaves the two flags half-way.
-    model->beginControlGesture (control);
-    model->beginControlGesture (partner);
-    model->setNormalizedValue (control, state == f1 ? 1.0f : 0.0f);
-    model->setNormalizedValue (partner, 0.0f);
-    model->endControlGesture (partner);
-    model->endControlGesture (control);
+    ui::editPairAsOneGesture (environment(), control, state == f1 ? 1.0f : 0.0f, partner, 0.0f);
 }
 
 void BinaryChoiceButton::mouseUp (const juce::MouseEvent& event)

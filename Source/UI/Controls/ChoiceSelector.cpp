@@ -3,6 +3,7 @@
 #include "State/Samples/OneShotPreview.h"
 #include "UI/Controls/DestinationMenu.h"
 #include "UI/Controls/FallbackLook.h"
+#include "UI/Controls/PairedGesture.h"
 
 namespace vornith::ui
 {
@@ -209,15 +210,9 @@ bool ChoiceSelector::chooseFilterMode (int index)
     if ((index == 1 || index == 2) && otherFilterHoldsPolivoks (stored (partnerFilterMode (control))))
         return false;
 
-    // Both edits inside one pair of nested gestures: one undo step.
-    const auto vintage = vintageFlagFor (control);
     const auto isVintage = index == 3;
-    model->beginControlGesture (control);
-    model->beginControlGesture (vintage);
-    model->setNormalizedValue (control, isVintage ? 0.0f : (float) index * 0.5f);
-    model->setNormalizedValue (vintage, isVintage ? 1.0f : 0.0f);
-    model->endControlGesture (vintage);
-    model->endControlGesture (control);
+    editPairAsOneGesture (environment(), control, isVintage ? 0.0f : (float) index * 0.5f, vintageFlagFor (control),
+                          isVintage ? 1.0f : 0.0f);
     refreshFromModel();
     return true;
 }
@@ -228,14 +223,9 @@ bool ChoiceSelector::chooseOscillatorMode (int index)
     if (model == nullptr || selectorRoleFor (control) != SelectorRole::oscillatorMode || index < 0 || index > 2)
         return false;
 
-    const auto oneShot = oneShotFlagFor (control);
-    model->beginControlGesture (control);
-    model->beginControlGesture (oneShot);
-    if (index < 2)
-        model->setNormalizedValue (control, (float) index);
-    model->setNormalizedValue (oneShot, index == 2 ? 1.0f : 0.0f);
-    model->endControlGesture (oneShot);
-    model->endControlGesture (control);
+    // One-Shot leaves the oscillator mode where it is.
+    editPairAsOneGesture (environment(), control, index < 2 ? std::optional<float> ((float) index) : std::nullopt,
+                          oneShotFlagFor (control), index == 2 ? 1.0f : 0.0f);
     refreshFromModel();
     return true;
 }

@@ -4,7 +4,6 @@
 
 #include "ControlRig.h"
 #include "MessagePump.h"
-#include "X11ErrorTolerance.h"
 
 #include "SyntheticMouse.h"
 
@@ -21,7 +20,6 @@ struct RealWindowKnob : ::testing::Test
 {
     RealWindowKnob()
     {
-        quarmelo::test::tolerateX11Errors();
         knob = std::make_unique<vornith::ui::ParameterRotary> (rig.environment, ControlRig::control ("filter.frequency"));
         knob->setBounds (100, 100, 60, 60);
         knob->addToDesktop (0);
@@ -93,8 +91,6 @@ TEST_F (RealWindowKnob, ADragThroughTheWindowIsOneGesture)
 // The knob's menus open as real popup windows.
 struct RealWindowMenu : ::testing::Test
 {
-    RealWindowMenu() { quarmelo::test::tolerateX11Errors(); }
-
     std::unique_ptr<vornith::ui::ParameterRotary> makeKnob (const char* id)
     {
         auto knob = std::make_unique<vornith::ui::ParameterRotary> (rig.environment, ControlRig::control (id));
