@@ -265,6 +265,10 @@ void ParameterRotary::zeroDepth (int slot)
 
 void ParameterRotary::mouseDown (const juce::MouseEvent& e)
 {
+    // JUCE hands presses to disabled components too; a disabled knob opens
+    // no menu and starts no depth gesture, as the slider starts no drag.
+    if (! isEnabled())
+        return;
     gestureCancelled = false;
     const auto& env = environment();
     if (env.matrix != nullptr && (e.mods.isCtrlDown() || e.mods.isPopupMenu()))
@@ -454,11 +458,17 @@ void ParameterRotary::applyDrop (int source, int slot)
         env.showReadout (this, plan.message);
 }
 
+bool acceptsSourceDrop (const ControlEnvironment& environment, const juce::Component& target,
+                        preview::Control control, const juce::var& description)
+{
+    const auto* matrix = environment.matrix;
+    return target.isShowing() && target.isEnabled() && matrix != nullptr && moddrag::isModSourcePayload (description)
+           && matrix->destinationIndexForControl (control) >= 0;
+}
+
 bool ParameterRotary::isInterestedInDragSource (const SourceDetails& details)
 {
-    const auto* matrix = environment().matrix;
-    return isShowing() && isEnabled() && matrix != nullptr && moddrag::isModSourcePayload (details.description)
-           && matrix->destinationIndexForControl (control) >= 0;
+    return acceptsSourceDrop (environment(), *this, control, details.description);
 }
 
 void ParameterRotary::setDropHover (bool hovering)

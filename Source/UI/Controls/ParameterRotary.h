@@ -13,6 +13,13 @@ int detentCountFor (const ControlEnvironment& environment, preview::Control cont
 /** The drag distance in pixels over the knob's whole range for `detents`. */
 int knobDragDistanceFor (int detents) noexcept;
 
+/** Whether `target`, bound to `control`, takes a dragged description: a
+    modulation source, while the target shows and is enabled, with a matrix
+    in which the control is a destination. Knobs and value fields accept
+    exactly the same drops. */
+bool acceptsSourceDrop (const ControlEnvironment& environment, const juce::Component& target,
+                        preview::Control control, const juce::var& description);
+
 /** The instrument's knob: a rotary slider bound to one control.
 
     A drag edits the control as one undoable gesture with a floating readout;

@@ -1,6 +1,7 @@
 #include "UI/Controls/ParameterValue.h"
 
 #include "UI/Controls/ModDragPayload.h"
+#include "UI/Controls/ParameterRotary.h"
 #include "UI/Controls/ValueFieldText.h"
 #include "UI/Look/Fonts.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
@@ -191,9 +192,7 @@ void ParameterValue::paint (juce::Graphics& g)
 
 bool ParameterValue::isInterestedInDragSource (const SourceDetails& details)
 {
-    const auto* matrix = environment().matrix;
-    return isShowing() && isEnabled() && matrix != nullptr && vornith::ui::moddrag::isModSourcePayload (details.description)
-           && matrix->destinationIndexForControl (control) >= 0;
+    return vornith::ui::acceptsSourceDrop (environment(), *this, control, details.description);
 }
 
 void ParameterValue::itemDropped (const SourceDetails& details)

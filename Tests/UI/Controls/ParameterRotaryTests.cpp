@@ -6,6 +6,7 @@
 #include "SyntheticMouse.h"
 
 #include "DSP/Effects/TempoDelayAdapter.h"
+#include "UI/Controls/ModDragPayload.h"
 #include "UI/Controls/ParameterRotary.h"
 #include "UI/Controls/SyncedDelayKnob.h"
 
@@ -159,6 +160,23 @@ TEST_F (KnobTest, AltShiftClickFlipsPolarityOnlyOfARealRoute)
     rig.model.calls.clear();
     rig.model.snapshot.routes[4].source = 0;
     mouse.click (centre);
+    EXPECT_TRUE (rig.model.calls.empty());
+}
+
+TEST_F (KnobTest, ADisabledKnobTakesNoInput)
+{
+    rig.route (3, 1, "filter.frequency", 10.0f);
+    auto knob = makeKnob ("filter.frequency");
+    knob->setEnabled (false);
+    SyntheticMouse mouse (*knob);
+    for (const auto keys : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::altModifier) })
+    {
+        mouse.keys = keys;
+        mouse.press (centre);
+        mouse.dragTo (0.0f, -60.0f);
+        mouse.release();
+        mouse.doubleClick (centre);
+    }
     EXPECT_TRUE (rig.model.calls.empty());
 }
 
@@ -334,5 +352,33 @@ TEST_F (KnobTest, ADestroyedKnobLeavesTheRegistryAndClosesItsGestures)
     knob.reset();
     EXPECT_TRUE (rig.registry.empty());
     EXPECT_EQ (rig.model.calls.back(), RecordingModel::endDepth (1));
+}
+} // namespace
+
+namespace
+{
+TEST_F (KnobTest, ADroppedRouteMovesToTheKnobAndMalformedDropsAreIgnored)
+{
+    rig.model.snapshot.routes[6] = { 2, 5, -40.0f, true }; // LFO 2 on another destination
+    auto knob = makeKnob ("filter.frequency");
+    const auto drop = [&] (const juce::var& description) {
+        knob->itemDropped ({ description, nullptr, {} });
+    };
+
+    juce::DynamicObject::Ptr malformed = new juce::DynamicObject();
+    malformed->setProperty ("kind", "quarmelo.mod.source");
+    malformed->setProperty ("source", 19);
+    malformed->setProperty ("slot", -1);
+    drop (juce::var (malformed.get()));
+    drop (juce::var ("quarmelo.mod.source"));
+    EXPECT_TRUE (rig.model.calls.empty());
+
+    drop (vornith::ui::moddrag::makePayload (2, 6));
+    EXPECT_EQ (rig.model.calls, (std::vector<RecordingModel::Call> { RecordingModel::routing (6, { 2, 0, -40.0f, true }) }));
+    EXPECT_EQ (rig.selected, (std::vector<int> { 2 }));
+    EXPECT_EQ (rig.lastReadout(), "LFO 2 -> CUTOFF");
+
+    // A knob that is not on screen takes no drags at all.
+    EXPECT_FALSE (knob->isInterestedInDragSource ({ vornith::ui::moddrag::makePayload (1, -1), nullptr, {} }));
 }
 } // namespace

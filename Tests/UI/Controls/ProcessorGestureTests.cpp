@@ -48,6 +48,13 @@ struct ProcessorControls : ::testing::Test
         environment.matrixSnapshot = &snapshot;
     }
 
+    std::unique_ptr<vornith::ui::ParameterRotary> makeKnob()
+    {
+        auto knob = std::make_unique<vornith::ui::ParameterRotary> (environment, controlOf ("filter.frequency"));
+        knob->setBounds (0, 0, 40, 40);
+        return knob;
+    }
+
     std::size_t undoSteps() const
     {
         return vornith::state::EditHistoryInspector::undoList (processor->getEditHistory()).size();
@@ -81,10 +88,9 @@ struct ProcessorControls : ::testing::Test
 
 TEST_F (ProcessorControls, AKnobDragIsOneUndoStep)
 {
-    vornith::ui::ParameterRotary knob (environment, controlOf ("filter.frequency"));
-    knob.setBounds (0, 0, 40, 40);
+    auto knob = makeKnob();
+    SyntheticMouse mouse (*knob);
     expectOneUndoableStep ([&] {
-        SyntheticMouse mouse (knob);
         mouse.press (centre);
         mouse.dragTo (0.0f, -20.0f);
         mouse.dragTo (0.0f, -50.0f);
@@ -94,9 +100,8 @@ TEST_F (ProcessorControls, AKnobDragIsOneUndoStep)
 
 TEST_F (ProcessorControls, AKnobDoubleClickIsOneUndoStep)
 {
-    vornith::ui::ParameterRotary knob (environment, controlOf ("filter.frequency"));
-    knob.setBounds (0, 0, 40, 40);
-    SyntheticMouse mouse (knob);
+    auto knob = makeKnob();
+    SyntheticMouse mouse (*knob);
     mouse.press (centre);
     mouse.dragTo (0.0f, -60.0f);
     mouse.release();
@@ -105,13 +110,12 @@ TEST_F (ProcessorControls, AKnobDoubleClickIsOneUndoStep)
 
 TEST_F (ProcessorControls, AKnobDragCancelledMidwayIsOneUndoStep)
 {
-    vornith::ui::ParameterRotary knob (environment, controlOf ("filter.frequency"));
-    knob.setBounds (0, 0, 40, 40);
+    auto knob = makeKnob();
+    SyntheticMouse mouse (*knob);
     expectOneUndoableStep ([&] {
-        SyntheticMouse mouse (knob);
         mouse.press (centre);
         mouse.dragTo (0.0f, -30.0f);
-        knob.cancelGesture();
+        knob->cancelGesture();
         mouse.dragTo (0.0f, -80.0f);
         mouse.release();
     }, [&] { return value ("filter.frequency"); });
@@ -122,10 +126,9 @@ TEST_F (ProcessorControls, AnAltDragOnTheFirstRouteIsOneUndoStep)
     processor->setRouting (4, { 1, processor->destinationIndexForControl (controlOf ("filter.frequency")), 10.0f, false });
     snapshot = processor->getModMatrixSnapshot();
     firstSlots[vornith::preview::indexOf (controlOf ("filter.frequency"))] = 4;
-    vornith::ui::ParameterRotary knob (environment, controlOf ("filter.frequency"));
-    knob.setBounds (0, 0, 40, 40);
+    auto knob = makeKnob();
+    SyntheticMouse mouse (*knob);
     expectOneUndoableStep ([&] {
-        SyntheticMouse mouse (knob);
         mouse.keys = juce::ModifierKeys (juce::ModifierKeys::altModifier);
         mouse.press (centre);
         mouse.dragTo (0.0f, -90.0f);
