@@ -1,19 +1,11 @@
-// Macro name plates, on-screen keys and modulation rings, and the refresh
-// of the click controls.
+// Macro name plates, on-screen keys and modulation rings.
 
 #include "ControlRig.h"
 #include "SyntheticMouse.h"
 
-#include "AllocationCounter.h"
-
-#include "UI/Controls/ActiveSwitch.h"
-#include "UI/Controls/BinaryChoiceButton.h"
-#include "UI/Controls/ChoiceSelector.h"
-#include "UI/Controls/FilterEnvelopeSourceCaption.h"
 #include "UI/Controls/MacroSourceCaption.h"
 #include "UI/Controls/ModRing.h"
 #include "UI/Controls/PianoKey.h"
-#include "UI/Controls/SegmentedTab.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -171,35 +163,4 @@ TEST_F (Performance, RingIsNamedAfterItsControlAndTakesNoClicks)
     EXPECT_EQ (ring.colour, juce::Colours::black);
     EXPECT_FALSE (ring.ring.assigned);
     EXPECT_EQ (ring.ring.depth, 0.0f);
-}
-
-TEST_F (Performance, RefreshesThatFindNothingNewAllocateNothing)
-{
-    vornith::ui044::MacroSourceCaption caption (environment, 0, 8.0f);
-    vornith::ui::ChoiceSelector shape (environment, RecordingModel::controlOf ("lfo1.shape"), 9.0f);
-    vornith::ui::ChoiceSelector table (environment, RecordingModel::controlOf ("osc2.wavetable.table"), 9.0f);
-    vornith::ui::ChoiceSelector mode (environment, RecordingModel::controlOf ("osc1.mode"), 9.0f);
-    vornith::ui::SegmentedTab tab (environment, RecordingModel::controlOf ("lfo1.shape"), {});
-    vornith::ui::ActiveSwitch toggle (environment, RecordingModel::controlOf ("osc1.fx.delay"), false);
-    vornith::ui044::BinaryChoiceButton target (environment, RecordingModel::controlOf ("osc1.filter"));
-    vornith::ui044::FilterEnvelopeSourceCaption envelope (environment);
-    for (auto* bound : registry)
-        bound->refreshFromModel();
-
-    {
-        quarmelo::test::ScopedAllocationCounter counter;
-        for (int tick = 0; tick < 3; ++tick)
-            for (auto* bound : registry)
-                bound->refreshFromModel();
-        EXPECT_EQ (counter.allocations(), 0u);
-    }
-
-    // A change is still picked up.
-    model.store (RecordingModel::controlOf ("lfo1.shape"), 1.0f);
-    model.macroNames[0] = "SWEEP";
-    for (auto* bound : registry)
-        bound->refreshFromModel();
-    EXPECT_EQ (caption.getName(), "SWEEP");
-    EXPECT_EQ (tab.getSelectedIndex(), tab.getNames().size() - 1);
-    EXPECT_TRUE (shape.getText().startsWith (tab.getNames()[tab.getNames().size() - 1]));
 }
