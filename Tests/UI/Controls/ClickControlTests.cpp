@@ -7,7 +7,9 @@
 
 #include "UI/Controls/ActiveSwitch.h"
 #include "UI/Controls/BinaryChoiceButton.h"
+#include "UI/Controls/ChoiceSelector.h"
 #include "UI/Controls/FilterEnvelopeSourceCaption.h"
+#include "UI/Controls/PianoKey.h"
 #include "UI/Controls/SegmentedTab.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
 
@@ -242,4 +244,30 @@ TEST_F (ClickControls, RegisteredControlsFollowTheModelOnRefresh)
     EXPECT_TRUE (toggle.isOn());
     EXPECT_EQ (tab.getSelectedIndex(), 1);
     EXPECT_TRUE (model.calls.empty());
+}
+
+TEST_F (ClickControls, WithoutAnEnvironmentLookTheFallbackLooksDraw)
+{
+    vornith::ui::ControlEnvironment bare;
+    bare.model = &model;
+    bare.parameters = &model.tree();
+
+    vornith::ui::SegmentedTab tab (bare, RecordingModel::controlOf ("lfo1.shape"), {});
+    vornith::ui::ActiveSwitch toggle (bare, RecordingModel::controlOf ("osc1.fx.delay"), true);
+    vornith::ui::PianoKey key (&bare, 61, true, false, {});
+    vornith::ui::ChoiceSelector selector (bare, RecordingModel::controlOf ("lfo1.shape"), 9.0f);
+    juce::Component* drawn[] { &tab, &toggle, &key, &selector };
+
+    for (auto* component : drawn)
+    {
+        component->setSize (60, 24);
+        const auto picture = component->createComponentSnapshot (component->getLocalBounds(), true, 1.0f);
+        int inked = 0;
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                inked += picture.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+        EXPECT_GT (inked, 0) << component->getComponentID();
+    }
+    EXPECT_NE (&vornith::ui::SegmentedTab::fallbackLookAndFeel(), &vornith::ui::ActiveSwitch::fallbackLookAndFeel());
+    EXPECT_EQ (&vornith::ui::PianoKey::fallbackLookAndFeel(), &vornith::ui::PianoKey::fallbackLookAndFeel());
 }
