@@ -14,23 +14,24 @@ import sys
 
 # Lowest first. A layer may include itself and what is listed for it.
 ALLOWED = {
-    "Parameters": set(),
-    "DSP": {"Parameters"},
-    "Model": {"Parameters", "DSP"},
-    "Preview": {"Parameters", "DSP"},
-    "Midi": {"Parameters", "DSP"},
-    "PhraseGenerator": {"DSP", "OneNoteRecords"},
-    "OneNoteRecords": {"PhraseGenerator"},
-    "OneNote": {"Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords"},
-    "State": {"Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote"},
-    "Engine": {"Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State"},
-    "UI": {"Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State"},
-    "Plugin": {"Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State", "Engine", "UI"},
+    "Build": set(),
+    "Parameters": {"Build"},
+    "DSP": {"Build", "Parameters"},
+    "Model": {"Build", "Parameters", "DSP"},
+    "Preview": {"Build", "Parameters", "DSP"},
+    "Midi": {"Build", "Parameters", "DSP"},
+    "PhraseGenerator": {"Build", "DSP", "OneNoteRecords"},
+    "OneNoteRecords": {"Build", "PhraseGenerator"},
+    "OneNote": {"Build", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords"},
+    "State": {"Build", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote"},
+    "Engine": {"Build", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State"},
+    "UI": {"Build", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State"},
+    "Plugin": {"Build", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State", "Engine", "UI"},
 }
 
 # Layers that are plain C++: the DSP runs without any framework, and the phrase
 # generator and the editor's model are shared with tools that have none.
-PLAIN = {"Parameters", "DSP", "Preview", "PhraseGenerator", "OneNoteRecords"}
+PLAIN = {"Build", "Parameters", "DSP", "Preview", "PhraseGenerator", "OneNoteRecords"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 
