@@ -26,7 +26,7 @@ cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUARMELO_SANITIZE=thread
 cmake --build "$tsan_build" --parallel "$jobs" --target \
     plugin_processor_concurrency_tests onenote_processor_stress_tests state_samples_tests \
-    quarmelo_bank_tests e2e_host_thread_tests
+    quarmelo_bank_tests quarmelo_content_review_tests e2e_host_thread_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tsan_build/Tests/Plugin/Processor/plugin_processor_concurrency_tests"
 "$tsan_build/Tests/OneNote/onenote_processor_stress_tests"
@@ -34,6 +34,9 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # The bank import worker against the manager's timer, second drops, a
 # manager destroyed mid-import, two instances on the one worker.
 "$tsan_build/Tests/State/Banks/quarmelo_bank_tests" --gtest_filter='BankImportJob.*'
+# Two content reviews at once on the content workers with a catalogue
+# refresh, and plans let go of while their staging is being deleted.
+"$tsan_build/Tests/State/ContentReview/quarmelo_content_review_tests" --gtest_filter='ContentReviewThreads.*'
 "$tsan_build/Tests/EndToEnd/HostThreads/e2e_host_thread_tests"
 
 # Every test of the Release build, memory checks under valgrind among them;
