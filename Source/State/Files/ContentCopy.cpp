@@ -88,7 +88,10 @@ juce::String digestFile (const juce::File& file)
         reject (failure);
 
     const auto length = input.getTotalLength();
-    const juce::SHA256 digest (input, -1);
+    // The digest reads its input 64 bytes at a time; unbuffered, that is one
+    // system call per 64 bytes of content.
+    juce::BufferedInputStream buffered (input, 65536);
+    const juce::SHA256 digest (buffered, -1);
 
     if (input.getStatus().failed() || input.getPosition() != length || file.getSize() != length)
         reject (failure);
