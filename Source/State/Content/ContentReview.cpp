@@ -27,8 +27,15 @@ juce::File contentRootFor (const juce::File& userFolder)
 {
     const auto root = ContentLibrary::rootForUser (userFolder);
 
-    if (root.isSymbolicLink() || root.getParentDirectory().isSymbolicLink() || ! root.createDirectory().wasOk()
-        || ! root.isDirectory())
+    if (root.isSymbolicLink() || root.getParentDirectory().isSymbolicLink())
+        reject ("The user content folder cannot be created safely.");
+
+    // Another review may create it at the same moment; that one's folder is
+    // as good as ours.
+    if (! root.createDirectory().wasOk() && ! root.isDirectory())
+        reject ("The user content folder cannot be created safely.");
+
+    if (root.isSymbolicLink() || ! root.isDirectory())
         reject ("The user content folder cannot be created safely.");
 
     return root;
