@@ -5,12 +5,9 @@
 // item digests), so the SHA-256 implementation decides most of the time.
 // Measure on an otherwise idle machine: taskset -c 2-7.
 
-#include "Midi/Arpeggiator.h"
+#include "DefaultPresetContent.h"
 #include "State/Content/ContentLibrary.h"
-#include "State/MacroNameCodec.h"
-#include "State/Presets/PresetFileWriter.h"
 #include "State/Presets/PresetManager.h"
-#include "State/ShapeCodec.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_cryptography/juce_cryptography.h>
@@ -28,17 +25,8 @@ using vornith::state::PresetManager;
 
 juce::String presetText (int n)
 {
-    vornith::state::PresetFileContent content;
-    content.rackOrder = "2,3,4,0,1";
-    content.editableShapes = vornith::state::encodeEditableShapes ({});
-    content.macroNames = vornith::state::encodeMacroNames (vornith::state::defaultMacroNames());
-    content.arpeggiator = vornith::midi::Arpeggiator::saveState ({});
-    content.name = "Preset " + juce::String (n);
-    content.category = PresetManager::userCategories[n % PresetManager::userCategories.size()];
-
-    for (int i = 0; i < vornith::state::parameterCount; ++i)
-        content.values[(size_t) i] = vornith::state::parameterDefaults[(size_t) i];
-
+    auto content = quarmelo::test::defaultPresetContent ("Preset " + juce::String (n),
+                                                         PresetManager::userCategories[n % PresetManager::userCategories.size()]);
     content.values[28] = 100.0f + (float) n;
     return vornith::state::presetText (*vornith::state::makePresetElement (content));
 }

@@ -10,6 +10,7 @@
 #include "State/Presets/PresetFileWriter.h"
 #include "State/ShapeCodec.h"
 
+#include "HostCommand.h"
 #include "TestFolders.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -20,25 +21,9 @@ namespace quarmelo::test
 {
 namespace
 {
-struct Outcome
+HostOutcome host (const juce::StringArray& arguments)
 {
-    int exitCode = -1;
-    juce::String output;
-};
-
-Outcome host (juce::StringArray arguments)
-{
-    arguments.insert (0, QUARMELO_HOST);
-    juce::ChildProcess process;
-
-    if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return {};
-
-    Outcome outcome;
-    outcome.output = process.readAllProcessOutput().trim();
-    process.waitForProcessToFinish (60000);
-    outcome.exitCode = (int) process.getExitCode();
-    return outcome;
+    return runHost (QUARMELO_HOST, arguments);
 }
 
 /** What an instrument holds after one preset was loaded into it. */

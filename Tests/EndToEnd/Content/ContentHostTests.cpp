@@ -2,6 +2,7 @@
 // and prints its plan; a refusal exits 1 with the review's sentence; either
 // way the review's staging folder is gone when the command returns.
 
+#include "HostCommand.h"
 #include "TestFolders.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -13,25 +14,9 @@ namespace quarmelo::test
 {
 namespace
 {
-struct Outcome
+HostOutcome host (const juce::StringArray& arguments)
 {
-    int exitCode = -1;
-    juce::String output;
-};
-
-Outcome host (juce::StringArray arguments)
-{
-    arguments.insert (0, QUARMELO_HOST);
-    juce::ChildProcess process;
-
-    if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return {};
-
-    Outcome outcome;
-    outcome.output = process.readAllProcessOutput().trim();
-    process.waitForProcessToFinish (60000);
-    outcome.exitCode = (int) process.getExitCode();
-    return outcome;
+    return runHost (QUARMELO_HOST, arguments);
 }
 
 juce::String sha256Of (const juce::File& file)

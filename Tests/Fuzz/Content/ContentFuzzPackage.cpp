@@ -1,11 +1,7 @@
 #include "ContentFuzzPackage.h"
 
-#include "Midi/Arpeggiator.h"
+#include "DefaultPresetContent.h"
 #include "State/Content/ContentLibrary.h"
-#include "State/MacroNameCodec.h"
-#include "State/Parameters/ParameterTables.h"
-#include "State/Presets/PresetFileWriter.h"
-#include "State/ShapeCodec.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_cryptography/juce_cryptography.h>
@@ -16,18 +12,7 @@ namespace quarmelo::fuzz
 {
 juce::String ContentFuzzPackage::presetText (const juce::String& name)
 {
-    vornith::state::PresetFileContent content;
-    content.rackOrder = "2,3,4,0,1";
-    content.editableShapes = vornith::state::encodeEditableShapes ({});
-    content.macroNames = vornith::state::encodeMacroNames (vornith::state::defaultMacroNames());
-    content.arpeggiator = vornith::midi::Arpeggiator::saveState ({});
-    content.name = name;
-    content.category = "PAD";
-
-    for (int i = 0; i < vornith::state::parameterCount; ++i)
-        content.values[(size_t) i] = vornith::state::parameterDefaults[(size_t) i];
-
-    return vornith::state::presetText (*vornith::state::makePresetElement (content));
+    return vornith::state::presetText (*vornith::state::makePresetElement (quarmelo::test::defaultPresetContent (name, "PAD")));
 }
 
 juce::MemoryBlock ContentFuzzPackage::wav (int frames, int seed)

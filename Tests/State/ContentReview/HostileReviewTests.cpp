@@ -13,12 +13,6 @@ namespace
 using namespace quarmelo::test;
 using vornith::state::ContentLibrary;
 
-juce::File writeText (const juce::File& file, const juce::String& text)
-{
-    file.getParentDirectory().createDirectory();
-    file.replaceWithText (text);
-    return file;
-}
 
 ZipFixture::Entry entry (const juce::String& name, const juce::String& text)
 {
@@ -178,7 +172,7 @@ TEST_F (HostileReview, HostileFolders)
 {
     const auto preset = PresetLibraryRig::presetText ("Air", "PAD");
 
-    writeText (rig.source ("Linked/Air.quarmelopreset"), preset);
+    writeFile (rig.source ("Linked/Air.quarmelopreset"), preset);
     ASSERT_EQ (::symlink ("/etc/hostname", rig.source ("Linked/Link.quarmelopreset").getFullPathName().toRawUTF8()), 0);
     expectRefused ("folder link", rig.source ("Linked"), "The content folder has too many entries or contains a link.");
 
@@ -186,17 +180,17 @@ TEST_F (HostileReview, HostileFolders)
                           rig.source ("Alias").getFullPathName().toRawUTF8()), 0);
     expectRefused ("linked source", rig.source ("Alias"), "Linked import sources are not supported.");
 
-    writeText (rig.source ("Case/Air.quarmelopreset"), preset);
-    writeText (rig.source ("Case/AIR.quarmelopreset"), PresetLibraryRig::presetText ("Air", "LEAD"));
+    writeFile (rig.source ("Case/Air.quarmelopreset"), preset);
+    writeFile (rig.source ("Case/AIR.quarmelopreset"), PresetLibraryRig::presetText ("Air", "LEAD"));
     expectRefused ("folder case", rig.source ("Case"), "The content folder has case-colliding paths.");
 
-    writeText (rig.source ("Reserved/Nul.quarmelopreset"), preset);
+    writeFile (rig.source ("Reserved/Nul.quarmelopreset"), preset);
     expectRefused ("folder reserved", rig.source ("Reserved"), "Reserved content filename.");
 
-    writeText (rig.source ("Control/a\x01" "b.quarmelopreset"), preset);
+    writeFile (rig.source ("Control/a\x01" "b.quarmelopreset"), preset);
     expectRefused ("folder control", rig.source ("Control"), "Control character in content path.");
 
-    writeText (rig.source ("Trailing/Air.quarmelopreset "), preset);
+    writeFile (rig.source ("Trailing/Air.quarmelopreset "), preset);
     expectRefused ("folder trailing", rig.source ("Trailing"), "Ambiguous content path: Air.quarmelopreset ");
 }
 
@@ -254,11 +248,11 @@ TEST_F (HostileReview, LyingLibraries)
 
 TEST_F (HostileReview, SingleFilesThatAreNotContent)
 {
-    expectRefused ("text", writeText (rig.source ("notes.txt"), "hello"),
+    expectRefused ("text", writeFile (rig.source ("notes.txt"), "hello"),
                    "Unsupported content file: notes.txt. Use a complete library.json for mixed packages.");
-    expectRefused ("empty", writeText (rig.source ("empty.quarmelopreset"), ""),
+    expectRefused ("empty", writeFile (rig.source ("empty.quarmelopreset"), ""),
                    "The import file is empty or exceeds 1152 MiB.");
-    expectRefused ("broken preset", writeText (rig.source ("broken.quarmelopreset"), "<not a preset"),
+    expectRefused ("broken preset", writeFile (rig.source ("broken.quarmelopreset"), "<not a preset"),
                    "broken.quarmelopreset: " + [&]
                    {
                        vornith::state::PresetManager::Parsed parsed;

@@ -9,12 +9,6 @@ namespace
 {
 using namespace quarmelo::test;
 
-juce::File writeText (const juce::File& file, const juce::String& text)
-{
-    file.getParentDirectory().createDirectory();
-    file.replaceWithText (text);
-    return file;
-}
 
 LibraryWriter presetLibrary()
 {
@@ -113,9 +107,9 @@ TEST (ContentReaderEdges, TheLedgerMustListExactlyTheFilesAndTheirBytes)
 
     // Ancillary files need no ledger entry.
     const auto folder = library.writeTo (rig.source ("ancillary"));
-    writeText (folder.getChildFile (".DS_Store"), "finder");
-    writeText (folder.getChildFile ("__MACOSX/._Air.quarmelopreset"), "fork");
-    writeText (folder.getChildFile ("LICENSE.txt"), "licence");
+    writeFile (folder.getChildFile (".DS_Store"), "finder");
+    writeFile (folder.getChildFile ("__MACOSX/._Air.quarmelopreset"), "fork");
+    writeFile (folder.getChildFile ("LICENSE.txt"), "licence");
     EXPECT_EQ (rig.refusal (folder), "");
 }
 
@@ -198,7 +192,7 @@ TEST (ContentReaderEdges, NestingLooseArchivesAndLibraries)
     for (const auto* name : { "Pack.quarmelolibrary", "Pack.quarmeloskin", "Notes.txt" })
     {
         const auto folder = rig.source (juce::String ("Loose ") + name);
-        writeText (folder.getChildFile (name), "x");
+        writeFile (folder.getChildFile (name), "x");
         EXPECT_EQ (rig.refusal (folder), "Unsupported content file: " + juce::String (name)
                                              + ". Use a complete library.json for mixed packages.");
     }

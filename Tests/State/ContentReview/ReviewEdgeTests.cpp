@@ -13,19 +13,7 @@ namespace
 using namespace quarmelo::test;
 using vornith::state::ContentLibrary;
 
-juce::File writeText (const juce::File& file, const juce::String& text)
-{
-    file.getParentDirectory().createDirectory();
-    file.replaceWithText (text);
-    return file;
-}
 
-juce::File writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
-{
-    file.getParentDirectory().createDirectory();
-    file.replaceWithData (bytes.getData(), bytes.getSize());
-    return file;
-}
 
 juce::String fileDigest (const juce::File& file)
 {
@@ -37,7 +25,7 @@ juce::String fileDigest (const juce::File& file)
 TEST (ContentReviewEdges, AnAudioKindOtherThanNoneOneShotOrWavetableFailsBeforeAnythingIsStaged)
 {
     ReviewRig rig;
-    const auto file = writeBytes (rig.source ("Hit.wav"), wavBytes (2400));
+    const auto file = writeFile (rig.source ("Hit.wav"), wavBytes (2400));
 
     for (const unsigned int kind : { 1u, 2u, 3u, 12u, 15u })
         EXPECT_EQ (rig.refusal (file, kind), "Choose One-shot or Wavetable for unlabelled audio.") << kind;
@@ -49,8 +37,8 @@ TEST (ContentReviewEdges, TheFolderFingerprintJoinsPathAndDigestLinesInUpperCase
 {
     ReviewRig rig;
     // Written in the order opposite to the fingerprint's.
-    const auto preset = writeText (rig.source ("Pack/B.quarmelopreset"), PresetLibraryRig::presetText ("B", "PAD"));
-    const auto wav = writeBytes (rig.source ("Pack/a.wav"), wavBytes (2400));
+    const auto preset = writeFile (rig.source ("Pack/B.quarmelopreset"), PresetLibraryRig::presetText ("B", "PAD"));
+    const auto wav = writeFile (rig.source ("Pack/a.wav"), wavBytes (2400));
 
     const auto expected = sha256OfText ("a.wav\n" + fileDigest (wav) + "\n\nB.quarmelopreset\n" + fileDigest (preset));
     EXPECT_EQ (rig.review (rig.source ("Pack"), 4)->digest, expected);
@@ -60,13 +48,13 @@ TEST (ContentReviewEdges, TheFolderFingerprintJoinsPathAndDigestLinesInUpperCase
 TEST (ContentReviewEdges, AncillaryFilesAreNeitherCopiedNorHashed)
 {
     ReviewRig rig;
-    writeText (rig.source ("Pack/Air.quarmelopreset"), PresetLibraryRig::presetText ("Air", "PAD"));
+    writeFile (rig.source ("Pack/Air.quarmelopreset"), PresetLibraryRig::presetText ("Air", "PAD"));
     const auto before = vornith::state::content::fingerprint (rig.source ("Pack"), {});
 
-    writeText (rig.source ("Pack/.DS_Store"), "finder");
-    writeText (rig.source ("Pack/._Air.quarmelopreset"), "fork");
-    writeText (rig.source ("Pack/__MACOSX/._Air.quarmelopreset"), "fork");
-    writeText (rig.source ("Pack/README.md"), "read me");
+    writeFile (rig.source ("Pack/.DS_Store"), "finder");
+    writeFile (rig.source ("Pack/._Air.quarmelopreset"), "fork");
+    writeFile (rig.source ("Pack/__MACOSX/._Air.quarmelopreset"), "fork");
+    writeFile (rig.source ("Pack/README.md"), "read me");
 
     const auto plan = rig.review (rig.source ("Pack"));
     EXPECT_EQ (plan->digest, before);
@@ -84,17 +72,17 @@ TEST (ContentReviewEdges, DuplicateIdsAndPresetNamesWithinACategory)
 {
     ReviewRig rig;
     const auto text = PresetLibraryRig::presetText ("Pad", "PAD");
-    writeText (rig.source ("Twins/One.quarmelopreset"), text);
-    writeText (rig.source ("Twins/Two.quarmelopreset"), text);
+    writeFile (rig.source ("Twins/One.quarmelopreset"), text);
+    writeFile (rig.source ("Twins/Two.quarmelopreset"), text);
     EXPECT_EQ (rig.refusal (rig.source ("Twins")), "Duplicate content ID in the package.");
 
-    writeText (rig.source ("Names/One.quarmelopreset"), PresetLibraryRig::presetText ("Pad", "PAD"));
-    writeText (rig.source ("Names/Two.quarmelopreset"), PresetLibraryRig::presetText ("PAD", "PAD", {}, 900.0f));
+    writeFile (rig.source ("Names/One.quarmelopreset"), PresetLibraryRig::presetText ("Pad", "PAD"));
+    writeFile (rig.source ("Names/Two.quarmelopreset"), PresetLibraryRig::presetText ("PAD", "PAD", {}, 900.0f));
     EXPECT_EQ (rig.refusal (rig.source ("Names")), "Duplicate preset names within a category. Rename them before importing.");
 
     // The same name in two categories is two presets.
-    writeText (rig.source ("Split/One.quarmelopreset"), PresetLibraryRig::presetText ("Pad", "PAD"));
-    writeText (rig.source ("Split/Two.quarmelopreset"), PresetLibraryRig::presetText ("Pad", "LEAD"));
+    writeFile (rig.source ("Split/One.quarmelopreset"), PresetLibraryRig::presetText ("Pad", "PAD"));
+    writeFile (rig.source ("Split/Two.quarmelopreset"), PresetLibraryRig::presetText ("Pad", "LEAD"));
     EXPECT_EQ (rig.refusal (rig.source ("Split")), "");
 }
 
@@ -204,8 +192,8 @@ TEST (ContentReviewEdges, PresetClashesWithUserPresetsAndOtherLibraries)
                                                                       sha256OfText ("x"), "PAD") }),
                         { { "items/0.quarmelopreset", juce::MemoryBlock ("x", 1) } });
 
-    writeText (rig.source ("Pack/Air.quarmelopreset"), PresetLibraryRig::presetText ("Air", "PAD"));
-    writeText (rig.source ("Pack/Bright.quarmelopreset"), PresetLibraryRig::presetText ("Bright", "PAD"));
+    writeFile (rig.source ("Pack/Air.quarmelopreset"), PresetLibraryRig::presetText ("Air", "PAD"));
+    writeFile (rig.source ("Pack/Bright.quarmelopreset"), PresetLibraryRig::presetText ("Bright", "PAD"));
     const auto plan = rig.review (rig.source ("Pack"));
 
     EXPECT_EQ (plan->presetConflicts,
@@ -217,14 +205,14 @@ TEST (ContentReviewEdges, PresetClashesWithUserPresetsAndOtherLibraries)
 TEST (ContentReviewEdges, ASourceChangedDuringReviewIsRefused)
 {
     ReviewRig rig;
-    const auto file = writeText (rig.source ("Air.quarmelopreset"), PresetLibraryRig::presetText ("Air", "PAD"));
-    writeText (rig.source ("Added/Air.quarmelopreset"), PresetLibraryRig::presetText ("Air", "PAD"));
-    writeText (rig.source ("Edited/Air.quarmelopreset"), PresetLibraryRig::presetText ("Air", "PAD"));
+    const auto file = writeFile (rig.source ("Air.quarmelopreset"), PresetLibraryRig::presetText ("Air", "PAD"));
+    writeFile (rig.source ("Added/Air.quarmelopreset"), PresetLibraryRig::presetText ("Air", "PAD"));
+    writeFile (rig.source ("Edited/Air.quarmelopreset"), PresetLibraryRig::presetText ("Air", "PAD"));
 
     struct Case { juce::File source; std::function<void()> change; };
     const Case cases[] {
         { file, [&] { file.appendText (" "); } },
-        { rig.source ("Added"), [&] { writeText (rig.source ("Added/Late.quarmelopreset"), "late"); } },
+        { rig.source ("Added"), [&] { writeFile (rig.source ("Added/Late.quarmelopreset"), "late"); } },
         { rig.source ("Edited"), [&] { rig.source ("Edited/Air.quarmelopreset").appendText (" "); } },
     };
 
@@ -313,10 +301,7 @@ TEST (ContentReviewEdges, ADependencyMayResolveToInstalledContent)
 {
     ReviewRig rig;
     const auto kick = wavBytes (4800);
-    rig.installPackage (juce::String::repeatedString ("d", 64),
-                        ReviewRig::receipt ("drums", "1", sha256OfText ("drums"),
-                                            { ReviewRig::receiptItem (4, "kick", "Kick", "items/0.wav", sha256Of (kick)) }),
-                        { { "items/0.wav", kick } });
+    rig.installKick (kick);
 
     const auto folder = LibraryWriter()
                             .preset ("air", "Air", "Air.quarmelopreset", PresetLibraryRig::presetText ("Air", "PAD"),

@@ -16,12 +16,6 @@ using vornith::state::ContentLibrary;
 
 const juce::String cancelled = "Content import cancelled. Nothing was installed.";
 
-juce::File writeText (const juce::File& file, const juce::String& text)
-{
-    file.getParentDirectory().createDirectory();
-    file.replaceWithText (text);
-    return file;
-}
 
 /** A folder holding a library with every kind of content but skins, and a
     user preset for the clash check to scan. */
@@ -45,14 +39,11 @@ TEST (ContentReviewLifecycle, ADamagedThirdPartyReceiptIsLeftOutWithANotice)
 {
     ReviewRig rig;
     const auto damaged = rig.contentRoot().getChildFile (juce::String::repeatedString ("f", 64));
-    writeText (damaged.getChildFile ("install.json"), "{ not json");
-    writeText (rig.contentRoot().getChildFile ("stray.txt"), "stray");
+    writeFile (damaged.getChildFile ("install.json"), "{ not json");
+    writeFile (rig.contentRoot().getChildFile ("stray.txt"), "stray");
 
     const auto kick = wavBytes (4800);
-    rig.installPackage (juce::String::repeatedString ("0", 64),
-                        ReviewRig::receipt ("drums", "1", sha256OfText ("drums"),
-                                            { ReviewRig::receiptItem (4, "kick", "Kick", "items/0.wav", sha256Of (kick)) }),
-                        { { "items/0.wav", kick } });
+    rig.installKick (kick);
 
     const auto folder = LibraryWriter()
                             .preset ("air", "Air", "Air.quarmelopreset", PresetLibraryRig::presetText ("Air", "PAD"),
@@ -70,7 +61,7 @@ TEST (ContentReviewLifecycle, ADamagedThirdPartyReceiptIsLeftOutWithANotice)
 TEST (ContentReviewLifecycle, TheFreeSpaceProbeOneByteShortNamesBothSizes)
 {
     ReviewRig rig;
-    const auto file = writeText (rig.source ("Air.quarmelopreset"), PresetLibraryRig::presetText ("Air", "PAD"));
+    const auto file = writeFile (rig.source ("Air.quarmelopreset"), PresetLibraryRig::presetText ("Air", "PAD"));
     const auto needed = 2 * file.getSize() + (juce::int64 { 64 } << 20);
 
     ContentLibrary::freeSpaceProbe() = [needed] (const juce::File&) { return needed - 1; };
@@ -130,7 +121,7 @@ TEST (ContentReviewLifecycle, StaleStagingOlderThanADayIsRemovedYoungerAndLinksA
 
     const auto make = [&] (const juce::String& name, juce::Time time)
     {
-        writeText (root.getChildFile (name + "/inside.txt"), "staged");
+        writeFile (root.getChildFile (name + "/inside.txt"), "staged");
         root.getChildFile (name).setLastModificationTime (time);
     };
 
@@ -140,16 +131,16 @@ TEST (ContentReviewLifecycle, StaleStagingOlderThanADayIsRemovedYoungerAndLinksA
         make (juce::String (prefix) + "young", young);
     }
 
-    writeText (root.getChildFile (".receipt-file"), "a stale file");
+    writeFile (root.getChildFile (".receipt-file"), "a stale file");
     root.getChildFile (".receipt-file").setLastModificationTime (old);
     make (".other-old", old);
 
     const auto target = rig.scratch.child ("Elsewhere");
-    writeText (target.getChildFile ("keep.txt"), "not staging");
+    writeFile (target.getChildFile ("keep.txt"), "not staging");
     target.setLastModificationTime (old);
     ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), root.getChildFile (".publish-link").getFullPathName().toRawUTF8()), 0);
 
-    rig.review (writeText (rig.source ("Air.quarmelopreset"), PresetLibraryRig::presetText ("Air", "PAD")));
+    rig.review (writeFile (rig.source ("Air.quarmelopreset"), PresetLibraryRig::presetText ("Air", "PAD")));
 
     for (const auto* prefix : { ".inspect-", ".publish-", ".retired-", ".receipt-" })
     {

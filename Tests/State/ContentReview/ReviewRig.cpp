@@ -27,6 +27,18 @@ juce::MemoryBlock wavBytes (int frames, int seed)
     return block;
 }
 
+juce::File writeFile (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    file.getParentDirectory().createDirectory();
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+    return file;
+}
+
+juce::File writeFile (const juce::File& file, const juce::String& text)
+{
+    return writeFile (file, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+}
+
 juce::String sha256Of (const juce::MemoryBlock& bytes)
 {
     return juce::SHA256 (bytes.getData(), bytes.getSize()).toHexString().toLowerCase();
@@ -168,11 +180,7 @@ juce::var LibraryWriter::buildManifest() const
 juce::File LibraryWriter::writeTo (const juce::File& folder, const juce::String& manifestText) const
 {
     for (const auto& [path, bytes] : files)
-    {
-        const auto target = folder.getChildFile (path);
-        target.getParentDirectory().createDirectory();
-        target.replaceWithData (bytes.getData(), bytes.getSize());
-    }
+        writeFile (folder.getChildFile (path), bytes);
 
     folder.getChildFile ("library.json")
         .replaceWithText (manifestText.isNotEmpty() ? manifestText : juce::JSON::toString (buildManifest()));
@@ -269,14 +277,18 @@ juce::File ReviewRig::installPackage (const juce::String& folderName, const juce
     folder.createDirectory();
 
     for (const auto& [path, bytes] : files)
-    {
-        const auto target = folder.getChildFile (path);
-        target.getParentDirectory().createDirectory();
-        target.replaceWithData (bytes.getData(), bytes.getSize());
-    }
+        writeFile (folder.getChildFile (path), bytes);
 
     folder.getChildFile ("install.json").replaceWithText (juce::JSON::toString (receipt));
     return folder;
+}
+
+void ReviewRig::installKick (const juce::MemoryBlock& wav) const
+{
+    installPackage (juce::String::repeatedString ("d", 64),
+                    receipt ("drums", "1", sha256OfText ("drums"),
+                             { receiptItem (4, "kick", "Kick", "items/0.wav", sha256Of (wav)) }),
+                    { { "items/0.wav", wav } });
 }
 
 juce::var ReviewRig::receipt (const juce::String& id, const juce::String& version, const juce::String& digest,

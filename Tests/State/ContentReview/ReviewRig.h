@@ -23,6 +23,11 @@ using Plan = vornith::state::ContentLibrary::Plan;
     `seed`. */
 juce::MemoryBlock wavBytes (int frames, int seed = 1);
 
+/** Writes the file, creating its folder; returns it. Text goes out as its
+    UTF-8 bytes, line ends untouched. */
+juce::File writeFile (const juce::File& file, const juce::MemoryBlock& bytes);
+juce::File writeFile (const juce::File& file, const juce::String& text);
+
 /** The lower-case SHA-256 hex of bytes and of a text's UTF-8. */
 juce::String sha256Of (const juce::MemoryBlock& bytes);
 juce::String sha256OfText (const juce::String& text);
@@ -95,6 +100,9 @@ public:
         written beside it. Returns the package folder. */
     juce::File installPackage (const juce::String& folderName, const juce::var& receipt,
                                const std::map<juce::String, juce::MemoryBlock>& files = {}) const;
+
+    /** Installs a package "drums" holding the WAV as the one-shot "kick". */
+    void installKick (const juce::MemoryBlock& wav) const;
 
     /** A receipt object of an installed package. */
     static juce::var receipt (const juce::String& id, const juce::String& version, const juce::String& digest,

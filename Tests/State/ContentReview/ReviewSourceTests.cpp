@@ -17,19 +17,7 @@ using vornith::state::ContentLibrary;
 const juce::String audioKindSentence =
     "AUDIO_KIND_REQUIRED: Choose whether unlabelled audio is a One-shot or Wavetable. Use library.json for mixed audio types.";
 
-juce::File writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
-{
-    file.getParentDirectory().createDirectory();
-    file.replaceWithData (bytes.getData(), bytes.getSize());
-    return file;
-}
 
-juce::File writeText (const juce::File& file, const juce::String& text)
-{
-    file.getParentDirectory().createDirectory();
-    file.replaceWithText (text);
-    return file;
-}
 
 juce::StringArray kindsAndNames (const Plan& plan)
 {
@@ -63,8 +51,8 @@ LibraryWriter fullLibrary()
 TEST (ContentReviewSources, AFolderIsCopiedAndReadAsLooseContent)
 {
     ReviewRig rig;
-    writeText (rig.source ("Pack/Pads/Air.quarmelopreset"), PresetLibraryRig::presetText ("Air", "PAD"));
-    writeBytes (rig.source ("Pack/Shots/Hit.wav"), wavBytes (2400));
+    writeFile (rig.source ("Pack/Pads/Air.quarmelopreset"), PresetLibraryRig::presetText ("Air", "PAD"));
+    writeFile (rig.source ("Pack/Shots/Hit.wav"), wavBytes (2400));
 
     const auto plan = rig.review (rig.source ("Pack"), 4);
 
@@ -81,7 +69,7 @@ TEST (ContentReviewSources, AFolderIsCopiedAndReadAsLooseContent)
 TEST (ContentReviewSources, EveryArchiveExtensionIsExtracted)
 {
     ReviewRig rig;
-    writeText (rig.source ("Pack/Air.quarmelopreset"), PresetLibraryRig::presetText ("Air", "PAD"));
+    writeFile (rig.source ("Pack/Air.quarmelopreset"), PresetLibraryRig::presetText ("Air", "PAD"));
     const auto zip = zipOf (rig.source ("Pack"));
 
     for (const auto* extension : { "zip", "quarmelobank", "quarmelolibrary", "quarmeloskin", "ZIP" })
@@ -96,7 +84,7 @@ TEST (ContentReviewSources, EveryArchiveExtensionIsExtracted)
 TEST (ContentReviewSources, ASinglePresetFile)
 {
     ReviewRig rig;
-    const auto file = writeText (rig.source ("Air.quarmelopreset"),
+    const auto file = writeFile (rig.source ("Air.quarmelopreset"),
                                  PresetLibraryRig::presetText ("Air", "PAD", "Morning"));
     const auto plan = rig.review (file);
 
@@ -115,7 +103,7 @@ TEST (ContentReviewSources, ASingleWaveFileTakesTheChosenKind)
 {
     ReviewRig rig;
     const auto bytes = wavBytes (4096);
-    const auto file = writeBytes (rig.source ("Glass Hit.wav"), bytes);
+    const auto file = writeFile (rig.source ("Glass Hit.wav"), bytes);
     const auto sha = sha256Of (bytes);
 
     struct Case { unsigned int kind; juce::String idPrefix; };
@@ -217,7 +205,7 @@ TEST (ContentReviewSources, LooseContentWithBanksNestedThreeDeep)
     level1.add ({ "Level2.zip", level2.build() });
     level1.add ("One.quarmelopreset", PresetLibraryRig::presetText ("First", "LEAD"));
     level1.writeTo (rig.source ("Loose/Level1.zip"));
-    writeText (rig.source ("Loose/Top.quarmelopreset"), PresetLibraryRig::presetText ("Top", "LEAD"));
+    writeFile (rig.source ("Loose/Top.quarmelopreset"), PresetLibraryRig::presetText ("Top", "LEAD"));
 
     const auto plan = rig.review (rig.source ("Loose"));
     EXPECT_EQ (kindsAndNames (*plan), juce::StringArray ({ "1 Deepest", "1 Second", "1 First", "1 Top" }));
