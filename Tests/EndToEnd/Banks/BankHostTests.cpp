@@ -10,6 +10,7 @@
 #include "State/Presets/PresetFileWriter.h"
 #include "State/ShapeCodec.h"
 
+#include "../../State/Presets/DefaultPresetContent.h"
 #include "HostCommand.h"
 #include "TestFolders.h"
 
@@ -108,18 +109,7 @@ protected:
 
     void writePreset (const juce::String& name, const juce::String& category, float cutoff, float output = 1.0f) const
     {
-        vornith::state::PresetFileContent content;
-        content.rackOrder = "2,3,4,0,1";
-        content.editableShapes = vornith::state::encodeEditableShapes ({});
-        content.macroNames = vornith::state::encodeMacroNames (vornith::state::defaultMacroNames());
-        content.arpeggiator = vornith::midi::Arpeggiator::saveState ({});
-        content.name = name;
-        content.category = category;
-        content.bank = "Mine";
-
-        for (int i = 0; i < vornith::state::parameterCount; ++i)
-            content.values[(size_t) i] = vornith::state::parameterDefaults[(size_t) i];
-
+        auto content = defaultPresetContent (name, category, "Mine");
         content.values[28] = cutoff;
         content.values[48] = output;
         user().getChildFile ("Mine/" + category + "/" + name + ".quarmelopreset").create();
