@@ -21,7 +21,7 @@ targets=(
     "Tests/Fuzz/Presets/quarmelo_fuzz_preset_reader Tests/Fuzz/Presets/corpus 65536"
     "Tests/Fuzz/Banks/quarmelo_fuzz_bank_import Tests/Fuzz/Banks/corpus/import 262144"
     "Tests/Fuzz/Banks/quarmelo_fuzz_expansion_skin Tests/Fuzz/Banks/corpus/skin 65536"
-    "Tests/Fuzz/Content/quarmelo_fuzz_content_archive Tests/Fuzz/Content/corpus/archive 262144"
+    "Tests/Fuzz/Content/quarmelo_fuzz_content_archive Tests/Fuzz/Content/corpus/archive 262144 Tests/Fuzz/Content/library.dict"
     "Tests/Fuzz/Content/quarmelo_fuzz_library_manifest Tests/Fuzz/Content/corpus/manifest 65536 Tests/Fuzz/Content/library.dict"
 )
 
