@@ -3,6 +3,7 @@
 // way the review's staging folder is gone when the command returns.
 
 #include "HostCommand.h"
+#include "SkinFixture.h"
 #include "TestFolders.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -93,6 +94,15 @@ TEST_F (ContentHost, ARefusalExitsWithItsSentence)
     EXPECT_EQ (missing.output, "The import file is empty or exceeds 1152 MiB.");
 
     EXPECT_EQ (host ({ "content", "inspect", wav.getFullPathName(), "--audio=sample" }).exitCode, 2);
+}
+
+TEST_F (ContentHost, WhileSkinArtworkCannotBeCheckedASkinIsRefused)
+{
+    SkinFixture().writeTo (scratch.child ("Skin"));
+    const auto outcome = host ({ "content", "inspect", scratch.child ("Skin").getFullPathName() });
+    EXPECT_EQ (outcome.exitCode, 1);
+    EXPECT_EQ (outcome.output, "This build cannot check expansion skin artwork yet.");
+    EXPECT_TRUE (staging().isEmpty());
 }
 } // namespace
 } // namespace quarmelo::test
