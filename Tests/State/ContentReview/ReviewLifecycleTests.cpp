@@ -200,3 +200,22 @@ TEST (ContentReviewLifecycle, ProgressPhasesComeInOrderAndAtMostOneReportPer100M
     EXPECT_GT (advances, 0);
 }
 } // namespace
+
+namespace
+{
+TEST (ContentReviewLifecycle, ALetGoPlanHasItsStagingDeletedWithoutFollowingLinks)
+{
+    ReviewRig rig;
+    auto plan = rig.review (writeFile (rig.source ("Air.quarmelopreset"), PresetLibraryRig::presetText ("Air", "PAD")));
+    const auto staging = plan->stage->folder;
+    const auto outside = writeFile (rig.scratch.child ("Outside/keep.txt"), "not staging");
+    ASSERT_EQ (::symlink (outside.getParentDirectory().getFullPathName().toRawUTF8(),
+                          staging.getChildFile ("input/link").getFullPathName().toRawUTF8()), 0);
+
+    plan.reset();
+    ReviewRig::drainContentPool();
+
+    EXPECT_FALSE (staging.exists());
+    EXPECT_TRUE (outside.existsAsFile());
+}
+} // namespace
