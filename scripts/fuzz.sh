@@ -13,7 +13,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUARMELO_FUZZ=ON \
     -DQUARMELO_BUILD_BENCHMARKS=OFF
 
-# target, seed corpus, largest input
+# target, seed corpus, largest input, optional dictionary
 targets=(
     "Tests/Fuzz/fuzz_oneshot_payload Tests/Fuzz/corpus/payload 65536"
     "Tests/Fuzz/fuzz_audio_file_inspection Tests/Fuzz/corpus/audio 262144"
@@ -23,6 +23,8 @@ targets=(
     "Tests/Fuzz/Banks/quarmelo_fuzz_expansion_skin Tests/Fuzz/Banks/corpus/skin 65536"
     "Tests/Fuzz/Skin/quarmelo_fuzz_strict_json Tests/Fuzz/Skin/corpus/strict-json 65536"
     "Tests/Fuzz/Skin/quarmelo_fuzz_skin_store Tests/Fuzz/Skin/corpus/store 16384"
+    "Tests/Fuzz/Content/quarmelo_fuzz_content_archive Tests/Fuzz/Content/corpus/archive 262144 Tests/Fuzz/Content/library.dict"
+    "Tests/Fuzz/Content/quarmelo_fuzz_library_manifest Tests/Fuzz/Content/corpus/manifest 65536 Tests/Fuzz/Content/library.dict"
 )
 
 names=()
@@ -37,11 +39,15 @@ out="$root/out/fuzz"
 mkdir -p "$out"
 
 for entry in "${targets[@]}"; do
-    read -r binary seeds length <<<"$entry"
+    read -r binary seeds length dictionary <<<"$entry"
     corpus="$(mktemp -d)"
     cp "$root/$seeds"/* "$corpus/"
+    extra=()
+    if [[ -n "${dictionary:-}" ]]; then
+        extra+=("-dict=$root/$dictionary")
+    fi
     echo "fuzzing $(basename "$binary") for ${seconds}s"
     (cd "$out" && "$build/$binary" -max_total_time="$seconds" -max_len="$length" -rss_limit_mb=2048 \
-        -timeout=30 "$corpus")
+        -timeout=30 "${extra[@]}" "$corpus")
     rm -rf "$corpus"
 done
