@@ -9,7 +9,7 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libkissfft-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-dev
   python3
   ccache
   valgrind

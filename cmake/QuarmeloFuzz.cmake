@@ -1,0 +1,93 @@
+# Fuzz targets of the readers of outside bytes (files a user drops, states a
+# host restores, payloads inside them).
+#
+# Each target is one entry point, LLVMFuzzerTestOneInput, declared once with
+# quarmelo_add_fuzz_target. Every build replays its seed corpus through that
+# entry point as a ctest test. A clang build configured with -DQUARMELO_FUZZ=ON
+# also makes it a libFuzzer program, and lists it in fuzz-targets.txt at the
+# top of the build folder, which scripts/fuzz.sh reads: a new target needs no
+# change to the script.
+
+option(QUARMELO_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+
+set(QUARMELO_FUZZ_REPLAY_SOURCE "${PROJECT_SOURCE_DIR}/Tests/Support/FuzzCorpusReplay.cpp")
+set(QUARMELO_FUZZ_TARGET_LIST "${PROJECT_BINARY_DIR}/fuzz-targets.txt")
+
+if(QUARMELO_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "QUARMELO_FUZZ needs clang: configure with -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
+    endif()
+    # Everything a fuzzer links, JUCE's modules and the instrument's layers
+    # alike, is instrumented: coverage guides the fuzzer into the readers'
+    # own code, and the sanitizers see a fault wherever it happens. Undefined
+    # behaviour stops the run, so it counts as a finding like a crash does.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
+        -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# quarmelo_add_fuzz_target(<name>
+#     SOURCES <files>    the entry point and any helpers of its own
+#     [LIBS <targets>]   libraries beyond the plug-in's shared code
+#     CORPUS <folder>    seed inputs (relative to the calling folder)
+#     MAX_LEN <bytes>    the largest input a timed run makes
+#     LABEL <label>)     the replay test's label; every replay also carries "fuzz"
+#
+# Makes the test <name>_replay in every build and, with QUARMELO_FUZZ, the
+# libFuzzer program <name>.
+function(quarmelo_add_fuzz_target name)
+    cmake_parse_arguments(ARG "" "CORPUS;MAX_LEN;LABEL" "SOURCES;LIBS" ${ARGN})
+    foreach(required SOURCES CORPUS MAX_LEN LABEL)
+        if(NOT ARG_${required})
+            message(FATAL_ERROR "quarmelo_add_fuzz_target(${name}) needs ${required}")
+        endif()
+    endforeach()
+    get_filename_component(corpus "${ARG_CORPUS}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(NOT IS_DIRECTORY "${corpus}")
+        message(FATAL_ERROR "quarmelo_add_fuzz_target(${name}): no seed corpus at ${corpus}")
+    endif()
+
+    # The replay's test is named after the target (fuzz_bank_import replays
+    # as FuzzBankImport.EverySeedRunsClean), so every replay has a name of its own.
+    string(REPLACE "_" ";" words "${name}")
+    set(suite "")
+    foreach(word IN LISTS words)
+        string(SUBSTRING "${word}" 0 1 first)
+        string(SUBSTRING "${word}" 1 -1 rest)
+        string(TOUPPER "${first}" first)
+        string(APPEND suite "${first}${rest}")
+    endforeach()
+
+    quarmelo_add_test(${name}_replay
+        LABEL ${ARG_LABEL}
+        EXTRA_LABEL fuzz
+        FILTER "${suite}.*"
+        SOURCES "${QUARMELO_FUZZ_REPLAY_SOURCE}" ${ARG_SOURCES}
+        LIBS ${ARG_LIBS})
+    quarmelo_link_juce(${name}_replay)
+    target_compile_definitions(${name}_replay PRIVATE
+        QUARMELO_FUZZ_CORPUS="${corpus}"
+        QUARMELO_FUZZ_REPLAY_SUITE=${suite})
+
+    if(QUARMELO_FUZZ)
+        add_executable(${name} ${ARG_SOURCES})
+        quarmelo_configure_target(${name})
+        quarmelo_link_juce(${name})
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+        set_property(GLOBAL APPEND PROPERTY QUARMELO_FUZZ_TARGETS
+            "${name}\t$<TARGET_FILE:${name}>\t${corpus}\t${ARG_MAX_LEN}")
+    endif()
+endfunction()
+
+# Written once every folder has declared its targets: one line per target,
+# "name<TAB>program<TAB>seed corpus<TAB>largest input".
+function(quarmelo_write_fuzz_target_list)
+    get_property(entries GLOBAL PROPERTY QUARMELO_FUZZ_TARGETS)
+    list(JOIN entries "\n" lines)
+    file(GENERATE OUTPUT "${QUARMELO_FUZZ_TARGET_LIST}" CONTENT "${lines}\n")
+endfunction()
+
+if(QUARMELO_FUZZ)
+    cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL quarmelo_write_fuzz_target_list)
+endif()
