@@ -17,12 +17,16 @@ if(QUARMELO_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         message(FATAL_ERROR "QUARMELO_FUZZ needs clang: configure with -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
     endif()
-    # Everything a fuzzer links, JUCE's modules and the instrument's layers
-    # alike, is instrumented: coverage guides the fuzzer into the readers'
-    # own code, and the sanitizers see a fault wherever it happens. Undefined
-    # behaviour stops the run, so it counts as a finding like a crash does.
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
-        -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    # The readers are instrumented: the plug-in's shared code, which compiles
+    # JUCE's modules (their XML, JSON, ZIP and audio readers among them) and
+    # whose flags every layer built on JUCE takes (state, presets, samples,
+    # skins), and the fuzz programs. Coverage guides the fuzzer through them,
+    # and the sanitizers see a fault there. Undefined behaviour stops the run,
+    # so it counts as a finding like a crash does. The plain sound engine
+    # libraries read no outside bytes and stay uninstrumented, which spares
+    # much of the build.
+    set(QUARMELO_FUZZ_INSTRUMENT
+        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -72,6 +76,7 @@ function(quarmelo_add_fuzz_target name)
     if(QUARMELO_FUZZ)
         add_executable(${name} ${ARG_SOURCES})
         quarmelo_configure_target(${name})
+        target_compile_options(${name} PRIVATE ${QUARMELO_FUZZ_INSTRUMENT})
         quarmelo_link_juce(${name})
         target_link_libraries(${name} PRIVATE ${ARG_LIBS})
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -80,9 +85,11 @@ function(quarmelo_add_fuzz_target name)
     endif()
 endfunction()
 
-# Written once every folder has declared its targets: one line per target,
+# Run once every folder has declared its targets: instruments the shared
+# code, and writes one line per target,
 # "name<TAB>program<TAB>seed corpus<TAB>largest input".
 function(quarmelo_write_fuzz_target_list)
+    target_compile_options(Quarmelo PRIVATE ${QUARMELO_FUZZ_INSTRUMENT})
     get_property(entries GLOBAL PROPERTY QUARMELO_FUZZ_TARGETS)
     list(JOIN entries "\n" lines)
     file(GENERATE OUTPUT "${QUARMELO_FUZZ_TARGET_LIST}" CONTENT "${lines}\n")
