@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything (plug-in, tools, tests, benchmarks) and runs every test.
+# Builds everything (plug-in, tools, tests, benchmarks) and runs every test,
+# with timed fuzzing of every fuzz target (scripts/fuzz.sh).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -41,6 +42,17 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tsan_build/Tests/State/ContentReview/quarmelo_content_review_tests" --gtest_filter='ContentReviewThreads.*'
 "$tsan_build/Tests/EndToEnd/HostThreads/e2e_host_thread_tests"
 
+# Timed fuzzing of every reader of outside bytes, all targets together within
+# the fuzz script's budget, in a clang build of its own. A finding fails the
+# test command, after the test run below has reported too.
+fuzz_status=0
+"$root/scripts/fuzz.sh" || fuzz_status=$?
+
 # Every test of the Release build, memory checks under valgrind among them;
 # its summary closes the run.
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900
+
+if [ "$fuzz_status" -ne 0 ]; then
+  echo "The fuzz run failed (exit $fuzz_status): see its report above and out/fuzz/." >&2
+  exit "$fuzz_status"
+fi
