@@ -60,11 +60,19 @@ else
   echo "Timed fuzzing left out: this machine has $jobs cores, and its instrumented build would not fit the test command's time there. Run scripts/fuzz.sh on its own, or set QUARMELO_FUZZ_IN_TESTS=1."
 fi
 
-# Every test of the Release build, memory checks under valgrind among them;
-# its summary closes the run.
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900
+# Every test of the Release build, memory checks under valgrind among them.
+# The editor tests that need a real window (label `gui`) run on a virtual X
+# server of their own; both runs go ahead even when the first fails, and the
+# closing summary names each, with the fuzz run's outcome.
+status=0
+ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900 -LE gui || status=1
+gui_status=0
+xvfb-run -a ctest --test-dir "$build" --output-on-failure --timeout 900 -L gui || gui_status=1
 
-if [ "$fuzz_status" -ne 0 ]; then
-  echo "The fuzz run failed (exit $fuzz_status): see its report above and out/fuzz/." >&2
-  exit "$fuzz_status"
+echo
+echo "Tests without a window: $([ "$status" -eq 0 ] && echo passed || echo FAILED)"
+echo "Tests in a window (Xvfb): $([ "$gui_status" -eq 0 ] && echo passed || echo FAILED)"
+if [ "$fuzz_wanted" = 1 ]; then
+  echo "Timed fuzzing: $([ "$fuzz_status" -eq 0 ] && echo "no findings" || echo "FAILED (see out/fuzz/)")"
 fi
+[ "$status" -eq 0 ] && [ "$gui_status" -eq 0 ] && [ "$fuzz_status" -eq 0 ]

@@ -4,6 +4,10 @@
 // Asked of the font files themselves, through FreeType's character map.
 
 #include "TextMeasure.h"
+#include "UI/Controls/ChoiceSelectorMenu.h"
+#include "UI/Controls/DestinationMenu.h"
+#include "UI/Controls/FilterEnvelopeSourceCaption.h"
+#include "UI/Controls/ModDragPayload.h"
 #include "UI/Look/Fonts.h"
 #include "UI/Look/SymbolGlyphs.h"
 #include "UI/Look/TextPaths.h"
@@ -14,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -61,6 +66,18 @@ const std::vector<DrawnText> drawnTexts {
     // Menu items (the medium weight for ticked ones) and the compact controls
     { Face::menuRegular, "Light CPU Mode \xe2\x80\xa6 C-1 C#4 G9 ALL NOTES ONE NOTE SPLIT" },
     { Face::menuMedium, "Light CPU Mode \xe2\x80\xa6 C-1 C#4 G9 ALL NOTES ONE NOTE SPLIT" },
+    // The controls: engraved captions, the dragged source's chip, the macro
+    // name plates
+    { Face::printed, "ENV OFF FILTER ENV 1 FILTER ENV 2 FILTER ENV 3 ENV1 ENV2" },
+    { Face::printed, "NONE LFO 1 LFO 2 LFO 3 AMP VELOCITY KEYTRACK MOD WHEEL AFTERTOUCH RANDOM" },
+    { Face::printed, "MACRO 1 MACRO 2 MACRO 3 MACRO 4" },
+    // The selector and destination menus (the medium weight for ticked items)
+    { Face::menuRegular, "DESTINATION GLOBAL OSCILLATOR 1 LO-FI EFFECTS FILTER ENVELOPE 3 ARPEGGIATOR" },
+    { Face::menuMedium, "FILTER 1 CUTOFF FILTER 2 RES OSC1 WT POS AFTERTOUCH AMOUNT ARP FREE RATE" },
+    { Face::menuRegular, "Analog Wavetable One-Shot LINKED PER OSC UNLOCKED LOCKED VINTAGE" },
+    { Face::menuMedium, "Analog Wavetable One-Shot LINKED PER OSC UNLOCKED LOCKED VINTAGE" },
+    { Face::menuRegular, "One Soviet filter maximum (CPU): choose another filter mode" },
+    { Face::menuRegular, "Imported wavetables Use Settings > Import content... to add tables" },
     // The whole printable ASCII range, in every face
     { Face::printed, " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~" },
     { Face::screen, " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~" },
@@ -140,6 +157,41 @@ TEST (GlyphCoverage, EveryDrawnCharacterIsInItsFaceOrDrawnFromVectors)
                                   << resourceOf (drawn.face);
         }
     }
+}
+
+TEST (GlyphCoverage, TheControlsMenusAndCaptionsAreCovered)
+{
+    // Asked of the functions that make the texts, so a name added later is
+    // checked too.
+    std::vector<std::pair<Face, juce::String>> texts;
+    std::function<void (const vornith::ui::MenuEntries&)> addMenu = [&] (const vornith::ui::MenuEntries& entries)
+    {
+        for (const auto& entry : entries)
+        {
+            texts.emplace_back (Face::menuRegular, entry.text);
+            texts.emplace_back (Face::menuMedium, entry.text);
+            addMenu (entry.children);
+        }
+    };
+    addMenu (vornith::ui::destinationMenuEntries (-1));
+    for (const auto role : { vornith::ui::SelectorRole::oscillatorMode, vornith::ui::SelectorRole::glideMode,
+                             vornith::ui::SelectorRole::phaseMode })
+        for (const auto& name : vornith::ui::fixedSelectorNames (role))
+            texts.emplace_back (Face::menuMedium, name);
+    for (int source = 0; source < 19; ++source)
+        texts.emplace_back (Face::printed, vornith::ui::moddrag::sourceName (source));
+    for (int index = 0; index < 6; ++index)
+        texts.emplace_back (Face::printed, vornith::ui044::FilterEnvelopeSourceCaption::captionFor (index));
+
+    CharacterMaps maps;
+    for (const auto& [face, text] : texts)
+        for (auto c = text.getCharPointer(); ! c.isEmpty();)
+        {
+            const auto character = c.getAndAdvance();
+            EXPECT_TRUE (juce::CharacterFunctions::isWhitespace (character) || vornith::ui::isVectorSymbol (character)
+                         || maps.has (face, character))
+                << described (character) << " of \"" << text << "\" is missing from " << resourceOf (face);
+        }
 }
 
 TEST (GlyphCoverage, TheCheckFindsACharacterAFaceLacks)
