@@ -13,7 +13,7 @@ packages=(
   libkissfft-dev
   libssl-dev
   libpng-dev zlib1g-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-dev
   python3
   ccache
   valgrind

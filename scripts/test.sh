@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything (plug-in, tools, tests, benchmarks) and runs every test.
+# Builds everything (plug-in, tools, tests, benchmarks) and runs every test,
+# with timed fuzzing of every fuzz target (scripts/fuzz.sh).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -26,7 +27,7 @@ cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUARMELO_SANITIZE=thread
 cmake --build "$tsan_build" --parallel "$jobs" --target \
     plugin_processor_concurrency_tests onenote_processor_stress_tests state_samples_tests \
-    quarmelo_bank_tests e2e_host_thread_tests quarmelo_skin_container_tests
+    quarmelo_bank_tests quarmelo_content_review_tests e2e_host_thread_tests quarmelo_skin_container_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tsan_build/Tests/Plugin/Processor/plugin_processor_concurrency_tests"
 "$tsan_build/Tests/OneNote/onenote_processor_stress_tests"
@@ -36,12 +37,33 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tsan_build/Tests/State/Banks/quarmelo_bank_tests" --gtest_filter='BankImportJob.*'
 # Four art decoding threads while another thread turns the cancel test over.
 "$tsan_build/Tests/UI/Skin/quarmelo_skin_container_tests" --gtest_filter='OpaqueArtDecodeStress.*'
+# Two content reviews at once on the content workers with a catalogue
+# refresh, and plans let go of while their staging is being deleted.
+"$tsan_build/Tests/State/ContentReview/quarmelo_content_review_tests" --gtest_filter='ContentReviewThreads.*'
 "$tsan_build/Tests/EndToEnd/HostThreads/e2e_host_thread_tests"
+
+# Timed fuzzing of every reader of outside bytes, all targets together within
+# the fuzz script's budget, in a clang build of its own. A finding fails the
+# test command, after the test run below has reported too. That build
+# instruments the JUCE modules as well, which takes about half an hour on two
+# cores, more than the test command can spare there; so it runs by default on
+# machines with at least four cores, and says so where it does not.
+# QUARMELO_FUZZ_IN_TESTS=1 or 0 overrides the choice.
+fuzz_status=0
+fuzz_wanted="${QUARMELO_FUZZ_IN_TESTS:-auto}"
+if [ "$fuzz_wanted" = auto ]; then
+  if [ "$jobs" -ge 4 ]; then fuzz_wanted=1; else fuzz_wanted=0; fi
+fi
+if [ "$fuzz_wanted" = 1 ]; then
+  "$root/scripts/fuzz.sh" || fuzz_status=$?
+else
+  echo "Timed fuzzing left out: this machine has $jobs cores, and its instrumented build would not fit the test command's time there. Run scripts/fuzz.sh on its own, or set QUARMELO_FUZZ_IN_TESTS=1."
+fi
 
 # Every test of the Release build, memory checks under valgrind among them.
 # The editor tests that need a real window (label `gui`) run on a virtual X
 # server of their own; both runs go ahead even when the first fails, and the
-# closing summary names each.
+# closing summary names each, with the fuzz run's outcome.
 status=0
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900 -LE gui || status=1
 gui_status=0
@@ -50,4 +72,7 @@ xvfb-run -a ctest --test-dir "$build" --output-on-failure --timeout 900 -L gui |
 echo
 echo "Tests without a window: $([ "$status" -eq 0 ] && echo passed || echo FAILED)"
 echo "Tests in a window (Xvfb): $([ "$gui_status" -eq 0 ] && echo passed || echo FAILED)"
-[ "$status" -eq 0 ] && [ "$gui_status" -eq 0 ]
+if [ "$fuzz_wanted" = 1 ]; then
+  echo "Timed fuzzing: $([ "$fuzz_status" -eq 0 ] && echo "no findings" || echo "FAILED (see out/fuzz/)")"
+fi
+[ "$status" -eq 0 ] && [ "$gui_status" -eq 0 ] && [ "$fuzz_status" -eq 0 ]

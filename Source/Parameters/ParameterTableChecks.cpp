@@ -2,20 +2,12 @@
 // breaks one stops the build instead of reaching a host or a stored state.
 
 #include "Parameters/ParameterTable.h"
+#include "Parameters/UniqueIds.h"
 
 namespace vornith::parameters
 {
 namespace
 {
-    consteval bool idsAreUnique()
-    {
-        for (std::size_t a = 0; a < table.size(); ++a)
-            for (std::size_t b = a + 1; b < table.size(); ++b)
-                if (table[a].id == table[b].id)
-                    return false;
-        return true;
-    }
-
     consteval bool everyRow (bool (*rule) (const Parameter&))
     {
         for (const auto& p : table)
@@ -51,7 +43,7 @@ namespace
 } // namespace
 
 static_assert (table.size() == 506, "the instrument has 506 host parameters");
-static_assert (idsAreUnique(), "two parameters share an id");
+static_assert (idsAreUnique (table), "two parameters share an id");
 static_assert (everyRow (hasAnId));
 static_assert (everyRow (rangeIsOrdered), "a range whose minimum is not below its maximum");
 static_assert (everyRow (defaultsAreInRange), "a default outside its range");

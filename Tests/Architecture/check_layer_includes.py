@@ -14,25 +14,26 @@ import sys
 
 # Lowest first. A layer may include itself and what is listed for it.
 ALLOWED = {
+    "Build": set(),
     "Crypto": set(),
-    "Parameters": {"Crypto"},
-    "DSP": {"Crypto", "Parameters"},
-    "Model": {"Crypto", "Parameters", "DSP"},
-    "Preview": {"Crypto", "Parameters", "DSP"},
-    "Midi": {"Crypto", "Parameters", "DSP"},
-    "PhraseGenerator": {"Crypto", "DSP", "OneNoteRecords"},
-    "OneNoteRecords": {"Crypto", "PhraseGenerator"},
-    "OneNote": {"Crypto", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords"},
-    "State": {"Crypto", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote"},
-    "Engine": {"Crypto", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State"},
-    "UI": {"Crypto", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State"},
-    "Plugin": {"Crypto", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State", "Engine", "UI"},
+    "Parameters": {"Build", "Crypto"},
+    "DSP": {"Build", "Crypto", "Parameters"},
+    "Model": {"Build", "Crypto", "Parameters", "DSP"},
+    "Preview": {"Build", "Crypto", "Parameters", "DSP"},
+    "Midi": {"Build", "Crypto", "Parameters", "DSP"},
+    "PhraseGenerator": {"Build", "Crypto", "DSP", "OneNoteRecords"},
+    "OneNoteRecords": {"Build", "Crypto", "PhraseGenerator"},
+    "OneNote": {"Build", "Crypto", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords"},
+    "State": {"Build", "Crypto", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote"},
+    "Engine": {"Build", "Crypto", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State"},
+    "UI": {"Build", "Crypto", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State"},
+    "Plugin": {"Build", "Crypto", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State", "Engine", "UI"},
 }
 
 # Layers that are plain C++: the DSP runs without any framework, the phrase
 # generator and the editor's model are shared with tools that have none, and
-# the digest helper sits below everything.
-PLAIN = {"Crypto", "Parameters", "DSP", "Preview", "PhraseGenerator", "OneNoteRecords"}
+# the product version and the digest helper sit below everything.
+PLAIN = {"Build", "Crypto", "Parameters", "DSP", "Preview", "PhraseGenerator", "OneNoteRecords"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 

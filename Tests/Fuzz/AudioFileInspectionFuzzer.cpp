@@ -4,29 +4,15 @@
 
 #include "State/Samples/OneShotState.h"
 
-#include <unistd.h>
+#include "ScratchFolder.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+using quarmelo::fuzz::scratchFolder;
 using vornith::state::OneShotState;
-
-namespace
-{
-const juce::File& scratchFolder()
-{
-    static const juce::File folder = []
-    {
-        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("quarmelo-fuzz-" + juce::String ((int) ::getpid()));
-        f.createDirectory();
-        return f;
-    }();
-    return folder;
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {

@@ -318,13 +318,15 @@ void printUsage()
          "  quarmelo-host bank export --out=FILE (--bank=N | --user=NAME | --curated=NAME)\n"
          "  quarmelo-host bank import SOURCE\n"
          "  quarmelo-host bank delete N [--yes]\n"
+         "  quarmelo-host content inspect SOURCE [--audio=oneshot|wavetable]\n"
          "\n"
          "The bundle defaults to $QUARMELO_VST3_BUNDLE, else ~/.vst3/QUARMELO.vst3.\n"
          "Without --midi, render plays a built-in four-chord progression.\n"
          "onenote switches One Note on through the saved state, holds the note for one pass of each\n"
          "mood's phrase and writes DIR/onenote-<mood>.wav; it fails on a silent render.\n"
-         "presets and bank run the instrument's own preset library in this process on the folders the\n"
+         "presets, bank and content run the instrument's own preset and content library in this process on the folders the\n"
          "QUARMELO_* variables name (a VST3 host cannot reach it); bank delete shows its plan and deletes\n"
-         "only with --yes. A refusal prints the library's sentence and exits 1.");
+         "only with --yes; content inspect prints the plan a dropped package would be installed from.\n"
+         "A refusal prints the library's sentence and exits 1.");
 }
 } // namespace quarmelo::host

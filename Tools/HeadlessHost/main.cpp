@@ -1,3 +1,4 @@
+#include "ContentCommands.h"
 #include "HostCommands.h"
 #include "LibraryCommands.h"
 
@@ -28,6 +29,8 @@ int main (int argc, char* argv[])
         return quarmelo::host::runPresetsCommand (args);
     if (command == "bank")
         return quarmelo::host::runBankCommand (args);
+    if (command == "content")
+        return quarmelo::host::runContentCommand (args);
 
     quarmelo::host::printUsage();
     return 2;

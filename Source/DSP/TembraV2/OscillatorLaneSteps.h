@@ -4,6 +4,13 @@
 // gives anyLane, everyLane and smallestLane for that width (and, for the
 // eight-wide copy, under an AVX-512 target), so no include guard.
 
+// The lambdas below take their inlining attribute right after the capture,
+// the one place GCC and clang both read it; clang files it under C++23.
+#if defined(__clang__)
+    #pragma clang diagnostic push
+    #pragma clang diagnostic ignored "-Wc++2b-extensions"
+#endif
+
 template <typename Lanes>
 [[gnu::always_inline]] inline Lanes splat (double v) noexcept
 {
@@ -544,7 +551,7 @@ template <typename Lanes>
     auto b = silentRoundsAt<Lanes> (lanes, width, steps);
     auto c = silentRoundsAt<Lanes> (lanes, 2 * width, steps);
     std::size_t next = 3;
-    const auto handOn = [&] (SilentRounds<Lanes>& rounds, std::size_t& place) noexcept __attribute__ ((always_inline))
+    const auto handOn = [&] [[gnu::always_inline]] (SilentRounds<Lanes>& rounds, std::size_t& place) noexcept
     {
         if (next == vectors || ! silentVectorDone (rounds))
             return;
@@ -753,15 +760,14 @@ template <typename Lanes>
     copy. */
 [[gnu::always_inline]] inline void transpose (Floats4& a, Floats4& b, Floats4& c, Floats4& d) noexcept
 {
-    typedef int Picks4 __attribute__ ((vector_size (16)));
-    const Floats4 ab0 = __builtin_shuffle (a, b, Picks4 { 0, 4, 1, 5 });
-    const Floats4 ab1 = __builtin_shuffle (a, b, Picks4 { 2, 6, 3, 7 });
-    const Floats4 cd0 = __builtin_shuffle (c, d, Picks4 { 0, 4, 1, 5 });
-    const Floats4 cd1 = __builtin_shuffle (c, d, Picks4 { 2, 6, 3, 7 });
-    a = __builtin_shuffle (ab0, cd0, Picks4 { 0, 1, 4, 5 });
-    b = __builtin_shuffle (ab0, cd0, Picks4 { 2, 3, 6, 7 });
-    c = __builtin_shuffle (ab1, cd1, Picks4 { 0, 1, 4, 5 });
-    d = __builtin_shuffle (ab1, cd1, Picks4 { 2, 3, 6, 7 });
+    const Floats4 ab0 = __builtin_shufflevector (a, b, 0, 4, 1, 5);
+    const Floats4 ab1 = __builtin_shufflevector (a, b, 2, 6, 3, 7);
+    const Floats4 cd0 = __builtin_shufflevector (c, d, 0, 4, 1, 5);
+    const Floats4 cd1 = __builtin_shufflevector (c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector (ab0, cd0, 0, 1, 4, 5);
+    b = __builtin_shufflevector (ab0, cd0, 2, 3, 6, 7);
+    c = __builtin_shufflevector (ab1, cd1, 0, 1, 4, 5);
+    d = __builtin_shufflevector (ab1, cd1, 2, 3, 6, 7);
 }
 
 /** Copies `quad` * 4 .. + 3 of steps i .. i + 3, one vector per step. */
@@ -826,13 +832,13 @@ template <int waveform, typename Lanes, bool rowsOfOneCopy = false, typename Row
     // At a steady pitch, a stretch whose samples surely fit in a float runs
     // without marking them: the marks would never be set, so the loop is
     // built once with the marks read and once with them dropped.
-    const auto renderSteady = [&] (Mask& marks) noexcept __attribute__ ((always_inline))
+    const auto renderSteady = [&] [[gnu::always_inline]] (Mask& marks) noexcept
     {
         // No pulse edge of its own: runs of steps clear of the edges take a
         // constant square (as the silent lanes do).
         if constexpr (waveform != Oscillator::wide && waveform != Oscillator::narrow)
         {
-            const auto stepNearAnEdge = [&] (std::size_t i) noexcept __attribute__ ((always_inline))
+            const auto stepNearAnEdge = [&] [[gnu::always_inline]] (std::size_t i) noexcept
             {
                 put (i, runAnalogRowNearEdges<waveform> (phase, triangle, increment, gain, oneEdge, marks));
             };
@@ -843,7 +849,7 @@ template <int waveform, typename Lanes, bool rowsOfOneCopy = false, typename Row
             // sums a plain step does, so one taken early costs only its time,
             // and the edge checks it spares sit on the chain of phases. Many
             // copies' edges crowd together, and there each step asks.
-            const auto bothStepsNearAnEdge = [&] (std::size_t i) noexcept __attribute__ ((always_inline))
+            const auto bothStepsNearAnEdge = [&] [[gnu::always_inline]] (std::size_t i) noexcept
             {
                 stepNearAnEdge (i++);
                 if (i < steps)
@@ -863,9 +869,9 @@ template <int waveform, typename Lanes, bool rowsOfOneCopy = false, typename Row
                 const std::size_t run = clearStepsAhead (phase, increment, perStep, steps - i);
                 const Lanes square = phase < 0.5 ? splat<Lanes> (1.0) : splat<Lanes> (-1.0);
                 const Lanes slope = 4.0 * increment * square;
-                const auto stepClear = [&] (auto plainSums) noexcept __attribute__ ((always_inline))
+                const auto stepClear = [&] [[gnu::always_inline]] (auto plainSums) noexcept
                 {
-                    const auto plainStep = [&] (std::size_t j) noexcept __attribute__ ((always_inline))
+                    const auto plainStep = [&] [[gnu::always_inline]] (std::size_t j) noexcept
                     {
                         const Lanes p = phase;
                         triangle = decltype (plainSums)::value ? triangle + slope : clampedTriangleStep (triangle, slope);
@@ -1141,3 +1147,7 @@ template <typename Lanes>
     }
     return ! anyLane (bad);
 }
+
+#if defined(__clang__)
+    #pragma clang diagnostic pop
+#endif

@@ -15,6 +15,12 @@ public:
     BankSkin read (const juce::File&) const override { refuse(); }
     void requireAvailableId (const juce::File&, const juce::String&) const override { refuse(); }
     void validate (const BankSkin&, const CancelTest&) const override { refuse(); }
+    std::shared_ptr<const skin::native::Package> validateKeepingArtwork (const BankSkin&,
+                                                                      const CancelTest&) const override
+    {
+        refuse();
+    }
+    std::vector<BankSkin> discover (const juce::File&) const override { return {}; }
 
 private:
     [[noreturn]] static void refuse()

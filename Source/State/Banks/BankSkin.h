@@ -2,9 +2,17 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
+
+namespace vornith::skin::native
+{
+/** The decoded main-page artwork of a skin. The library only holds it for
+    whoever shows the skin next; its content belongs to the skin code. */
+struct Package;
+} // namespace vornith::skin::native
 
 namespace vornith::state::banks
 {
@@ -24,6 +32,9 @@ struct SkinResource
 struct BankSkin
 {
     juce::String id;
+    juce::String name;
+    int version = 1;
+    std::array<int, 3> minimumProductVersion { 0, 0, 0 };
     juce::var descriptor;
     std::vector<SkinResource> files;
     juce::File folder;
@@ -55,6 +66,16 @@ public:
         that fits the built-in layout, against the built-in skin root and
         with the proof switch of this process. */
     virtual void validate (const BankSkin& skin, const CancelTest& cancel) const = 0;
+
+    /** validate, handing back the decoded main-page artwork so that a skin
+        just reviewed can be shown without decoding it again. */
+    virtual std::shared_ptr<const skin::native::Package> validateKeepingArtwork (const BankSkin& skin,
+                                                                              const CancelTest& cancel) const = 0;
+
+    /** The installed expansion skins of the user folder (bank skins and
+        content-package skins, proof artwork included): id, descriptor
+        digest and folder of each. */
+    virtual std::vector<BankSkin> discover (const juce::File& userFolder) const = 0;
 
     /** The checks in force; until some are installed every skin is refused. */
     static std::shared_ptr<const BankSkinChecks> current();

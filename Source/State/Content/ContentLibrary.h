@@ -1,9 +1,11 @@
 #pragma once
 
 #include "State/Content/ContentItem.h"
+#include "State/Content/ContentPlan.h"
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,6 +18,14 @@ class ContentLibrary
 {
 public:
     using Item = content::Item;
+    using Plan = content::Plan;
+    using Stage = content::Stage;
+    using CancelTest = std::function<bool()>;
+    using Progress = std::function<void (const juce::String& phase, juce::int64 done, juce::int64 total)>;
+
+    /** The sentence that starts a refusal of audio whose kind the user has
+        not chosen; the import dialog offers the choice when it sees it. */
+    static constexpr const char* audioKindRequiredPrefix = "AUDIO_KIND_REQUIRED: ";
 
     /** One read of the installed content of a user preset folder; never
         changed once stored. */
@@ -61,6 +71,27 @@ public:
     /** Creates the process-wide caches before any pool that uses them, so
         they outlive the pools at process exit. */
     static void initialiseWorkerCaches();
+
+    /** Reviews a dropped or chosen file or folder on the calling content
+        worker: stages a copy, reads and verifies everything in it and returns
+        the plan to install from. `audioKind` says what unlabelled audio is:
+        0 not chosen, 4 one-shot, 8 wavetable. Throws std::runtime_error with
+        one sentence for the user; nothing outside the staging folder changes
+        but the content root's creation and the removal of stale staging. */
+    static std::shared_ptr<Plan> inspect (const juce::File& source, const juce::File& userFolder,
+                                          unsigned int audioKind, const CancelTest& cancel,
+                                          const Progress& progress);
+
+    /** One preset file as a content item; throws with one sentence. */
+    static Item inspectPreset (const juce::File& file, const juce::String& bank);
+
+    /** The text to install for a preset item, with its declared sound
+        dependencies resolved against `available` and embedded; throws on any
+        refusal. */
+    static juce::String portablePreset (const Item& preset, const std::vector<Item>& available);
+
+    /** The process-wide free-space probe; tests put their own in its place. */
+    static std::function<juce::int64 (const juce::File&)>& freeSpaceProbe();
 
     /** The digests the factory content is checked against: built in, and
         replaceable as a whole for another library. */

@@ -1,11 +1,13 @@
 #include "State/Content/ContentReceipts.h"
 
+#include "State/Content/ContentLibrary.h"
 #include "State/Files/ContentRefusal.h"
 #include "State/Files/LibraryLocations.h"
 #include "State/Files/PathSafety.h"
 #include "State/JsonNesting.h"
 
 #include <algorithm>
+#include <set>
 
 namespace vornith::state::content
 {
@@ -72,6 +74,52 @@ Item readItem (const juce::File& folder, const juce::var& entry, bool factory)
 
     return item;
 }
+/** The package entries of the content root (names not beginning with "."),
+    links not followed; none when the root does not exist. */
+juce::Array<juce::File> packageEntries (const juce::File& userFolder)
+{
+    const auto root = LibraryLocations::contentRootForUser (userFolder);
+
+    if (! root.exists())
+        return {};
+
+    if (! root.isDirectory() || root.isSymbolicLink())
+        reject ("The installed content root is linked or invalid.");
+
+    juce::Array<juce::File> entries;
+
+    for (const auto& entry : root.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
+                                                  juce::File::FollowSymlinks::no))
+        if (! entry.getFileName().startsWithChar ('.'))
+            entries.add (entry);
+
+    return entries;
+}
+
+/** The receipt of one package entry; `accepted` packages were listed before. */
+Receipt readReceipt (const juce::File& entry, size_t accepted)
+{
+    if (! entry.isDirectory() || entry.isSymbolicLink() || accepted >= maximumInstalledPackages)
+        reject ("The installed content inventory is invalid or exceeds 256 packages.");
+
+    auto receipt = readJson (entry.getChildFile ("install.json"));
+
+    if (! isValidReceipt (receipt))
+        reject ("Invalid installed content receipt.");
+
+    return { entry, std::move (receipt) };
+}
+
+bool newerReceipt (const Receipt& a, const Receipt& b)
+{
+    return a.first.getChildFile ("install.json").getLastModificationTime()
+         > b.first.getChildFile ("install.json").getLastModificationTime();
+}
+
+juce::String leftOutNotice (const juce::String& what, const std::exception& failure)
+{
+    return what + " was left out because it is damaged: " + juce::String::fromUTF8 (failure.what());
+}
 } // namespace
 
 juce::var readJson (const juce::File& file)
@@ -100,41 +148,68 @@ juce::var readJson (const juce::File& file)
 
 std::vector<Receipt> receipts (const juce::File& userFolder)
 {
-    const auto root = LibraryLocations::contentRootForUser (userFolder);
-
-    if (! root.exists())
-        return {};
-
-    if (! root.isDirectory() || root.isSymbolicLink())
-        reject ("The installed content root is linked or invalid.");
-
     std::vector<Receipt> found;
 
-    for (const auto& entry : root.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
-                                                  juce::File::FollowSymlinks::no))
-    {
-        if (entry.getFileName().startsWithChar ('.'))
-            continue;
+    for (const auto& entry : packageEntries (userFolder))
+        found.push_back (readReceipt (entry, found.size()));
 
-        if (! entry.isDirectory() || entry.isSymbolicLink() || found.size() >= maximumInstalledPackages)
-            reject ("The installed content inventory is invalid or exceeds 256 packages.");
-
-        auto receipt = readJson (entry.getChildFile ("install.json"));
-
-        if (! isValidReceipt (receipt))
-            reject ("Invalid installed content receipt.");
-
-        found.emplace_back (entry, std::move (receipt));
-    }
-
-    std::stable_sort (found.begin(), found.end(), [] (const Receipt& a, const Receipt& b)
-    {
-        return a.first.getChildFile ("install.json").getLastModificationTime()
-             > b.first.getChildFile ("install.json").getLastModificationTime();
-    });
-
+    std::stable_sort (found.begin(), found.end(), newerReceipt);
     return found;
 }
+
+InstalledContent readInstalledContent (const juce::File& userFolder)
+{
+    InstalledContent content;
+    std::set<juce::String> seen;
+
+    const auto addItem = [&content, &seen] (Item item)
+    {
+        if (seen.insert (selectionKey (item)).second)
+            content.items.push_back (std::move (item));
+    };
+
+    try
+    {
+        for (auto& item : ContentLibrary::factoryInstalled())
+            addItem (std::move (item));
+    }
+    catch (const std::exception& failure)
+    {
+        content.notices.add (leftOutNotice ("The factory library", failure));
+    }
+
+    std::vector<std::pair<Receipt, std::vector<Item>>> packages;
+
+    for (const auto& entry : packageEntries (userFolder))
+    {
+        try
+        {
+            auto receipt = readReceipt (entry, packages.size());
+            auto items = readInstalledItems (receipt.first, receipt.second, ContentLibrary::factoryDigests().package);
+            packages.emplace_back (std::move (receipt), std::move (items));
+        }
+        catch (const std::exception& failure)
+        {
+            content.notices.add (leftOutNotice ("The installed package '" + entry.getFileName() + "'", failure));
+        }
+    }
+
+    std::stable_sort (packages.begin(), packages.end(), [] (const auto& a, const auto& b)
+    {
+        return newerReceipt (a.first, b.first);
+    });
+
+    for (auto& [receipt, items] : packages)
+    {
+        content.receipts.push_back (receipt);
+
+        for (auto& item : items)
+            addItem (std::move (item));
+    }
+
+    return content;
+}
+
 
 std::vector<Item> readInstalledItems (const juce::File& folder, const juce::var& receipt,
                                       const juce::String& factoryPackageDigest)

@@ -24,6 +24,22 @@ juce::var readJson (const juce::File& file);
     newest "install.json" first. */
 std::vector<Receipt> receipts (const juce::File& userFolder);
 
+/** What review learns of the installed content, read package by package:
+    the receipts and items of every package that reads cleanly (factory items
+    first, then newest receipt first, without repeats) and one notice for
+    each package, stray entry or factory library left out as damaged. */
+struct InstalledContent
+{
+    std::vector<Receipt> receipts;
+    std::vector<Item> items;
+    juce::StringArray notices;
+};
+
+/** One damaged package cannot hide every other one: unlike `receipts` and
+    ContentLibrary::installed this never fails on a package, only on a content
+    root that is not a plain folder. */
+InstalledContent readInstalledContent (const juce::File& userFolder);
+
 /** The items a receipt (or the factory index) lists, checked and resolved
     to files inside the folder. The factory package digest marks the items of
     the verified factory package. */

@@ -91,6 +91,11 @@ juce::String digestFile (const juce::File& file)
     return digest;
 }
 
+juce::String digestBytes (const void* data, size_t numBytes)
+{
+    return sha256Hex (data, numBytes);
+}
+
 void writeText (const juce::File& file, const juce::String& text)
 {
     if (! file.getParentDirectory().createDirectory().wasOk() || file.exists())

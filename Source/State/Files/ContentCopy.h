@@ -31,6 +31,11 @@ private:
     changes length while read. */
 juce::String digestFile (const juce::File& file);
 
+/** Lower-case SHA-256 hex of bytes already in memory: for content that is
+    read once, then both hashed and decoded, so the digest vouches for the
+    very bytes that are used. */
+juce::String digestBytes (const void* data, size_t numBytes);
+
 /** Writes a new text file, then proves that the bytes on disk are the
     text's. The file must not exist yet. */
 void writeText (const juce::File& file, const juce::String& text);

@@ -67,19 +67,11 @@ int OneShotAudioImport::rootNoteFromMetadata (const juce::String& midiUnityNote,
     return value <= 127 ? value : fallback;
 }
 
-std::shared_ptr<const dsp::oneshot::Sample> OneShotAudioImport::inspectFile (const juce::File& file, int rootNote,
-                                                                            juce::String& error)
+namespace
 {
-    error.clear();
-    if (! readableSize (file))
-    {
-        error = unreadableFile;
-        return nullptr;
-    }
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+std::shared_ptr<const dsp::oneshot::Sample> sampleFromReader (juce::AudioFormatReader* reader, int rootNote,
+                                                              juce::String& error)
+{
     if (reader == nullptr || ! withinLimits (*reader))
     {
         error = outsideLimits;
@@ -96,14 +88,55 @@ std::shared_ptr<const dsp::oneshot::Sample> OneShotAudioImport::inspectFile (con
     auto sample = std::make_shared<dsp::oneshot::Sample>();
     sample->audio = std::move (audio);
     sample->sampleRate = reader->sampleRate;
-    sample->rootNote = rootNoteFromMetadata (reader->metadataValues.getValue ("MidiUnityNote", {}),
-                                             std::clamp (rootNote, 0, 127));
+    sample->rootNote = OneShotAudioImport::rootNoteFromMetadata (reader->metadataValues.getValue ("MidiUnityNote", {}),
+                                                                 std::clamp (rootNote, 0, 127));
     if (! sample->valid())
     {
         error = notPrepared;
         return nullptr;
     }
     return sample;
+}
+} // namespace
+
+std::shared_ptr<const dsp::oneshot::Sample> OneShotAudioImport::inspectFile (const juce::File& file, int rootNote,
+                                                                            juce::String& error)
+{
+    error.clear();
+    if (! readableSize (file))
+    {
+        error = unreadableFile;
+        return nullptr;
+    }
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    return sampleFromReader (reader.get(), rootNote, error);
+}
+
+std::shared_ptr<const dsp::oneshot::Sample> OneShotAudioImport::inspectBytes (const juce::MemoryBlock& bytes,
+                                                                             const juce::String& fileName,
+                                                                             int rootNote, juce::String& error)
+{
+    error.clear();
+    if (bytes.getSize() < 1 || (juce::int64) bytes.getSize() > maxFileBytes)
+    {
+        error = unreadableFile;
+        return nullptr;
+    }
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    const juce::File named (juce::File::getCurrentWorkingDirectory().getChildFile (fileName));
+
+    // The same formats a file of this name would be offered to, in order.
+    for (int i = 0; i < formats.getNumKnownFormats() && reader == nullptr; ++i)
+        if (auto* format = formats.getKnownFormat (i); format->canHandleFile (named))
+            reader.reset (format->createReaderFor (new juce::MemoryInputStream (bytes, false), true));
+
+    return sampleFromReader (reader.get(), rootNote, error);
 }
 
 OneShotAsset OneShotAudioImport::decodeFile (const juce::File& file, int rootNote, juce::String& error)

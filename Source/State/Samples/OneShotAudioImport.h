@@ -21,6 +21,12 @@ public:
         "MidiUnityNote" when that is usable. */
     static std::shared_ptr<const dsp::oneshot::Sample> inspectFile (const juce::File& file, int rootNote, juce::String& error);
 
+    /** inspectFile for the bytes of a file already read into memory; the
+        file name picks the audio format as its extension would. */
+    static std::shared_ptr<const dsp::oneshot::Sample> inspectBytes (const juce::MemoryBlock& bytes,
+                                                                     const juce::String& fileName, int rootNote,
+                                                                     juce::String& error);
+
     /** The sample as an asset named after the file; an empty asset with error
         set on failure. */
     static OneShotAsset decodeFile (const juce::File& file, int rootNote, juce::String& error);

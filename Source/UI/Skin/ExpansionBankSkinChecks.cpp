@@ -11,6 +11,9 @@ state::banks::BankSkin bankSkinOf (const ExpansionSkinPackage& package)
 {
     state::banks::BankSkin skin;
     skin.id = package.id;
+    skin.name = package.name;
+    skin.version = package.version;
+    skin.minimumProductVersion = package.minimumProductVersion;
     skin.descriptor = package.metadata;
     skin.folder = package.folder;
     skin.descriptorSha256 = package.manifestSha256;
@@ -19,6 +22,15 @@ state::banks::BankSkin bankSkinOf (const ExpansionSkinPackage& package)
         skin.files.push_back ({ resource.path, resource.sha256, resource.bytes });
 
     return skin;
+}
+void validateSkin (const state::banks::BankSkin& skin, const state::banks::BankSkinChecks::CancelTest& cancel,
+                   std::shared_ptr<const Package>* artwork)
+{
+    // The descriptor that was read decides which bytes must be there.
+    auto package = ExpansionSkinPackage::parse (skin.descriptor);
+    package.folder = skin.folder;
+    package.manifestSha256 = skin.descriptorSha256;
+    package.validate (resolveNativeSkinRoot(), expansionProofPermitted(), cancel, artwork, true);
 }
 } // namespace
 
@@ -39,11 +51,25 @@ void ExpansionBankSkinChecks::requireAvailableId (const juce::File& userFolder, 
 
 void ExpansionBankSkinChecks::validate (const state::banks::BankSkin& skin, const CancelTest& cancel) const
 {
-    // The descriptor that was read decides which bytes must be there.
-    auto package = ExpansionSkinPackage::parse (skin.descriptor);
-    package.folder = skin.folder;
-    package.manifestSha256 = skin.descriptorSha256;
-    package.validate (resolveNativeSkinRoot(), expansionProofPermitted(), cancel, nullptr, true);
+    validateSkin (skin, cancel, nullptr);
+}
+
+std::shared_ptr<const Package> ExpansionBankSkinChecks::validateKeepingArtwork (const state::banks::BankSkin& skin,
+                                                                                const CancelTest& cancel) const
+{
+    std::shared_ptr<const Package> artwork;
+    validateSkin (skin, cancel, &artwork);
+    return artwork;
+}
+
+std::vector<state::banks::BankSkin> ExpansionBankSkinChecks::discover (const juce::File& userFolder) const
+{
+    std::vector<state::banks::BankSkin> skins;
+
+    for (const auto& package : ExpansionSkinPackage::discover (userFolder, true))
+        skins.push_back (bankSkinOf (package));
+
+    return skins;
 }
 
 void ExpansionBankSkinChecks::installForProcess()

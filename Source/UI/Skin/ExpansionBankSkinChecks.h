@@ -14,6 +14,9 @@ public:
     state::banks::BankSkin read (const juce::File& folder) const override;
     void requireAvailableId (const juce::File& userFolder, const juce::String& id) const override;
     void validate (const state::banks::BankSkin& skin, const CancelTest& cancel) const override;
+    std::shared_ptr<const Package> validateKeepingArtwork (const state::banks::BankSkin& skin,
+                                                           const CancelTest& cancel) const override;
+    std::vector<state::banks::BankSkin> discover (const juce::File& userFolder) const override;
 
     /** Installs these checks for the whole process. */
     static void installForProcess();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Build/ProductVersion.h"
 #include "UI/Skin/Package.h"
 #include "UI/Skin/SkinPalette.h"
 
@@ -45,7 +46,7 @@ struct ExpansionSkinPackage
     static constexpr int maximumListed = 64;
     static constexpr int maximumUserFolders = 4096;
     static constexpr int maximumValidatedKeys = 64;
-    static constexpr std::array<int, 3> productVersion { 1, 2, 0 };
+    static constexpr std::array<int, 3> productVersion = build::productVersion;
 
     juce::String id;
     juce::String name;

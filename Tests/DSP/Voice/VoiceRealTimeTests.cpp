@@ -11,7 +11,9 @@ using namespace quarmelo::test::voice;
 
 static_assert (noexcept (std::declval<ZedudeZ1Voice&>().render (nullptr, nullptr, 0)));
 static_assert (noexcept (ZedudeZ1Voice::renderEffectGroupsBatch (nullptr, 0, {}, {}, 0)));
-static_assert (noexcept (std::declval<ZedudeZ1Voice&>().setModulatedParameters ({})));
+// The record is handed over as it stands: building one from its defaults is
+// not part of the call.
+static_assert (noexcept (std::declval<ZedudeZ1Voice&>().setModulatedParameters (std::declval<const ZedudeZ1Parameters&>())));
 static_assert (noexcept (std::declval<ZedudeZ1Voice&>().stealRestart (0, 0, 0.0f, 0)));
 static_assert (noexcept (std::declval<ZedudeZ1Voice&>().configureEffectGroups ({}, 0)));
 

@@ -10,6 +10,8 @@
 #include "State/Presets/PresetFileWriter.h"
 #include "State/ShapeCodec.h"
 
+#include "../../State/Presets/DefaultPresetContent.h"
+#include "HostCommand.h"
 #include "TestFolders.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -20,25 +22,9 @@ namespace quarmelo::test
 {
 namespace
 {
-struct Outcome
+HostOutcome host (const juce::StringArray& arguments)
 {
-    int exitCode = -1;
-    juce::String output;
-};
-
-Outcome host (juce::StringArray arguments)
-{
-    arguments.insert (0, QUARMELO_HOST);
-    juce::ChildProcess process;
-
-    if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return {};
-
-    Outcome outcome;
-    outcome.output = process.readAllProcessOutput().trim();
-    process.waitForProcessToFinish (60000);
-    outcome.exitCode = (int) process.getExitCode();
-    return outcome;
+    return runHost (QUARMELO_HOST, arguments);
 }
 
 /** What an instrument holds after one preset was loaded into it. */
@@ -131,18 +117,7 @@ protected:
 
     void writePreset (const juce::String& name, const juce::String& category, float cutoff, float output = 1.0f) const
     {
-        vornith::state::PresetFileContent content;
-        content.rackOrder = "2,3,4,0,1";
-        content.editableShapes = vornith::state::encodeEditableShapes ({});
-        content.macroNames = vornith::state::encodeMacroNames (vornith::state::defaultMacroNames());
-        content.arpeggiator = vornith::midi::Arpeggiator::saveState ({});
-        content.name = name;
-        content.category = category;
-        content.bank = "Mine";
-
-        for (int i = 0; i < vornith::state::parameterCount; ++i)
-            content.values[(size_t) i] = vornith::state::parameterDefaults[(size_t) i];
-
+        auto content = defaultPresetContent (name, category, "Mine");
         content.values[28] = cutoff;
         content.values[48] = output;
         user().getChildFile ("Mine/" + category + "/" + name + ".quarmelopreset").create();

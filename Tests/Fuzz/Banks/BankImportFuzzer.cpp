@@ -6,7 +6,7 @@
 
 #include "State/Presets/PresetManager.h"
 
-#include <unistd.h>
+#include "../ScratchFolder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,11 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (size == 0)
         return 0;
 
-    static const auto work = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                 .getChildFile ("quarmelo-bank-fuzz-" + juce::String ((int) ::getpid()));
+    const auto& work = quarmelo::fuzz::scratchFolder();
     const auto user = work.getChildFile ("User");
     user.deleteRecursively (false);
-    work.createDirectory();
 
     const char* extensions[] { ".quarmelobank", ".zip", ".quarmelopreset" };
     const auto source = work.getChildFile (juce::String ("Input") + extensions[data[0] % 3]);

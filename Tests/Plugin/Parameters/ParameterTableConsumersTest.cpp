@@ -215,7 +215,7 @@ std::vector<ReaderCase> readerCases()
 
     for (const auto& [prefix, curvePrefix, member, clamped] : envelopes)
     {
-        const auto read = [member] (float Envelope::* stage) { return [member, stage] (R r) { return (double) (r.voice.*member.*stage); }; };
+        const auto read = [member = member] (float Envelope::* stage) { return [member, stage] (R r) { return (double) (r.voice.*member.*stage); }; };
         cases.push_back ({ prefix + ".attack", 1.0, read (&Envelope::attack), clamped });
         cases.push_back ({ prefix + ".decay", 1.0, read (&Envelope::decay), clamped });
         cases.push_back ({ prefix + ".sustain", 1.0, read (&Envelope::sustain), clamped });

@@ -26,15 +26,21 @@ ScopedSkinArtwork::ScopedSkinArtwork (Mode mode)
     : saved (ExpansionSkinPackage::artworkStage())
 {
     vornith::skin::native::ExpansionBankSkinChecks::installForProcess();
-    ExpansionSkinPackage::artworkStage() = [mode] (const ExpansionSkinPackage&, const juce::File&, bool,
+    ExpansionSkinPackage::artworkStage() = [mode] (const ExpansionSkinPackage& package, const juce::File&, bool,
                                                    const ExpansionSkinPackage::CancelTest&,
-                                                   std::shared_ptr<const vornith::skin::native::Package>*, bool)
+                                                   std::shared_ptr<const vornith::skin::native::Package>* mainOut,
+                                                   bool)
     {
         if (mode == Mode::refuse)
             throw std::runtime_error ("Expansion main layout differs from the supported contract");
 
         if (mode == Mode::cancel)
             throw std::runtime_error ("Expansion skin operation cancelled");
+
+        // Accepted artwork is handed back as the decoded main page would be.
+        if (mainOut != nullptr)
+            *mainOut = std::make_shared<const vornith::skin::native::Package> (
+                vornith::skin::native::Package { package.manifestSha256 });
     };
 }
 

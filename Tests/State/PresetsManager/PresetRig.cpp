@@ -1,5 +1,7 @@
 #include "PresetRig.h"
 
+#include "../Presets/DefaultPresetContent.h"
+
 #include "State/Presets/PresetFileWriter.h"
 #include "State/MacroNameCodec.h"
 #include "State/ShapeCodec.h"
@@ -97,18 +99,7 @@ void PresetLibraryRig::waitForIdleWorkers()
 juce::String PresetLibraryRig::presetText (const juce::String& name, const juce::String& category,
                                            const juce::String& bank, float cutoff)
 {
-    vornith::state::PresetFileContent content;
-    content.rackOrder = "2,3,4,0,1";
-    content.editableShapes = vornith::state::encodeEditableShapes ({});
-    content.macroNames = vornith::state::encodeMacroNames (vornith::state::defaultMacroNames());
-    content.arpeggiator = vornith::midi::Arpeggiator::saveState ({});
-    content.name = name;
-    content.category = category;
-    content.bank = bank;
-
-    for (int i = 0; i < vornith::state::parameterCount; ++i)
-        content.values[(size_t) i] = vornith::state::parameterDefaults[(size_t) i];
-
+    auto content = defaultPresetContent (name, category, bank);
     content.values[28] = cutoff;
     return vornith::state::presetText (*vornith::state::makePresetElement (content));
 }

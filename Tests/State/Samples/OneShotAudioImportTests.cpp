@@ -280,3 +280,36 @@ TEST (OneShotAudioImport, DecodeFilePassesInspectionErrorsOn)
     EXPECT_EQ (asset.resource, nullptr);
     EXPECT_EQ (error, unreadable);
 }
+
+TEST (OneShotAudioImport, BytesInMemoryDecodeAsTheFileWouldUnderItsName)
+{
+    TempFolder temp;
+    auto audio = makeAudio (4000, 2, 3);
+
+    for (const auto* name : { "tone.wav", "tone.aiff", "tone.flac", "tone.ogg" })
+    {
+        const auto file = temp.file (name);
+        ASSERT_TRUE (writeAudioFile (file, *audio, 48000.0, 16, {}, 5)) << name;
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+
+        juce::String fileError, bytesError;
+        const auto fromFile = OneShotAudioImport::inspectFile (file, 61, fileError);
+        const auto fromBytes = OneShotAudioImport::inspectBytes (bytes, name, 61, bytesError);
+        ASSERT_NE (fromBytes, nullptr) << name << ": " << bytesError;
+        ASSERT_NE (fromFile, nullptr) << name;
+        EXPECT_EQ (fromBytes->audio->left, fromFile->audio->left) << name;
+        EXPECT_EQ (fromBytes->audio->right, fromFile->audio->right) << name;
+        EXPECT_EQ (fromBytes->rootNote, fromFile->rootNote);
+        EXPECT_EQ (fromBytes->sampleRate, fromFile->sampleRate);
+
+        // A name whose extension no reader claims decodes nothing, as a file
+        // of that name would not.
+        EXPECT_EQ (OneShotAudioImport::inspectBytes (bytes, "tone.txt", 61, bytesError), nullptr);
+        EXPECT_EQ (bytesError, outsideLimits);
+    }
+
+    juce::String error;
+    EXPECT_EQ (OneShotAudioImport::inspectBytes ({}, "empty.wav", 60, error), nullptr);
+    EXPECT_EQ (error, unreadable);
+}

@@ -51,6 +51,10 @@ juce::var SkinFixture::descriptor() const
     object->setProperty ("name", name);
     object->setProperty ("layout", "silver-console-v1");
     object->setProperty ("version", version);
+
+    if (minimumProductVersion.isNotEmpty())
+        object->setProperty ("minimumProductVersion", minimumProductVersion);
+
     object->setProperty ("main", "silver-console/skin.json");
     object->setProperty ("projection", "silver-console/projection.json");
     object->setProperty ("effects", "silver-console/effects/effects.json");

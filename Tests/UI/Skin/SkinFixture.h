@@ -29,6 +29,8 @@ public:
 
     juce::String id, name;
     int version = 2;
+    /** Written as "minimumProductVersion" when not empty. */
+    juce::String minimumProductVersion;
     std::map<juce::String, juce::String> files;
 };
 } // namespace quarmelo::test

@@ -1,5 +1,6 @@
-// Replays a fuzz target's seed corpus in the ordinary test run, so every
-// build proves the seeds still pass; the timed fuzzing is scripts/fuzz.sh.
+// Replays a fuzz target's seed corpus through its entry point in the ordinary
+// test run, so every build proves the seeds still pass; each regression seed
+// a finding left behind stays proven too. Timed fuzzing is scripts/fuzz.sh.
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -8,13 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
 
-// Test names are global in ctest, so a target may name its own suite.
-#ifndef QUARMELO_FUZZ_SUITE
- #define QUARMELO_FUZZ_SUITE CorpusReplay
-#endif
-#define QUARMELO_REPLAY_TEST(suite) TEST (suite, EverySeedRunsClean)
-
-QUARMELO_REPLAY_TEST (QUARMELO_FUZZ_SUITE)
+// The suite is the target's name, given by the build.
+TEST (QUARMELO_FUZZ_REPLAY_SUITE, EverySeedRunsClean)
 {
     const juce::File corpus (QUARMELO_FUZZ_CORPUS);
     const auto seeds = corpus.findChildFiles (juce::File::findFiles, false);

@@ -1,0 +1,32 @@
+#include "State/Content/ContentPlan.h"
+
+#include "State/Content/ContentLibrary.h"
+
+namespace vornith::state::content
+{
+Stage::~Stage()
+{
+    if (folder == juce::File())
+        return;
+
+    // A staging folder can hold a gigabyte; removing it must not hold up
+    // whoever dropped the last reference (often the message thread).
+    ContentLibrary::workers().addJob ([doomed = folder] { doomed.deleteRecursively (false); });
+}
+
+std::array<int, 4> Plan::counts (unsigned int mask) const
+{
+    std::array<int, 4> numbers {};
+
+    for (const auto& item : items)
+    {
+        if ((static_cast<unsigned int> (item.kind) & mask) == 0)
+            continue;
+
+        const auto slot = item.kind == presetKind ? 0 : item.kind == skinKind ? 1 : item.kind == oneShotKind ? 2 : 3;
+        ++numbers[static_cast<size_t> (slot)];
+    }
+
+    return numbers;
+}
+} // namespace vornith::state::content
