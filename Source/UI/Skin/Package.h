@@ -17,6 +17,9 @@ class KeyboardArt;
     superseded and the load stops with "Obsolete skin load request". */
 using CancelTest = std::function<bool()>;
 
+/** Throws "Obsolete skin load request" when the cancel test says so. */
+void stopIfObsolete (const CancelTest& cancel);
+
 /** One photograph of a rotary control at a normalised position. */
 struct RotaryFrame
 {

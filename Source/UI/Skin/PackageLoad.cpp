@@ -57,11 +57,7 @@ public:
     }
 
 private:
-    void checkCancel() const
-    {
-        if (cancel && cancel())
-            refuse ("Obsolete skin load request");
-    }
+    void checkCancel() const { stopIfObsolete (cancel); }
 
     juce::var parsedManifest() const
     {
@@ -107,15 +103,8 @@ private:
             return;
 
         const auto& reference = manifest["artPackage"];
-        const auto path = reference["path"].toString();
-
-        if (! isRelativePath (path))
-            refuse ("Relative art package path required");
-
-        const auto file = folder.getChildFile (path);
-
-        if (! file.isAChildOf (folder) || ! file.existsAsFile())
-            refuse ("Art package is outside skin root or missing");
+        const auto file = existingFileInside (folder, reference["path"].toString(), "Relative art package path required",
+                                              "Art package is outside skin root or missing");
 
         kembrot::ui::runtime::ArtPackage art (file, reference["sha256"].toString(), cancel,
                                               (size_t) Package::decodedBudget);
@@ -306,6 +295,12 @@ private:
     std::optional<kembrot::ui::runtime::ArtPackage::Decoded> decodedArt;
 };
 } // namespace
+
+void stopIfObsolete (const CancelTest& cancel)
+{
+    if (cancel && cancel())
+        refuse ("Obsolete skin load request");
+}
 
 std::shared_ptr<const Package> Package::load (const juce::File& manifest, const juce::String& expectedSha256,
                                               const CancelTest& cancel)

@@ -42,12 +42,6 @@ SharedPackageStorage& packageCache()
     return storage;
 }
 
-void refuseIfCancelled (const CancelTest& cancel)
-{
-    if (cancel && cancel())
-        refuse ("Obsolete skin load request");
-}
-
 /** Drops entries nobody else holds whose package is gone. */
 void removeDeadEntries (SharedPackageStorage& storage)
 {
@@ -149,7 +143,7 @@ std::shared_ptr<const Package> Package::loadShared (const juce::File& manifest, 
                                                     const CancelTest& cancel)
 {
     initialiseArtworkCaches();
-    refuseIfCancelled (cancel);
+    stopIfObsolete (cancel);
 
     if (! manifest.existsAsFile() || manifest.getSize() > largestManifestBytes)
         refuse ("Artwork manifest missing or oversized");
@@ -165,13 +159,13 @@ std::shared_ptr<const Package> Package::loadShared (const juce::File& manifest, 
     // Held for the whole load: a second load of the key waits for this one
     // and then finds its package.
     const std::lock_guard<std::mutex> lock (entry->mutex);
-    refuseIfCancelled (cancel);
+    stopIfObsolete (cancel);
 
     if (auto living = entry->package.lock())
         return living;
 
     auto package = load (manifest, expectedSha256, cancel);
-    refuseIfCancelled (cancel);
+    stopIfObsolete (cancel);
     entry->package = package;
     return package;
 }

@@ -31,16 +31,8 @@ juce::Image packedImage (const juce::var& reference, const kembrot::ui::runtime:
 
 juce::MemoryBlock verifiedPngBytes (const juce::File& folder, const juce::var& reference)
 {
-    const auto path = reference["path"].toString();
-
-    if (! isRelativePath (path))
-        refuse ("Relative image path required");
-
-    const auto file = folder.getChildFile (path);
-
-    if (! file.isAChildOf (folder) || ! file.existsAsFile())
-        refuse ("Missing image or path outside package");
-
+    const auto file = existingFileInside (folder, reference["path"].toString(), "Relative image path required",
+                                          "Missing image or path outside package");
     const auto size = file.getSize();
 
     if (size < 1 || size > largestSkinPngBytes)

@@ -77,4 +77,18 @@ bool isRelativePath (const juce::String& path)
 {
     return path.isNotEmpty() && ! juce::File::isAbsolutePath (path);
 }
+
+juce::File existingFileInside (const juce::File& folder, const juce::String& path, const char* notRelative,
+                               const char* outsideOrMissing)
+{
+    if (! isRelativePath (path))
+        refuse (notRelative);
+
+    const auto file = folder.getChildFile (path);
+
+    if (! file.isAChildOf (folder) || ! file.existsAsFile())
+        refuse (outsideOrMissing);
+
+    return file;
+}
 } // namespace vornith::skin::native

@@ -35,4 +35,10 @@ bool withinCanvas (juce::Rectangle<int> area, juce::Point<int> canvas) noexcept;
 /** A relative path that names nothing outside the manifest folder by itself
     ("" is not one). */
 bool isRelativePath (const juce::String& path);
+
+/** The existing file a relative path names below `folder` ("." and ".."
+    resolved first); refuses `notRelative` for an empty or absolute path and
+    `outsideOrMissing` for a file that is elsewhere or not there. */
+juce::File existingFileInside (const juce::File& folder, const juce::String& path, const char* notRelative,
+                               const char* outsideOrMissing);
 } // namespace vornith::skin::native

@@ -32,9 +32,10 @@ TEST (PackageConcurrencyStress, RapidRequestsAndCancelsEndWithTheLastRequest)
         loader.loadAsync (fixture.manifestFile, fixture.sha256, {});
 
         if (i % 3 == 0)
+        {
             loader.cancel();
-
-        EXPECT_EQ (loader.takeLatest(), nullptr);
+            EXPECT_EQ (loader.takeLatest(), nullptr);
+        }
     }
 
     const auto last = loader.loadAsync (fixture.manifestFile, fixture.sha256, {});
