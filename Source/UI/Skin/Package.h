@@ -1,6 +1,8 @@
 #pragma once
 
 #include "UI/Skin/DisplayPlane.h"
+#include "UI/Skin/GlassOptics.h"
+#include "UI/Skin/KeyboardArt.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -11,15 +13,6 @@
 
 namespace vornith::skin::native
 {
-class KeyboardArt;
-
-/** Asked between the expensive steps of a load; true means the request was
-    superseded and the load stops with "Obsolete skin load request". */
-using CancelTest = std::function<bool()>;
-
-/** Throws "Obsolete skin load request" when the cancel test says so. */
-void stopIfObsolete (const CancelTest& cancel);
-
 /** One photograph of a rotary control at a normalised position. */
 struct RotaryFrame
 {
@@ -48,9 +41,8 @@ struct ControlArt
 struct Package
 {
     /** Decoded pictures of one package may take at most this much memory. */
-    static constexpr std::uint64_t decodedBudget = std::uint64_t (512) * 1024 * 1024;
+    static constexpr std::uint64_t decodedBudget = packageDecodedBudget;
     static constexpr juce::int64 largestManifestBytes = 8 * 1024 * 1024;
-    static constexpr int largestCanvasSide = 8192;
     static constexpr int mostControls = 512;
     static constexpr int mostDisplays = 128;
     static constexpr int mostParameterIds = 16;
@@ -69,6 +61,8 @@ struct Package
     juce::Image foreground;
     std::vector<ControlArt> controls;
     std::vector<DisplayPlane> displays;
+    /** Without optics: no table (size 0) and no planes. */
+    GlassOptics optics;
     /** Empty when the skin has no keyboard. */
     std::shared_ptr<const KeyboardArt> keyboard;
     /** Required control ids no control carries; only a proof may have any. */

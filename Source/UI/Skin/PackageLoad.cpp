@@ -6,12 +6,15 @@
 
 #include "UI/Skin/ArtPackage.h"
 #include "UI/Skin/ArtworkDigest.h"
+#include "UI/Skin/KeyboardArt.h"
+#include "UI/Skin/PaintImage.h"
 #include "UI/Skin/SharedPackageCache.h"
 #include "UI/Skin/SkinFileReads.h"
 #include "UI/Skin/SkinImageReference.h"
 #include "UI/Skin/SkinManifestValues.h"
 #include "UI/Skin/SkinRefusal.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace vornith::skin::native
@@ -19,6 +22,21 @@ namespace vornith::skin::native
 namespace
 {
 const juce::String packageSchema { "quarmelo-native-skin-package/v1" };
+
+/** Whether an object has the key at all (a key holding null counts). */
+bool hasKey (const juce::var& object, const juce::Identifier& key)
+{
+    const auto* properties = object.getDynamicObject();
+    return properties != nullptr && properties->hasProperty (key);
+}
+
+/** Whether any earlier control's bounds share at least one pixel with
+    `area` (rectangles that only touch along an edge do not). */
+bool overlapsAnyControl (const Package& package, juce::Rectangle<int> area)
+{
+    return std::any_of (package.controls.begin(), package.controls.end(),
+                        [area] (const ControlArt& control) { return control.bounds.intersects (area); });
+}
 
 class PackageReader
 {
@@ -57,7 +75,7 @@ public:
     }
 
 private:
-    void checkCancel() const { stopIfObsolete (cancel); }
+    void checkCancel() const { throwIfObsolete (cancel); }
 
     juce::var parsedManifest() const
     {
@@ -103,8 +121,15 @@ private:
             return;
 
         const auto& reference = manifest["artPackage"];
-        const auto file = existingFileInside (folder, reference["path"].toString(), "Relative art package path required",
-                                              "Art package is outside skin root or missing");
+        const auto path = reference["path"].toString();
+
+        if (isMissingOrAbsolutePath (path))
+            refuse ("Relative art package path required");
+
+        const auto file = resolveInsideFolder (folder, path);
+
+        if (file == juce::File() || ! file.existsAsFile())
+            refuse ("Art package is outside skin root or missing");
 
         kembrot::ui::runtime::ArtPackage art (file, reference["sha256"].toString(), cancel,
                                               (size_t) Package::decodedBudget);
@@ -114,7 +139,7 @@ private:
 
     juce::Image image (const juce::var& reference)
     {
-        return readImage (folder, reference, package->decodedBytes, decodedArt ? &*decodedArt : nullptr, {});
+        return readImage (folder, reference, package->decodedBytes, decodedArtOrNull(), {});
     }
 
     juce::Rectangle<int> canvasArea() const { return { 0, 0, package->canvas.x, package->canvas.y }; }
@@ -139,16 +164,15 @@ private:
 
     void readControls()
     {
-        for (const auto& entry : boundedArray (manifest["controls"], 0, Package::mostControls))
+        for (const auto& entry : readBoundedArray (manifest["controls"], 0, Package::mostControls))
         {
             checkCancel();
             auto control = readControlPlacement (entry);
             control.parameterIds = readParameterIds (entry["parameterIds"]);
             control.frames = readFrames (entry["frames"], control.bounds);
 
-            for (const auto& earlier : package->controls)
-                if (earlier.bounds.intersects (control.bounds))
-                    refuse ("Overlapping control patches require grouped export");
+            if (overlapsAnyControl (*package, control.bounds))
+                refuse ("Overlapping control patches require grouped export");
 
             package->controls.push_back (std::move (control));
         }
@@ -161,7 +185,7 @@ private:
         control.bounds = readRectangle (entry["bounds"]);
 
         if (control.id.isEmpty() || package->findControl (control.id) != nullptr
-            || ! withinCanvas (control.bounds, package->canvas))
+            || ! liesInsideCanvas (control.bounds, package->canvas))
             refuse ("Invalid or duplicate control");
 
         return control;
@@ -171,7 +195,7 @@ private:
     {
         juce::StringArray ids;
 
-        for (const auto& id : boundedArray (list, 0, Package::mostParameterIds))
+        for (const auto& id : readBoundedArray (list, 0, Package::mostParameterIds))
             ids.add (id.toString());
 
         return ids;
@@ -182,7 +206,7 @@ private:
         std::vector<RotaryFrame> frames;
         float previous = -1.0f;
 
-        for (const auto& entry : boundedArray (list, Package::fewestFrames, Package::mostFrames))
+        for (const auto& entry : readBoundedArray (list, Package::fewestFrames, Package::mostFrames))
         {
             checkCancel();
             const auto value = static_cast<float> (readNumber (entry["value"]));
@@ -218,32 +242,27 @@ private:
 
     void readDisplays()
     {
-        for (const auto& entry : boundedArray (manifest["displays"], 0, Package::mostDisplays))
+        for (const auto& entry : readBoundedArray (manifest["displays"], 0, Package::mostDisplays))
         {
             const auto id = entry["id"].toString();
 
             if (id.isEmpty() || package->findControl (id) != nullptr || package->findDisplay (id) != nullptr)
                 refuse ("Duplicate display identity");
 
-            const auto quad = readQuad (entry["quad"]);
-
-            if (! DisplayPlane::isConvexAndOrdered (quad))
-                refuse ("Display quad must be convex and ordered");
-
-            package->displays.push_back (DisplayPlane::fromCheckedQuad (id, quad));
+            package->displays.push_back (DisplayPlane::fromCornersInsideCanvas (id, readQuad (entry["quad"])));
         }
     }
 
     /** All four corners are read and placed before the quad's shape is
         judged, so a quad both misplaced and crossed reads as misplaced. */
-    DisplayPlane::Quad readQuad (const juce::var& list) const
+    DisplayQuad readQuad (const juce::var& list) const
     {
-        const auto& corners = boundedArray (list, 4, 4);
-        DisplayPlane::Quad quad;
+        const auto& corners = readBoundedArray (list, 4, 4);
+        DisplayQuad quad;
 
         for (size_t k = 0; k < 4; ++k)
         {
-            const auto& corner = boundedArray (corners[(int) k], 2, 2);
+            const auto& corner = readBoundedArray (corners[(int) k], 2, 2);
             quad[k] = { readNumber (corner[0]), readNumber (corner[1]) };
         }
 
@@ -256,10 +275,9 @@ private:
 
     void readOptics()
     {
-        // Glass optics are not read by this build: a skin that has them is
-        // refused rather than shown with its screens unlit.
         if (hasKey (manifest, "optics"))
-            refuse ("Unsupported glass transfer schema");
+            package->optics = readGlassOptics (folder, manifest["optics"], package->canvas, package->decodedBytes,
+                                               decodedArtOrNull(), cancel);
     }
 
     void readKeyboard()
@@ -267,22 +285,48 @@ private:
         if (! hasKey (manifest, "keyboard"))
             return;
 
-        const auto path = manifest["keyboard"]["path"].toString();
+        const auto& reference = manifest["keyboard"];
+        auto keyboard = KeyboardArt::load (keyboardManifest (reference["path"].toString()), reference["sha256"].toString(),
+                                           remainingPackageBudget (package->decodedBytes), cancel);
 
-        if (! isRelativePath (path))
+        if (keyboard->canvas != package->canvas)
+            refuse ("Keyboard canvas differs from skin");
+
+        if (keyboard->decodedBytes > remainingPackageBudget (package->decodedBytes))
+            refuse ("Skin decoded memory budget exceeded");
+
+        package->decodedBytes += keyboard->decodedBytes;
+
+        if (overlapsAnyControl (*package, keyboard->bounds))
+            refuse ("Keyboard overlaps rotary artwork");
+
+        package->keyboard = std::move (keyboard);
+    }
+
+    /** The keyboard manifest a relative, portable path names inside the
+        folder; whether it exists is the keyboard reader's to say. */
+    juce::File keyboardManifest (const juce::String& path) const
+    {
+        if (isMissingOrAbsolutePath (path))
             refuse ("Relative keyboard manifest path required");
 
         if (path.containsChar ('\\') || path.containsChar (':'))
             refuse ("Keyboard paths require portable forward-slash notation");
 
-        if (juce::StringArray::fromTokens (path, "/", {}).contains (".."))
+        if (hasParentSegment (path))
             refuse ("Keyboard path traversal is not allowed");
 
-        if (! folder.getChildFile (path).isAChildOf (folder))
+        const auto file = resolveInsideFolder (folder, path);
+
+        if (file == juce::File())
             refuse ("Keyboard manifest outside package");
 
-        // Keyboard art is not read by this build.
-        refuse ("Unsupported keyboard schema");
+        return file;
+    }
+
+    const kembrot::ui::runtime::ArtPackage::Decoded* decodedArtOrNull() const
+    {
+        return decodedArt ? &*decodedArt : nullptr;
     }
 
     const juce::File manifestFile;
@@ -295,12 +339,6 @@ private:
     std::optional<kembrot::ui::runtime::ArtPackage::Decoded> decodedArt;
 };
 } // namespace
-
-void stopIfObsolete (const CancelTest& cancel)
-{
-    if (cancel && cancel())
-        refuse ("Obsolete skin load request");
-}
 
 std::shared_ptr<const Package> Package::load (const juce::File& manifest, const juce::String& expectedSha256,
                                               const CancelTest& cancel)

@@ -7,9 +7,9 @@
 #include "State/Files/WholeFileRead.h"
 #include "UI/Skin/ArtworkDigest.h"
 #include "UI/Skin/DeferredDestruction.h"
+#include "UI/Skin/KeyboardArt.h"
 #include "UI/Skin/SkinRefusal.h"
 
-#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -73,37 +73,13 @@ std::shared_ptr<SharedPackageEntry> entryFor (const juce::String& key)
     return entry;
 }
 
-/** The type id a native image's pixels report: on Linux the native type
-    makes software pixels, so software images count as native there. */
-int nativeImageTypeId()
-{
-    static const int id = juce::Image (juce::Image::ARGB, 1, 1, false, juce::NativeImageType())
-                              .getPixelData()->createType()->getTypeID();
-    return id;
-}
-
-void copyPixels (const juce::Image& source, juce::Image& target)
-{
-    const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
-    juce::Image::BitmapData to (target, juce::Image::BitmapData::writeOnly);
-
-    if (from.pixelStride == to.pixelStride && from.pixelFormat == to.pixelFormat)
-    {
-        for (int y = 0; y < from.height; ++y)
-            std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) from.width * (size_t) from.pixelStride);
-
-        return;
-    }
-
-    for (int y = 0; y < from.height; ++y)
-        for (int x = 0; x < from.width; ++x)
-            to.setPixelColour (x, y, from.getPixelColour (x, y));
-}
 } // namespace
 
 void initialiseArtworkCaches()
 {
-    // The keyboard cache joins here, ahead of the package storage.
+    // Always the keyboard cache first: the package storage, made after it,
+    // is torn down before it at exit.
+    juce::ignoreUnused (keyboardCache());
     juce::ignoreUnused (packageCache());
 }
 
@@ -111,16 +87,6 @@ std::shared_ptr<Package> createDeferredPackage()
 {
     return std::shared_ptr<Package> (new Package(), [] (Package* package)
                                      { packageDestructionGate.destroy (package); });
-}
-
-juce::Image prepareImmutablePaintImage (const juce::Image& image)
-{
-    if (! image.isValid() || image.getPixelData()->createType()->getTypeID() == nativeImageTypeId())
-        return image;
-
-    juce::Image prepared (image.getFormat(), image.getWidth(), image.getHeight(), false, juce::NativeImageType());
-    copyPixels (image, prepared);
-    return prepared;
 }
 
 juce::String manifestDigestWithin (const juce::File& manifest, juce::int64 largestBytes)
@@ -143,7 +109,7 @@ std::shared_ptr<const Package> Package::loadShared (const juce::File& manifest, 
                                                     const CancelTest& cancel)
 {
     initialiseArtworkCaches();
-    stopIfObsolete (cancel);
+    throwIfObsolete (cancel);
 
     if (! manifest.existsAsFile() || manifest.getSize() > largestManifestBytes)
         refuse ("Artwork manifest missing or oversized");
@@ -159,13 +125,13 @@ std::shared_ptr<const Package> Package::loadShared (const juce::File& manifest, 
     // Held for the whole load: a second load of the key waits for this one
     // and then finds its package.
     const std::lock_guard<std::mutex> lock (entry->mutex);
-    stopIfObsolete (cancel);
+    throwIfObsolete (cancel);
 
     if (auto living = entry->package.lock())
         return living;
 
     auto package = load (manifest, expectedSha256, cancel);
-    stopIfObsolete (cancel);
+    throwIfObsolete (cancel);
     entry->package = package;
     return package;
 }

@@ -12,10 +12,6 @@ void initialiseArtworkCaches();
     destruction thread, never on the thread that lets go of it last. */
 std::shared_ptr<Package> createDeferredPackage();
 
-/** The same pixels in the platform's native image type, the form they are
-    painted in; an image already of that type (or null) comes back as it is. */
-juce::Image prepareImmutablePaintImage (const juce::Image& image);
-
 /** The lower-case SHA-256 of a manifest of at most `largestBytes`, read
     through one handle asking for one byte more than the cap; empty when
     nothing could be read, nothing arrived, or more than the cap did. */

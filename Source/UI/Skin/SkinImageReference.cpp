@@ -1,7 +1,6 @@
 #include "UI/Skin/SkinImageReference.h"
 
 #include "UI/Skin/ArtworkDigest.h"
-#include "UI/Skin/Package.h"
 #include "UI/Skin/PngDecode.h"
 #include "UI/Skin/SkinFileReads.h"
 #include "UI/Skin/SkinManifestValues.h"
@@ -13,26 +12,33 @@ namespace vornith::skin::native
 {
 namespace
 {
-constexpr unsigned char pngSignature[8] = { 0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A };
 constexpr size_t smallestPngWithHeader = 33;
 
-juce::Image packedImage (const juce::var& reference, const kembrot::ui::runtime::ArtPackage::Decoded* decoded)
+juce::Image packedImage (const juce::var& reference, const kembrot::ui::runtime::ArtPackage::Decoded* decodedArt)
 {
-    if (decoded == nullptr)
+    if (decodedArt == nullptr)
         refuse ("Packed art reference without package");
 
-    const auto asset = decoded->assets.find (reference["assetId"].toString());
+    const auto asset = decodedArt->assets.find (reference["assetId"].toString());
 
-    if (asset == decoded->assets.end() || asset->second.chunk >= decoded->images.size())
+    if (asset == decodedArt->assets.end() || asset->second.chunk >= decodedArt->images.size())
         refuse ("Missing packed art asset");
 
-    return decoded->images[(size_t) asset->second.chunk];
+    return decodedArt->images[(size_t) asset->second.chunk];
 }
 
 juce::MemoryBlock verifiedPngBytes (const juce::File& folder, const juce::var& reference)
 {
-    const auto file = existingFileInside (folder, reference["path"].toString(), "Relative image path required",
-                                          "Missing image or path outside package");
+    const auto path = reference["path"].toString();
+
+    if (isMissingOrAbsolutePath (path))
+        refuse ("Relative image path required");
+
+    const auto file = resolveInsideFolder (folder, path);
+
+    if (file == juce::File() || ! file.existsAsFile())
+        refuse ("Missing image or path outside package");
+
     const auto size = file.getSize();
 
     if (size < 1 || size > largestSkinPngBytes)
@@ -45,68 +51,80 @@ juce::MemoryBlock verifiedPngBytes (const juce::File& folder, const juce::var& r
 
     const auto expected = reference["sha256"].toString();
 
-    if (expected.length() != 64 || kembrot::ui::runtime::artworkSha256 (*bytes) != expected)
+    if (expected.length() != 64 || expected != kembrot::ui::runtime::artworkSha256 (*bytes))
         refuse ("Image SHA256 mismatch");
 
     return std::move (*bytes);
 }
 
-std::uint32_t bigEndianAt (const unsigned char* bytes) noexcept
+std::uint32_t bigEndian32 (const std::uint8_t* bytes) noexcept
 {
     return (std::uint32_t (bytes[0]) << 24) | (std::uint32_t (bytes[1]) << 16) | (std::uint32_t (bytes[2]) << 8)
-         | std::uint32_t (bytes[3]);
+           | std::uint32_t (bytes[3]);
 }
 
-/** Width and height from the IHDR chunk, before any decoder sees the bytes. */
-juce::Point<int> declaredPngSize (const juce::MemoryBlock& bytes)
+/** Width and height from the IHDR chunk that must open the file. */
+juce::Point<std::uint32_t> headerSize (const juce::MemoryBlock& bytes)
 {
-    const auto* data = static_cast<const unsigned char*> (bytes.getData());
+    static constexpr std::uint8_t signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+    const auto* data = static_cast<const std::uint8_t*> (bytes.getData());
 
-    if (bytes.getSize() < smallestPngWithHeader || std::memcmp (data, pngSignature, sizeof (pngSignature)) != 0
+    if (bytes.getSize() < smallestPngWithHeader || std::memcmp (data, signature, 8) != 0
         || std::memcmp (data + 12, "IHDR", 4) != 0)
         refuse ("Expected PNG IHDR");
 
-    const auto width = bigEndianAt (data + 16), height = bigEndianAt (data + 20);
-
-    if (width < 1 || height < 1 || width > (std::uint32_t) Package::largestCanvasSide
-        || height > (std::uint32_t) Package::largestCanvasSide)
-        refuse ("PNG dimensions exceed contract");
-
-    return { (int) width, (int) height };
+    return { bigEndian32 (data + 16), bigEndian32 (data + 20) };
 }
 
-juce::Image filePngImage (const juce::File& folder, const juce::var& reference, std::uint64_t& counter,
-                          juce::Point<int> expectedSize)
+juce::Image asSoftwareArgb (const juce::Image& decoded)
 {
-    const auto bytes = verifiedPngBytes (folder, reference);
-    const auto size = declaredPngSize (bytes);
+    if (decoded.getFormat() == juce::Image::ARGB)
+        return decoded;
 
-    if (expectedSize.x > 0 && size != expectedSize)
-        refuse ("PNG dimensions differ from declared keyboard bounds");
+    juce::Image converted (juce::Image::ARGB, decoded.getWidth(), decoded.getHeight(), false, juce::SoftwareImageType());
+    const juce::Image::BitmapData source (decoded, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData target (converted, juce::Image::BitmapData::writeOnly);
 
-    const auto cost = (std::uint64_t) size.x * (std::uint64_t) size.y * 4;
+    for (int y = 0; y < source.height; ++y)
+        for (int x = 0; x < source.width; ++x)
+            target.setPixelColour (x, y, source.getPixelColour (x, y));
 
-    if (counter > Package::decodedBudget || Package::decodedBudget - counter < cost)
-        refuse ("Skin decoded memory budget exceeded");
-
-    // Never the framework's decoder: with the system libpng a damaged file
-    // would take the host down instead of being refused.
-    const auto image = decodePng (bytes.getData(), bytes.getSize());
-
-    if (! image.isValid() || image.getWidth() != size.x || image.getHeight() != size.y)
-        refuse ("PNG decode dimensions differ");
-
-    counter += cost;
-    return image.convertedToFormat (juce::Image::ARGB);
+    return converted;
 }
 } // namespace
 
 juce::Image readImage (const juce::File& folder, const juce::var& reference, std::uint64_t& counter,
-                       const kembrot::ui::runtime::ArtPackage::Decoded* decoded, juce::Point<int> expectedSize)
+                       const kembrot::ui::runtime::ArtPackage::Decoded* decodedArt, juce::Point<int> expectedSize)
 {
-    if (hasKey (reference, "assetId"))
-        return packedImage (reference, decoded);
+    if (reference.hasProperty ("assetId"))
+        return packedImage (reference, decodedArt);
 
-    return filePngImage (folder, reference, counter, expectedSize);
+    const auto bytes = verifiedPngBytes (folder, reference);
+    const auto declared = headerSize (bytes);
+
+    if (declared.x < 1 || declared.x > (std::uint32_t) largestSkinEdge || declared.y < 1
+        || declared.y > (std::uint32_t) largestSkinEdge)
+        refuse ("PNG dimensions exceed contract");
+
+    const auto width = (int) declared.x;
+    const auto height = (int) declared.y;
+
+    if (expectedSize.x > 0 && (width != expectedSize.x || height != expectedSize.y))
+        refuse ("PNG dimensions differ from declared keyboard bounds");
+
+    const auto decodedBytes = (std::uint64_t) width * (std::uint64_t) height * 4;
+
+    if (remainingPackageBudget (counter) < decodedBytes)
+        refuse ("Skin decoded memory budget exceeded");
+
+    // The safe decoder: the framework's own one can take the process down on
+    // a damaged file.
+    const auto decoded = vornith::skin::decodePng (bytes.getData(), bytes.getSize());
+
+    if (! decoded.isValid() || decoded.getWidth() != width || decoded.getHeight() != height)
+        refuse ("PNG decode dimensions differ");
+
+    counter += decodedBytes;
+    return asSoftwareArgb (decoded);
 }
 } // namespace vornith::skin::native

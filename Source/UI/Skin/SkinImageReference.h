@@ -8,16 +8,19 @@
 
 namespace vornith::skin::native
 {
-/** Largest PNG file an image reference may name. */
+/** The largest PNG file a skin manifest may reference. */
 inline constexpr juce::int64 largestSkinPngBytes = 64 * 1024 * 1024;
 
-/** Reads the picture an image reference of a skin manifest names: an asset
-    of the decoded art package ("assetId", shared as it is and not charged),
-    or a PNG file inside `folder` ("path" and "sha256") whose header is
-    checked, whose decoded size is charged to `counter` against the 512 MiB
-    package budget before it is decoded, and which comes back as a 32-bit
-    ARGB software image. `expectedSize` with a positive width is the size a
-    file must declare. Throws std::runtime_error with the user's sentence. */
+/** Reads an image reference of a skin manifest: a packed asset of the
+    decoded art package ("assetId"), returned shared as it is and charged
+    nothing, or a PNG file inside `folder` ("path" and "sha256").
+
+    A PNG is verified by its digest, its header size is checked against the
+    skin limits, against `expectedSize` (when its width is positive) and
+    against what `counter` leaves of the package budget before a single pixel
+    is decoded; then its decoded size is added to `counter` and the picture
+    comes back as a 32-bit ARGB software image. `decodedArt` may be null (no
+    art package). Throws std::runtime_error with the sentence the user sees. */
 juce::Image readImage (const juce::File& folder, const juce::var& reference, std::uint64_t& counter,
-                       const kembrot::ui::runtime::ArtPackage::Decoded* decoded, juce::Point<int> expectedSize);
+                       const kembrot::ui::runtime::ArtPackage::Decoded* decodedArt, juce::Point<int> expectedSize);
 } // namespace vornith::skin::native

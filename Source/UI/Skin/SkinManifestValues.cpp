@@ -6,25 +6,15 @@
 
 namespace vornith::skin::native
 {
-namespace
+void throwIfObsolete (const CancelTest& cancel)
 {
-constexpr int largestCoordinate = 8192;
-} // namespace
-
-bool hasKey (const juce::var& object, const juce::Identifier& key)
-{
-    const auto* properties = object.getDynamicObject();
-    return properties != nullptr && properties->hasProperty (key);
+    if (cancel && cancel())
+        refuse ("Obsolete skin load request");
 }
 
-const juce::Array<juce::var>& boundedArray (const juce::var& value, int fewest, int most)
+std::uint64_t remainingPackageBudget (std::uint64_t charged) noexcept
 {
-    const auto* entries = value.getArray();
-
-    if (entries == nullptr || entries->size() < fewest || entries->size() > most)
-        refuse ("Invalid bounded array");
-
-    return *entries;
+    return charged >= packageDecodedBudget ? 0 : packageDecodedBudget - charged;
 }
 
 double readNumber (const juce::var& value)
@@ -40,55 +30,68 @@ double readNumber (const juce::var& value)
     return number;
 }
 
-int readInteger (const juce::var& value, int lowest, int highest)
+int readInteger (const juce::var& value, int minimum, int maximum)
 {
     const auto number = readNumber (value);
 
-    if (number != std::floor (number) || number < lowest || number > highest)
+    if (number != std::floor (number) || number < minimum || number > maximum)
         refuse ("Invalid integer coordinate");
 
     return static_cast<int> (number);
 }
 
-juce::Rectangle<int> readRectangle (const juce::var& value)
+const juce::Array<juce::var>& readBoundedArray (const juce::var& value, int minimum, int maximum)
 {
-    const auto& entries = boundedArray (value, 4, 4);
-    const auto x = readInteger (entries[0], 0, largestCoordinate);
-    const auto y = readInteger (entries[1], 0, largestCoordinate);
-    const auto width = readInteger (entries[2], 1, largestCoordinate);
-    const auto height = readInteger (entries[3], 1, largestCoordinate);
-    return { x, y, width, height };
+    const auto* entries = value.getArray();
+
+    if (entries == nullptr || entries->size() < minimum || entries->size() > maximum)
+        refuse ("Invalid bounded array");
+
+    return *entries;
 }
 
 juce::Point<int> readCanvas (const juce::var& value)
 {
-    const auto& entries = boundedArray (value, 2, 2);
-    const auto width = readInteger (entries[0], 1, largestCoordinate);
-    const auto height = readInteger (entries[1], 1, largestCoordinate);
+    const auto& size = readBoundedArray (value, 2, 2);
+    const auto width = readInteger (size[0], 1, largestSkinEdge);
+    const auto height = readInteger (size[1], 1, largestSkinEdge);
     return { width, height };
 }
 
-bool withinCanvas (juce::Rectangle<int> area, juce::Point<int> canvas) noexcept
+juce::Rectangle<int> readRectangle (const juce::var& value)
 {
-    return area.getRight() <= canvas.x && area.getBottom() <= canvas.y;
+    const auto& entries = readBoundedArray (value, 4, 4);
+    const auto x = readInteger (entries[0], 0, largestSkinEdge);
+    const auto y = readInteger (entries[1], 0, largestSkinEdge);
+    const auto width = readInteger (entries[2], 1, largestSkinEdge);
+    const auto height = readInteger (entries[3], 1, largestSkinEdge);
+    return { x, y, width, height };
 }
 
-bool isRelativePath (const juce::String& path)
+bool liesInsideCanvas (juce::Rectangle<int> area, juce::Point<int> canvas) noexcept
 {
-    return path.isNotEmpty() && ! juce::File::isAbsolutePath (path);
+    // Every member is at most 8192, so the sums cannot overflow.
+    return area.getX() >= 0 && area.getY() >= 0 && area.getRight() <= canvas.x && area.getBottom() <= canvas.y;
 }
 
-juce::File existingFileInside (const juce::File& folder, const juce::String& path, const char* notRelative,
-                               const char* outsideOrMissing)
+bool isMissingOrAbsolutePath (const juce::String& path)
 {
-    if (! isRelativePath (path))
-        refuse (notRelative);
+    return path.isEmpty() || juce::File::isAbsolutePath (path);
+}
 
-    const auto file = folder.getChildFile (path);
+juce::File resolveInsideFolder (const juce::File& folder, const juce::String& relativePath)
+{
+    if (isMissingOrAbsolutePath (relativePath))
+        return {};
 
-    if (! file.isAChildOf (folder) || ! file.existsAsFile())
-        refuse (outsideOrMissing);
+    const auto resolved = folder.getChildFile (relativePath);
+    return resolved.isAChildOf (folder) ? resolved : juce::File();
+}
 
-    return file;
+bool hasParentSegment (const juce::String& path)
+{
+    juce::StringArray segments;
+    segments.addTokens (path, "/", {});
+    return segments.contains ("..");
 }
 } // namespace vornith::skin::native

@@ -1,44 +1,60 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+#include <functional>
 
 namespace vornith::skin::native
 {
-/** Readers of the values skin manifests are made of, each refusing with the
-    sentence the user sees. The manifests are parsed by the framework's
-    lenient JSON parser, so every kind is checked here. */
+/** The decoded-memory budget of one main-page package. */
+inline constexpr std::uint64_t packageDecodedBudget = std::uint64_t (512) * 1024 * 1024;
 
-/** Whether an object has the key at all (a key holding null counts). */
-bool hasKey (const juce::var& object, const juce::Identifier& key);
+/** The largest canvas edge and picture edge a skin may declare. */
+inline constexpr int largestSkinEdge = 8192;
 
-/** The array's entries when it holds `fewest` to `most` of them; refuses
-    "Invalid bounded array" otherwise (a missing array too). */
-const juce::Array<juce::var>& boundedArray (const juce::var& value, int fewest, int most);
+/** The caller's test for a superseded load; may be empty (never cancelled). */
+using CancelTest = std::function<bool()>;
 
-/** A JSON number: "Expected numeric coordinate" for any other kind,
-    "Nonfinite coordinate" for infinity or NaN. */
+/** Throws "Obsolete skin load request" when the cancel test says the load
+    has been superseded. */
+void throwIfObsolete (const CancelTest& cancel);
+
+/** What is left of the package budget after `charged` bytes (0 once spent). */
+std::uint64_t remainingPackageBudget (std::uint64_t charged) noexcept;
+
+/** A JSON number of a manifest, integer or floating: anything else is
+    refused with "Expected numeric coordinate", a value that is not finite
+    with "Nonfinite coordinate". */
 double readNumber (const juce::var& value);
 
-/** A number equal to its floor within lowest..highest, written as an
-    integer or in floating form; "Invalid integer coordinate" otherwise. */
-int readInteger (const juce::var& value, int lowest, int highest);
+/** A number that must be a whole number within the bounds, else "Invalid
+    integer coordinate" (2.0 counts as the integer 2). */
+int readInteger (const juce::var& value, int minimum, int maximum);
 
-/** [x, y, width, height]: x and y in 0..8192, width and height in 1..8192. */
-juce::Rectangle<int> readRectangle (const juce::var& value);
+/** The entries of an array of `minimum` to `maximum` entries, else "Invalid
+    bounded array". */
+const juce::Array<juce::var>& readBoundedArray (const juce::var& value, int minimum, int maximum);
 
-/** [width, height], each an integer in 1..8192. */
+/** [width, height] of a canvas, each an integer 1..8192. */
 juce::Point<int> readCanvas (const juce::var& value);
 
-/** Whether the rectangle lies within a canvas of that size. */
-bool withinCanvas (juce::Rectangle<int> area, juce::Point<int> canvas) noexcept;
+/** [x, y, width, height]: x and y integers 0..8192, width and height
+    1..8192. */
+juce::Rectangle<int> readRectangle (const juce::var& value);
 
-/** A relative path that names nothing outside the manifest folder by itself
-    ("" is not one). */
-bool isRelativePath (const juce::String& path);
+/** True when the rectangle lies inside a canvas of that size. */
+bool liesInsideCanvas (juce::Rectangle<int> area, juce::Point<int> canvas) noexcept;
 
-/** The existing file a relative path names below `folder` ("." and ".."
-    resolved first); refuses `notRelative` for an empty or absolute path and
-    `outsideOrMissing` for a file that is elsewhere or not there. */
-juce::File existingFileInside (const juce::File& folder, const juce::String& path, const char* notRelative,
-                               const char* outsideOrMissing);
+/** A non-empty relative path of a manifest, resolved against its folder
+    (which also resolves "." and ".."); an invalid file when it is empty,
+    absolute or lands outside the folder. */
+juce::File resolveInsideFolder (const juce::File& folder, const juce::String& relativePath);
+
+/** True when the text is empty or an absolute path. */
+bool isMissingOrAbsolutePath (const juce::String& path);
+
+/** True when a "/"-separated segment of the path is exactly "..". */
+bool hasParentSegment (const juce::String& path);
 } // namespace vornith::skin::native

@@ -2,6 +2,8 @@
 // pictures with their budget, frame choice and drawing.
 
 #include "ArtPackageWriter.h"
+#include "GlassOpticsWriter.h"
+#include "KeyboardWriter.h"
 #include "SkinFormatFiles.h"
 #include "SkinPackageFixture.h"
 
@@ -66,6 +68,39 @@ TEST (PackageLoad, AcceptsTheEdgesOfEveryRule)
         prepare (fixture);
         EXPECT_EQ (quarmelo::test::refusalOf ([&] { fixture.load(); }), "") << name;
     }
+}
+
+TEST (PackageLoad, ReadsGlassOpticsAndKeyboardAndChargesBoth)
+{
+    SkinPackageFixture fixture;
+    const auto folder = fixture.manifestFile.getParentDirectory();
+    const auto optics = quarmelo::test::GlassOpticsWriter::standard();
+    set (fixture.manifest, "optics", optics.writeTo (folder, "glass/"));
+
+    quarmelo::test::KeyboardWriter keyboard;
+    keyboard.canvas = { 64, 48 };
+    keyboard.bounds = { 2, 40, 20, 6 };
+    const auto written = keyboard.writeTo (folder, "keys/");
+    juce::var reference (new juce::DynamicObject());
+    set (reference, "path", written.manifestPath);
+    set (reference, "sha256", written.sha256);
+    set (fixture.manifest, "keyboard", reference);
+    fixture.write();
+
+    const auto package = fixture.load();
+    ASSERT_NE (package->keyboard, nullptr);
+    EXPECT_EQ (package->keyboard->bounds, keyboard.bounds);
+    EXPECT_EQ (package->optics.size, optics.lutSize);
+    ASSERT_EQ (package->optics.planes.size(), optics.planes.size());
+
+    std::uint64_t opticsBytes = (std::uint64_t) optics.lutSize * optics.lutSize * optics.lutSize * 4;
+
+    for (const auto& plane : optics.planes)
+        opticsBytes += (std::uint64_t) plane.bounds.getWidth() * plane.bounds.getHeight() * (4 + 2 * 3 * 4);
+
+    const std::uint64_t pictures = (64 * 48 + 3 * 64) * 4;
+    EXPECT_EQ (package->decodedBytes, pictures + opticsBytes + package->keyboard->decodedBytes);
+    EXPECT_EQ (package->keyboard->decodedBytes, (std::uint64_t) 32 * 20 * 6 * 4);
 }
 
 TEST (PackageLoad, ProofListsMissingControlsThatProductionRefuses)

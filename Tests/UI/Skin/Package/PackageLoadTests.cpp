@@ -2,6 +2,8 @@
 // in the order the reader checks, and the edges it must accept.
 
 #include "ArtPackageWriter.h"
+#include "GlassOpticsWriter.h"
+#include "KeyboardWriter.h"
 #include "SkinPackageFixture.h"
 
 #include "UI/Skin/SkinImageReference.h"
@@ -64,6 +66,24 @@ juce::MemoryBlock pngDeclaring (std::uint32_t width, std::uint32_t height)
     auto parts = quarmelo::test::PngParts::of ({ 4, 4, 9 });
     parts.chunk ("IHDR").data = quarmelo::test::PngParts::header (width, height, 8, 2);
     return parts.bytes();
+}
+
+/** Writes a keyboard (changed by `edit`) below "keys/" and names it in the
+    manifest. By default it fits the fixture: 64 x 48, clear of the rotary. */
+void addKeyboard (Fixture& f, std::function<void (quarmelo::test::KeyboardWriter&)> edit = {})
+{
+    quarmelo::test::KeyboardWriter keyboard;
+    keyboard.canvas = { 64, 48 };
+    keyboard.bounds = { 2, 40, 20, 6 };
+
+    if (edit)
+        edit (keyboard);
+
+    const auto written = keyboard.writeTo (f.manifestFile.getParentDirectory(), "keys/");
+    juce::var reference (new juce::DynamicObject());
+    set (reference, "path", written.manifestPath);
+    set (reference, "sha256", written.sha256);
+    set (f.manifest, "keyboard", reference);
 }
 
 struct Row
@@ -148,12 +168,17 @@ const std::vector<Row>& rows()
         { "misplaced and crossed", edit ([] (Fixture& f) { setQuad (f, { { 30, 4 }, { 60, 6 }, { 32, 38 }, { 58, -1 } }); }), "Display quad outside canvas" },
         { "corners 2 and 3 swapped", edit ([] (Fixture& f) { setQuad (f, { { 30, 4 }, { 60, 6 }, { 32, 38 }, { 58, 40 } }); }), "Display quad must be convex and ordered" },
         { "corner on its neighbours' line", edit ([] (Fixture& f) { setQuad (f, { { 30, 4 }, { 45, 4 }, { 60, 4 }, { 32, 38 } }); }), "Display quad must be convex and ordered" },
-        { "optics", edit ([] (Fixture& f) { set (f.manifest, "optics", juce::var (new juce::DynamicObject())); }), "Unsupported glass transfer schema" },
+        { "optics of no schema", edit ([] (Fixture& f) { set (f.manifest, "optics", juce::var (new juce::DynamicObject())); }), "Unsupported glass transfer schema" },
+        { "optics plane past the canvas", edit ([] (Fixture& f) { set (f.manifest, "optics", quarmelo::test::GlassOpticsWriter::standard().withPlane ("edge", { 60, 40, 8, 8 }).writeTo (f.manifestFile.getParentDirectory(), "glass/")); }), "Invalid glass plane identity or bounds" },
         { "keyboard path empty", edit ([] (Fixture& f) { set (f.manifest, "keyboard", juce::var (new juce::DynamicObject())); }), "Relative keyboard manifest path required" },
         { "keyboard path with backslash", edit ([] (Fixture& f) { set (f.manifest, "keyboard", f.rawFile ("keys\\keyboard.json", juce::MemoryBlock (4, true))); }), "Keyboard paths require portable forward-slash notation" },
         { "keyboard path with colon", edit ([] (Fixture& f) { set (f.manifest, "keyboard", f.rawFile ("keys:keyboard.json", juce::MemoryBlock (4, true))); }), "Keyboard paths require portable forward-slash notation" },
         { "keyboard path climbing", edit ([] (Fixture& f) { set (f.manifest, "keyboard", f.rawFile ("keys/../keyboard.json", juce::MemoryBlock (4, true))); }), "Keyboard path traversal is not allowed" },
         { "keyboard path the folder itself", edit ([] (Fixture& f) { set (f.manifest, "keyboard", juce::var (new juce::DynamicObject())); set (f.manifest["keyboard"], "path", "."); }), "Keyboard manifest outside package" },
+        { "keyboard manifest missing", edit ([] (Fixture& f) { addKeyboard (f); f.manifestFile.getSiblingFile ("keys/keyboard.json").deleteFile(); set (f.manifest["keyboard"], "path", "keys/none.json"); }), "Invalid keyboard manifest size" },
+        { "keyboard digest upper case", edit ([] (Fixture& f) { addKeyboard (f); set (f.manifest["keyboard"], "sha256", f.manifest["keyboard"]["sha256"].toString().toUpperCase()); }), "Keyboard manifest SHA256 mismatch" },
+        { "keyboard canvas differs", edit ([] (Fixture& f) { addKeyboard (f, [] (quarmelo::test::KeyboardWriter& k) { k.canvas = { 64, 47 }; }); }), "Keyboard canvas differs from skin" },
+        { "keyboard over the rotary", edit ([] (Fixture& f) { addKeyboard (f, [] (quarmelo::test::KeyboardWriter& k) { k.bounds = { 11, 11, 20, 6 }; }); }), "Keyboard overlaps rotary artwork" },
         { "cancelled before the last step", [] (Fixture& f) { int calls = 0; return f.refusal ([&calls] { return ++calls == 7; }); }, "Obsolete skin load request" },
     };
     return table;

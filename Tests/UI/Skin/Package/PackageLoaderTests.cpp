@@ -4,7 +4,7 @@
 #include "SkinPackageFixture.h"
 
 #include "UI/Skin/PackageLoader.h"
-#include "UI/Skin/SharedPackageCache.h"
+#include "UI/Skin/PaintImage.h"
 
 #include <gtest/gtest.h>
 
