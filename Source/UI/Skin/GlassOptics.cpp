@@ -71,15 +71,8 @@ GlassTransfer readPlane (const juce::File& folder, const juce::var& entry, juce:
 std::vector<float> readLinearRgb (const juce::File& folder, const juce::var& reference, std::uint64_t count,
                                   std::uint64_t& counter)
 {
-    const auto path = reference["path"].toString();
-
-    if (isMissingOrAbsolutePath (path))
-        refuse ("Relative linear-map path required");
-
-    const auto file = resolveInsideFolder (folder, path);
-
-    if (file == juce::File() || ! file.existsAsFile())
-        refuse ("Linear map outside package or missing");
+    const auto file = existingFileInside (folder, reference["path"].toString(), "Relative linear-map path required",
+                                          "Linear map outside package or missing");
 
     if (count > largestLinearMapValues || remainingPackageBudget (counter) < count * 4)
         refuse ("Linear-map memory budget exceeded");

@@ -121,15 +121,8 @@ private:
             return;
 
         const auto& reference = manifest["artPackage"];
-        const auto path = reference["path"].toString();
-
-        if (isMissingOrAbsolutePath (path))
-            refuse ("Relative art package path required");
-
-        const auto file = resolveInsideFolder (folder, path);
-
-        if (file == juce::File() || ! file.existsAsFile())
-            refuse ("Art package is outside skin root or missing");
+        const auto file = existingFileInside (folder, reference["path"].toString(), "Relative art package path required",
+                                              "Art package is outside skin root or missing");
 
         kembrot::ui::runtime::ArtPackage art (file, reference["sha256"].toString(), cancel,
                                               (size_t) Package::decodedBudget);

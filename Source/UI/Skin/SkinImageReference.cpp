@@ -29,15 +29,8 @@ juce::Image packedImage (const juce::var& reference, const kembrot::ui::runtime:
 
 juce::MemoryBlock verifiedPngBytes (const juce::File& folder, const juce::var& reference)
 {
-    const auto path = reference["path"].toString();
-
-    if (isMissingOrAbsolutePath (path))
-        refuse ("Relative image path required");
-
-    const auto file = resolveInsideFolder (folder, path);
-
-    if (file == juce::File() || ! file.existsAsFile())
-        refuse ("Missing image or path outside package");
+    const auto file = existingFileInside (folder, reference["path"].toString(), "Relative image path required",
+                                          "Missing image or path outside package");
 
     const auto size = file.getSize();
 

@@ -88,6 +88,20 @@ juce::File resolveInsideFolder (const juce::File& folder, const juce::String& re
     return resolved.isAChildOf (folder) ? resolved : juce::File();
 }
 
+juce::File existingFileInside (const juce::File& folder, const juce::String& relativePath, const char* notRelative,
+                               const char* outsideOrMissing)
+{
+    if (isMissingOrAbsolutePath (relativePath))
+        refuse (notRelative);
+
+    const auto file = resolveInsideFolder (folder, relativePath);
+
+    if (file == juce::File() || ! file.existsAsFile())
+        refuse (outsideOrMissing);
+
+    return file;
+}
+
 bool hasParentSegment (const juce::String& path)
 {
     juce::StringArray segments;

@@ -52,6 +52,12 @@ bool liesInsideCanvas (juce::Rectangle<int> area, juce::Point<int> canvas) noexc
     absolute or lands outside the folder. */
 juce::File resolveInsideFolder (const juce::File& folder, const juce::String& relativePath);
 
+/** The existing file a manifest's relative path names inside `folder`:
+    `notRelative` is refused for an empty or absolute path, `outsideOrMissing`
+    for one that lands elsewhere or names no file. */
+juce::File existingFileInside (const juce::File& folder, const juce::String& relativePath, const char* notRelative,
+                               const char* outsideOrMissing);
+
 /** True when the text is empty or an absolute path. */
 bool isMissingOrAbsolutePath (const juce::String& path);
 

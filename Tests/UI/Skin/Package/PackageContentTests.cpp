@@ -93,10 +93,12 @@ TEST (PackageLoad, ReadsGlassOpticsAndKeyboardAndChargesBoth)
     EXPECT_EQ (package->optics.size, optics.lutSize);
     ASSERT_EQ (package->optics.planes.size(), optics.planes.size());
 
-    std::uint64_t opticsBytes = (std::uint64_t) optics.lutSize * optics.lutSize * optics.lutSize * 4;
+    const auto side = (std::uint64_t) optics.lutSize;
+    auto opticsBytes = side * side * side * 4;
 
+    // A mask picture and two maps of three floats per plane pixel.
     for (const auto& plane : optics.planes)
-        opticsBytes += (std::uint64_t) plane.bounds.getWidth() * plane.bounds.getHeight() * (4 + 2 * 3 * 4);
+        opticsBytes += (std::uint64_t) (plane.bounds.getWidth() * plane.bounds.getHeight()) * (4 + 2 * 3 * 4);
 
     const std::uint64_t pictures = (64 * 48 + 3 * 64) * 4;
     EXPECT_EQ (package->decodedBytes, pictures + opticsBytes + package->keyboard->decodedBytes);
