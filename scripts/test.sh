@@ -26,7 +26,8 @@ cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUARMELO_SANITIZE=thread
 cmake --build "$tsan_build" --parallel "$jobs" --target \
     plugin_processor_concurrency_tests onenote_processor_stress_tests state_samples_tests \
-    quarmelo_bank_tests e2e_host_thread_tests quarmelo_skin_container_tests quarmelo_skin_package_tests
+    quarmelo_bank_tests e2e_host_thread_tests quarmelo_skin_container_tests quarmelo_skin_package_tests \
+    quarmelo_skin_optics_keyboard_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tsan_build/Tests/Plugin/Processor/plugin_processor_concurrency_tests"
 "$tsan_build/Tests/OneNote/onenote_processor_stress_tests"
@@ -41,6 +42,8 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # destruction pool's teardown.
 "$tsan_build/Tests/UI/Skin/quarmelo_skin_package_tests" \
     --gtest_filter='PackageConcurrencyStress.*:DeferredDestruction.*:PackageLoader.*:PackageCache.*'
+# Two keyboards decoding on four threads each under the keyboard mutex.
+"$tsan_build/Tests/UI/Skin/quarmelo_skin_optics_keyboard_tests" --gtest_filter='KeyboardArtConcurrency.*'
 "$tsan_build/Tests/EndToEnd/HostThreads/e2e_host_thread_tests"
 
 # Every test of the Release build, memory checks under valgrind among them;
