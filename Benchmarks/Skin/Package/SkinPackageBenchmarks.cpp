@@ -1,10 +1,13 @@
 // Targets, on a generated skin the size of a built-in one (a 3072 x 1744
 // packed background, 40 rotaries of 129 frames of 112 x 112, all in one art
-// package): a cold load within 2.5 s on a machine with at least four cores,
+// package, six glass planes and a keyboard of 32 pictures of 2688 x 290):
+// a cold load within 2.5 s on a machine with at least four cores,
 // and a reload of a digest whose package is still alive within 20 ms. Run
 // pinned, e.g. taskset -c 2-7.
 
 #include "ArtPackageWriter.h"
+#include "GlassOpticsWriter.h"
+#include "KeyboardWriter.h"
 
 #include "UI/Skin/Package.h"
 #include "UI/Skin/PackageLoader.h"
@@ -82,6 +85,8 @@ struct BuiltInSizedSkin
         set (art, "sha256", writer.layout().writeTo (folder.getChildFile ("art.qoblirn")));
 
         juce::var manifest (new juce::DynamicObject());
+        set (manifest, "optics", glassPlanes().writeTo (folder, "glass/"));
+        set (manifest, "keyboard", keyboard());
         set (manifest, "schema", "quarmelo-native-skin-package/v1");
         set (manifest, "id", "bench-skin");
         set (manifest, "sourceSceneSha256", juce::String::repeatedString ("b", 64));
@@ -100,6 +105,42 @@ struct BuiltInSizedSkin
     }
 
     ~BuiltInSizedSkin() { folder.deleteRecursively(); }
+
+    /** Six screens of 320 x 120 along the top, clear of the rotaries. */
+    static GlassOpticsWriter glassPlanes()
+    {
+        auto optics = GlassOpticsWriter::standard();
+        optics.planes.clear();
+
+        for (int p = 0; p < 6; ++p)
+            optics.withPlane ("screen" + juce::String (p), { 40 + p * 480, 40, 320, 120 });
+
+        return optics;
+    }
+
+    /** 32 pictures of 2688 x 290 below the rotaries, 16 strips of five keys. */
+    juce::var keyboard() const
+    {
+        KeyboardWriter writer;
+        writer.canvas = { 3072, 1744 };
+        writer.bounds = { 192, 1400, 2688, 290 };
+        writer.firstNote = 21;
+        writer.lastNote = 100;
+        writer.strips.clear();
+
+        // Opaque noise: harder to decode than photographs of keys.
+        for (size_t mask = 0; mask < writer.frames.size(); ++mask)
+            writer.frames[mask] = { writer.bounds.getWidth(), writer.bounds.getHeight(), (std::uint32_t) (900000 + mask) };
+
+        for (int k = 0; k < 16; ++k)
+            writer.strips.push_back ({ k * 168, 168, 21 + 5 * k });
+
+        const auto written = writer.writeTo (folder, "keys/");
+        juce::var reference (new juce::DynamicObject());
+        set (reference, "path", written.manifestPath);
+        set (reference, "sha256", written.sha256);
+        return reference;
+    }
 
     juce::File folder;
     juce::File manifestFile { folder.getChildFile ("skin.json") };
@@ -120,9 +161,22 @@ void BM_ColdLoad (benchmark::State& state)
     {
         auto package = Package::load (written.manifestFile, written.sha256, {});
         benchmark::DoNotOptimize (package);
-        // Freeing happens on the destruction thread, outside the timing.
+
+        // Outside the timing: the package must be whole, and everything it
+        // held (the keyboard the keyboard cache would hand out again) freed
+        // on the destruction thread before the next cold load.
         state.PauseTiming();
+
+        if (package->keyboard == nullptr || package->optics.planes.size() != 6
+            || package->controls.size() != (size_t) rotaries)
+            state.SkipWithError ("the generated skin did not load whole");
+
+        std::weak_ptr<const vornith::skin::native::KeyboardArt> keyboard = package->keyboard;
         package.reset();
+
+        while (! keyboard.expired())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
         state.ResumeTiming();
     }
 }
