@@ -26,7 +26,8 @@ cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUARMELO_SANITIZE=thread
 cmake --build "$tsan_build" --parallel "$jobs" --target \
     plugin_processor_concurrency_tests onenote_processor_stress_tests state_samples_tests \
-    quarmelo_bank_tests e2e_host_thread_tests quarmelo_skin_container_tests
+    quarmelo_bank_tests e2e_host_thread_tests quarmelo_skin_container_tests \
+    quarmelo_skin_optics_keyboard_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tsan_build/Tests/Plugin/Processor/plugin_processor_concurrency_tests"
 "$tsan_build/Tests/OneNote/onenote_processor_stress_tests"
@@ -36,6 +37,9 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tsan_build/Tests/State/Banks/quarmelo_bank_tests" --gtest_filter='BankImportJob.*'
 # Four art decoding threads while another thread turns the cancel test over.
 "$tsan_build/Tests/UI/Skin/quarmelo_skin_container_tests" --gtest_filter='OpaqueArtDecodeStress.*'
+# Keyboard loads on four threads at once under the process-wide keyboard
+# mutex, each with four decoding threads of its own.
+"$tsan_build/Tests/UI/Skin/quarmelo_skin_optics_keyboard_tests" --gtest_filter='KeyboardArtConcurrency.*'
 "$tsan_build/Tests/EndToEnd/HostThreads/e2e_host_thread_tests"
 
 # Every test of the Release build, memory checks under valgrind among them;
