@@ -42,7 +42,8 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # destruction pool's teardown.
 "$tsan_build/Tests/UI/Skin/quarmelo_skin_package_tests" \
     --gtest_filter='PackageConcurrencyStress.*:DeferredDestruction.*:PackageLoader.*:PackageCache.*'
-# Two keyboards decoding on four threads each under the keyboard mutex.
+# Keyboard loads on four threads at once under the process-wide keyboard
+# mutex, each with four decoding threads of its own.
 "$tsan_build/Tests/UI/Skin/quarmelo_skin_optics_keyboard_tests" --gtest_filter='KeyboardArtConcurrency.*'
 "$tsan_build/Tests/EndToEnd/HostThreads/e2e_host_thread_tests"
 

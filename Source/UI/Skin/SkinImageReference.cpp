@@ -79,8 +79,24 @@ juce::Image asSoftwareArgb (const juce::Image& decoded)
     juce::Image::BitmapData target (converted, juce::Image::BitmapData::writeOnly);
 
     for (int y = 0; y < source.height; ++y)
+    {
+        if (source.pixelFormat == juce::Image::RGB)
+        {
+            // Row by row through the pixel types: a keyboard picture has
+            // three quarters of a million pixels.
+            const auto* in = source.getLinePointer (y);
+            auto* out = target.getLinePointer (y);
+
+            for (int x = 0; x < source.width; ++x)
+                reinterpret_cast<juce::PixelARGB*> (out + x * target.pixelStride)
+                    ->set (*reinterpret_cast<const juce::PixelRGB*> (in + x * source.pixelStride));
+
+            continue;
+        }
+
         for (int x = 0; x < source.width; ++x)
             target.setPixelColour (x, y, source.getPixelColour (x, y));
+    }
 
     return converted;
 }
