@@ -58,7 +58,7 @@ public:
         initialiseArtworkCaches();
         package = createDeferredPackage();
 
-        readIdentity();
+        readIdentityProofAndCanvas();
         readArtPackage();
         checkCancel();
         readPictures();
@@ -99,7 +99,7 @@ private:
         return parsed;
     }
 
-    void readIdentity()
+    void readIdentityProofAndCanvas()
     {
         package->id = manifest["id"].toString();
         package->manifestSha256 = expectedDigest;
