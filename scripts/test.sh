@@ -27,7 +27,8 @@ cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUARMELO_SANITIZE=thread
 cmake --build "$tsan_build" --parallel "$jobs" --target \
     plugin_processor_concurrency_tests onenote_processor_stress_tests state_samples_tests \
-    quarmelo_bank_tests quarmelo_content_review_tests e2e_host_thread_tests quarmelo_skin_container_tests
+    quarmelo_bank_tests quarmelo_content_review_tests e2e_host_thread_tests quarmelo_skin_container_tests \
+    quarmelo_skin_package_tests quarmelo_skin_optics_keyboard_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tsan_build/Tests/Plugin/Processor/plugin_processor_concurrency_tests"
 "$tsan_build/Tests/OneNote/onenote_processor_stress_tests"
@@ -40,6 +41,14 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # Two content reviews at once on the content workers with a catalogue
 # refresh, and plans let go of while their staging is being deleted.
 "$tsan_build/Tests/State/ContentReview/quarmelo_content_review_tests" --gtest_filter='ContentReviewThreads.*'
+# Skin packages: requests and cancels in quick succession, eight threads
+# loading one key, loaders destroyed mid-load, deleters racing the
+# destruction pool's teardown.
+"$tsan_build/Tests/UI/Skin/quarmelo_skin_package_tests" \
+    --gtest_filter='PackageConcurrencyStress.*:DeferredDestruction.*:PackageLoader.*:PackageCache.*'
+# Keyboard loads on four threads at once under the process-wide keyboard
+# mutex, each with four decoding threads of its own.
+"$tsan_build/Tests/UI/Skin/quarmelo_skin_optics_keyboard_tests" --gtest_filter='KeyboardArtConcurrency.*'
 "$tsan_build/Tests/EndToEnd/HostThreads/e2e_host_thread_tests"
 
 # Timed fuzzing of every reader of outside bytes, all targets together within

@@ -39,8 +39,11 @@ ScopedSkinArtwork::ScopedSkinArtwork (Mode mode)
 
         // Accepted artwork is handed back as the decoded main page would be.
         if (mainOut != nullptr)
-            *mainOut = std::make_shared<const vornith::skin::native::Package> (
-                vornith::skin::native::Package { package.manifestSha256 });
+        {
+            auto decoded = std::make_shared<vornith::skin::native::Package>();
+            decoded->manifestSha256 = package.manifestSha256;
+            *mainOut = std::move (decoded);
+        }
     };
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "UI/Skin/DisplayPlane.h"
+#include "UI/Skin/GlassOptics.h"
+#include "UI/Skin/SkinManifestValues.h"
+
+#include <array>
+
+namespace vornith::skin::native
+{
+/** Warps flat display content into the plane's perspective quad, sampling it
+    bilinearly at every result pixel centre that falls inside the quad; the
+    result has the plane's bounds size, to be drawn at their top-left
+    corner, and is transparent outside the quad. Throws "Invalid display
+    content" or, when cancelled, "Obsolete skin load request". */
+juce::Image projectContent (const DisplayPlane& plane, const juce::Image& content, const CancelTest& cancel);
+
+/** Lights content the way the photographed glass would: per pixel and
+    channel, transmitted emission plus reflection, compressed by the
+    logarithmic shaper and mapped through the colour table, with the plane's
+    mask as coverage. `content` covers `contentRect` of the canvas; `offset`
+    shifts where the plane looks into it. The result has the plane's bounds
+    size and is transparent where the mask is. Throws "Invalid glass
+    composition input", "Invalid glass map dimensions", "Glass emission bounds
+    differ" or "Obsolete skin load request". */
+juce::Image applyGlassTransfer (const GlassOptics& optics, const GlassTransfer& transfer, const juce::Image& content,
+                                juce::Rectangle<int> contentRect, juce::Point<int> offset, const CancelTest& cancel);
+
+/** The sRGB decoding (IEC 61966-2-1) of every 8-bit channel value, in single
+    precision, built once for the process. */
+const std::array<float, 256>& decodedChannels();
+} // namespace vornith::skin::native

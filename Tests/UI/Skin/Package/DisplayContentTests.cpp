@@ -1,0 +1,199 @@
+// Display content: warping flat content into a display quad, and lighting
+// it through the glass optics' maps, shaper and colour table.
+
+#include "GlassOpticsWriter.h"
+#include "TestFolders.h"
+
+#include "UI/Skin/DisplayContent.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace quarmelo::test;
+using namespace vornith::skin::native;
+
+juce::Image contentPicture (int width, int height, std::uint32_t seed)
+{
+    const RgbaPicture pixels (width, height, seed);
+    juce::Image image (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto* p = pixels.pixel (x, y);
+            image.setPixelAt (x, y, juce::Colour (p[0], p[1], p[2], p[3]));
+        }
+
+    return image;
+}
+
+juce::Image solidImage (int width, int height, juce::Colour colour)
+{
+    juce::Image image (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+    image.clear (image.getBounds(), colour);
+    return image;
+}
+
+TEST (ProjectContent, OverItsOwnBoundsReproducesTheContent)
+{
+    const auto content = contentPicture (16, 9, 7);
+    const auto plane = DisplayPlane::fromQuad ("display", { { { 0, 0 }, { 16, 0 }, { 16, 9 }, { 0, 9 } } }, { 16, 9 });
+    const auto projected = projectContent (plane, content, {});
+
+    ASSERT_EQ (projected.getBounds(), content.getBounds());
+
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            const auto expected = content.getPixelAt (x, y);
+            const auto actual = projected.getPixelAt (x, y);
+            EXPECT_NEAR (actual.getRed(), expected.getRed(), 1) << x << "," << y;
+            EXPECT_NEAR (actual.getGreen(), expected.getGreen(), 1) << x << "," << y;
+            EXPECT_NEAR (actual.getBlue(), expected.getBlue(), 1) << x << "," << y;
+            EXPECT_EQ (actual.getAlpha(), 255) << x << "," << y;
+        }
+}
+
+TEST (ProjectContent, CoversExactlyTheQuad)
+{
+    // A triangle-like quad: the pixel centres beyond its slanted edge stay
+    // transparent, those inside take content.
+    const auto plane = DisplayPlane::fromQuad ("display", { { { 0, 0 }, { 20, 0 }, { 20, 20 }, { 10, 20 } } }, { 40, 40 });
+    const auto projected = projectContent (plane, solidImage (8, 8, juce::Colours::orange), {});
+
+    ASSERT_EQ (projected.getBounds(), juce::Rectangle<int> (0, 0, 20, 20));
+    EXPECT_EQ (projected.getPixelAt (15, 10), juce::Colours::orange);
+    EXPECT_EQ (projected.getPixelAt (0, 19).getAlpha(), 0); // left of the edge 0,0 -> 10,20
+    EXPECT_EQ (projected.getPixelAt (2, 10).getAlpha(), 0);
+    EXPECT_EQ (projected.getPixelAt (19, 19), juce::Colours::orange);
+}
+
+TEST (ProjectContent, RefusesMissingContentAndStopsWhenCancelled)
+{
+    const auto plane = DisplayPlane::fromQuad ("display", { { { 0, 0 }, { 4, 0 }, { 4, 4 }, { 0, 4 } } }, { 4, 4 });
+
+    EXPECT_EQ (refusalOf ([&] { projectContent (plane, {}, {}); }), "Invalid display content");
+
+    int rows = 0;
+    EXPECT_EQ (refusalOf ([&] { projectContent (plane, solidImage (4, 4, juce::Colours::red), [&] { return ++rows > 2; }); }),
+               "Obsolete skin load request");
+    EXPECT_EQ (rows, 3); // once before the work, then once per row
+}
+
+/** Optics read from the standard fixture with one plane changed. */
+struct LitFixture
+{
+    explicit LitFixture (const std::function<void (GlassOpticsWriter&)>& change = {})
+    {
+        auto writer = GlassOpticsWriter::standard();
+
+        if (change)
+            change (writer);
+
+        std::uint64_t counter = 0;
+        optics = readGlassOptics (scratch.folder(), writer.writeTo (scratch.folder()), { 64, 48 }, counter, nullptr, {});
+    }
+
+    const GlassTransfer& plane() const { return optics.planes[0]; }
+
+    juce::Image light (const juce::Image& content, juce::Rectangle<int> contentRect) const
+    {
+        return applyGlassTransfer (optics, plane(), content, contentRect, {}, {});
+    }
+
+    ScratchFolder scratch;
+    GlassOptics optics;
+};
+
+TEST (GlassTransfer, WhiteContentThroughFullTransmissionGivesTheLastTexel)
+{
+    const LitFixture fixture ([] (GlassOpticsWriter& w)
+                              {
+                                  std::fill (w.planes[0].transmission.begin(), w.planes[0].transmission.end(), 1.0f);
+                                  std::fill (w.planes[0].reflection.begin(), w.planes[0].reflection.end(), 0.0f);
+                              });
+    const auto bounds = fixture.plane().bounds;
+    const auto lit = fixture.light (solidImage (bounds.getWidth(), bounds.getHeight(), juce::Colours::white), bounds);
+    const auto last = GlassOpticsWriter::texelColour (2, 2, 2, 3);
+
+    ASSERT_EQ (lit.getBounds(), bounds.withZeroOrigin());
+
+    for (int y = 0; y < bounds.getHeight(); ++y)
+        for (int x = 0; x < bounds.getWidth(); ++x)
+            EXPECT_EQ (lit.getPixelAt (x, y), last) << x << "," << y;
+}
+
+TEST (GlassTransfer, BlackContentThroughNoReflectionGivesTheFirstTexel)
+{
+    const LitFixture fixture ([] (GlassOpticsWriter& w)
+                              { std::fill (w.planes[0].reflection.begin(), w.planes[0].reflection.end(), 0.0f); });
+    const auto bounds = fixture.plane().bounds;
+    const auto lit = fixture.light (solidImage (bounds.getWidth(), bounds.getHeight(), juce::Colours::black), bounds);
+
+    EXPECT_EQ (lit.getPixelAt (3, 3), GlassOpticsWriter::texelColour (0, 0, 0, 3));
+}
+
+TEST (GlassTransfer, ContentOutsideThePlaneShowsTheReflectionAlone)
+{
+    const LitFixture fixture;
+    const auto bounds = fixture.plane().bounds;
+    const auto elsewhere = bounds.translated (40, 30);
+    const auto outside = fixture.light (solidImage (5, 5, juce::Colours::white), elsewhere.withSize (5, 5));
+    const auto black = fixture.light (solidImage (bounds.getWidth(), bounds.getHeight(), juce::Colours::black), bounds);
+
+    for (int y = 0; y < bounds.getHeight(); ++y)
+        for (int x = 0; x < bounds.getWidth(); ++x)
+            EXPECT_EQ (outside.getPixelAt (x, y), black.getPixelAt (x, y)) << x << "," << y;
+
+    // The reflection of 0.125 lights the glass: not the first texel.
+    EXPECT_NE (black.getPixelAt (0, 0), GlassOpticsWriter::texelColour (0, 0, 0, 3));
+}
+
+TEST (GlassTransfer, MaskGivesCoverage)
+{
+    const LitFixture fixture ([] (GlassOpticsWriter& w)
+                              {
+                                  auto& mask = w.planes[0].mask;
+
+                                  for (int y = 0; y < mask.height; ++y)
+                                      for (int x = 0; x < mask.width; ++x)
+                                          mask.pixel (x, y)[3] = x < 6 ? 0 : 128;
+                              });
+    const auto bounds = fixture.plane().bounds;
+    const auto lit = fixture.light (solidImage (bounds.getWidth(), bounds.getHeight(), juce::Colours::grey), bounds);
+
+    EXPECT_EQ (lit.getPixelAt (2, 2).getARGB(), 0u);
+    EXPECT_EQ (lit.getPixelAt (8, 2).getAlpha(), 128);
+}
+
+TEST (GlassTransfer, RefusesInputItCannotLight)
+{
+    const LitFixture fixture;
+    const auto bounds = fixture.plane().bounds;
+    const auto content = solidImage (bounds.getWidth(), bounds.getHeight(), juce::Colours::white);
+    auto shortMaps = fixture.plane();
+    shortMaps.transmission.pop_back();
+
+    EXPECT_EQ (refusalOf ([&] { applyGlassTransfer (GlassOptics(), fixture.plane(), content, bounds, {}, {}); }),
+               "Invalid glass composition input");
+    EXPECT_EQ (refusalOf ([&] { applyGlassTransfer (fixture.optics, fixture.plane(), {}, bounds, {}, {}); }),
+               "Invalid glass composition input");
+    EXPECT_EQ (refusalOf ([&] { applyGlassTransfer (fixture.optics, shortMaps, content, bounds, {}, {}); }),
+               "Invalid glass map dimensions");
+    EXPECT_EQ (refusalOf ([&] { applyGlassTransfer (fixture.optics, fixture.plane(), content, bounds.expanded (1), {}, {}); }),
+               "Glass emission bounds differ");
+    EXPECT_EQ (refusalOf ([&] { applyGlassTransfer (fixture.optics, fixture.plane(), content, bounds, {}, [] { return true; }); }),
+               "Obsolete skin load request");
+}
+
+TEST (GlassTransfer, DecodeTableFollowsTheSrgbCurve)
+{
+    const auto& table = decodedChannels();
+
+    EXPECT_EQ (table[0], 0.0f);
+    EXPECT_FLOAT_EQ (table[10], (10.0f / 255.0f) / 12.92f);
+    EXPECT_NEAR (table[128], 0.2158605f, 1e-6f);
+    EXPECT_NEAR (table[255], 1.0f, 1e-6f);
+}
+} // namespace
