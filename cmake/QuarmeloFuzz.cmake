@@ -25,8 +25,14 @@ if(QUARMELO_FUZZ)
     # so it counts as a finding like a crash does. The plain sound engine
     # libraries read no outside bytes and stay uninstrumented, which spares
     # much of the build.
+    # Signed overflow alone stays recoverable, so that the one known case in
+    # JUCE's own JSON number reader (it multiplies past 64 bits on a long
+    # integer literal; the value is only ever compared against limits) can be
+    # suppressed by name (Tests/Fuzz/ubsan-suppressions.txt); any other
+    # overflow still stops the run, through UBSAN_OPTIONS=halt_on_error=1.
     set(QUARMELO_FUZZ_INSTRUMENT
-        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+        -fsanitize-recover=signed-integer-overflow -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -64,7 +64,7 @@ unset QUARMELO_PRESET_USER_FOLDER QUARMELO_PRESET_FACTORY_FOLDER QUARMELO_PRESET
     QUARMELO_ONESHOT_LIBRARY QUARMELO_DEFAULT_STATE_FILE QUARMELO_VST3_BUNDLE
 # Leaks count as findings; a report names the frames in the project's code.
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/Tests/Fuzz/ubsan-suppressions.txt${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
 mkdir -p "$out"
 echo "fuzzing $count targets, $slots at a time, ${seconds}s each (budget ${budget}s)"

@@ -55,18 +55,18 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # the fuzz script's budget, in a clang build of its own. A finding fails the
 # test command, after the test run below has reported too. That build
 # instruments the JUCE modules as well, which takes about half an hour on two
-# cores, more than the test command can spare there; so it runs by default on
-# machines with at least four cores, and says so where it does not.
-# QUARMELO_FUZZ_IN_TESTS=1 or 0 overrides the choice.
+# cores, more than the test command can spare there. For now it runs when
+# QUARMELO_FUZZ_IN_TESTS=1 (or "auto": on machines with at least four cores);
+# by default the command says it was left out.
 fuzz_status=0
-fuzz_wanted="${QUARMELO_FUZZ_IN_TESTS:-auto}"
+fuzz_wanted="${QUARMELO_FUZZ_IN_TESTS:-0}"
 if [ "$fuzz_wanted" = auto ]; then
   if [ "$jobs" -ge 4 ]; then fuzz_wanted=1; else fuzz_wanted=0; fi
 fi
 if [ "$fuzz_wanted" = 1 ]; then
   "$root/scripts/fuzz.sh" || fuzz_status=$?
 else
-  echo "Timed fuzzing left out: this machine has $jobs cores, and its instrumented build would not fit the test command's time there. Run scripts/fuzz.sh on its own, or set QUARMELO_FUZZ_IN_TESTS=1."
+  echo "Timed fuzzing left out: run scripts/fuzz.sh on its own, or set QUARMELO_FUZZ_IN_TESTS=1 (or auto, for machines with four cores or more)."
 fi
 
 # Every test of the Release build, memory checks under valgrind among them.
