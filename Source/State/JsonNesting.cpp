@@ -8,7 +8,11 @@ bool jsonNestingWithin (const juce::String& text, int maximumDepth) noexcept
     bool inString = false;
     bool escaped = false;
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    // Byte by byte: the characters that matter here are ASCII, which UTF-8
+    // never uses inside a longer sequence. Stepping by code points would trust
+    // each lead byte's length, and text made from invalid UTF-8 can then step
+    // past the terminator.
+    for (auto* p = text.toRawUTF8(); *p != 0; ++p)
     {
         const auto c = *p;
         if (inString)

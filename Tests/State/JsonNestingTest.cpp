@@ -32,6 +32,18 @@ INSTANTIATE_TEST_SUITE_P (Cases, JsonNesting, ::testing::Values (
     NestingCase { "]]]][", 1, true },
     NestingCase { "", 1, true }));
 
+TEST (JsonNestingDeep, AStrayLeadByteHidesNoBracketAndReadsNothingPastTheEnd)
+{
+    // 0xF0 announces three more bytes; what follows are brackets, not them.
+    const char bytes[] = { '[', '\xF0', '[', '[', '[' };
+    const auto text = juce::String::fromUTF8 (bytes, static_cast<int> (sizeof (bytes)));
+    EXPECT_FALSE (jsonNestingWithin (text, 2));
+    EXPECT_TRUE (jsonNestingWithin (text, 4));
+
+    const char cut[] = { '{', '\xF4' };
+    EXPECT_TRUE (jsonNestingWithin (juce::String::fromUTF8 (cut, static_cast<int> (sizeof (cut))), 1));
+}
+
 TEST (JsonNestingDeep, AHostileTextIsRefusedWithoutParsing)
 {
     const auto text = juce::String::repeatedString ("[", 40000);
