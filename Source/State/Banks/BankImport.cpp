@@ -81,9 +81,9 @@ juce::String textOf (const juce::MemoryBlock& bytes)
     return juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
 }
 
-bool isLowerHex64 (const juce::var& value)
+bool isDigestValue (const juce::var& value)
 {
-    return value.isString() && value.toString().length() == 64 && value.toString().containsOnly ("0123456789abcdef");
+    return value.isString() && isSha256Hex (value.toString());
 }
 
 bool skippedInPlainZip (const juce::String& name)
@@ -415,7 +415,7 @@ void BankImport::checkBankEntries (juce::ZipFile& zip, const juce::var& manifest
     for (int i = 0; i < presets.size(); ++i)
     {
         if (presets[i]["path"].toString() != entryName (i) || ! presets[i]["path"].isString()
-            || ! isLowerHex64 (presets[i]["sha256"]))
+            || ! isDigestValue (presets[i]["sha256"]))
             refuse ("The bank contains an invalid preset path or checksum.");
 
         declared.insert (entryName (i));

@@ -4,6 +4,7 @@
 #include "State/Files/ContentCopy.h"
 #include "State/Files/PathSafety.h"
 #include "State/Files/ProgressScope.h"
+#include "State/Files/Sha256Hex.h"
 
 #include <set>
 
@@ -37,7 +38,7 @@ void readBankPreset (ReviewContext& context, const juce::File& folder, const juc
     const auto file = folder.getChildFile (path);
     const auto sha256 = entry["sha256"].toString();
 
-    if (! isContainedPlainFile (folder, file) || ! isLowerHexDigest (sha256) || digestFile (file) != sha256)
+    if (! isContainedPlainFile (folder, file) || ! isSha256Hex (sha256) || digestFile (file) != sha256)
         reject ("A legacy bank preset failed checksum validation.");
 
     if (! declared.insert (path).second)

@@ -13,10 +13,6 @@ bool validName (const juce::String& text)
     return text.isNotEmpty() && text == text.trim() && text.length() <= 160 && ! text.containsAnyOf ("\r\n");
 }
 
-bool isLowerHexDigest (const juce::String& text)
-{
-    return text.length() == 64 && text.containsOnly ("0123456789abcdef");
-}
 
 juce::String key (const Item& item)
 {

@@ -41,9 +41,6 @@ bool validIdentity (const juce::String& text);
 /** Display names: trimmed, 1 to 160 characters, on one line. */
 bool validName (const juce::String& text);
 
-/** 64 lower-case hexadecimal characters. */
-bool isLowerHexDigest (const juce::String& text);
-
 /** The key that tells installed copies of one item apart: id "@" sha256. */
 juce::String key (const Item& item);
 

@@ -5,6 +5,7 @@
 #include "State/Files/ContentCopy.h"
 #include "State/Files/PathSafety.h"
 #include "State/Files/ProgressScope.h"
+#include "State/Files/Sha256Hex.h"
 
 #include <map>
 #include <set>
@@ -110,7 +111,7 @@ private:
             const auto sha256 = entry["sha256"].toString();
 
             if (! entry["path"].isString() || path == "library.json" || ! entry["sha256"].isString()
-                || ! isLowerHexDigest (sha256) || ! isInteger (entry["bytes"]) || ledger.count (path) != 0
+                || ! isSha256Hex (sha256) || ! isInteger (entry["bytes"]) || ledger.count (path) != 0
                 || ! lowerCasePaths.insert (path.toLowerCase()).second)
                 reject ("Invalid or duplicate ledger entry.");
 

@@ -2,6 +2,7 @@
 
 #include "State/Content/ContentLibrary.h"
 #include "State/Files/ContentCopy.h"
+#include "State/Files/Sha256Hex.h"
 #include "State/Files/TextNesting.h"
 #include "State/MacroNameCodec.h"
 #include "State/Presets/PresetFileWriter.h"
@@ -145,7 +146,7 @@ Item dependencyItem (const juce::var& dependency, const std::vector<Item>& avail
     const auto sha256 = dependency["sha256"].toString();
 
     if ((kind != oneShotKind && kind != wavetableKind) || ! dependency["id"].isString() || ! validIdentity (id)
-        || ! dependency["sha256"].isString() || ! isLowerHexDigest (sha256) || ! validLane (dependency["lane"]))
+        || ! dependency["sha256"].isString() || ! isSha256Hex (sha256) || ! validLane (dependency["lane"]))
         reject (juce::CharPointer_UTF8 ("Invalid preset sound dependency. Use a sample/table ID, SHA-256 and lane 0\xe2\x80\x93" "2."));
 
     for (const auto& item : available)

@@ -4,6 +4,7 @@
 #include "State/Files/ContentRefusal.h"
 #include "State/Files/LibraryLocations.h"
 #include "State/Files/PathSafety.h"
+#include "State/Files/Sha256Hex.h"
 #include "State/JsonNesting.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ bool isValidReceipt (const juce::var& receipt)
             || version.isString())
         && static_cast<int> (version) == 1 && validIdentity (receipt["id"].toString())
         && validIdentity (receipt["packageVersion"].toString())
-        && isLowerHexDigest (receipt["digest"].toString()) && items.isArray()
+        && isSha256Hex (receipt["digest"].toString()) && items.isArray()
         && items.size() <= maximumReceiptItems;
 }
 
@@ -54,7 +55,7 @@ Item readItem (const juce::File& folder, const juce::var& entry, bool factory)
     const auto path = entry["path"].toString();
     safePath (path);
 
-    if (! validIdentity (item.id) || ! validName (item.name) || ! isLowerHexDigest (item.sha256))
+    if (! validIdentity (item.id) || ! validName (item.name) || ! isSha256Hex (item.sha256))
         reject ("Invalid installed content identity.");
 
     item.factory = factory;

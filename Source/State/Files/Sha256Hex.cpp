@@ -52,4 +52,9 @@ juce::String sha256HexOfStream (juce::InputStream& stream, juce::int64 byteLimit
 
     return hexText (hash.final());
 }
+
+bool isSha256Hex (const juce::String& text)
+{
+    return text.length() == 64 && text.containsOnly ("0123456789abcdef");
+}
 } // namespace vornith::state

@@ -19,4 +19,8 @@ juce::String sha256HexOfText (const juce::String& text);
     caller checks the stream's position and status afterwards to tell a
     complete read from a cut one. */
 juce::String sha256HexOfStream (juce::InputStream& stream, juce::int64 byteLimit = -1);
+
+/** True for a digest as the program writes one: exactly 64 characters of
+    "0123456789abcdef" (upper case is refused, so one digest has one spelling). */
+bool isSha256Hex (const juce::String& text);
 } // namespace vornith::state

@@ -1,5 +1,6 @@
 #include "State/Samples/OneShotPayloadAudio.h"
 
+#include "State/Files/Sha256Hex.h"
 #include "State/Samples/OneShotPcm.h"
 #include "State/Samples/OneShotPlaybackCodec.h"
 #include "State/Samples/OneShotResourceCache.h"
@@ -11,11 +12,6 @@ namespace vornith::state
 {
 namespace
 {
-bool lowerHexDigest (const juce::String& text)
-{
-    return text.length() == 64 && text.containsOnly ("0123456789abcdef");
-}
-
 std::nullptr_t fail (juce::String& error, const char* sentence)
 {
     error = juce::String (juce::CharPointer_UTF8 (sentence));
@@ -110,7 +106,7 @@ std::shared_ptr<const OneShotAudioResource> OneShotPayloadAudio::decodeResource 
     const auto sha256 = shaValue.toString();
     const auto pcmText = pcmValue.toString();
     if (frames < 2 || (channels != 1 && channels != 2)
-        || frames > (juce::int64) OneShotPcm::maxPcmBytes / (4 * channels) || ! lowerHexDigest (sha256)
+        || frames > (juce::int64) OneShotPcm::maxPcmBytes / (4 * channels) || ! isSha256Hex (sha256)
         || pcmText.length() > maxPcmCharacters)
         return fail (error, "A One-Shot exceeds the 16 MiB decoded audio limit.");
 

@@ -1,5 +1,6 @@
 #include "UI/Skin/ArtPackage.h"
 
+#include "State/Files/Sha256Hex.h"
 #include "UI/Skin/ArtworkDigest.h"
 #include "UI/Skin/SkinRefusal.h"
 
@@ -9,7 +10,7 @@ namespace kembrot::ui::runtime
 {
 namespace
 {
-using vornith::skin::isLowerHexSha256;
+using vornith::state::isSha256Hex;
 using vornith::skin::refuse;
 
 constexpr char packageMagic[8] = { 'Q', 'O', 'B', 'L', 'I', 'R', 'N', '\0' };
@@ -60,7 +61,7 @@ ArtPackage::ArtPackage (const juce::File& file, const juce::String& expectedSha2
     if (fileSize < smallestFileSize || fileSize > largestFileSize)
         refuse ("Art package size or file is invalid");
 
-    if (! isLowerHexSha256 (expectedSha256))
+    if (! isSha256Hex (expectedSha256))
         refuse ("An exact art package SHA256 is required");
 
     verifyWholeFile (expectedSha256, cancel);

@@ -3,6 +3,7 @@
 
 #include "UI/Skin/ArtPackage.h"
 
+#include "State/Files/Sha256Hex.h"
 #include "UI/Skin/SkinRefusal.h"
 #include "UI/Skin/StrictJson.h"
 
@@ -12,7 +13,7 @@ namespace kembrot::ui::runtime
 {
 namespace
 {
-using vornith::skin::isLowerHexSha256;
+using vornith::state::isSha256Hex;
 using vornith::skin::refuse;
 
 constexpr int descriptorMemberCount = 9;
@@ -24,7 +25,7 @@ bool isText (const juce::var& value, const char* expected)
 
 bool isDigestText (const juce::var& value)
 {
-    return value.isString() && isLowerHexSha256 (value.toString());
+    return value.isString() && isSha256Hex (value.toString());
 }
 
 int memberCount (const juce::var& object)

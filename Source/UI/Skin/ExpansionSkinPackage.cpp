@@ -1,5 +1,6 @@
 #include "UI/Skin/ExpansionSkinPackage.h"
 
+#include "State/Files/Sha256Hex.h"
 #include "State/JsonNesting.h"
 #include "State/Files/WholeFileRead.h"
 #include "UI/Skin/ArtworkDigest.h"
@@ -25,10 +26,6 @@ bool isJsonInteger (const juce::var& value)
     return value.isInt() || value.isInt64();
 }
 
-bool isLowerHex64 (const juce::String& text)
-{
-    return text.length() == 64 && text.containsOnly ("0123456789abcdef");
-}
 
 bool isReservedDeviceName (const juce::String& component)
 {
@@ -124,7 +121,7 @@ void readFileTable (const juce::var& descriptor, ExpansionSkinPackage& package)
 
         if (! isJsonInteger (bytes) || (juce::int64) bytes < 1
             || (juce::int64) bytes > ExpansionSkinPackage::maximumResourceBytes || ! sha256.isString()
-            || ! isLowerHex64 (sha256.toString()))
+            || ! state::isSha256Hex (sha256.toString()))
             refuse ("Invalid expansion resource size or hash");
 
         if (ExpansionSkinPackage::maximumTotalBytes - total < (juce::int64) bytes)

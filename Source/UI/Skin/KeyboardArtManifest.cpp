@@ -3,6 +3,7 @@
 
 #include "UI/Skin/KeyboardArtReading.h"
 
+#include "State/Files/Sha256Hex.h"
 #include "UI/Skin/ArtworkDigest.h"
 #include "UI/Skin/SkinFileReads.h"
 #include "UI/Skin/SkinRefusal.h"
@@ -39,7 +40,7 @@ juce::MemoryBlock qualificationBytes (const juce::File& folder, const juce::var&
 
     const auto expected = reference["sha256"].toString();
 
-    if (! isLowerHexSha256 (expected) || expected != kembrot::ui::runtime::artworkSha256 (*bytes))
+    if (! state::isSha256Hex (expected) || expected != kembrot::ui::runtime::artworkSha256 (*bytes))
         refuse ("Keyboard qualification SHA256 mismatch");
 
     return std::move (*bytes);

@@ -4,6 +4,7 @@
 
 #include "UI/Skin/LosslessOrderArchive.h"
 
+#include "State/Files/Sha256Hex.h"
 #include "State/JsonNesting.h"
 #include "UI/Skin/ArtworkDigest.h"
 #include "UI/Skin/SkinRefusal.h"
@@ -47,7 +48,7 @@ bool isJsonInteger (const juce::var& value)
 
 bool isDigestText (const juce::var& value)
 {
-    return value.isString() && isLowerHexSha256 (value.toString());
+    return value.isString() && state::isSha256Hex (value.toString());
 }
 
 std::uint32_t cellsAlong (int length, std::uint32_t tileSize)
@@ -145,7 +146,7 @@ std::uint64_t LosslessOrderArchive::readHeader (juce::FileInputStream& stream, s
         || indexLength != fileSize - indexOffset)
         refuse ("Invalid order archive index bounds");
 
-    if (! isLowerHexSha256 (expectedIndexSha256)
+    if (! state::isSha256Hex (expectedIndexSha256)
         || juce::String::toHexString (header + 32, 32, 0) != expectedIndexSha256)
         refuse ("Order archive index identity differs");
 

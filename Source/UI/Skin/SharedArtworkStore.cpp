@@ -1,5 +1,6 @@
 #include "UI/Skin/SharedArtworkStore.h"
 
+#include "State/Files/Sha256Hex.h"
 #include "UI/Skin/ArtworkDigest.h"
 #include "UI/Skin/SkinFileReads.h"
 
@@ -76,7 +77,7 @@ bool verifyStore (const juce::File& skinRoot, const juce::File& store)
 
 bool isSharedArtworkStoreId (const juce::String& text)
 {
-    return text.length() == 64 && text.containsOnly ("0123456789abcdef");
+    return state::isSha256Hex (text);
 }
 
 bool verifySharedArtworkMetadata (const juce::File& skinRoot)

@@ -11,10 +11,4 @@ namespace vornith::skin
 {
     throw std::runtime_error (sentence);
 }
-
-/** A digest as skin files write it: exactly 64 lower-case hex characters. */
-inline bool isLowerHexSha256 (const juce::String& text)
-{
-    return text.length() == 64 && text.containsOnly ("0123456789abcdef");
-}
 } // namespace vornith::skin
