@@ -151,6 +151,11 @@ void copyStream (juce::InputStream& input, const juce::File& target, juce::int64
 
     if (output.getStatus().failed())
         reject ("A content file could not be flushed.");
+
+    // The stream takes a short write (a disk that filled mid-chunk) as a
+    // success; only the file's length tells.
+    if (target.getSize() != size)
+        reject ("A content file is truncated or the destination is full.");
 }
 
 void copyFile (const juce::File& source, const juce::File& target, const CancelTest& cancelled)
