@@ -140,18 +140,8 @@ void requireNoPresetClash (const Plan& plan, const Item& item,
             reject ("A user preset named '" + item.name
                     + "' already exists. Rename it before importing; nothing was overwritten.");
 
-    for (const auto& [folder, receipt] : receipts)
-    {
-        if (receipt["id"].toString() == plan.id)
-            continue;
-
-        if (const auto* entries = receipt["items"].getArray())
-            for (const auto& entry : *entries)
-                if (static_cast<int> (entry["kind"]) == presetKind && entry["category"].toString() == item.category
-                    && entry["name"].toString().equalsIgnoreCase (item.name))
-                    reject ("Another installed library has a preset named '" + item.name
-                            + "'. Nothing was overwritten.");
-    }
+    if (anotherLibraryHasPreset (plan.id, item, receipts))
+        reject ("Another installed library has a preset named '" + item.name + "'. Nothing was overwritten.");
 }
 
 /** Refuses a skin a bank provides or an installed version that may not be
