@@ -38,41 +38,60 @@ OscillatorPreview::OscillatorPreview (ui::ControlEnvironment& environmentToUse, 
 
 OscillatorPreview::~OscillatorPreview() = default;
 
-bool OscillatorPreview::oneShotMode() const
-{
-    return ui::storedValue (environment, ui::controlForId (laneIds[(std::size_t) oscillator][3])) >= 0.5f;
-}
-
-juce::String OscillatorPreview::readText() const
+OscillatorPreview::Inputs OscillatorPreview::readInputs() const
 {
     const auto& ids = laneIds[(std::size_t) oscillator];
-    if (oneShotMode())
+    Inputs read;
+    read.oneShot = ui::storedValue (environment, ui::controlForId (ids[3])) >= 0.5f;
+    read.wavetable = ui::storedValue (environment, ui::controlForId (ids[2])) >= 0.5f;
+
+    if (read.oneShot)
     {
-        auto preview = environment.model != nullptr ? environment.model->oneShotPreview ((std::size_t) oscillator) : nullptr;
-        if (preview != nullptr && preview->busy)
-            return "LOADING...";
-        if (preview != nullptr && preview->hasSample)
-            return juce::String::fromUTF8 (preview->name.c_str()).toUpperCase();
-        return "LOAD ONE-SHOT";
+        if (environment.model != nullptr)
+            if (const auto preview = environment.model->oneShotPreview ((std::size_t) oscillator))
+            {
+                read.preview = preview.get();
+                read.busy = preview->busy;
+                read.hasSample = preview->hasSample;
+            }
+        return read;
     }
-    const bool wavetable = ui::storedValue (environment, ui::controlForId (ids[2])) >= 0.5f;
-    return choiceText (environment, ui::controlForId (wavetable ? ids[1] : ids[0]));
+    read.value = ui::storedValue (environment, ui::controlForId (read.wavetable ? ids[1] : ids[0]));
+    return read;
+}
+
+juce::String OscillatorPreview::textFor (const Inputs& inputs) const
+{
+    const auto& ids = laneIds[(std::size_t) oscillator];
+    if (! inputs.oneShot)
+        return choiceText (environment, ui::controlForId (inputs.wavetable ? ids[1] : ids[0]));
+    if (inputs.busy)
+        return "LOADING...";
+    if (inputs.hasSample && environment.model != nullptr)
+        if (const auto preview = environment.model->oneShotPreview ((std::size_t) oscillator))
+            return juce::String::fromUTF8 (preview->name.c_str()).toUpperCase();
+    return "LOAD ONE-SHOT";
 }
 
 void OscillatorPreview::refresh()
 {
-    const bool oneShot = oneShotMode();
-    if (oneShot != shownOneShot)
+    const auto read = readInputs();
+    if (read.oneShot != shownOneShot)
     {
-        shownOneShot = oneShot;
-        setInterceptsMouseClicks (oneShot, false);
-        setMouseCursor (oneShot ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+        shownOneShot = read.oneShot;
+        setInterceptsMouseClicks (read.oneShot, false);
+        setMouseCursor (read.oneShot ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
     }
 
-    auto read = readText();
-    if (read == text)
+    if (textMade && read == shown)
         return;
-    text = std::move (read);
+    shown = read;
+    textMade = true;
+
+    auto made = textFor (read);
+    if (made == text)
+        return;
+    text = std::move (made);
     repaint();
 }
 

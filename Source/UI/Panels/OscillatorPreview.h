@@ -33,13 +33,28 @@ public:
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
 private:
-    bool oneShotMode() const;
-    juce::String readText() const;
+    /** What the caption is made from; it is only made again when one of
+        these moved, so a refresh that finds nothing new allocates nothing. */
+    struct Inputs
+    {
+        bool oneShot = false;
+        bool wavetable = false;
+        float value = -1.0f;
+        const void* preview = nullptr;
+        bool busy = false;
+        bool hasSample = false;
+        bool operator== (const Inputs&) const = default;
+    };
+
+    Inputs readInputs() const;
+    juce::String textFor (const Inputs&) const;
 
     ui::ControlEnvironment& environment;
     const int oscillator;
     juce::String text;
+    Inputs shown;
     bool shownOneShot = false;
+    bool textMade = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscillatorPreview)
 };
