@@ -38,61 +38,75 @@ OscillatorPreview::OscillatorPreview (ui::ControlEnvironment& environmentToUse, 
 
 OscillatorPreview::~OscillatorPreview() = default;
 
-OscillatorPreview::Inputs OscillatorPreview::readInputs() const
+bool OscillatorPreview::oneShotMode() const
 {
-    const auto& ids = laneIds[(std::size_t) oscillator];
-    Inputs read;
-    read.oneShot = ui::storedValue (environment, ui::controlForId (ids[3])) >= 0.5f;
-    read.wavetable = ui::storedValue (environment, ui::controlForId (ids[2])) >= 0.5f;
-
-    if (read.oneShot)
-    {
-        if (environment.model != nullptr)
-            if (const auto preview = environment.model->oneShotPreview ((std::size_t) oscillator))
-            {
-                read.preview = preview.get();
-                read.busy = preview->busy;
-                read.hasSample = preview->hasSample;
-            }
-        return read;
-    }
-    read.value = ui::storedValue (environment, ui::controlForId (read.wavetable ? ids[1] : ids[0]));
-    return read;
+    return ui::storedValue (environment, ui::controlForId (laneIds[(std::size_t) oscillator][3])) >= 0.5f;
 }
 
-juce::String OscillatorPreview::textFor (const Inputs& inputs) const
+juce::String OscillatorPreview::readText() const
 {
     const auto& ids = laneIds[(std::size_t) oscillator];
-    if (! inputs.oneShot)
-        return choiceText (environment, ui::controlForId (inputs.wavetable ? ids[1] : ids[0]));
-    if (inputs.busy)
-        return "LOADING...";
-    if (inputs.hasSample && environment.model != nullptr)
-        if (const auto preview = environment.model->oneShotPreview ((std::size_t) oscillator))
+    if (oneShotMode())
+    {
+        auto preview = environment.model != nullptr ? environment.model->oneShotPreview ((std::size_t) oscillator) : nullptr;
+        if (preview != nullptr && preview->busy)
+            return "LOADING...";
+        if (preview != nullptr && preview->hasSample)
             return juce::String::fromUTF8 (preview->name.c_str()).toUpperCase();
-    return "LOAD ONE-SHOT";
+        return "LOAD ONE-SHOT";
+    }
+    const bool wavetable = ui::storedValue (environment, ui::controlForId (ids[2])) >= 0.5f;
+    return choiceText (environment, shownChoice (wavetable));
 }
 
 void OscillatorPreview::refresh()
 {
-    const auto read = readInputs();
-    if (read.oneShot != shownOneShot)
+    const bool oneShot = oneShotMode();
+    if (oneShot != shownOneShot)
     {
-        shownOneShot = read.oneShot;
-        setInterceptsMouseClicks (read.oneShot, false);
-        setMouseCursor (read.oneShot ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+        shownOneShot = oneShot;
+        setInterceptsMouseClicks (oneShot, false);
+        setMouseCursor (oneShot ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
     }
 
-    if (textMade && read == shown)
+    auto inputs = readInputs();
+    if (textComposed && inputs == shownInputs)
         return;
-    shown = read;
-    textMade = true;
+    shownInputs = std::move (inputs);
+    textComposed = true;
 
-    auto made = textFor (read);
-    if (made == text)
+    auto read = readText();
+    if (read == text)
         return;
-    text = std::move (made);
+    text = std::move (read);
     repaint();
+}
+
+preview::Control OscillatorPreview::shownChoice (bool wavetable) const
+{
+    const auto& ids = laneIds[(std::size_t) oscillator];
+    return ui::controlForId (wavetable ? ids[1] : ids[0]);
+}
+
+OscillatorPreview::Inputs OscillatorPreview::readInputs() const
+{
+    Inputs inputs;
+    inputs.oneShot = oneShotMode();
+    inputs.wavetable = ui::storedValue (environment, ui::controlForId (laneIds[(std::size_t) oscillator][2])) >= 0.5f;
+    const auto choice = shownChoice (inputs.wavetable);
+    inputs.choiceValue = ui::storedValue (environment, choice);
+    if (environment.model == nullptr)
+        return inputs;
+
+    inputs.modelName = environment.model->getChoiceDisplayName (choice);
+    if (const auto preview = environment.model->oneShotPreview ((std::size_t) oscillator))
+    {
+        inputs.preview = preview.get();
+        inputs.previewRevision = preview->revision;
+        inputs.previewBusy = preview->busy;
+        inputs.previewHasSample = preview->hasSample;
+    }
+    return inputs;
 }
 
 void OscillatorPreview::mouseUp (const juce::MouseEvent& event)

@@ -2,7 +2,9 @@
 
 #include "UI/Controls/ControlEnvironment.h"
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 namespace vornith::ui044
 {
@@ -33,28 +35,33 @@ public:
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
 private:
-    /** What the caption is made from; it is only made again when one of
-        these moved, so a refresh that finds nothing new allocates nothing. */
+    /** What the caption is made from; it is composed again only when one of
+        these moved, so an idle refresh builds no text. */
     struct Inputs
     {
         bool oneShot = false;
         bool wavetable = false;
-        float value = -1.0f;
+        float choiceValue = -1.0f;
+        std::string modelName;
         const void* preview = nullptr;
-        bool busy = false;
-        bool hasSample = false;
+        std::uint64_t previewRevision = 0;
+        bool previewBusy = false;
+        bool previewHasSample = false;
+
         bool operator== (const Inputs&) const = default;
     };
 
+    bool oneShotMode() const;
+    preview::Control shownChoice (bool wavetable) const;
     Inputs readInputs() const;
-    juce::String textFor (const Inputs&) const;
+    juce::String readText() const;
 
     ui::ControlEnvironment& environment;
     const int oscillator;
     juce::String text;
-    Inputs shown;
+    Inputs shownInputs;
+    bool textComposed = false;
     bool shownOneShot = false;
-    bool textMade = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscillatorPreview)
 };

@@ -26,8 +26,9 @@ std::string_view idOf (std::uint16_t control)
 /** The oscillator 0..2 of a wavetable-position row, or -1 for any other row. */
 int positionRowOscillator (const geometry::ControlSpec& row)
 {
+    // Asked for every row on every refresh: compared without building strings.
     static constexpr std::string_view positions[] { "osc1.wavetable.position", "osc2.wavetable.position",
-                                                     "osc3.wavetable.position" };
+                                                    "osc3.wavetable.position" };
     const auto id = idOf (row.controls[0]);
     for (int osc = 0; osc < 3; ++osc)
         if (id == positions[osc])
@@ -38,10 +39,9 @@ int positionRowOscillator (const geometry::ControlSpec& row)
 /** The LFO 0..2 of an LFO-sync control, or -1. */
 int lfoOfSyncControl (std::uint16_t control)
 {
-    static constexpr std::string_view syncs[] { "lfo1.sync", "lfo2.sync", "lfo3.sync" };
     const auto id = idOf (control);
     for (int lfo = 0; lfo < 3; ++lfo)
-        if (id == syncs[lfo])
+        if (id == "lfo" + std::to_string (lfo + 1) + ".sync")
             return lfo;
     return -1;
 }
@@ -84,7 +84,8 @@ void MainPage::Impl::buildBinding (const geometry::ControlSpec& row)
     Binding binding;
     binding.row = &row;
 
-    const bool extraSlot = positionRowOscillator (row) >= 0 || row.bankKind == geometry::oscillatorSource;
+    const bool extraSlot = &row != &geometry::destinationSpec
+                           && (positionRowOscillator (row) >= 0 || row.bankKind == geometry::oscillatorSource);
     const int slots = row.count + (extraSlot ? 1 : 0);
 
     for (int slot = 0; slot < slots; ++slot)
@@ -126,7 +127,7 @@ std::unique_ptr<juce::Component> MainPage::Impl::makeSlotWidget (const geometry:
         default:
         {
             auto selector = std::make_unique<ChoiceSelector> (environment, control, 9.0f);
-            if (row.bankKind == geometry::oscillatorSource)
+            if (row.bankKind == geometry::oscillatorSource && &row != &geometry::destinationSpec)
                 configureSourceDrop (*selector, row);
             return selector;
         }
@@ -160,7 +161,7 @@ int MainPage::Impl::selection (const Binding& binding) const
         return 0;
 
     const auto& row = *binding.row;
-    if (const int oscillator = positionRowOscillator (row); oscillator >= 0)
+    if (const int oscillator = positionRowOscillator (row); oscillator >= 0 && &row != &geometry::destinationSpec)
         return valueOf (oneShotSwitchId (oscillator)) >= 0.5f ? 1 : 0;
 
     switch (row.bankKind)
