@@ -244,7 +244,7 @@ private:
         for (const auto& entry : *descriptor["pedals"].getArray())
         {
             throwIfObsoleteLoad (cancelled);
-            const auto slot = static_cast<int> (entry["engineSlot"]);
+            const auto slot = intOf (entry["engineSlot"]);
 
             if (slot < 0 || slot > 4 || seen[(size_t) slot])
                 refuse ("Invalid/duplicate FX engine slot");
@@ -273,7 +273,7 @@ private:
 
         pedal.engineSlot = slot;
         pedal.nativeOriginX = (int) *wholeNumber (entry["nativeOriginX"]);
-        pedal.rasterOrigin = { static_cast<int> (origin->getReference (0)), static_cast<int> (origin->getReference (1)) };
+        pedal.rasterOrigin = { intOf (origin->getReference (0)), intOf (origin->getReference (1)) };
         pedal.view = loadPart (package.folder, entry);
         package.decodedBytes += pedal.view->decodedBytes;
 
@@ -550,7 +550,8 @@ private:
             refuse ("FX logical control frame missing");
 
         auto relative = frame.clone();
-        relative.getDynamicObject()->setProperty ("x", static_cast<int> (frame["x"]) - nativeOriginX);
+        // 64-bit, so no x a descriptor can hold overflows the subtraction.
+        relative.getDynamicObject()->setProperty ("x", integerOf (frame["x"]) - nativeOriginX);
         auto signature = control["ref"].toString() + ":" + comparisonJson (relative) + ":"
                          + comparisonJson (control["parameterIds"]);
 

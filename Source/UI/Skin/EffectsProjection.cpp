@@ -235,7 +235,10 @@ juce::Rectangle<float> visibleHousing (const juce::var& housing, juce::Point<int
     return { (float) x, (float) y, (float) w, (float) h };
 }
 
-juce::Rectangle<int> markerBox (const MarkerGeometry& marker)
+/** The integer box of the marker's five points grown by 3 pixels; judged
+    against the canvas in floating point first, so the box is only formed
+    from values that fit it. */
+juce::Rectangle<int> markerBox (const MarkerGeometry& marker, juce::Point<int> canvas)
 {
     const juce::Point<float> points[] = { marker.lineStart, marker.lineEnd, marker.leftArmStart, marker.leftArmEnd,
                                           marker.rightArmEnd };
@@ -249,9 +252,15 @@ juce::Rectangle<int> markerBox (const MarkerGeometry& marker)
         bottom = std::max (bottom, point.y);
     }
 
-    const auto x = (int) std::floor (left);
-    const auto y = (int) std::floor (top);
-    return juce::Rectangle<int> (x, y, (int) std::ceil (right) - x, (int) std::ceil (bottom) - y).expanded (3);
+    const auto x = std::floor ((double) left) - 3.0;
+    const auto y = std::floor ((double) top) - 3.0;
+    const auto r = std::ceil ((double) right) + 3.0;
+    const auto b = std::ceil ((double) bottom) + 3.0;
+
+    if (! (x >= 0.0 && y >= 0.0 && r <= canvas.x && b <= canvas.y))
+        refuse ("FX marker geometry escapes canvas");
+
+    return { (int) x, (int) y, (int) (r - x), (int) (b - y) };
 }
 } // namespace
 
@@ -290,12 +299,7 @@ MarkerGeometry computeMarkerGeometry (const juce::var& projection, juce::Point<i
     marker.leftArmEnd = anchor;
     marker.rightArmStart = anchor;
     marker.rightArmEnd = anchor + u * 6.0f + n * 6.0f;
-    marker.bounds = markerBox (marker);
-
-    if (marker.bounds.getX() < 0 || marker.bounds.getY() < 0 || marker.bounds.getRight() > canvas.x
-        || marker.bounds.getBottom() > canvas.y)
-        refuse ("FX marker geometry escapes canvas");
-
+    marker.bounds = markerBox (marker, canvas);
     return marker;
 }
 } // namespace vornith::skin::native::effects

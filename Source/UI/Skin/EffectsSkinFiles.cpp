@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace vornith::skin::native::effects
 {
@@ -34,6 +35,25 @@ std::optional<juce::int64> wholeNumber (const juce::var& value)
     }
 
     return std::nullopt;
+}
+
+juce::int64 integerOf (const juce::var& value)
+{
+    if (value.isDouble())
+    {
+        // 2^62 keeps the cast defined and is far beyond any pixel or origin.
+        constexpr double limit = 4611686018427387904.0;
+        const auto real = static_cast<double> (value);
+        return std::isnan (real) ? 0 : static_cast<juce::int64> (juce::jlimit (-limit, limit, real));
+    }
+
+    return static_cast<juce::int64> (value);
+}
+
+int intOf (const juce::var& value)
+{
+    return (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                                            integerOf (value));
 }
 
 bool isHexDigest (const juce::String& text)

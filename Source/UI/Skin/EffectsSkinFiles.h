@@ -18,6 +18,14 @@ bool isHexDigest (const juce::String& text);
     nothing for any other value. */
 std::optional<juce::int64> wholeNumber (const juce::var& value);
 
+/** Any JSON value converted to an integer the way the framework converts
+    it (text by its leading digits, void as 0), except that reals beyond the
+    64-bit range saturate instead of being undefined. */
+juce::int64 integerOf (const juce::var& value);
+
+/** The same, saturated to the range of int. */
+int intOf (const juce::var& value);
+
 /** A file a descriptor names by a relative path below `root` (".." resolved
     by the text alone). Throws "FX package path must be relative" for an
     empty or absolute path, "FX package path escapes its root" for one that
