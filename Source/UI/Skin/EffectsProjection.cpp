@@ -242,20 +242,14 @@ juce::Rectangle<int> markerBox (const MarkerGeometry& marker, juce::Point<int> c
 {
     const juce::Point<float> points[] = { marker.lineStart, marker.lineEnd, marker.leftArmStart, marker.leftArmEnd,
                                           marker.rightArmEnd };
-    auto left = points[0].x, top = points[0].y, right = points[0].x, bottom = points[0].y;
-
-    for (const auto& point : points)
-    {
-        left = std::min (left, point.x);
-        top = std::min (top, point.y);
-        right = std::max (right, point.x);
-        bottom = std::max (bottom, point.y);
-    }
-
-    const auto x = std::floor ((double) left) - 3.0;
-    const auto y = std::floor ((double) top) - 3.0;
-    const auto r = std::ceil ((double) right) + 3.0;
-    const auto b = std::ceil ((double) bottom) + 3.0;
+    // The extremes are taken point by point, not as origin plus size, so
+    // the floor and ceiling see the coordinates exactly.
+    const auto [minX, maxX] = std::minmax ({ points[0].x, points[1].x, points[2].x, points[3].x, points[4].x });
+    const auto [minY, maxY] = std::minmax ({ points[0].y, points[1].y, points[2].y, points[3].y, points[4].y });
+    const auto x = std::floor ((double) minX) - 3.0;
+    const auto y = std::floor ((double) minY) - 3.0;
+    const auto r = std::ceil ((double) maxX) + 3.0;
+    const auto b = std::ceil ((double) maxY) + 3.0;
 
     if (! (x >= 0.0 && y >= 0.0 && r <= canvas.x && b <= canvas.y))
         refuse ("FX marker geometry escapes canvas");

@@ -137,6 +137,36 @@ TEST (EffectsDescriptor, Version3GroundedReadsMarkersCompositeScenesAndTheArchiv
     EXPECT_EQ (lofiAtSlot2.marker.bounds, juce::Rectangle<int> (119, 57, 54, 12));
 }
 
+TEST (EffectsDescriptor, EveryWrittenSkinReadsWhole)
+{
+    const EffectsSkinOptions skins[] = {
+        { 2, false, EffectsBaselines::tileArchive },
+        { 3, false, EffectsBaselines::none },
+        { 3, false, EffectsBaselines::pngFiles, true },
+        { 3, true, EffectsBaselines::pngFiles, true },
+    };
+
+    for (const auto& options : skins)
+    {
+        SCOPED_TRACE (juce::String (options.version) + (options.grounded ? " grounded " : " translated ")
+                      + juce::String ((int) options.baselines));
+        ScratchFolder scratch;
+        EffectsSkinWriter writer (scratch.child ("effects"), options);
+        const auto package = readSkin (writer);
+
+        EXPECT_EQ (package.orderBaselines.size(), options.baselines == EffectsBaselines::none ? 0u : 120u);
+        EXPECT_EQ (package.orderArchive != nullptr, options.baselines == EffectsBaselines::tileArchive);
+        EXPECT_EQ (package.correctRailControls, options.correctRailControls);
+
+        for (const auto& views : package.viewSources)
+        {
+            ASSERT_EQ (views.size(), 5u);
+            EXPECT_EQ (views[4].shadow.isVoid(), options.grounded);
+            EXPECT_EQ (views[4].marker.bounds.isEmpty(), ! options.grounded);
+        }
+    }
+}
+
 TEST (EffectsDescriptor, EmberLayoutTakesItsPedalsFromSilver)
 {
     ScratchFolder scratch;
