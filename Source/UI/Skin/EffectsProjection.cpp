@@ -7,6 +7,7 @@
 #include "UI/Skin/EffectsProjection.h"
 
 #include "UI/Skin/DisplayPlane.h"
+#include "UI/Skin/EffectsSkinFiles.h"
 #include "UI/Skin/SkinRefusal.h"
 
 #include <algorithm>
@@ -78,12 +79,6 @@ bool hasOnlyKeys (const juce::var& object, std::initializer_list<const char*> ke
         return false;
 
     return std::all_of (keys.begin(), keys.end(), [properties] (const char* key) { return properties->contains (key); });
-}
-
-bool hasKey (const juce::var& object, const char* key)
-{
-    const auto* properties = propertiesOf (object);
-    return properties != nullptr && properties->contains (key);
 }
 
 void checkBakedStatic (const juce::var& presentation, const juce::String& ref)

@@ -9,6 +9,15 @@
 
 namespace vornith::skin::native::effects
 {
+/** Whether a JSON object has the key at all (a key holding null counts). */
+bool hasKey (const juce::var& object, const char* key);
+
+/** The elements of an array of exactly `size`, or null. */
+const juce::Array<juce::var>* arrayOfSize (const juce::var& value, int size);
+
+/** True for a whole JSON number from `lowest` to `highest`. */
+bool isWholeIn (const juce::var& value, juce::int64 lowest, juce::int64 highest);
+
 /** True for 64 hexadecimal digits in either case. Effects descriptors name
     their files this way and are compared ignoring case, then kept in lower
     case. */
@@ -37,6 +46,10 @@ juce::File child (const juce::File& root, const juce::String& path);
     integers" or "FX shadow bounds escape canvas". */
 juce::Rectangle<int> shadowBounds (const juce::var& shadow, juce::Point<int> canvas);
 
+/** The same with another sentence for bounds that are not whole pixels
+    (version 1 descriptors call those an escape from the canvas). */
+juce::Rectangle<int> shadowBounds (const juce::var& shadow, juce::Point<int> canvas, const char* notWholePixels);
+
 /** Throws "FX destination order is invalid" unless the five positions are
     the five slot origins, each once. */
 void validatePositions (const EffectsPositions& positions);
@@ -51,4 +64,12 @@ std::optional<juce::Point<int>> pngHeaderSize (const juce::MemoryBlock& bytes);
     oversized FX PNG", "FX PNG read failed", "FX PNG hash mismatch", "FX PNG
     canvas header differs" or "Invalid FX PNG image". */
 juce::Image loadPng (const juce::File& file, const juce::String& sha256, juce::Point<int> size);
+
+/** A version 1 receiver shadow: a PNG of 1 byte to 16 MiB whose lower-case
+    digest is exactly `sha256`, decoding to a picture with alpha of exactly
+    width x height. The size its header declares is compared before a pixel
+    is decoded, so a small file cannot make the reader allocate gigabytes.
+    Throws "Missing or oversized FX shadow", "FX shadow hash mismatch" or
+    "Invalid FX shadow alpha image". */
+juce::Image loadReceiverShadow (const juce::File& file, const juce::String& sha256, int width, int height);
 } // namespace vornith::skin::native::effects
