@@ -542,6 +542,13 @@ const EdgeRow edgeRows[] = {
       }, "Duplicate FX order baseline" },
     { "background digest of text", v2Orders, [] (Read& r) { setKey (r.baselines()["entries"][5], "sha256", "x"); },
       "FX order baseline hash missing" },
+    { "background digest in upper case", v2Orders, [] (Read& r) {
+          const auto& entry = r.baselines()["entries"][5];
+          setKey (entry, "sha256", entry["sha256"].toString().toUpperCase());
+      }, "", [] (const EffectsSkinPackage& p) {
+          EXPECT_EQ (p.orderBaselines[5].sha256, p.orderBaselines[5].sha256.toLowerCase());
+          EXPECT_TRUE (p.orderBaselines[5].sha256.containsAnyOf ("abcdef"));
+      } },
     { "background below the root", v2Orders,
       [] (Read& r) { setKey (r.baselines()["entries"][5], "path", "orders/../../x.png"); },
       "FX package path escapes its root" },
