@@ -1,0 +1,252 @@
+// Matching rotary frames to an order background: one difference table per
+// control, added to each of its frames in a fresh mapped block.
+
+#include "UI/Skin/OrderRailCorrection.h"
+
+#include "UI/Skin/MappedArtStorage.h"
+#include "UI/Skin/SharedPackageCache.h"
+#include "UI/Skin/SkinRefusal.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace vornith::skin::native
+{
+namespace
+{
+using kembrot::ui::runtime::MappedArtPixelData;
+using kembrot::ui::runtime::MappedArtStorage;
+using kembrot::ui::runtime::mappedArtStride;
+
+constexpr float baselineValue = 0.25f;
+
+struct Rgba
+{
+    int red = 0, green = 0, blue = 0, alpha = 0;
+};
+
+/** Reads pixels of any image format without the per-pixel format switch of
+    BitmapData::getPixelColour. Only fully opaque pixels are ever used, so a
+    premultiplied ARGB pixel's channels are read as they are. */
+class PixelReader
+{
+public:
+    explicit PixelReader (const juce::Image& image) : bitmap (image, juce::Image::BitmapData::readOnly) {}
+
+    Rgba at (int x, int y) const
+    {
+        const auto* pixel = bitmap.getPixelPointer (x, y);
+
+        switch (bitmap.pixelFormat)
+        {
+            case juce::Image::RGB:
+            {
+                const auto* rgb = reinterpret_cast<const juce::PixelRGB*> (pixel);
+                return { rgb->getRed(), rgb->getGreen(), rgb->getBlue(), 255 };
+            }
+            case juce::Image::ARGB:
+            {
+                const auto* argb = reinterpret_cast<const juce::PixelARGB*> (pixel);
+                return { argb->getRed(), argb->getGreen(), argb->getBlue(), argb->getAlpha() };
+            }
+            case juce::Image::SingleChannel:
+            case juce::Image::UnknownFormat:
+            default:
+            {
+                const auto colour = bitmap.getPixelColour (x, y);
+                return { colour.getRed(), colour.getGreen(), colour.getBlue(), colour.getAlpha() };
+            }
+        }
+    }
+
+private:
+    juce::Image::BitmapData bitmap;
+};
+
+void throwIfCorrectionObsolete (const CancelTest& cancelled)
+{
+    if (cancelled && cancelled())
+        refuse ("Obsolete FX order correction");
+}
+
+/** Background minus frame 0.25, per pixel and channel, for one control. */
+struct DifferenceTable
+{
+    int width = 0;
+    int height = 0;
+    std::vector<std::array<int, 3>> entries;
+    bool anyDifference = false;
+
+    const std::array<int, 3>& at (int x, int y) const { return entries[(size_t) y * (size_t) width + (size_t) x]; }
+};
+
+const RotaryFrame& baselineFrameOf (const ControlArt& control)
+{
+    if (control.frames.empty())
+        refuse ("Order correction requires normalized frame032");
+
+    const auto& frame = control.closestFrame (baselineValue);
+
+    if (frame.value != baselineValue)
+        refuse ("Order correction requires normalized frame032");
+
+    return frame;
+}
+
+DifferenceTable measureDifference (const juce::Image& frame, const juce::Image& background,
+                                   juce::Rectangle<int> target)
+{
+    DifferenceTable table;
+    table.width = frame.getWidth();
+    table.height = frame.getHeight();
+    table.entries.resize ((size_t) table.width * (size_t) table.height);
+
+    const PixelReader framePixels (frame);
+    const PixelReader backgroundPixels (background);
+
+    for (int y = 0; y < table.height; ++y)
+    {
+        for (int x = 0; x < table.width; ++x)
+        {
+            const auto k = framePixels.at (x, y);
+            const auto m = backgroundPixels.at (target.getX() + x, target.getY() + y);
+
+            if (k.alpha != 255 || m.alpha != 255)
+                refuse ("Order correction requires fully opaque rotary support");
+
+            auto& d = table.entries[(size_t) y * (size_t) table.width + (size_t) x];
+            d = { m.red - k.red, m.green - k.green, m.blue - k.blue };
+            table.anyDifference = table.anyDifference || d[0] != 0 || d[1] != 0 || d[2] != 0;
+        }
+    }
+
+    return table;
+}
+
+std::uint64_t bytesAtFourPerPixel (int width, int height)
+{
+    return (std::uint64_t) width * (std::uint64_t) height * 4;
+}
+
+/** The whole control must fit before its block is made: the budget left,
+    shared evenly among its frames, has to hold one frame at four bytes a
+    pixel. */
+void chargeControlBeforeAllocating (std::uint64_t decodedBytes, size_t frameCount, int width, int height)
+{
+    if (decodedBytes > effectsSelectionBudget || frameCount == 0)
+        refuse ("FX corrected views exceed memory budget");
+
+    const auto allowance = (effectsSelectionBudget - decodedBytes) / (std::uint64_t) frameCount;
+
+    if (bytesAtFourPerPixel (width, height) > allowance)
+        refuse ("FX corrected views exceed memory budget");
+}
+
+std::uint8_t clampedChannel (int value)
+{
+    return (std::uint8_t) std::clamp (value, 0, 255);
+}
+
+juce::Image correctFrame (const RotaryFrame& frame, const DifferenceTable& difference, const PixelReader& background,
+                          juce::Rectangle<int> target, const std::shared_ptr<MappedArtStorage>& storage, size_t offset)
+{
+    if (frame.image.getWidth() != difference.width || frame.image.getHeight() != difference.height)
+        refuse ("Artwork pixel span exceeds storage");
+
+    juce::Image corrected (juce::ImagePixelData::Ptr (
+        new MappedArtPixelData (storage, offset, difference.width, difference.height)));
+    juce::Image::BitmapData output (corrected, juce::Image::BitmapData::writeOnly);
+    const PixelReader source (frame.image);
+    const bool isBaseline = frame.value == baselineValue;
+
+    for (int y = 0; y < difference.height; ++y)
+    {
+        for (int x = 0; x < difference.width; ++x)
+        {
+            const auto s = source.at (x, y);
+
+            if (s.alpha != 255)
+                refuse ("Order correction state has transparent rotary support");
+
+            const auto& d = difference.at (x, y);
+            const auto red = clampedChannel (s.red + d[0]);
+            const auto green = clampedChannel (s.green + d[1]);
+            const auto blue = clampedChannel (s.blue + d[2]);
+
+            if (isBaseline)
+            {
+                const auto m = background.at (target.getX() + x, target.getY() + y);
+
+                if (m.red != red || m.green != green || m.blue != blue)
+                    refuse ("FX frame032 correction differs from baseline");
+            }
+
+            reinterpret_cast<juce::PixelRGB*> (output.getPixelPointer (x, y))->setARGB (255, red, green, blue);
+        }
+    }
+
+    return corrected;
+}
+
+/** Replaces the frames of one control with corrected ones, or leaves them
+    shared with the source when its 0.25 frame already matches. */
+void correctControl (ControlArt& control, const juce::Image& background, const PixelReader& backgroundPixels,
+                     juce::Point<int> origin, std::uint64_t& decodedBytes, const CancelTest& cancelled)
+{
+    throwIfCorrectionObsolete (cancelled);
+
+    const auto& baseline = baselineFrameOf (control);
+    const auto width = baseline.image.getWidth();
+    const auto height = baseline.image.getHeight();
+    const auto target = juce::Rectangle<int> (control.bounds.getX(), control.bounds.getY(), width, height) + origin;
+
+    if (! baseline.image.isValid() || ! background.getBounds().contains (control.bounds + origin)
+        || ! background.getBounds().contains (target))
+        refuse ("FX correction crop escapes order baseline");
+
+    const auto difference = measureDifference (baseline.image, background, target);
+
+    if (! difference.anyDifference)
+        return;
+
+    chargeControlBeforeAllocating (decodedBytes, control.frames.size(), width, height);
+
+    const auto frameBytes = mappedArtStride (width) * (size_t) height;
+    const auto storage = std::make_shared<MappedArtStorage> (control.frames.size() * frameBytes);
+
+    for (size_t i = 0; i < control.frames.size(); ++i)
+    {
+        throwIfCorrectionObsolete (cancelled);
+
+        if (decodedBytes + bytesAtFourPerPixel (width, height) > effectsSelectionBudget)
+            refuse ("FX corrected views exceed memory budget");
+
+        auto& frame = control.frames[i];
+        frame.image = correctFrame (frame, difference, backgroundPixels, target, storage, i * frameBytes);
+        decodedBytes += frameBytes;
+    }
+}
+} // namespace
+
+std::shared_ptr<const Package> correctOrderControls (const Package& source, const juce::Image& background,
+                                                     juce::Point<int> origin, std::uint64_t& decodedBytes,
+                                                     const CancelTest& cancelled)
+{
+    auto corrected = createDeferredPackage();
+    corrected->id = source.id;
+    corrected->canvas = source.canvas;
+    corrected->proofOnly = source.proofOnly;
+    corrected->controls = source.controls;
+
+    if (! background.isValid())
+        refuse ("FX correction crop escapes order baseline");
+
+    const PixelReader backgroundPixels (background);
+
+    for (auto& control : corrected->controls)
+        correctControl (control, background, backgroundPixels, origin, decodedBytes, cancelled);
+
+    return corrected;
+}
+} // namespace vornith::skin::native
