@@ -6,8 +6,8 @@
 #include "State/Files/Sha256Hex.h"
 #include "UI/Skin/ArtworkDigest.h"
 #include "UI/Skin/CanonicalPath.h"
+#include "UI/Skin/EffectsSkinFiles.h"
 #include "UI/Skin/SkinFileReads.h"
-#include "UI/Skin/SkinManifestValues.h"
 #include "UI/Skin/SkinRefusal.h"
 
 #include <set>
@@ -168,12 +168,6 @@ bool isCompositeId (const juce::var& value)
            && text.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.");
 }
 
-bool isHexDigestInAnyCase (const juce::var& value)
-{
-    return value.isString() && value.toString().length() == 64
-           && value.toString().containsOnly ("0123456789abcdefABCDEF");
-}
-
 EffectsCompositeSource EffectsCompositeSource::read (const juce::var& reference, const juce::File& descriptorFolder)
 {
     const auto& manifestPath = reference["manifest"];
@@ -182,14 +176,7 @@ EffectsCompositeSource EffectsCompositeSource::read (const juce::var& reference,
         refuse ("Invalid FX composite source reference");
 
     checkPortableRelativePath (manifestPath.toString());
-
-    if (isMissingOrAbsolutePath (manifestPath.toString()))
-        refuse ("FX package path must be relative");
-
-    const auto file = resolveInsideFolder (descriptorFolder, manifestPath.toString());
-
-    if (file == juce::File())
-        refuse ("FX package path escapes its root");
+    const auto file = effects::child (descriptorFolder, manifestPath.toString());
 
     if (! file.existsAsFile() || file.getSize() < 1 || file.getSize() > largestManifestBytes)
         refuse ("Missing or oversized FX composite source manifest");

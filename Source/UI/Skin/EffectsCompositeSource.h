@@ -31,7 +31,4 @@ struct EffectsCompositeSource
 
 /** 1 to 96 characters of letters, digits, "-", "_" and ".". */
 bool isCompositeId (const juce::var& value);
-
-/** 64 hex digits in either case (descriptors may spell them either way). */
-bool isHexDigestInAnyCase (const juce::var& value);
 } // namespace vornith::skin::native

@@ -3,10 +3,10 @@
 
 #include "UI/Skin/EffectsPedalAssets.h"
 
-#include "State/Files/Sha256Hex.h"
 #include "UI/Skin/ArtworkDigest.h"
 #include "UI/Skin/CanonicalPath.h"
-#include "UI/Skin/EffectsCompositeSource.h"
+#include "UI/Skin/EffectsDescriptorReader.h"
+#include "UI/Skin/EffectsSkinFiles.h"
 #include "UI/Skin/SkinFileReads.h"
 #include "UI/Skin/SkinManifestValues.h"
 #include "UI/Skin/SkinRefusal.h"
@@ -19,7 +19,6 @@ constexpr auto silverFamily = "silver-console";
 constexpr auto emberFamily = "ember-walnut";
 constexpr auto groundedPresentation = "grounded-marker-v1";
 constexpr auto version3Schema = "quarmelo-native-effects-skin/v3";
-constexpr juce::int64 largestDescriptorBytes = 4 * 1024 * 1024;
 
 bool isGroundedVersion3Of (const juce::var& descriptor, int version, const char* family)
 {
@@ -121,19 +120,14 @@ juce::File sharedSilverFolder (const juce::File& descriptorFolder)
     return shared;
 }
 
-juce::String jsonText (const juce::var& value)
-{
-    return juce::JSON::toString (value, false, 15);
-}
-
 void checkSharedDescriptor (const juce::File& sharedFolder, const juce::var& descriptor, const juce::String& sha256)
 {
     const auto file = sharedFolder.getChildFile ("effects.json");
 
-    if (! file.existsAsFile() || file.getSize() < 1 || file.getSize() > largestDescriptorBytes)
+    if (! file.existsAsFile() || file.getSize() < 1 || file.getSize() > EffectsSkinPackage::largestDescriptorBytes)
         refuse ("Shared pedal descriptor missing or oversized");
 
-    const auto bytes = readWholeSkinFile (file, 1, largestDescriptorBytes);
+    const auto bytes = readWholeSkinFile (file, 1, EffectsSkinPackage::largestDescriptorBytes);
 
     if (! bytes)
         refuse ("Shared pedal descriptor read failed");
@@ -145,8 +139,8 @@ void checkSharedDescriptor (const juce::File& sharedFolder, const juce::var& des
 
     if (shared["schema"].toString() != version3Schema || ! shared["id"].toString().startsWith (silverFamily)
         || ! shared["id"].isString() || shared.hasProperty ("pedalAssetSource")
-        || jsonText (shared["canvas"]) != jsonText (descriptor["canvas"])
-        || jsonText (shared["pedals"]) != jsonText (descriptor["pedals"]))
+        || effects::comparisonJson (shared["canvas"]) != effects::comparisonJson (descriptor["canvas"])
+        || effects::comparisonJson (shared["pedals"]) != effects::comparisonJson (descriptor["pedals"]))
         refuse ("Shared pedal bindings or source identity differ");
 }
 
@@ -159,7 +153,7 @@ juce::File chooseSharedEmberPedals (const juce::var& descriptor, int version, co
     const auto& source = descriptor["pedalAssetSource"];
 
     if (! source.isObject() || source["skin"].toString() != silverFamily || ! source["skin"].isString()
-        || ! isHexDigestInAnyCase (source["effectsSha256"]))
+        || ! source["effectsSha256"].isString() || ! effects::isHexDigest (source["effectsSha256"].toString()))
         refuse ("Invalid shared pedal source");
 
     const auto shared = sharedSilverFolder (descriptorFolder);

@@ -1,0 +1,115 @@
+// The process-wide parts of effects skin loading: the shared cache of
+// packages per descriptor, digest and pedal order, the thread packages are
+// freed on, and the workers loads run on.
+
+#include "UI/Skin/EffectsPools.h"
+
+#include "State/ProcessWorkerPools.h"
+#include "UI/Skin/DeferredDestruction.h"
+#include "UI/Skin/SharedPackageCache.h"
+
+#include <map>
+
+namespace vornith::skin::native
+{
+namespace
+{
+/** Never destroyed (constant-initialised, trivially destructible), so a
+    package released during static teardown still finds it and, once the
+    destroyer has closed, is freed on the releasing thread. */
+constinit DestructionGate effectsDestructionGate;
+
+int threadsAfterRegistry (int threads)
+{
+    state::createThreadRegistryBeforePool();
+    return threads;
+}
+
+/** Members are destroyed in reverse: the workers stop first, so packages
+    their last jobs release still reach the destroyer, which then frees what
+    is queued and detaches from the gate. */
+struct EffectsPools
+{
+    std::mutex mutex;
+    std::map<juce::String, std::shared_ptr<effects::SharedEffectsEntry>> entries;
+    DeferredDestructionPool destroyer { effectsDestructionGate };
+    juce::ThreadPool workers { threadsAfterRegistry (2) };
+
+    ~EffectsPools() { workers.removeAllJobs (false, -1); }
+};
+
+EffectsPools& pools()
+{
+    // The artwork caches come first, so they are torn down after the pools
+    // whose jobs may still release Packages into them.
+    static EffectsPools& created = []() -> EffectsPools&
+    {
+        initialiseArtworkCaches();
+        static EffectsPools instance;
+        return instance;
+    }();
+    return created;
+}
+
+void removeDeadEntries (EffectsPools& storage)
+{
+    for (auto it = storage.entries.begin(); it != storage.entries.end();)
+    {
+        bool dead = false;
+
+        if (it->second.use_count() == 1)
+        {
+            const std::lock_guard<std::mutex> lock (it->second->mutex);
+            dead = it->second->package.expired();
+        }
+
+        it = dead ? storage.entries.erase (it) : std::next (it);
+    }
+}
+} // namespace
+
+juce::ThreadPool& effectsWorkerPool()
+{
+    return pools().workers;
+}
+
+std::shared_ptr<EffectsSkinPackage> effects::makeSnapshot (const EffectsSkinPackage* source)
+{
+    juce::ignoreUnused (pools());
+    auto* package = source != nullptr ? new EffectsSkinPackage (*source) : new EffectsSkinPackage();
+    return std::shared_ptr<EffectsSkinPackage> (package, [] (EffectsSkinPackage* released)
+                                                { effectsDestructionGate.destroy (released); });
+}
+
+juce::String effects::sharedEffectsKey (const juce::File& descriptor, const juce::String& sha256,
+                                       const EffectsPositions& positions)
+{
+    auto key = descriptor.getFullPathName() + "|" + sha256.toLowerCase();
+
+    for (const auto position : positions)
+        key << "|" << position;
+
+    return key;
+}
+
+std::shared_ptr<effects::SharedEffectsEntry> effects::sharedEffectsEntry (const juce::String& key)
+{
+    auto& storage = pools();
+    const std::lock_guard<std::mutex> lock (storage.mutex);
+    removeDeadEntries (storage);
+
+    auto& entry = storage.entries[key];
+
+    if (entry == nullptr)
+        entry = std::make_shared<SharedEffectsEntry>();
+
+    return entry;
+}
+
+size_t effects::sharedEffectsEntryCount()
+{
+    auto& storage = pools();
+    const std::lock_guard<std::mutex> lock (storage.mutex);
+    return storage.entries.size();
+}
+} // namespace vornith::skin::native
