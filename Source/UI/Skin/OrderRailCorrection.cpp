@@ -26,7 +26,14 @@ struct Rgba
     int red = 0, green = 0, blue = 0, alpha = 0;
 };
 
-/** Reads pixels of any image format without the per-pixel format switch of
+template <typename Pixel>
+Rgba rgbaOf (const std::uint8_t* pixel)
+{
+    const auto* typed = reinterpret_cast<const Pixel*> (pixel);
+    return { typed->getRed(), typed->getGreen(), typed->getBlue(), typed->getAlpha() };
+}
+
+/** Reads pixels row by row without the per-pixel format switch of
     BitmapData::getPixelColour. Only fully opaque pixels are ever used, so a
     premultiplied ARGB pixel's channels are read as they are. */
 class PixelReader
@@ -34,29 +41,31 @@ class PixelReader
 public:
     explicit PixelReader (const juce::Image& image) : bitmap (image, juce::Image::BitmapData::readOnly) {}
 
-    Rgba at (int x, int y) const
+    /** Calls `visit (x, rgba)` for the `width` pixels of row `y` from `x0`. */
+    template <typename Visit>
+    void forRow (int x0, int y, int width, Visit&& visit) const
     {
-        const auto* pixel = bitmap.getPixelPointer (x, y);
+        const auto* pixel = bitmap.getPixelPointer (x0, y);
 
         switch (bitmap.pixelFormat)
         {
             case juce::Image::RGB:
-            {
-                const auto* rgb = reinterpret_cast<const juce::PixelRGB*> (pixel);
-                return { rgb->getRed(), rgb->getGreen(), rgb->getBlue(), 255 };
-            }
+                for (int x = 0; x < width; ++x, pixel += bitmap.pixelStride)
+                    visit (x, rgbaOf<juce::PixelRGB> (pixel));
+                return;
             case juce::Image::ARGB:
-            {
-                const auto* argb = reinterpret_cast<const juce::PixelARGB*> (pixel);
-                return { argb->getRed(), argb->getGreen(), argb->getBlue(), argb->getAlpha() };
-            }
+                for (int x = 0; x < width; ++x, pixel += bitmap.pixelStride)
+                    visit (x, rgbaOf<juce::PixelARGB> (pixel));
+                return;
             case juce::Image::SingleChannel:
             case juce::Image::UnknownFormat:
             default:
-            {
-                const auto colour = bitmap.getPixelColour (x, y);
-                return { colour.getRed(), colour.getGreen(), colour.getBlue(), colour.getAlpha() };
-            }
+                for (int x = 0; x < width; ++x)
+                {
+                    const auto colour = bitmap.getPixelColour (x0 + x, y);
+                    visit (x, Rgba { colour.getRed(), colour.getGreen(), colour.getBlue(), colour.getAlpha() });
+                }
+                return;
         }
     }
 
@@ -78,7 +87,6 @@ struct DifferenceTable
     std::vector<std::array<int, 3>> entries;
     bool anyDifference = false;
 
-    const std::array<int, 3>& at (int x, int y) const { return entries[(size_t) y * (size_t) width + (size_t) x]; }
 };
 
 const RotaryFrame& baselineFrameOf (const ControlArt& control)
@@ -104,21 +112,25 @@ DifferenceTable measureDifference (const juce::Image& frame, const juce::Image& 
 
     const PixelReader framePixels (frame);
     const PixelReader backgroundPixels (background);
+    std::vector<Rgba> backgroundRow ((size_t) table.width);
 
     for (int y = 0; y < table.height; ++y)
     {
-        for (int x = 0; x < table.width; ++x)
+        backgroundPixels.forRow (target.getX(), target.getY() + y, table.width,
+                                 [&] (int x, Rgba m) { backgroundRow[(size_t) x] = m; });
+        auto* row = table.entries.data() + (size_t) y * (size_t) table.width;
+
+        framePixels.forRow (0, y, table.width, [&] (int x, Rgba k)
         {
-            const auto k = framePixels.at (x, y);
-            const auto m = backgroundPixels.at (target.getX() + x, target.getY() + y);
+            const auto& m = backgroundRow[(size_t) x];
 
             if (k.alpha != 255 || m.alpha != 255)
                 refuse ("Order correction requires fully opaque rotary support");
 
-            auto& d = table.entries[(size_t) y * (size_t) table.width + (size_t) x];
+            auto& d = row[x];
             d = { m.red - k.red, m.green - k.green, m.blue - k.blue };
             table.anyDifference = table.anyDifference || d[0] != 0 || d[1] != 0 || d[2] != 0;
-        }
+        });
     }
 
     return table;
@@ -162,28 +174,30 @@ juce::Image correctFrame (const RotaryFrame& frame, const DifferenceTable& diffe
 
     for (int y = 0; y < difference.height; ++y)
     {
-        for (int x = 0; x < difference.width; ++x)
-        {
-            const auto s = source.at (x, y);
+        const auto* row = difference.entries.data() + (size_t) y * (size_t) difference.width;
+        auto* out = output.getLinePointer (y);
 
+        source.forRow (0, y, difference.width, [&] (int x, Rgba s)
+        {
             if (s.alpha != 255)
                 refuse ("Order correction state has transparent rotary support");
 
-            const auto& d = difference.at (x, y);
-            const auto red = clampedChannel (s.red + d[0]);
-            const auto green = clampedChannel (s.green + d[1]);
-            const auto blue = clampedChannel (s.blue + d[2]);
+            const auto& d = row[x];
+            reinterpret_cast<juce::PixelRGB*> (out + (size_t) x * 3)
+                ->setARGB (255, clampedChannel (s.red + d[0]), clampedChannel (s.green + d[1]),
+                           clampedChannel (s.blue + d[2]));
+        });
 
-            if (isBaseline)
+        // At 0.25 the sum is the background itself; anything else means the
+        // table and the frame disagree.
+        if (isBaseline)
+            background.forRow (target.getX(), target.getY() + y, difference.width, [&] (int x, Rgba m)
             {
-                const auto m = background.at (target.getX() + x, target.getY() + y);
+                const auto* written = reinterpret_cast<const juce::PixelRGB*> (out + (size_t) x * 3);
 
-                if (m.red != red || m.green != green || m.blue != blue)
+                if (m.red != written->getRed() || m.green != written->getGreen() || m.blue != written->getBlue())
                     refuse ("FX frame032 correction differs from baseline");
-            }
-
-            reinterpret_cast<juce::PixelRGB*> (output.getPixelPointer (x, y))->setARGB (255, red, green, blue);
-        }
+            });
     }
 
     return corrected;
