@@ -25,9 +25,10 @@ int threadsAfterRegistry (int threads)
     return threads;
 }
 
-/** Members are destroyed in reverse: the workers stop first, so packages
-    their last jobs release still reach the destroyer, which then frees what
-    is queued and detaches from the gate. */
+/** Members are destroyed in reverse: the workers stop first (running jobs
+    are asked to stop and waited for, queued ones dropped), so packages their
+    last jobs release still reach the destroyer, which then frees what is
+    queued and detaches from the gate; later releases free inline. */
 struct EffectsPools
 {
     std::mutex mutex;
@@ -35,7 +36,7 @@ struct EffectsPools
     DeferredDestructionPool destroyer { effectsDestructionGate };
     juce::ThreadPool workers { threadsAfterRegistry (2) };
 
-    ~EffectsPools() { workers.removeAllJobs (false, -1); }
+    ~EffectsPools() { workers.removeAllJobs (true, -1); }
 };
 
 EffectsPools& pools()
