@@ -8,8 +8,7 @@
 #include "UI/Skin/ArtworkDigest.h"
 #include "UI/Skin/EffectsProjection.h"
 #include "UI/Skin/EffectsSkinFiles.h"
-#include "UI/Skin/LosslessOrderArchive.h"
-#include "UI/Skin/PngDecode.h"
+#include "UI/Skin/EffectsOrderBaselines.h"
 #include "UI/Skin/SkinFileReads.h"
 #include "UI/Skin/SkinRefusal.h"
 
@@ -30,30 +29,10 @@ namespace
 using namespace effects;
 
 const juce::String schemaPrefix { "quarmelo-native-effects-skin/v" };
-constexpr int orderCount = 120;
-constexpr int baselineFrame = 32;
-
-bool hasKey (const juce::var& object, const char* key)
-{
-    const auto* dynamic = object.getDynamicObject();
-    return dynamic != nullptr && dynamic->hasProperty (key);
-}
-
-bool isWholeIn (const juce::var& value, juce::int64 lowest, juce::int64 highest)
-{
-    const auto number = wholeNumber (value);
-    return number && *number >= lowest && *number <= highest;
-}
 
 bool isNumber (const juce::var& value)
 {
     return value.isInt() || value.isInt64() || value.isDouble();
-}
-
-const juce::Array<juce::var>* arrayOfSize (const juce::var& value, int size)
-{
-    const auto* list = value.getArray();
-    return list != nullptr && list->size() == size ? list : nullptr;
 }
 
 void throwIfObsoleteLoad (const CancelTest& cancelled)
@@ -244,7 +223,7 @@ private:
         for (const auto& entry : *descriptor["pedals"].getArray())
         {
             throwIfObsoleteLoad (cancelled);
-            const auto slot = static_cast<int> (entry["engineSlot"]);
+            const auto slot = intOf (entry["engineSlot"]);
 
             if (slot < 0 || slot > 4 || seen[(size_t) slot])
                 refuse ("Invalid/duplicate FX engine slot");
@@ -273,7 +252,7 @@ private:
 
         pedal.engineSlot = slot;
         pedal.nativeOriginX = (int) *wholeNumber (entry["nativeOriginX"]);
-        pedal.rasterOrigin = { static_cast<int> (origin->getReference (0)), static_cast<int> (origin->getReference (1)) };
+        pedal.rasterOrigin = { intOf (origin->getReference (0)), intOf (origin->getReference (1)) };
         pedal.view = loadPart (package.folder, entry);
         package.decodedBytes += pedal.view->decodedBytes;
 
@@ -317,8 +296,9 @@ private:
             if (! nativeX || ! isSlotOrigin (*nativeX) || ! positionsUsed.insert (*nativeX).second)
                 refuse ("Invalid FX shadow position");
 
-            const auto bounds = receiverShadowBounds (shadow);
-            auto alpha = receiverShadowImage (shadow, bounds);
+            const auto bounds = shadowBounds (shadow, package.canvas, "FX shadow bounds escape canvas");
+            auto alpha = loadReceiverShadow (child (package.folder, shadow["path"].toString()), shadow["sha256"].toString(),
+                                             bounds.getWidth(), bounds.getHeight());
             package.decodedBytes += (std::uint64_t) bounds.getWidth() * (std::uint64_t) bounds.getHeight() * 4;
             checkVersion1Budget();
             pedal.shadows.push_back ({ (int) *nativeX, bounds, std::move (alpha) });
@@ -332,50 +312,6 @@ private:
                 return true;
 
         return false;
-    }
-
-    /** Version 1 skins predate the integer message: any bounds that are not
-        whole pixels inside the canvas escape it. */
-    juce::Rectangle<int> receiverShadowBounds (const juce::var& shadow) const
-    {
-        try
-        {
-            return shadowBounds (shadow, package.canvas);
-        }
-        catch (const std::runtime_error& error)
-        {
-            if (juce::String (error.what()) == "FX shadow bounds must be integers")
-                refuse ("FX shadow bounds escape canvas");
-
-            throw;
-        }
-    }
-
-    /** The picture's declared size is compared with the bounds before it is
-        decoded: a small file may declare a picture of gigabytes. */
-    juce::Image receiverShadowImage (const juce::var& shadow, juce::Rectangle<int> bounds) const
-    {
-        const auto shadowFile = child (package.folder, shadow["path"].toString());
-        const auto bytes = shadowFile.existsAsFile()
-                               ? readWholeSkinFile (shadowFile, 1, EffectsSkinPackage::largestShadowBytes)
-                               : std::nullopt;
-
-        if (! bytes)
-            refuse ("Missing or oversized FX shadow");
-
-        if (kembrot::ui::runtime::artworkSha256 (*bytes) != shadow["sha256"].toString())
-            refuse ("FX shadow hash mismatch");
-
-        if (pngHeaderSize (*bytes) != std::optional<juce::Point<int>> (juce::Point<int> (bounds.getWidth(), bounds.getHeight())))
-            refuse ("Invalid FX shadow alpha image");
-
-        auto image = decodePng (bytes->getData(), bytes->getSize());
-
-        if (! image.isValid() || ! image.hasAlphaChannel() || image.getWidth() != bounds.getWidth()
-            || image.getHeight() != bounds.getHeight())
-            refuse ("Invalid FX shadow alpha image");
-
-        return image;
     }
 
     //==============================================================================
@@ -408,9 +344,9 @@ private:
                     refuse ("Unused FX composite source part");
 
         if (hasKey (descriptor, "orderBaselines"))
-            readOrderBaselines (descriptor["orderBaselines"]);
+            readOrderBaselines (package, descriptor["orderBaselines"], { family, pedalFolder, cancelled });
 
-        if (grounded && (package.orderBaselines.size() != (size_t) orderCount || ! package.correctRailControls))
+        if (grounded && (package.orderBaselines.size() != (size_t) orderBaselineCount || ! package.correctRailControls))
             refuse ("Grounded FX presentation requires all120 order backgrounds and rail correction");
     }
 
@@ -550,7 +486,8 @@ private:
             refuse ("FX logical control frame missing");
 
         auto relative = frame.clone();
-        relative.getDynamicObject()->setProperty ("x", static_cast<int> (frame["x"]) - nativeOriginX);
+        // 64-bit, so no x a descriptor can hold overflows the subtraction.
+        relative.getDynamicObject()->setProperty ("x", integerOf (frame["x"]) - nativeOriginX);
         auto signature = control["ref"].toString() + ":" + comparisonJson (relative) + ":"
                          + comparisonJson (control["parameterIds"]);
 
@@ -598,112 +535,6 @@ private:
 
         if (! isHexDigest (source.shadow["sha256"].toString()))
             refuse ("FX view shadow hash missing");
-    }
-
-    //==============================================================================
-    void readOrderBaselines (const juce::var& baselines)
-    {
-        if (! isWholeIn (baselines["baselineFrame"], baselineFrame, baselineFrame)
-            || ! baselines["correction"].isString() || baselines["correction"].toString() != "display-rgb-additive-v1")
-            refuse ("Unsupported FX order baseline correction");
-
-        if (hasKey (baselines, "correctRailControls"))
-        {
-            if (! baselines["correctRailControls"].isBool())
-                refuse ("FX rail correction status must be boolean");
-
-            package.correctRailControls = static_cast<bool> (baselines["correctRailControls"]);
-        }
-
-        const auto* entries = arrayOfSize (baselines["entries"], orderCount);
-
-        if (entries == nullptr)
-            refuse ("FX order baselines require all120 permutations");
-
-        std::set<std::array<int, 5>> ordersSeen;
-
-        for (const auto& entry : *entries)
-        {
-            EffectsSkinPackage::OrderBaselineSource source;
-            source.engineOrder = engineOrderOf (entry["engineOrder"]);
-
-            if (! ordersSeen.insert (source.engineOrder).second)
-                refuse ("Duplicate FX order baseline");
-
-            source.file = child (package.folder, entry["path"].toString());
-            source.sha256 = entry["sha256"].toString();
-
-            if (! isHexDigest (source.sha256))
-                refuse ("FX order baseline hash missing");
-
-            source.sha256 = source.sha256.toLowerCase();
-            package.orderBaselines.push_back (std::move (source));
-        }
-
-        if (hasKey (baselines, "archive"))
-            readOrderArchive (baselines["archive"]);
-    }
-
-    static std::array<int, 5> engineOrderOf (const juce::var& value)
-    {
-        const auto* list = arrayOfSize (value, 5);
-
-        if (list == nullptr)
-            refuse ("FX baseline engine order missing");
-
-        std::array<int, 5> order {};
-        std::array<bool, 5> seen {};
-
-        for (int slot = 0; slot < 5; ++slot)
-        {
-            const auto engine = wholeNumber (list->getReference (slot));
-
-            if (! engine || *engine < 0 || *engine > 4 || seen[(size_t) *engine])
-                refuse ("Invalid FX baseline engine order");
-
-            seen[(size_t) *engine] = true;
-            order[(size_t) slot] = (int) *engine;
-        }
-
-        return order;
-    }
-
-    void readOrderArchive (const juce::var& archive)
-    {
-        if (archive.getDynamicObject() == nullptr || ! isHexDigest (archive["sha256"].toString()))
-            refuse ("Invalid FX order archive reference");
-
-        const auto sharedStorage = hasKey (archive, "storage");
-
-        if (sharedStorage && (archive["storage"] != juce::var ("shared-pedals") || pedalFolder == package.folder))
-            refuse ("Invalid shared order archive storage");
-
-        if (hasKey (archive, "skin") && (! archive["skin"].isString() || archive["skin"].toString() != family))
-            refuse ("Order archive skin differs");
-
-        const auto skin = hasKey (archive, "skin") ? archive["skin"].toString() : juce::String();
-        const auto archiveFile = child (sharedStorage ? pedalFolder : package.folder, archive["path"].toString());
-        auto opened = std::make_shared<const LosslessOrderArchive> (archiveFile, archive["indexSha256"].toString(),
-                                                                     package.canvas, cancelled);
-        const auto& images = opened->entries();
-
-        for (size_t i = 0; i < images.size(); ++i)
-            if (images[i].skin == skin)
-                package.archiveImages.push_back (i);
-
-        if (package.archiveImages.size() != package.orderBaselines.size())
-            refuse ("FX order archive coverage differs");
-
-        for (size_t i = 0; i < package.archiveImages.size(); ++i)
-        {
-            const auto& image = images[(size_t) package.archiveImages[i]];
-            const auto& baseline = package.orderBaselines[i];
-
-            if (image.engineOrder != baseline.engineOrder || ! image.sourceSha256.equalsIgnoreCase (baseline.sha256))
-                refuse ("FX order archive source identity differs");
-        }
-
-        package.orderArchive = std::move (opened);
     }
 
     EffectsSkinPackage& package;

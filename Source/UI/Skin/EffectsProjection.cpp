@@ -7,6 +7,7 @@
 #include "UI/Skin/EffectsProjection.h"
 
 #include "UI/Skin/DisplayPlane.h"
+#include "UI/Skin/EffectsSkinFiles.h"
 #include "UI/Skin/SkinRefusal.h"
 
 #include <algorithm>
@@ -78,12 +79,6 @@ bool hasOnlyKeys (const juce::var& object, std::initializer_list<const char*> ke
         return false;
 
     return std::all_of (keys.begin(), keys.end(), [properties] (const char* key) { return properties->contains (key); });
-}
-
-bool hasKey (const juce::var& object, const char* key)
-{
-    const auto* properties = propertiesOf (object);
-    return properties != nullptr && properties->contains (key);
 }
 
 void checkBakedStatic (const juce::var& presentation, const juce::String& ref)
@@ -235,23 +230,26 @@ juce::Rectangle<float> visibleHousing (const juce::var& housing, juce::Point<int
     return { (float) x, (float) y, (float) w, (float) h };
 }
 
-juce::Rectangle<int> markerBox (const MarkerGeometry& marker)
+/** The integer box of the marker's five points grown by 3 pixels; judged
+    against the canvas in floating point first, so the box is only formed
+    from values that fit it. */
+juce::Rectangle<int> markerBox (const MarkerGeometry& marker, juce::Point<int> canvas)
 {
     const juce::Point<float> points[] = { marker.lineStart, marker.lineEnd, marker.leftArmStart, marker.leftArmEnd,
                                           marker.rightArmEnd };
-    auto left = points[0].x, top = points[0].y, right = points[0].x, bottom = points[0].y;
+    // The extremes are taken point by point, not as origin plus size, so
+    // the floor and ceiling see the coordinates exactly.
+    const auto [minX, maxX] = std::minmax ({ points[0].x, points[1].x, points[2].x, points[3].x, points[4].x });
+    const auto [minY, maxY] = std::minmax ({ points[0].y, points[1].y, points[2].y, points[3].y, points[4].y });
+    const auto x = std::floor ((double) minX) - 3.0;
+    const auto y = std::floor ((double) minY) - 3.0;
+    const auto r = std::ceil ((double) maxX) + 3.0;
+    const auto b = std::ceil ((double) maxY) + 3.0;
 
-    for (const auto& point : points)
-    {
-        left = std::min (left, point.x);
-        top = std::min (top, point.y);
-        right = std::max (right, point.x);
-        bottom = std::max (bottom, point.y);
-    }
+    if (! (x >= 0.0 && y >= 0.0 && r <= canvas.x && b <= canvas.y))
+        refuse ("FX marker geometry escapes canvas");
 
-    const auto x = (int) std::floor (left);
-    const auto y = (int) std::floor (top);
-    return juce::Rectangle<int> (x, y, (int) std::ceil (right) - x, (int) std::ceil (bottom) - y).expanded (3);
+    return { (int) x, (int) y, (int) (r - x), (int) (b - y) };
 }
 } // namespace
 
@@ -290,12 +288,7 @@ MarkerGeometry computeMarkerGeometry (const juce::var& projection, juce::Point<i
     marker.leftArmEnd = anchor;
     marker.rightArmStart = anchor;
     marker.rightArmEnd = anchor + u * 6.0f + n * 6.0f;
-    marker.bounds = markerBox (marker);
-
-    if (marker.bounds.getX() < 0 || marker.bounds.getY() < 0 || marker.bounds.getRight() > canvas.x
-        || marker.bounds.getBottom() > canvas.y)
-        refuse ("FX marker geometry escapes canvas");
-
+    marker.bounds = markerBox (marker, canvas);
     return marker;
 }
 } // namespace vornith::skin::native::effects

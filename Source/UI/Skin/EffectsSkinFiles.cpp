@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace vornith::skin::native::effects
 {
@@ -36,6 +37,43 @@ std::optional<juce::int64> wholeNumber (const juce::var& value)
     return std::nullopt;
 }
 
+juce::int64 integerOf (const juce::var& value)
+{
+    if (value.isDouble())
+    {
+        // 2^62 keeps the cast defined and is far beyond any pixel or origin.
+        constexpr double limit = 4611686018427387904.0;
+        const auto real = static_cast<double> (value);
+        return std::isnan (real) ? 0 : static_cast<juce::int64> (juce::jlimit (-limit, limit, real));
+    }
+
+    return static_cast<juce::int64> (value);
+}
+
+int intOf (const juce::var& value)
+{
+    return (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                                            integerOf (value));
+}
+
+bool hasKey (const juce::var& object, const char* key)
+{
+    const auto* dynamic = object.getDynamicObject();
+    return dynamic != nullptr && dynamic->hasProperty (key);
+}
+
+const juce::Array<juce::var>* arrayOfSize (const juce::var& value, int size)
+{
+    const auto* list = value.getArray();
+    return list != nullptr && list->size() == size ? list : nullptr;
+}
+
+bool isWholeIn (const juce::var& value, juce::int64 lowest, juce::int64 highest)
+{
+    const auto number = wholeNumber (value);
+    return number && *number >= lowest && *number <= highest;
+}
+
 bool isHexDigest (const juce::String& text)
 {
     return text.length() == 64 && text.containsOnly ("0123456789abcdefABCDEF");
@@ -56,6 +94,11 @@ juce::File child (const juce::File& root, const juce::String& path)
 
 juce::Rectangle<int> shadowBounds (const juce::var& shadow, juce::Point<int> canvas)
 {
+    return shadowBounds (shadow, canvas, "FX shadow bounds must be integers");
+}
+
+juce::Rectangle<int> shadowBounds (const juce::var& shadow, juce::Point<int> canvas, const char* notWholePixels)
+{
     const auto* list = shadow["bounds"].getArray();
 
     if (list == nullptr || list->size() != 4)
@@ -68,7 +111,7 @@ juce::Rectangle<int> shadowBounds (const juce::var& shadow, juce::Point<int> can
         const auto number = wholeNumber (list->getReference (i));
 
         if (! number)
-            refuse ("FX shadow bounds must be integers");
+            refuse (notWholePixels);
 
         v[(size_t) i] = *number;
     }
@@ -139,6 +182,28 @@ juce::Image loadPng (const juce::File& file, const juce::String& sha256, juce::P
 
     if (! image.isValid() || image.getWidth() != size.x || image.getHeight() != size.y)
         refuse ("Invalid FX PNG image");
+
+    return image;
+}
+
+juce::Image loadReceiverShadow (const juce::File& file, const juce::String& sha256, int width, int height)
+{
+    const auto bytes = file.existsAsFile() ? readWholeSkinFile (file, 1, EffectsSkinPackage::largestShadowBytes)
+                                           : std::nullopt;
+
+    if (! bytes)
+        refuse ("Missing or oversized FX shadow");
+
+    if (kembrot::ui::runtime::artworkSha256 (*bytes) != sha256)
+        refuse ("FX shadow hash mismatch");
+
+    if (pngHeaderSize (*bytes) != std::optional<juce::Point<int>> (juce::Point<int> (width, height)))
+        refuse ("Invalid FX shadow alpha image");
+
+    auto image = decodePng (bytes->getData(), bytes->getSize());
+
+    if (! image.isValid() || ! image.hasAlphaChannel() || image.getWidth() != width || image.getHeight() != height)
+        refuse ("Invalid FX shadow alpha image");
 
     return image;
 }
