@@ -8,7 +8,6 @@
 #include "UI/Skin/DeferredDestruction.h"
 #include "UI/Skin/SharedPackageCache.h"
 
-#include <map>
 
 namespace vornith::skin::native
 {
@@ -31,8 +30,7 @@ int threadsAfterRegistry (int threads)
     queued and detaches from the gate; later releases free inline. */
 struct EffectsPools
 {
-    std::mutex mutex;
-    std::map<juce::String, std::shared_ptr<effects::SharedEffectsEntry>> entries;
+    SharedEntryCache<EffectsSkinPackage> entries;
     DeferredDestructionPool destroyer { effectsDestructionGate };
     juce::ThreadPool workers { threadsAfterRegistry (2) };
 
@@ -52,21 +50,6 @@ EffectsPools& pools()
     return created;
 }
 
-void removeDeadEntries (EffectsPools& storage)
-{
-    for (auto it = storage.entries.begin(); it != storage.entries.end();)
-    {
-        bool dead = false;
-
-        if (it->second.use_count() == 1)
-        {
-            const std::lock_guard<std::mutex> lock (it->second->mutex);
-            dead = it->second->package.expired();
-        }
-
-        it = dead ? storage.entries.erase (it) : std::next (it);
-    }
-}
 } // namespace
 
 juce::ThreadPool& effectsWorkerPool()
@@ -95,22 +78,11 @@ juce::String effects::sharedEffectsKey (const juce::File& descriptor, const juce
 
 std::shared_ptr<effects::SharedEffectsEntry> effects::sharedEffectsEntry (const juce::String& key)
 {
-    auto& storage = pools();
-    const std::lock_guard<std::mutex> lock (storage.mutex);
-    removeDeadEntries (storage);
-
-    auto& entry = storage.entries[key];
-
-    if (entry == nullptr)
-        entry = std::make_shared<SharedEffectsEntry>();
-
-    return entry;
+    return pools().entries.entryFor (key);
 }
 
 size_t effects::sharedEffectsEntryCount()
 {
-    auto& storage = pools();
-    const std::lock_guard<std::mutex> lock (storage.mutex);
-    return storage.entries.size();
+    return pools().entries.size();
 }
 } // namespace vornith::skin::native

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "UI/Skin/EffectsSkinPackage.h"
+#include "UI/Skin/SharedEntryCache.h"
 
 #include <juce_core/juce_core.h>
 
 #include <memory>
-#include <mutex>
 
 namespace vornith::skin::native
 {
@@ -20,14 +20,8 @@ namespace effects
         handed out as a pointer to const. */
     std::shared_ptr<EffectsSkinPackage> makeSnapshot (const EffectsSkinPackage* source);
 
-    /** One key of the shared effects cache. Its mutex is held for a whole
-        load of the key, so a second request waits and then finds the
-        package. */
-    struct SharedEffectsEntry
-    {
-        std::mutex mutex;
-        std::weak_ptr<const EffectsSkinPackage> package;
-    };
+    /** One key of the shared effects cache. */
+    using SharedEffectsEntry = SharedEntryCache<EffectsSkinPackage>::Entry;
 
     /** The cache key of a load: the descriptor's full path, its digest in
         lower case, and the five positions in engine order, joined by "|". */

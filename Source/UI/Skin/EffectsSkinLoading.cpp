@@ -91,7 +91,7 @@ std::shared_ptr<const EffectsSkinPackage> EffectsSkinPackage::loadShared (
     const std::lock_guard<std::mutex> lock (entry->mutex);
     throwIfSharedLoadObsolete (cancelled);
 
-    if (auto living = entry->package.lock())
+    if (auto living = entry->object.lock())
         return living;
 
     std::shared_ptr<const EffectsSkinPackage> result;
@@ -102,7 +102,7 @@ std::shared_ptr<const EffectsSkinPackage> EffectsSkinPackage::loadShared (
         result = loadImpl (descriptor, sha256, positions, cancelled, true);
 
     throwIfSharedLoadObsolete (cancelled);
-    entry->package = result;
+    entry->object = result;
     return result;
 }
 } // namespace vornith::skin::native

@@ -8,6 +8,7 @@
 // finding; so is a package that breaks the rules the reader promises.
 
 #include "EffectsFuzzInput.h"
+#include "SkinPackageFuzzInput.h"
 
 #include "UI/Skin/ArtworkDigest.h"
 #include "UI/Skin/EffectsSkinFiles.h"
@@ -20,35 +21,6 @@ namespace
 {
 using vornith::skin::native::EffectsPositions;
 using vornith::skin::native::EffectsSkinPackage;
-
-/** Gives every object naming a written file ("manifest" or "path") that
-    file's digest, at any depth. */
-void recomputeDigests (const juce::var& value, const juce::File& folder)
-{
-    if (auto* list = value.getArray())
-    {
-        for (const auto& entry : *list)
-            recomputeDigests (entry, folder);
-
-        return;
-    }
-
-    auto* object = value.getDynamicObject();
-
-    if (object == nullptr)
-        return;
-
-    for (const auto* key : { "manifest", "path" })
-    {
-        const auto file = folder.getChildFile (object->getProperty (key).toString());
-
-        if (object->hasProperty (key) && object->hasProperty ("sha256") && file.existsAsFile() && file.isAChildOf (folder))
-            object->setProperty ("sha256", kembrot::ui::runtime::artworkFileSha256 (file));
-    }
-
-    for (const auto& property : object->getProperties())
-        recomputeDigests (property.value, folder);
-}
 
 juce::String writeText (const juce::File& file, const juce::String& text)
 {
@@ -109,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     if (parsed.getDynamicObject() != nullptr)
     {
-        recomputeDigests (parsed, folder);
+        quarmelo::test::recomputeFileDigests (parsed, folder, { "manifest", "path" });
         descriptorText = juce::JSON::toString (parsed, true);
     }
 
