@@ -427,3 +427,40 @@ TEST (EffectsSkinLoading, EveryOneOfThe120OrdersSelectsAndProjects)
         }
     }
 }
+
+TEST (EffectsSkinLoading, SkinsThatBorrowPedalsLoadTheViewsOfTheSilverSkin)
+{
+    ScratchFolder scratch;
+    const auto skins = scratch.child ("skins");
+    quarmelo::test::EmberLayoutWriter layout (skins);
+    const quarmelo::test::ScopedEnvironment root ("QUARMELO_SKIN_ROOT", skins.getFullPathName().toRawUTF8());
+
+    // The Ember skin beside Silver: its own chassis, Silver's pedal views.
+    const auto ember = loadShared (layout.ember, defaults);
+    EXPECT_TRUE (ember->id.startsWith ("ember-walnut"));
+
+    for (const auto& source : ember->viewSources)
+        for (const auto& view : source)
+            EXPECT_TRUE (view.manifest.isAChildOf (layout.silver.folder)) << view.manifest.getFullPathName();
+
+    for (const auto& pedal : ember->pedals)
+        ASSERT_NE (pedal.view, nullptr);
+
+    // A Silver-family skin elsewhere that names the built-in pedals takes
+    // them from the skin root, carrying no pedal art of its own.
+    EffectsSkinOptions options = optionsFor (3);
+    options.grounded = true;
+    options.correctRailControls = true;
+    options.ownPedalArt = false;
+    EffectsSkinWriter night (scratch.child ("bank/silver-console-night/effects"), options);
+    night.descriptor.getDynamicObject()->setProperty ("pedals", layout.silver.descriptor["pedals"].clone());
+    auto builtin = juce::var (new juce::DynamicObject());
+    builtin.getDynamicObject()->setProperty ("location", "builtin");
+    builtin.getDynamicObject()->setProperty ("skin", "silver-console");
+    night.descriptor.getDynamicObject()->setProperty ("pedalAssetSource", builtin);
+    night.write();
+
+    const auto borrowed = loadPrivately (night, swapped (defaults, 1, 4));
+    EXPECT_TRUE (borrowed->viewSources[0][0].manifest.isAChildOf (layout.silver.folder));
+    EXPECT_TRUE (borrowed->hasDestinations (swapped (defaults, 1, 4)));
+}
