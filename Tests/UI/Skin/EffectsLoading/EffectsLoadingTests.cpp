@@ -4,6 +4,7 @@
 // small skins written at test time.
 
 #include "EffectsSkinWriter.h"
+#include "PngWriter.h"
 #include "TestFolders.h"
 
 #include "UI/Skin/EffectsPools.h"
@@ -463,4 +464,91 @@ TEST (EffectsSkinLoading, SkinsThatBorrowPedalsLoadTheViewsOfTheSilverSkin)
     const auto borrowed = loadPrivately (night, swapped (defaults, 1, 4));
     EXPECT_TRUE (borrowed->viewSources[0][0].manifest.isAChildOf (layout.silver.folder));
     EXPECT_TRUE (borrowed->hasDestinations (swapped (defaults, 1, 4)));
+}
+
+TEST (EffectsSkinLoading, ASelectedViewMustKeepItsContract)
+{
+    using Change = std::function<void (EffectsSkinWriter&)>;
+
+    // Every change is made to all five views of the delay pedal, so the
+    // descriptor still reads and the selection is what refuses.
+    const auto eachDelayView = [] (std::function<void (const juce::var& view)> change)
+    {
+        return Change ([change] (EffectsSkinWriter& skin)
+        {
+            for (int slot = 0; slot < 5; ++slot)
+                change (skin.view (0, slot));
+        });
+    };
+    const auto firstKnob = [] (const juce::var& view) { return view["projection"]["controls"][0]; };
+    const auto set = [] (const juce::var& object, const juce::String& key, const juce::var& value)
+    { object.getDynamicObject()->setProperty (key, value); };
+
+    struct Case
+    {
+        const char* name;
+        Change change;
+        const char* expected;
+    };
+
+    const std::vector<Case> cases {
+        { "the delay part claims another scene",
+          [] (EffectsSkinWriter& skin)
+          {
+              const auto other = EffectsSkinWriter::sceneSha256 ("elsewhere");
+
+              for (const auto& constituent : *skin.compositeManifest["constituents"].getArray())
+                  if (constituent["id"].toString() == "scene-pedal-delay")
+                      constituent.getDynamicObject()->setProperty ("sha256", other);
+
+              for (const auto& part : *skin.compositeManifest["parts"].getArray())
+                  if (part["id"].toString() == "pedal-delay")
+                      part.getDynamicObject()->setProperty ("sourceSceneSha256", other);
+
+              skin.writeComposite();
+          },
+          "FX view source identity mismatch" },
+        { "the pictures overhang the board",
+          eachDelayView ([set] (const juce::var& view)
+                         { set (view, "rasterOrigin", juce::Array<juce::var> { EffectsSkinWriter::canvasWidth - 10, 8 }); }),
+          "FX pedal crop escapes canvas" },
+        { "a knob bound to another parameter",
+          eachDelayView ([=] (const juce::var& view) { set (firstKnob (view), "parameterIds", juce::Array<juce::var> { "delay.other" }); }),
+          "FX rotary parameter binding differs from projection" },
+        { "a knob the view does not have",
+          eachDelayView ([=] (const juce::var& view) { set (firstKnob (view), "sourceId", "delay-knob-9"); }),
+          "FX rotary parameter contract missing" },
+        { "a knob left out of the projection",
+          eachDelayView ([] (const juce::var& view) { view["projection"]["controls"].getArray()->remove (0); }),
+          "FX view projection rotary coverage differs" },
+        { "the shadow file is gone",
+          eachDelayView ([set] (const juce::var& view) { set (view["shadow"], "path", "shadows/none.png"); }),
+          "Missing or oversized FX shadow" },
+        { "the shadow file has another digest",
+          eachDelayView ([set] (const juce::var& view) { set (view["shadow"], "sha256", EffectsSkinWriter::sceneSha256 ("x")); }),
+          "FX PNG hash mismatch" },
+        { "the shadow has no alpha channel",
+          [=] (EffectsSkinWriter& skin)
+          {
+              const auto bytes = quarmelo::test::PngParts::of ({ EffectsSkinWriter::viewWidth, EffectsSkinWriter::shadowHeight, 5 })
+                                     .bytes();
+              skin.folder.getChildFile ("shadows/opaque.png").replaceWithData (bytes.getData(), bytes.getSize());
+
+              for (int slot = 0; slot < 5; ++slot)
+              {
+                  set (skin.view (0, slot)["shadow"], "path", "shadows/opaque.png");
+                  set (skin.view (0, slot)["shadow"], "sha256", quarmelo::test::sha256Hex (bytes));
+              }
+          },
+          "Invalid FX shadow alpha image" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScratchFolder scratch;
+        EffectsSkinWriter skin (scratch.child ("effects"), optionsFor (3));
+        c.change (skin);
+        skin.write();
+        EXPECT_EQ (refusalOf ([&] { loadPrivately (skin, defaults); }), c.expected) << c.name;
+    }
 }
