@@ -86,7 +86,6 @@ struct DifferenceTable
     int height = 0;
     std::vector<std::array<int, 3>> entries;
     bool anyDifference = false;
-
 };
 
 const RotaryFrame& baselineFrameOf (const ControlArt& control)

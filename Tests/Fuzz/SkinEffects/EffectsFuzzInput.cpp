@@ -60,8 +60,6 @@ FuzzSkins& fuzzSkins()
     return skins;
 }
 
-juce::MemoryBlock textBytes (const juce::String& text) { return { text.toRawUTF8(), text.getNumBytesAsUTF8() }; }
-
 int orderNumberOf (const EffectsPositions& positions)
 {
     for (int number = 0; number < 120; ++number)
