@@ -9,6 +9,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <exception>
+#include <optional>
 #include <vector>
 
 namespace vornith::skin::native
@@ -202,6 +207,86 @@ juce::Image correctFrame (const RotaryFrame& frame, const DifferenceTable& diffe
     return corrected;
 }
 
+/** Writes the corrected frames of one control, on up to four threads for a
+    large control: frames are independent, each has its own slice of the
+    block. The cancel test is asked before every frame, one thread at a time. */
+class FrameCorrection
+{
+public:
+    FrameCorrection (ControlArt& controlToCorrect, const DifferenceTable& differenceTable, const PixelReader& backgroundReader,
+                     juce::Rectangle<int> targetArea, std::shared_ptr<MappedArtStorage> block, size_t bytesPerFrame,
+                     const CancelTest& cancelTest)
+        : control (controlToCorrect), difference (differenceTable), background (backgroundReader), target (targetArea),
+          storage (std::move (block)), frameBytes (bytesPerFrame), cancelled (cancelTest)
+    {
+    }
+
+    /** Corrects frames 0 .. count - 1; the lowest frame that failed and what
+        it threw, or nothing. */
+    std::optional<std::pair<size_t, std::exception_ptr>> run (size_t count)
+    {
+        const auto pixels = (size_t) difference.width * (size_t) difference.height * count;
+        const auto extraThreads = pixels < pixelsPerExtraThread ? 0
+                                  : std::min<size_t> ({ pixels / pixelsPerExtraThread, mostExtraThreads,
+                                                        (size_t) std::max (juce::SystemStats::getNumCpus() - 1, 0) });
+        std::vector<std::future<void>> helpers;
+
+        for (size_t i = 0; i < extraThreads; ++i)
+            helpers.push_back (std::async (std::launch::async, [this, count] { work (count); }));
+
+        work (count);
+
+        for (auto& helper : helpers)
+            helper.wait();
+
+        return failure;
+    }
+
+private:
+    static constexpr size_t pixelsPerExtraThread = 1 << 20;
+    static constexpr size_t mostExtraThreads = 3;
+
+    void work (size_t count)
+    {
+        for (auto i = next.fetch_add (1); i < count; i = next.fetch_add (1))
+        {
+            try
+            {
+                throwIfCancelled();
+                auto& frame = control.frames[i];
+                frame.image = correctFrame (frame, difference, background, target, storage, i * frameBytes);
+            }
+            catch (...)
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+
+                if (! failure || i < failure->first)
+                    failure = std::pair<size_t, std::exception_ptr> (i, std::current_exception());
+
+                // Frames after a failure need not be written.
+                next = count;
+            }
+        }
+    }
+
+    void throwIfCancelled()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        throwIfCorrectionObsolete (cancelled);
+    }
+
+    ControlArt& control;
+    const DifferenceTable& difference;
+    const PixelReader& background;
+    const juce::Rectangle<int> target;
+    const std::shared_ptr<MappedArtStorage> storage;
+    const size_t frameBytes;
+    const CancelTest& cancelled;
+    std::atomic<size_t> next { 0 };
+    std::mutex mutex;
+    std::optional<std::pair<size_t, std::exception_ptr>> failure;
+};
+
 /** Replaces the frames of one control with corrected ones, or leaves them
     shared with the source when its 0.25 frame already matches. */
 void correctControl (ControlArt& control, const juce::Image& background, const PixelReader& backgroundPixels,
@@ -228,17 +313,26 @@ void correctControl (ControlArt& control, const juce::Image& background, const P
     const auto frameBytes = mappedArtStride (width) * (size_t) height;
     const auto storage = std::make_shared<MappedArtStorage> (control.frames.size() * frameBytes);
 
-    for (size_t i = 0; i < control.frames.size(); ++i)
-    {
-        throwIfCorrectionObsolete (cancelled);
+    // Frames that fit the budget, checked as each frame would be in turn;
+    // with the whole control charged above, every frame fits.
+    size_t fitting = 0;
 
-        if (decodedBytes + bytesAtFourPerPixel (width, height) > effectsSelectionBudget)
-            refuse ("FX corrected views exceed memory budget");
+    while (fitting < control.frames.size()
+           && decodedBytes + fitting * frameBytes + bytesAtFourPerPixel (width, height) <= effectsSelectionBudget)
+        ++fitting;
 
-        auto& frame = control.frames[i];
-        frame.image = correctFrame (frame, difference, backgroundPixels, target, storage, i * frameBytes);
-        decodedBytes += frameBytes;
-    }
+    FrameCorrection job { control, difference, backgroundPixels, target, storage, frameBytes, cancelled };
+    const auto firstFailure = job.run (fitting);
+
+    // As if the frames had been written one by one: those before the first
+    // failure are charged, and the failure of the lowest frame is reported.
+    decodedBytes += (firstFailure ? firstFailure->first : fitting) * frameBytes;
+
+    if (firstFailure)
+        std::rethrow_exception (firstFailure->second);
+
+    if (fitting < control.frames.size())
+        refuse ("FX corrected views exceed memory budget");
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include "TestFolders.h"
 
+#include "UI/Skin/MappedArtStorage.h"
 #include "UI/Skin/OrderRailCorrection.h"
 
 #include <gtest/gtest.h>
@@ -297,4 +298,45 @@ TEST (OrderRailCorrection, CancellationStopsBeforeTheNextControlOrFrame)
         EXPECT_EQ (refusal (source, background, {}, decodedBytes, cancel), "Obsolete FX order correction")
             << allowedChecks;
     }
+}
+
+TEST (OrderRailCorrection, ALargeControlIsCorrectedOnSeveralThreadsAsIfFrameByFrame)
+{
+    // 129 frames of 180 x 180: enough pixels to be shared among threads.
+    const juce::Rectangle<int> bounds (0, 0, 180, 180);
+    auto art = control ("k", bounds, 129, juce::Colour (0xff406080));
+
+    for (size_t i = 0; i < art.frames.size(); ++i)
+        if (art.frames[i].value != 0.25f)
+            art.frames[i].image = filled (180, 180, juce::Colour::greyLevel ((float) i / 200.0f));
+
+    const auto background = filled (200, 200, juce::Colour (0xff507090));
+    const auto frameBytes = (std::uint64_t) kembrot::ui::runtime::mappedArtStride (180) * 180;
+    std::uint64_t decodedBytes = 0;
+
+    const auto corrected = correctOrderControls (packageWith ({ art }), background, {}, decodedBytes, {});
+    EXPECT_EQ (decodedBytes, 129 * frameBytes);
+
+    for (size_t i = 0; i < art.frames.size(); ++i)
+    {
+        const auto s = pixel (art.frames[i].image, 179, 179);
+        const auto expected = juce::Colour ((juce::uint8) std::min (255, s.getRed() + 0x10),
+                                            (juce::uint8) std::min (255, s.getGreen() + 0x10),
+                                            (juce::uint8) std::min (255, s.getBlue() + 0x10));
+        ASSERT_EQ (pixel (corrected->controls[0].frames[i].image, 179, 179), expected) << i;
+    }
+
+    // Two frames with a transparent pixel: the earlier one is reported, and
+    // only the frames before it are charged, as when written one by one.
+    for (const size_t bad : { 90u, 40u })
+    {
+        auto& image = art.frames[bad].image;
+        image = image.convertedToFormat (juce::Image::ARGB);
+        image.setPixelAt (7, 7, juce::Colour (0x80101010));
+    }
+
+    decodedBytes = 0;
+    EXPECT_EQ (refusal (packageWith ({ art }), background, {}, decodedBytes),
+               "Order correction state has transparent rotary support");
+    EXPECT_EQ (decodedBytes, 40 * frameBytes);
 }
