@@ -28,7 +28,7 @@ cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$tsan_build" --parallel "$jobs" --target \
     plugin_processor_concurrency_tests onenote_processor_stress_tests state_samples_tests \
     quarmelo_bank_tests quarmelo_content_review_tests e2e_host_thread_tests quarmelo_skin_container_tests \
-    quarmelo_skin_package_tests quarmelo_skin_optics_keyboard_tests
+    quarmelo_skin_package_tests quarmelo_skin_optics_keyboard_tests quarmelo_skin_effects_loading_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tsan_build/Tests/Plugin/Processor/plugin_processor_concurrency_tests"
 "$tsan_build/Tests/OneNote/onenote_processor_stress_tests"
@@ -49,6 +49,11 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # Keyboard loads on four threads at once under the process-wide keyboard
 # mutex, each with four decoding threads of its own.
 "$tsan_build/Tests/UI/Skin/quarmelo_skin_optics_keyboard_tests" --gtest_filter='KeyboardArtConcurrency.*'
+# Effects skins: shared loads of one order and of others, re-selections from
+# packages other threads show, replaced views freed on the destroyer, and a
+# large rotary corrected on several threads.
+"$tsan_build/Tests/UI/Skin/quarmelo_skin_effects_loading_tests" \
+    --gtest_filter='EffectsLoadingConcurrency.*:OrderRailCorrection.ALargeControl*'
 "$tsan_build/Tests/EndToEnd/HostThreads/e2e_host_thread_tests"
 
 # Timed fuzzing of every reader of outside bytes, all targets together within

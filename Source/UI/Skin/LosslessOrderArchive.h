@@ -51,6 +51,8 @@ public:
     juce::Image decode (size_t imageIndex, const std::function<bool()>& cancel) const;
 
     const std::vector<Entry>& entries() const noexcept { return imageEntries; }
+    /** Bytes of the index kept in memory for the archive's whole life. */
+    std::uint64_t residentIndexBytes() const noexcept { return index.getSize(); }
     juce::Point<int> getCanvas() const noexcept { return canvas; }
 
 private:

@@ -18,6 +18,10 @@ MappedArtStorage::MappedArtStorage (size_t sizeToMap)
     if (mapping == MAP_FAILED)
         throw std::bad_alloc();
 
+    // Large pages where the system offers them: hundreds of megabytes of
+    // pictures are written once, and each small page costs a fault.
+    ::madvise (mapping, sizeToMap, MADV_HUGEPAGE);
+
     base = static_cast<unsigned char*> (mapping);
     size = sizeToMap;
 }

@@ -8,9 +8,9 @@
 #include "UI/Skin/ArtworkDigest.h"
 #include "UI/Skin/DeferredDestruction.h"
 #include "UI/Skin/KeyboardArt.h"
+#include "UI/Skin/SharedEntryCache.h"
 #include "UI/Skin/SkinRefusal.h"
 
-#include <map>
 #include <mutex>
 
 namespace vornith::skin::native
@@ -21,18 +21,11 @@ namespace
     package released during static teardown still finds it. */
 constinit DestructionGate packageDestructionGate;
 
-struct SharedPackageEntry
-{
-    std::mutex mutex;
-    std::weak_ptr<const Package> package;
-};
-
 struct SharedPackageStorage
 {
     SharedPackageStorage() : destructionPool (packageDestructionGate) {}
 
-    std::mutex mutex;
-    std::map<juce::String, std::shared_ptr<SharedPackageEntry>> entries;
+    SharedEntryCache<Package> entries;
     DeferredDestructionPool destructionPool;
 };
 
@@ -40,37 +33,6 @@ SharedPackageStorage& packageCache()
 {
     static SharedPackageStorage storage;
     return storage;
-}
-
-/** Drops entries nobody else holds whose package is gone. */
-void removeDeadEntries (SharedPackageStorage& storage)
-{
-    for (auto it = storage.entries.begin(); it != storage.entries.end();)
-    {
-        bool dead = false;
-
-        if (it->second.use_count() == 1)
-        {
-            const std::lock_guard<std::mutex> lock (it->second->mutex);
-            dead = it->second->package.expired();
-        }
-
-        it = dead ? storage.entries.erase (it) : std::next (it);
-    }
-}
-
-std::shared_ptr<SharedPackageEntry> entryFor (const juce::String& key)
-{
-    auto& storage = packageCache();
-    const std::lock_guard<std::mutex> lock (storage.mutex);
-    removeDeadEntries (storage);
-
-    auto& entry = storage.entries[key];
-
-    if (entry == nullptr)
-        entry = std::make_shared<SharedPackageEntry>();
-
-    return entry;
 }
 
 } // namespace
@@ -120,19 +82,19 @@ std::shared_ptr<const Package> Package::loadShared (const juce::File& manifest, 
     if (digest.isEmpty() || digest != expectedSha256)
         refuse ("Artwork manifest changed");
 
-    const auto entry = entryFor (manifest.getFullPathName() + "|" + expectedSha256);
+    const auto entry = packageCache().entries.entryFor (manifest.getFullPathName() + "|" + expectedSha256);
 
     // Held for the whole load: a second load of the key waits for this one
     // and then finds its package.
     const std::lock_guard<std::mutex> lock (entry->mutex);
     throwIfObsolete (cancel);
 
-    if (auto living = entry->package.lock())
+    if (auto living = entry->object.lock())
         return living;
 
     auto package = load (manifest, expectedSha256, cancel);
     throwIfObsolete (cancel);
-    entry->package = package;
+    entry->object = package;
     return package;
 }
 } // namespace vornith::skin::native

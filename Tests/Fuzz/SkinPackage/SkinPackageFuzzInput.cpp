@@ -3,6 +3,8 @@
 #include "ArtPackageWriter.h"
 #include "SkinPackageFixture.h"
 
+#include "UI/Skin/ArtworkDigest.h"
+
 namespace quarmelo::test
 {
 namespace
@@ -26,6 +28,33 @@ std::uint64_t littleEndian (const std::uint8_t* bytes, int count)
     return value;
 }
 } // namespace
+
+void recomputeFileDigests (const juce::var& value, const juce::File& folder, const juce::StringArray& keys)
+{
+    if (auto* list = value.getArray())
+    {
+        for (const auto& entry : *list)
+            recomputeFileDigests (entry, folder, keys);
+
+        return;
+    }
+
+    auto* object = value.getDynamicObject();
+
+    if (object == nullptr)
+        return;
+
+    for (const auto& key : keys)
+    {
+        const auto file = folder.getChildFile (object->getProperty (key).toString());
+
+        if (object->hasProperty (key) && file.existsAsFile() && file.isAChildOf (folder))
+            object->setProperty ("sha256", kembrot::ui::runtime::artworkFileSha256 (file));
+    }
+
+    for (const auto& property : object->getProperties())
+        recomputeFileDigests (property.value, folder, keys);
+}
 
 juce::MemoryBlock encodeSkinFiles (const SkinFiles& files)
 {

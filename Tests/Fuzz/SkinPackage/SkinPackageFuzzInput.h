@@ -22,6 +22,11 @@ std::optional<SkinFiles> decodeSkinFiles (const void* data, size_t size);
 /** Every file below `folder`, "skin.json" first, named by relative path. */
 SkinFiles collectSkinFiles (const juce::File& folder);
 
+/** Gives every object at any depth whose `keys` member names a file inside
+    `folder` that file's digest as its "sha256", so inputs reach the checks
+    behind the digests. */
+void recomputeFileDigests (const juce::var& value, const juce::File& folder, const juce::StringArray& keys);
+
 /** Seeds: the small test skin with file frames, with packed pictures, and
     with a few single faults. */
 std::vector<std::pair<juce::String, juce::MemoryBlock>> skinPackageSeeds();

@@ -40,32 +40,6 @@ bool declaresHugePng (const juce::MemoryBlock& bytes)
     return field (16) * field (20) > mostPngPixels;
 }
 
-/** Gives every object with a "path" that names a written file that file's
-    digest, at any depth. */
-void recomputeDigests (const juce::var& value, const juce::File& folder)
-{
-    if (auto* list = value.getArray())
-    {
-        for (const auto& entry : *list)
-            recomputeDigests (entry, folder);
-
-        return;
-    }
-
-    auto* object = value.getDynamicObject();
-
-    if (object == nullptr)
-        return;
-
-    const auto file = folder.getChildFile (object->getProperty ("path").toString());
-
-    if (object->hasProperty ("path") && file.existsAsFile() && file.isAChildOf (folder))
-        object->setProperty ("sha256", kembrot::ui::runtime::artworkFileSha256 (file));
-
-    for (const auto& property : object->getProperties())
-        recomputeDigests (property.value, folder);
-}
-
 void requireSound (const vornith::skin::native::Package& package)
 {
     const auto broken = package.background.getWidth() != package.canvas.x
@@ -109,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     if (juce::JSON::parse (manifest.loadFileAsString(), parsed).wasOk() && parsed.getDynamicObject() != nullptr)
     {
-        recomputeDigests (parsed, folder);
+        quarmelo::test::recomputeFileDigests (parsed, folder, { "path" });
         manifest.replaceWithText (juce::JSON::toString (parsed, true));
     }
 

@@ -97,14 +97,21 @@ std::vector<std::array<int, 5>> OrderArchiveWriter::allEngineOrders()
 
 OrderArchiveLayout OrderArchiveWriter::layout() const
 {
+    return layoutOf (images.size(), [this] (size_t i) { return images[i]; });
+}
+
+OrderArchiveLayout OrderArchiveWriter::layoutOf (size_t count, const std::function<OrderImage (size_t)>& imageAt) const
+{
     OrderArchiveLayout result;
     result.version = (std::uint32_t) version;
 
     std::map<juce::String, std::uint32_t> tileByDigest;
     juce::Array<juce::var> imageList;
 
-    for (const auto& image : images)
+    for (size_t number = 0; number < count; ++number)
     {
+        const auto image = imageAt (number);
+
         for (int y = 0; y < height; y += tileSize)
         {
             for (int x = 0; x < width; x += tileSize)

@@ -3,6 +3,7 @@
 #include "SkinPictures.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -74,6 +75,11 @@ public:
     static std::vector<std::array<int, 5>> allEngineOrders();
 
     OrderArchiveLayout layout() const;
+
+    /** The same for `count` backgrounds made one at a time by `imageAt`
+        instead of held in `images`: full-size archives of 120 backgrounds
+        would not fit in memory at once. */
+    OrderArchiveLayout layoutOf (size_t count, const std::function<OrderImage (size_t)>& imageAt) const;
 
     int version, width, height, tileSize;
     std::vector<OrderImage> images;

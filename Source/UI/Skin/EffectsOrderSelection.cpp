@@ -1,0 +1,344 @@
+// Choosing what a version 2 or 3 effects package shows for one pedal order:
+// the order's background, the five pedal views rendered for their slots, and
+// the rotary frames matched to that background; and the projection that
+// places every control of the picture for the interaction layer.
+
+#include "UI/Skin/EffectsDescriptorReader.h"
+#include "UI/Skin/EffectsPools.h"
+#include "UI/Skin/EffectsSkinFiles.h"
+#include "UI/Skin/LosslessOrderArchive.h"
+#include "UI/Skin/OrderRailCorrection.h"
+#include "UI/Skin/PaintImage.h"
+#include "UI/Skin/SkinRefusal.h"
+
+#include <cmath>
+#include <set>
+
+namespace vornith::skin::native
+{
+namespace
+{
+using namespace effects;
+
+void throwIfSelectionObsolete (const CancelTest& cancelled)
+{
+    if (cancelled && cancelled())
+        refuse ("Obsolete FX destination request");
+}
+
+int slotOf (int position)
+{
+    return (position - EffectsSkinPackage::firstSlotOrigin) / EffectsSkinPackage::slotPitch;
+}
+
+std::uint64_t bytesAtFourPerPixel (const juce::Image& image)
+{
+    return (std::uint64_t) image.getWidth() * (std::uint64_t) image.getHeight() * 4;
+}
+
+/** Builds one selection into a fresh copy of the package, step by step. */
+class DestinationSelection
+{
+public:
+    DestinationSelection (const EffectsSkinPackage& from, const EffectsPositions& wanted, const CancelTest& cancel)
+        : source (from), positions (wanted), cancelled (cancel), result (makeSnapshot (&from))
+    {
+    }
+
+    std::shared_ptr<const EffectsSkinPackage> select()
+    {
+        result->decodedBytes = source.chassis != nullptr ? source.chassis->decodedBytes : 0;
+        result->orderBaseline = {};
+        result->orderChassis = nullptr;
+
+        for (auto& pedal : result->pedals)
+            pedal.correctedView = nullptr;
+
+        if (! source.orderBaselines.empty())
+            decodeOrderBaseline();
+
+        for (int engine = 0; engine < 5; ++engine)
+            selectPedal (engine);
+
+        return result;
+    }
+
+private:
+    void decodeOrderBaseline()
+    {
+        const auto index = orderBaselineIndex();
+        juce::Image decoded;
+
+        if (source.orderArchive != nullptr)
+        {
+            decoded = source.orderArchive->decode ((size_t) source.archiveImages[index], cancelled);
+            result->decodedBytes += source.orderArchive->residentIndexBytes();
+        }
+        else
+        {
+            const auto& baseline = source.orderBaselines[index];
+            decoded = loadPng (baseline.file, baseline.sha256, source.canvas);
+        }
+
+        result->orderBaseline = prepareImmutablePaintImage (decoded);
+        result->decodedBytes += (std::uint64_t) source.canvas.x * (std::uint64_t) source.canvas.y * 4;
+
+        if (source.correctRailControls)
+            result->orderChassis = correctOrderControls (*source.chassis, result->orderBaseline, {},
+                                                         result->decodedBytes, cancelled);
+    }
+
+    size_t orderBaselineIndex() const
+    {
+        std::array<int, 5> engineOrder {};
+
+        for (int engine = 0; engine < 5; ++engine)
+            engineOrder[(size_t) slotOf (positions[(size_t) engine])] = engine;
+
+        for (size_t i = 0; i < source.orderBaselines.size(); ++i)
+            if (source.orderBaselines[i].engineOrder == engineOrder)
+                return i;
+
+        refuse ("Selected FX order baseline missing");
+    }
+
+    void selectPedal (int engine)
+    {
+        throwIfSelectionObsolete (cancelled);
+
+        auto& pedal = result->pedals[(size_t) engine];
+
+        if (pedal.view == nullptr || pedal.nativeOriginX != positions[(size_t) engine])
+            pedal = buildPedal (engine);
+
+        result->proofOnly = result->proofOnly || pedal.view->proofOnly;
+        result->decodedBytes += pedal.view->decodedBytes;
+
+        for (const auto& shadow : pedal.shadows)
+            result->decodedBytes += bytesAtFourPerPixel (shadow.alpha);
+
+        if (result->orderBaseline.isValid())
+            pedal.correctedView = correctOrderControls (*pedal.view, result->orderBaseline, pedal.rasterOrigin,
+                                                        result->decodedBytes, cancelled);
+
+        if (result->decodedBytes > EffectsSkinPackage::selectionDecodedBudget)
+            refuse ("Selected FX destination views exceed memory budget");
+    }
+
+    EffectsSkinPackage::Pedal buildPedal (int engine) const
+    {
+        const auto& viewSource = source.viewSources[(size_t) engine][(size_t) slotOf (positions[(size_t) engine])];
+
+        EffectsSkinPackage::Pedal pedal;
+        pedal.engineSlot = engine;
+        pedal.nativeOriginX = viewSource.nativeOriginX;
+        pedal.rasterOrigin = viewSource.rasterOrigin;
+        pedal.projection = viewSource.projection;
+        pedal.view = source.shared ? Package::loadShared (viewSource.manifest, viewSource.sha256, cancelled)
+                                   : Package::load (viewSource.manifest, viewSource.sha256, cancelled);
+
+        checkViewIdentity (*pedal.view, viewSource);
+        checkViewPlacement (*pedal.view, viewSource);
+        checkRotaryContract (*pedal.view, viewSource, engine);
+
+        if (source.presentation != ReorderPresentation::GroundedMarker)
+            pedal.shadows.push_back (readShadow (viewSource));
+
+        return pedal;
+    }
+
+    static void checkViewIdentity (const Package& view, const EffectsSkinPackage::ViewSource& viewSource)
+    {
+        // Every pedal picture is Silver's: Ember skins borrow them.
+        if (! view.id.startsWith ("silver-console") || view.sourceSceneSha256 != viewSource.sourceSceneSha256)
+            refuse ("FX view source identity mismatch");
+    }
+
+    void checkViewPlacement (const Package& view, const EffectsSkinPackage::ViewSource& viewSource) const
+    {
+        const auto origin = viewSource.rasterOrigin;
+
+        if (origin.x < 0 || origin.y < 0 || (juce::int64) origin.x + view.canvas.x > source.canvas.x
+            || (juce::int64) origin.y + view.canvas.y > source.canvas.y)
+            refuse ("FX pedal crop escapes canvas");
+    }
+
+    void checkRotaryContract (const Package& view, const EffectsSkinPackage::ViewSource& viewSource, int engine) const
+    {
+        const auto rotaries = (size_t) rotariesPerEngine[(size_t) engine];
+
+        if (view.controls.size() != rotaries)
+            refuse ("FX view rotary coverage differs");
+
+        const auto projected = projectedRotaries (view, viewSource.projection);
+
+        if (projected.size() != rotaries)
+            refuse ("FX view projection rotary coverage differs");
+
+        for (const auto& control : view.controls)
+            if (projected.count (control.id) == 0)
+                refuse ("FX view rotary has no matching projected identity");
+
+        if (! result->proofOnly)
+            for (const auto& control : view.controls)
+                checkProductionStates (control);
+    }
+
+    /** The identities of the projection's "KN-" controls, each proved to
+        bind the same parameters, in the same order, as the view's rotary. */
+    static std::set<juce::String> projectedRotaries (const Package& view, const juce::var& projection)
+    {
+        std::set<juce::String> identities;
+        const auto* controls = projection["controls"].getArray();
+
+        if (controls == nullptr)
+            return identities;
+
+        for (const auto& entry : *controls)
+        {
+            if (! entry["ref"].toString().startsWith ("KN-"))
+                continue;
+
+            const auto sourceId = entry["sourceId"].toString();
+            identities.insert (sourceId);
+            const auto* control = view.findControl (sourceId);
+            const auto* parameterIds = entry["parameterIds"].getArray();
+
+            if (control == nullptr || parameterIds == nullptr)
+                refuse ("FX rotary parameter contract missing");
+
+            juce::StringArray bound;
+
+            for (const auto& id : *parameterIds)
+                bound.add (id.toString());
+
+            if (bound != control->parameterIds)
+                refuse ("FX rotary parameter binding differs from projection");
+        }
+
+        return identities;
+    }
+
+    static void checkProductionStates (const ControlArt& control)
+    {
+        if ((int) control.frames.size() != productionRotaryFrames)
+            refuse ("Production FX view needs 129 states per rotary");
+
+        for (size_t i = 0; i < control.frames.size(); ++i)
+            if (std::abs ((double) control.frames[i].value - (double) i / 128.0) > 1.0e-6)
+                refuse ("FX normalized rotary state contract differs");
+    }
+
+    EffectsSkinPackage::Pedal::Shadow readShadow (const EffectsSkinPackage::ViewSource& viewSource) const
+    {
+        const auto bounds = shadowBounds (viewSource.shadow, source.canvas);
+        const auto file = child (source.folder, viewSource.shadow["path"].toString());
+
+        if (! file.existsAsFile() || file.getSize() < 1 || file.getSize() > EffectsSkinPackage::largestShadowBytes)
+            refuse ("Missing or oversized FX shadow");
+
+        const auto image = loadPng (file, viewSource.shadow["sha256"].toString(), { bounds.getWidth(), bounds.getHeight() });
+
+        if (! image.hasAlphaChannel())
+            refuse ("Invalid FX shadow alpha image");
+
+        return { viewSource.nativeOriginX, bounds, image };
+    }
+
+    const EffectsSkinPackage& source;
+    const EffectsPositions& positions;
+    const CancelTest& cancelled;
+    std::shared_ptr<EffectsSkinPackage> result;
+};
+
+/** A pedal control moved from where its view put it by `dx` native units. */
+juce::var movedControl (const juce::var& control, int dx, juce::Point<double> translation)
+{
+    auto moved = control.clone();
+    const auto& frame = moved["frameNativeDocument"];
+
+    if (auto* frameObject = frame.getDynamicObject())
+        frameObject->setProperty ("x", (int) wholeNumber (frame["x"]).value_or (0) + dx);
+
+    if (auto* corners = moved["sourcePlaneQuadFullPixels"].getArray())
+    {
+        juce::Array<juce::var> movedCorners;
+
+        for (const auto& corner : *corners)
+            movedCorners.add (juce::Array<juce::var> { (double) corner[0] + translation.x * dx,
+                                                       (double) corner[1] + translation.y * dx });
+
+        moved.getDynamicObject()->setProperty ("sourcePlaneQuadFullPixels", movedCorners);
+    }
+
+    return moved;
+}
+} // namespace
+
+std::shared_ptr<const EffectsSkinPackage> EffectsSkinPackage::selectDestinations (const EffectsPositions& positions,
+                                                                                   const CancelTest& cancelled) const
+{
+    throwIfSelectionObsolete (cancelled);
+
+    // A version 1 package shows its pedals where they were authored.
+    if (! selectsDestinations)
+        return makeSnapshot (this);
+
+    validatePositions (positions);
+    return DestinationSelection (*this, positions, cancelled).select();
+}
+
+bool EffectsSkinPackage::hasDestinations (const EffectsPositions& positions) const
+{
+    if (! selectsDestinations)
+        return true;
+
+    for (size_t engine = 0; engine < 5; ++engine)
+        if (pedals[engine].view == nullptr || pedals[engine].nativeOriginX != positions[engine])
+            return false;
+
+    return true;
+}
+
+EffectsPositions EffectsSkinPackage::residentPositions() const
+{
+    EffectsPositions positions {};
+
+    for (size_t engine = 0; engine < 5; ++engine)
+        positions[engine] = pedals[engine].nativeOriginX;
+
+    return positions;
+}
+
+juce::var EffectsSkinPackage::projectionFor (const EffectsPositions& positions) const
+{
+    auto result = chassisProjection.clone();
+
+    if (! result.isObject())
+        refuse ("FX chassis projection absent");
+
+    juce::Array<juce::var> controls;
+
+    if (const auto* chassisControls = result["controls"].getArray())
+        controls.addArray (*chassisControls);
+
+    for (size_t engine = 0; engine < 5; ++engine)
+    {
+        const auto& pedal = pedals[engine];
+        const auto dx = positions[engine] - pedal.nativeOriginX;
+
+        if (const auto* pedalControls = pedal.projection["controls"].getArray())
+            for (const auto& control : *pedalControls)
+                controls.add (movedControl (control, dx, translationPerNativeX));
+    }
+
+    auto* object = result.getDynamicObject();
+    object->setProperty ("controls", controls);
+
+    auto framing = juce::var (new juce::DynamicObject());
+    framing.getDynamicObject()->setProperty ("fullRenderSize", juce::Array<juce::var> { canvas.x, canvas.y });
+    framing.getDynamicObject()->setProperty ("crop", juce::Array<juce::var> { 0, 0, canvas.x, canvas.y });
+    object->setProperty ("framing", framing);
+    return result;
+}
+} // namespace vornith::skin::native
