@@ -39,3 +39,8 @@ mkdir -p "$out"
 # The editor's drawing operations on one sheet, at pixel scales 1 and 2, for
 # review by eye (out/look-sheet@1x.png, out/look-sheet@2x.png).
 "$build/Tools/LookSheet/quarmelo-look-sheet" --out="$out"
+# The instrument's editor, opened through the installed bundle as a host opens
+# it, on a virtual X server, at the three reference sizes
+# (out/synth-1210x679.png, out/synth-768x431.png, out/synth-2304x1293.png).
+xvfb-run -a -s "-screen 0 2400x1400x24" \
+    "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --page=synth --out-dir="$out"

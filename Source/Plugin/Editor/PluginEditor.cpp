@@ -5,6 +5,8 @@
 #include "Plugin/Editor/EditorLayout.h"
 #include "Plugin/Editor/ViewWordRules.h"
 
+#include <cmath>
+
 namespace layout = vornith::plugin::editorlayout;
 
 namespace
@@ -83,7 +85,10 @@ int VornithAudioProcessorEditor::preferredWidth() const noexcept
 void VornithAudioProcessorEditor::enterProductionMode()
 {
     mode = Mode::production;
-    setResizeLimits (layout::smallestWidth, layout::heightForWidth (layout::smallestWidth),
+    // The smallest height is the exact quotient rounded down: a VST3 host's
+    // size check works in fractions, and 431 (768 / 1.7825 rounded) would
+    // push the smallest window to 769 wide.
+    setResizeLimits (layout::smallestWidth, (int) std::floor (layout::smallestWidth / layout::aspect),
                      layout::largestWidth, layout::heightForWidth (layout::largestWidth));
     getConstrainer()->setFixedAspectRatio (layout::aspect);
     const int height = layout::heightForWidth (getWidth());
