@@ -28,13 +28,19 @@ EditorSession::~EditorSession()
 
 void EditorSession::pump (int milliseconds)
 {
+    // Waits for events as a host's idle loop does; a timer of its own wakes
+    // the loop at least every 10 ms, so it ends on time when nothing happens.
+    struct Wake final : juce::Timer
+    {
+        void timerCallback() override {}
+    } wake;
+    wake.startTimer (10);
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
     while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
+        juce::dispatchNextMessageOnSystemQueue (false);
 }
 
-bool EditorSession::openEditor (juce::String& error)
+bool EditorSession::openEditor (juce::String& error, int settleMs)
 {
     auto* made = session->instance().createEditorIfNeeded();
     if (made == nullptr)
@@ -46,7 +52,7 @@ bool EditorSession::openEditor (juce::String& error)
     editor->setTopLeftPosition (0, 0);
     editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
     editor->setVisible (true);
-    pump (600);
+    pump (settleMs);
     return true;
 }
 
@@ -120,6 +126,20 @@ juce::Image EditorSession::capture() const
     pump (150);
     const auto size = windowSize();
     return driver.capture ((unsigned long) editor->getWindowHandle(), size.getWidth(), size.getHeight());
+}
+
+bool EditorSession::hasPainted() const
+{
+    const auto size = windowSize();
+    const auto image = driver.capture ((unsigned long) editor->getWindowHandle(), size.getWidth(), size.getHeight());
+    if (! image.isValid())
+        return false;
+    const auto first = image.getPixelAt (size.getWidth() / 2, size.getHeight() / 2);
+    for (int y = size.getHeight() / 4; y < size.getHeight(); y += 9)
+        for (int x = 0; x < size.getWidth(); x += 9)
+            if (image.getPixelAt (x, y) != first)
+                return true;
+    return false;
 }
 
 std::optional<float> EditorSession::parameter (const juce::String& name) const

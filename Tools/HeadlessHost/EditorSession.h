@@ -22,9 +22,13 @@ public:
     bool loadNewInstance (juce::String& error);
     ~EditorSession();
 
-    /** Opens the editor and lets it paint; false with the reason when the
-        plug-in has none. */
-    bool openEditor (juce::String& error);
+    /** Opens the editor and lets it paint for `settleMs`; false with the
+        reason when the plug-in has none. */
+    bool openEditor (juce::String& error, int settleMs = 600);
+
+    /** Whether the window shows more than one colour below its top rows:
+        the plug-in has painted. Reads the screen without pumping. */
+    bool hasPainted() const;
     void closeEditor();
     bool isOpen() const noexcept { return editor != nullptr; }
 
