@@ -1,13 +1,11 @@
 // The synth page on the real processor: each edit made on the page is one
 // undo step, and Undo brings the value back.
 
-#include "EditHistoryInspector.h"
 #include "MessagePump.h"
+#include "ProcessorRig.h"
 #include "SyntheticMouse.h"
 
-#include "Plugin/PluginProcessor.h"
 #include "UI/Controls/ChoiceSelector.h"
-#include "UI/Look/QuarmeloLookAndFeel.h"
 #include "UI/Pages/Main/MainPage.h"
 
 #include <gtest/gtest.h>
@@ -19,27 +17,13 @@ namespace
 {
 using quarmelo::test::SyntheticMouse;
 
-struct MainPageOnTheProcessor : ::testing::Test
+struct MainPageOnTheProcessor : ::testing::Test, quarmelo::test::ProcessorRig
 {
     MainPageOnTheProcessor()
     {
-        firstSlots.fill (-1);
-        environment.model = processor.get();
-        environment.parameters = &processor->getParameterTree();
-        environment.lookAndFeel = &look;
-        environment.matrix = processor.get();
-        environment.firstSlots = &firstSlots;
-        environment.matrixSnapshot = &snapshot;
         page = std::make_unique<vornith::ui::r73::MainPage> (environment);
         page->setVisible (true);
     }
-
-    std::size_t undoSteps() const
-    {
-        return vornith::state::EditHistoryInspector::undoList (processor->getEditHistory()).size();
-    }
-
-    float value (const char* id) const { return processor->getNormalizedValue (vornith::ui::controlForId (id)); }
 
     juce::Component& widget (const char* sourceRef) const
     {
@@ -48,11 +32,6 @@ struct MainPageOnTheProcessor : ::testing::Test
         return *found;
     }
 
-    std::unique_ptr<VornithAudioProcessor> processor = std::make_unique<VornithAudioProcessor>();
-    vornith::wireframe::QuarmeloLookAndFeel look;
-    vornith::ui::ControlEnvironment::FirstSlotTable firstSlots {};
-    vornith::preview::ModMatrixSnapshot snapshot {};
-    vornith::ui::ControlEnvironment environment;
     std::unique_ptr<vornith::ui::r73::MainPage> page;
 };
 
