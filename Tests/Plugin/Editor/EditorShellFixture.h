@@ -8,6 +8,7 @@
 #include "UI/Pages/Main/MainPage.h"
 
 #include "EditHistoryInspector.h"
+#include "ViewRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -54,16 +55,25 @@ inline vornith::preview::Control controlFor (std::string_view id)
     return vornith::preview::controlAt (vornith::preview::controlCount);
 }
 
-/** A view word, which must be valid. */
-inline std::uint32_t viewWord (int page, int envelope, int lfo, int width, bool pattern = true, bool sound = false)
+/** The editor shown in a window of its own on the X server (tests named
+    RealWindow*, run under xvfb-run). */
+struct ShownEditor : EditorShell
 {
-    vornith::state::ViewState v;
-    v.page = page;
-    v.envelopeBank = envelope;
-    v.lfoBank = lfo;
-    v.editorWidth = width;
-    v.randomizePattern = pattern;
-    v.randomizeSound = sound;
-    return v.toViewWord().value();
-}
+    void SetUp() override
+    {
+        processor.prepareToPlay (48000.0, 256);
+        open();
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        ASSERT_TRUE (artboard().isShowing()) << "no window: run under an X server (xvfb-run)";
+    }
+
+    void TearDown() override
+    {
+        if (editor != nullptr)
+            editor->removeFromDesktop();
+        editor.reset();
+        processor.releaseResources();
+    }
+};
 } // namespace quarmelo::test

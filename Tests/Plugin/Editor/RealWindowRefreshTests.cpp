@@ -10,26 +10,12 @@
 
 namespace
 {
-struct RealWindowEditor : quarmelo::test::EditorShell
+struct RealWindowEditor : quarmelo::test::ShownEditor
 {
-    void SetUp() override
-    {
-        open();
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        ASSERT_TRUE (artboard().isShowing()) << "no window: run under an X server (xvfb-run)";
-    }
-
-    void TearDown() override
-    {
-        if (editor != nullptr)
-            editor->removeFromDesktop();
-    }
-
     /** Plays one block with some sound, as the host's audio thread would. */
     void playBlock()
     {
-        juce::AudioBuffer<float> buffer (2, 512);
+        juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
         processor.processBlock (buffer, midi);
@@ -59,7 +45,6 @@ TEST_F (RealWindowEditor, HidingAndShowingSwitchTheScopeConsumerOnceEach)
 
 TEST_F (RealWindowEditor, LightCpuModeStopsTheScopeAndFreezesItsMissedCount)
 {
-    processor.prepareToPlay (48000.0, 512);
     artboard().runRefreshTick();
     playBlock();
     artboard().runRefreshTick();
@@ -74,12 +59,10 @@ TEST_F (RealWindowEditor, LightCpuModeStopsTheScopeAndFreezesItsMissedCount)
     }
     EXPECT_FALSE (scope().isConsumerActive());
     EXPECT_EQ (artboard().getScopeFeed().missedTicks(), missed);
-    processor.releaseResources();
 }
 
 TEST_F (RealWindowEditor, TheScopeAndMetersFollowTheSound)
 {
-    processor.prepareToPlay (48000.0, 512);
     artboard().runRefreshTick();
     for (int i = 0; i < 8; ++i)
         playBlock();
@@ -88,7 +71,6 @@ TEST_F (RealWindowEditor, TheScopeAndMetersFollowTheSound)
     const auto levels = artboard().getMeterLevels();
     EXPECT_GT (levels[0], 0.0f);
     EXPECT_GT (levels[1], 0.0f);
-    processor.releaseResources();
 }
 
 TEST_F (RealWindowEditor, TheShellsShareOfATickAllocatesNothing)
@@ -96,7 +78,6 @@ TEST_F (RealWindowEditor, TheShellsShareOfATickAllocatesNothing)
     // The open page's own refresh is the page's affair; what the artboard
     // does around it (scope, meters, tables, preset text, Light CPU,
     // arpeggiator and LFO pushes) must not allocate.
-    processor.prepareToPlay (48000.0, 512);
     for (int i = 0; i < 5; ++i)
     {
         playBlock();
@@ -125,6 +106,5 @@ TEST_F (RealWindowEditor, TheShellsShareOfATickAllocatesNothing)
         tick = counter.allocations();
     }
     EXPECT_EQ (tick, 0u);
-    processor.releaseResources();
 }
 } // namespace

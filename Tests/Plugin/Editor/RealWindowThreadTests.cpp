@@ -12,25 +12,7 @@
 
 namespace
 {
-struct RealWindowEditorThreads : quarmelo::test::EditorShell
-{
-    void SetUp() override
-    {
-        processor.prepareToPlay (48000.0, 256);
-        open();
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        ASSERT_TRUE (artboard().isShowing()) << "no window: run under an X server (xvfb-run)";
-    }
-
-    void TearDown() override
-    {
-        if (editor != nullptr)
-            editor->removeFromDesktop();
-        editor.reset();
-        processor.releaseResources();
-    }
-};
+using RealWindowEditorThreads = quarmelo::test::ShownEditor;
 
 TEST_F (RealWindowEditorThreads, TheTickAndTheEditorsCommandsAgainstARenderingAudioThread)
 {

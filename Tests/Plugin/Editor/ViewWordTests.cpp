@@ -2,6 +2,8 @@
 
 #include "Plugin/Editor/ViewWordRules.h"
 
+#include "ViewRecords.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -9,23 +11,11 @@ namespace
 namespace viewword = vornith::plugin::viewword;
 using vornith::state::ViewState;
 
-std::uint32_t wordOf (ViewState view)
-{
-    const auto word = view.toViewWord();
-    EXPECT_TRUE (word.has_value());
-    return word.value_or (0);
-}
+using quarmelo::test::wordOf;
 
 ViewState view (int page, int envelope, int lfo, int width, bool pattern = true, bool sound = false)
 {
-    ViewState v;
-    v.page = page;
-    v.envelopeBank = envelope;
-    v.lfoBank = lfo;
-    v.editorWidth = width;
-    v.randomizePattern = pattern;
-    v.randomizeSound = sound;
-    return v;
+    return quarmelo::test::viewOf (page, envelope, lfo, width, pattern, sound);
 }
 
 constexpr std::uint32_t lfoBank3 = 128u | 3u << 5;
