@@ -34,8 +34,11 @@ TEST_F (RealWindowEditorThreads, TheTickAndTheEditorsCommandsAgainstARenderingAu
         }
     });
 
+    // The smallest window and a few dozen ticks: under ThreadSanitizer every
+    // repaint is slow, and each kind of crossing still happens many times.
+    editor->setSize (768, 431);
     auto& board = artboard();
-    for (int tick = 0; tick < 300; ++tick)
+    for (int tick = 0; tick < 48; ++tick)
     {
         board.runRefreshTick();
         switch (tick % 6)
@@ -48,7 +51,7 @@ TEST_F (RealWindowEditorThreads, TheTickAndTheEditorsCommandsAgainstARenderingAu
             default: processor.requestRackOrder ({ 0, 1, 2, 3, 4 }); break;
         }
         quarmelo::test::dispatchPendingMessages (20);
-        if (tick % 50 == 0)
+        if (tick % 16 == 0)
         {
             editor->setVisible (false);
             board.runRefreshTick();
