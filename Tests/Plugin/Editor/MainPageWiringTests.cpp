@@ -5,6 +5,8 @@
 
 #include "MessagePump.h"
 
+#include "DSP/Modulation/ModDestinations.h"
+
 namespace
 {
 using quarmelo::test::EditorShell;
@@ -198,5 +200,59 @@ TEST_F (MainPageWiring, LfoEditsAreRefusedWhileThePanelCannotEdit)
     page().onLfoShapeMenu (1, nullptr);
     EXPECT_EQ (artboard().getLfoPanel().getSelectedLfo(), 1);
     EXPECT_EQ (view().lfoBank, 0);
+}
+} // namespace
+
+namespace
+{
+using quarmelo::test::EditorShell;
+
+TEST_F (EditorShell, ThePresetBarShowsNameAuthorAndTheDirtyMark)
+{
+    open();
+    auto& presets = processor.getPresetManager();
+    juce::String error;
+    ASSERT_TRUE (presets.saveUserPreset ("Alpha", "LEAD", true, error, "Tester")) << error;
+    presets.rescan();
+    int alpha = -1;
+    for (int row = 0; row < presets.getNumPresets(); ++row)
+        if (presets.getPreset (row).name == "Alpha")
+            alpha = row;
+    ASSERT_GE (alpha, 0);
+    ASSERT_TRUE (presets.loadPreset (alpha));
+
+    auto& bar = artboard().getPresetBar();
+    bar.refresh();
+    EXPECT_EQ (bar.getDisplayText(), "Alpha / Tester");
+
+    processor.setNormalizedValue (quarmelo::test::controlFor ("filter.frequency"), 0.123f);
+    presets.pollScan();
+    bar.refresh();
+    EXPECT_EQ (bar.getDisplayText(), "Alpha / Tester *");
+    EXPECT_EQ (vornith::ui::PresetBar::displayTextFor (nullptr), "INIT");
+}
+
+TEST_F (EditorShell, TheLfoPanelWorksOutThePitchGridOfADirectRoute)
+{
+    open();
+    int pitchRow = -1;
+    for (int row = 0; row < (int) vornith::dsp::mod::destinationCount && pitchRow < 0; ++row)
+        if (vornith::dsp::mod::destinations[(std::size_t) row].scaleKind == vornith::dsp::mod::scaleKind::pitch
+            && vornith::dsp::mod::destinations[(std::size_t) row].span == 12.0f)
+            pitchRow = row;
+    ASSERT_GE (pitchRow, 0);
+
+    auto& panel = artboard().getLfoPanel();
+    panel.selectBank (0);
+    EXPECT_EQ (panel.pitchGrid().text, "No pitch route selected");
+
+    processor.writeLfoDestinationSelection (0, pitchRow);
+    auto* depth = processor.getParameterTree().getParameter ("lfo1.depth");
+    depth->setValueNotifyingHost (depth->convertTo0to1 (50.0f));
+
+    const auto& grid = panel.pitchGrid();
+    EXPECT_NEAR (grid.span, 3.0f, 1e-4);
+    EXPECT_EQ (grid.offset, 0.0f);
+    EXPECT_EQ (grid.text, juce::String::fromUTF8 ("DIRECT \xc2\xb7 50.0% \xc2\xb7 -3.00 to 3.00 st"));
 }
 } // namespace
