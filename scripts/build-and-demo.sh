@@ -42,3 +42,8 @@ mkdir -p "$out"
 # The synth page alone, at its design size and at the scale a 1210-wide editor
 # window shows it (out/main-page-1536x872.png, out/main-page-1383x785.png).
 "$build/Tools/MainPagePicture/quarmelo-main-page-picture" --out="$out"
+# The instrument's editor, opened through the installed bundle as a host opens
+# it, on a virtual X server, at the three reference sizes
+# (out/synth-1210x679.png, out/synth-768x431.png, out/synth-2304x1293.png).
+xvfb-run -a -s "-screen 0 2400x1400x24" \
+    "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --page=synth --out-dir="$out"

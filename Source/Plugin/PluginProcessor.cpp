@@ -1,4 +1,5 @@
 #include "Plugin/PluginProcessor.h"
+#include "Plugin/Editor/PluginEditor.h"
 
 #include "State/Parameters/ParameterLayout.h"
 #include "State/Parameters/ParameterTables.h"
@@ -70,9 +71,10 @@ bool VornithAudioProcessor::hasEditor() const { return true; }
 
 juce::AudioProcessorEditor* VornithAudioProcessor::createEditor()
 {
-    // Until the instrument's own editor exists, hosts get the generic
-    // parameter editor so every control is still reachable.
-    return new juce::GenericAudioProcessorEditor (*this);
+    auto* editor = new VornithAudioProcessorEditor (*this, VornithAudioProcessorEditor::Layout::standard);
+    editor->setPreviewUiModel (this);
+    editor->openStoredView();
+    return editor;
 }
 
 int VornithAudioProcessor::getNumPrograms() { return 1; }

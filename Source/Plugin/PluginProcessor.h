@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 /** The plug-in instance a host creates: it owns, by value, everything that runs
     without the editor. Members are declared in construction order.
@@ -409,6 +410,10 @@ private:
     void storeMacroNames (const vornith::state::MacroNames& names) override;
     juce::String oneNoteHistoryText() override;
     bool acceptsOneNoteText (const juce::String& text) override;
+    juce::String arpeggiatorHistoryText() override { return getArpeggiatorStateText(); }
+    bool restoreArpeggiatorForHistory (const juce::String& text) override { return restoreArpeggiatorState (text); }
+    std::optional<bool> lightCpuForHistory() override { return isLightCpuRequested(); }
+    void restoreLightCpuForHistory (bool light) override { setLightCpuRequested (light); }
     bool restoreOneNoteForHistory (const juce::String& text) override;
     juce::RangedAudioParameter* parameterForHistory (const juce::String& id) override;
     const std::atomic<float>* rawParameterValue (const juce::String& id) override;

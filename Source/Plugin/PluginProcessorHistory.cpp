@@ -21,6 +21,9 @@ void VornithAudioProcessor::beginEditTransaction()
     syncOneShotHistory (false);
     openTransactions.push_back (editHistory.beginTransaction());
     editHistory.includeRootProperty (vornith::state::oneNoteSessionProperty, getOneNoteStateText (true));
+    // The editor's commands change these words inside transactions too.
+    editHistory.includeRootProperty (vornith::state::arpeggiatorProperty, getArpeggiatorStateText());
+    editHistory.includeRootProperty (vornith::state::lightCpuModeProperty, isLightCpuRequested());
 }
 
 void VornithAudioProcessor::endEditTransaction()

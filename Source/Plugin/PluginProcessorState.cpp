@@ -21,8 +21,8 @@ namespace
 {
 const juce::Identifier macroNamesKey { "macroNamesV1" };
 const juce::Identifier roleRoutingKey { "oneNoteRoleRouting" };
-const juce::Identifier lightCpuKey { "lightCpuMode" };
-const juce::Identifier arpeggiatorKey { "arpeggiator" };
+const juce::Identifier& lightCpuKey = vornith::state::lightCpuModeProperty;
+const juce::Identifier& arpeggiatorKey = vornith::state::arpeggiatorProperty;
 const juce::Identifier wheelKey { "performanceModWheel" };
 const juce::Identifier oneNoteKey { "oneNoteV13" };
 

@@ -1,5 +1,7 @@
 #include "State/HistoryPatch.h"
 
+#include "Midi/Arpeggiator.h"
+
 #include "State/HistoryTarget.h"
 #include "State/StateIdentifiers.h"
 
@@ -59,6 +61,22 @@ namespace
             && target.acceptsOneNoteText (valueOf (sides.wanted).toString());
     }
 
+    bool arpeggiatorMatches (HistoryTarget& target, const Sides& sides)
+    {
+        unsigned int word = 0;
+        return valueOf (sides.current).isString() && valueOf (sides.wanted).isString()
+            && target.arpeggiatorHistoryText().isNotEmpty()
+            && target.arpeggiatorHistoryText() == valueOf (sides.current).toString()
+            && midi::Arpeggiator::decode (valueOf (sides.wanted).toString(), word);
+    }
+
+    bool lightCpuMatches (HistoryTarget& target, const Sides& sides)
+    {
+        const auto live = target.lightCpuForHistory();
+        return live.has_value() && valueOf (sides.current).isBool() && valueOf (sides.wanted).isBool()
+            && *live == (bool) valueOf (sides.current);
+    }
+
     bool rootPropertyMatches (HistoryTarget& target, const Sides& sides)
     {
         const auto key = keyOf (sides.current);
@@ -68,6 +86,10 @@ namespace
             return macroNamesMatch (target, sides);
         if (key == oneNoteSessionProperty.toString())
             return oneNoteMatches (target, sides);
+        if (key == arpeggiatorProperty.toString())
+            return arpeggiatorMatches (target, sides);
+        if (key == lightCpuModeProperty.toString())
+            return lightCpuMatches (target, sides);
         return false;
     }
 
@@ -171,6 +193,10 @@ bool applyHistoryPatch (HistoryTarget& target, const EditHistory::Step& step, bo
             applyParameterGroup (target, sides);
         else if (keyOf (sides.current) == macroNamesProperty.toString())
             applyMacroNames (target, sides);
+        else if (keyOf (sides.current) == arpeggiatorProperty.toString())
+            target.restoreArpeggiatorForHistory (valueOf (sides.wanted).toString());
+        else if (keyOf (sides.current) == lightCpuModeProperty.toString())
+            target.restoreLightCpuForHistory ((bool) valueOf (sides.wanted));
     }
     return true;
 }

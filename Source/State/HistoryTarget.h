@@ -6,13 +6,14 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 namespace vornith::state
 {
 /** What the edit history reads and changes in the processor: the edit form of
-    the state (to see what a transaction changed), and the three kinds of
-    things an undo step puts back (macro names, the One Note session,
-    parameters). The processor implements it; the history holds a reference. */
+    the state (to see what a transaction changed), and the things an undo step
+    puts back (macro names, the One Note session, the arpeggiator settings,
+    the Light CPU request, parameters). The processor implements it; the history holds a reference. */
 class HistoryTarget
 {
 public:
@@ -36,6 +37,14 @@ public:
     virtual bool acceptsOneNoteText (const juce::String& text) = 0;
     /** Installs the session, keeping the root being played; false changes nothing. */
     virtual bool restoreOneNoteForHistory (const juce::String& text) = 0;
+
+    /** The arpeggiator settings as their state text, and putting a text back
+        (false changes nothing). A target without them refuses such steps. */
+    virtual juce::String arpeggiatorHistoryText() { return {}; }
+    virtual bool restoreArpeggiatorForHistory (const juce::String& /*text*/) { return false; }
+    /** The Light CPU request; null when the target has none. */
+    virtual std::optional<bool> lightCpuForHistory() { return std::nullopt; }
+    virtual void restoreLightCpuForHistory (bool /*light*/) {}
 
     /** The host parameter with this id, or null. */
     virtual juce::RangedAudioParameter* parameterForHistory (const juce::String& id) = 0;

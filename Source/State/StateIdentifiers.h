@@ -28,6 +28,8 @@ inline const juce::Identifier presetCommentProperty { "comment" };
 /** Root properties that undo steps record besides parameter groups. */
 inline const juce::Identifier macroNamesProperty { "macroNamesV1" };
 inline const juce::Identifier oneNoteSessionProperty { "oneNoteV13" };
+inline const juce::Identifier arpeggiatorProperty { "arpeggiator" };
+inline const juce::Identifier lightCpuModeProperty { "lightCpuMode" };
 
 inline constexpr int currentSchemaVersion = 17;
 inline constexpr const char* currentProductVersion = "0.4.14";

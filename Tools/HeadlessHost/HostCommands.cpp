@@ -319,6 +319,8 @@ void printUsage()
          "  quarmelo-host bank import SOURCE\n"
          "  quarmelo-host bank delete N [--yes]\n"
          "  quarmelo-host content inspect SOURCE [--audio=oneshot|wavetable]\n"
+         "  quarmelo-host editor [--bundle=PATH] (--width=W | --sizes) (--page=synth|fx|matrix|routing |\n"
+         "                       --scenario=knob-undo|light-cpu|resize|reopen) --out-dir=DIR\n"
          "\n"
          "The bundle defaults to $QUARMELO_VST3_BUNDLE, else ~/.vst3/QUARMELO.vst3.\n"
          "Without --midi, render plays a built-in four-chord progression.\n"
@@ -327,6 +329,10 @@ void printUsage()
          "presets, bank and content run the instrument's own preset and content library in this process on the folders the\n"
          "QUARMELO_* variables name (a VST3 host cannot reach it); bank delete shows its plan and deletes\n"
          "only with --yes; content inspect prints the plan a dropped package would be installed from.\n"
-         "A refusal prints the library's sentence and exits 1.");
+         "A refusal prints the library's sentence and exits 1.\n"
+         "editor opens the plug-in's editor on the X server ($DISPLAY, e.g. under xvfb-run -a -s\n"
+         "\"-screen 0 2400x1400x24\") at width W or at 1210 x 679, 768 x 431 and 2304 x 1293, shows the page or\n"
+         "runs the scenario with the pointer, and writes DIR/<page-or-scenario>-<W>x<H>.png; a failed check\n"
+         "prints its reason and exits 1.");
 }
 } // namespace quarmelo::host

@@ -191,6 +191,16 @@ juce::AudioProcessorParameter* probeParameter (juce::AudioPluginInstance& plugin
 }
 } // namespace
 
+juce::ValueTree readInstrumentState (const juce::MemoryBlock& hostBlob, std::unique_ptr<juce::XmlElement>& wrapper)
+{
+    wrapper = juce::AudioProcessor::getXmlFromBinary (hostBlob.getData(), (int) hostBlob.getSize());
+    auto* component = wrapper != nullptr ? wrapper->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock inner;
+    if (component == nullptr || ! inner.fromBase64Encoding (component->getAllSubText()))
+        return {};
+    return juce::ValueTree::readFromData (inner.getData(), inner.getSize());
+}
+
 void HostSession::restoreState (const juce::MemoryBlock& state)
 {
     plugin->setStateInformation (state.getData(), (int) state.getSize());

@@ -84,6 +84,12 @@ private:
     std::unique_ptr<HostPlayHead> transport;
 };
 
+/** The instrument's own state tree inside a VST3 host's saved state (the
+    hosting layer's XML keeps it base64-coded under "IComponent"); an
+    invalid tree when there is none. `wrapper` receives the XML, to put a
+    changed tree back. */
+juce::ValueTree readInstrumentState (const juce::MemoryBlock& hostBlob, std::unique_ptr<juce::XmlElement>& wrapper);
+
 /** The VST3 bundle a build produced, from the environment or next to the tool. */
 juce::File findBundle (const juce::String& explicitPath);
 } // namespace quarmelo::host

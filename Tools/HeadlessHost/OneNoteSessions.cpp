@@ -48,25 +48,11 @@ juce::String oneNoteMoodFileName (int mood)
     return juce::String (vornith::onenote::Controller::moodName (mood)).toLowerCase();
 }
 
-namespace
-{
-/** A VST3 host keeps the instrument's own state inside its wrapper's XML, base64-coded under
-    "IComponent"; these reach it and put it back. */
-juce::ValueTree instrumentState (const juce::MemoryBlock& hostBlob, std::unique_ptr<juce::XmlElement>& wrapper)
-{
-    wrapper = juce::AudioProcessor::getXmlFromBinary (hostBlob.getData(), (int) hostBlob.getSize());
-    auto* component = wrapper != nullptr ? wrapper->getChildByName ("IComponent") : nullptr;
-    juce::MemoryBlock inner;
-    if (component == nullptr || ! inner.fromBase64Encoding (component->getAllSubText()))
-        return {};
-    return juce::ValueTree::readFromData (inner.getData(), inner.getSize());
-}
-} // namespace
 
 bool restoreOneNoteSession (HostSession& session, const juce::String& sessionText, juce::String& error)
 {
     std::unique_ptr<juce::XmlElement> wrapper;
-    auto tree = instrumentState (session.saveState(), wrapper);
+    auto tree = readInstrumentState (session.saveState(), wrapper);
     if (! tree.isValid())
     {
         error = "The instance's saved state is not a readable tree";
@@ -85,7 +71,7 @@ bool restoreOneNoteSession (HostSession& session, const juce::String& sessionTex
 
     // Read back: the instance must now report the session, switched on.
     std::unique_ptr<juce::XmlElement> after;
-    const auto restored = instrumentState (session.saveState(), after);
+    const auto restored = readInstrumentState (session.saveState(), after);
     const auto text = restored.getProperty (oneNoteProperty).toString();
     const auto parsed = juce::JSON::parse (text);
     if (text.isEmpty() || ! (bool) parsed.getProperty ("enabled", false))

@@ -1,4 +1,5 @@
 #include "ContentCommands.h"
+#include "EditorCommands.h"
 #include "HostCommands.h"
 #include "LibraryCommands.h"
 
@@ -31,6 +32,8 @@ int main (int argc, char* argv[])
         return quarmelo::host::runBankCommand (args);
     if (command == "content")
         return quarmelo::host::runContentCommand (args);
+    if (command == "editor")
+        return quarmelo::host::runEditorCommand (args);
 
     quarmelo::host::printUsage();
     return 2;

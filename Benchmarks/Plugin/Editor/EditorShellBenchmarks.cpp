@@ -1,0 +1,105 @@
+// The editor over the real processor, in this process: a full repaint of the
+// synth page through the software renderer at the default and the largest
+// window, and one 30 Hz refresh tick of a shown editor. The tick needs an X
+// server (run under xvfb-run -a); without one it is skipped.
+//
+// Targets: a repaint within 8 ms at 1210 x 679 and within 20 ms at 2304 wide;
+// a tick within 0.5 ms.
+
+#include "Plugin/Editor/Artboard.h"
+#include "Plugin/Editor/EditorLayout.h"
+#include "Plugin/Editor/PluginEditor.h"
+#include "Plugin/PluginProcessor.h"
+#include "UI/Pages/Main/MainPage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace
+{
+struct OpenEditor
+{
+    OpenEditor()
+    {
+        processor.prepareToPlay (48000.0, 256);
+        editor.reset (dynamic_cast<VornithAudioProcessorEditor*> (processor.createEditor()));
+    }
+    ~OpenEditor()
+    {
+        editor.reset();
+        processor.releaseResources();
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    VornithAudioProcessor processor;
+    std::unique_ptr<VornithAudioProcessorEditor> editor;
+};
+
+void BM_SynthPageRepaint (benchmark::State& state)
+{
+    OpenEditor open;
+    const int width = (int) state.range (0);
+    const int height = vornith::plugin::editorlayout::heightForWidth (width);
+    open.editor->setBounds (0, 0, width, height);
+    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        open.editor->paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (width / 2, height / 2));
+    }
+    state.SetLabel ((juce::String (width) + " x " + juce::String (height) + " (target "
+                     + (width <= 1210 ? "8" : "20") + " ms)").toStdString());
+}
+BENCHMARK (BM_SynthPageRepaint)->Arg (1210)->Arg (2304)->Unit (benchmark::kMillisecond);
+
+void BM_RefreshTick (benchmark::State& state)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    {
+        state.SkipWithError ("needs an X server: run under xvfb-run -a");
+        return;
+    }
+    OpenEditor open;
+    open.editor->addToDesktop (0);
+    open.editor->setVisible (true);
+    auto& artboard = open.editor->getArtboard();
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    open.processor.processBlock (buffer, midi);
+    midi.clear();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        open.processor.processBlock (buffer, midi); // a fresh scope frame and meter peak for each tick
+        state.ResumeTiming();
+        artboard.runRefreshTick();
+    }
+    open.editor->removeFromDesktop();
+    state.SetLabel ("target 0.5 ms");
+}
+BENCHMARK (BM_RefreshTick)->Unit (benchmark::kMicrosecond);
+} // namespace
+namespace
+{
+void BM_SynthPageAloneRepaint (benchmark::State& state)
+{
+    OpenEditor open;
+    const int width = (int) state.range (0);
+    const int height = vornith::plugin::editorlayout::heightForWidth (width);
+    open.editor->setBounds (0, 0, width, height);
+    auto* page = open.editor->getArtboard().getMainPage();
+    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    const auto transform = page->getTransform().followedBy (open.editor->getArtboard().getTransform());
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        g.addTransform (transform);
+        page->paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (width / 2, height / 2));
+    }
+}
+BENCHMARK (BM_SynthPageAloneRepaint)->Arg (1210)->Arg (2304)->Unit (benchmark::kMillisecond);
+} // namespace

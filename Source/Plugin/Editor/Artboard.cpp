@@ -1,0 +1,186 @@
+#include "Plugin/Editor/Artboard.h"
+
+#include "Plugin/PluginProcessor.h"
+#include "Plugin/Editor/ViewWordRules.h"
+#include "UI/Controls/ParameterRotary.h"
+#include "UI/Pages/Main/MainPage.h"
+
+//==============================================================================
+/** The model the controls read while the editor has none: every value 0,
+    gestures and notes go nowhere, meters are silent. */
+class VornithAudioProcessorEditor::Artboard::DetachedUiModel : public vornith::preview::UiModel
+{
+public:
+    float getNormalizedValue (vornith::preview::Control) const override { return 0.0f; }
+    void beginControlGesture (vornith::preview::Control) override {}
+    void setNormalizedValue (vornith::preview::Control, float) override {}
+    void endControlGesture (vornith::preview::Control) override {}
+    void noteOn (std::uint8_t, float) override {}
+    void noteOff (std::uint8_t) override {}
+    float getOutputMeterLevel (std::size_t) const override { return 0.0f; }
+};
+
+/** The processor's three user LFO shapes, as the LFO panel reads them. */
+class VornithAudioProcessorEditor::Artboard::ProcessorLfoShapes : public vornith::ui044::LfoShapeSource
+{
+public:
+    explicit ProcessorLfoShapes (VornithAudioProcessor& p) : processor (p) {}
+
+    vornith::dsp::mod::EditableShape lfoShape (std::size_t lfo) const override
+    {
+        return processor.getEditableShapes()[std::min<std::size_t> (lfo, 2)];
+    }
+    std::uint32_t lfoShapeGeneration (std::size_t lfo) const override
+    {
+        return processor.getEditableShapeGeneration (lfo);
+    }
+    bool tryPublishLfoShape (std::size_t lfo, const vornith::dsp::mod::EditableShape& shape,
+                             std::uint32_t generation) override
+    {
+        return processor.trySetEditableLfoShape (lfo, shape, generation);
+    }
+
+private:
+    VornithAudioProcessor& processor;
+};
+
+//==============================================================================
+VornithAudioProcessorEditor::Artboard::Artboard (VornithAudioProcessor& p, bool layout)
+    : processor (p),
+      layoutFlag (layout),
+      detachedModel (std::make_unique<DetachedUiModel>()),
+      scopeFeed (p.getOutputScope()),
+      lfoShapes (std::make_unique<ProcessorLfoShapes> (p)),
+      lfoPanel (environment, *lfoShapes),
+      presetBar (&look, &p.getPresetManager(), "v1.2.0")
+{
+    setOpaque (true);
+
+    const auto word = processor.getViewStateWord();
+    if (vornith::plugin::viewword::isValid (word))
+    {
+        const auto view = vornith::state::ViewState::fromViewWord (word);
+        rememberedEnvelopeBank = view.envelopeBank;
+        rememberedLfoBank = view.lfoBank;
+    }
+
+    setLookAndFeel (&look);
+    setComponentID ("quarmelo.artboard");
+    setBounds (0, 0, buildWidth, buildHeight);
+
+    fillEnvironment();
+    addModulationEditors();
+    addPresetBar();
+    addAndMakeVisible (readout);
+    readout.setVisible (false);
+    addMenuLayer();
+    tables.setDestinations (&processor);
+
+    startTimerHz (refreshHz);
+}
+
+VornithAudioProcessorEditor::Artboard::~Artboard()
+{
+    stopTimer();
+    scopeFeed.withdraw();
+    destroyMainPage();
+    setLookAndFeel (nullptr);
+}
+
+void VornithAudioProcessorEditor::Artboard::fillEnvironment()
+{
+    environment.model = detachedModel.get();
+    environment.parameters = &processor.getParameterTree();
+    environment.lookAndFeel = &look;
+    environment.registry = &registry;
+    environment.showReadout = [this] (juce::Component* c, const juce::String& text) { showReadout (c, text); };
+    environment.hideReadout = [this] (juce::Component* c) { hideReadout (c); };
+    environment.matrix = &processor;
+    environment.firstSlots = &tables.firstSlots();
+    environment.matrixSnapshot = &tables.snapshot();
+    environment.selectedSource = &selectedSource;
+    environment.selectModSource = [this] (int source)
+    {
+        if (source < 0 || source > 18 || source == selectedSource)
+            return;
+        selectedSource = source;
+        tables.markDirty();
+    };
+    // The matrix page is not part of this editor yet; a request to open it
+    // has nowhere to go.
+    environment.openModMatrix = {};
+}
+
+void VornithAudioProcessorEditor::Artboard::addModulationEditors()
+{
+    envelopePanel.setBounds (1296, 16, 276, 470);
+    lfoPanel.setBounds (1572, 16, 276, 470);
+    lfoPanel.isPageGraphEditing = [this] { return mainPage != nullptr && mainPage->isLfoEditing(); };
+    addAndMakeVisible (envelopePanel);
+    addAndMakeVisible (lfoPanel);
+}
+
+void VornithAudioProcessorEditor::Artboard::addPresetBar()
+{
+    presetBar.setBounds (64, 836, 220, 42);
+    addAndMakeVisible (presetBar);
+}
+
+void VornithAudioProcessorEditor::Artboard::addMenuLayer()
+{
+    menuLayer.setComponentID ("quarmelo.menu-layer");
+    menuLayer.setBounds (64, 112, 1888, 982);
+    menuLayer.setInterceptsMouseClicks (false, true);
+    menuLayer.setAlwaysOnTop (true);
+    addAndMakeVisible (menuLayer);
+}
+
+void VornithAudioProcessorEditor::Artboard::setMenuArea (juce::Rectangle<int> area)
+{
+    menuArea = area;
+    if (production)
+        boundMenuLayer();
+}
+
+void VornithAudioProcessorEditor::Artboard::boundMenuLayer()
+{
+    const auto local = getLocalBounds();
+    menuLayer.setBounds (menuArea.getWidth() >= 1 && menuArea.getHeight() >= 1 ? local.getIntersection (menuArea)
+                                                                                 : local);
+}
+
+//==============================================================================
+void VornithAudioProcessorEditor::Artboard::showReadout (juce::Component* component, const juce::String& text)
+{
+    if (component != nullptr)
+        readout.showFor (*component, text);
+}
+
+void VornithAudioProcessorEditor::Artboard::hideReadout (juce::Component* component)
+{
+    if (component == nullptr || component == readout.describedComponent())
+        readout.dismiss();
+}
+
+//==============================================================================
+void VornithAudioProcessorEditor::Artboard::setUiModel (vornith::preview::UiModel* model)
+{
+    const bool mainWasOpen = mainPage != nullptr;
+    closeProductionPanel();
+    cancelRotaryGestures();
+    readout.dismiss();
+
+    environment.model = model != nullptr ? model : detachedModel.get();
+    for (auto& meter : meters)
+        meter.reset();
+
+    refreshFromModel();
+    if (mainWasOpen)
+        openProductionPanel();
+    repaint();
+}
+
+void VornithAudioProcessorEditor::Artboard::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::white);
+}

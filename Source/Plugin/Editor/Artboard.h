@@ -1,0 +1,177 @@
+#pragma once
+
+#include "Plugin/Editor/EffectsBackdrop.h"
+#include "Plugin/Editor/MeterBallistics.h"
+#include "Plugin/Editor/ModulationTables.h"
+#include "Plugin/Editor/OneNoteCaptions.h"
+#include "Plugin/Editor/PluginEditor.h"
+#include "Plugin/Editor/ScopeFeed.h"
+#include "Plugin/Editor/ValueReadout.h"
+#include "UI/Controls/ControlEnvironment.h"
+#include "UI/Look/QuarmeloLookAndFeel.h"
+#include "UI/Panels/EnvelopePanel.h"
+#include "UI/Panels/LfoPanel.h"
+#include "UI/Panels/OneNoteActions.h"
+#include "UI/Panels/PresetBar.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vornith::ui::r73
+{
+class MainPage;
+}
+
+/** The one root component inside the editor window, built at 2016 x 1206
+    design units and shown at 1536 x 872 in the production layout. It builds
+    the control environment every page's controls share, hosts the open page
+    on its backdrop, keeps the hidden companion layer the pages rely on (the
+    LFO and envelope panels and the preset bar), the floating value readout
+    and the layer that parents popup menus, and runs the 30 Hz refresh that
+    carries model state into the open page.
+
+    Split by concern: Artboard.cpp (construction, environment, readout,
+    model), ArtboardPages.cpp (opening and closing pages), ArtboardRefresh.cpp
+    (the tick, meters and scope), ArtboardMainPage.cpp (what the main page's
+    callbacks do). */
+class VornithAudioProcessorEditor::Artboard : public juce::Component,
+                                              public juce::DragAndDropContainer,
+                                              private juce::Timer
+{
+public:
+    static constexpr int buildWidth = 2016;
+    static constexpr int buildHeight = 1206;
+    static constexpr int refreshHz = 30;
+
+    Artboard (VornithAudioProcessor& processor, bool layoutFlag);
+    ~Artboard() override;
+
+    //==============================================================================
+    // Hooks the editor sets.
+    std::function<void (vornith::ui::r73::MainPage&)> onMainPageOpened;
+    std::function<void()> onMainPageClosing;
+    std::function<void()> onPageChanged;
+
+    //==============================================================================
+    // Model and environment.
+    void setUiModel (vornith::preview::UiModel* model);
+    vornith::preview::UiModel& currentModel() noexcept { return *environment.model; }
+    const vornith::ui::ControlEnvironment& getEnvironment() const noexcept { return environment; }
+    /** The popup-menu area the editor sets, in artboard coordinates. */
+    void setMenuArea (juce::Rectangle<int> area);
+    juce::Component& getMenuLayer() noexcept { return menuLayer; }
+    vornith::plugin::ValueReadout& getReadout() noexcept { return readout; }
+    void showReadout (juce::Component* component, const juce::String& text);
+    void hideReadout (juce::Component* component);
+
+    //==============================================================================
+    // Pages (ArtboardPages.cpp).
+    void openProductionPanel();
+    void closeProductionPanel();
+    bool isMainPageOpen() const noexcept { return mainPage != nullptr; }
+    vornith::ui::r73::MainPage* getMainPage() const noexcept { return mainPage.get(); }
+    vornith::plugin::EffectsBackdrop* getMainBackdrop() const noexcept { return mainBackdrop.get(); }
+    bool isProduction() const noexcept { return production; }
+    /** Ends the open gestures of every registered knob. */
+    void cancelRotaryGestures();
+    /** Connects the One Note dice options to the view word, once per actions object. */
+    void bindOneNoteViewState();
+    int getRememberedEnvelopeBank() const noexcept { return rememberedEnvelopeBank; }
+    int getRememberedLfoBank() const noexcept { return rememberedLfoBank; }
+
+    //==============================================================================
+    // Refresh (ArtboardRefresh.cpp).
+    void refreshFromModel();
+    /** One tick of the 30 Hz refresh (also what the timer runs). */
+    void runRefreshTick();
+    void refreshArpeggiatorState();
+    void syncProductionLfo();
+    std::array<float, 2> getMeterLevels() const noexcept { return { meters[0].level, meters[1].level }; }
+    const vornith::plugin::ScopeFeed& getScopeFeed() const noexcept { return scopeFeed; }
+    const vornith::plugin::ModulationTables& getModulationTables() const noexcept { return tables; }
+
+    //==============================================================================
+    // Main page wiring (ArtboardMainPage.cpp).
+    void changeArpeggiatorSetting (const juce::String& key, int value);
+    void setArpeggiatorRate (float hz);
+    void setArpeggiatorRateGesture (bool starting);
+    vornith::onenote::Actions* getOneNoteActions() const noexcept { return oneNoteActions.get(); }
+
+    vornith::ui044::LfoPanel& getLfoPanel() noexcept { return lfoPanel; }
+    vornith::ui044::EnvelopePanel& getEnvelopePanel() noexcept { return envelopePanel; }
+    vornith::ui::PresetBar& getPresetBar() noexcept { return presetBar; }
+
+    //==============================================================================
+    void paint (juce::Graphics&) override;
+
+private:
+    class DetachedUiModel;
+    class ProcessorLfoShapes;
+
+    void timerCallback() override { runRefreshTick(); }
+
+    void fillEnvironment();
+    void addModulationEditors();
+    void addPresetBar();
+    void addMenuLayer();
+
+    // Pages.
+    void prepareForPage();
+    void createOneNoteActionsIfNeeded();
+    void disableCompanionsForPage();
+    void reenableCompanions();
+    void destroyMainPage();
+    void boundMenuLayer();
+
+    // Main page wiring.
+    void wireMainPage (vornith::ui::r73::MainPage& page);
+    void navigateFromMainPage (const juce::String& screenId);
+    void presetActionFromMainPage (const juce::String& commandId, juce::Component* anchor);
+    void storeBanksInViewWord();
+    bool lfoEditStarting();
+    void lfoShapeEdited (int lfo, const vornith::dsp::mod::EditableShape& shape);
+    void lfoShapeMenu (int lfo, juce::Component* anchor);
+    void afterOneNoteChange();
+    void changeArpeggiatorWord (const juce::String& key, int value);
+
+    // Refresh.
+    void feedScopeAndMeters (bool lightCpu);
+    void pushRefreshIntoMainPage();
+
+    VornithAudioProcessor& processor;
+    const bool layoutFlag;
+    std::unique_ptr<DetachedUiModel> detachedModel;
+    vornith::wireframe::QuarmeloLookAndFeel look;
+    vornith::ui::ControlEnvironment environment;
+    std::vector<vornith::ui::BoundControl*> registry;
+
+    vornith::plugin::ModulationTables tables;
+    int selectedSource = 1;
+    std::array<vornith::plugin::MeterBallistics, 2> meters;
+    vornith::plugin::ScopeFeed scopeFeed;
+    vornith::plugin::OneNoteCaptions oneNoteText;
+
+    vornith::plugin::ValueReadout readout;
+    juce::Component menuLayer;
+    juce::Rectangle<int> menuArea;
+    bool production = false;
+    int rememberedEnvelopeBank = 0;
+    int rememberedLfoBank = 0;
+
+    std::unique_ptr<ProcessorLfoShapes> lfoShapes;
+    vornith::ui044::EnvelopePanel envelopePanel;
+    vornith::ui044::LfoPanel lfoPanel;
+    vornith::ui::PresetBar presetBar;
+
+    std::unique_ptr<vornith::onenote::Actions> oneNoteActions;
+    bool diceOptionsBound = false;
+
+    std::unique_ptr<vornith::plugin::EffectsBackdrop> mainBackdrop;
+    std::unique_ptr<vornith::ui::r73::MainPage> mainPage;
+    std::vector<juce::Component::SafePointer<juce::Component>> disabledByMainPage;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Artboard)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Artboard)
+};

@@ -1,0 +1,158 @@
+#include "Plugin/Editor/Artboard.h"
+
+#include "Plugin/PluginProcessor.h"
+#include "Plugin/Editor/ArpeggiatorWordEdit.h"
+#include "UI/Pages/Main/MainPage.h"
+
+using Artboard = VornithAudioProcessorEditor::Artboard;
+using MainPage = vornith::ui::r73::MainPage;
+
+namespace
+{
+    constexpr auto arpSyncControl = vornith::preview::controlAt (434);
+    constexpr auto arpRateControl = vornith::preview::controlAt (435);
+
+    /** Runs `action` on a later message-loop turn, and only while the artboard
+        and the page that asked still exist and that page is still open. */
+    template <typename Action>
+    void postForOpenPage (Artboard& artboard, MainPage& page, Action action)
+    {
+        juce::MessageManager::callAsync ([safeArtboard = juce::Component::SafePointer<Artboard> (&artboard),
+                                          safePage = juce::Component::SafePointer<MainPage> (&page),
+                                          action = std::move (action)]
+        {
+            if (safeArtboard != nullptr && safePage != nullptr
+                && safeArtboard->getMainPage() == safePage.getComponent())
+                action (*safeArtboard);
+        });
+    }
+} // namespace
+
+void Artboard::wireMainPage (MainPage& page)
+{
+    page.onPitchWheel = [this] (float value) { processor.setUiPitchWheel (value); };
+    page.onModWheel = [this] (float value) { processor.setUiModWheel (value); };
+    page.onArpeggiatorSetting = [this] (const juce::String& key, int value) { changeArpeggiatorSetting (key, value); };
+    page.onArpeggiatorRate = [this] (float hz) { setArpeggiatorRate (hz); };
+    page.onArpeggiatorRateGesture = [this] (bool starting) { setArpeggiatorRateGesture (starting); };
+    page.onOneNoteAction = [this] (const juce::String& commandId, juce::Component* anchor)
+    {
+        if (oneNoteActions != nullptr)
+            oneNoteActions->invoke (commandId, anchor);
+    };
+    page.onNavigate = [this, &page] (const juce::String& screenId)
+    {
+        postForOpenPage (*this, page, [screenId] (Artboard& artboard) { artboard.navigateFromMainPage (screenId); });
+    };
+    page.onPresetAction = [this, safePage = juce::Component::SafePointer<MainPage> (&page)] (
+                              const juce::String& commandId, juce::Component* anchor)
+    {
+        if (safePage != nullptr && mainPage.get() == safePage.getComponent())
+            presetActionFromMainPage (commandId, anchor);
+    };
+    page.onLfoBankSelected = [this] (int lfo)
+    {
+        lfoPanel.selectBank (lfo);
+        syncProductionLfo();
+        rememberedLfoBank = lfo;
+        storeBanksInViewWord();
+    };
+    page.onEnvelopeBankSelected = [this] (int envelope)
+    {
+        rememberedEnvelopeBank = envelope;
+        storeBanksInViewWord();
+    };
+    page.onLfoEditStarting = [this] { return lfoEditStarting(); };
+    page.onLfoShapeEdited = [this] (int lfo, const vornith::dsp::mod::EditableShape& shape) { lfoShapeEdited (lfo, shape); };
+    page.onLfoShapeMenu = [this] (int lfo, juce::Component* anchor) { lfoShapeMenu (lfo, anchor); };
+}
+
+//==============================================================================
+void Artboard::changeArpeggiatorSetting (const juce::String& key, int value)
+{
+    // While One Note plays, only the arpeggiator's on switch is live.
+    if (processor.getOneNote().publishedEnabled() && key != "enabled")
+        return;
+
+    processor.beginEditTransaction();
+    changeArpeggiatorWord (key, value);
+    processor.endEditTransaction();
+    refreshArpeggiatorState();
+}
+
+void Artboard::changeArpeggiatorWord (const juce::String& key, int value)
+{
+    if (key == "sync")
+    {
+        processor.beginControlGesture (arpSyncControl);
+        processor.setNormalizedValue (arpSyncControl, value != 0 ? 1.0f : 0.0f);
+        processor.endControlGesture (arpSyncControl);
+        return;
+    }
+    if (key == "enabled" && value != 0)
+        processor.getOneNote().setEnabled (false);
+    vornith::plugin::arpeggiatorword::apply (processor.arpeggiatorSettingsWord(), key.toStdString(), value);
+}
+
+void Artboard::setArpeggiatorRate (float hz)
+{
+    if (! processor.getOneNote().publishedEnabled())
+        if (auto* parameter = processor.getParameterTree().getParameter ("arp.rateHz"))
+            processor.setNormalizedValue (arpRateControl, parameter->convertTo0to1 (hz));
+    refreshArpeggiatorState();
+}
+
+void Artboard::setArpeggiatorRateGesture (bool starting)
+{
+    if (starting)
+        processor.beginControlGesture (arpRateControl);
+    else
+        processor.endControlGesture (arpRateControl);
+}
+
+//==============================================================================
+void Artboard::navigateFromMainPage (const juce::String& screenId)
+{
+    // The effects, matrix and expanded editor screens are not part of this
+    // editor yet; the LFO screen at least brings the panel to the page's LFO.
+    if (screenId == "ART-007" && mainPage != nullptr)
+        lfoPanel.selectBank (mainPage->selectedLfoBank());
+}
+
+void Artboard::presetActionFromMainPage (const juce::String& commandId, juce::Component* anchor)
+{
+    if (commandId == "browse" || commandId == "menu")
+        presetBar.openPresetMenu (anchor);
+    else if (commandId == "save")
+        presetBar.openSaveDialog();
+    else if (commandId == "previous" || commandId == "next")
+        presetBar.loadAdjacentPreset (commandId == "next");
+
+    presetBar.refresh();
+    if (mainPage != nullptr)
+        mainPage->setPresetText (presetBar.getDisplayText());
+}
+
+//==============================================================================
+bool Artboard::lfoEditStarting()
+{
+    const bool allowed = lfoPanel.reconcileBeforeEdit();
+    if (! allowed)
+        syncProductionLfo();
+    return allowed;
+}
+
+void Artboard::lfoShapeEdited (int lfo, const vornith::dsp::mod::EditableShape& shape)
+{
+    if (lfo == lfoPanel.getSelectedLfo())
+        lfoPanel.publish (shape);
+    syncProductionLfo();
+}
+
+void Artboard::lfoShapeMenu (int lfo, juce::Component*)
+{
+    // The shape menu comes with the LFO editor; the panel follows the page's LFO.
+    if (lfo != lfoPanel.getSelectedLfo())
+        lfoPanel.selectBank (lfo);
+    lfoPanel.refresh();
+}

@@ -1,0 +1,171 @@
+#include "Plugin/Editor/Artboard.h"
+
+#include "Plugin/PluginProcessor.h"
+#include "Plugin/Editor/ArpeggiatorWordEdit.h"
+#include "Plugin/Editor/EditorLayout.h"
+#include "Plugin/Editor/ViewWordRules.h"
+#include "UI/Controls/ParameterRotary.h"
+#include "UI/Pages/Main/MainPage.h"
+
+using Artboard = VornithAudioProcessorEditor::Artboard;
+
+void Artboard::cancelRotaryGestures()
+{
+    // A copy: ending a gesture may hide a readout, never add or remove controls,
+    // but the registry is not ours to hold iterators into across calls.
+    const auto controls = registry;
+    for (auto* control : controls)
+        if (auto* knob = dynamic_cast<vornith::ui::ParameterRotary*> (control))
+            knob->cancelGesture();
+}
+
+void Artboard::prepareForPage()
+{
+    // Every page switch ends open knob gestures first, so the model never keeps
+    // one open behind a page that is gone.
+    cancelRotaryGestures();
+    readout.dismiss();
+}
+
+void Artboard::openProductionPanel()
+{
+    if (mainPage != nullptr)
+        return;
+
+    prepareForPage();
+
+    mainBackdrop = std::make_unique<vornith::plugin::EffectsBackdrop>();
+    mainBackdrop->setComponentID ("production.overlay");
+    mainBackdrop->setBounds (getLocalBounds());
+    production = true;
+    boundMenuLayer();
+
+    mainPage = std::make_unique<vornith::ui::r73::MainPage> (environment);
+    auto& page = *mainPage;
+    wireMainPage (page);
+    page.setWheelValues (processor.getPitchWheelPosition(), processor.getPerformanceModWheel());
+    refreshArpeggiatorState();
+    createOneNoteActionsIfNeeded();
+    bindOneNoteViewState();
+    page.setOneNoteEditAvailable (true);
+
+    page.selectEnvelopeBank (rememberedEnvelopeBank);
+    page.selectLfoBank (rememberedLfoBank);
+    lfoPanel.selectBank (page.selectedLfoBank());
+    lfoPanel.resetDragState();
+
+    // No skin picture is shown, so the page is fitted under the chrome band
+    // and its top strip stays in view.
+    page.setTransform (vornith::plugin::editorlayout::mainPageUnderBand());
+    mainBackdrop->addAndMakeVisible (page);
+    mainBackdrop->onEscape = [safePage = juce::Component::SafePointer<vornith::ui::r73::MainPage> (&page)]
+    {
+        if (safePage != nullptr && safePage->onNavigate)
+            safePage->onNavigate ("ART-004");
+    };
+
+    disableCompanionsForPage();
+    addAndMakeVisible (*mainBackdrop);
+    if (isShowing())
+        mainBackdrop->grabKeyboardFocus();
+    refreshFromModel();
+    if (onMainPageOpened)
+        onMainPageOpened (page);
+}
+
+void Artboard::closeProductionPanel()
+{
+    if (mainPage == nullptr)
+        return;
+
+    destroyMainPage();
+    refreshFromModel();
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+void Artboard::destroyMainPage()
+{
+    if (mainPage == nullptr)
+        return;
+
+    readout.dismiss();
+    if (onMainPageClosing)
+        onMainPageClosing();
+
+    rememberedEnvelopeBank = mainPage->selectedEnvelopeBank();
+    rememberedLfoBank = mainPage->selectedLfoBank();
+    storeBanksInViewWord();
+
+    mainPage->cancelGestures();
+    mainPage->releaseHeldNotes();
+    mainPage.reset();
+    mainBackdrop.reset();
+    reenableCompanions();
+}
+
+void Artboard::disableCompanionsForPage()
+{
+    for (auto* child : getChildren())
+    {
+        if (child == &menuLayer || child == &readout || ! child->isEnabled())
+            continue;
+        child->setEnabled (false);
+        disabledByMainPage.emplace_back (child);
+    }
+}
+
+void Artboard::reenableCompanions()
+{
+    for (auto& child : disabledByMainPage)
+        if (child != nullptr)
+            child->setEnabled (true);
+    disabledByMainPage.clear();
+}
+
+void Artboard::createOneNoteActionsIfNeeded()
+{
+    if (oneNoteActions != nullptr)
+        return;
+
+    oneNoteActions = std::make_unique<vornith::onenote::Actions> (
+        processor.getOneNote(),
+        [this] { processor.beginEditTransaction(); },
+        [this] { afterOneNoteChange(); },
+        [this] { processor.randomizeSynthSound (juce::Random::getSystemRandom().nextInt64()); });
+}
+
+void Artboard::afterOneNoteChange()
+{
+    if (processor.getOneNote().publishedEnabled())
+        vornith::plugin::arpeggiatorword::switchOff (processor.arpeggiatorSettingsWord());
+    processor.endEditTransaction();
+}
+
+void Artboard::bindOneNoteViewState()
+{
+    if (oneNoteActions == nullptr || diceOptionsBound)
+        return;
+    diceOptionsBound = true;
+
+    const auto word = processor.getViewStateWord();
+    const bool valid = vornith::plugin::viewword::isValid (word);
+    const auto view = vornith::state::ViewState::fromViewWord (word);
+    const bool sound = valid && view.randomizeSound && oneNoteActions->canRandomizeSound();
+    const bool pattern = ! valid || ! sound || view.randomizePattern;
+    oneNoteActions->loadDiceOptions (pattern, sound);
+
+    oneNoteActions->onDiceOptionsChanged = [this] (bool randomisePattern, bool randomiseSound)
+    {
+        if (const auto next = vornith::plugin::viewword::withDiceOptions (processor.getViewStateWord(),
+                                                                         randomisePattern, randomiseSound))
+            processor.setViewStateWord (*next);
+    };
+}
+
+void Artboard::storeBanksInViewWord()
+{
+    if (const auto next = vornith::plugin::viewword::withBanks (processor.getViewStateWord(), rememberedEnvelopeBank,
+                                                               rememberedLfoBank))
+        processor.setViewStateWord (*next);
+}

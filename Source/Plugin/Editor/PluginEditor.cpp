@@ -1,0 +1,225 @@
+#include "Plugin/Editor/PluginEditor.h"
+
+#include "Plugin/PluginProcessor.h"
+#include "Plugin/Editor/Artboard.h"
+#include "Plugin/Editor/EditorLayout.h"
+#include "Plugin/Editor/ViewWordRules.h"
+
+#include <cmath>
+
+namespace layout = vornith::plugin::editorlayout;
+
+namespace
+{
+    constexpr int classicMinimumWidth = 1008;
+    constexpr int classicMinimumHeight = 603;
+} // namespace
+
+VornithAudioProcessorEditor::VornithAudioProcessorEditor (VornithAudioProcessor& p, Layout)
+    : juce::AudioProcessorEditor (p),
+      processor (p),
+      artboard (std::make_unique<Artboard> (p, false))
+{
+    chrome.addTo (*this);
+    tooltipWindow.setLookAndFeel (&editorLook);
+    tooltipWindow.setComponentID ("quarmelo.tooltip");
+
+    setOpaque (true);
+    setResizable (true, false);
+    setResizeLimits (classicMinimumWidth, classicMinimumHeight, Artboard::buildWidth, Artboard::buildHeight);
+    getConstrainer()->setFixedAspectRatio ((double) Artboard::buildWidth / (double) Artboard::buildHeight);
+    addAndMakeVisible (*artboard);
+
+    artboard->onMainPageOpened = [this] (vornith::ui::r73::MainPage&) { resizeSkinSettings(); };
+    artboard->onMainPageClosing = [] {};
+    artboard->onPageChanged = [this] { resizeProductionChrome(); };
+
+    wireChrome();
+    refreshLightCpuControl();
+    installHistoryObserver();
+    setSize (1210, 724);
+}
+
+VornithAudioProcessorEditor::~VornithAudioProcessorEditor()
+{
+    tooltipWindow.setLookAndFeel (nullptr);
+    processor.getEditHistory().onHistoryChanged = nullptr;
+    artboard.reset();
+}
+
+void VornithAudioProcessorEditor::wireChrome()
+{
+    chrome.onPageButton = [this] (int index) { runPageCommand (index); };
+    chrome.onUndo = [this] { processor.undoEdit(); refreshEditHistoryButtons(); };
+    chrome.onRedo = [this] { processor.redoEdit(); refreshEditHistoryButtons(); };
+    chrome.onLightCpu = [this] { toggleLightCpu(); };
+
+    // Only the main page exists so far; the other page buttons have nothing
+    // to open and are shown disabled.
+    for (int i = 1; i < vornith::plugin::EditorChrome::pageCount; ++i)
+        chrome.pageButtons[(size_t) i].setEnabled (false);
+}
+
+void VornithAudioProcessorEditor::installHistoryObserver()
+{
+    processor.getEditHistory().onHistoryChanged = [safeThis = juce::Component::SafePointer<VornithAudioProcessorEditor> (this)]
+    {
+        if (safeThis != nullptr)
+            safeThis->refreshEditHistoryButtons();
+    };
+    refreshEditHistoryButtons();
+}
+
+//==============================================================================
+void VornithAudioProcessorEditor::setPreviewUiModel (vornith::preview::UiModel* model)
+{
+    previewModel = model;
+    artboard->setUiModel (model);
+}
+
+int VornithAudioProcessorEditor::preferredWidth() const noexcept
+{
+    return layout::preferredWidth;
+}
+
+void VornithAudioProcessorEditor::enterProductionMode()
+{
+    mode = Mode::production;
+    // The smallest height is the exact quotient rounded down: a VST3 host's
+    // size check works in fractions, and 431 (768 / 1.7825 rounded) would
+    // push the smallest window to 769 wide.
+    setResizeLimits (layout::smallestWidth, (int) std::floor (layout::smallestWidth / layout::aspect),
+                     layout::largestWidth, layout::heightForWidth (layout::largestWidth));
+    getConstrainer()->setFixedAspectRatio (layout::aspect);
+    const int height = layout::heightForWidth (getWidth());
+    if (height != getHeight())
+        setSize (getWidth(), height);
+    chrome.setProductionMode (true);
+    resized();
+}
+
+void VornithAudioProcessorEditor::openStoredView()
+{
+    const auto view = vornith::plugin::viewword::restoredView (processor.getViewStateWord());
+    {
+        const juce::ScopedValueSetter<bool> restoringNow (restoring, true);
+        enterProductionMode();
+
+        const int width = view.editorWidth != 0 ? view.editorWidth : preferredWidth();
+        if (width != getWidth())
+            setSize (width, layout::heightForWidth (width));
+
+        // Only the main page exists so far: every stored page opens it.
+        artboard->openProductionPanel();
+        resizeProductionChrome();
+    }
+    resizeProductionChrome();
+}
+
+void VornithAudioProcessorEditor::openProductionPanel()
+{
+    if (mode != Mode::production)
+        enterProductionMode();
+    artboard->openProductionPanel();
+    resizeProductionChrome();
+}
+
+void VornithAudioProcessorEditor::runPageCommand (int index)
+{
+    if (index == 0)
+        openProductionPanel();
+    resizeProductionChrome();
+}
+
+int VornithAudioProcessorEditor::openPageIndex() const
+{
+    return artboard->isMainPageOpen() ? 0 : -1;
+}
+
+void VornithAudioProcessorEditor::storeViewState()
+{
+    if (restoring || mode != Mode::production)
+        return;
+    if (const auto next = vornith::plugin::viewword::afterLayout (processor.getViewStateWord(), openPageIndex(),
+                                                                 getWidth(), getHeight(), preferredWidth()))
+        processor.setViewStateWord (*next);
+}
+
+//==============================================================================
+void VornithAudioProcessorEditor::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    if (mode == Mode::classic)
+    {
+        artboard->setBounds (0, 0, Artboard::buildWidth, Artboard::buildHeight);
+        const float s = std::min ((float) w / Artboard::buildWidth, (float) h / Artboard::buildHeight);
+        artboard->setTransform (juce::AffineTransform::scale (s).translated ((w - Artboard::buildWidth * s) / 2.0f,
+                                                                             (h - Artboard::buildHeight * s) / 2.0f));
+        resizeSkinSettings();
+        return;
+    }
+
+    artboard->setBounds (0, 0, layout::designWidth, layout::designHeight);
+    artboard->setTransform (layout::placementFor (w, h).transform);
+    artboard->setMenuArea ({ 97, 111, 1342, 710 });
+    resizeSkinSettings();
+}
+
+void VornithAudioProcessorEditor::resizeSkinSettings()
+{
+    if (mode == Mode::production)
+        resizeProductionChrome();
+}
+
+void VornithAudioProcessorEditor::resizeProductionChrome()
+{
+    chrome.setProductionMode (mode == Mode::production);
+    if (mode != Mode::production)
+        return;
+    storeViewState();
+    chrome.layOut (getWidth(), getHeight(), openPageIndex());
+}
+
+//==============================================================================
+void VornithAudioProcessorEditor::toggleLightCpu()
+{
+    processor.beginEditTransaction();
+    processor.setLightCpuRequested (! processor.isLightCpuRequested());
+    processor.endEditTransaction();
+    refreshLightCpuControl();
+}
+
+void VornithAudioProcessorEditor::refreshLightCpuControl()
+{
+    auto& button = chrome.lightCpu;
+    const bool requested = processor.isLightCpuRequested();
+    button.setToggleState (requested, juce::dontSendNotification);
+
+    const bool switching = (processor.getEngine().getLightCpuApplied() != 0) != requested;
+    if (button.switching != switching)
+    {
+        button.switching = switching;
+        button.repaint();
+    }
+
+    const char* tooltip = switching ? "Light CPU Mode: switching audio quality"
+                        : requested ? "Light CPU Mode on: utility filters follow preset shape and cutoff, up to three "
+                                      "unison copies, interpolated drift and slower smooth modulation."
+                                    : "Light CPU Mode off: full-quality processing";
+    if (button.getTooltip() != tooltip)
+        button.setTooltip (tooltip);
+}
+
+void VornithAudioProcessorEditor::refreshEditHistoryButtons()
+{
+    // Offered only with a step to apply and nothing in the way: no open
+    // transaction, no step being applied, no sample work still running.
+    const auto& history = processor.getEditHistory();
+    chrome.undo.setEnabled (history.canUndo() && ! history.isApplying());
+    chrome.redo.setEnabled (history.canRedo() && ! history.isApplying());
+}
+
+void VornithAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (mode == Mode::production ? juce::Colours::black : juce::Colours::white);
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Plugin/Editor/EditorChrome.h"
+#include "Preview/UiModel.h"
+#include "UI/Look/QuarmeloLookAndFeel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+class VornithAudioProcessor;
+
+/** The instrument's editor window. It owns the artboard, which hosts the
+    pages, and draws a thin chrome of its own over it: the navigation band
+    with the page buttons, undo, redo and the Light CPU toggle. The window
+    keeps the aspect of the shown design region, scales the artboard
+    uniformly into it, restores the last page and width from the processor's
+    view word when it opens and writes them back whenever the chrome is laid
+    out. It lives only while the host shows it. */
+class VornithAudioProcessorEditor : public juce::AudioProcessorEditor
+{
+public:
+    class Artboard;
+
+    /** The standard layout is the only one. */
+    enum class Layout
+    {
+        standard = 0
+    };
+
+    VornithAudioProcessorEditor (VornithAudioProcessor& processor, Layout layout = Layout::standard);
+    ~VornithAudioProcessorEditor() override;
+
+    /** Hands the model to the artboard. */
+    void setPreviewUiModel (vornith::preview::UiModel* model);
+
+    /** Restores width and page from the view word and enters the production
+        mode. */
+    void openStoredView();
+
+    /** Writes page and width into the view word (not while restoring). */
+    void storeViewState();
+
+    /** Lays out the chrome and stores the view. */
+    void resizeProductionChrome();
+    /** In the production mode, the chrome; the classic mode keeps it. */
+    void resizeSkinSettings();
+
+    /** Light CPU toggle from the processor's request and applied state. */
+    void refreshLightCpuControl();
+    /** Undo and redo enabled from the edit history. */
+    void refreshEditHistoryButtons();
+
+    /** The main page (the "SYNTH" page request). */
+    void openProductionPanel();
+
+    /** The page command of chrome button 0..3. */
+    void runPageCommand (int index);
+
+    Artboard& getArtboard() noexcept { return *artboard; }
+    vornith::plugin::EditorChrome& getChrome() noexcept { return chrome; }
+    bool isProductionMode() const noexcept { return mode == Mode::production; }
+
+    /** The width a new editor opens at when the view word has none. */
+    int preferredWidth() const noexcept;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    enum class Mode
+    {
+        classic = 0,
+        production = 1
+    };
+
+    void enterProductionMode();
+    void wireChrome();
+    void installHistoryObserver();
+    void toggleLightCpu();
+    /** The view word's page of what is open, -1 when none. */
+    int openPageIndex() const;
+
+    VornithAudioProcessor& processor;
+    bool restoring = false;
+    Mode mode = Mode::classic;
+    vornith::preview::UiModel* previewModel = nullptr;
+    std::unique_ptr<Artboard> artboard;
+    vornith::plugin::EditorChrome chrome;
+    vornith::wireframe::QuarmeloLookAndFeel editorLook;
+    juce::TooltipWindow tooltipWindow { this, 700 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornithAudioProcessorEditor)
+};

@@ -1,0 +1,77 @@
+// The instrument's editor as a host shows it: quarmelo-host opens it through
+// the bundle on a virtual X server of its own, drives it with the pointer
+// and reads back what the host sees and what the screen shows.
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct HostRun
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+HostRun runEditorCommand (const juce::StringArray& options)
+{
+    juce::StringArray command { "xvfb-run", "-a", "-s", "-screen 0 2400x1400x24", QUARMELO_HOST, "editor",
+                                "--bundle=" QUARMELO_TEST_BUNDLE };
+    command.addArray (options);
+    juce::ChildProcess child;
+    HostRun run;
+    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return run;
+    run.output = child.readAllProcessOutput();
+    child.waitForProcessToFinish (120000);
+    run.exitCode = (int) child.getExitCode();
+    return run;
+}
+
+struct RealWindowHostEditor : ::testing::TestWithParam<const char*>
+{
+    ~RealWindowHostEditor() override { outDir().deleteRecursively(); }
+
+    juce::TemporaryFile folder;
+    juce::File outDir() const { return folder.getFile(); }
+};
+
+TEST_P (RealWindowHostEditor, TheScenarioPassesItsChecksAndLeavesAPicture)
+{
+    const juce::String scenario (GetParam());
+    const auto run = runEditorCommand ({ "--width=1210", "--scenario=" + scenario,
+                                         "--out-dir=" + outDir().getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto picture = outDir().getChildFile (scenario + "-1210x679.png");
+    ASSERT_TRUE (picture.existsAsFile()) << run.output;
+    const auto image = juce::ImageFileFormat::loadFrom (picture);
+    EXPECT_EQ (image.getWidth(), 1210);
+    EXPECT_EQ (image.getHeight(), 679);
+    // The chrome band is black; the page below it is not.
+    EXPECT_EQ (image.getPixelAt (5, 5).getBrightness(), 0.0f);
+    EXPECT_GT (image.getPixelAt (605, 400).getBrightness(), 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Scenarios, RealWindowHostEditor,
+                          ::testing::Values ("knob-undo", "light-cpu", "resize", "reopen"));
+
+TEST (RealWindowHostEditorRequests, BadRequestsExitOneWithTheReason)
+{
+    juce::TemporaryFile folder;
+    const auto out = "--out-dir=" + folder.getFile().getFullPathName();
+    struct Case { juce::StringArray options; const char* reason; };
+    for (const auto& c : { Case { { "--width=500", "--page=synth", out }, "768 to 2304" },
+                           Case { { "--width=1210", "--sizes", "--page=synth", out }, "either --width" },
+                           Case { { "--width=1210", "--page=mixer", out }, "Unknown page" },
+                           Case { { "--width=1210", "--scenario=dance", out }, "Unknown scenario" },
+                           Case { { "--width=1210", "--page=fx", out }, "no such page" } })
+    {
+        const auto run = runEditorCommand (c.options);
+        EXPECT_EQ (run.exitCode, 1) << c.options.joinIntoString (" ");
+        EXPECT_TRUE (run.output.contains (c.reason)) << run.output;
+    }
+    folder.getFile().deleteRecursively();
+}
+} // namespace

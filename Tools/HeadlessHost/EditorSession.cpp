@@ -1,0 +1,158 @@
+#include "EditorSession.h"
+
+#include "Plugin/Editor/EditorLayout.h"
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace quarmelo::host
+{
+namespace layout = vornith::plugin::editorlayout;
+
+EditorSession::EditorSession (juce::File bundleFile, XDisplayDriver& d) : bundle (std::move (bundleFile)), driver (d) {}
+
+bool EditorSession::loadNewInstance (juce::String& error)
+{
+    closeEditor();
+    session.reset();
+    session = HostSession::load (bundle, 48000.0, 512, error);
+    return session != nullptr;
+}
+
+EditorSession::~EditorSession()
+{
+    closeEditor();
+}
+
+void EditorSession::pump (int milliseconds)
+{
+    // Waits for events as a host's idle loop does; a timer of its own wakes
+    // the loop at least every 10 ms, so it ends on time when nothing happens.
+    struct Wake final : juce::Timer
+    {
+        void timerCallback() override {}
+    } wake;
+    wake.startTimer (10);
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (juce::Time::getMillisecondCounter() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
+bool EditorSession::openEditor (juce::String& error, int settleMs)
+{
+    auto* made = session->instance().createEditorIfNeeded();
+    if (made == nullptr)
+    {
+        error = "The plug-in has no editor";
+        return false;
+    }
+    editor.reset (made);
+    editor->setTopLeftPosition (0, 0);
+    editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor->setVisible (true);
+    pump (settleMs);
+    return true;
+}
+
+void EditorSession::closeEditor()
+{
+    if (editor == nullptr)
+        return;
+    editor.reset();
+    pump (100);
+}
+
+void EditorSession::resizeWindow (int width, int height)
+{
+    editor->setSize (width, height);
+    pump (500);
+}
+
+juce::Rectangle<int> EditorSession::windowSize() const
+{
+    return editor != nullptr ? editor->getLocalBounds() : juce::Rectangle<int>();
+}
+
+juce::Point<int> EditorSession::windowPointOf (juce::Point<float> designPoint) const
+{
+    const auto size = windowSize();
+    return layout::mainPagePointInWindow (designPoint, size.getWidth(), size.getHeight()).roundToInt();
+}
+
+void EditorSession::moveInSteps (juce::Point<int> from, juce::Point<int> to)
+{
+    constexpr int steps = 12;
+    const auto window = (unsigned long) editor->getWindowHandle();
+    for (int i = 1; i <= steps; ++i)
+    {
+        driver.moveTo (window, from + (to - from) * i / steps);
+        pump (15);
+    }
+}
+
+void EditorSession::clickPage (juce::Point<float> designPoint)
+{
+    clickWindow (juce::Rectangle<int> (1, 1).withCentre (windowPointOf (designPoint)));
+}
+
+void EditorSession::dragPage (juce::Point<float> designPoint, int upPixels)
+{
+    const auto window = (unsigned long) editor->getWindowHandle();
+    const auto start = windowPointOf (designPoint);
+    driver.moveTo (window, start);
+    pump (60);
+    driver.press();
+    pump (60);
+    moveInSteps (start, start - juce::Point<int> (0, upPixels));
+    driver.release();
+    pump (200);
+}
+
+void EditorSession::clickWindow (juce::Rectangle<int> area)
+{
+    const auto window = (unsigned long) editor->getWindowHandle();
+    driver.moveTo (window, area.getCentre());
+    pump (60);
+    driver.press();
+    pump (40);
+    driver.release();
+    pump (250);
+}
+
+juce::Image EditorSession::capture() const
+{
+    pump (150);
+    const auto size = windowSize();
+    return driver.capture ((unsigned long) editor->getWindowHandle(), size.getWidth(), size.getHeight());
+}
+
+bool EditorSession::hasPainted() const
+{
+    const auto size = windowSize();
+    const auto image = driver.capture ((unsigned long) editor->getWindowHandle(), size.getWidth(), size.getHeight());
+    if (! image.isValid())
+        return false;
+    const auto first = image.getPixelAt (size.getWidth() / 2, size.getHeight() / 2);
+    for (int y = size.getHeight() / 4; y < size.getHeight(); y += 9)
+        for (int x = 0; x < size.getWidth(); x += 9)
+            if (image.getPixelAt (x, y) != first)
+                return true;
+    return false;
+}
+
+std::optional<float> EditorSession::parameter (const juce::String& name) const
+{
+    for (auto* p : session->instance().getParameters())
+        if (p->getName (1024) == name)
+            return p->getValue();
+    return std::nullopt;
+}
+
+juce::var EditorSession::stateProperty (const juce::Identifier& key) const
+{
+    std::unique_ptr<juce::XmlElement> wrapper;
+    return readInstrumentState (session->saveState(), wrapper).getProperty (key);
+}
+} // namespace quarmelo::host

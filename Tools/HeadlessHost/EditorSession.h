@@ -1,0 +1,67 @@
+#pragma once
+
+#include "HostSession.h"
+#include "XDisplayDriver.h"
+
+#include <memory>
+#include <optional>
+
+namespace quarmelo::host
+{
+/** A loaded instance with its editor open in a window of its own on the X
+    server, driven as a user drives it: the pointer moves and presses through
+    XTest at points of the instrument's design, mapped the way the editor
+    maps them, and pictures are read back from the screen. */
+class EditorSession
+{
+public:
+    EditorSession (juce::File bundle, XDisplayDriver& driver);
+
+    /** Loads a fresh instance of the bundle (closing the editor and the old
+        instance); false with the reason when it cannot be loaded. */
+    bool loadNewInstance (juce::String& error);
+    ~EditorSession();
+
+    /** Opens the editor and lets it paint for `settleMs`; false with the
+        reason when the plug-in has none. */
+    bool openEditor (juce::String& error, int settleMs = 600);
+
+    /** Whether the window shows more than one colour below its top rows:
+        the plug-in has painted. Reads the screen without pumping. */
+    bool hasPainted() const;
+    void closeEditor();
+    bool isOpen() const noexcept { return editor != nullptr; }
+
+    /** Asks for a window of w x h as a host's resize would, then lets the
+        plug-in settle. */
+    void resizeWindow (int width, int height);
+    juce::Rectangle<int> windowSize() const;
+
+    /** Runs the host's and the plug-in's event loops for `milliseconds`. */
+    static void pump (int milliseconds);
+
+    /** A click or an upward drag at a point of the synth page's design. */
+    void clickPage (juce::Point<float> designPoint);
+    void dragPage (juce::Point<float> designPoint, int upPixels);
+    /** A click in the middle of a window rectangle (the chrome's buttons). */
+    void clickWindow (juce::Rectangle<int> area);
+
+    juce::Image capture() const;
+
+    /** The normalised value the host reads of a parameter, by its name. */
+    std::optional<float> parameter (const juce::String& name) const;
+    /** A property of the instrument's saved state tree. */
+    juce::var stateProperty (const juce::Identifier& key) const;
+
+    HostSession& host() noexcept { return *session; }
+
+private:
+    juce::Point<int> windowPointOf (juce::Point<float> designPoint) const;
+    void moveInSteps (juce::Point<int> from, juce::Point<int> to);
+
+    juce::File bundle;
+    std::unique_ptr<HostSession> session;
+    XDisplayDriver& driver;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+} // namespace quarmelo::host

@@ -1,0 +1,133 @@
+#include "XDisplayDriver.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <initializer_list>
+
+namespace quarmelo::host
+{
+namespace
+{
+    Display* asDisplay (void* d) { return static_cast<Display*> (d); }
+} // namespace
+
+std::unique_ptr<XDisplayDriver> XDisplayDriver::open (juce::String& error)
+{
+    const auto name = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+    if (name.isEmpty())
+    {
+        error = "No X display: run under Xvfb, e.g. xvfb-run -a -s \"-screen 0 2400x1400x24\"";
+        return nullptr;
+    }
+    auto* display = XOpenDisplay (name.toRawUTF8());
+    if (display == nullptr)
+    {
+        error = "Cannot open the X display " + name;
+        return nullptr;
+    }
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
+    {
+        XCloseDisplay (display);
+        error = "The X server " + name + " has no XTest extension";
+        return nullptr;
+    }
+    if (DefaultDepth (display, DefaultScreen (display)) < 24)
+    {
+        XCloseDisplay (display);
+        error = "The X screen " + name + " is not 24-bit colour: start Xvfb with -screen 0 2400x1400x24";
+        return nullptr;
+    }
+    return std::unique_ptr<XDisplayDriver> (new XDisplayDriver (display));
+}
+
+XDisplayDriver::XDisplayDriver (void* d) : display (d) {}
+
+XDisplayDriver::~XDisplayDriver()
+{
+    XCloseDisplay (asDisplay (display));
+}
+
+void XDisplayDriver::makeWindowManagerAtoms()
+{
+    for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
+                              "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
+                              "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
+                              "_NET_WM_ALLOWED_ACTIONS" })
+        XInternAtom (asDisplay (display), name, False);
+    flush();
+}
+
+juce::Rectangle<int> XDisplayDriver::screenBounds() const
+{
+    auto* d = asDisplay (display);
+    const int screen = DefaultScreen (d);
+    return { 0, 0, DisplayWidth (d, screen), DisplayHeight (d, screen) };
+}
+
+juce::Point<int> XDisplayDriver::windowOrigin (unsigned long window) const
+{
+    auto* d = asDisplay (display);
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates (d, (::Window) window, DefaultRootWindow (d), 0, 0, &x, &y, &child);
+    return { x, y };
+}
+
+void XDisplayDriver::moveTo (unsigned long window, juce::Point<int> at)
+{
+    const auto screenPoint = windowOrigin (window) + at;
+    XTestFakeMotionEvent (asDisplay (display), -1, screenPoint.x, screenPoint.y, CurrentTime);
+    flush();
+}
+
+void XDisplayDriver::press()
+{
+    XTestFakeButtonEvent (asDisplay (display), 1, True, CurrentTime);
+    flush();
+}
+
+void XDisplayDriver::release()
+{
+    XTestFakeButtonEvent (asDisplay (display), 1, False, CurrentTime);
+    flush();
+}
+
+juce::Image XDisplayDriver::capture (unsigned long window, int width, int height) const
+{
+    auto* d = asDisplay (display);
+    const auto origin = windowOrigin (window);
+    const auto area = juce::Rectangle<int> (origin.x, origin.y, width, height).getIntersection (screenBounds());
+    if (area.isEmpty())
+        return {};
+
+    XSync (d, False);
+    auto* shot = XGetImage (d, DefaultRootWindow (d), area.getX(), area.getY(), (unsigned) area.getWidth(),
+                            (unsigned) area.getHeight(), AllPlanes, ZPixmap);
+    if (shot == nullptr)
+        return {};
+
+    juce::Image image (juce::Image::RGB, width, height, true);
+    {
+        juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const auto p = XGetPixel (shot, x, y);
+                pixels.setPixelColour (x + area.getX() - origin.x, y + area.getY() - origin.y,
+                                       juce::Colour ((juce::uint8) ((p & shot->red_mask) >> 16),
+                                                     (juce::uint8) ((p & shot->green_mask) >> 8),
+                                                     (juce::uint8) (p & shot->blue_mask)));
+            }
+    }
+    XDestroyImage (shot);
+    return image;
+}
+
+void XDisplayDriver::flush()
+{
+    XSync (asDisplay (display), False);
+}
+} // namespace quarmelo::host

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <memory>
+
+namespace quarmelo::host
+{
+/** The host's own connection to the X server a plug-in's editor is shown
+    on: it moves and presses the pointer through the XTest extension, as a
+    user would, and reads what the screen shows with XGetImage. Windows are
+    addressed by their X window id; points are in that window's pixels. */
+class XDisplayDriver
+{
+public:
+    /** Connects to $DISPLAY; null with the reason when there is no server or
+        it lacks the XTest extension. */
+    static std::unique_ptr<XDisplayDriver> open (juce::String& error);
+    ~XDisplayDriver();
+
+    XDisplayDriver (const XDisplayDriver&) = delete;
+    XDisplayDriver& operator= (const XDisplayDriver&) = delete;
+
+    /** Makes the atoms a window manager would have made: JUCE sets window
+        properties through them, which a bare server refuses otherwise. */
+    void makeWindowManagerAtoms();
+
+    /** The size of the screen, which every captured window must fit in. */
+    juce::Rectangle<int> screenBounds() const;
+
+    /** Where the window's top left corner is on the screen. */
+    juce::Point<int> windowOrigin (unsigned long window) const;
+
+    void moveTo (unsigned long window, juce::Point<int> at);
+    void press();
+    void release();
+
+    /** The window's w x h pixels as the screen shows them, children included. */
+    juce::Image capture (unsigned long window, int width, int height) const;
+
+private:
+    explicit XDisplayDriver (void* display);
+    void flush();
+
+    void* display;
+};
+} // namespace quarmelo::host
