@@ -1,6 +1,6 @@
 // The main page's menus as item lists, and what each chosen item asks for.
 
-#include "UI/Pages/Main/MainPageMenus.h"
+#include "UI/Pages/Main/MainPageMenuItems.h"
 #include "UI/Pages/Main/MainPageTexts.h"
 
 #include <gtest/gtest.h>

@@ -4,11 +4,11 @@
 
 #include "SyntheticMouse.h"
 
-#include "UI/Pages/Main/ArpRateButton.h"
-#include "UI/Pages/Main/DiceButton.h"
+#include "UI/Pages/Main/ArpeggiatorRateButton.h"
+#include "UI/Pages/Main/OneNoteDice.h"
 #include "UI/Pages/Main/OneNoteButtons.h"
 #include "UI/Pages/Main/PerformanceWheel.h"
-#include "UI/Pages/Main/PresetLabel.h"
+#include "UI/Pages/Main/PresetNameLabel.h"
 
 #include <gtest/gtest.h>
 
@@ -34,15 +34,15 @@ struct WheelRig
         wheel.setEnabled (true);
     }
 
-    Wheel wheel;
+    PerformanceWheel wheel;
     std::vector<float> sent;
     SyntheticMouse mouse { wheel };
 };
 
 TEST (PerformanceWheel, StartsDisabledAtItsRestingValueWithItsTooltip)
 {
-    Wheel pitch (true, {});
-    Wheel mod (false, {});
+    PerformanceWheel pitch (true, {});
+    PerformanceWheel mod (false, {});
     EXPECT_FALSE (pitch.isEnabled());
     EXPECT_FALSE (mod.isEnabled());
     EXPECT_FLOAT_EQ (pitch.getValue(), 0.5f);
@@ -135,15 +135,15 @@ struct FakeClock
     std::function<double()> function() { return [this] { return now; }; }
 };
 
-float rollPhase (const DiceButton& dice)
+float rollPhase (const OneNoteDice& dice)
 {
     return (float) (double) dice.getProperties()["one.note.roll.phase"];
 }
 
-TEST (DiceButton, RollsForThreeHundredSixtyMillisecondsThenStops)
+TEST (OneNoteDice, RollsForThreeHundredSixtyMillisecondsThenStops)
 {
     FakeClock clock;
-    DiceButton dice (clock.function());
+    OneNoteDice dice (clock.function());
     EXPECT_EQ (dice.getName(), "Randomize");
     EXPECT_EQ (dice.getTooltip(), "Randomize");
     EXPECT_FALSE (dice.isRolling());
@@ -163,10 +163,10 @@ TEST (DiceButton, RollsForThreeHundredSixtyMillisecondsThenStops)
     EXPECT_FALSE (dice.isRolling());
 }
 
-TEST (DiceButton, ASecondRollRestartsFromAngleZero)
+TEST (OneNoteDice, ASecondRollRestartsFromAngleZero)
 {
     FakeClock clock;
-    DiceButton dice (clock.function());
+    OneNoteDice dice (clock.function());
     dice.animateRoll();
     clock.now += 180.0;
     dice.advanceRoll();
@@ -181,7 +181,7 @@ TEST (DiceButton, ASecondRollRestartsFromAngleZero)
 }
 
 //==============================================================================
-struct RateOwner final : ArpRateButton::Owner
+struct RateOwner final : ArpeggiatorRateButton::Owner
 {
     bool locked = false;
     bool synced = false;
@@ -220,7 +220,7 @@ struct RateRig
     }
 
     RateOwner owner;
-    ArpRateButton button { owner };
+    ArpeggiatorRateButton button { owner };
     SyntheticMouse mouse { button };
     int clicks = 0;
 };
@@ -233,7 +233,7 @@ struct RateCase
     float expected;
 };
 
-TEST (ArpRateButton, DragsTheRateAnOctavePerHundredTwentyPixelsWithinItsRange)
+TEST (ArpeggiatorRateButton, DragsTheRateAnOctavePerHundredTwentyPixelsWithinItsRange)
 {
     const RateCase cases[] = {
         { 8.0f, -120, false, 16.0f },
@@ -245,11 +245,11 @@ TEST (ArpRateButton, DragsTheRateAnOctavePerHundredTwentyPixelsWithinItsRange)
         { 0.15f, 600, false, 0.1f },
     };
     for (const auto& c : cases)
-        EXPECT_NEAR (ArpRateButton::draggedRate (c.atPress, c.dy, c.fine), c.expected, 1.0e-4f)
+        EXPECT_NEAR (ArpeggiatorRateButton::draggedRate (c.atPress, c.dy, c.fine), c.expected, 1.0e-4f)
             << c.atPress << " Hz, " << c.dy << " px";
 }
 
-TEST (ArpRateButton, FreeRateDragReportsOneGestureAndNoClick)
+TEST (ArpeggiatorRateButton, FreeRateDragReportsOneGestureAndNoClick)
 {
     RateRig rig;
     rig.mouse.press ({ 30.0f, 10.0f });
@@ -268,7 +268,7 @@ TEST (ArpRateButton, FreeRateDragReportsOneGestureAndNoClick)
     EXPECT_EQ (rig.clicks, 0);
 }
 
-TEST (ArpRateButton, FreeRateClickWithoutMovingOpensTheMenuAndReportsAGesture)
+TEST (ArpeggiatorRateButton, FreeRateClickWithoutMovingOpensTheMenuAndReportsAGesture)
 {
     RateRig rig;
     rig.mouse.press ({ 30.0f, 10.0f });
@@ -284,7 +284,7 @@ TEST (ArpRateButton, FreeRateClickWithoutMovingOpensTheMenuAndReportsAGesture)
     EXPECT_EQ (rig.clicks, 1);
 }
 
-TEST (ArpRateButton, TempoSyncAndMenuClicksAreOrdinaryClicks)
+TEST (ArpeggiatorRateButton, TempoSyncAndMenuClicksAreOrdinaryClicks)
 {
     RateRig synced;
     synced.owner.synced = true;
@@ -303,7 +303,7 @@ TEST (ArpRateButton, TempoSyncAndMenuClicksAreOrdinaryClicks)
     EXPECT_TRUE (rightClick.owner.gestures.empty());
 }
 
-TEST (ArpRateButton, DoesNothingWhileOneNoteHoldsTheArpeggiator)
+TEST (ArpeggiatorRateButton, DoesNothingWhileOneNoteHoldsTheArpeggiator)
 {
     RateRig rig;
     rig.owner.locked = true;
@@ -315,7 +315,7 @@ TEST (ArpRateButton, DoesNothingWhileOneNoteHoldsTheArpeggiator)
     EXPECT_TRUE (rig.owner.rates.empty());
 }
 
-TEST (ArpRateButton, EndsThePressWhenDisabledOrWhenTheRateStopsBeingFree)
+TEST (ArpeggiatorRateButton, EndsThePressWhenDisabledOrWhenTheRateStopsBeingFree)
 {
     RateRig disabled;
     disabled.mouse.press ({ 30.0f, 10.0f });
@@ -335,7 +335,7 @@ TEST (ArpRateButton, EndsThePressWhenDisabledOrWhenTheRateStopsBeingFree)
     EXPECT_EQ (synced.clicks, 0);
 }
 
-TEST (ArpRateButton, ForgetPressDropsThePressWithoutReporting)
+TEST (ArpeggiatorRateButton, ForgetPressDropsThePressWithoutReporting)
 {
     RateRig rig;
     rig.mouse.press ({ 30.0f, 10.0f });
@@ -351,16 +351,16 @@ struct StepCase
     int step;
 };
 
-TEST (MoodButton, StepZonesAreTwentyPixelsAtEachEnd)
+TEST (MoodStepButton, StepZonesAreTwentyPixelsAtEachEnd)
 {
     const StepCase cases[] = { { 0, -1 }, { 19, -1 }, { 20, 0 }, { 79, 0 }, { 80, 1 }, { 99, 1 }, { -3, -1 } };
     for (const auto& c : cases)
-        EXPECT_EQ (MoodButton::stepForRelease (c.x, 100), c.step) << "x " << c.x;
+        EXPECT_EQ (MoodStepButton::stepForRelease (c.x, 100), c.step) << "x " << c.x;
 }
 
-TEST (MoodButton, ClickSeesItsStepWhichIsZeroAgainAfterwards)
+TEST (MoodStepButton, ClickSeesItsStepWhichIsZeroAgainAfterwards)
 {
-    MoodButton mood;
+    MoodStepButton mood;
     mood.setSize (100, 20);
     mood.setVisible (true);
     std::vector<int> seen;
@@ -434,9 +434,9 @@ TEST (MidiExportButton, WithoutADragListenerADragIsAnOrdinaryButtonDrag)
 }
 
 //==============================================================================
-TEST (PresetLabel, ClickInsideWhileEnabledOpensTheBrowser)
+TEST (PresetNameLabel, ClickInsideWhileEnabledOpensTheBrowser)
 {
-    PresetLabel label;
+    PresetNameLabel label;
     label.setSize (200, 25);
     auto clicks = 0;
     label.onClick = [&] { ++clicks; };

@@ -11,7 +11,7 @@
 
 namespace
 {
-using vornith::ui::r73::Meter;
+using vornith::ui::r73::OutputMeter;
 using vornith::ui::r73::oneNoteDiceRotation;
 using vornith::ui::r73::paintPerformanceWheelSurface;
 
@@ -58,16 +58,16 @@ TEST (OutputMeter, LightsTheCeilingOfSixteenTimesTheLevel)
     };
     for (const auto& c : cases)
     {
-        Meter meter;
+        OutputMeter meter;
         meter.setLevel (c.level);
-        EXPECT_EQ (Meter::litSegmentsFor (c.level), c.lit) << "level " << c.level;
+        EXPECT_EQ (OutputMeter::litSegmentsFor (c.level), c.lit) << "level " << c.level;
         EXPECT_EQ ((int) meter.getProperties()["r73.meter.lit"], c.lit) << "level " << c.level;
     }
 }
 
 TEST (OutputMeter, IgnoresClicksAndKeepsItsLastUsableLevel)
 {
-    Meter meter;
+    OutputMeter meter;
     bool self = true, children = true;
     meter.getInterceptsMouseClicks (self, children);
     EXPECT_FALSE (self);
@@ -89,7 +89,7 @@ juce::Colour pixel (const juce::Image& image, int x, int y)
 TEST (OutputMeter, PaintsLitSegmentsLeftOfTheDarkOnes)
 {
     // 162 wide: each segment starts 10 units after the previous and is 8.8 wide.
-    Meter meter;
+    OutputMeter meter;
     meter.setSize (162, 12);
     meter.setLevel (0.25f);
 
@@ -98,7 +98,7 @@ TEST (OutputMeter, PaintsLitSegmentsLeftOfTheDarkOnes)
     meter.paintEntireComponent (g, false);
 
     EXPECT_EQ (pixel (image, 0, 6).getARGB(), 0xFF1D1110u);
-    for (int i = 0; i < Meter::segmentCount; ++i)
+    for (int i = 0; i < OutputMeter::segmentCount; ++i)
         EXPECT_EQ (pixel (image, 5 + 10 * i, 6).getARGB(), i < 4 ? 0xFFFF6255u : 0xFF4B2421u) << "segment " << i;
     EXPECT_EQ (pixel (image, 10, 6).getARGB(), 0xFF1D1110u) << "gap between segments";
 }

@@ -7,12 +7,12 @@ namespace
 const juce::Identifier stepProperty { "mood.step" };
 } // namespace
 
-MoodButton::MoodButton()
+MoodStepButton::MoodStepButton()
 {
     getProperties().set (stepProperty, 0);
 }
 
-int MoodButton::stepForRelease (int x, int width) noexcept
+int MoodStepButton::stepForRelease (int x, int width) noexcept
 {
     if (x < stepZoneWidth)
         return -1;
@@ -21,10 +21,10 @@ int MoodButton::stepForRelease (int x, int width) noexcept
     return 0;
 }
 
-void MoodButton::mouseUp (const juce::MouseEvent& event)
+void MoodStepButton::mouseUp (const juce::MouseEvent& event)
 {
     getProperties().set (stepProperty, stepForRelease (event.x, getWidth()));
-    const juce::Component::SafePointer<MoodButton> alive (this);
+    const juce::Component::SafePointer<MoodStepButton> alive (this);
     juce::TextButton::mouseUp (event);
     if (alive != nullptr)
         getProperties().set (stepProperty, 0);

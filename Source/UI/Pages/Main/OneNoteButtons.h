@@ -10,12 +10,12 @@ namespace vornith::ui::r73
     previous and next mood; the middle opens the mood list. During its own
     click the property "mood.step" says which (-1, 1 or 0), so the click
     handler and a skin painter read the same thing; it is 0 otherwise. */
-class MoodButton : public juce::TextButton
+class MoodStepButton : public juce::TextButton
 {
 public:
     static constexpr int stepZoneWidth = 20;
 
-    MoodButton();
+    MoodStepButton();
 
     /** The step a release at local `x` asks for: -1, 0 or 1. */
     static int stepForRelease (int x, int width) noexcept;

@@ -19,18 +19,18 @@ float usableLevel (float level) noexcept
 }
 } // namespace
 
-Meter::Meter()
+OutputMeter::OutputMeter()
 {
     setInterceptsMouseClicks (false, false);
     getProperties().set (litProperty, 0);
 }
 
-int Meter::litSegmentsFor (float value) noexcept
+int OutputMeter::litSegmentsFor (float value) noexcept
 {
     return juce::jlimit (0, segmentCount, (int) std::ceil (usableLevel (value) * (float) segmentCount));
 }
 
-void Meter::setLevel (float newLevel)
+void OutputMeter::setLevel (float newLevel)
 {
     const auto usable = usableLevel (newLevel);
     if (usable == level)
@@ -40,7 +40,7 @@ void Meter::setLevel (float newLevel)
     repaint();
 }
 
-void Meter::paint (juce::Graphics& g)
+void OutputMeter::paint (juce::Graphics& g)
 {
     g.fillAll (background);
 

@@ -7,12 +7,12 @@ namespace vornith::ui::r73
 /** One channel's output level as a row of sixteen segments. Clicks pass
     through to what lies below. The number of lit segments is also kept in
     the property "r73.meter.lit", where a skin painter reads it. */
-class Meter : public juce::Component
+class OutputMeter : public juce::Component
 {
 public:
     static constexpr int segmentCount = 16;
 
-    Meter();
+    OutputMeter();
 
     /** Takes the level 0..1; values that are no number or negative count as
         0, values above 1 as 1. Repaints only on a change. */

@@ -92,7 +92,7 @@ void drawPositionMark (juce::Graphics& g, juce::Rectangle<float> face, float pos
 }
 } // namespace
 
-float oneNoteDiceRotation (float progress) noexcept
+float oneNoteDiceRotation (float progress)
 {
     if (! (progress > 0.0f && progress < 1.0f))
         return 0.0f;

@@ -8,7 +8,7 @@ namespace vornith::ui::r73
     one full turn, (1 - (1 - p)^3) * 2 pi. Outside the open range 0..1, and
     for a value that is no number, the dice rests at 0. The skin painter
     turns its dice by the same angle, so both pictures agree. */
-float oneNoteDiceRotation (float progress) noexcept;
+float oneNoteDiceRotation (float progress);
 
 /** Draws the ribbed face of a performance wheel turned to `value` (0..1,
     0.5 when not finite) inside `bounds`: a dark drum with lit ridges that

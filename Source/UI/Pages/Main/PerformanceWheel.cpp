@@ -12,7 +12,7 @@ const juce::Identifier valueProperty { "performance.value" };
 constexpr float centre = 0.5f;
 } // namespace
 
-Wheel::Wheel (bool springLoaded, std::function<void (float)> sendCallback)
+PerformanceWheel::PerformanceWheel (bool springLoaded, std::function<void (float)> sendCallback)
     : onSend (std::move (sendCallback)), spring (springLoaded), value (springLoaded ? centre : 0.0f)
 {
     setTooltip (spring ? "Pitch bend (returns to center)" : "Modulation wheel (CC1)");
@@ -20,14 +20,14 @@ Wheel::Wheel (bool springLoaded, std::function<void (float)> sendCallback)
     setEnabled (false);
 }
 
-void Wheel::store (float newValue)
+void PerformanceWheel::store (float newValue)
 {
     value = juce::jlimit (0.0f, 1.0f, newValue);
     getProperties().set (valueProperty, value);
     repaint();
 }
 
-void Wheel::setValue (float newValue)
+void PerformanceWheel::setValue (float newValue)
 {
     // A value that is no number would repaint on every tick and reach the
     // skin painter; the wheel keeps what it shows instead.
@@ -36,7 +36,7 @@ void Wheel::setValue (float newValue)
     store (newValue);
 }
 
-void Wheel::send (float newValue)
+void PerformanceWheel::send (float newValue)
 {
     if (! std::isfinite (newValue))
         return;
@@ -45,13 +45,13 @@ void Wheel::send (float newValue)
         onSend (value);
 }
 
-void Wheel::follow (const juce::MouseEvent& event)
+void PerformanceWheel::follow (const juce::MouseEvent& event)
 {
     const auto height = getHeight() < 2 ? 1.0f : (float) getHeight();
     send (valueAtDragStart - (float) event.getDistanceFromDragStartY() / height);
 }
 
-void Wheel::endDrag()
+void PerformanceWheel::endDrag()
 {
     if (! dragging)
         return;
@@ -60,12 +60,12 @@ void Wheel::endDrag()
         send (centre);
 }
 
-void Wheel::cancelDrag()
+void PerformanceWheel::cancelDrag()
 {
     endDrag();
 }
 
-void Wheel::mouseDown (const juce::MouseEvent& event)
+void PerformanceWheel::mouseDown (const juce::MouseEvent& event)
 {
     if (! isEnabled())
         return;
@@ -74,24 +74,24 @@ void Wheel::mouseDown (const juce::MouseEvent& event)
     follow (event);
 }
 
-void Wheel::mouseDrag (const juce::MouseEvent& event)
+void PerformanceWheel::mouseDrag (const juce::MouseEvent& event)
 {
     if (dragging && isEnabled())
         follow (event);
 }
 
-void Wheel::mouseUp (const juce::MouseEvent&)
+void PerformanceWheel::mouseUp (const juce::MouseEvent&)
 {
     endDrag();
 }
 
-void Wheel::enablementChanged()
+void PerformanceWheel::enablementChanged()
 {
     if (! isEnabled())
         endDrag();
 }
 
-void Wheel::paint (juce::Graphics& g)
+void PerformanceWheel::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
     g.setColour (juce::Colour (isEnabled() ? 0xFF343A39 : 0xFF777C75));

@@ -10,12 +10,12 @@ namespace vornith::ui::r73
     The pitch wheel springs back to the centre when let go. The value is kept
     in the property "performance.value", where a skin painter reads it. The
     wheel starts disabled: the page enables it once someone listens. */
-class Wheel : public juce::Component, public juce::SettableTooltipClient
+class PerformanceWheel : public juce::Component, public juce::SettableTooltipClient
 {
 public:
     /** `springLoaded` makes a pitch wheel (centre 0.5), else a modulation
         wheel (starting at 0). `onSend` hears every change the user makes. */
-    Wheel (bool springLoaded, std::function<void (float)> onSend);
+    PerformanceWheel (bool springLoaded, std::function<void (float)> onSend);
 
     /** The owner's display update; ignored while the user drags the wheel. */
     void setValue (float newValue);

@@ -1,4 +1,4 @@
-#include "UI/Pages/Main/DiceButton.h"
+#include "UI/Pages/Main/OneNoteDice.h"
 
 #include "UI/Pages/Main/PerformanceSurfaces.h"
 
@@ -17,7 +17,7 @@ juce::Colour bodyColour (bool highlighted, bool down)
 }
 } // namespace
 
-DiceButton::DiceButton (std::function<double()> clockToUse)
+OneNoteDice::OneNoteDice (std::function<double()> clockToUse)
     : juce::TextButton ("Randomize"), clock (std::move (clockToUse))
 {
     if (clock == nullptr)
@@ -26,12 +26,12 @@ DiceButton::DiceButton (std::function<double()> clockToUse)
     getProperties().set (phaseProperty, 0.0);
 }
 
-float DiceButton::rollPhase() const
+float OneNoteDice::rollPhase() const
 {
     return (float) (double) getProperties()[phaseProperty];
 }
 
-void DiceButton::animateRoll()
+void OneNoteDice::animateRoll()
 {
     rollStart = clock();
     getProperties().set (phaseProperty, 0.0);
@@ -39,7 +39,7 @@ void DiceButton::animateRoll()
     repaint();
 }
 
-void DiceButton::advanceRoll()
+void OneNoteDice::advanceRoll()
 {
     const auto phase = (clock() - rollStart) / rollMilliseconds;
     getProperties().set (phaseProperty, std::min (phase, 1.0));
@@ -48,7 +48,7 @@ void DiceButton::advanceRoll()
         stopTimer();
 }
 
-void DiceButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+void OneNoteDice::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto side = juce::Point<float> (std::max ((float) getWidth() - 4.0f, 0.0f),
                                           std::max ((float) getHeight() - 4.0f, 0.0f));

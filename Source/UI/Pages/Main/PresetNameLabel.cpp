@@ -1,8 +1,8 @@
-#include "UI/Pages/Main/PresetLabel.h"
+#include "UI/Pages/Main/PresetNameLabel.h"
 
 namespace vornith::ui::r73
 {
-void PresetLabel::mouseUp (const juce::MouseEvent& event)
+void PresetNameLabel::mouseUp (const juce::MouseEvent& event)
 {
     if (isEnabled() && getLocalBounds().contains (event.getPosition()) && onClick != nullptr)
         onClick();

@@ -7,7 +7,7 @@
 namespace vornith::ui::r73
 {
 /** The preset name display; a click on it opens the preset browser. */
-class PresetLabel : public juce::Label
+class PresetNameLabel : public juce::Label
 {
 public:
     std::function<void()> onClick;

@@ -1,4 +1,4 @@
-#include "UI/Pages/Main/ArpRateButton.h"
+#include "UI/Pages/Main/ArpeggiatorRateButton.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -16,32 +16,32 @@ bool asksForMenu (const juce::ModifierKeys& mods) noexcept
 }
 } // namespace
 
-ArpRateButton::ArpRateButton (Owner& rateOwner) : owner (rateOwner) {}
+ArpeggiatorRateButton::ArpeggiatorRateButton (Owner& rateOwner) : owner (rateOwner) {}
 
-float ArpRateButton::draggedRate (float rateAtPress, int dy, bool fine) noexcept
+float ArpeggiatorRateButton::draggedRate (float rateAtPress, int dy, bool fine) noexcept
 {
     const auto pixels = fine ? finePixelsPerOctave : pixelsPerOctave;
     return juce::jlimit (lowestRate, highestRate, rateAtPress * std::exp2 (-(float) dy / pixels));
 }
 
-bool ArpRateButton::freeDragAllowed() const
+bool ArpeggiatorRateButton::freeDragAllowed() const
 {
     return isEnabled() && ! owner.rateLocked() && ! owner.rateTempoSynced();
 }
 
-void ArpRateButton::forgetPress() noexcept
+void ArpeggiatorRateButton::forgetPress() noexcept
 {
     pressed = false;
     dragged = false;
 }
 
-void ArpRateButton::endPress()
+void ArpeggiatorRateButton::endPress()
 {
     forgetPress();
     owner.rateGestureEnded();
 }
 
-void ArpRateButton::runClick (const juce::MouseEvent& event)
+void ArpeggiatorRateButton::runClick (const juce::MouseEvent& event)
 {
     // The press never reached the button, so it is put down here and
     // released through the button's own path, which clicks it.
@@ -49,7 +49,7 @@ void ArpRateButton::runClick (const juce::MouseEvent& event)
     juce::TextButton::mouseUp (event);
 }
 
-void ArpRateButton::mouseDown (const juce::MouseEvent& event)
+void ArpeggiatorRateButton::mouseDown (const juce::MouseEvent& event)
 {
     if (! isEnabled() || owner.rateLocked())
         return;
@@ -65,7 +65,7 @@ void ArpRateButton::mouseDown (const juce::MouseEvent& event)
     owner.rateGestureStarted();
 }
 
-void ArpRateButton::mouseDrag (const juce::MouseEvent& event)
+void ArpeggiatorRateButton::mouseDrag (const juce::MouseEvent& event)
 {
     if (! pressed)
     {
@@ -85,7 +85,7 @@ void ArpRateButton::mouseDrag (const juce::MouseEvent& event)
     owner.rateDragged (draggedRate (rateAtPress, dy, event.mods.isShiftDown()));
 }
 
-void ArpRateButton::mouseUp (const juce::MouseEvent& event)
+void ArpeggiatorRateButton::mouseUp (const juce::MouseEvent& event)
 {
     if (! pressed)
     {
@@ -99,7 +99,7 @@ void ArpRateButton::mouseUp (const juce::MouseEvent& event)
         runClick (event);
 }
 
-void ArpRateButton::enablementChanged()
+void ArpeggiatorRateButton::enablementChanged()
 {
     juce::TextButton::enablementChanged();
     if (! isEnabled() && pressed)

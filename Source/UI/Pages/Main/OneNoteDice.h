@@ -9,14 +9,14 @@ namespace vornith::ui::r73
 /** The One Note engine's roll button: a die that spins once, easing out,
     each time a roll starts. The spin's progress 0..1 is kept in the
     property "one.note.roll.phase", where a skin painter reads it. */
-class DiceButton : public juce::TextButton, private juce::Timer
+class OneNoteDice : public juce::TextButton, private juce::Timer
 {
 public:
     static constexpr double rollMilliseconds = 360.0;
     static constexpr int framesPerSecond = 30;
 
     /** `clock` gives milliseconds; the high-resolution counter when unset. */
-    explicit DiceButton (std::function<double()> clock = {});
+    explicit OneNoteDice (std::function<double()> clock = {});
 
     /** Starts the spin from angle 0, also while one is running. */
     void animateRoll();

@@ -1,4 +1,4 @@
-#include "UI/Pages/Main/MainPageMenus.h"
+#include "UI/Pages/Main/MainPageMenuItems.h"
 
 #include <array>
 

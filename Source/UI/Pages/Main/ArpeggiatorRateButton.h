@@ -11,7 +11,7 @@ namespace vornith::ui::r73
     a rate gesture whether or not it becomes a drag, so the owner can group
     the rate changes into one edit; a click without movement still opens the
     menu. */
-class ArpRateButton : public juce::TextButton
+class ArpeggiatorRateButton : public juce::TextButton
 {
 public:
     static constexpr float lowestRate = 0.1f;
@@ -37,7 +37,7 @@ public:
         virtual void rateDragged (float hz) = 0;
     };
 
-    explicit ArpRateButton (Owner& owner);
+    explicit ArpeggiatorRateButton (Owner& owner);
 
     /** The rate a vertical drag of `dy` pixels (positive downwards) from
         `rateAtPress` gives. */
