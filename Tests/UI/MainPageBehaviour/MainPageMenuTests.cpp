@@ -218,6 +218,29 @@ TEST (EnvelopeMenus, ItemIdIsTheBankPlusOne)
         EXPECT_EQ (envelopeMenuBank (result), bank) << result;
 }
 
+TEST (MenuPresenter, StandsInForPopupMenusWhileItLivesAndNests)
+{
+    std::vector<int> outer, inner;
+    int result = -1;
+    const MenuEntries entries { MenuEntry::item (7, "Seven") };
+    {
+        vornith::ui::ScopedMenuPresenter first ([&] (const MenuEntries& e, const juce::PopupMenu::Options&,
+                                                     vornith::ui::MenuResultCallback done)
+                                                { outer.push_back (e.front().id); done (e.front().id); });
+        {
+            vornith::ui::ScopedMenuPresenter second ([&] (const MenuEntries& e, const juce::PopupMenu::Options&,
+                                                          vornith::ui::MenuResultCallback done)
+                                                     { inner.push_back (e.front().id); done (0); });
+            vornith::ui::showMenuEntriesAsync (entries, nullptr, {}, [&] (int r) { result = r; });
+            EXPECT_EQ (result, 0);
+        }
+        vornith::ui::showMenuEntriesAsync (entries, nullptr, {}, [&] (int r) { result = r; });
+        EXPECT_EQ (result, 7);
+    }
+    EXPECT_EQ (outer, (std::vector<int> { 7 }));
+    EXPECT_EQ (inner, (std::vector<int> { 7 }));
+}
+
 struct TextCase
 {
     juce::String actual;
