@@ -192,6 +192,31 @@ TEST (ArpeggiatorMenus, ChosenItemsBecomeSettings)
         EXPECT_EQ (arpeggiatorMenuSetting (c.code, c.result), c.expected) << c.code << " item " << c.result;
 }
 
+struct ToggleCase
+{
+    const char* code;
+    bool enabled;
+    bool latch;
+    bool oneNoteActive;
+    std::optional<ArpeggiatorSetting> expected;
+};
+
+TEST (ArpeggiatorMenus, OnAndLatchToggleWithoutAMenu)
+{
+    const ToggleCase cases[] = {
+        { "BU-323", false, false, false, ArpeggiatorSetting { "enabled", 1 } },
+        { "BU-323", true, false, false, ArpeggiatorSetting { "enabled", 0 } },
+        { "BU-323", true, false, true, ArpeggiatorSetting { "enabled", 1 } }, // One Note on: always turns it on
+        { "BU-324", false, false, false, ArpeggiatorSetting { "latch", 1 } },
+        { "BU-324", false, true, false, ArpeggiatorSetting { "latch", 0 } },
+        { "BU-324", false, false, true, std::nullopt },
+        { "MENU-170", false, false, false, std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (arpeggiatorToggleSetting (c.code, c.enabled, c.latch, c.oneNoteActive), c.expected)
+            << c.code << " " << c.enabled << c.latch << c.oneNoteActive;
+}
+
 TEST (EnvelopeMenus, ItemIdIsTheBankPlusOne)
 {
     const auto filter = envelopeMenuEntries (false, 4);

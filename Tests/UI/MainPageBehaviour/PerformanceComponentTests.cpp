@@ -94,7 +94,7 @@ TEST (PerformanceWheel, DisablingOrCancellingADragSpringsThePitchWheelBack)
     WheelRig cancelled (false);
     cancelled.mouse.press ({ 15.0f, 50.0f });
     cancelled.mouse.dragTo (0.0f, -30.0f);
-    cancelled.wheel.cancelDrag();
+    cancelled.wheel.stopDrag();
     EXPECT_FALSE (cancelled.wheel.isDragging());
     EXPECT_FLOAT_EQ (cancelled.wheel.getValue(), 0.3f) << "the modulation wheel keeps its value";
 }
@@ -439,7 +439,7 @@ TEST (PresetNameLabel, ClickInsideWhileEnabledOpensTheBrowser)
     PresetNameLabel label;
     label.setSize (200, 25);
     auto clicks = 0;
-    label.onClick = [&] { ++clicks; };
+    label.onLabelClick = [&] { ++clicks; };
     SyntheticMouse mouse (label);
 
     mouse.click ({ 100.0f, 12.0f });

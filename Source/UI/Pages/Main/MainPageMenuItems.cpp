@@ -83,6 +83,16 @@ GlideMenuOutcome glideMenuOutcome (int oscillator, int result, bool perOscillato
     return outcome;
 }
 
+std::optional<ArpeggiatorSetting> arpeggiatorToggleSetting (const juce::String& sourceRef, bool enabled, bool latch,
+                                                            bool oneNoteActive)
+{
+    if (sourceRef == "BU-323")
+        return ArpeggiatorSetting { "enabled", oneNoteActive || ! enabled ? 1 : 0 };
+    if (sourceRef == "BU-324" && ! oneNoteActive)
+        return ArpeggiatorSetting { "latch", latch ? 0 : 1 };
+    return std::nullopt;
+}
+
 MenuEntries arpeggiatorRateMenuEntries (bool tempoSync, int rateIndex)
 {
     MenuEntries entries { MenuEntry::item (arpItems::tempoSync, "Tempo sync", true, tempoSync),

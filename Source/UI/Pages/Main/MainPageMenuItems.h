@@ -66,6 +66,13 @@ inline constexpr int tempoSync = 100;
 inline constexpr int freeRate = 101;
 } // namespace arpItems
 
+/** What the ON ("BU-323") and LATCH ("BU-324") buttons send without a menu.
+    While One Note holds the arpeggiator, ON always asks to turn it on (the
+    owner then turns One Note off) and LATCH sends nothing; other codes send
+    nothing. */
+std::optional<ArpeggiatorSetting> arpeggiatorToggleSetting (const juce::String& sourceRef, bool enabled, bool latch,
+                                                            bool oneNoteActive);
+
 MenuEntries arpeggiatorRateMenuEntries (bool tempoSync, int rateIndex);
 MenuEntries arpeggiatorModeMenuEntries (int mode);
 MenuEntries arpeggiatorOctaveMenuEntries (int octaves);

@@ -6,15 +6,21 @@ namespace vornith::ui::r73
 {
 namespace
 {
-const std::array<const char*, 5> modeNames { "UP", "DOWN", "UP / DOWN", "RANDOM", "AS PLAYED" };
-const std::array<const char*, 8> rateNames { "1/4", "1/8", "1/16", "1/32", "1/4T", "1/8T", "1/16T", "1/32T" };
-const std::array<const char*, 6> filterBaseNames { "FILTER",       "FILTER ENV 1", "FILTER ENV 2",
-                                                   "FILTER",       "FILTER ENV 3", "FILTER" };
+// The fixed texts are made once, so the page's 30 Hz refresh hands out
+// shared copies instead of building strings.
+template <size_t n>
+std::array<juce::String, n> textsOf (const std::array<const char*, n>& names, const juce::String& suffix = {})
+{
+    std::array<juce::String, n> texts;
+    for (size_t i = 0; i < n; ++i)
+        texts[i] = juce::String::fromUTF8 (names[i]) + suffix;
+    return texts;
+}
 
 template <size_t n>
-const char* clampedEntry (const std::array<const char*, n>& names, int index)
+const juce::String& clampedEntry (const std::array<juce::String, n>& texts, int index)
 {
-    return names[(size_t) juce::jlimit (0, (int) n - 1, index)];
+    return texts[(size_t) juce::jlimit (0, (int) n - 1, index)];
 }
 
 juce::String emDash()
@@ -29,14 +35,16 @@ const juce::String& dropDownMark()
     return mark;
 }
 
-juce::String arpeggiatorModeName (int mode)
+const juce::String& arpeggiatorModeName (int mode)
 {
-    return clampedEntry (modeNames, mode);
+    static const auto names = textsOf<5> ({ "UP", "DOWN", "UP / DOWN", "RANDOM", "AS PLAYED" });
+    return clampedEntry (names, mode);
 }
 
-juce::String arpeggiatorRateName (int rateIndex)
+const juce::String& arpeggiatorRateName (int rateIndex)
 {
-    return clampedEntry (rateNames, rateIndex);
+    static const auto names = textsOf<8> ({ "1/4", "1/8", "1/16", "1/32", "1/4T", "1/8T", "1/16T", "1/32T" });
+    return clampedEntry (names, rateIndex);
 }
 
 juce::String freeRateText (float hz)
@@ -44,14 +52,17 @@ juce::String freeRateText (float hz)
     return juce::String (hz, hz < 10.0f ? 2 : 1) + " Hz";
 }
 
-juce::String filterEnvelopeButtonText (int bank)
+const juce::String& filterEnvelopeButtonText (int bank)
 {
-    return juce::String (clampedEntry (filterBaseNames, bank)) + dropDownMark();
+    static const auto texts = textsOf<6> (
+        { "FILTER", "FILTER ENV 1", "FILTER ENV 2", "FILTER", "FILTER ENV 3", "FILTER" }, dropDownMark());
+    return clampedEntry (texts, bank);
 }
 
-juce::String modulationEnvelopeButtonText (int bank)
+const juce::String& modulationEnvelopeButtonText (int bank)
 {
-    return juce::String (bank == 5 ? "MOD 2" : "MOD 1") + dropDownMark();
+    static const auto texts = textsOf<2> ({ "MOD 1", "MOD 2" }, dropDownMark());
+    return texts[bank == 5 ? 1 : 0];
 }
 
 juce::String oneNoteHeaderText (const juce::String& key)

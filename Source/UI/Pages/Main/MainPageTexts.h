@@ -6,20 +6,20 @@ namespace vornith::ui::r73
 {
 /** The arpeggiator mode's button text; indices outside 0..4 show the nearest
     end. */
-juce::String arpeggiatorModeName (int mode);
+const juce::String& arpeggiatorModeName (int mode);
 /** The tempo-synced rate's button text; indices outside 0..7 show the
     nearest end. */
-juce::String arpeggiatorRateName (int rateIndex);
+const juce::String& arpeggiatorRateName (int rateIndex);
 /** A free rate in Hz: two decimals below 10 Hz, one from 10 Hz on, then
     " Hz". */
 juce::String freeRateText (float hz);
 
 /** The FILTER envelope button's text for envelope bank 0..5, ending in the
     drop-down mark. */
-juce::String filterEnvelopeButtonText (int bank);
+const juce::String& filterEnvelopeButtonText (int bank);
 /** The MOD envelope button's text: "MOD 2" for bank 5, else "MOD 1", ending
     in the drop-down mark. */
-juce::String modulationEnvelopeButtonText (int bank);
+const juce::String& modulationEnvelopeButtonText (int bank);
 
 /** " ▾": what every menu button's text ends in. */
 const juce::String& dropDownMark();

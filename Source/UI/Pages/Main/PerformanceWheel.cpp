@@ -60,7 +60,7 @@ void PerformanceWheel::endDrag()
         send (centre);
 }
 
-void PerformanceWheel::cancelDrag()
+void PerformanceWheel::stopDrag()
 {
     endDrag();
 }

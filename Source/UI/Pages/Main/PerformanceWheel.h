@@ -22,7 +22,7 @@ public:
     /** The user's change: stored, shown and reported. */
     void send (float newValue);
     /** Ends a drag as a release would. */
-    void cancelDrag();
+    void stopDrag();
 
     float getValue() const noexcept { return value; }
     bool isDragging() const noexcept { return dragging; }

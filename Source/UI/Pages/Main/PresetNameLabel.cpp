@@ -2,9 +2,14 @@
 
 namespace vornith::ui::r73
 {
+PresetNameLabel::PresetNameLabel()
+{
+    setInterceptsMouseClicks (true, false);
+}
+
 void PresetNameLabel::mouseUp (const juce::MouseEvent& event)
 {
-    if (isEnabled() && getLocalBounds().contains (event.getPosition()) && onClick != nullptr)
-        onClick();
+    if (isEnabled() && getLocalBounds().contains (event.getPosition()) && onLabelClick != nullptr)
+        onLabelClick();
 }
 } // namespace vornith::ui::r73

@@ -6,11 +6,14 @@
 
 namespace vornith::ui::r73
 {
-/** The preset name display; a click on it opens the preset browser. */
+/** The preset name display; a click on it opens the preset browser. The
+    label takes the clicks itself, never its editor or other children. */
 class PresetNameLabel : public juce::Label
 {
 public:
-    std::function<void()> onClick;
+    PresetNameLabel();
+
+    std::function<void()> onLabelClick;
 
     void mouseUp (const juce::MouseEvent&) override;
 };
