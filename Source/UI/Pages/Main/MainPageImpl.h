@@ -104,6 +104,9 @@ struct MainPage::Impl
     void refreshPreviews();
     void refreshKeys();
     void refreshArpeggiator();
+    /** Tells the owner a free-rate press started (true) or ended (false),
+        once each (MainPagePerformance.cpp). */
+    void reportRateGesture (bool starting);
     void layoutMacroCaptions();
     void cancel();
     void releaseHeldNotes();
