@@ -65,6 +65,14 @@ const juce::String& modulationEnvelopeButtonText (int bank)
     return texts[bank == 5 ? 1 : 0];
 }
 
+juce::String lfoShapeButtonText (bool editable, const std::string& choiceName)
+{
+    if (editable)
+        return "CUSTOM" + dropDownMark();
+    const auto name = juce::String::fromUTF8 (choiceName.c_str());
+    return (name.isEmpty() ? juce::String ("SHAPE") : name) + dropDownMark();
+}
+
 juce::String oneNoteHeaderText (const juce::String& key)
 {
     return "ONE NOTE ENGINE - " + key;

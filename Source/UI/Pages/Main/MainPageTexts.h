@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+
 namespace vornith::ui::r73
 {
 /** The arpeggiator mode's button text; indices outside 0..4 show the nearest
@@ -20,6 +22,10 @@ const juce::String& filterEnvelopeButtonText (int bank);
 /** The MOD envelope button's text: "MOD 2" for bank 5, else "MOD 1", ending
     in the drop-down mark. */
 const juce::String& modulationEnvelopeButtonText (int bank);
+
+/** The LFO shape button's text: "CUSTOM" for an editable shape, else the
+    shape's name ("SHAPE" when there is none), ending in the drop-down mark. */
+juce::String lfoShapeButtonText (bool editable, const std::string& choiceName);
 
 /** " ▾": what every menu button's text ends in. */
 const juce::String& dropDownMark();
