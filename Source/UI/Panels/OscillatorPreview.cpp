@@ -56,7 +56,7 @@ juce::String OscillatorPreview::readText() const
         return "LOAD ONE-SHOT";
     }
     const bool wavetable = ui::storedValue (environment, ui::controlForId (ids[2])) >= 0.5f;
-    return choiceText (environment, ui::controlForId (wavetable ? ids[1] : ids[0]));
+    return choiceText (environment, shownChoice (wavetable));
 }
 
 void OscillatorPreview::refresh()
@@ -69,11 +69,44 @@ void OscillatorPreview::refresh()
         setMouseCursor (oneShot ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
     }
 
+    auto inputs = readInputs();
+    if (textComposed && inputs == shownInputs)
+        return;
+    shownInputs = std::move (inputs);
+    textComposed = true;
+
     auto read = readText();
     if (read == text)
         return;
     text = std::move (read);
     repaint();
+}
+
+preview::Control OscillatorPreview::shownChoice (bool wavetable) const
+{
+    const auto& ids = laneIds[(std::size_t) oscillator];
+    return ui::controlForId (wavetable ? ids[1] : ids[0]);
+}
+
+OscillatorPreview::Inputs OscillatorPreview::readInputs() const
+{
+    Inputs inputs;
+    inputs.oneShot = oneShotMode();
+    inputs.wavetable = ui::storedValue (environment, ui::controlForId (laneIds[(std::size_t) oscillator][2])) >= 0.5f;
+    const auto choice = shownChoice (inputs.wavetable);
+    inputs.choiceValue = ui::storedValue (environment, choice);
+    if (environment.model == nullptr)
+        return inputs;
+
+    inputs.modelName = environment.model->getChoiceDisplayName (choice);
+    if (const auto preview = environment.model->oneShotPreview ((std::size_t) oscillator))
+    {
+        inputs.preview = preview.get();
+        inputs.previewRevision = preview->revision;
+        inputs.previewBusy = preview->busy;
+        inputs.previewHasSample = preview->hasSample;
+    }
+    return inputs;
 }
 
 void OscillatorPreview::mouseUp (const juce::MouseEvent& event)

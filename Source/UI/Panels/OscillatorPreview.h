@@ -2,7 +2,9 @@
 
 #include "UI/Controls/ControlEnvironment.h"
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 namespace vornith::ui044
 {
@@ -33,12 +35,32 @@ public:
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
 private:
+    /** What the caption is made from; it is composed again only when one of
+        these moved, so an idle refresh builds no text. */
+    struct Inputs
+    {
+        bool oneShot = false;
+        bool wavetable = false;
+        float choiceValue = -1.0f;
+        std::string modelName;
+        const void* preview = nullptr;
+        std::uint64_t previewRevision = 0;
+        bool previewBusy = false;
+        bool previewHasSample = false;
+
+        bool operator== (const Inputs&) const = default;
+    };
+
     bool oneShotMode() const;
+    preview::Control shownChoice (bool wavetable) const;
+    Inputs readInputs() const;
     juce::String readText() const;
 
     ui::ControlEnvironment& environment;
     const int oscillator;
     juce::String text;
+    Inputs shownInputs;
+    bool textComposed = false;
     bool shownOneShot = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscillatorPreview)

@@ -26,9 +26,12 @@ std::string_view idOf (std::uint16_t control)
 /** The oscillator 0..2 of a wavetable-position row, or -1 for any other row. */
 int positionRowOscillator (const geometry::ControlSpec& row)
 {
+    // Asked for every row on every refresh: compared without building strings.
+    static constexpr std::string_view positions[] { "osc1.wavetable.position", "osc2.wavetable.position",
+                                                    "osc3.wavetable.position" };
     const auto id = idOf (row.controls[0]);
     for (int osc = 0; osc < 3; ++osc)
-        if (id == "osc" + std::to_string (osc + 1) + ".wavetable.position")
+        if (id == positions[osc])
             return osc;
     return -1;
 }
