@@ -350,6 +350,43 @@ TEST_F (MainPageConstruction, NothingIsSentWhileTheCallbacksAreUnset)
     EXPECT_EQ (page.selectedLfoBank(), 1);
 }
 
+TEST_F (MainPageConstruction, SymbolTextsAreDrawnFromTheLooksVectorGlyphs)
+{
+    // A symbol the embedded faces lack would draw nothing; each button must
+    // show more ink than the same button without its text.
+    page.setOneNoteState (true, "DARK", "C");
+    struct Case
+    {
+        const char* sourceRef;
+        const char* text;
+    };
+    const Case cases[] {
+        { "BU-029", "\xe2\x98\xb0" },                              // ☰
+        { "BU-040", "\xe2\x97\x80" },                              // ◀
+        { "BU-041", "\xe2\x96\xb6" },                              // ▶
+        { "MENU-018", "MOOD \xe2\x80\x94 DARK \xe2\x96\xbe" },    // — and ▾
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.sourceRef);
+        auto* button = dynamic_cast<juce::TextButton*> (page.findSourceRef (c.sourceRef));
+        ASSERT_NE (button, nullptr);
+        EXPECT_EQ (button->getButtonText(), text (c.text));
+
+        const auto withText = button->createComponentSnapshot (button->getLocalBounds());
+        const auto shown = button->getButtonText();
+        button->setButtonText (shown.upToFirstOccurrenceOf (" ", false, false) == shown ? juce::String() : "MOOD DARK");
+        const auto without = button->createComponentSnapshot (button->getLocalBounds());
+        button->setButtonText (shown);
+
+        int differing = 0;
+        for (int y = 0; y < withText.getHeight(); ++y)
+            for (int x = 0; x < withText.getWidth(); ++x)
+                differing += withText.getPixelAt (x, y) != without.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_GT (differing, 8) << "the symbol left no ink";
+    }
+}
+
 TEST_F (MainPageConstruction, ThePageNeverPolls)
 {
     EXPECT_EQ (dynamic_cast<juce::Timer*> (&page), nullptr);

@@ -135,6 +135,49 @@ TEST (MainPageTables, NoControlAppearsInTwoRowsAndSourceRowsHoldTypeThenTable)
     }
 }
 
+TEST (MainPageTables, ElementCodesAgreeWithWidgetsAndBanksHoldTheirFamilies)
+{
+    auto kindFor = [] (const std::string& code)
+    {
+        if (code.rfind ("KN-", 0) == 0) return (int) geometry::rotaryKnob;
+        if (code.rfind ("MENU-", 0) == 0 || code.rfind ("TAB-", 0) == 0) return (int) geometry::choiceSelector;
+        if (code.rfind ("VAL-", 0) == 0) return (int) geometry::valueField;
+        if (code.rfind ("BU-", 0) == 0) return (int) geometry::filterTarget;
+        return -1;
+    };
+    const std::vector<std::string> envelopes { "amp.", "filter.env.", "filter2.env.", "aux.env.", "filter3.env.", "aux2.env." };
+
+    for (const auto& row : geometry::controls)
+    {
+        SCOPED_TRACE (row.sourceRef);
+        EXPECT_EQ (row.widgetKind, kindFor (row.sourceRef));
+        const auto ids = idsOf (row);
+        switch (row.bankKind)
+        {
+            case geometry::envelopeBank:
+                ASSERT_EQ (ids.size(), envelopes.size());
+                for (std::size_t i = 0; i < ids.size(); ++i)
+                    EXPECT_EQ (ids[i].substr (0, envelopes[i].size()), envelopes[i]);
+                for (const auto& id : ids)
+                    EXPECT_EQ (id.substr (id.rfind ('.')), ids[0].substr (ids[0].rfind ('.')));
+                break;
+            case geometry::lfoBank:
+                ASSERT_EQ (ids.size(), 3u);
+                for (std::size_t i = 0; i < 3; ++i)
+                    EXPECT_EQ (ids[i], "lfo" + std::to_string (i + 1) + ids[0].substr (4));
+                break;
+            case geometry::glideBank:
+                EXPECT_EQ (ids, (std::vector<std::string> { "voice.glide", "osc1.glide", "osc2.glide", "osc3.glide" }));
+                break;
+            case geometry::singleControl:
+                EXPECT_EQ (row.count, 1);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
 TEST (MainPageTables, NavigationAndSpecialRowsOthersLookUp)
 {
     struct NodeCase

@@ -12,6 +12,7 @@ namespace
 {
 constexpr float keyVelocity = 0.82f;
 constexpr int lastKeyNote = 84;
+constexpr juce::uint32 macroPlate = 0xFF202020u; // the caption's own rename field colour
 
 juce::String textOf (const char* utf8)
 {
@@ -456,6 +457,9 @@ void MainPage::Impl::buildMacroCaptions()
     for (int i = 0; i < 4; ++i)
     {
         auto caption = std::make_unique<ui044::MacroSourceCaption> (environment, i, 6.0f);
+        // The name prints light, as on a skin's dark plate; drawn by the look
+        // alone it would vanish into the white macro panel without one.
+        caption->setBackground (juce::Colour (macroPlate));
         const auto code = "TXT-" + juce::String (126 + i);
         for (const auto& row : geometry::paint)
         {
