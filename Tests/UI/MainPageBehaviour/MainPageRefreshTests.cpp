@@ -5,6 +5,7 @@
 #include "MainPageRig.h"
 
 #include "DSP/Modulation/EditableShape.h"
+#include "UI/Panels/EnvelopeGraph.h"
 #include "UI/Panels/LfoGraph.h"
 #include "UI/Panels/OutputScopeView.h"
 
@@ -338,6 +339,27 @@ TEST (MainPageState, MetersAndWheelsShowThePushedValues)
     rig.page->setWheelValues (0.25f, 0.75f);
     EXPECT_FLOAT_EQ ((float) (double) rig.ref ("SH-653").getProperties()["performance.value"], 0.25f);
     EXPECT_FLOAT_EQ ((float) (double) rig.ref ("SH-654").getProperties()["performance.value"], 0.75f);
+}
+
+TEST (MainPageState, PreviewRateAndPresetTextReachTheirComponents)
+{
+    MainPageRig rig;
+    auto* envelope = dynamic_cast<vornith::ui044::EnvelopeGraph*> (&rig.ref ("DSP-005"));
+    ASSERT_NE (envelope, nullptr);
+
+    rig.page->setPreviewSampleRate (96000.0);
+    EXPECT_EQ (envelope->sampleRate, 96000.0);
+    for (const double refused : { 0.0, -44100.0, std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN() })
+    {
+        rig.page->setPreviewSampleRate (refused);
+        EXPECT_EQ (envelope->sampleRate, 96000.0) << refused;
+    }
+
+    rig.page->setPresetText ("Glass Choir / Pads");
+    auto* label = dynamic_cast<juce::Label*> (&rig.ref ("VAL-002"));
+    ASSERT_NE (label, nullptr);
+    EXPECT_EQ (label->getText(), "Glass Choir / Pads");
 }
 
 //==============================================================================
