@@ -159,4 +159,38 @@ TEST_F (RealWindowMainPage, AKeyClickedThroughTheWindowPlaysItsNote)
     EXPECT_EQ (notes[1].kind, Kind::noteOff);
     EXPECT_EQ (notes[1].target, 60);
 }
+
+TEST_F (RealWindowMainPage, AnEnvelopeMenuItemClickedInItsOwnWindowSelectsTheBank)
+{
+    ASSERT_NE (peer, nullptr) << "no window: run under an X server (xvfb-run)";
+    rig.recordCallbacks();
+    juce::Point<float> filterButton;
+    for (const auto& row : vornith::ui::r73::geometry::special)
+        if (std::string_view (row.sourceRef) == "BU-035")
+            filterButton = { (float) row.frame.x + (float) row.frame.w / 2.0f, (float) row.frame.y + (float) row.frame.h / 2.0f };
+    click (*peer, filterButton, 0);
+
+    auto* menu = openMenu();
+    ASSERT_NE (menu, nullptr) << "the filter envelope menu did not open";
+    auto* menuPeer = menu->getPeer();
+    ASSERT_NE (menuPeer, nullptr);
+    std::vector<juce::Component*> rows;
+    for (auto* child : menu->getChildren())
+        if (child->isVisible() && child->getHeight() >= 20)
+            rows.push_back (child);
+    std::sort (rows.begin(), rows.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
+    ASSERT_EQ (rows.size(), 3u) << "FILTER ENV 1, 2 and 3";
+
+    const auto at = rows[1]->getBounds().getCentre().toFloat();
+    for (const auto& mods : { none, left, none })
+    {
+        pumpFor (200);
+        juce::ModifierKeys::currentModifiers = mods;
+        send (*menuPeer, at, mods, juce::Time::currentTimeMillis() - start);
+    }
+    pumpFor (200);
+
+    EXPECT_EQ (rig.page->selectedEnvelopeBank(), 2);
+    EXPECT_EQ (rig.heard, (std::vector<juce::String> { "envelopeBank 2" }));
+}
 } // namespace
