@@ -2,6 +2,7 @@
 // components other parts of the editor and the skin layer find, and what a
 // click on each of the page's own buttons reports.
 
+#include "AllocationCounter.h"
 #include "MessagePump.h"
 #include "PageRig.h"
 #include "SyntheticMouse.h"
@@ -400,6 +401,26 @@ TEST_F (MainPageConstruction, ThePageNeverPolls)
 
     page.refreshFromModel();
     EXPECT_GT (rig.rig.model.valueReads, 0);
+}
+
+TEST_F (MainPageConstruction, ARefreshThatFindsNothingNewAllocatesNothing)
+{
+    rig.recordCallbacks();
+    auto& model = rig.rig.model;
+    model.store (ControlRig::control ("osc2.mode"), 1.0f);
+    model.store (ControlRig::control ("osc3.oneshot.enabled"), 1.0f);
+    model.store (ControlRig::control ("voice.glide.mode"), 1.0f);
+    model.heldNotes[64] = true;
+    page.refreshFromModel();
+    page.refreshFromModel();
+
+    {
+        quarmelo::test::ScopedAllocationCounter counter;
+        for (int tick = 0; tick < 30; ++tick)
+            page.refreshFromModel();
+        EXPECT_EQ (counter.allocations(), 0u);
+    }
+    EXPECT_EQ (page.findSourceRef ("MENU-014")->getComponentID(), "osc3.oneshot.file");
 }
 
 TEST_F (MainPageConstruction, WithoutAModelThePageShowsTheFirstSlotAndKeysSendNothing)
