@@ -181,10 +181,16 @@ TEST_F (RealWindowMainPage, AnEnvelopeMenuItemClickedInItsOwnWindowSelectsTheBan
     std::sort (rows.begin(), rows.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
     ASSERT_EQ (rows.size(), 3u) << "FILTER ENV 1, 2 and 3";
 
+    // Another window taking the focus closes the menu; the test then fails
+    // instead of sending to a window that is gone.
+    const juce::Component::SafePointer<juce::Component> menuAlive (menu);
     const auto at = rows[1]->getBounds().getCentre().toFloat();
     for (const auto& mods : { none, left, none })
     {
         pumpFor (200);
+        if (mods == none && menuAlive == nullptr)
+            break; // chosen: the menu closed on the release
+        ASSERT_NE (menuAlive, nullptr) << "the menu closed before its item was chosen";
         juce::ModifierKeys::currentModifiers = mods;
         send (*menuPeer, at, mods, juce::Time::currentTimeMillis() - start);
     }
