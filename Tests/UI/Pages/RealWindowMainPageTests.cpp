@@ -199,4 +199,36 @@ TEST_F (RealWindowMainPage, AnEnvelopeMenuItemClickedInItsOwnWindowSelectsTheBan
     EXPECT_EQ (rig.page->selectedEnvelopeBank(), 2);
     EXPECT_EQ (rig.heard, (std::vector<juce::String> { "envelopeBank 2" }));
 }
+
+TEST_F (RealWindowMainPage, TheExportButtonTakesASmallMoveAsAClickAndALongerOneAsADrag)
+{
+    ASSERT_NE (peer, nullptr) << "no window: run under an X server (xvfb-run)";
+    rig.recordCallbacks();
+    juce::Point<float> export_;
+    for (const auto& row : vornith::ui::r73::geometry::special)
+        if (std::string_view (row.sourceRef) == "MENU-020")
+            export_ = { (float) row.frame.x + (float) row.frame.w / 2.0f, (float) row.frame.y + (float) row.frame.h / 2.0f };
+
+    // A button asks where the pointer really is, so the server's pointer is
+    // moved along with each event.
+    const auto at = [&] (juce::Point<float> point, juce::ModifierKeys mods, juce::int64 ms)
+    {
+        juce::Desktop::setMousePosition (rig.page->localPointToGlobal (point.roundToInt()));
+        send (*peer, point, mods, ms);
+    };
+    const auto pressMoveRelease = [&] (juce::Point<float> by, juce::int64 ms)
+    {
+        at (export_, none, ms);
+        at (export_, left, ms + 10);
+        at (export_ + by, left, ms + 30);
+        at (export_ + by, none, ms + 60);
+        quarmelo::test::dispatchPendingMessages();
+    };
+    pressMoveRelease ({ 3.0f, 4.0f }, 0);
+    EXPECT_EQ (rig.heard, (std::vector<juce::String> { "oneNote export" })) << "five pixels is still a click";
+
+    rig.heard.clear();
+    pressMoveRelease ({ 6.0f, 0.0f }, 1000);
+    EXPECT_EQ (rig.heard, (std::vector<juce::String> { "oneNote drag-midi" }));
+}
 } // namespace
