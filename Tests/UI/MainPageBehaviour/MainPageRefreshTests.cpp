@@ -467,3 +467,40 @@ TEST (MainPageState, AnEqualShapeAfterSanitisingChangesNothing)
     EXPECT_EQ (graph->shape, vornith::dsp::mod::sanitizeShape (twoPointShape (-0.25f)));
 }
 } // namespace
+
+namespace
+{
+//==============================================================================
+juce::Image pageGround (MainPage& page)
+{
+    juce::Image image (juce::Image::ARGB, page.getWidth(), page.getHeight(), true);
+    juce::Graphics g (image);
+    page.paint (g); // the page's own drawing, without its children
+    return image;
+}
+
+bool onlyColourIn (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt (x, y) != colour)
+                return false;
+    return true;
+}
+
+TEST (MainPagePainting, DrawsPanelsOutlinesAndTextsButNotTheMacroCaptions)
+{
+    MainPageRig rig;
+    const auto image = pageGround (*rig.page);
+
+    EXPECT_EQ (image.getPixelAt (20, 860).getARGB(), 0xFFE5E1D7u) << "the page's ground";
+    EXPECT_EQ (image.getPixelAt (130, 598).getARGB(), 0xFF101214u) << "the preset display panel's fill";
+    EXPECT_EQ (image.getPixelAt (114, 572).getARGB(), 0xFF666A6Du) << "its outline, inset by half its width";
+
+    // A printed caption leaves ink in its frame; the macro captions' rows are
+    // left to the live captions, so their frames keep the panel's white.
+    EXPECT_FALSE (onlyColourIn (image, { 106, 162, 60, 20 }, juce::Colour (0xFFDEDBD6u))) << "OSC 1";
+    for (const auto& frame : { juce::Rectangle<int> (586, 591, 74, 15), juce::Rectangle<int> (862, 591, 74, 15) })
+        EXPECT_TRUE (onlyColourIn (image, frame, juce::Colours::white)) << frame.toString();
+}
+} // namespace
