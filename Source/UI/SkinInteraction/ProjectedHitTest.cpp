@@ -90,8 +90,15 @@ std::optional<juce::Point<float>> Impl::nativeToView (const Plane& plane, juce::
     if (! picture)
         return {};
 
-    return juce::Point<float> ((float) ((picture->x - crop.x) * fit.scale + fit.offsetX),
-                               (float) ((picture->y - crop.y) * fit.scale + fit.offsetY));
+    const juce::Point<float> drawn ((float) ((picture->x - crop.x) * fit.scale + fit.offsetX),
+                                    (float) ((picture->y - crop.y) * fit.scale + fit.offsetY));
+
+    // A minute crop scales a picture point past the float range; an infinite
+    // anchor would place popups and screen areas nowhere.
+    if (! std::isfinite (drawn.x) || ! std::isfinite (drawn.y))
+        return {};
+
+    return drawn;
 }
 
 std::optional<juce::Point<double>> Impl::viewToNative (const Plane& plane, juce::Point<float> layerPoint) const

@@ -364,3 +364,16 @@ TEST_F (ProjectedPage, AGoneHostLeavesNoHitAndNoProjection)
     EXPECT_EQ (layer->error(), "Native route owner is unavailable");
 }
 } // namespace
+
+namespace
+{
+TEST_F (ProjectedPage, APictureScaledPastTheFloatRangeGivesNoPointsRatherThanInfiniteOnes)
+{
+    writer.crop = { 0, 0, 1e-300, 1e-300 };
+    auto layer = makeLayer();
+    EXPECT_FALSE (layer->projectNativePoint ("knob", { 20.0f, 20.0f }).has_value());
+    EXPECT_TRUE (layer->projectedBounds ("knob").isEmpty());
+    EXPECT_TRUE (layer->projectedScreenBoundsFor (knob).isEmpty());
+    EXPECT_FALSE (layer->hitAt ({ 50.0f, 50.0f }).isHit());
+}
+} // namespace
