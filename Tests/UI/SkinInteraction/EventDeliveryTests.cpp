@@ -94,6 +94,20 @@ const Sequence sequences[] = {
           t.drag ({ 90.0f, 80.0f });
       },
       { "knob:down(20,20)", "captured=knob", "dispatch:knob", "knob:up(-100000,-100000)", "captured=" } },
+    { "a new projection cancels",
+      [] (EventRig& t) {
+          t.mouse->press ({ 80.0f, 80.0f });
+          EXPECT_TRUE (t.layer->setProjection (t.writer.write()));
+          t.release ({ 80.0f, 80.0f });
+      },
+      { "knob:down(20,20)", "captured=knob", "dispatch:knob", "knob:up(-100000,-100000)", "captured=" } },
+    { "a refused projection keeps the gesture",
+      [] (EventRig& t) {
+          t.mouse->press ({ 80.0f, 80.0f });
+          EXPECT_FALSE (t.layer->setProjection ({}));
+          t.release ({ 80.0f, 80.0f });
+      },
+      { "knob:down(20,20)", "captured=knob", "dispatch:knob", "knob:up(20,20)", "captured=", "dispatch:knob" } },
     { "hiding the layer cancels",
       [] (EventRig& t) {
           t.mouse->press ({ 80.0f, 80.0f });
@@ -177,6 +191,15 @@ TEST_F (ProjectedEvents, AWidgetThatStopsBeingUsableEndsTheGestureWithAFarReleas
         t.release ({ 100.0f, 80.0f });
         EXPECT_EQ (t.log.size(), 2u) << "the gesture is over";
     }
+}
+
+TEST_F (ProjectedEvents, TheLayerTakesTheHoveredWidgetsCursor)
+{
+    knob.setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+    moveTo ({ 80.0f, 80.0f });
+    EXPECT_EQ (layer->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::UpDownResizeCursor));
+    moveTo ({ 600.0f, 500.0f });
+    EXPECT_EQ (layer->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
 }
 
 TEST_F (ProjectedEvents, AWidgetThatStaysUsableKeepsItsGestureWhileTheWatchdogRuns)
