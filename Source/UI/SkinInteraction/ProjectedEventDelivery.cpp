@@ -249,30 +249,31 @@ void ProjectedInteraction::mouseUp (const juce::MouseEvent& e)
     });
 }
 
-void ProjectedInteraction::mouseDoubleClick (const juce::MouseEvent& e)
+void Impl::forwardToWidgetUnder (const juce::MouseEvent& e, const std::function<void (juce::Component&, const juce::MouseEvent&)>& handler)
 {
-    if (isCurrentlyBlockedByAnotherModalComponent())
+    if (layer.isCurrentlyBlockedByAnotherModalComponent())
         return;
 
-    const auto hit = impl->hit (e.position, Impl::Rules::pointer);
+    const auto under = hit (e.position, Rules::pointer);
 
-    if (hit.isHit())
-        impl->deliver (hit, [&] (juce::Component& widget) {
-            widget.mouseDoubleClick (eventFor (widget, e, hit.point, hit.point, e.mouseDownTime));
+    if (under.isHit())
+        deliver (under, [&] (juce::Component& widget) {
+            handler (widget, eventFor (widget, e, under.point, under.point, e.mouseDownTime));
         });
+}
+
+void ProjectedInteraction::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    impl->forwardToWidgetUnder (e, [] (juce::Component& widget, const juce::MouseEvent& event) {
+        widget.mouseDoubleClick (event);
+    });
 }
 
 void ProjectedInteraction::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (isCurrentlyBlockedByAnotherModalComponent())
-        return;
-
-    const auto hit = impl->hit (e.position, Impl::Rules::pointer);
-
-    if (hit.isHit())
-        impl->deliver (hit, [&] (juce::Component& widget) {
-            widget.mouseWheelMove (eventFor (widget, e, hit.point, hit.point, e.mouseDownTime), wheel);
-        });
+    impl->forwardToWidgetUnder (e, [&wheel] (juce::Component& widget, const juce::MouseEvent& event) {
+        widget.mouseWheelMove (event, wheel);
+    });
 }
 
 void ProjectedInteraction::mouseMove (const juce::MouseEvent& e)

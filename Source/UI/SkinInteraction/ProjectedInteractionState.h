@@ -81,6 +81,9 @@ struct ProjectedInteraction::Impl : private juce::Timer
 
     // Gesture and delivery (ProjectedEventDelivery.cpp)
     void deliver (Hit hit, const std::function<void (juce::Component&)>& handler);
+    /** Hands an event to the widget under its position (double click, wheel). */
+    void forwardToWidgetUnder (const juce::MouseEvent& e,
+                               const std::function<void (juce::Component&, const juce::MouseEvent&)>& handler);
     void startCapture (const Mapping& mapped, const juce::MouseEvent& press);
     std::optional<Capture> takeCapture();
     bool captureValid() const;

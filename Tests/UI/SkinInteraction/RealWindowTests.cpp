@@ -7,6 +7,7 @@
 #include "EditHistoryInspector.h"
 #include "InteractionRig.h"
 #include "MessagePump.h"
+#include "RecordingModel.h"
 
 #include "Plugin/PluginProcessor.h"
 #include "UI/Controls/ParameterRotary.h"
@@ -27,10 +28,7 @@ using vornith::skin::r27::ProjectedInteraction;
 
 Control controlOf (const char* id)
 {
-    for (std::size_t i = 0; i < vornith::preview::controlIds.size(); ++i)
-        if (vornith::preview::controlIds[i] == id)
-            return vornith::preview::controlAt (i);
-    return vornith::preview::controlAt (vornith::preview::controlCount);
+    return quarmelo::test::RecordingModel::controlOf (id);
 }
 
 /** Counts the host gestures of one parameter. */
