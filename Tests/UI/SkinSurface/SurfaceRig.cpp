@@ -6,14 +6,20 @@
 namespace quarmelo::test
 {
 SurfaceRig::SurfaceRig()
-    : surface (std::make_unique<vornith::skin::native::NativeSkinSurface> (
-        [this] (juce::StringRef controlId, const juce::StringArray&) {
-            ++valueCalls;
-            const auto found = values.find (juce::String (controlId));
-            return found != values.end() ? found->second : 0.0f;
-        }))
+    : surface (makeSurface (*this))
 {
-    surface->onRepaintArea = [this] (juce::Rectangle<int> area) { repaints.push_back (area); };
+}
+
+SurfaceRig::Surface SurfaceRig::makeSurface (SurfaceRig& rig)
+{
+    auto made = std::make_unique<vornith::skin::native::NativeSkinSurface> (
+        [&rig] (juce::StringRef controlId, const juce::StringArray&) {
+            ++rig.valueCalls;
+            const auto found = rig.values.find (juce::String (controlId));
+            return found != rig.values.end() ? found->second : 0.0f;
+        });
+    made->onRepaintArea = [&rig] (juce::Rectangle<int> area) { rig.repaints.push_back (area); };
+    return made;
 }
 
 bool SurfaceRig::load()

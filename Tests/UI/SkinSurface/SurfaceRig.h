@@ -17,7 +17,12 @@ namespace quarmelo::test
 class SurfaceRig
 {
 public:
+    using Surface = std::unique_ptr<vornith::skin::native::NativeSkinSurface>;
+
     SurfaceRig();
+
+    /** A further surface reading this rig's values and recording its repaints. */
+    static Surface makeSurface (SurfaceRig& rig);
 
     /** Writes the manifest, asks the surface for it and refreshes until the
         load is taken; false when it never finishes. */
@@ -32,7 +37,7 @@ public:
     std::map<juce::String, float> values;
     int valueCalls = 0;
     std::vector<juce::Rectangle<int>> repaints;
-    std::unique_ptr<vornith::skin::native::NativeSkinSurface> surface;
+    Surface surface;
 };
 
 /** Whether two images hold the same pixels. */
