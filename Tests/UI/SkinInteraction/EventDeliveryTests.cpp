@@ -381,6 +381,35 @@ TEST_F (ProjectedEvents, APopupOpenedUnderTheOwnerIsPlacedAndReported)
     quarmelo::test::dispatchPendingMessages();
 }
 
+TEST_F (ProjectedEvents, AModalComponentOpenBeforeThePressIsNotItsPopup)
+{
+    // The owner holds the page and a modal panel the layer lies in, so the
+    // layer is not blocked and the panel passes every test but "new".
+    juce::Component owner, panel;
+    owner.addAndMakeVisible (host);
+    owner.addAndMakeVisible (panel);
+    layer = std::make_unique<ProjectedInteraction> (host, routes.routing (2, &owner), writer.write());
+    layer->setBounds (0, 0, 800, 600);
+    panel.addAndMakeVisible (*layer);
+    SyntheticMouse pointer (*layer);
+    juce::Component::SafePointer<juce::Component> reported;
+    int placed = 0;
+    layer->onNativePopup = [&] (juce::Component&, juce::Rectangle<float>) { ++placed; };
+    layer->onDispatch = [&] (const ProjectedInteraction::DispatchContext& context) { reported = context.popup; };
+    knob.onEvent = nullptr;
+
+    panel.enterModalState (false);
+    pointer.press ({ 80.0f, 80.0f });
+    EXPECT_EQ (log, (Log { "knob:down(20,20)" }));
+    EXPECT_EQ (reported.getComponent(), nullptr);
+    EXPECT_EQ (placed, 0);
+    layer->cancelInteraction();
+    panel.exitModalState (0);
+    panel.removeChildComponent (layer.get());
+    owner.removeChildComponent (&host);
+    quarmelo::test::dispatchPendingMessages();
+}
+
 TEST_F (ProjectedEvents, FilesDroppedOnTheControlReachItsWidget)
 {
     const juce::StringArray files { "/tmp/a.wav" };
