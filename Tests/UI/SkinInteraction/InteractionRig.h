@@ -9,6 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -185,6 +186,7 @@ struct ProjectionWriter
         return object;
     }
 };
+
 /** A native page of 400 x 300 under a layer of 800 x 600 that shows the
     whole render at 1:1, the render being the page drawn twice as large. */
 struct ProjectedPageRig
@@ -217,5 +219,4 @@ struct ProjectedPageRig
     Routes routes;
     ProjectionWriter writer;
 };
-
 } // namespace quarmelo::test
