@@ -159,6 +159,24 @@ TEST_F (ProjectedEvents, EverySequenceReachesTheWidgetsExactly)
     }
 }
 
+TEST_F (ProjectedEvents, APointOnTheHorizonOfAPerspectiveQuadIsDroppedAndReleasesFarAway)
+{
+    // The knob drawn as a trapezoid whose legs meet at y = 360: no native
+    // point is drawn on that line.
+    auto& drawnKnob = writer.controls.getReference (0);
+    drawnKnob.getDynamicObject()->setProperty (
+        "sourcePlaneQuadFullPixels",
+        juce::Array<juce::var> { quarmelo::test::ProjectionWriter::point (40, 40), quarmelo::test::ProjectionWriter::point (120, 40),
+                                 quarmelo::test::ProjectionWriter::point (110, 120), quarmelo::test::ProjectionWriter::point (50, 120) });
+    rebuild();
+
+    mouse->press ({ 80.0f, 40.0f });
+    drag ({ 80.0f, 360.0f });
+    release ({ 80.0f, 360.0f });
+    EXPECT_EQ (log, (Log { "knob:down(20,0)", "captured=knob", "dispatch:knob", "knob:up(-100000,-100000)", "captured=",
+                           "dispatch:knob" }));
+}
+
 /** One way a captured widget stops being usable during a drag. */
 struct Loss
 {
