@@ -133,9 +133,17 @@ PerspectivePlane::Matrix invert (const PerspectivePlane::Matrix& m)
         refuse ("Singular interaction plane");
 
     const auto k = 1.0 / det;
-    return { k * (e * i - f * h), k * (c * h - b * i), k * (b * f - c * e),
-             k * (f * g - d * i), k * (a * i - c * g), k * (c * d - a * f),
-             k * (d * h - e * g), k * (b * g - a * h), k * (a * e - b * d) };
+    const PerspectivePlane::Matrix inverse { k * (e * i - f * h), k * (c * h - b * i), k * (b * f - c * e),
+                                             k * (f * g - d * i), k * (a * i - c * g), k * (c * d - a * f),
+                                             k * (d * h - e * g), k * (b * g - a * h), k * (a * e - b * d) };
+
+    // With enormous corners a cofactor the determinant does not use can
+    // still overflow; such a plane could never map a pixel back.
+    for (const auto entry : inverse)
+        if (! std::isfinite (entry))
+            refuse ("Singular interaction plane");
+
+    return inverse;
 }
 
 std::optional<juce::Point<double>> project (const PerspectivePlane::Matrix& m, double x, double y) noexcept

@@ -170,6 +170,13 @@ TEST (PerspectivePlane, RefusesEachFaultWithItsMessage)
         { "enormous corners", R"({"frameNativeDocument":{"x":0,"y":0,"width":10,"height":10},
               "sourcePlaneQuadFullPixels":[[0,0],[1e200,0],[1e200,1e200],[0,1e200]]})",
           "Singular interaction plane" },
+        // A finite determinant, but a cofactor it does not use overflows: the
+        // plane could never map a pixel back.
+        { "an inverse that overflows", R"({"frameNativeDocument":{"x":0,"y":0,"width":10,"height":10},
+              "sourcePlaneQuadFullPixels":[[-4.7414516115384923e296,-5.3719497830304298e-169],
+                  [4.9571431421863255e85,-4.3161903399321414e-7],[3.648244082280682e25,-8.004973891406808e-117],
+                  [-5.9680403137611208e215,2.2157026795805118e-202]]})",
+          "Singular interaction plane" },
     };
 
     for (const auto& row : cases)
