@@ -132,6 +132,18 @@ std::optional<juce::Point<float>> Impl::convertedPosition (const Capture& captur
     return rootPoint->toFloat().transformedBy (captured.mapping.transform);
 }
 
+bool Impl::gestureContinues()
+{
+    if (! capture)
+        return false;
+
+    if (captureValid())
+        return true;
+
+    layer.cancelInteraction();
+    return false;
+}
+
 void Impl::timerCallback()
 {
     if (! captureValid())
@@ -191,14 +203,8 @@ void ProjectedInteraction::mouseDown (const juce::MouseEvent& e)
 
 void ProjectedInteraction::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! impl->capture)
+    if (! impl->gestureContinues())
         return;
-
-    if (! impl->captureValid())
-    {
-        cancelInteraction();
-        return;
-    }
 
     impl->capture->lastEvent.emplace (e);
     const auto position = impl->convertedPosition (*impl->capture, e.position);
@@ -225,14 +231,8 @@ void ProjectedInteraction::mouseDrag (const juce::MouseEvent& e)
 
 void ProjectedInteraction::mouseUp (const juce::MouseEvent& e)
 {
-    if (! impl->capture)
+    if (! impl->gestureContinues())
         return;
-
-    if (! impl->captureValid())
-    {
-        cancelInteraction();
-        return;
-    }
 
     // Taken out first: the widget's mouseUp sees no gesture in progress.
     const auto captured = impl->takeCapture();

@@ -87,6 +87,8 @@ struct ProjectedInteraction::Impl : private juce::Timer
     void startCapture (const Mapping& mapped, const juce::MouseEvent& press);
     std::optional<Capture> takeCapture();
     bool captureValid() const;
+    /** True while a valid gesture is captured; a gesture no longer valid is cancelled. */
+    bool gestureContinues();
     std::optional<juce::Point<float>> convertedPosition (const Capture& captured, juce::Point<float> layerPoint) const;
     void timerCallback() override;
 
