@@ -3,9 +3,9 @@
 // size, and a widget moved by one pixel is caught by name.
 
 #include "PageRig.h"
+#include "SyntheticPage.h"
 
 #include "UI/Pages/Main/MainPageGeometry.h"
-#include "UI/SkinSurface/NativeProjection.h"
 
 #include <gtest/gtest.h>
 
@@ -50,26 +50,11 @@ juce::var recordedProjection()
     return projection;
 }
 
-// What a skin session hands the adapter: the page's own lookup, the whole
-// widget as the region, paint-only when it takes no clicks.
+// What a skin session hands the adapter: the page's own lookup.
 NativeProjection::Resolver resolverOf (vornith::ui::r73::MainPage& page)
 {
     return [&page] (juce::StringRef sourceId, juce::StringRef) {
-        NativeProjection::Target target;
-        auto* widget = page.findSourceNode (juce::String (sourceId));
-
-        if (widget == nullptr)
-            return target;
-
-        bool self = false, children = false;
-        widget->getInterceptsMouseClicks (self, children);
-        target.component = widget;
-        target.region = widget->getLocalBounds();
-        target.stateProvider = "Current native R73 widget";
-        target.visible = widget->isVisible();
-        target.enabled = widget->isEnabled();
-        target.paintOnly = ! self;
-        return target;
+        return quarmelo::test::sessionTargetFor (page.findSourceNode (juce::String (sourceId)));
     };
 }
 
