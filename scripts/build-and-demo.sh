@@ -10,7 +10,7 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 "$root/scripts/install-deps.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --target Quarmelo_VST3 quarmelo-host quarmelo-factory-presets factory-oneshots quarmelo-look-sheet --parallel "$jobs"
+cmake --build "$build" --target Quarmelo_VST3 quarmelo-host quarmelo-factory-presets factory-oneshots quarmelo-look-sheet quarmelo-main-page-picture --parallel "$jobs"
 
 bundle_src="$build/Source/Plugin/Quarmelo_artefacts/Release/VST3/QUARMELO.vst3"
 install_dir="$HOME/.vst3"
@@ -39,3 +39,6 @@ mkdir -p "$out"
 # The editor's drawing operations on one sheet, at pixel scales 1 and 2, for
 # review by eye (out/look-sheet@1x.png, out/look-sheet@2x.png).
 "$build/Tools/LookSheet/quarmelo-look-sheet" --out="$out"
+# The synth page alone, at its design size and at the scale a 1210-wide editor
+# window shows it (out/main-page-1536x872.png, out/main-page-1383x785.png).
+"$build/Tools/MainPagePicture/quarmelo-main-page-picture" --out="$out"

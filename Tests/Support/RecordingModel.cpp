@@ -3,6 +3,7 @@
 #include "Plugin/PluginProcessor.h"
 #include "Preview/ControlDestinations.h"
 #include "State/Parameters/ParameterTables.h"
+#include "DSP/OneShot/Sample.h"
 #include "State/Samples/OneShotPreview.h"
 
 #include <algorithm>
@@ -60,11 +61,13 @@ float RecordingModel::plainValue (const juce::String& id) const
 
 float RecordingModel::getNormalizedValue (Control control) const
 {
+    ++valueReads;
     return vornith::preview::isValidControl (control) ? values[vornith::preview::indexOf (control)] : 0.0f;
 }
 
 float RecordingModel::getDisplayNormalizedValue (Control control) const
 {
+    ++valueReads;
     if (! vornith::preview::isValidControl (control))
         return 0.0f;
     const auto shown = displayOverride[vornith::preview::indexOf (control)];
@@ -188,5 +191,33 @@ void RecordingModel::requestFactoryWavetable (std::size_t lane, int table)
 void RecordingModel::requestWavetableLibrary (std::size_t lane, const std::string& key)
 {
     calls.push_back ({ Kind::requestWavetableLibrary, (int) lane, 0.0f, {}, key });
+}
+} // namespace quarmelo::test
+
+namespace
+{
+std::vector<double> playbackOf (const vornith::dsp::oneshot::PlaybackSettings& s)
+{
+    return { s.start, s.end, s.loopStart, s.loopEnd, s.loopFade, s.reverse ? 1.0 : 0.0, (double) s.loopMode };
+}
+} // namespace
+
+namespace quarmelo::test
+{
+void RecordingModel::requestOneShotFile (std::size_t lane, const std::string& path,
+                                         const vornith::dsp::oneshot::PlaybackSettings& settings)
+{
+    calls.push_back ({ Kind::requestOneShotFile, (int) lane, 0.0f, {}, {}, { path }, playbackOf (settings) });
+}
+
+void RecordingModel::requestOneShotFiles (std::size_t lane, const std::vector<std::string>& paths,
+                                          const vornith::dsp::oneshot::PlaybackSettings& settings)
+{
+    calls.push_back ({ Kind::requestOneShotFiles, (int) lane, 0.0f, {}, {}, paths, playbackOf (settings) });
+}
+
+std::shared_ptr<const vornith::preview::OneShotPreview> RecordingModel::oneShotPreview (std::size_t lane) const
+{
+    return lane < oneShotPreviews.size() ? oneShotPreviews[lane] : nullptr;
 }
 } // namespace quarmelo::test

@@ -38,6 +38,8 @@ public:
         setMacroName,            ///< `text` is the name
         requestFactoryWavetable, ///< `target` the lane, `value` the table
         requestWavetableLibrary, ///< `target` the lane, `text` the key
+        requestOneShotFile,      ///< `target` the lane, `paths` the one path
+        requestOneShotFiles,     ///< `target` the lane, `paths` in order
     };
 
     /** One edit. `target` is the control, slot or note. */
@@ -48,6 +50,10 @@ public:
         float value = 0.0f;
         vornith::preview::ModRouting routing {};
         std::string text {};
+        std::vector<std::string> paths {};
+        /** The playback settings a one-shot request carried: start, end, loop
+            start, loop end, loop fade, reverse (0/1), loop mode. */
+        std::vector<double> playback {};
 
         bool operator== (const Call&) const = default;
     };
@@ -94,6 +100,11 @@ public:
     std::vector<vornith::preview::OneShotLibraryEntry> wavetableLibrary() const override { return importedTables; }
     void requestFactoryWavetable (std::size_t lane, int table) override;
     void requestWavetableLibrary (std::size_t lane, const std::string& key) override;
+    void requestOneShotFile (std::size_t lane, const std::string& path,
+                             const vornith::dsp::oneshot::PlaybackSettings& settings) override;
+    void requestOneShotFiles (std::size_t lane, const std::vector<std::string>& paths,
+                              const vornith::dsp::oneshot::PlaybackSettings& settings) override;
+    std::shared_ptr<const vornith::preview::OneShotPreview> oneShotPreview (std::size_t lane) const override;
 
     vornith::preview::ModMatrixSnapshot getModMatrixSnapshot() const override { return snapshot; }
     void setRouting (int slot, const vornith::preview::ModRouting&) override;
@@ -107,6 +118,10 @@ public:
 
     //==============================================================================
     std::vector<Call> calls;
+    /** How many times a control value was read: a page that polls shows here. */
+    mutable int valueReads = 0;
+    /** What each one-shot lane shows; null = nothing loaded. */
+    std::array<std::shared_ptr<const vornith::preview::OneShotPreview>, 3> oneShotPreviews {};
     /** What `getDisplayNormalizedValue` gives where set (>= 0), as a macro
         moving the control would. */
     std::array<float, vornith::preview::controlCount> displayOverride;

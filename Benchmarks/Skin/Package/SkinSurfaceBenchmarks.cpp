@@ -1,7 +1,8 @@
 // Targets for the skin surface, on a generated skin the size of a built-in
 // one (3072 x 1744 background, 40 rotaries of 112 x 112, a keyboard of
 // 2688 x 290): a full repaint within 8 ms at 1210 x 679 and within 20 ms at
-// 2304 x 1308; the repaint for one rotary whose shown frame changed (the
+// 2304 x 1308 (timed from the second paint: the first after a resize builds
+// the view-sized pictures); the repaint for one rotary whose shown frame changed (the
 // poll that finds it and the clipped paint) within 0.3 ms; and a 30 Hz tick
 // with nothing changed within 0.05 ms, allocating nothing (the "allocations"
 // counter must read 0). Run pinned, e.g. taskset -c 2-7.

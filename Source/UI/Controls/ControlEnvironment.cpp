@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace vornith::ui
 {
@@ -29,6 +30,19 @@ juce::String controlIdText (preview::Control control)
         return {};
     const auto id = preview::controlIds[preview::indexOf (control)];
     return juce::String (id.data(), id.size());
+}
+
+preview::Control controlForId (std::string_view id)
+{
+    static const auto byId = []
+    {
+        std::unordered_map<std::string_view, preview::Control> map;
+        for (std::size_t i = 0; i < preview::controlCount; ++i)
+            map.emplace (preview::controlIds[i], preview::controlAt (i));
+        return map;
+    }();
+    const auto found = byId.find (id);
+    return found != byId.end() ? found->second : preview::controlAt (preview::controlCount);
 }
 
 juce::RangedAudioParameter* parameterFor (const ControlEnvironment& environment, preview::Control control)

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 namespace vornith::wireframe
@@ -98,6 +99,10 @@ private:
 
 /** The control's id: its parameter id and component id; empty above 505. */
 juce::String controlIdText (preview::Control control);
+
+/** The control whose id is `id`; one past the last control (no control)
+    when there is none. */
+preview::Control controlForId (std::string_view id);
 
 /** The control's parameter in the environment's tree, or null. */
 juce::RangedAudioParameter* parameterFor (const ControlEnvironment& environment, preview::Control control);

@@ -93,6 +93,7 @@ void NativeSkinSurface::install (const PackageLoader::Completion& completion)
     overlayPatches.clear();
     viewBackground.clear();
     viewForeground.clear();
+    viewKeyboard.clear();
 
     loadStatus.loaded = true;
     loadStatus.proofOnly = package->proofOnly;
@@ -206,13 +207,7 @@ void NativeSkinSurface::paint (juce::Graphics& g)
     if (package->foreground.isValid())
         viewForeground.draw (g, package->foreground, toView, size);
 
-    if (package->keyboard != nullptr)
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.addTransform (toView);
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        package->keyboard->draw (g, keyboardNotes);
-    }
+    viewKeyboard.draw (g, package->keyboard, keyboardNotes, toView);
 }
 
 void NativeSkinSurface::paintControls (juce::Graphics& g) const

@@ -2,6 +2,7 @@
 
 #include "UI/Skin/PackageLoader.h"
 #include "UI/SkinSurface/SurfacePatches.h"
+#include "UI/SkinSurface/ViewSizedKeyboard.h"
 #include "UI/SkinSurface/ViewSizedPicture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -116,6 +117,7 @@ private:
     KeyboardArt::HeldNotes keyboardNotes {};
     ViewSizedPicture viewBackground;
     ViewSizedPicture viewForeground;
+    ViewSizedKeyboard viewKeyboard;
 
     JUCE_DECLARE_NON_COPYABLE (NativeSkinSurface)
 };

@@ -73,6 +73,16 @@ void checkPlane (const PerspectivePlane& plane)
         if (! std::isfinite (entry))
             __builtin_trap();
 
+    // The largest forward entry times the largest inverse entry bounds how
+    // much a rounding error can grow on the way there and back.
+    const auto largest = [] (const PerspectivePlane::Matrix& m) {
+        auto most = 0.0;
+        for (const auto entry : m)
+            most = std::max (most, std::abs (entry));
+        return most;
+    };
+    const auto wellConditioned = largest (plane.forward) * largest (plane.inverse) < 1e8;
+
     const auto& f = plane.frame;
     const Point frameCorners[4] { { f.x, f.y }, { f.x + f.width, f.y }, { f.x + f.width, f.y + f.height }, { f.x, f.y + f.height } };
     const Point inside[3] { { f.x + 0.5 * f.width, f.y + 0.5 * f.height },
@@ -94,11 +104,12 @@ void checkPlane (const PerspectivePlane& plane)
         if (! finite (back))
             __builtin_trap();
 
-        // Only well-conditioned planes promise a tight round trip; the scale
-        // is the largest magnitude in play.
+        // Only well-conditioned planes of picture-sized numbers promise a
+        // tight round trip; the scale is the largest magnitude in play.
         const auto scale = std::max ({ std::abs (native.x), std::abs (native.y), f.width, f.height,
                                        std::abs (picture->x), std::abs (picture->y) });
-        if (back.has_value() && scale < 1e6 && f.width > 1e-3 && f.height > 1e-3 && ! near (*back, native, scale))
+        if (back.has_value() && scale < 1e6 && f.width > 1e-3 && f.height > 1e-3 && wellConditioned
+            && ! near (*back, native, scale))
             __builtin_trap();
     };
 

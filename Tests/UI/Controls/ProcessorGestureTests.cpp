@@ -1,8 +1,8 @@
 // The controls on the real processor: every input is exactly one undo step,
 // and Undo brings the value back.
 
-#include "EditHistoryInspector.h"
 #include "MessagePump.h"
+#include "ProcessorRig.h"
 #include "SyntheticMouse.h"
 
 #include "Plugin/PluginProcessor.h"
@@ -35,18 +35,8 @@ Control controlOf (const char* id)
     return vornith::preview::controlAt (vornith::preview::controlCount);
 }
 
-struct ProcessorControls : ::testing::Test
+struct ProcessorControls : ::testing::Test, quarmelo::test::ProcessorRig
 {
-    ProcessorControls()
-    {
-        firstSlots.fill (-1);
-        environment.model = processor.get();
-        environment.parameters = &processor->getParameterTree();
-        environment.lookAndFeel = &look;
-        environment.matrix = processor.get();
-        environment.firstSlots = &firstSlots;
-        environment.matrixSnapshot = &snapshot;
-    }
 
     std::unique_ptr<vornith::ui::ParameterRotary> makeKnob()
     {
@@ -54,13 +44,6 @@ struct ProcessorControls : ::testing::Test
         knob->setBounds (0, 0, 40, 40);
         return knob;
     }
-
-    std::size_t undoSteps() const
-    {
-        return vornith::state::EditHistoryInspector::undoList (processor->getEditHistory()).size();
-    }
-
-    float value (const char* id) const { return processor->getNormalizedValue (controlOf (id)); }
 
     float depthOf (int slot) const { return processor->getModMatrixSnapshot().routes[(std::size_t) slot].depth; }
 
@@ -79,11 +62,6 @@ struct ProcessorControls : ::testing::Test
         EXPECT_NEAR (read(), before, 1e-6f);
     }
 
-    std::unique_ptr<VornithAudioProcessor> processor = std::make_unique<VornithAudioProcessor>();
-    vornith::wireframe::QuarmeloLookAndFeel look;
-    vornith::ui::ControlEnvironment::FirstSlotTable firstSlots {};
-    vornith::preview::ModMatrixSnapshot snapshot {};
-    vornith::ui::ControlEnvironment environment;
 };
 
 TEST_F (ProcessorControls, AKnobDragIsOneUndoStep)

@@ -376,9 +376,10 @@ TEST (NativeSkinSurface, DisplayPatchesMustNameADisplayAndFitItsBox)
     EXPECT_EQ (rig.painted().getPixelAt (box.getCentreX(), box.getCentreY()), juce::Colours::blue);
 }
 
-TEST (NativeSkinSurface, HeldNotesRepaintOnlyTheStripsThatChange)
+// Adds the keyboard writer's 20 x 6 keyboard at (2, 40): notes 60..79 in
+// four strips of five columns, each picture a solid colour of its own.
+quarmelo::test::KeyboardWriter addKeyboard (SurfaceRig& rig)
 {
-    SurfaceRig rig;
     quarmelo::test::KeyboardWriter keyboard;
     keyboard.canvas = { 64, 48 };
     keyboard.bounds = { 2, 40, 20, 6 };
@@ -387,6 +388,13 @@ TEST (NativeSkinSurface, HeldNotesRepaintOnlyTheStripsThatChange)
     SkinPackageFixture::set (reference, "path", written.manifestPath);
     SkinPackageFixture::set (reference, "sha256", written.sha256);
     SkinPackageFixture::set (rig.fixture.manifest, "keyboard", reference);
+    return keyboard;
+}
+
+TEST (NativeSkinSurface, HeldNotesRepaintOnlyTheStripsThatChange)
+{
+    SurfaceRig rig;
+    const auto keyboard = addKeyboard (rig);
     rig.surface->setSize (64, 48);
     ASSERT_TRUE (rig.load());
     ASSERT_TRUE (rig.surface->status().hasKeyboard) << rig.surface->status().error;
@@ -462,6 +470,62 @@ TEST (NativeSkinSurface, TheResampledBackgroundMatchesADirectDraw)
 
         EXPECT_EQ (differing, 0) << size.x << "x" << size.y;
     }
+}
+
+int largestDifference (const juce::Image& first, const juce::Image& second)
+{
+    auto largest = 0;
+    for (int y = 0; y < first.getHeight(); ++y)
+        for (int x = 0; x < first.getWidth(); ++x)
+        {
+            const auto a = first.getPixelAt (x, y), b = second.getPixelAt (x, y);
+            largest = std::max ({ largest, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                  std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()) });
+        }
+    return largest;
+}
+
+TEST (NativeSkinSurface, TheResampledKeyboardFollowsHeldNotes)
+{
+    SurfaceRig rig;
+    addKeyboard (rig);
+    ASSERT_TRUE (rig.load());
+    ASSERT_TRUE (rig.surface->status().hasKeyboard) << rig.surface->status().error;
+    const auto& package = *rig.surface->installedPackage();
+
+    // A scale of 1.5625 puts the strip edges between pixels.
+    rig.surface->setSize (100, 75);
+    rig.painted();
+    vornith::skin::native::KeyboardArt::HeldNotes notes {};
+    notes[66] = notes[72] = true;
+    rig.surface->setKeyboardNotes (notes);
+    const auto updated = rig.painted();
+
+    // A copy built afresh for these notes (a size change rebuilds it).
+    rig.surface->setSize (90, 70);
+    rig.painted();
+    rig.surface->setSize (100, 75);
+    // The software renderer steps through a span from the clip's left edge,
+    // so a redraw clipped elsewhere may round a channel by one.
+    EXPECT_LE (largestDifference (updated, rig.painted()), 1);
+
+    // And both show what drawing the pictures directly shows, to within
+    // the rounding of compositing in a different order.
+    juce::Image direct (juce::Image::ARGB, 100, 75, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (direct);
+        g.addTransform (rig.surface->sourceToView());
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        package.drawBackground (g);
+        g.drawImageAt (package.controls[0].frames[0].image, 4, 4);
+        package.keyboard->draw (g, notes);
+    }
+
+    EXPECT_LE (largestDifference (updated, direct), 2);
+
+    // The held strips show their pictures: note 66 is bit 1 of the second strip.
+    const auto centre = juce::Point<float> (9.5f, 43.0f).transformedBy (rig.surface->sourceToView()).roundToInt();
+    EXPECT_EQ (updated.getPixelAt (centre.x, centre.y), quarmelo::test::KeyboardWriter::frameColour (1 << 1));
 }
 
 TEST (NativeSkinSurface, TheTimerPollsOnlyWhileShowingOrLoading)

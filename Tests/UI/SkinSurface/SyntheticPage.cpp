@@ -43,26 +43,30 @@ juce::Component* findBySourceId (juce::Component& root, const juce::String& sour
     return nullptr;
 }
 
+vornith::skin::r25::ComponentRoutes::Target sessionTargetFor (juce::Component* widget)
+{
+    vornith::skin::r25::ComponentRoutes::Target target;
+
+    if (widget == nullptr)
+        return target;
+
+    bool self = false, children = false;
+    widget->getInterceptsMouseClicks (self, children);
+    target.component = widget;
+    target.region = widget->getLocalBounds();
+    target.stateProvider = "Current native R73 widget";
+    target.visible = widget->isVisible();
+    target.enabled = widget->isEnabled();
+    target.paintOnly = ! self;
+    return target;
+}
+
 vornith::skin::native::NativeProjection::Resolver SyntheticPage::resolver()
 {
     return [this] (juce::StringRef sourceId, juce::StringRef) {
-        vornith::skin::r25::ComponentRoutes::Target target;
         const juce::String id (sourceId);
-        auto* widget = elsewhere.count (id) != 0 ? elsewhere[id]
-                       : (root != nullptr && id.isNotEmpty() ? findBySourceId (*root, id) : nullptr);
-
-        if (widget == nullptr)
-            return target;
-
-        bool self = false, children = false;
-        widget->getInterceptsMouseClicks (self, children);
-        target.component = widget;
-        target.region = widget->getLocalBounds();
-        target.stateProvider = "Current native R73 widget";
-        target.visible = widget->isVisible();
-        target.enabled = widget->isEnabled();
-        target.paintOnly = ! self;
-        return target;
+        return sessionTargetFor (elsewhere.count (id) != 0 ? elsewhere[id]
+                                 : (root != nullptr && id.isNotEmpty() ? findBySourceId (*root, id) : nullptr));
     };
 }
 

@@ -41,4 +41,9 @@ public:
 };
 
 juce::Component* findBySourceId (juce::Component& root, const juce::String& sourceId);
+
+/** The Target a skin session gives for a live widget: the whole widget as
+    the region, paint-only when it takes no clicks itself; the empty Target
+    for none. */
+vornith::skin::r25::ComponentRoutes::Target sessionTargetFor (juce::Component* widget);
 } // namespace quarmelo::test

@@ -1,0 +1,114 @@
+#include "UI/Panels/OneShotSelector.h"
+
+#include "State/Samples/OneShotPreview.h"
+#include "UI/Controls/FallbackLook.h"
+#include "UI/Look/Fonts.h"
+#include "UI/Look/TextPaths.h"
+#include "UI/Panels/OneShotDrop.h"
+
+namespace vornith::ui
+{
+namespace
+{
+constexpr juce::uint32 captionInk = 0xFFDCE0DEu;
+
+preview::Control oneShotSwitchOf (int lane)
+{
+    return preview::controlAt (473 + (std::size_t) lane); // "osc1.oneshot.enabled" ..
+}
+
+juce::String captionFor (const preview::OneShotPreview* preview, bool rootVariant)
+{
+    if (rootVariant)
+        return "EDIT " + juce::MidiMessage::getMidiNoteName (preview != nullptr ? preview->rootNote : 60, true, true, 4);
+    if (preview == nullptr)
+        return "LOAD ONE-SHOT";
+    if (preview->busy)
+        return "LOADING...";
+    if (preview->hasSample)
+        return juce::String::fromUTF8 (preview->name.c_str());
+    return "LOAD ONE-SHOT";
+}
+
+juce::String tooltipFor (const preview::OneShotPreview* preview, bool rootVariant)
+{
+    juce::String tip = rootVariant ? "Edit root note, sample range, playback direction and looping"
+                                   : "Browse one-shots, or drop a WAV, AIFF or FLAC here";
+    if (preview == nullptr)
+        return tip;
+    if (! preview->errorText.empty())
+        return tip + "\n" + juce::String::fromUTF8 (preview->errorText.c_str());
+    if (preview->hasSample)
+        return tip + "\n" + juce::String::fromUTF8 (preview->name.c_str()) + " ("
+               + juce::String (preview->durationSeconds, 2) + " s)";
+    return tip;
+}
+} // namespace
+
+OneShotSelector::OneShotSelector (ControlEnvironment& environmentToUse, int laneIndex, bool isRoot)
+    : RegisteredControl (environmentToUse), lane (laneIndex), rootVariant (isRoot)
+{
+    setComponentID ("osc" + juce::String (lane + 1) + (rootVariant ? ".oneshot.root" : ".oneshot.file"));
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    onClick = [this] { openPanel(); };
+    refreshFromModel();
+}
+
+OneShotSelector::~OneShotSelector() = default;
+
+bool OneShotSelector::laneSwitchedOn() const
+{
+    return lane >= 0 && lane <= 2 && environment().model != nullptr
+           && environment().model->getNormalizedValue (oneShotSwitchOf (lane)) >= 0.5f;
+}
+
+void OneShotSelector::openPanel()
+{
+    if (! laneSwitchedOn())
+        return;
+    // The one-shot panel (browse and edit pages) lands with the editor panels.
+}
+
+void OneShotSelector::refreshFromModel()
+{
+    std::shared_ptr<const preview::OneShotPreview> preview;
+    if (laneSwitchedOn())
+        preview = environment().model->oneShotPreview ((std::size_t) lane);
+    else if (shown)
+        return; // a switched-off lane keeps its caption
+
+    if (shown && preview == shownPreview)
+        return;
+    showPreview (std::move (preview));
+}
+
+void OneShotSelector::showPreview (std::shared_ptr<const preview::OneShotPreview> preview)
+{
+    shown = true;
+    shownPreview = std::move (preview);
+    setButtonText (captionFor (shownPreview.get(), rootVariant));
+    setTooltip (tooltipFor (shownPreview.get(), rootVariant));
+    repaint();
+}
+
+void OneShotSelector::paintButton (juce::Graphics& g, bool, bool)
+{
+    lookFor<OneShotSelector> (environment()).drawGlassPanel (g, getLocalBounds().toFloat(), 3.0f, isEnabled());
+
+    const auto font = artworkFont (rootVariant ? 8.0f : 9.0f, 0);
+    const juce::Rectangle<float> area (8.0f, 2.0f, std::max (0.0f, (float) getWidth() - 16.0f),
+                                       std::max (0.0f, (float) getHeight() - 4.0f));
+    g.setColour (juce::Colour (captionInk).withAlpha (isEnabled() ? 1.0f : 0.45f));
+    g.fillPath (menuTextPath (getButtonText(), font, area, juce::Justification::centred));
+}
+
+bool OneShotSelector::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return environment().model != nullptr && isOneShotDrop (files);
+}
+
+void OneShotSelector::filesDropped (const juce::StringArray& files, int, int)
+{
+    loadOneShotDrop (environment().model, lane, files, defaultOneShotPlayback());
+}
+} // namespace vornith::ui
