@@ -150,11 +150,12 @@ struct ProjectionWriter
         return object;
     }
 
-    juce::var& add (const juce::String& sourceId, juce::Rectangle<double> native)
+    /** Adds a control; its ref is "ref." and the source id unless given. */
+    juce::var& add (const juce::String& sourceId, juce::Rectangle<double> native, const juce::String& ref = {})
     {
         auto control = plane (native);
         control.getDynamicObject()->setProperty ("sourceId", sourceId);
-        control.getDynamicObject()->setProperty ("ref", "ref." + sourceId);
+        control.getDynamicObject()->setProperty ("ref", ref.isNotEmpty() ? ref : "ref." + sourceId);
         controls.add (control);
         return controls.getReference (controls.size() - 1);
     }
