@@ -4,14 +4,11 @@
 // peer as the X server's would, lands on the layer, and reaches the widgets
 // through their perspective planes, which lie elsewhere than the widgets.
 
-#include "EditHistoryInspector.h"
 #include "InteractionRig.h"
 #include "MessagePump.h"
-#include "RecordingModel.h"
+#include "ProcessorRig.h"
 
-#include "Plugin/PluginProcessor.h"
 #include "UI/Controls/ParameterRotary.h"
-#include "UI/Look/QuarmeloLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +20,7 @@ using quarmelo::test::Log;
 using quarmelo::test::ProjectionWriter;
 using quarmelo::test::Routes;
 using quarmelo::test::SpyWidget;
-using vornith::preview::Control;
 using vornith::skin::r27::ProjectedInteraction;
-
-Control controlOf (const char* id)
-{
-    return quarmelo::test::RecordingModel::controlOf (id);
-}
 
 /** Counts the host gestures of one parameter. */
 struct GestureCounter : juce::AudioProcessorParameter::Listener
@@ -53,18 +44,10 @@ struct ProjectedMenuLook : juce::LookAndFeel_V4
     ProjectedInteraction* layer = nullptr;
 };
 
-struct ProjectedRealWindow : ::testing::Test
+struct ProjectedRealWindow : ::testing::Test, quarmelo::test::ProcessorRig
 {
     ProjectedRealWindow()
     {
-        firstSlots.fill (-1);
-        environment.model = processor.get();
-        environment.parameters = &processor->getParameterTree();
-        environment.lookAndFeel = &look;
-        environment.matrix = processor.get();
-        environment.firstSlots = &firstSlots;
-        environment.matrixSnapshot = &snapshot;
-
         window.setBounds (100, 100, 600, 400);
         window.addAndMakeVisible (page);
         page.setBounds (0, 0, 300, 200);
@@ -143,22 +126,11 @@ struct ProjectedRealWindow : ::testing::Test
         pointer (at, false, time += 20);
     }
 
-    std::size_t undoSteps() const
-    {
-        return vornith::state::EditHistoryInspector::undoList (processor->getEditHistory()).size();
-    }
-
-    float cutoff() const { return processor->getNormalizedValue (controlOf ("filter.frequency")); }
-
-    std::unique_ptr<VornithAudioProcessor> processor = std::make_unique<VornithAudioProcessor>();
-    vornith::wireframe::QuarmeloLookAndFeel look;
-    vornith::ui::ControlEnvironment::FirstSlotTable firstSlots {};
-    vornith::preview::ModMatrixSnapshot snapshot {};
-    vornith::ui::ControlEnvironment environment;
+    float cutoff() const { return value ("filter.frequency"); }
 
     Log log;
     juce::Component window, page;
-    vornith::ui::ParameterRotary knob { environment, controlOf ("filter.frequency") };
+    vornith::ui::ParameterRotary knob { environment, vornith::ui::controlForId ("filter.frequency") };
     juce::Slider slider;
     juce::ComboBox box;
     SpyWidget dropTarget { "drop", log };
@@ -201,7 +173,7 @@ TEST_F (ProjectedRealWindow, AKnobDraggedThroughItsPerspectiveQuadIsOneGestureAn
 
 TEST_F (ProjectedRealWindow, ADoubleClickOnTheKnobResetsItAsOneUndoStep)
 {
-    processor->setNormalizedValue (controlOf ("filter.frequency"), 0.1f);
+    processor->setNormalizedValue (vornith::ui::controlForId ("filter.frequency"), 0.1f);
     settle();
     const auto defaultValue = processor->getParameterTree().getParameter ("filter.frequency")->getDefaultValue();
     ASSERT_GT (std::abs (cutoff() - defaultValue), 0.05f);
