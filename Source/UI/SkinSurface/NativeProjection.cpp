@@ -157,9 +157,15 @@ juce::Component& NativeProjection::page() const
     return *root;
 }
 
-NativeProjection::LayerRouting NativeProjection::layerRouting() const
+std::unique_ptr<r27::ProjectedInteraction> NativeProjection::createInteraction() const
 {
-    LayerRouting routing;
+    auto& root = page();
+    return std::make_unique<r27::ProjectedInteraction> (root, layerRouting(), contract());
+}
+
+r27::ProjectedInteraction::Routing NativeProjection::layerRouting() const
+{
+    r27::ProjectedInteraction::Routing routing;
     routing.expectedRoutes = impl->refBySourceId.size();
     routing.popupOwner = impl->popupOwner;
 
