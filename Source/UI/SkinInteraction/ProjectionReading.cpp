@@ -4,8 +4,8 @@
 // into its error text and keeps the projection it had.
 
 #include "UI/SkinInteraction/ProjectedInteractionState.h"
+#include "UI/SkinSurface/JsonNumber.h"
 
-#include <cmath>
 #include <set>
 #include <stdexcept>
 
@@ -18,18 +18,14 @@ namespace
     throw std::invalid_argument (message);
 }
 
-/** A finite JSON number; text or booleans that juce::var would convert do not count. */
 double number (const juce::var& value)
 {
-    if (! (value.isInt() || value.isInt64() || value.isDouble()))
+    const auto result = finiteJsonNumber (value);
+
+    if (! result)
         refuse ("Non-finite projection coordinate");
 
-    const auto result = static_cast<double> (value);
-
-    if (! std::isfinite (result))
-        refuse ("Non-finite projection coordinate");
-
-    return result;
+    return *result;
 }
 
 bool isArrayOfSize (const juce::var& value, int size)

@@ -1,5 +1,7 @@
 #include "UI/SkinSurface/NativeProjection.h"
 
+#include "UI/SkinSurface/JsonNumber.h"
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -40,10 +42,12 @@ bool isLiveInside (const juce::Component* page, const juce::Component* component
 // no number or lies beyond int, which then can never match a measurement.
 std::optional<int> recordedInt (const juce::var& value)
 {
-    if (! (value.isInt() || value.isInt64() || value.isDouble()))
+    const auto given = r27::finiteJsonNumber (value);
+
+    if (! given)
         return std::nullopt;
 
-    const auto number = std::trunc (static_cast<double> (value));
+    const auto number = std::trunc (*given);
 
     if (! (number >= (double) std::numeric_limits<int>::min() && number <= (double) std::numeric_limits<int>::max()))
         return std::nullopt;
@@ -153,9 +157,15 @@ juce::Component& NativeProjection::page() const
     return *root;
 }
 
-NativeProjection::LayerRouting NativeProjection::layerRouting() const
+std::unique_ptr<r27::ProjectedInteraction> NativeProjection::createInteraction() const
 {
-    LayerRouting routing;
+    auto& root = page();
+    return std::make_unique<r27::ProjectedInteraction> (root, layerRouting(), contract());
+}
+
+r27::ProjectedInteraction::Routing NativeProjection::layerRouting() const
+{
+    r27::ProjectedInteraction::Routing routing;
     routing.expectedRoutes = impl->refBySourceId.size();
     routing.popupOwner = impl->popupOwner;
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "UI/SkinInteraction/ComponentRoutes.h"
+#include "UI/SkinInteraction/ProjectedInteraction.h"
 
-#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,17 +29,6 @@ public:
 
     static constexpr int mostControls = 512;
 
-    /** What the interaction layer needs to find the kept controls' widgets;
-        field for field the layer's own routing record. */
-    struct LayerRouting
-    {
-        std::size_t expectedRoutes = 0;
-        std::function<Target (juce::StringRef)> resolve;
-        std::function<juce::String (juce::StringRef)> sourceIdForRef;
-        std::function<void (const juce::var&)> checkReplacement;
-        juce::Component::SafePointer<juce::Component> popupOwner;
-    };
-
     /** Measures the page against the projection. Throws
         std::invalid_argument with the reason when it does not match. */
     NativeProjection (juce::Component& root, const juce::var& projection, Resolver resolver,
@@ -52,8 +41,14 @@ public:
         skin page has been destroyed" once it is gone. */
     juce::Component& page() const;
 
-    /** The routing for a layer over page() fed with contract(). */
-    LayerRouting layerRouting() const;
+    /** A new interaction layer over page(), fed with contract() and
+        layerRouting(). Throws std::invalid_argument when the page is gone
+        or the layer refuses the projection. */
+    std::unique_ptr<r27::ProjectedInteraction> createInteraction() const;
+
+    /** The routing for a layer over page() fed with contract(): it resolves
+        only the kept controls and refuses any other projection. */
+    r27::ProjectedInteraction::Routing layerRouting() const;
 
     struct Impl;
 

@@ -1,5 +1,7 @@
 #include "UI/SkinSurface/PerspectivePlane.h"
 
+#include "UI/SkinSurface/JsonNumber.h"
+
 #include <cmath>
 #include <stdexcept>
 
@@ -19,19 +21,14 @@ constexpr double minimumHomogeneous = 1.0e-10;
     throw std::invalid_argument (message);
 }
 
-// Only true JSON numbers count: a string or boolean that juce::var would
-// happily convert is as wrong here as a missing key.
 double coordinate (const juce::var& value)
 {
-    if (! (value.isInt() || value.isInt64() || value.isDouble()))
+    const auto number = finiteJsonNumber (value);
+
+    if (! number)
         refuse ("Non-finite projection coordinate");
 
-    const auto number = static_cast<double> (value);
-
-    if (! std::isfinite (number))
-        refuse ("Non-finite projection coordinate");
-
-    return number;
+    return *number;
 }
 
 PerspectivePlane::Frame readFrame (const juce::var& control)

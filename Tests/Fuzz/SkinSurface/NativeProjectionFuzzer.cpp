@@ -4,7 +4,8 @@
 // may refuse only with std::invalid_argument. An accepted projection must
 // keep 1 to 512 controls, each resolving to a live widget of the page whose
 // measured rectangle is the recorded frame, refs and ids must map onto each
-// other, and the kept projection must pass its own replacement check.
+// other, and the kept projection must pass its own replacement check. A
+// layer built from it takes that projection again.
 
 #include "State/JsonNesting.h"
 #include "SyntheticPage.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 
 namespace
@@ -74,7 +76,34 @@ void checkKept (const NativeProjection& adapter)
             __builtin_trap();
     }
 
-    routing.checkReplacement (adapter.contract());
+    // Caught here: a refusal must not pass for a refused measurement.
+    try
+    {
+        routing.checkReplacement (adapter.contract());
+    }
+    catch (const std::invalid_argument&)
+    {
+        __builtin_trap();
+    }
+}
+
+// The layer may still refuse the kept quads as planes; once it is built it
+// takes the projection it was fed again.
+void checkLayer (const NativeProjection& adapter)
+{
+    std::unique_ptr<vornith::skin::r27::ProjectedInteraction> layer;
+
+    try
+    {
+        layer = adapter.createInteraction();
+    }
+    catch (const std::invalid_argument&)
+    {
+        return;
+    }
+
+    if (! layer->setProjection (adapter.contract()))
+        __builtin_trap();
 }
 } // namespace
 
@@ -92,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     {
         const NativeProjection adapter (*synthetic.root, projection, synthetic.resolver(), nullptr);
         checkKept (adapter);
+        checkLayer (adapter);
     }
     catch (const std::invalid_argument&)
     {

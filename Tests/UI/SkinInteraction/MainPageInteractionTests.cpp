@@ -1,7 +1,7 @@
-// The projected interaction layer over the real synth page, fed the
-// routing and the kept controls of the native projection measured on it:
-// every kept control is reached at the place it is drawn, and a knob on the
-// page is dragged through the picture as one gesture.
+// The projected interaction layer that the native projection measured on
+// the real synth page builds over it: every kept control is reached at the
+// place it is drawn, and a knob on the page is dragged through the picture
+// as one gesture.
 
 #include "InteractionRig.h"
 #include "PageRig.h"
@@ -13,6 +13,8 @@
 #include "UI/SkinSurface/NativeProjection.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace
 {
@@ -32,13 +34,6 @@ juce::var recordedProjection()
     return writer.write();
 }
 
-ProjectedInteraction::Routing routingOf (const NativeProjection& adapter)
-{
-    auto measured = adapter.layerRouting();
-    return { measured.expectedRoutes, std::move (measured.resolve), std::move (measured.sourceIdForRef),
-             std::move (measured.checkReplacement), measured.popupOwner };
-}
-
 struct ProjectedMainPage : ::testing::Test
 {
     ProjectedMainPage()
@@ -46,8 +41,8 @@ struct ProjectedMainPage : ::testing::Test
         page.setSize (geometry::pageWidth, geometry::pageHeight);
         page.refreshFromModel();
         // The layer shows the whole render at half size: layer points are page points.
-        layer.setBounds (0, 0, geometry::pageWidth, geometry::pageHeight);
-        layer.setVisible (true);
+        layer->setBounds (0, 0, geometry::pageWidth, geometry::pageHeight);
+        layer->setVisible (true);
     }
 
     quarmelo::test::PageRig rig;
@@ -57,7 +52,7 @@ struct ProjectedMainPage : ::testing::Test
                                    return quarmelo::test::sessionTargetFor (page.findSourceNode (juce::String (sourceId)));
                                },
                                nullptr };
-    ProjectedInteraction layer { page, routingOf (adapter), adapter.contract() };
+    std::unique_ptr<ProjectedInteraction> layer = adapter.createInteraction();
 };
 
 TEST_F (ProjectedMainPage, EveryKeptControlIsReachedWhereItIsDrawn)
@@ -71,14 +66,14 @@ TEST_F (ProjectedMainPage, EveryKeptControlIsReachedWhereItIsDrawn)
         const auto sourceId = control["sourceId"].toString();
         SCOPED_TRACE (sourceId);
         auto* widget = page.findSourceNode (sourceId);
-        const auto drawn = layer.projectedBounds (sourceId);
+        const auto drawn = layer->projectedBounds (sourceId);
 
         // A widget the page has disabled or hidden for now takes no input.
         if (! widget->isEnabled() || ! widget->isVisible())
         {
             EXPECT_TRUE (drawn.isEmpty());
             const auto centre = page.getLocalArea (widget, widget->getLocalBounds()).toFloat().getCentre();
-            EXPECT_NE (layer.hitAt (centre).sourceId, sourceId);
+            EXPECT_NE (layer->hitAt (centre).sourceId, sourceId);
             continue;
         }
 
@@ -86,11 +81,11 @@ TEST_F (ProjectedMainPage, EveryKeptControlIsReachedWhereItIsDrawn)
         ASSERT_FALSE (drawn.isEmpty());
         EXPECT_NEAR (drawn.getX(), (float) page.getLocalArea (widget, widget->getLocalBounds()).getX(), 1e-2f);
 
-        const auto hit = layer.hitAt (drawn.getCentre());
+        const auto hit = layer->hitAt (drawn.getCentre());
         ASSERT_TRUE (hit.isHit());
         EXPECT_EQ (hit.sourceId, sourceId);
         EXPECT_EQ (hit.target.component.getComponent(), widget);
-        EXPECT_EQ (layer.projectedScreenBoundsFor (*widget), layer.localAreaToGlobal (drawn.getSmallestIntegerContainer()));
+        EXPECT_EQ (layer->projectedScreenBoundsFor (*widget), layer->localAreaToGlobal (drawn.getSmallestIntegerContainer()));
     }
 
     EXPECT_GT (reached, 40);
@@ -110,10 +105,10 @@ TEST_F (ProjectedMainPage, AKnobOnThePageIsDraggedThroughThePictureAsOneGesture)
     ASSERT_NE (knob, nullptr) << "no knob among the kept controls";
 
     rig.rig.model.calls.clear();
-    quarmelo::test::SyntheticMouse mouse (layer);
-    const auto centre = layer.projectedBounds (knobId).getCentre();
+    quarmelo::test::SyntheticMouse mouse (*layer);
+    const auto centre = layer->projectedBounds (knobId).getCentre();
     mouse.press (centre);
-    EXPECT_EQ (layer.capturedSourceId(), knobId);
+    EXPECT_EQ (layer->capturedSourceId(), knobId);
     mouse.dragTo (0.0f, -30.0f);
     mouse.dragTo (0.0f, -300.0f); // far outside the knob's picture
     mouse.release();

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 namespace
 {
 using quarmelo::test::SyntheticPage;
 using vornith::skin::native::NativeProjection;
+using vornith::skin::r27::ProjectedInteraction;
 
 juce::String refusalOf (const std::function<void()>& call)
 {
@@ -207,6 +209,7 @@ TEST (NativeProjection, ADestroyedPageNoLongerBuildsOrResolves)
 
     page.root.reset();
     EXPECT_EQ (refusalOf ([&] { adapter.page(); }), "Native skin page has been destroyed");
+    EXPECT_EQ (refusalOf ([&] { adapter.createInteraction(); }), "Native skin page has been destroyed");
     EXPECT_TRUE (routing.resolve ("cutoff").isAbsent());
 }
 
@@ -217,7 +220,7 @@ TEST (NativeProjection, RefusesAnyProjectionButTheOneItMeasured)
     const auto skipped = SyntheticPage::control ("gone", "G1", { 200, 10, 20, 20 });
     const auto given = SyntheticPage::projection ({ page.controlFor (widget), skipped });
 
-    NativeProjection::LayerRouting routing;
+    ProjectedInteraction::Routing routing;
     {
         const NativeProjection adapter (*page.root, given, page.resolver(), nullptr);
         routing = adapter.layerRouting();
@@ -235,6 +238,47 @@ TEST (NativeProjection, RefusesAnyProjectionButTheOneItMeasured)
     moved["controls"][0]["frameNativeDocument"].getDynamicObject()->setProperty ("x", 11);
     EXPECT_EQ (refusalOf ([&] { routing.checkReplacement (moved); }), replacement);
     EXPECT_EQ (routing.resolve ("cutoff").component.getComponent(), &widget);
+}
+
+TEST (NativeProjection, BuildsALayerThatTakesOnlyTheMeasuredProjection)
+{
+    SyntheticPage page;
+    auto& kept = page.add ("cutoff", "K1", { 10, 10, 40, 40 });
+    auto& other = page.add ("resonance", "K2", { 60, 10, 40, 40 });
+    const auto given = SyntheticPage::projection (
+        { page.controlFor (kept), SyntheticPage::control ("gone", "G1", { 200, 10, 20, 20 }) });
+
+    std::unique_ptr<ProjectedInteraction> layer;
+    juce::var stored;
+    {
+        const NativeProjection adapter (*page.root, given, page.resolver(), nullptr);
+        layer = adapter.createInteraction();
+        stored = adapter.contract().clone();
+    }
+
+    // The layer outlives the handle and shows the one kept control.
+    ASSERT_NE (layer, nullptr);
+    EXPECT_TRUE (layer->isValid());
+    layer->setSize (1000, 500);
+    EXPECT_FALSE (layer->projectedBounds ("cutoff").isEmpty());
+    EXPECT_TRUE (layer->projectedBounds ("gone").isEmpty());
+
+    EXPECT_TRUE (layer->setProjection (stored)) << layer->error();
+    EXPECT_EQ (layer->error(), "");
+
+    const auto replacement = "Skin projection replacement needs a new measured adapter";
+    auto nudged = stored.clone();
+    nudged["controls"][0]["frameNativeDocument"].getDynamicObject()->setProperty ("width", 41);
+    EXPECT_FALSE (layer->setProjection (nudged));
+    EXPECT_EQ (layer->error(), replacement);
+
+    // A projection that reaches another widget of the page is refused the
+    // same way, and the measured one stays in force.
+    const auto widened = SyntheticPage::projection ({ page.controlFor (other) });
+    EXPECT_FALSE (layer->setProjection (widened));
+    EXPECT_EQ (layer->error(), replacement);
+    EXPECT_TRUE (layer->projectedBounds ("resonance").isEmpty());
+    EXPECT_FALSE (layer->projectedBounds ("cutoff").isEmpty());
 }
 
 TEST (NativeProjection, KeepsACopyOfTheProjection)
