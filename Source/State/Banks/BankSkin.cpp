@@ -20,6 +20,9 @@ public:
     {
         refuse();
     }
+    void verifyFiles (const BankSkin&, const CancelTest&) const override { refuse(); }
+    InstalledSkin admitInstalled (const BankSkin&, const CancelTest&) const override { refuse(); }
+    juce::String manifestSha256Of (const skin::native::Package&) const override { return {}; }
     std::vector<BankSkin> discover (const juce::File&) const override { return {}; }
 
 private:

@@ -72,6 +72,29 @@ public:
     virtual std::shared_ptr<const skin::native::Package> validateKeepingArtwork (const BankSkin& skin,
                                                                               const CancelTest& cancel) const = 0;
 
+    /** Proves that a read skin folder holds exactly the files its
+        descriptor lists, with their sizes and SHA-256; no artwork check. */
+    virtual void verifyFiles (const BankSkin& skin, const CancelTest& cancel) const = 0;
+
+    /** What the editor needs to show a skin just installed without checking
+        it again: the key under which it counts as validated, and where its
+        main manifest and projection are. */
+    struct InstalledSkin
+    {
+        juce::String validationKey;
+        juce::String mainManifestSha256;
+        juce::File mainManifest;
+        juce::var projection;
+    };
+
+    /** Computes the validation key of an installed skin folder against the
+        built-in skin root, with this process's proof switch, and marks it
+        validated, so loading the skin later does not validate it again. */
+    virtual InstalledSkin admitInstalled (const BankSkin& skin, const CancelTest& cancel) const = 0;
+
+    /** The digest of the main manifest that decoded artwork was loaded from. */
+    virtual juce::String manifestSha256Of (const skin::native::Package& artwork) const = 0;
+
     /** The installed expansion skins of the user folder (bank skins and
         content-package skins, proof artwork included): id, descriptor
         digest and folder of each. */

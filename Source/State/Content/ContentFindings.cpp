@@ -124,6 +124,17 @@ void addSkinFindings (ReviewContext& context, const Item& item, const std::vecto
 }
 } // namespace
 
+std::vector<std::pair<juce::String, juce::String>> userPresetNames (const juce::File& userFolder,
+                                                                    const CancelTest& cancel)
+{
+    std::vector<std::pair<juce::String, juce::String>> names;
+
+    for (const auto& preset : userPresets (userFolder, cancel))
+        names.emplace_back (preset.category, preset.name);
+
+    return names;
+}
+
 juce::String skinVersionConflict (const juce::String& name, int newVersion, int installedVersion)
 {
     if (installedVersion < newVersion)

@@ -87,7 +87,9 @@ std::shared_ptr<const ContentLibrary::Catalog> readCatalog (const juce::File& us
 
     try
     {
-        catalog->items = ContentLibrary::installed (userFolder);
+        auto content = content::readInstalledContent (userFolder);
+        catalog->items = std::move (content.items);
+        catalog->notices = std::move (content.notices);
     }
     catch (const std::exception& failure)
     {
@@ -171,18 +173,7 @@ juce::File ContentLibrary::rootForUser (const juce::File& userFolder)
 
 std::vector<ContentLibrary::Item> ContentLibrary::installed (const juce::File& userFolder)
 {
-    auto items = factoryInstalled();
-    std::set<juce::String> seen;
-
-    for (const auto& item : items)
-        seen.insert (content::selectionKey (item));
-
-    for (const auto& [folder, receipt] : content::receipts (userFolder))
-        for (auto& item : content::readInstalledItems (folder, receipt, factoryDigests().package))
-            if (seen.insert (content::selectionKey (item)).second)
-                items.push_back (std::move (item));
-
-    return items;
+    return content::readInstalledContent (userFolder).items;
 }
 
 std::vector<ContentLibrary::Item> ContentLibrary::factoryInstalled()

@@ -2,6 +2,7 @@
 
 #include "State/Content/ContentItem.h"
 #include "State/Content/ContentPlan.h"
+#include "State/Content/ContentResult.h"
 
 #include <juce_core/juce_core.h>
 
@@ -20,6 +21,7 @@ public:
     using Item = content::Item;
     using Plan = content::Plan;
     using Stage = content::Stage;
+    using Result = content::Result;
     using CancelTest = std::function<bool()>;
     using Progress = std::function<void (const juce::String& phase, juce::int64 done, juce::int64 total)>;
 
@@ -34,6 +36,9 @@ public:
         std::vector<Item> items;
         juce::String error;
         bool ready = false;
+        /** Damaged packages left out of `items`, one sentence each; they
+            hide nothing else. */
+        juce::StringArray notices;
     };
 
     /** The digests that vouch for the factory library: of the exact bytes of
@@ -55,7 +60,10 @@ public:
     static juce::File rootForUser (const juce::File& userFolder);
 
     /** Factory items first, then each package's, newest receipt first,
-        without repeats. Throws std::runtime_error with one sentence. */
+        without repeats. A damaged package (or factory library) is left out
+        and hides nothing else; content::readInstalledContent names it.
+        Throws std::runtime_error with one sentence only when the content
+        root itself is linked or not a folder. */
     static std::vector<Item> installed (const juce::File& userFolder);
 
     /** The verified factory library's items; empty when it is not installed.
@@ -89,6 +97,17 @@ public:
         dependencies resolved against `available` and embedded; throws on any
         refusal. */
     static juce::String portablePreset (const Item& preset, const std::vector<Item>& available);
+
+    /** Installs the chosen kinds of a reviewed plan as one transaction under
+        the library lock: staged in a hidden folder of the content root,
+        verified file by file, described by its receipt and published by one
+        rename that never replaces anything. `kinds` ORs 1 presets, 2 skins,
+        4 one-shots and 8 wavetables. Runs on a content worker; the cancel
+        test is asked before each item, file, copy chunk and the rename.
+        Throws std::runtime_error with one sentence; before the rename
+        nothing a reader can see has changed. */
+    static Result publish (const Plan& plan, unsigned int kinds, const juce::File& userFolder,
+                           const CancelTest& cancel, const Progress& progress);
 
     /** The process-wide free-space probe; tests put their own in its place. */
     static std::function<juce::int64 (const juce::File&)>& freeSpaceProbe();

@@ -183,9 +183,12 @@ InstalledContent readInstalledContent (const juce::File& userFolder)
 
     for (const auto& entry : packageEntries (userFolder))
     {
+        // A damaged package still takes its place among the 256.
+        const auto earlier = static_cast<size_t> (content.packageCount++);
+
         try
         {
-            auto receipt = readReceipt (entry, packages.size());
+            auto receipt = readReceipt (entry, earlier);
             auto items = readInstalledItems (receipt.first, receipt.second, ContentLibrary::factoryDigests().package);
             packages.emplace_back (std::move (receipt), std::move (items));
         }

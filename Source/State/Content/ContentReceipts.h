@@ -33,6 +33,9 @@ struct InstalledContent
     std::vector<Receipt> receipts;
     std::vector<Item> items;
     juce::StringArray notices;
+    /** Package entries of the content root, damaged ones included: each
+        takes a place among the 256 a library holds. */
+    int packageCount = 0;
 };
 
 /** One damaged package cannot hide every other one: unlike `receipts` and

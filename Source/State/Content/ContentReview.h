@@ -9,6 +9,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vornith::state::content
@@ -45,6 +46,10 @@ std::vector<juce::File> filesBelow (const juce::File& folder);
 
 /** The path of a listed file relative to its folder, with "/" separators. */
 juce::String relativePath (const juce::File& file, const juce::File& folder);
+
+/** Category and name of every preset of the user's own folders. */
+std::vector<std::pair<juce::String, juce::String>> userPresetNames (const juce::File& userFolder,
+                                                                    const CancelTest& cancel);
 
 /** Why a skin cannot replace the installed version, or empty for an update. */
 juce::String skinVersionConflict (const juce::String& name, int newVersion, int installedVersion);

@@ -23,14 +23,20 @@ state::banks::BankSkin bankSkinOf (const ExpansionSkinPackage& package)
 
     return skin;
 }
+/** The package as the read skin describes it, in its folder. */
+ExpansionSkinPackage packageOf (const state::banks::BankSkin& skin)
+{
+    auto package = ExpansionSkinPackage::parse (skin.descriptor);
+    package.folder = skin.folder;
+    package.manifestSha256 = skin.descriptorSha256;
+    return package;
+}
+
 void validateSkin (const state::banks::BankSkin& skin, const state::banks::BankSkinChecks::CancelTest& cancel,
                    std::shared_ptr<const Package>* artwork)
 {
     // The descriptor that was read decides which bytes must be there.
-    auto package = ExpansionSkinPackage::parse (skin.descriptor);
-    package.folder = skin.folder;
-    package.manifestSha256 = skin.descriptorSha256;
-    package.validate (resolveNativeSkinRoot(), expansionProofPermitted(), cancel, artwork, true);
+    packageOf (skin).validate (resolveNativeSkinRoot(), expansionProofPermitted(), cancel, artwork, true);
 }
 } // namespace
 
@@ -60,6 +66,30 @@ std::shared_ptr<const Package> ExpansionBankSkinChecks::validateKeepingArtwork (
     std::shared_ptr<const Package> artwork;
     validateSkin (skin, cancel, &artwork);
     return artwork;
+}
+
+void ExpansionBankSkinChecks::verifyFiles (const state::banks::BankSkin& skin, const CancelTest& cancel) const
+{
+    packageOf (skin).verifyFiles (cancel);
+}
+
+state::banks::BankSkinChecks::InstalledSkin ExpansionBankSkinChecks::admitInstalled (
+    const state::banks::BankSkin& skin, const CancelTest& cancel) const
+{
+    const auto package = packageOf (skin);
+    InstalledSkin installed;
+    installed.validationKey = package.validationKey (resolveNativeSkinRoot(), expansionProofPermitted(), cancel);
+    ExpansionSkinPackage::markValidated (installed.validationKey);
+    installed.mainManifestSha256 = package.hashFor (package.main);
+    installed.mainManifest = package.folder.getChildFile (package.main);
+    installed.projection = readJson (package.folder.getChildFile (package.projection),
+                                     ExpansionSkinPackage::maximumManifestBytes);
+    return installed;
+}
+
+juce::String ExpansionBankSkinChecks::manifestSha256Of (const Package& artwork) const
+{
+    return artwork.manifestSha256;
 }
 
 std::vector<state::banks::BankSkin> ExpansionBankSkinChecks::discover (const juce::File& userFolder) const

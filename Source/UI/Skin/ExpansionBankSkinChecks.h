@@ -16,6 +16,9 @@ public:
     void validate (const state::banks::BankSkin& skin, const CancelTest& cancel) const override;
     std::shared_ptr<const Package> validateKeepingArtwork (const state::banks::BankSkin& skin,
                                                            const CancelTest& cancel) const override;
+    void verifyFiles (const state::banks::BankSkin& skin, const CancelTest& cancel) const override;
+    InstalledSkin admitInstalled (const state::banks::BankSkin& skin, const CancelTest& cancel) const override;
+    juce::String manifestSha256Of (const Package& artwork) const override;
     std::vector<state::banks::BankSkin> discover (const juce::File& userFolder) const override;
 
     /** Installs these checks for the whole process. */

@@ -98,6 +98,16 @@ protected:
 
     juce::String installedRefusal() const { return refusalOf ([&] { ContentLibrary::installed (userFolder); }); }
 
+    /** The sentence of the one entry the listing left out as damaged, or ""
+        when it left nothing out. A damaged entry never fails the listing. */
+    juce::String leftOut() const
+    {
+        EXPECT_EQ (installedRefusal(), "");
+        const auto content = vornith::state::content::readInstalledContent (userFolder);
+        EXPECT_LE (content.notices.size(), 1);
+        return content.notices[0].fromFirstOccurrenceOf ("damaged: ", false, false);
+    }
+
     quarmelo::test::ScratchFolder scratch;
     ScopedEnvironment noFactory { "QUARMELO_PRESET_FACTORY_FOLDER", "relative" };
     juce::File userFolder, contentRoot;
@@ -144,20 +154,23 @@ TEST_F (InstalledContent, InventoryRules)
 {
     contentRoot.createDirectory();
     contentRoot.getChildFile ("stray.txt").replaceWithText ("x");
-    EXPECT_EQ (installedRefusal(), "The installed content inventory is invalid or exceeds 256 packages.");
+    EXPECT_EQ (leftOut(), "The installed content inventory is invalid or exceeds 256 packages.");
     contentRoot.getChildFile ("stray.txt").deleteFile();
 
     package (0).createDirectory();
-    EXPECT_EQ (installedRefusal(), "Missing or oversized content descriptor: install.json");
+    EXPECT_EQ (leftOut(), "Missing or oversized content descriptor: install.json");
     package (0).deleteRecursively();
 
     for (int n = 0; n < 256; ++n)
         addPackage (n, "p" + juce::String (n), { ItemSpec { 4, "k" + juce::String (n), "audio " + juce::String (n) } });
 
     EXPECT_EQ (ContentLibrary::installed (userFolder).size(), 256u);
+    EXPECT_EQ (leftOut(), "");
 
-    addPackage (256, "one-too-many", { ItemSpec {} });
-    EXPECT_EQ (installedRefusal(), "The installed content inventory is invalid or exceeds 256 packages.");
+    // The 257th entry is left out; the 256 before it stay listed.
+    addPackage (256, "one-too-many", { ItemSpec { 4, "k256", "audio 256" } });
+    EXPECT_EQ (leftOut(), "The installed content inventory is invalid or exceeds 256 packages.");
+    EXPECT_EQ (ContentLibrary::installed (userFolder).size(), 256u);
 }
 
 TEST_F (InstalledContent, LinkedRootIsRefused)
@@ -199,7 +212,13 @@ TEST_F (InstalledContent, ReceiptAndItemChecks)
         auto receipt = receiptFor ("pkg", { ItemSpec {} });
         c.spoil (*receipt.getDynamicObject(), *receipt["items"][0].getDynamicObject());
         writePackage (package (1), receipt, { ItemSpec {} });
-        EXPECT_EQ (installedRefusal(), c.refusal) << c.what;
+        addPackage (2, "sound", { ItemSpec { 4, "snare", "snare audio" } });
+        EXPECT_EQ (leftOut(), c.refusal) << c.what;
+
+        // The damaged package hides nothing else.
+        const auto items = ContentLibrary::installed (userFolder);
+        ASSERT_EQ (items.size(), 1u) << c.what;
+        EXPECT_EQ (items[0].id, "snare") << c.what;
     }
 }
 
@@ -210,10 +229,10 @@ TEST_F (InstalledContent, LinkedResourcesAndHostileJsonAreRefused)
     const auto outside = scratch.write ("outside.wav", "kick audio");
     item.deleteFile();
     ASSERT_TRUE (outside.createSymbolicLink (item, true));
-    EXPECT_EQ (installedRefusal(), "An installed content resource is missing or linked.");
+    EXPECT_EQ (leftOut(), "An installed content resource is missing or linked.");
 
     package (1).getChildFile ("install.json").replaceWithText (juce::String::repeatedString ("[", 100000));
-    EXPECT_EQ (installedRefusal(), "Invalid JSON in install.json");
+    EXPECT_EQ (leftOut(), "Invalid JSON in install.json");
 }
 
 class FactoryLibrary : public InstalledContent
@@ -294,6 +313,23 @@ TEST_F (FactoryLibrary, CachedReadIsReusedOnlyWhileTheFilesAreUnchanged)
     EXPECT_EQ (refusalOf ([] { ContentLibrary::factoryInstalled(); }), "The built-in factory index is damaged.");
 }
 
+/** Asks for a fresh read and waits until a catalogue read after the ask is
+    stored. */
+std::shared_ptr<const ContentLibrary::Catalog> waitForFreshCatalog (const juce::File& userFolder)
+{
+    const auto before = ContentLibrary::catalog (userFolder);
+    ContentLibrary::refreshCatalog (userFolder);
+    auto current = before;
+
+    for (int attempt = 0; attempt < 500 && (current == before || ! current->ready); ++attempt)
+    {
+        juce::Thread::sleep (10);
+        current = ContentLibrary::catalog (userFolder);
+    }
+
+    return current;
+}
+
 TEST_F (InstalledContent, CatalogueStartsEmptyThenBecomesReadyInTheBackground)
 {
     addPackage (1, "pkg", { ItemSpec {} });
@@ -317,20 +353,20 @@ TEST_F (InstalledContent, CatalogueStartsEmptyThenBecomesReadyInTheBackground)
 
 TEST_F (InstalledContent, AFailedReadIsStoredWithItsSentence)
 {
-    contentRoot.createDirectory();
+    // A damaged entry is named beside the items that read cleanly.
+    addPackage (1, "pkg", { ItemSpec {} });
     contentRoot.getChildFile ("stray.txt").replaceWithText ("x");
-    ContentLibrary::refreshCatalog (userFolder);
+    const auto withStray = waitForFreshCatalog (userFolder);
+    EXPECT_EQ (withStray->items.size(), 1u);
+    EXPECT_TRUE (withStray->error.isEmpty());
+    ASSERT_EQ (withStray->notices.size(), 1);
+    EXPECT_TRUE (withStray->notices[0].endsWith ("The installed content inventory is invalid or exceeds 256 packages."));
 
-    std::shared_ptr<const ContentLibrary::Catalog> current;
-
-    for (int attempt = 0; attempt < 500 && (current == nullptr || ! current->ready); ++attempt)
-    {
-        juce::Thread::sleep (10);
-        current = ContentLibrary::catalog (userFolder);
-    }
-
-    ASSERT_TRUE (current->ready);
-    EXPECT_TRUE (current->items.empty());
-    EXPECT_EQ (current->error, "The installed content inventory is invalid or exceeds 256 packages.");
+    // A content root that is no folder fails the whole read.
+    const auto otherUser = scratch.child ("Other/User");
+    scratch.write ("Other/QUARMELO Content", "not a folder");
+    const auto failed = waitForFreshCatalog (otherUser);
+    EXPECT_TRUE (failed->items.empty());
+    EXPECT_EQ (failed->error, "The installed content root is linked or invalid.");
 }
 } // namespace

@@ -1,0 +1,355 @@
+#include "State/Content/ContentLibrary.h"
+
+#include "State/Banks/BankFormat.h"
+#include "State/Content/ContentPackageStaging.h"
+#include "State/Content/ContentReceiptCheck.h"
+#include "State/Content/ContentReceipts.h"
+#include "State/Content/ContentRetirement.h"
+#include "State/Content/ContentReview.h"
+#include "State/Content/ContentSelection.h"
+#include "State/Files/ContentCopy.h"
+#include "State/Files/LibraryLocations.h"
+#include "State/Files/ProgressScope.h"
+#include "State/Presets/PresetLibraryMutationLock.h"
+
+#include <set>
+
+namespace vornith::state::content
+{
+namespace
+{
+const juce::String importedMessage { "Content imported. Presets are in the preset browser; skins in Settings; samples "
+                                     "and wavetables in their oscillator libraries. Your current sound is unchanged." };
+
+/** A skin being installed that replaces an older installed version. */
+struct SkinUpdate
+{
+    Item skin;
+};
+
+void requireSourceUnchanged (const Plan& plan, const CancelTest& cancel)
+{
+    juce::String now;
+
+    try
+    {
+        now = fingerprint (plan.source, cancel);
+    }
+    catch (const std::exception&)
+    {
+        throwIfCancelled (cancel);
+        now.clear();
+    }
+
+    if (now != plan.sourceFingerprint)
+        reject ("The source changed after review. Inspect the completed copy again.");
+}
+
+void requireNoOtherBytes (const Plan& plan, const std::vector<Receipt>& receipts)
+{
+    for (const auto& [folder, receipt] : receipts)
+        if (receipt["id"].toString() == plan.id && receipt["packageVersion"].toString() == plan.packageVersion
+            && receipt["digest"].toString() != plan.digest)
+            reject ("This package ID/version already exists with different bytes. Use a new package version; nothing "
+                    "was overwritten.");
+}
+
+Result startResult (const std::vector<Item>& installList)
+{
+    Result result;
+
+    for (const auto& item : installList)
+    {
+        if (item.kind == presetKind)
+            ++result.presetCount;
+        else if (item.kind == skinKind)
+            ++result.skinCount;
+        else if (item.kind == oneShotKind)
+            ++result.oneShotCount;
+        else
+            ++result.wavetableCount;
+
+        if (item.kind == skinKind)
+            result.skinIds.addIfNotAlreadyThere (item.id);
+    }
+
+    return result;
+}
+
+/** The items of the list that the receipt of an installed selection does not
+    hold, compared by what review saw ("sourceSHA256"): a skin removed from
+    the package since makes its selection incomplete. */
+std::vector<Item> missingFrom (const juce::var& receipt, const std::vector<Item>& installList)
+{
+    std::set<juce::String> held;
+
+    if (const auto* items = receipt["items"].getArray())
+        for (const auto& entry : *items)
+            held.insert (juce::String (static_cast<int> (entry["kind"])) + ":" + entry["id"].toString() + "@"
+                         + entry["sourceSHA256"].toString());
+
+    std::vector<Item> missing;
+
+    for (const auto& item : installList)
+        if (held.count (selectionKey (item)) == 0)
+            missing.push_back (item);
+
+    return missing;
+}
+
+/** Hands each skin of a published receipt to the editor's caches: marks it
+    validated and keeps the reviewed artwork when it is the same. Any failure
+    only skips that skin. */
+void handOverSkins (const Plan& plan, const juce::File& package, const juce::var& receipt,
+                    const banks::BankSkinChecks& skins, const CancelTest& cancel, Result& result)
+{
+    const auto* items = receipt["items"].getArray();
+
+    if (items == nullptr)
+        return;
+
+    for (const auto& entry : *items)
+    {
+        if (static_cast<int> (entry["kind"]) != skinKind)
+            continue;
+
+        try
+        {
+            const auto skin = skins.read (package.getChildFile (entry["path"].toString()));
+            auto admitted = skins.admitInstalled (skin, cancel);
+
+            if (skin.id == plan.previewSkinId && plan.previewSkin != nullptr
+                && skins.manifestSha256Of (*plan.previewSkin) == admitted.mainManifestSha256)
+                result.mainArtwork = { skin.id, admitted.validationKey, admitted.mainManifestSha256,
+                                       admitted.mainManifest.getFullPathName(), admitted.projection,
+                                       plan.previewSkin };
+        }
+        catch (const std::exception&)
+        {
+        }
+    }
+}
+
+void requireNoPresetClash (const Plan& plan, const Item& item,
+                           const std::vector<std::pair<juce::String, juce::String>>& userPresets,
+                           const std::vector<Receipt>& receipts)
+{
+    for (const auto& [category, name] : userPresets)
+        if (category == item.category && name.equalsIgnoreCase (item.name))
+            reject ("A user preset named '" + item.name
+                    + "' already exists. Rename it before importing; nothing was overwritten.");
+
+    for (const auto& [folder, receipt] : receipts)
+    {
+        if (receipt["id"].toString() == plan.id)
+            continue;
+
+        if (const auto* entries = receipt["items"].getArray())
+            for (const auto& entry : *entries)
+                if (static_cast<int> (entry["kind"]) == presetKind && entry["category"].toString() == item.category
+                    && entry["name"].toString().equalsIgnoreCase (item.name))
+                    reject ("Another installed library has a preset named '" + item.name
+                            + "'. Nothing was overwritten.");
+    }
+}
+
+/** Refuses a skin a bank provides or an installed version that may not be
+    replaced; notes each installed older version this skin updates. */
+void checkSkin (const Item& item, const std::vector<banks::BankSkin>& discovered, const std::vector<Item>& installed,
+                const banks::BankSkinChecks& skins, std::vector<SkinUpdate>& updates)
+{
+    for (const auto& skin : discovered)
+        if (skin.id == item.id && skin.descriptorSha256 != item.sha256 && skin.folder.getFileName() == ".quarmelo-skin")
+            reject ("A preset bank already provides a skin with this ID. Remove that skin in Settings > Skin first; "
+                    "nothing was replaced.");
+
+    for (const auto& other : installed)
+    {
+        if (other.kind != skinKind || other.id != item.id || other.sha256 == item.sha256)
+            continue;
+
+        int installedVersion = 0;
+
+        try
+        {
+            installedVersion = skins.read (other.file).version;
+        }
+        catch (const std::exception&)
+        {
+        }
+
+        if (const auto conflict = skinVersionConflict (item.name, item.version, installedVersion); conflict.isNotEmpty())
+            reject (conflict);
+
+        updates.push_back ({ item });
+    }
+}
+
+std::vector<SkinUpdate> checkConflicts (const Plan& plan, const std::vector<Item>& installList,
+                                        const InstalledContent& installed, const juce::File& userFolder,
+                                        const banks::BankSkinChecks& skins, const CancelTest& cancel)
+{
+    const auto presets = userPresetNames (userFolder, cancel);
+    const bool hasSkins = std::any_of (installList.begin(), installList.end(),
+                                       [] (const Item& item) { return item.kind == skinKind; });
+    const auto discovered = hasSkins ? skins.discover (userFolder) : std::vector<banks::BankSkin>();
+    std::vector<SkinUpdate> updates;
+
+    for (const auto& item : installList)
+    {
+        if (item.kind == presetKind)
+            requireNoPresetClash (plan, item, presets, installed.receipts);
+        else if (item.kind == skinKind)
+            checkSkin (item, discovered, installed.items, skins, updates);
+    }
+
+    return updates;
+}
+
+juce::File contentRootOf (const juce::File& userFolder)
+{
+    const auto root = LibraryLocations::contentRootForUser (userFolder);
+
+    if (root.isSymbolicLink() || (! root.createDirectory().wasOk() && ! root.isDirectory()) || ! root.isDirectory())
+        reject ("Cannot stage the selected content.");
+
+    return root;
+}
+
+/** Moves older versions of updated skins out of the library; the new
+    version is already published, so a failure here changes nothing the
+    user was told. */
+juce::String retireOlderSkins (const juce::File& userFolder, const std::vector<SkinUpdate>& updates)
+{
+    juce::StringArray names;
+
+    for (const auto& update : updates)
+    {
+        names.addIfNotAlreadyThere (update.skin.name + " (version " + juce::String (update.skin.version) + ")");
+
+        try
+        {
+            int retired = 0;
+            const auto id = update.skin.id;
+            const auto sha256 = update.skin.sha256;
+            retireInstalledSkins (userFolder, [&id, &sha256] (const juce::String& otherId, const juce::String& otherSha)
+                                  { return otherId == id && otherSha != sha256; },
+                                  retired);
+        }
+        catch (const std::exception&)
+        {
+        }
+    }
+
+    return "Skin updated: " + names.joinIntoString (", ") + ". Your current sound is unchanged.";
+}
+
+juce::int64 bytesOf (const std::vector<Item>& items)
+{
+    juce::int64 sum = 0;
+
+    for (const auto& item : items)
+        sum += item.bytes;
+
+    return sum;
+}
+} // namespace
+} // namespace vornith::state::content
+
+namespace vornith::state
+{
+ContentLibrary::Result ContentLibrary::publish (const Plan& plan, unsigned int kinds, const juce::File& userFolder,
+                                               const CancelTest& cancel, const Progress& progress)
+{
+    using namespace content;
+
+    ProgressScope scope (progress);
+    ProgressScope::setPhase ("Preparing", 0);
+
+    if (kinds < 1 || kinds > allKinds || plan.stage == nullptr || plan.stage->folder == juce::File())
+        reject ("Select at least one content type.");
+
+    throwIfCancelled (cancel);
+    PresetLibraryMutationLock lock (userFolder);
+
+    if (! lock.locked)
+        reject ("Another QUARMELO instance is changing the library. Try again after it finishes.");
+
+    requireSourceUnchanged (plan, cancel);
+
+    // Package by package: a damaged one is passed over and blocks nothing.
+    const auto installed = readInstalledContent (userFolder);
+    requireNoOtherBytes (plan, installed.receipts);
+
+    auto available = plan.items;
+    available.insert (available.end(), installed.items.begin(), installed.items.end());
+    auto installList = selectItems (plan, kinds, available);
+
+    if (installList.empty())
+        reject ("The selected content types are empty.");
+
+    const auto root = contentRootOf (userFolder);
+    const auto skins = banks::BankSkinChecks::current();
+    juce::String selection;
+    juce::File package;
+
+    // An installed selection that still holds every item is left as it is;
+    // items it lost since (a removed skin) go into a selection of their own.
+    for (;;)
+    {
+        selection = selectionDigest (installList);
+        package = root.getChildFile (packageFolderName (plan, selection));
+
+        if (! package.exists())
+            break;
+
+        const auto receipt = readJson (package.getChildFile ("install.json"));
+
+        if (receipt["id"].toString() != plan.id || receipt["digest"].toString() != plan.digest
+            || receipt["selection"].toString() != selection)
+            reject ("An unrelated destination already exists. Nothing was replaced.");
+
+        verifyReceipt (package, receipt, cancel);
+        auto missing = missingFrom (receipt, installList);
+
+        if (missing.empty())
+        {
+            auto result = startResult (installList);
+            handOverSkins (plan, package, receipt, *skins, cancel, result);
+            result.unchanged = true;
+            result.message = "This selection is already installed and verified. No files changed.";
+            return result;
+        }
+
+        installList = std::move (missing);
+    }
+
+    auto result = startResult (installList);
+
+    if (installed.packageCount >= maximumInstalledPackages)
+        reject ("The content library has reached its 256-package limit.");
+
+    const auto updates = checkConflicts (plan, installList, installed, userFolder, *skins, cancel);
+    const auto sum = bytesOf (installList);
+    requireFreeSpace (root, sum);
+    ProgressScope::setPhase ("Installing", sum);
+
+    Stage stage (root.getChildFile (banks::stagingName (".publish-")));
+
+    if (stage.folder.exists() || ! stage.folder.createDirectory().wasOk())
+        reject ("Cannot stage the selected content.");
+
+    const auto receipt = PackageStaging (plan, selection, available, *skins, cancel).write (stage.folder, installList);
+    throwIfCancelled (cancel);
+
+    if (package.exists() || ! LibraryRenames::current().withoutReplacing (stage.folder, package))
+        reject ("The complete content transaction could not be published. Existing content was retained.");
+
+    stage.folder = juce::File();
+    banks::syncFolder (root);
+
+    handOverSkins (plan, package, receipt, *skins, cancel, result);
+    result.message = updates.empty() ? importedMessage : retireOlderSkins (userFolder, updates);
+    return result;
+}
+} // namespace vornith::state
