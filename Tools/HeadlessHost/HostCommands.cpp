@@ -319,14 +319,19 @@ void printUsage()
          "  quarmelo-host bank import SOURCE\n"
          "  quarmelo-host bank delete N [--yes]\n"
          "  quarmelo-host content inspect SOURCE [--audio=oneshot|wavetable]\n"
+         "  quarmelo-host content install SOURCE --kinds=presets,skins,oneshots,wavetables [--audio=oneshot|wavetable]\n"
+         "  quarmelo-host content list\n"
+         "  quarmelo-host skin remove ID\n"
          "\n"
          "The bundle defaults to $QUARMELO_VST3_BUNDLE, else ~/.vst3/QUARMELO.vst3.\n"
          "Without --midi, render plays a built-in four-chord progression.\n"
          "onenote switches One Note on through the saved state, holds the note for one pass of each\n"
          "mood's phrase and writes DIR/onenote-<mood>.wav; it fails on a silent render.\n"
-         "presets, bank and content run the instrument's own preset and content library in this process on the folders the\n"
-         "QUARMELO_* variables name (a VST3 host cannot reach it); bank delete shows its plan and deletes\n"
-         "only with --yes; content inspect prints the plan a dropped package would be installed from.\n"
+         "presets, bank, content and skin run the instrument's own preset and content library in this process on the\n"
+         "folders the QUARMELO_* variables name (a VST3 host cannot reach it); bank delete shows its plan and deletes\n"
+         "only with --yes; content inspect prints the plan a dropped package would be installed from, content install\n"
+         "installs the chosen kinds of it, content list prints every installed item and names damaged packages, and\n"
+         "skin remove removes every installed copy of an expansion skin.\n"
          "A refusal prints the library's sentence and exits 1.");
 }
 } // namespace quarmelo::host

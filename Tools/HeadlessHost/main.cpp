@@ -31,6 +31,8 @@ int main (int argc, char* argv[])
         return quarmelo::host::runBankCommand (args);
     if (command == "content")
         return quarmelo::host::runContentCommand (args);
+    if (command == "skin")
+        return quarmelo::host::runSkinCommand (args);
 
     quarmelo::host::printUsage();
     return 2;
