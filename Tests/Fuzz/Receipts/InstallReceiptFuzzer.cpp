@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the installed-content readers as the
 // "install.json" of one package beside the package's real files. Beyond a
 // crash, hang or sanitizer report, a finding is: a refusal without a
-// sentence, an item that points outside its package folder, or the
-// package-by-package reading failing as a whole or disagreeing with the
-// strict listing about whether the receipt is sound.
+// sentence, an item that points outside its package folder, or the listing
+// failing as a whole or disagreeing with the strict reading about whether
+// the receipt is sound.
 
 #include "ReceiptFuzzPackage.h"
 #include "../ScratchFolder.h"
@@ -25,14 +25,16 @@ void requireSentence (const std::exception& failure)
         __builtin_trap();
 }
 
-/** The strict listing: every item inside the package, or one sentence. */
-bool strictListingAccepts (const juce::File& userFolder, const juce::File& package)
+/** The strict reading: every receipt and every item sound, each item inside
+    its package, or one sentence. */
+bool strictReadingAccepts (const juce::File& userFolder, const juce::File& package)
 {
     try
     {
-        for (const auto& item : ContentLibrary::installed (userFolder))
-            if (! item.file.isAChildOf (package))
-                __builtin_trap();
+        for (const auto& [folder, receipt] : vornith::state::content::receipts (userFolder))
+            for (const auto& item : vornith::state::content::readInstalledItems (folder, receipt, {}))
+                if (! item.file.isAChildOf (package))
+                    __builtin_trap();
 
         return true;
     }
@@ -43,8 +45,9 @@ bool strictListingAccepts (const juce::File& userFolder, const juce::File& packa
     }
 }
 
-/** The lenient listing never fails on a package; it lists or names it. */
-bool lenientListingAccepts (const juce::File& userFolder)
+/** The listing the library shows never fails on a package: it lists the
+    package's items, all inside it, or names the package as damaged. */
+bool listingAccepts (const juce::File& userFolder, const juce::File& package)
 {
     try
     {
@@ -52,6 +55,10 @@ bool lenientListingAccepts (const juce::File& userFolder)
 
         if (content.receipts.size() + (size_t) content.notices.size() != 1)
             __builtin_trap();
+
+        for (const auto& item : ContentLibrary::installed (userFolder))
+            if (! item.file.isAChildOf (package))
+                __builtin_trap();
 
         return content.receipts.size() == 1;
     }
@@ -83,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     quarmelo::fuzz::ReceiptFuzzPackage::writeFiles (package);
     package.getChildFile ("install.json").replaceWithData (data, size);
 
-    if (strictListingAccepts (userFolder, package) != lenientListingAccepts (userFolder))
+    if (strictReadingAccepts (userFolder, package) != listingAccepts (userFolder, package))
         __builtin_trap();
 
     return 0;
