@@ -5,49 +5,23 @@
 // rewriting and the deletions decide the time.
 // Measure on an otherwise idle machine: taskset -c 2-7.
 
+#include "ContentBenchmarkScratch.h"
+
 #include "State/Content/ContentLibrary.h"
 #include "State/Files/Sha256Hex.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <unistd.h>
 
 namespace
 {
 using vornith::state::ContentLibrary;
+using quarmelo::bench::object;
+using Scratch = quarmelo::bench::ContentScratch;
 
 constexpr int packageCount = 20;
 constexpr int artworkFiles = 32;
 const juce::String skinId { "expansion.bench-skin" };
-
-juce::var object (std::initializer_list<std::pair<const char*, juce::var>> properties)
-{
-    auto* made = new juce::DynamicObject();
-
-    for (const auto& [key, value] : properties)
-        made->setProperty (key, value);
-
-    return juce::var (made);
-}
-
-/** A scratch user folder with no factory library. */
-struct Scratch
-{
-    Scratch()
-    {
-        user().createDirectory();
-        ::setenv ("QUARMELO_PRESET_USER_FOLDER", user().getFullPathName().toRawUTF8(), 1);
-        ::setenv ("QUARMELO_PRESET_FACTORY_FOLDER", root.getChildFile ("NoFactory").getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~Scratch() { root.deleteRecursively(); }
-
-    juce::File user() const { return root.getChildFile ("Presets/User"); }
-
-    juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile ("quarmelo-removal-bench-" + juce::String (::getpid()));
-};
 
 /** One installed package as installation leaves it: a preset and the skin,
     with a receipt whose ledger lists every file. */
@@ -120,7 +94,7 @@ void installPackages (const Scratch& scratch)
 
 void removeSkinFromTwentyPackages (benchmark::State& state)
 {
-    Scratch scratch;
+    Scratch scratch ("removal");
 
     for (auto _ : state)
     {

@@ -5,6 +5,7 @@
 // item digests), so the SHA-256 implementation decides most of the time.
 // Measure on an otherwise idle machine: taskset -c 2-7.
 
+#include "ContentBenchmarkScratch.h"
 #include "DefaultPresetContent.h"
 #include "State/Content/ContentLibrary.h"
 #include "State/Presets/PresetManager.h"
@@ -22,6 +23,8 @@ namespace
 {
 using vornith::state::ContentLibrary;
 using vornith::state::PresetManager;
+using quarmelo::bench::object;
+using Scratch = quarmelo::bench::ContentScratch;
 
 juce::String presetText (int n)
 {
@@ -49,41 +52,6 @@ juce::String sha256Of (const juce::MemoryBlock& bytes)
 {
     return vornith::state::sha256Hex (bytes);
 }
-
-juce::var object (std::initializer_list<std::pair<const char*, juce::var>> properties)
-{
-    auto* made = new juce::DynamicObject();
-
-    for (const auto& [key, value] : properties)
-        made->setProperty (key, value);
-
-    return juce::var (made);
-}
-
-/** A scratch user folder and the sources to review beside it. */
-struct Scratch
-{
-    Scratch()
-    {
-        user().createDirectory();
-        ::setenv ("QUARMELO_PRESET_USER_FOLDER", user().getFullPathName().toRawUTF8(), 1);
-        ::setenv ("QUARMELO_PRESET_FACTORY_FOLDER", root.getChildFile ("NoFactory").getFullPathName().toRawUTF8(), 1);
-        ContentLibrary::freeSpaceProbe() = [] (const juce::File&) { return juce::int64 { 0 }; };
-    }
-
-    ~Scratch() { root.deleteRecursively(); }
-
-    juce::File user() const { return root.getChildFile ("Presets/User"); }
-
-    void write (const juce::File& file, const juce::MemoryBlock& bytes) const
-    {
-        file.getParentDirectory().createDirectory();
-        file.replaceWithData (bytes.getData(), bytes.getSize());
-    }
-
-    juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile ("quarmelo-content-bench-" + juce::String (::getpid()));
-};
 
 /** 200 presets (about 5 MiB), 40 one-shots of about 2.3 MiB each and ten
     64-frame wavetables: about 100 MiB. */
@@ -175,14 +143,14 @@ void review (benchmark::State& state, const Scratch& scratch, const juce::File& 
 
 void reviewLibrary (benchmark::State& state)
 {
-    Scratch scratch;
+    Scratch scratch ("content");
     const auto library = writeLibrary (scratch);
     review (state, scratch, library, 250);
 }
 
 void reviewBank (benchmark::State& state)
 {
-    Scratch scratch;
+    Scratch scratch ("content");
     const auto bank = writeBank (scratch);
     review (state, scratch, bank, 1024);
 }

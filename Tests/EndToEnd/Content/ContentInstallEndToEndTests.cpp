@@ -4,7 +4,7 @@
 // then saves carries the sample: it renders through the real bundle the same
 // after the package is gone, and unlike the instrument's default sound.
 
-#include "HostCommand.h"
+#include "HostStateRender.h"
 #include "ReviewRig.h"
 
 #include "Plugin/PluginProcessor.h"
@@ -58,50 +58,17 @@ juce::MemoryBlock toneWav()
     return bytes;
 }
 
-/** A component state inside the wrapper a VST3 host keeps it in. */
-juce::MemoryBlock wrapped (const juce::MemoryBlock& component)
-{
-    juce::MemoryBlock state;
-    juce::XmlElement wrapper ("VST3PluginState");
-    wrapper.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
-    juce::AudioProcessor::copyXmlToBinary (wrapper, state);
-    return state;
-}
-
-/** The samples of a rendered WAV file, channel after channel. */
-std::vector<float> samplesOf (const juce::File& wav)
-{
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (wav.createInputStream().release(), true));
-
-    if (reader == nullptr)
-        return {};
-
-    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    std::vector<float> samples;
-
-    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-        samples.insert (samples.end(), audio.getReadPointer (channel), audio.getReadPointer (channel) + audio.getNumSamples());
-
-    return samples;
-}
-
 class ContentInstallEndToEnd : public ::testing::Test
 {
 protected:
     juce::File user() const { return scratch.child ("Presets/User"); }
 
     /** Renders the built-in chord progression through the bundle from a state. */
-    std::vector<float> render (const juce::File& state) const
+    static std::vector<float> render (const juce::File& state)
     {
-        const auto wav = state.withFileExtension ("wav");
-        wav.deleteFile();
-        const auto outcome = host ({ "render", "--bundle=" + juce::String (QUARMELO_TEST_BUNDLE),
-                                     "--load-state=" + state.getFullPathName(), "--out=" + wav.getFullPathName(),
-                                     "--rate=48000", "--block=512" });
-        EXPECT_EQ (outcome.exitCode, 0) << outcome.output;
-        return samplesOf (wav);
+        const auto rendered = renderState (QUARMELO_HOST, QUARMELO_TEST_BUNDLE, state);
+        EXPECT_EQ (rendered.outcome.exitCode, 0) << rendered.outcome.output;
+        return rendered.samples;
     }
 
     static juce::File saveState (VornithAudioProcessor& processor, const juce::File& file)
