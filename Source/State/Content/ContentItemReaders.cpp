@@ -39,21 +39,6 @@ void requireWavetableMetadata (const juce::var& entry, const dsp::oneshot::Sampl
         reject ("Wavetable metadata must specify 2048-sample frames, exact frameCount and normalization peak-0.98.");
 }
 
-/** Skin checks report cancellation in their own words; a review says it in
-    the library's. */
-template <typename Check>
-auto runSkinCheck (const CancelTest& cancel, Check&& check)
-{
-    try
-    {
-        return check();
-    }
-    catch (const std::exception&)
-    {
-        throwIfCancelled (cancel);
-        throw;
-    }
-}
 } // namespace
 
 void inspectSkin (ReviewContext& context, const juce::File& folder, const juce::String& expectedId)

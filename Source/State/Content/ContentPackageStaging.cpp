@@ -123,7 +123,7 @@ PackageStaging::Staged PackageStaging::stageSkin (const Item& item, const juce::
     }
 
     const auto installed = skins.read (target);
-    skins.verifyFiles (installed, cancel);
+    runSkinCheck (cancel, [&] { skins.verifyFiles (installed, cancel); });
     return { installed.descriptorSha256, item.bytes };
 }
 

@@ -35,10 +35,11 @@ void requireSourceUnchanged (const Plan& plan, const CancelTest& cancel)
     {
         now = fingerprint (plan.source, cancel);
     }
-    catch (const std::exception&)
+    catch (const std::exception& failure)
     {
-        throwIfCancelled (cancel);
-        now.clear();
+        // A source that can no longer be read has changed too.
+        if (isCancellation (failure))
+            throw;
     }
 
     if (now != plan.sourceFingerprint)

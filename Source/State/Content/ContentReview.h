@@ -47,6 +47,22 @@ std::vector<juce::File> filesBelow (const juce::File& folder);
 /** The path of a listed file relative to its folder, with "/" separators. */
 juce::String relativePath (const juce::File& file, const juce::File& folder);
 
+/** Skin checks report cancellation in their own words; content work says
+    it in the library's. */
+template <typename Check>
+auto runSkinCheck (const CancelTest& cancel, Check&& check)
+{
+    try
+    {
+        return check();
+    }
+    catch (const std::exception&)
+    {
+        throwIfCancelled (cancel);
+        throw;
+    }
+}
+
 /** Category and name of every preset of the user's own folders. */
 std::vector<std::pair<juce::String, juce::String>> userPresetNames (const juce::File& userFolder,
                                                                     const CancelTest& cancel);

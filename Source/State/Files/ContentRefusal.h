@@ -17,9 +17,17 @@ using CancelTest = std::function<bool()>;
     throw std::runtime_error (sentence.toStdString());
 }
 
+inline constexpr const char* cancelledSentence = "Content import cancelled. Nothing was installed.";
+
 inline void throwIfCancelled (const CancelTest& cancelled)
 {
     if (cancelled && cancelled())
-        reject ("Content import cancelled. Nothing was installed.");
+        reject (cancelledSentence);
+}
+
+/** The refusal is a cancel, which must reach the caller as one. */
+inline bool isCancellation (const std::exception& failure)
+{
+    return juce::String::fromUTF8 (failure.what()) == cancelledSentence;
 }
 } // namespace vornith::state::content

@@ -5,6 +5,7 @@
 
 #include "BankArchiveBuilder.h"
 #include "BankTestSupport.h"
+#include "DiskFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -25,46 +26,11 @@ juce::String helper (juce::StringArray arguments)
     return output;
 }
 
-struct Finished
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-Finished run (const juce::StringArray& arguments)
-{
-    juce::ChildProcess process;
-
-    if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return { -1, "could not start " + arguments[0] };
-
-    Finished finished;
-    finished.output = process.readAllProcessOutput().trim();
-    process.waitForProcessToFinish (60000);
-    finished.exitCode = (int) process.getExitCode();
-    return finished;
-}
-
-/** Why this machine cannot give a process a small tmpfs of its own (a user
-    and mount namespace, which many CI containers refuse), or empty when it
-    can. */
-juce::String smallTmpfsRefusal (const juce::File& folder)
-{
-    folder.createDirectory();
-    const auto probe = run ({ "unshare", "-rm", "sh", "-c", "mount -t tmpfs -o size=16k tmpfs \"$0\"",
-                              folder.getFullPathName() });
-    return probe.exitCode == 0 ? juce::String()
-                               : "no private tmpfs here (exit " + juce::String (probe.exitCode) + "): " + probe.output;
-}
-
-/** Runs the script in a namespace of its own with a 16 KiB tmpfs mounted on
-    the folder; the script sees the folder as $0 and the helper as $1, and
-    the tmpfs with everything left in it is gone when the script ends. */
+/** Runs the script on a 16 KiB tmpfs of its own (see DiskFaults.h), with
+    the helper as $1. */
 juce::String onSmallTmpfs (const juce::File& folder, const juce::String& script)
 {
-    return run ({ "unshare", "-rm", "sh", "-c", "mount -t tmpfs -o size=16k tmpfs \"$0\" && cd \"$0\" && " + script,
-                  folder.getFullPathName(), QUARMELO_BANKS_TEST_HELPER })
-        .output;
+    return quarmelo::test::onSmallTmpfs (folder, script, QUARMELO_BANKS_TEST_HELPER);
 }
 
 class BankFaults : public testing::Test

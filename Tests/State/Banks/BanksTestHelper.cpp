@@ -9,6 +9,7 @@
 //
 // Prints the outcome ("done <calls>", "ok" or the library's sentence).
 
+#include "DiskFaults.h"
 #include "Plugin/PluginProcessor.h"
 #include "State/Presets/PresetManager.h"
 
@@ -16,19 +17,11 @@
 
 #include <csignal>
 #include <iostream>
-#include <sys/resource.h>
 
 namespace
 {
 using vornith::state::PresetManager;
-
-/** Writes past the limit fail with EFBIG instead of killing the process. */
-void limitFileSize (juce::int64 bytes)
-{
-    std::signal (SIGXFSZ, SIG_IGN);
-    const rlimit limit { (rlim_t) bytes, (rlim_t) bytes };
-    ::setrlimit (RLIMIT_FSIZE, &limit);
-}
+using quarmelo::test::limitFileSize;
 
 int report (bool ok, const juce::String& error)
 {

@@ -9,6 +9,7 @@
 // Prints "done <calls> <message or sentence>" or "ok"/the sentence.
 
 #include "BankTestSupport.h"
+#include "DiskFaults.h"
 
 #include "State/Content/ContentLibrary.h"
 
@@ -16,19 +17,11 @@
 
 #include <csignal>
 #include <iostream>
-#include <sys/resource.h>
 
 namespace
 {
 using vornith::state::ContentLibrary;
-
-/** Writes past the limit fail with EFBIG instead of killing the process. */
-void limitFileSize (juce::int64 bytes)
-{
-    std::signal (SIGXFSZ, SIG_IGN);
-    const rlimit limit { (rlim_t) bytes, (rlim_t) bytes };
-    ::setrlimit (RLIMIT_FSIZE, &limit);
-}
+using quarmelo::test::limitFileSize;
 
 std::shared_ptr<ContentLibrary::Plan> review (const juce::StringArray& args)
 {
