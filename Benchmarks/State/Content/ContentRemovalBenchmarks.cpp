@@ -5,7 +5,7 @@
 // rewriting and the deletions decide the time.
 // Measure on an otherwise idle machine: taskset -c 2-7.
 
-#include "ContentBenchmarkScratch.h"
+#include "ContentBenchLibrary.h"
 
 #include "State/Content/ContentLibrary.h"
 #include "State/Files/Sha256Hex.h"
@@ -17,7 +17,7 @@ namespace
 {
 using vornith::state::ContentLibrary;
 using quarmelo::bench::object;
-using Scratch = quarmelo::bench::ContentScratch;
+using quarmelo::bench::Scratch;
 
 constexpr int packageCount = 20;
 constexpr int artworkFiles = 32;
@@ -94,7 +94,7 @@ void installPackages (const Scratch& scratch)
 
 void removeSkinFromTwentyPackages (benchmark::State& state)
 {
-    Scratch scratch ("removal");
+    Scratch scratch;
 
     for (auto _ : state)
     {

@@ -5,97 +5,15 @@
 // item digests), so the SHA-256 implementation decides most of the time.
 // Measure on an otherwise idle machine: taskset -c 2-7.
 
-#include "ContentBenchmarkScratch.h"
-#include "DefaultPresetContent.h"
+#include "ContentBenchLibrary.h"
 #include "State/Content/ContentLibrary.h"
-#include "State/Presets/PresetManager.h"
-#include "State/Files/Sha256Hex.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <benchmark/benchmark.h>
-
-#include <cmath>
-#include <cstdlib>
-#include <unistd.h>
 
 namespace
 {
 using vornith::state::ContentLibrary;
-using vornith::state::PresetManager;
-using quarmelo::bench::object;
-using Scratch = quarmelo::bench::ContentScratch;
-
-juce::String presetText (int n)
-{
-    auto content = quarmelo::test::defaultPresetContent ("Preset " + juce::String (n),
-                                                         PresetManager::userCategories[n % PresetManager::userCategories.size()]);
-    content.values[28] = 100.0f + (float) n;
-    return vornith::state::presetText (*vornith::state::makePresetElement (content));
-}
-
-juce::MemoryBlock wav (int frames, int seed)
-{
-    juce::MemoryBlock block;
-    juce::AudioBuffer<float> buffer (1, frames);
-
-    for (int i = 0; i < frames; ++i)
-        buffer.setSample (0, i, 0.5f * std::sin (0.003f * (float) seed * (float) (i % 2048) + 0.1f));
-
-    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
-        new juce::MemoryOutputStream (block, false), 48000.0, 1, 24, {}, 0));
-    writer->writeFromAudioSampleBuffer (buffer, 0, frames);
-    return block;
-}
-
-juce::String sha256Of (const juce::MemoryBlock& bytes)
-{
-    return vornith::state::sha256Hex (bytes);
-}
-
-/** 200 presets (about 5 MiB), 40 one-shots of about 2.3 MiB each and ten
-    64-frame wavetables: about 100 MiB. */
-juce::File writeLibrary (const Scratch& scratch)
-{
-    const auto folder = scratch.root.getChildFile ("Library");
-    juce::Array<juce::var> ledger, presets, oneShots, wavetables;
-
-    const auto add = [&] (const juce::String& path, const juce::MemoryBlock& bytes)
-    {
-        scratch.write (folder.getChildFile (path), bytes);
-        ledger.add (object ({ { "path", path }, { "bytes", (juce::int64) bytes.getSize() }, { "sha256", sha256Of (bytes) } }));
-    };
-
-    for (int n = 0; n < 200; ++n)
-    {
-        const auto text = presetText (n);
-        const auto path = "Presets/" + juce::String (n) + ".quarmelopreset";
-        add (path, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
-        presets.add (object ({ { "id", "preset-" + juce::String (n) }, { "name", "Preset " + juce::String (n) }, { "path", path } }));
-    }
-
-    for (int n = 0; n < 40; ++n)
-    {
-        const auto path = "OneShots/" + juce::String (n) + ".wav";
-        add (path, wav (800000, n + 1));
-        oneShots.add (object ({ { "id", "shot-" + juce::String (n) }, { "name", "Shot " + juce::String (n) }, { "path", path } }));
-    }
-
-    for (int n = 0; n < 10; ++n)
-    {
-        const auto path = "Wavetables/" + juce::String (n) + ".wav";
-        add (path, wav (64 * 2048, n + 50));
-        wavetables.add (object ({ { "id", "table-" + juce::String (n) }, { "name", "Table " + juce::String (n) },
-                                  { "path", path }, { "frameSize", 2048 }, { "frameCount", 64 },
-                                  { "normalization", "peak-0.98" } }));
-    }
-
-    const auto manifest = object ({ { "format", "QUARMELO content library" }, { "version", 1 }, { "id", "bench.library" },
-                                    { "packageVersion", "1" }, { "name", "Bench Library" }, { "files", ledger },
-                                    { "presets", presets }, { "oneShots", oneShots }, { "wavetables", wavetables } });
-    folder.getChildFile ("library.json").replaceWithText (juce::JSON::toString (manifest), false, false, "\n");
-    return folder;
-}
+using namespace quarmelo::bench;
 
 juce::File writeBank (const Scratch& scratch)
 {
@@ -143,14 +61,14 @@ void review (benchmark::State& state, const Scratch& scratch, const juce::File& 
 
 void reviewLibrary (benchmark::State& state)
 {
-    Scratch scratch ("content");
+    Scratch scratch;
     const auto library = writeLibrary (scratch);
     review (state, scratch, library, 250);
 }
 
 void reviewBank (benchmark::State& state)
 {
-    Scratch scratch ("content");
+    Scratch scratch;
     const auto bank = writeBank (scratch);
     review (state, scratch, bank, 1024);
 }

@@ -66,18 +66,9 @@ void addPresetConflicts (Plan& plan, const Item& item, const std::vector<PresetM
             plan.presetConflicts.addIfNotAlreadyThere ("User preset '" + item.name
                                                        + "' already exists. Rename it before importing presets.");
 
-    for (const auto& [folder, receipt] : receipts)
-    {
-        if (receipt["id"].toString() == plan.id)
-            continue;
-
-        if (const auto* entries = receipt["items"].getArray())
-            for (const auto& entry : *entries)
-                if (static_cast<int> (entry["kind"]) == presetKind && entry["category"].toString() == item.category
-                    && entry["name"].toString().equalsIgnoreCase (item.name))
-                    plan.presetConflicts.addIfNotAlreadyThere ("Another library contains preset '" + item.name
-                                                               + "'. Rename this preset before importing it.");
-    }
+    if (anotherLibraryHasPreset (plan.id, item, receipts))
+        plan.presetConflicts.addIfNotAlreadyThere ("Another library contains preset '" + item.name
+                                                   + "'. Rename this preset before importing it.");
 }
 
 void addSkinFindings (ReviewContext& context, const Item& item, const std::vector<banks::BankSkin>& discovered,
@@ -123,6 +114,23 @@ void addSkinFindings (ReviewContext& context, const Item& item, const std::vecto
                             "is unchanged.");
 }
 } // namespace
+
+bool anotherLibraryHasPreset (const juce::String& packageId, const Item& item, const std::vector<Receipt>& receipts)
+{
+    for (const auto& [folder, receipt] : receipts)
+    {
+        if (receipt["id"].toString() == packageId)
+            continue;
+
+        if (const auto* entries = receipt["items"].getArray())
+            for (const auto& entry : *entries)
+                if (static_cast<int> (entry["kind"]) == presetKind && entry["category"].toString() == item.category
+                    && entry["name"].toString().equalsIgnoreCase (item.name))
+                    return true;
+    }
+
+    return false;
+}
 
 std::vector<std::pair<juce::String, juce::String>> userPresetNames (const juce::File& userFolder,
                                                                     const CancelTest& cancel)

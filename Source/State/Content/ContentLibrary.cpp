@@ -109,18 +109,23 @@ void runCatalogRefresh (const juce::File& userFolder)
     for (;;)
     {
         auto catalog = readCatalog (userFolder);
-        const std::lock_guard<std::mutex> lock (cache.mutex);
-        auto& entry = cache.entries[key];
-        entry.catalog = std::move (catalog);
-        entry.readAtMs = juce::Time::getMillisecondCounterHiRes();
+        bool again = false;
 
-        if (! entry.refreshAgain)
         {
-            entry.refreshing = false;
-            return;
+            const std::lock_guard<std::mutex> lock (cache.mutex);
+            auto& entry = cache.entries[key];
+
+            // The replaced catalogue is freed below, outside the lock, so
+            // readers never wait while thousands of items are destroyed.
+            std::swap (entry.catalog, catalog);
+            entry.readAtMs = juce::Time::getMillisecondCounterHiRes();
+            again = entry.refreshAgain;
+            entry.refreshAgain = false;
+            entry.refreshing = again;
         }
 
-        entry.refreshAgain = false;
+        if (! again)
+            return;
     }
 }
 } // namespace

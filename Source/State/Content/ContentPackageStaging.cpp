@@ -129,14 +129,12 @@ PackageStaging::Staged PackageStaging::stageSkin (const Item& item, const juce::
 
 PackageStaging::Staged PackageStaging::stageAudio (const Item& item, const juce::File& target)
 {
-    if (digestFile (item.file) != item.sha256)
-        reject ("A reviewed audio resource changed.");
+    // The copy is what gets installed, so it is the copy's digest that must
+    // be the reviewed one: a source changed before or during the copy is
+    // caught here, with no separate check of the source that a swap right
+    // after it could pass.
+    const auto sha256 = copyFile (item.file, target, cancel);
 
-    copyFile (item.file, target, cancel);
-    const auto sha256 = digestFile (target);
-
-    // The copy is what gets installed: it must be the reviewed bytes, even
-    // when the source was swapped between the check above and the copy.
     if (sha256 != item.sha256)
         reject ("A reviewed audio resource changed.");
 

@@ -9,9 +9,11 @@
 #include "State/Content/ContentSelection.h"
 #include "State/Files/ContentCopy.h"
 #include "State/Files/LibraryLocations.h"
+#include "State/Files/PathSafety.h"
 #include "State/Files/ProgressScope.h"
 #include "State/Presets/PresetLibraryMutationLock.h"
 
+#include <optional>
 #include <set>
 
 namespace vornith::state::content
@@ -20,12 +22,6 @@ namespace
 {
 const juce::String importedMessage { "Content imported. Presets are in the preset browser; skins in Settings; samples "
                                      "and wavetables in their oscillator libraries. Your current sound is unchanged." };
-
-/** A skin being installed that replaces an older installed version. */
-struct SkinUpdate
-{
-    Item skin;
-};
 
 void requireSourceUnchanged (const Plan& plan, const CancelTest& cancel)
 {
@@ -116,7 +112,9 @@ void handOverSkins (const Plan& plan, const juce::File& package, const juce::var
 
         try
         {
-            const auto skin = skins.read (package.getChildFile (entry["path"].toString()));
+            const auto path = entry["path"].toString();
+            safePath (path);
+            const auto skin = skins.read (package.getChildFile (path));
             auto admitted = skins.admitInstalled (skin, cancel);
 
             if (skin.id == plan.previewSkinId && plan.previewSkin != nullptr
@@ -140,24 +138,14 @@ void requireNoPresetClash (const Plan& plan, const Item& item,
             reject ("A user preset named '" + item.name
                     + "' already exists. Rename it before importing; nothing was overwritten.");
 
-    for (const auto& [folder, receipt] : receipts)
-    {
-        if (receipt["id"].toString() == plan.id)
-            continue;
-
-        if (const auto* entries = receipt["items"].getArray())
-            for (const auto& entry : *entries)
-                if (static_cast<int> (entry["kind"]) == presetKind && entry["category"].toString() == item.category
-                    && entry["name"].toString().equalsIgnoreCase (item.name))
-                    reject ("Another installed library has a preset named '" + item.name
-                            + "'. Nothing was overwritten.");
-    }
+    if (anotherLibraryHasPreset (plan.id, item, receipts))
+        reject ("Another installed library has a preset named '" + item.name + "'. Nothing was overwritten.");
 }
 
 /** Refuses a skin a bank provides or an installed version that may not be
     replaced; notes each installed older version this skin updates. */
 void checkSkin (const Item& item, const std::vector<banks::BankSkin>& discovered, const std::vector<Item>& installed,
-                const banks::BankSkinChecks& skins, std::vector<SkinUpdate>& updates)
+                const banks::BankSkinChecks& skins, std::vector<Item>& updates)
 {
     for (const auto& skin : discovered)
         if (skin.id == item.id && skin.descriptorSha256 != item.sha256 && skin.folder.getFileName() == ".quarmelo-skin")
@@ -182,11 +170,11 @@ void checkSkin (const Item& item, const std::vector<banks::BankSkin>& discovered
         if (const auto conflict = skinVersionConflict (item.name, item.version, installedVersion); conflict.isNotEmpty())
             reject (conflict);
 
-        updates.push_back ({ item });
+        updates.push_back (item);
     }
 }
 
-std::vector<SkinUpdate> checkConflicts (const Plan& plan, const std::vector<Item>& installList,
+std::vector<Item> checkConflicts (const Plan& plan, const std::vector<Item>& installList,
                                         const InstalledContent& installed, const juce::File& userFolder,
                                         const banks::BankSkinChecks& skins, const CancelTest& cancel)
 {
@@ -194,7 +182,7 @@ std::vector<SkinUpdate> checkConflicts (const Plan& plan, const std::vector<Item
     const bool hasSkins = std::any_of (installList.begin(), installList.end(),
                                        [] (const Item& item) { return item.kind == skinKind; });
     const auto discovered = hasSkins ? skins.discover (userFolder) : std::vector<banks::BankSkin>();
-    std::vector<SkinUpdate> updates;
+    std::vector<Item> updates;
 
     for (const auto& item : installList)
     {
@@ -220,19 +208,19 @@ juce::File contentRootOf (const juce::File& userFolder)
 /** Moves older versions of updated skins out of the library; the new
     version is already published, so a failure here changes nothing the
     user was told. */
-juce::String retireOlderSkins (const juce::File& userFolder, const std::vector<SkinUpdate>& updates)
+juce::String retireOlderSkins (const juce::File& userFolder, const std::vector<Item>& updates)
 {
     juce::StringArray names;
 
     for (const auto& update : updates)
     {
-        names.addIfNotAlreadyThere (update.skin.name + " (version " + juce::String (update.skin.version) + ")");
+        names.addIfNotAlreadyThere (update.name + " (version " + juce::String (update.version) + ")");
 
         try
         {
             int retired = 0;
-            const auto id = update.skin.id;
-            const auto sha256 = update.skin.sha256;
+            const auto id = update.id;
+            const auto sha256 = update.sha256;
             retireInstalledSkins (userFolder, [&id, &sha256] (const juce::String& otherId, const juce::String& otherSha)
                                   { return otherId == id && otherSha != sha256; },
                                   retired);
@@ -254,6 +242,126 @@ juce::int64 bytesOf (const std::vector<Item>& items)
 
     return sum;
 }
+
+/** One installation, run with the library lock held: what to install,
+    where it goes, and the transaction that puts it there. */
+class Installation
+{
+public:
+    Installation (const Plan& planToInstall, const juce::File& user, const CancelTest& cancelTest)
+        : plan (planToInstall), userFolder (user), cancel (cancelTest), skins (banks::BankSkinChecks::current())
+    {
+    }
+
+    Result run (unsigned int kinds)
+    {
+        requireSourceUnchanged (plan, cancel);
+        chooseItems (kinds);
+        root = contentRootOf (userFolder);
+
+        if (auto verified = findDestination())
+            return *verified;
+
+        return install();
+    }
+
+private:
+    void chooseItems (unsigned int kinds)
+    {
+        // Package by package: a damaged one is passed over and blocks nothing.
+        installed = readInstalledContent (userFolder);
+        requireNoOtherBytes (plan, installed.receipts);
+
+        available = plan.items;
+        available.insert (available.end(), installed.items.begin(), installed.items.end());
+        installList = selectItems (plan, kinds, available);
+
+        if (installList.empty())
+            reject ("The selected content types are empty.");
+    }
+
+    /** Names the package folder of the selection. An installed selection
+        that still holds every item is verified and left as it is; items it
+        lost since (a removed skin) become a selection of their own. */
+    std::optional<Result> findDestination()
+    {
+        for (;;)
+        {
+            selection = selectionDigest (installList);
+            package = root.getChildFile (packageFolderName (plan, selection));
+
+            if (! package.exists())
+                return std::nullopt;
+
+            const auto receipt = readJson (package.getChildFile ("install.json"));
+
+            if (receipt["id"].toString() != plan.id || receipt["digest"].toString() != plan.digest
+                || receipt["selection"].toString() != selection)
+                reject ("An unrelated destination already exists. Nothing was replaced.");
+
+            verifyReceipt (package, receipt, cancel);
+            auto missing = missingFrom (receipt, installList);
+
+            if (missing.empty())
+            {
+                auto result = startResult (installList);
+                handOverSkins (plan, package, receipt, *skins, cancel, result);
+                result.unchanged = true;
+                result.message = "This selection is already installed and verified. No files changed.";
+                return result;
+            }
+
+            installList = std::move (missing);
+        }
+    }
+
+    Result install()
+    {
+        auto result = startResult (installList);
+
+        if (installed.packageCount >= maximumInstalledPackages)
+            reject ("The content library has reached its 256-package limit.");
+
+        const auto updates = checkConflicts (plan, installList, installed, userFolder, *skins, cancel);
+        const auto receipt = stageAndPublish();
+        handOverSkins (plan, package, receipt, *skins, cancel, result);
+        result.message = updates.empty() ? importedMessage : retireOlderSkins (userFolder, updates);
+        return result;
+    }
+
+    /** Everything is written and proven in a hidden staging folder, which
+        one rename that never replaces anything then makes the package. */
+    juce::var stageAndPublish()
+    {
+        const auto sum = bytesOf (installList);
+        requireFreeSpace (root, sum);
+        ProgressScope::setPhase ("Installing", sum);
+
+        Stage stage (root.getChildFile (banks::stagingName (".publish-")));
+
+        if (stage.folder.exists() || ! stage.folder.createDirectory().wasOk())
+            reject ("Cannot stage the selected content.");
+
+        auto receipt = PackageStaging (plan, selection, available, *skins, cancel).write (stage.folder, installList);
+        throwIfCancelled (cancel);
+
+        if (package.exists() || ! LibraryRenames::current().withoutReplacing (stage.folder, package))
+            reject ("The complete content transaction could not be published. Existing content was retained.");
+
+        stage.folder = juce::File();
+        banks::syncFolder (root);
+        return receipt;
+    }
+
+    const Plan& plan;
+    const juce::File userFolder;
+    const CancelTest& cancel;
+    const std::shared_ptr<const banks::BankSkinChecks> skins;
+    InstalledContent installed;
+    std::vector<Item> available, installList;
+    juce::File root, package;
+    juce::String selection;
+};
 } // namespace
 } // namespace vornith::state::content
 
@@ -276,81 +384,6 @@ ContentLibrary::Result ContentLibrary::publish (const Plan& plan, unsigned int k
     if (! lock.locked)
         reject ("Another QUARMELO instance is changing the library. Try again after it finishes.");
 
-    requireSourceUnchanged (plan, cancel);
-
-    // Package by package: a damaged one is passed over and blocks nothing.
-    const auto installed = readInstalledContent (userFolder);
-    requireNoOtherBytes (plan, installed.receipts);
-
-    auto available = plan.items;
-    available.insert (available.end(), installed.items.begin(), installed.items.end());
-    auto installList = selectItems (plan, kinds, available);
-
-    if (installList.empty())
-        reject ("The selected content types are empty.");
-
-    const auto root = contentRootOf (userFolder);
-    const auto skins = banks::BankSkinChecks::current();
-    juce::String selection;
-    juce::File package;
-
-    // An installed selection that still holds every item is left as it is;
-    // items it lost since (a removed skin) go into a selection of their own.
-    for (;;)
-    {
-        selection = selectionDigest (installList);
-        package = root.getChildFile (packageFolderName (plan, selection));
-
-        if (! package.exists())
-            break;
-
-        const auto receipt = readJson (package.getChildFile ("install.json"));
-
-        if (receipt["id"].toString() != plan.id || receipt["digest"].toString() != plan.digest
-            || receipt["selection"].toString() != selection)
-            reject ("An unrelated destination already exists. Nothing was replaced.");
-
-        verifyReceipt (package, receipt, cancel);
-        auto missing = missingFrom (receipt, installList);
-
-        if (missing.empty())
-        {
-            auto result = startResult (installList);
-            handOverSkins (plan, package, receipt, *skins, cancel, result);
-            result.unchanged = true;
-            result.message = "This selection is already installed and verified. No files changed.";
-            return result;
-        }
-
-        installList = std::move (missing);
-    }
-
-    auto result = startResult (installList);
-
-    if (installed.packageCount >= maximumInstalledPackages)
-        reject ("The content library has reached its 256-package limit.");
-
-    const auto updates = checkConflicts (plan, installList, installed, userFolder, *skins, cancel);
-    const auto sum = bytesOf (installList);
-    requireFreeSpace (root, sum);
-    ProgressScope::setPhase ("Installing", sum);
-
-    Stage stage (root.getChildFile (banks::stagingName (".publish-")));
-
-    if (stage.folder.exists() || ! stage.folder.createDirectory().wasOk())
-        reject ("Cannot stage the selected content.");
-
-    const auto receipt = PackageStaging (plan, selection, available, *skins, cancel).write (stage.folder, installList);
-    throwIfCancelled (cancel);
-
-    if (package.exists() || ! LibraryRenames::current().withoutReplacing (stage.folder, package))
-        reject ("The complete content transaction could not be published. Existing content was retained.");
-
-    stage.folder = juce::File();
-    banks::syncFolder (root);
-
-    handOverSkins (plan, package, receipt, *skins, cancel, result);
-    result.message = updates.empty() ? importedMessage : retireOlderSkins (userFolder, updates);
-    return result;
+    return Installation (plan, userFolder, cancel).run (kinds);
 }
 } // namespace vornith::state

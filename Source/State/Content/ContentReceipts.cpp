@@ -32,11 +32,8 @@ bool isValidReceipt (const juce::var& receipt)
 
 bool resourceIsInPlace (const Item& item, const juce::File& folder)
 {
-    if (item.file.isSymbolicLink())
-        return false;
-
     if (item.kind == skinKind)
-        return item.file.isDirectory();
+        return ! item.file.isSymbolicLink() && item.file.isDirectory();
 
     return isContainedPlainFile (folder, item.file);
 }

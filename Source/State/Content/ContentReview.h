@@ -63,6 +63,10 @@ auto runSkinCheck (const CancelTest& cancel, Check&& check)
     }
 }
 
+/** An installed library other than the package has a preset with the
+    item's category and, ignoring case, its name. */
+bool anotherLibraryHasPreset (const juce::String& packageId, const Item& item, const std::vector<Receipt>& receipts);
+
 /** Category and name of every preset of the user's own folders. */
 std::vector<std::pair<juce::String, juce::String>> userPresetNames (const juce::File& userFolder,
                                                                     const CancelTest& cancel);

@@ -151,9 +151,14 @@ void copyStream (juce::InputStream& input, const juce::File& target, juce::int64
 
     if (output.getStatus().failed())
         reject ("A content file could not be flushed.");
+
+    // The stream takes a short write (a disk that filled mid-chunk) as a
+    // success; only the file's length tells.
+    if (target.getSize() != size)
+        reject ("A content file is truncated or the destination is full.");
 }
 
-void copyFile (const juce::File& source, const juce::File& target, const CancelTest& cancelled)
+juce::String copyFile (const juce::File& source, const juce::File& target, const CancelTest& cancelled)
 {
     if (! source.existsAsFile() || source.isSymbolicLink())
         reject ("A content resource is missing or linked.");
@@ -164,9 +169,12 @@ void copyFile (const juce::File& source, const juce::File& target, const CancelT
         reject ("Cannot read content source.");
 
     copyStream (input, target, input.getTotalLength(), cancelled, std::nullopt);
+    const auto copied = digestFile (target);
 
-    if (input.getStatus().failed() || digestFile (source) != digestFile (target))
+    if (input.getStatus().failed() || digestFile (source) != copied)
         reject ("A content source changed while copying.");
+
+    return copied;
 }
 
 void requireFreeSpace (const juce::File& folder, juce::int64 bytes)

@@ -45,8 +45,9 @@ void writeText (const juce::File& file, const juce::String& text);
 void copyStream (juce::InputStream& input, const juce::File& target, juce::int64 size,
                  const CancelTest& cancelled, std::optional<std::uint32_t> expectedCrc);
 
-/** Copies one plain file (never a link) and proves the copy identical. */
-void copyFile (const juce::File& source, const juce::File& target, const CancelTest& cancelled);
+/** Copies one plain file (never a link) and proves the copy identical;
+    returns the digest both have. */
+juce::String copyFile (const juce::File& source, const juce::File& target, const CancelTest& cancelled);
 
 /** Refuses when the folder's volume has fewer than bytes + 64 MiB free. An
     unknown amount of free space (probe answer 0 or less) passes. */

@@ -2,10 +2,19 @@
 
 #include "State/Files/ContentRefusal.h"
 
+#include <sys/stat.h>
+
 namespace vornith::state::content
 {
 namespace
 {
+/** The entry itself (never what a link points to) is of the type. */
+bool hasType (const juce::File& entry, mode_t type)
+{
+    struct stat status {};
+    return ::lstat (entry.getFullPathName().toRawUTF8(), &status) == 0 && (status.st_mode & S_IFMT) == type;
+}
+
 bool hasForbiddenCharacter (const juce::String& path)
 {
     return path.containsAnyOf ("\\:*?\"<>|") || path.contains ("//");
@@ -88,13 +97,15 @@ void safePath (const juce::String& path)
 
 bool isContainedPlainFile (const juce::File& folder, const juce::File& file)
 {
-    if (! file.isAChildOf (folder) || file.isSymbolicLink() || ! file.existsAsFile())
+    // One lstat per entry on the way: it tells the type without following
+    // a link, which is all this needs to know.
+    if (! file.isAChildOf (folder) || ! hasType (file, S_IFREG))
         return false;
 
     for (auto parent = file.getParentDirectory(); parent != folder; parent = parent.getParentDirectory())
-        if (parent.isSymbolicLink() || parent.isRoot())
+        if (parent.isRoot() || ! hasType (parent, S_IFDIR))
             return false;
 
-    return ! folder.isSymbolicLink();
+    return hasType (folder, S_IFDIR);
 }
 } // namespace vornith::state::content

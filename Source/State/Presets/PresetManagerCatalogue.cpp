@@ -7,6 +7,7 @@
 #include "State/Presets/PresetManager.h"
 
 #include "State/Content/ContentLibrary.h"
+#include "State/Content/ContentReceipts.h"
 #include "State/Files/LibraryLocations.h"
 #include "State/Presets/PresetCuration.h"
 #include "State/Presets/PresetLabels.h"
@@ -319,16 +320,22 @@ std::vector<PresetManager::Source> PresetManager::scanFolders (const juce::File&
 
     try
     {
-        if (! addInstalledItems (ContentLibrary::installed (userFolder), userFolder, rows, keys, cancel, statistics,
-                                 reuse))
+        // Packages are read one by one: a damaged one is named and left
+        // out, and every other package and the factory library stay listed.
+        const auto installed = content::readInstalledContent (userFolder);
+
+        if (! installed.notices.isEmpty())
+            error = "Content library: " + installed.notices.joinIntoString (" ");
+
+        if (! addInstalledItems (installed.items, userFolder, rows, keys, cancel, statistics, reuse))
             return rows;
     }
     catch (const std::exception& failure)
     {
         error = "Content library: " + juce::String::fromUTF8 (failure.what());
 
-        // One damaged package receipt must not take the verified factory
-        // library down with it: its presets are listed on their own.
+        // A content root that cannot be read must not take the verified
+        // factory library down with it: its presets are listed on their own.
         try
         {
             if (! addInstalledItems (ContentLibrary::factoryInstalled(), userFolder, rows, keys, cancel, statistics,

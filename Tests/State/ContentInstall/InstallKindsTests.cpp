@@ -4,7 +4,12 @@
 
 #include "InstallRig.h"
 
+#include "State/Presets/PresetManager.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
 
 namespace
 {
@@ -243,5 +248,64 @@ TEST (ContentInstallKinds, ADependencyAnotherPackageProvidesIsNotCopied)
     ASSERT_TRUE (pads["items"].isArray());
     EXPECT_EQ (pads["items"].size(), 1);
     EXPECT_EQ (pads["items"][0]["id"].toString(), "air");
+}
+} // namespace
+
+namespace
+{
+TEST (ContentInstallKinds, APresetIsInstalledReadableWithItsBankAndItsSoundsEmbedded)
+{
+    InstallRig rig;
+    const FullLibrary library;
+    const auto plan = rig.review (library.writeTo (rig.source ("Full")));
+    rig.publish (*plan, 1);
+    const auto package = rig.packages()[0];
+    const auto receipt = InstallRig::receiptOf (package);
+
+    for (const auto& entry : *receipt["items"].getArray())
+    {
+        if (static_cast<int> (entry["kind"]) != 1)
+            continue;
+
+        const auto text = package.getChildFile (entry["path"].toString()).loadFileAsString();
+        vornith::state::PresetManager::Parsed parsed;
+        juce::String error;
+        EXPECT_TRUE (vornith::state::PresetManager::parsePresetText (text, parsed, error)) << error;
+
+        const auto root = juce::parseXML (text);
+        ASSERT_NE (root, nullptr);
+        EXPECT_EQ (root->getStringAttribute ("bank"), entry["bank"].toString());
+
+        // The pad carries its one-shot and wavetable inside the preset.
+        const bool pad = entry["id"].toString() == "warm-pad";
+        EXPECT_EQ (root->getStringAttribute ("oneShotsV1").isNotEmpty(), pad) << entry["id"].toString();
+        EXPECT_EQ (root->getStringAttribute ("customWavetablesV1").isNotEmpty(), pad) << entry["id"].toString();
+    }
+}
+
+TEST (ContentInstallKinds, AnInstallationRunsAsAJobOnTheContentWorkers)
+{
+    InstallRig rig;
+    const auto plan = rig.review (FullLibrary().writeTo (rig.source ("Full")));
+    std::promise<juce::String> outcome;
+
+    // The pool also deletes staging folders; an installation on it must
+    // never wait for a job of the same pool.
+    ContentLibrary::workers().addJob ([&]
+    {
+        try
+        {
+            outcome.set_value (rig.publish (*plan, 15).message);
+        }
+        catch (const std::exception& failure)
+        {
+            outcome.set_value (failure.what());
+        }
+    });
+
+    auto future = outcome.get_future();
+    ASSERT_EQ (future.wait_for (std::chrono::seconds (60)), std::future_status::ready);
+    EXPECT_EQ (future.get(), imported);
+    EXPECT_EQ (InstallRig::verification (rig.packages()[0]), "");
 }
 } // namespace
