@@ -98,6 +98,28 @@ TEST (ContentInstallHost, AnInstallShowsItsProgressAndMessageAndIsListed)
         << again.output;
 }
 
+TEST (ContentInstallHost, LooseAudioInstallsAsTheKindTheUserNames)
+{
+    RemovalRig rig;
+    const auto wav = writeFile (rig.source ("Glass Hit.wav"), wavBytes (4800, 3));
+    const auto sha = sha256Of (wavBytes (4800, 3));
+
+    const auto unnamed = host ({ "content", "install", wav.getFullPathName(), "--kinds=oneshots" });
+    EXPECT_EQ (unnamed.exitCode, 1);
+    EXPECT_TRUE (unnamed.output.endsWith ("AUDIO_KIND_REQUIRED: Choose whether unlabelled audio is a One-shot or "
+                                          "Wavetable. Use library.json for mixed audio types."))
+        << unnamed.output;
+    EXPECT_TRUE (rig.receipts().empty());
+
+    const auto named = host ({ "content", "install", wav.getFullPathName(), "--kinds=oneshots", "--audio=oneshot" });
+    EXPECT_EQ (named.exitCode, 0) << named.output;
+    EXPECT_TRUE (named.output.endsWith (imported)) << named.output;
+
+    const auto listed = juce::StringArray::fromLines (host ({ "content", "list" }).output);
+    EXPECT_EQ (packageLines (listed), juce::StringArray ("item\toneshot\tsample-" + sha + "\tGlass Hit\t" + sha
+                                                         + "\timport-" + sha));
+}
+
 TEST (ContentInstallHost, RefusalsExitWithTheirSentence)
 {
     RemovalRig rig;
