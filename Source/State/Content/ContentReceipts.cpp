@@ -146,13 +146,7 @@ juce::var readJson (const juce::File& file)
 
 std::vector<Receipt> receipts (const juce::File& userFolder)
 {
-    std::vector<Receipt> found;
-
-    for (const auto& entry : packageEntries (userFolder))
-        found.push_back (readReceipt (entry, found.size()));
-
-    std::stable_sort (found.begin(), found.end(), newerReceipt);
-    return found;
+    return readInstalledContent (userFolder).receipts;
 }
 
 InstalledContent readInstalledContent (const juce::File& userFolder)

@@ -20,8 +20,10 @@ using Receipt = std::pair<juce::File, juce::var>;
     4 MiB that must hold an object; never follows a link. */
 juce::var readJson (const juce::File& file);
 
-/** The receipts of every installed package of the user's content root,
-    newest "install.json" first. */
+/** The receipts of every installed package of the user's content root
+    that reads cleanly, newest "install.json" first; damaged packages are
+    left out (readInstalledContent names them). Throws only when the content
+    root itself is linked or not a folder. */
 std::vector<Receipt> receipts (const juce::File& userFolder);
 
 /** What review learns of the installed content, read package by package:
