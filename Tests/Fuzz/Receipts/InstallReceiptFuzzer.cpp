@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the installed-content readers as the
 // "install.json" of one package beside the package's real files. Beyond a
-// crash, hang or sanitizer report, a finding is: a refusal without a
-// sentence, an item that points outside its package folder, or the listing
-// failing as a whole or disagreeing with the strict reading about whether
-// the receipt is sound.
+// crash, hang or sanitizer report, a finding is: a damaged package named
+// without a sentence, an item that points outside its package folder, or a
+// listing that fails as a whole or disagrees with the receipt listing about
+// whether the receipt is sound.
 
 #include "ReceiptFuzzPackage.h"
 #include "../ScratchFolder.h"
@@ -19,29 +19,26 @@ namespace
 {
 using vornith::state::ContentLibrary;
 
-void requireSentence (const std::exception& failure)
-{
-    if (juce::String (failure.what()).isEmpty())
-        __builtin_trap();
-}
-
-/** The strict reading: every receipt and every item sound, each item inside
-    its package, or one sentence. */
-bool strictReadingAccepts (const juce::File& userFolder, const juce::File& package)
+/** The receipt listing agrees with the installed listing: it holds the
+    package exactly when the package was listed, and every item it then
+    reads lies inside the package. */
+void requireReceiptsAgree (const juce::File& userFolder, const juce::File& package, bool listed)
 {
     try
     {
-        for (const auto& [folder, receipt] : vornith::state::content::receipts (userFolder))
+        const auto found = vornith::state::content::receipts (userFolder);
+
+        if (found.size() != (listed ? 1u : 0u))
+            __builtin_trap();
+
+        for (const auto& [folder, receipt] : found)
             for (const auto& item : vornith::state::content::readInstalledItems (folder, receipt, {}))
                 if (! item.file.isAChildOf (package))
                     __builtin_trap();
-
-        return true;
     }
-    catch (const std::exception& failure)
+    catch (const std::exception&)
     {
-        requireSentence (failure);
-        return false;
+        __builtin_trap();
     }
 }
 
@@ -55,6 +52,11 @@ bool listingAccepts (const juce::File& userFolder, const juce::File& package)
 
         if (content.receipts.size() + (size_t) content.notices.size() != 1)
             __builtin_trap();
+
+        // A damaged package is named with the sentence of what is wrong.
+        for (const auto& notice : content.notices)
+            if (notice.fromLastOccurrenceOf (": ", false, false).trim().isEmpty())
+                __builtin_trap();
 
         for (const auto& item : ContentLibrary::installed (userFolder))
             if (! item.file.isAChildOf (package))
@@ -90,8 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     quarmelo::fuzz::ReceiptFuzzPackage::writeFiles (package);
     package.getChildFile ("install.json").replaceWithData (data, size);
 
-    if (strictReadingAccepts (userFolder, package) != listingAccepts (userFolder, package))
-        __builtin_trap();
+    requireReceiptsAgree (userFolder, package, listingAccepts (userFolder, package));
 
     return 0;
 }
