@@ -29,7 +29,7 @@ cmake --build "$tsan_build" --parallel "$jobs" --target \
     plugin_processor_concurrency_tests onenote_processor_stress_tests state_samples_tests \
     quarmelo_bank_tests quarmelo_content_review_tests e2e_host_thread_tests quarmelo_skin_container_tests \
     quarmelo_skin_package_tests quarmelo_skin_optics_keyboard_tests quarmelo_skin_effects_loading_tests \
-    quarmelo_editor_shell_tests quarmelo_skin_interaction_tests
+    quarmelo_editor_shell_tests quarmelo_skin_interaction_tests quarmelo_content_removal_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tsan_build/Tests/Plugin/Processor/plugin_processor_concurrency_tests"
 "$tsan_build/Tests/OneNote/onenote_processor_stress_tests"
@@ -42,6 +42,9 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # Two content reviews at once on the content workers with a catalogue
 # refresh, and plans let go of while their staging is being deleted.
 "$tsan_build/Tests/State/ContentReview/quarmelo_content_review_tests" --gtest_filter='ContentReviewThreads.*'
+# Installations, skin removals and bank imports racing for the library lock
+# on threads and across processes, with catalogue reads and refreshes.
+"$tsan_build/Tests/State/ContentRemoval/quarmelo_content_removal_tests" --gtest_filter='LibraryRace.*'
 # Skin packages: requests and cancels in quick succession, eight threads
 # loading one key, loaders destroyed mid-load, deleters racing the
 # destruction pool's teardown.

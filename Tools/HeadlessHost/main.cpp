@@ -34,6 +34,8 @@ int main (int argc, char* argv[])
         return quarmelo::host::runContentCommand (args);
     if (command == "editor")
         return quarmelo::host::runEditorCommand (args);
+    if (command == "skin")
+        return quarmelo::host::runSkinCommand (args);
 
     quarmelo::host::printUsage();
     return 2;

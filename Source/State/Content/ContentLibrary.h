@@ -109,6 +109,15 @@ public:
     static Result publish (const Plan& plan, unsigned int kinds, const juce::File& userFolder,
                            const CancelTest& cancel, const Progress& progress);
 
+    /** Removes every installed copy of an expansion skin, under the library
+        lock: its items in the installed packages (a package left empty goes
+        whole) and the skin folders of the user's banks. A package is changed
+        completely or not at all; the first failure ends the removal, and its
+        sentence says how many copies were already gone. Presets, samples,
+        wavetables, the factory library and the built-in skins are never
+        touched. Throws std::runtime_error with one sentence. */
+    static Result removeSkin (const juce::File& userFolder, const juce::String& skinId, const CancelTest& cancel);
+
     /** The process-wide free-space probe; tests put their own in its place. */
     static std::function<juce::int64 (const juce::File&)>& freeSpaceProbe();
 

@@ -1,5 +1,6 @@
 #include "UI/Skin/ExpansionSkinPackage.h"
 
+#include "State/Banks/ExpansionSkinId.h"
 #include "State/Files/Sha256Hex.h"
 #include "State/JsonNesting.h"
 #include "State/Files/WholeFileRead.h"
@@ -223,8 +224,7 @@ ExpansionSkinPackage ExpansionSkinPackage::read (const juce::File& folder)
 
 bool ExpansionSkinPackage::validId (const juce::String& text)
 {
-    return text.startsWith ("expansion.") && text.length() >= 11 && text.length() <= 96
-        && text.containsOnly ("abcdefghijklmnopqrstuvwxyz0123456789._-") && ! text.contains ("..");
+    return state::banks::validExpansionSkinId (text);
 }
 
 bool ExpansionSkinPackage::safePath (const juce::String& text)

@@ -11,7 +11,7 @@
 #include "State/ShapeCodec.h"
 
 #include "../../State/Presets/DefaultPresetContent.h"
-#include "HostCommand.h"
+#include "HostStateRender.h"
 #include "TestFolders.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -33,16 +33,6 @@ struct LoadedPreset
     std::vector<float> values;
     juce::File state;
 };
-
-/** A component state inside the wrapper a VST3 host keeps it in. */
-juce::MemoryBlock wrapped (const juce::MemoryBlock& component)
-{
-    juce::MemoryBlock state;
-    juce::XmlElement wrapper ("VST3PluginState");
-    wrapper.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
-    juce::AudioProcessor::copyXmlToBinary (wrapper, state);
-    return state;
-}
 
 /** Loads the named preset of the bank into a fresh instrument, as a user picks
     it in the browser, and saves the host state the instrument then gives. */
@@ -80,25 +70,6 @@ LoadedPreset loadAndSave (const juce::String& bank, const juce::String& name, co
     return loaded;
 }
 
-/** The samples of a rendered WAV file, channel after channel. */
-std::vector<float> samplesOf (const juce::File& wav)
-{
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (wav.createInputStream().release(), true));
-
-    if (reader == nullptr)
-        return {};
-
-    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    std::vector<float> samples;
-
-    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-        samples.insert (samples.end(), audio.getReadPointer (channel), audio.getReadPointer (channel) + audio.getNumSamples());
-
-    return samples;
-}
-
 class BankHost : public testing::Test
 {
 protected:
@@ -107,12 +78,9 @@ protected:
     /** Renders the built-in chord progression through the bundle from a saved state. */
     std::vector<float> render (const juce::File& state) const
     {
-        const auto wav = state.withFileExtension ("wav");
-        const auto outcome = host ({ "render", "--bundle=" + juce::String (QUARMELO_TEST_BUNDLE),
-                                     "--load-state=" + state.getFullPathName(), "--out=" + wav.getFullPathName(),
-                                     "--rate=48000", "--block=512" });
-        EXPECT_EQ (outcome.exitCode, 0) << outcome.output;
-        return samplesOf (wav);
+        const auto rendered = renderState (QUARMELO_HOST, QUARMELO_TEST_BUNDLE, state);
+        EXPECT_EQ (rendered.outcome.exitCode, 0) << rendered.outcome.output;
+        return rendered.samples;
     }
 
     void writePreset (const juce::String& name, const juce::String& category, float cutoff, float output = 1.0f) const
