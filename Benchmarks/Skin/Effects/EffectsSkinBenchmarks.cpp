@@ -407,7 +407,7 @@ void BM_ColdVersion3Load (benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK (BM_ColdVersion3Load)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();
+BENCHMARK (BM_ColdVersion3Load)->Unit (benchmark::kMillisecond)->Iterations (3)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_SwapTwoPedalsAndReselect (benchmark::State& state)
 {
@@ -447,5 +447,5 @@ void BM_SwapTwoPedalsAndReselect (benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK (BM_SwapTwoPedalsAndReselect)->Unit (benchmark::kMillisecond)->Iterations (5)->UseRealTime();
+BENCHMARK (BM_SwapTwoPedalsAndReselect)->Unit (benchmark::kMillisecond)->Iterations (5)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
