@@ -402,8 +402,12 @@ void BM_ColdVersion3Load (benchmark::State& state)
         if (! package->hasDestinations (defaults) || package->pedals[0].correctedView == nullptr)
             state.SkipWithError ("the generated skin did not load for its order");
 
-        // Views are private to the package, so freeing it frees them too.
+        // Views are private to the package, so freeing it frees them too;
+        // a cold load starts once the last one's memory is back.
+        std::weak_ptr<const EffectsSkinPackage> released = package;
         package.reset();
+        waitUntilFreed (released);
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
         state.ResumeTiming();
     }
 }
