@@ -54,10 +54,11 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # mutex, each with four decoding threads of its own.
 "$tsan_build/Tests/UI/Skin/quarmelo_skin_optics_keyboard_tests" --gtest_filter='KeyboardArtConcurrency.*'
 # Effects skins: shared loads of one order and of others, re-selections from
-# packages other threads show, replaced views freed on the destroyer, and a
-# large rotary corrected on several threads.
+# packages other threads show, replaced views freed on the destroyer, a
+# large rotary corrected on several threads, and a reorder whose views load,
+# tiles rebuild and pedals correct side by side.
 "$tsan_build/Tests/UI/Skin/quarmelo_skin_effects_loading_tests" \
-    --gtest_filter='EffectsLoadingConcurrency.*:OrderRailCorrection.ALargeControl*'
+    --gtest_filter='EffectsLoadingConcurrency.*:OrderRailCorrection.ALargeControl*:EffectsSkinLoading.SwappingTwoPedals*'
 "$tsan_build/Tests/EndToEnd/HostThreads/e2e_host_thread_tests"
 # The editor's 30 Hz refresh and its commands against a rendering audio
 # thread, with the editor shown in a window on a virtual X server.

@@ -402,12 +402,16 @@ void BM_ColdVersion3Load (benchmark::State& state)
         if (! package->hasDestinations (defaults) || package->pedals[0].correctedView == nullptr)
             state.SkipWithError ("the generated skin did not load for its order");
 
-        // Views are private to the package, so freeing it frees them too.
+        // Views are private to the package, so freeing it frees them too;
+        // a cold load starts once the last one's memory is back.
+        std::weak_ptr<const EffectsSkinPackage> released = package;
         package.reset();
+        waitUntilFreed (released);
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
         state.ResumeTiming();
     }
 }
-BENCHMARK (BM_ColdVersion3Load)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();
+BENCHMARK (BM_ColdVersion3Load)->Unit (benchmark::kMillisecond)->Iterations (3)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_SwapTwoPedalsAndReselect (benchmark::State& state)
 {
@@ -447,5 +451,5 @@ void BM_SwapTwoPedalsAndReselect (benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK (BM_SwapTwoPedalsAndReselect)->Unit (benchmark::kMillisecond)->Iterations (5)->UseRealTime();
+BENCHMARK (BM_SwapTwoPedalsAndReselect)->Unit (benchmark::kMillisecond)->Iterations (5)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace

@@ -12,6 +12,9 @@
 #include "UI/Skin/SkinRefusal.h"
 
 #include <cmath>
+#include <exception>
+#include <future>
+#include <mutex>
 #include <set>
 
 namespace vornith::skin::native
@@ -36,14 +39,23 @@ std::uint64_t bytesAtFourPerPixel (const juce::Image& image)
     return (std::uint64_t) image.getWidth() * (std::uint64_t) image.getHeight() * 4;
 }
 
-/** Builds one selection into a fresh copy of the package, step by step. */
+/** Builds one selection into a fresh copy of the package.
+
+    The slow steps run side by side: the views of moved pedals load while the
+    background decodes, and the rail and the pedals are corrected at once
+    when the budget cannot be reached whatever they charge. The outcome is
+    then settled step by step in the order of a plain serial selection, so
+    the same refusal wins and the same bytes are charged; when the budget
+    could be reached the corrections run one by one, as the rule says. */
 class DestinationSelection
 {
 public:
     DestinationSelection (const EffectsSkinPackage& from, const EffectsPositions& wanted, const CancelTest& cancel)
-        : source (from), positions (wanted), cancelled (cancel), result (makeSnapshot (&from))
+        : source (from), positions (wanted), cancelled (serialised (cancel)), result (makeSnapshot (&from))
     {
     }
+
+    ~DestinationSelection() { waitForHelpers(); }
 
     std::shared_ptr<const EffectsSkinPackage> select()
     {
@@ -54,16 +66,76 @@ public:
         for (auto& pedal : result->pedals)
             pedal.correctedView = nullptr;
 
+        startViewLoads();
+
         if (! source.orderBaselines.empty())
             decodeOrderBaseline();
 
-        for (int engine = 0; engine < 5; ++engine)
-            selectPedal (engine);
+        const auto built = buildPedals();
+        const auto inParallel = correctionsCannotExceedBudget (built);
 
+        if (inParallel)
+            correctSideBySide (built);
+
+        settle (built, inParallel);
         return result;
     }
 
 private:
+    /** What a correction made, or why it failed, and what it charged. */
+    struct Correction
+    {
+        std::shared_ptr<const Package> corrected;
+        std::exception_ptr failure;
+        std::uint64_t bytes = 0;
+    };
+
+    /** The cancel test may not expect calls from several threads: they take
+        turns. */
+    CancelTest serialised (const CancelTest& cancel)
+    {
+        if (! cancel)
+            return {};
+
+        return [this, &cancel]
+        {
+            const std::lock_guard<std::mutex> lock (cancelMutex);
+            return cancel();
+        };
+    }
+
+    bool needsView (int engine) const
+    {
+        const auto& pedal = result->pedals[(size_t) engine];
+        return pedal.view == nullptr || pedal.nativeOriginX != positions[(size_t) engine];
+    }
+
+    void startViewLoads()
+    {
+        for (int engine = 0; engine < 5; ++engine)
+            if (needsView (engine))
+                viewLoads[(size_t) engine] = std::async (std::launch::async, [this, engine] { return loadView (engine); });
+    }
+
+    void waitForHelpers()
+    {
+        for (auto& load : viewLoads)
+            if (load.valid())
+                load.wait();
+    }
+
+    const EffectsSkinPackage::ViewSource& viewSourceOf (int engine) const
+    {
+        return source.viewSources[(size_t) engine][(size_t) slotOf (positions[(size_t) engine])];
+    }
+
+    std::shared_ptr<const Package> loadView (int engine) const
+    {
+        const auto& viewSource = viewSourceOf (engine);
+        return source.shared ? Package::loadShared (viewSource.manifest, viewSource.sha256, cancelled)
+                             : Package::load (viewSource.manifest, viewSource.sha256, cancelled);
+    }
+
     void decodeOrderBaseline()
     {
         const auto index = orderBaselineIndex();
@@ -82,10 +154,6 @@ private:
 
         result->orderBaseline = prepareImmutablePaintImage (decoded);
         result->decodedBytes += (std::uint64_t) source.canvas.x * (std::uint64_t) source.canvas.y * 4;
-
-        if (source.correctRailControls)
-            result->orderChassis = correctOrderControls (*source.chassis, result->orderBaseline, {},
-                                                         result->decodedBytes, cancelled);
     }
 
     size_t orderBaselineIndex() const
@@ -102,40 +170,160 @@ private:
         refuse ("Selected FX order baseline missing");
     }
 
-    void selectPedal (int engine)
+    bool correctsRail() const { return result->orderBaseline.isValid() && source.correctRailControls; }
+
+    /** Gives every pedal its view, in engine order, up to the first that
+        fails; that failure is kept for its turn. Returns how many pedals
+        have their views. */
+    int buildPedals()
     {
-        throwIfSelectionObsolete (cancelled);
+        for (int engine = 0; engine < 5; ++engine)
+        {
+            try
+            {
+                throwIfSelectionObsolete (cancelled);
+                auto& pedal = result->pedals[(size_t) engine];
 
-        auto& pedal = result->pedals[(size_t) engine];
+                if (needsView (engine))
+                    pedal = buildPedal (engine, viewLoads[(size_t) engine].get());
 
-        if (pedal.view == nullptr || pedal.nativeOriginX != positions[(size_t) engine])
-            pedal = buildPedal (engine);
+                result->proofOnly = result->proofOnly || pedal.view->proofOnly;
+            }
+            catch (...)
+            {
+                buildFailure = std::current_exception();
+                return engine;
+            }
+        }
 
-        result->proofOnly = result->proofOnly || pedal.view->proofOnly;
-        result->decodedBytes += pedal.view->decodedBytes;
-
-        for (const auto& shadow : pedal.shadows)
-            result->decodedBytes += bytesAtFourPerPixel (shadow.alpha);
-
-        if (result->orderBaseline.isValid())
-            pedal.correctedView = correctOrderControls (*pedal.view, result->orderBaseline, pedal.rasterOrigin,
-                                                        result->decodedBytes, cancelled);
-
-        if (result->decodedBytes > EffectsSkinPackage::selectionDecodedBudget)
-            refuse ("Selected FX destination views exceed memory budget");
+        return 5;
     }
 
-    EffectsSkinPackage::Pedal buildPedal (int engine) const
+    static std::uint64_t shadowBytes (const EffectsSkinPackage::Pedal& pedal)
     {
-        const auto& viewSource = source.viewSources[(size_t) engine][(size_t) slotOf (positions[(size_t) engine])];
+        std::uint64_t bytes = 0;
+
+        for (const auto& shadow : pedal.shadows)
+            bytes += bytesAtFourPerPixel (shadow.alpha);
+
+        return bytes;
+    }
+
+    /** Whether everything the settled steps can charge fits the budget,
+        so that no budget check can refuse whatever order the work runs in. */
+    bool correctionsCannotExceedBudget (int built) const
+    {
+        if (! result->orderBaseline.isValid())
+            return false;
+
+        auto most = result->decodedBytes;
+
+        if (correctsRail())
+            most += mostCorrectionBytes (*source.chassis);
+
+        for (int engine = 0; engine < built; ++engine)
+        {
+            const auto& pedal = result->pedals[(size_t) engine];
+            most += pedal.view->decodedBytes + shadowBytes (pedal) + mostCorrectionBytes (*pedal.view);
+        }
+
+        return most <= EffectsSkinPackage::selectionDecodedBudget;
+    }
+
+    Correction correctOrReuse (const Package& view, const std::shared_ptr<const Package>& previous,
+                               juce::Point<int> origin) const
+    {
+        Correction made;
+
+        try
+        {
+            made.corrected = reuseOrderControls (view, previous, source.orderBaseline, result->orderBaseline, origin,
+                                                 made.bytes);
+
+            if (made.corrected == nullptr)
+                made.corrected = correctOrderControls (view, result->orderBaseline, origin, made.bytes, cancelled);
+        }
+        catch (...)
+        {
+            made.failure = std::current_exception();
+        }
+
+        return made;
+    }
+
+    /** The rail and every built pedal corrected at once; a pedal that kept
+        its view and its background takes its previous correction. */
+    void correctSideBySide (int built)
+    {
+        std::vector<std::future<void>> jobs;
+
+        if (correctsRail())
+            jobs.push_back (std::async (std::launch::async, [this]
+            {
+                const auto previous = source.chassis == result->chassis ? source.orderChassis : nullptr;
+                railCorrection = correctOrReuse (*source.chassis, previous, {});
+            }));
+
+        for (int engine = 0; engine < built; ++engine)
+            jobs.push_back (std::async (std::launch::async, [this, engine]
+            {
+                const auto& pedal = result->pedals[(size_t) engine];
+                const auto& before = source.pedals[(size_t) engine];
+                const auto kept = before.view == pedal.view && before.rasterOrigin == pedal.rasterOrigin;
+                pedalCorrections[(size_t) engine] = correctOrReuse (*pedal.view, kept ? before.correctedView : nullptr,
+                                                                    pedal.rasterOrigin);
+            }));
+
+        for (auto& job : jobs)
+            job.get();
+    }
+
+    static std::shared_ptr<const Package> takeCorrection (Correction& made, std::uint64_t& decodedBytes)
+    {
+        if (made.failure)
+            std::rethrow_exception (made.failure);
+
+        decodedBytes += made.bytes;
+        return made.corrected;
+    }
+
+    /** Charges and refuses as a serial selection would, step by step. */
+    void settle (int built, bool inParallel)
+    {
+        if (correctsRail())
+            result->orderChassis = inParallel ? takeCorrection (railCorrection, result->decodedBytes)
+                                              : correctOrderControls (*source.chassis, result->orderBaseline, {},
+                                                                      result->decodedBytes, cancelled);
+
+        for (int engine = 0; engine < 5; ++engine)
+        {
+            if (engine == built)
+                std::rethrow_exception (buildFailure);
+
+            auto& pedal = result->pedals[(size_t) engine];
+            result->decodedBytes += pedal.view->decodedBytes + shadowBytes (pedal);
+
+            if (result->orderBaseline.isValid())
+                pedal.correctedView = inParallel ? takeCorrection (pedalCorrections[(size_t) engine], result->decodedBytes)
+                                                 : correctOrderControls (*pedal.view, result->orderBaseline,
+                                                                         pedal.rasterOrigin, result->decodedBytes,
+                                                                         cancelled);
+
+            if (result->decodedBytes > EffectsSkinPackage::selectionDecodedBudget)
+                refuse ("Selected FX destination views exceed memory budget");
+        }
+    }
+
+    EffectsSkinPackage::Pedal buildPedal (int engine, std::shared_ptr<const Package> view) const
+    {
+        const auto& viewSource = viewSourceOf (engine);
 
         EffectsSkinPackage::Pedal pedal;
         pedal.engineSlot = engine;
         pedal.nativeOriginX = viewSource.nativeOriginX;
         pedal.rasterOrigin = viewSource.rasterOrigin;
         pedal.projection = viewSource.projection;
-        pedal.view = source.shared ? Package::loadShared (viewSource.manifest, viewSource.sha256, cancelled)
-                                   : Package::load (viewSource.manifest, viewSource.sha256, cancelled);
+        pedal.view = std::move (view);
 
         checkViewIdentity (*pedal.view, viewSource);
         checkViewPlacement (*pedal.view, viewSource);
@@ -247,8 +435,13 @@ private:
 
     const EffectsSkinPackage& source;
     const EffectsPositions& positions;
-    const CancelTest& cancelled;
+    std::mutex cancelMutex;
+    const CancelTest cancelled;
     std::shared_ptr<EffectsSkinPackage> result;
+    std::array<std::future<std::shared_ptr<const Package>>, 5> viewLoads;
+    std::exception_ptr buildFailure;
+    Correction railCorrection;
+    std::array<Correction, 5> pedalCorrections;
 };
 
 /** A pedal control moved from where its view put it by `dx` native units. */

@@ -8,11 +8,13 @@
 #include "UI/Skin/LosslessOrderArchive.h"
 
 #include "UI/Skin/ArtworkDigest.h"
+#include "UI/Skin/IndexedWork.h"
 #include "UI/Skin/SkinRefusal.h"
 
 #include <zlib.h>
 
 #include <cstring>
+#include <mutex>
 
 namespace vornith::skin::native
 {
@@ -98,38 +100,57 @@ juce::Image LosslessOrderArchive::decode (size_t imageIndex, const std::function
 
     refuseIfCancelled (cancel);
 
-    juce::FileInputStream stream (file);
+    {
+        juce::FileInputStream stream (file);
 
-    if (! stream.openedOk() || (std::uint64_t) stream.getTotalLength() < indexOffset + index.getSize())
-        refuse ("Order archive payload truncated");
+        if (! stream.openedOk() || (std::uint64_t) stream.getTotalLength() < indexOffset + index.getSize())
+            refuse ("Order archive payload truncated");
+    }
 
     const auto rowBytes = (size_t) canvas.x * 4;
     juce::MemoryBlock rgba (rowBytes * (size_t) canvas.y, false);
-    juce::MemoryBlock payload, pixels;
 
-    for (std::uint32_t cell = 0; cell < tilesPerImage; ++cell)
+    // Rows of tiles are rebuilt side by side, each thread with a stream of
+    // its own; the cancel test is asked before every tile, one thread at a
+    // time. The lowest failing tile is reported, as a plain loop would.
+    std::mutex cancelMutex;
+    const auto tilesDown = tilesPerImage / tilesAcross;
+    const auto failure = runIndexedWork (tilesDown, extraThreadsForPixels ((size_t) canvas.x * (size_t) canvas.y),
+                                         [&] (size_t tileRow)
     {
-        refuseIfCancelled (cancel);
+        juce::FileInputStream stream (file);
+        juce::MemoryBlock payload, pixels;
 
-        const auto tile = record (reference ((std::uint64_t) imageIndex * tilesPerImage + cell));
-        const auto x = (int) ((cell % tilesAcross) * tileSize);
-        const auto y = (int) ((cell / tilesAcross) * tileSize);
+        for (auto cell = (std::uint32_t) tileRow * tilesAcross; cell < ((std::uint32_t) tileRow + 1) * tilesAcross; ++cell)
+        {
+            {
+                const std::lock_guard<std::mutex> lock (cancelMutex);
+                refuseIfCancelled (cancel);
+            }
 
-        if (tile.width != std::min (canvas.x - x, (int) tileSize) || tile.height != std::min (canvas.y - y, (int) tileSize))
-            refuse ("Order archive tile geometry differs");
+            const auto tile = record (reference ((std::uint64_t) imageIndex * tilesPerImage + cell));
+            const auto x = (int) ((cell % tilesAcross) * tileSize);
+            const auto y = (int) ((cell / tilesAcross) * tileSize);
 
-        const auto tileRowBytes = (size_t) tile.width * 4;
-        readPayload (stream, tile.payloadOffset, tile.compressedLength, payload);
-        inflateTile (payload, pixels, tileRowBytes * (size_t) tile.height);
+            if (tile.width != std::min (canvas.x - x, (int) tileSize) || tile.height != std::min (canvas.y - y, (int) tileSize))
+                refuse ("Order archive tile geometry differs");
 
-        if (kembrot::ui::runtime::artworkSha256 (pixels) != juce::String::toHexString (tile.pixelDigest, 32, 0))
-            refuse ("Order archive tile pixel hash mismatch");
+            const auto tileRowBytes = (size_t) tile.width * 4;
+            readPayload (stream, tile.payloadOffset, tile.compressedLength, payload);
+            inflateTile (payload, pixels, tileRowBytes * (size_t) tile.height);
 
-        auto* target = static_cast<std::uint8_t*> (rgba.getData()) + (size_t) y * rowBytes + (size_t) x * 4;
+            if (kembrot::ui::runtime::artworkSha256 (pixels) != juce::String::toHexString (tile.pixelDigest, 32, 0))
+                refuse ("Order archive tile pixel hash mismatch");
 
-        for (int row = 0; row < tile.height; ++row)
-            std::memcpy (target + (size_t) row * rowBytes, pixels.begin() + (size_t) row * tileRowBytes, tileRowBytes);
-    }
+            auto* target = static_cast<std::uint8_t*> (rgba.getData()) + (size_t) y * rowBytes + (size_t) x * 4;
+
+            for (int row = 0; row < tile.height; ++row)
+                std::memcpy (target + (size_t) row * rowBytes, pixels.begin() + (size_t) row * tileRowBytes, tileRowBytes);
+        }
+    });
+
+    if (failure)
+        std::rethrow_exception (failure->second);
 
     if (kembrot::ui::runtime::artworkSha256 (rgba) != imageEntries[imageIndex].rgbaSha256)
         refuse ("Order archive reconstructed image hash mismatch");

@@ -3,17 +3,16 @@
 
 #include "UI/Skin/OrderRailCorrection.h"
 
+#include "UI/Skin/IndexedWork.h"
 #include "UI/Skin/MappedArtStorage.h"
 #include "UI/Skin/SharedPackageCache.h"
 #include "UI/Skin/SkinRefusal.h"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <future>
 #include <mutex>
+#include <cstring>
 #include <exception>
-#include <optional>
 #include <vector>
 
 namespace vornith::skin::native
@@ -84,13 +83,18 @@ void throwIfCorrectionObsolete (const CancelTest& cancelled)
         refuse ("Obsolete FX order correction");
 }
 
-/** Background minus frame 0.25, per pixel and channel, for one control. */
+/** Background minus frame 0.25, per pixel and channel, for one control,
+    laid out as the bytes of an RGB picture so a row adds in one pass. */
 struct DifferenceTable
 {
+    static constexpr int red = juce::PixelRGB::indexR, green = juce::PixelRGB::indexG, blue = juce::PixelRGB::indexB;
+
     int width = 0;
     int height = 0;
-    std::vector<std::array<int, 3>> entries;
+    std::vector<std::int16_t> entries;
     bool anyDifference = false;
+
+    const std::int16_t* row (int y) const { return entries.data() + (size_t) y * (size_t) width * 3; }
 };
 
 const RotaryFrame& baselineFrameOf (const ControlArt& control)
@@ -112,7 +116,7 @@ DifferenceTable measureDifference (const juce::Image& frame, const juce::Image& 
     DifferenceTable table;
     table.width = frame.getWidth();
     table.height = frame.getHeight();
-    table.entries.resize ((size_t) table.width * (size_t) table.height);
+    table.entries.resize ((size_t) table.width * (size_t) table.height * 3);
 
     const PixelReader framePixels (frame);
     const PixelReader backgroundPixels (background);
@@ -122,7 +126,7 @@ DifferenceTable measureDifference (const juce::Image& frame, const juce::Image& 
     {
         backgroundPixels.forRow (target.getX(), target.getY() + y, table.width,
                                  [&] (int x, Rgba m) { backgroundRow[(size_t) x] = m; });
-        auto* row = table.entries.data() + (size_t) y * (size_t) table.width;
+        auto* row = table.entries.data() + (size_t) y * (size_t) table.width * 3;
 
         framePixels.forRow (0, y, table.width, [&] (int x, Rgba k)
         {
@@ -131,9 +135,11 @@ DifferenceTable measureDifference (const juce::Image& frame, const juce::Image& 
             if (k.alpha != 255 || m.alpha != 255)
                 refuse ("Order correction requires fully opaque rotary support");
 
-            auto& d = row[x];
-            d = { m.red - k.red, m.green - k.green, m.blue - k.blue };
-            table.anyDifference = table.anyDifference || d[0] != 0 || d[1] != 0 || d[2] != 0;
+            auto* d = row + (size_t) x * 3;
+            d[DifferenceTable::red] = (std::int16_t) (m.red - k.red);
+            d[DifferenceTable::green] = (std::int16_t) (m.green - k.green);
+            d[DifferenceTable::blue] = (std::int16_t) (m.blue - k.blue);
+            table.anyDifference = table.anyDifference || m.red != k.red || m.green != k.green || m.blue != k.blue;
         });
     }
 
@@ -164,6 +170,12 @@ std::uint8_t clampedChannel (int value)
     return (std::uint8_t) std::clamp (value, 0, 255);
 }
 
+void addClamped (const std::uint8_t* source, const std::int16_t* difference, std::uint8_t* out, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        out[i] = (std::uint8_t) std::clamp (source[i] + difference[i], 0, 255);
+}
+
 juce::Image correctFrame (const RotaryFrame& frame, const DifferenceTable& difference, const PixelReader& background,
                           juce::Rectangle<int> target, const std::shared_ptr<MappedArtStorage>& storage, size_t offset)
 {
@@ -174,23 +186,30 @@ juce::Image correctFrame (const RotaryFrame& frame, const DifferenceTable& diffe
         new MappedArtPixelData (storage, offset, difference.width, difference.height)));
     juce::Image::BitmapData output (corrected, juce::Image::BitmapData::writeOnly);
     const PixelReader source (frame.image);
+    const juce::Image::BitmapData sourceBits (frame.image, juce::Image::BitmapData::readOnly);
     const bool isBaseline = frame.value == baselineValue;
 
     for (int y = 0; y < difference.height; ++y)
     {
-        const auto* row = difference.entries.data() + (size_t) y * (size_t) difference.width;
+        const auto* row = difference.row (y);
         auto* out = output.getLinePointer (y);
 
-        source.forRow (0, y, difference.width, [&] (int x, Rgba s)
-        {
-            if (s.alpha != 255)
-                refuse ("Order correction state has transparent rotary support");
+        // An RGB frame is opaque throughout, and its bytes line up with the
+        // table's: the row adds as plain bytes.
+        if (sourceBits.pixelFormat == juce::Image::RGB && sourceBits.pixelStride == 3)
+            addClamped (sourceBits.getLinePointer (y), row, out, (size_t) difference.width * 3);
+        else
+            source.forRow (0, y, difference.width, [&] (int x, Rgba s)
+            {
+                if (s.alpha != 255)
+                    refuse ("Order correction state has transparent rotary support");
 
-            const auto& d = row[x];
-            reinterpret_cast<juce::PixelRGB*> (out + (size_t) x * 3)
-                ->setARGB (255, clampedChannel (s.red + d[0]), clampedChannel (s.green + d[1]),
-                           clampedChannel (s.blue + d[2]));
-        });
+                const auto* d = row + (size_t) x * 3;
+                reinterpret_cast<juce::PixelRGB*> (out + (size_t) x * 3)
+                    ->setARGB (255, clampedChannel (s.red + d[DifferenceTable::red]),
+                               clampedChannel (s.green + d[DifferenceTable::green]),
+                               clampedChannel (s.blue + d[DifferenceTable::blue]));
+            });
 
         // At 0.25 the sum is the background itself; anything else means the
         // table and the frame disagree.
@@ -207,85 +226,30 @@ juce::Image correctFrame (const RotaryFrame& frame, const DifferenceTable& diffe
     return corrected;
 }
 
-/** Writes the corrected frames of one control, on up to four threads for a
-    large control: frames are independent, each has its own slice of the
-    block. The cancel test is asked before every frame, one thread at a time. */
-class FrameCorrection
+/** Where on the background the correction of `control` reads: its 0.25
+    frame's size at the control's place. */
+juce::Rectangle<int> backgroundAreaOf (const ControlArt& control, const juce::Image& baselineImage, juce::Point<int> origin)
 {
-public:
-    FrameCorrection (ControlArt& controlToCorrect, const DifferenceTable& differenceTable, const PixelReader& backgroundReader,
-                     juce::Rectangle<int> targetArea, std::shared_ptr<MappedArtStorage> block, size_t bytesPerFrame,
-                     const CancelTest& cancelTest)
-        : control (controlToCorrect), difference (differenceTable), background (backgroundReader), target (targetArea),
-          storage (std::move (block)), frameBytes (bytesPerFrame), cancelled (cancelTest)
-    {
-    }
+    return juce::Rectangle<int> (control.bounds.getX(), control.bounds.getY(), baselineImage.getWidth(),
+                                 baselineImage.getHeight())
+           + origin;
+}
 
-    /** Corrects frames 0 .. count - 1; the lowest frame that failed and what
-        it threw, or nothing. */
-    std::optional<std::pair<size_t, std::exception_ptr>> run (size_t count)
-    {
-        const auto pixels = (size_t) difference.width * (size_t) difference.height * count;
-        const auto extraThreads = pixels < pixelsPerExtraThread ? 0
-                                  : std::min<size_t> ({ pixels / pixelsPerExtraThread, mostExtraThreads,
-                                                        (size_t) std::max (juce::SystemStats::getNumCpus() - 1, 0) });
-        std::vector<std::future<void>> helpers;
+bool sameBackgroundPixels (const juce::Image& previous, const juce::Image& background, juce::Rectangle<int> area)
+{
+    if (! previous.getBounds().contains (area))
+        return false;
 
-        for (size_t i = 0; i < extraThreads; ++i)
-            helpers.push_back (std::async (std::launch::async, [this, count] { work (count); }));
+    const juce::Image::BitmapData before (previous, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData after (background, juce::Image::BitmapData::readOnly);
+    const auto rowBytes = (size_t) area.getWidth() * (size_t) before.pixelStride;
 
-        work (count);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        if (std::memcmp (before.getPixelPointer (area.getX(), y), after.getPixelPointer (area.getX(), y), rowBytes) != 0)
+            return false;
 
-        for (auto& helper : helpers)
-            helper.wait();
-
-        return failure;
-    }
-
-private:
-    static constexpr size_t pixelsPerExtraThread = 1 << 20;
-    static constexpr size_t mostExtraThreads = 3;
-
-    void work (size_t count)
-    {
-        for (auto i = next.fetch_add (1); i < count; i = next.fetch_add (1))
-        {
-            try
-            {
-                throwIfCancelled();
-                auto& frame = control.frames[i];
-                frame.image = correctFrame (frame, difference, background, target, storage, i * frameBytes);
-            }
-            catch (...)
-            {
-                const std::lock_guard<std::mutex> lock (mutex);
-
-                if (! failure || i < failure->first)
-                    failure = std::pair<size_t, std::exception_ptr> (i, std::current_exception());
-
-                // Frames after a failure need not be written.
-                next = count;
-            }
-        }
-    }
-
-    void throwIfCancelled()
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        throwIfCorrectionObsolete (cancelled);
-    }
-
-    ControlArt& control;
-    const DifferenceTable& difference;
-    const PixelReader& background;
-    const juce::Rectangle<int> target;
-    const std::shared_ptr<MappedArtStorage> storage;
-    const size_t frameBytes;
-    const CancelTest& cancelled;
-    std::atomic<size_t> next { 0 };
-    std::mutex mutex;
-    std::optional<std::pair<size_t, std::exception_ptr>> failure;
-};
+    return true;
+}
 
 /** Replaces the frames of one control with corrected ones, or leaves them
     shared with the source when its 0.25 frame already matches. */
@@ -297,7 +261,7 @@ void correctControl (ControlArt& control, const juce::Image& background, const P
     const auto& baseline = baselineFrameOf (control);
     const auto width = baseline.image.getWidth();
     const auto height = baseline.image.getHeight();
-    const auto target = juce::Rectangle<int> (control.bounds.getX(), control.bounds.getY(), width, height) + origin;
+    const auto target = backgroundAreaOf (control, baseline.image, origin);
 
     if (! baseline.image.isValid() || ! background.getBounds().contains (control.bounds + origin)
         || ! background.getBounds().contains (target))
@@ -321,8 +285,21 @@ void correctControl (ControlArt& control, const juce::Image& background, const P
            && decodedBytes + fitting * frameBytes + bytesAtFourPerPixel (width, height) <= effectsSelectionBudget)
         ++fitting;
 
-    FrameCorrection job { control, difference, backgroundPixels, target, storage, frameBytes, cancelled };
-    const auto firstFailure = job.run (fitting);
+    // Frames are independent and each has its own slice of the block, so a
+    // large control shares them among threads; the cancel test is asked
+    // before every frame, one thread at a time.
+    std::mutex cancelMutex;
+    const auto pixels = (size_t) width * (size_t) height * fitting;
+    const auto firstFailure = runIndexedWork (fitting, extraThreadsForPixels (pixels), [&] (size_t i)
+    {
+        {
+            const std::lock_guard<std::mutex> lock (cancelMutex);
+            throwIfCorrectionObsolete (cancelled);
+        }
+
+        auto& frame = control.frames[i];
+        frame.image = correctFrame (frame, difference, backgroundPixels, target, storage, i * frameBytes);
+    });
 
     // As if the frames had been written one by one: those before the first
     // failure are charged, and the failure of the lowest frame is reported.
@@ -355,5 +332,54 @@ std::shared_ptr<const Package> correctOrderControls (const Package& source, cons
         correctControl (control, background, backgroundPixels, origin, decodedBytes, cancelled);
 
     return corrected;
+}
+
+std::uint64_t mostCorrectionBytes (const Package& source)
+{
+    std::uint64_t most = 0;
+
+    for (const auto& control : source.controls)
+        if (! control.frames.empty())
+        {
+            const auto& baseline = control.closestFrame (baselineValue).image;
+            most += bytesAtFourPerPixel (baseline.getWidth(), baseline.getHeight()) * control.frames.size();
+        }
+
+    return most;
+}
+
+std::shared_ptr<const Package> reuseOrderControls (const Package& source, const std::shared_ptr<const Package>& previous,
+                                                   const juce::Image& previousBackground,
+                                                   const juce::Image& background, juce::Point<int> origin,
+                                                   std::uint64_t& decodedBytes)
+{
+    if (previous == nullptr || ! previousBackground.isValid() || ! background.isValid()
+        || previousBackground.getBounds() != background.getBounds()
+        || previousBackground.getFormat() != background.getFormat()
+        || previous->controls.size() != source.controls.size())
+        return nullptr;
+
+    std::uint64_t charged = 0;
+
+    for (size_t i = 0; i < source.controls.size(); ++i)
+    {
+        const auto& control = source.controls[i];
+        const auto& corrected = previous->controls[i];
+
+        if (control.frames.empty() || corrected.frames.size() != control.frames.size())
+            return nullptr;
+
+        const auto& baseline = control.closestFrame (baselineValue).image;
+
+        if (! sameBackgroundPixels (previousBackground, background, backgroundAreaOf (control, baseline, origin)))
+            return nullptr;
+
+        // A control whose frames were copied was charged for every frame.
+        if (corrected.frames.front().image != control.frames.front().image)
+            charged += control.frames.size() * mappedArtStride (baseline.getWidth()) * (size_t) baseline.getHeight();
+    }
+
+    decodedBytes += charged;
+    return previous;
 }
 } // namespace vornith::skin::native

@@ -27,4 +27,18 @@ inline constexpr std::uint64_t effectsSelectionBudget = std::uint64_t (512) * 10
 std::shared_ptr<const Package> correctOrderControls (const Package& source, const juce::Image& background,
                                                      juce::Point<int> origin, std::uint64_t& decodedBytes,
                                                      const CancelTest& cancelled);
+
+/** The most `correctOrderControls` can charge for `source`: every frame of
+    every control at four bytes a pixel of its 0.25 frame. */
+std::uint64_t mostCorrectionBytes (const Package& source);
+
+/** `previous`, the correction of `source` over `previousBackground` at
+    `origin`, when every background pixel a correction of `source` reads is
+    the same in `background`: correcting again would make the same frames
+    and refuse nothing. It is then charged to `decodedBytes` as the new
+    correction would have been. Otherwise null, and nothing is charged. */
+std::shared_ptr<const Package> reuseOrderControls (const Package& source, const std::shared_ptr<const Package>& previous,
+                                                   const juce::Image& previousBackground,
+                                                   const juce::Image& background, juce::Point<int> origin,
+                                                   std::uint64_t& decodedBytes);
 } // namespace vornith::skin::native

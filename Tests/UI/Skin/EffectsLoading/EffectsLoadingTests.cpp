@@ -122,6 +122,25 @@ juce::Array<juce::var> projectedPedalControls (const EffectsSkinPackage& package
 
     return controls;
 }
+
+/** Whether every rotary's 0.25 frame shows exactly the background under it
+    at `origin`, as a correction against that background makes it. */
+bool showsBackgroundAtBaseline (const vornith::skin::native::Package& corrected, const juce::Image& background,
+                                juce::Point<int> origin)
+{
+    for (const auto& control : corrected.controls)
+    {
+        const auto& frame = control.closestFrame (0.25f).image;
+        const auto at = control.bounds.getPosition() + origin;
+
+        for (int y = 0; y < frame.getHeight(); ++y)
+            for (int x = 0; x < frame.getWidth(); ++x)
+                if (frame.getPixelAt (x, y) != background.getPixelAt (at.x + x, at.y + y))
+                    return false;
+    }
+
+    return true;
+}
 } // namespace
 
 TEST (EffectsSkinLoading, TheCacheKeyIsPathDigestAndPositions)
@@ -258,7 +277,7 @@ TEST (EffectsSkinLoading, SwappingTwoPedalsReplacesExactlyThoseTwo)
         EXPECT_EQ (after->residentPositions(), order);
         EXPECT_TRUE (after->orderBaseline.isValid());
         EXPECT_NE (after->orderChassis, nullptr);
-        EXPECT_NE (after->orderChassis, before->orderChassis);
+        EXPECT_TRUE (showsBackgroundAtBaseline (*after->orderChassis, after->orderBaseline, {}));
 
         for (size_t e = 0; e < 5; ++e)
         {
@@ -271,9 +290,14 @@ TEST (EffectsSkinLoading, SwappingTwoPedalsReplacesExactlyThoseTwo)
             EXPECT_EQ (now.shadows[0].alpha.getPixelData() == old.shadows[0].alpha.getPixelData(), ! moved) << e;
             EXPECT_EQ (now.shadows[0].nativeX, order[e]);
 
-            // Every pedal is matched again to the new background.
+            // Every pedal is matched again to the new background; a pedal
+            // that stayed keeps its correction only where that background
+            // under it is unchanged, and a moved one always gets a new one.
             ASSERT_NE (now.correctedView, nullptr) << e;
-            EXPECT_NE (now.correctedView, old.correctedView) << e;
+            EXPECT_TRUE (showsBackgroundAtBaseline (*now.correctedView, after->orderBaseline, now.rasterOrigin)) << e;
+
+            if (moved)
+                EXPECT_NE (now.correctedView, old.correctedView) << e;
         }
 
         // The budget counts the chassis, the background, the views and shadows.

@@ -340,3 +340,50 @@ TEST (OrderRailCorrection, ALargeControlIsCorrectedOnSeveralThreadsAsIfFrameByFr
                "Order correction state has transparent rotary support");
     EXPECT_EQ (decodedBytes, 40 * frameBytes);
 }
+
+TEST (OrderRailCorrection, APreviousCorrectionServesOnlyWhileTheBackgroundUnderItsControlsIsUnchanged)
+{
+    using vornith::skin::native::reuseOrderControls;
+
+    const auto grey = juce::Colour (0xff406080);
+    const auto source = packageWith ({ control ("same", { 0, 0, 4, 4 }, 5, grey),
+                                       control ("lit", { 10, 10, 5, 3 }, 5, grey) });
+    const juce::Point<int> origin { 3, 2 };
+    auto before = filled (40, 30, grey);
+    before.setPixelAt (15, 13, juce::Colour (0xff416080));
+    std::uint64_t firstCharge = 0;
+    const auto previous = correctOrderControls (source, before, origin, firstCharge, {});
+
+    struct Case
+    {
+        const char* name;
+        juce::Point<int> changedPixel;
+        bool reused;
+    };
+
+    // Pixels under "same" (3..6, 2..5) and "lit" (13..17, 12..14) count;
+    // the one just beside "lit" does not.
+    for (const auto& row : { Case { "outside every control", { 18, 12 }, true },
+                             Case { "under the shared control", { 6, 5 }, false },
+                             Case { "under the corrected control", { 13, 14 }, false } })
+    {
+        auto after = before.createCopy();
+        after.setPixelAt (row.changedPixel.x, row.changedPixel.y, juce::Colour (0xff102030));
+        std::uint64_t reuseCharge = 7;
+        const auto reused = reuseOrderControls (source, previous, before, after, origin, reuseCharge);
+
+        EXPECT_EQ (reused == previous, row.reused) << row.name;
+        EXPECT_EQ (reused == nullptr, ! row.reused) << row.name;
+
+        // Reused, it costs what correcting again costs; refused, nothing.
+        std::uint64_t freshCharge = 7;
+        correctOrderControls (source, after, origin, freshCharge, {});
+        EXPECT_EQ (reuseCharge, row.reused ? freshCharge : 7u) << row.name;
+    }
+
+    std::uint64_t unchanged = 0;
+    EXPECT_EQ (reuseOrderControls (source, nullptr, before, before, origin, unchanged), nullptr);
+    EXPECT_EQ (reuseOrderControls (source, previous, before, filled (41, 30, grey), origin, unchanged), nullptr);
+    EXPECT_EQ (reuseOrderControls (source, previous, before, before, origin, unchanged), previous);
+    EXPECT_EQ (unchanged, firstCharge);
+}
