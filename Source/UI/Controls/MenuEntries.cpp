@@ -2,6 +2,15 @@
 
 namespace vornith::ui
 {
+namespace
+{
+ScopedMenuPresenter::Presenter& presenterInForce()
+{
+    static ScopedMenuPresenter::Presenter presenter;
+    return presenter;
+}
+} // namespace
+
 MenuEntry MenuEntry::item (int id, juce::String text, bool enabled, bool ticked)
 {
     return { Kind::item, id, std::move (text), enabled, ticked, {} };
@@ -60,5 +69,26 @@ const MenuEntry* findMenuEntry (const MenuEntries& entries, int id)
                 return found;
     }
     return nullptr;
+}
+
+void showMenuEntriesAsync (const MenuEntries& entries, juce::LookAndFeel* look, const juce::PopupMenu::Options& options,
+                           MenuResultCallback onResult)
+{
+    if (auto& presenter = presenterInForce(); presenter != nullptr)
+    {
+        presenter (entries, options, std::move (onResult));
+        return;
+    }
+    buildPopupMenu (entries, look).showMenuAsync (options, std::move (onResult));
+}
+
+ScopedMenuPresenter::ScopedMenuPresenter (Presenter presenter) : previous (presenterInForce())
+{
+    presenterInForce() = std::move (presenter);
+}
+
+ScopedMenuPresenter::~ScopedMenuPresenter()
+{
+    presenterInForce() = std::move (previous);
 }
 } // namespace vornith::ui

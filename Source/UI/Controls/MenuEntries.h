@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <vector>
 
 namespace vornith::ui
@@ -41,4 +42,31 @@ juce::PopupMenu buildPopupMenu (const MenuEntries& entries, juce::LookAndFeel* l
 
 /** The first entry with this id, searching submenus too; null when none. */
 const MenuEntry* findMenuEntry (const MenuEntries& entries, int id);
+
+/** Receives the chosen item id, 0 when the menu was dismissed. */
+using MenuResultCallback = std::function<void (int)>;
+
+/** Shows the entries as a popup menu and returns at once; `onResult` runs
+    when the menu closes. Goes through the presenter in force. */
+void showMenuEntriesAsync (const MenuEntries& entries, juce::LookAndFeel* look, const juce::PopupMenu::Options& options,
+                           MenuResultCallback onResult);
+
+/** Puts another presenter in place of JUCE's popup menus for as long as it
+    exists, so a menu can be read and an item picked without a screen (tests
+    keep the callback and call it with the item they choose). Message thread
+    only; presenters nest. */
+class ScopedMenuPresenter
+{
+public:
+    using Presenter = std::function<void (const MenuEntries&, const juce::PopupMenu::Options&, MenuResultCallback)>;
+
+    explicit ScopedMenuPresenter (Presenter presenter);
+    ~ScopedMenuPresenter();
+
+    ScopedMenuPresenter (const ScopedMenuPresenter&) = delete;
+    ScopedMenuPresenter& operator= (const ScopedMenuPresenter&) = delete;
+
+private:
+    Presenter previous;
+};
 } // namespace vornith::ui

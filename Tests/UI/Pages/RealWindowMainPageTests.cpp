@@ -63,11 +63,17 @@ struct RealWindowMainPage : ::testing::Test
         quarmelo::test::dispatchPendingMessages();
     }
 
+    /** The centre of a control or special row's frame. */
     static juce::Point<float> centreOf (const char* sourceRef)
     {
+        const auto centre = [] (const vornith::ui::r73::geometry::Frame& frame)
+        { return juce::Point<float> ((float) frame.x + (float) frame.w / 2.0f, (float) frame.y + (float) frame.h / 2.0f); };
         for (const auto& row : vornith::ui::r73::geometry::controls)
             if (std::string_view (row.sourceRef) == sourceRef)
-                return { (float) row.frame.x + (float) row.frame.w / 2.0f, (float) row.frame.y + (float) row.frame.h / 2.0f };
+                return centre (row.frame);
+        for (const auto& row : vornith::ui::r73::geometry::special)
+            if (std::string_view (row.sourceRef) == sourceRef)
+                return centre (row.frame);
         return {};
     }
 
@@ -78,6 +84,38 @@ struct RealWindowMainPage : ::testing::Test
             if (auto* c = juce::Desktop::getInstance().getComponent (i); c != rig.page.get() && c->isShowing())
                 return c;
         return nullptr;
+    }
+
+    /** Picks row `index` (top to bottom) of the open popup menu as a user
+        would: move there, press, release. The menu follows the pointer and
+        the button state on its own timer and ignores a release that comes
+        too soon after it opened, so each step gets time to be seen. A virtual
+        server has no real button to ask, so the button state the menu reads
+        is set with each event. A menu that closes early (another window took
+        the focus) fails the test instead of being sent to. */
+    void chooseMenuRow (std::size_t index, std::size_t expectedRows)
+    {
+        const juce::Component::SafePointer<juce::Component> menu (openMenu());
+        ASSERT_NE (menu, nullptr) << "no menu opened";
+        auto* menuPeer = menu->getPeer();
+        ASSERT_NE (menuPeer, nullptr);
+
+        std::vector<juce::Component*> rows;
+        for (auto* child : menu->getChildren())
+            if (child->isVisible() && child->getHeight() >= 20)
+                rows.push_back (child);
+        std::sort (rows.begin(), rows.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
+        ASSERT_EQ (rows.size(), expectedRows);
+
+        const auto at = rows[index]->getBounds().getCentre().toFloat();
+        for (const auto& mods : { none, left, none })
+        {
+            pumpFor (200);
+            ASSERT_NE (menu, nullptr) << "the menu closed before its item was chosen";
+            juce::ModifierKeys::currentModifiers = mods;
+            send (*menuPeer, at, mods, juce::Time::currentTimeMillis() - start);
+        }
+        pumpFor (200);
     }
 
     PageRig rig;
@@ -113,31 +151,8 @@ TEST_F (RealWindowMainPage, AMenuItemClickedInItsOwnWindowSetsTheFilterMode)
     ASSERT_NE (peer, nullptr) << "no window: run under an X server (xvfb-run)";
     click (*peer, centreOf ("MENU-126"), 0);
 
-    auto* menu = openMenu();
-    ASSERT_NE (menu, nullptr) << "the filter mode menu did not open";
-    auto* menuPeer = menu->getPeer();
-    ASSERT_NE (menuPeer, nullptr);
-
-    // The menu's rows, top to bottom; the second is "POLIVOKS LP".
-    std::vector<juce::Component*> rows;
-    for (auto* child : menu->getChildren())
-        if (child->isVisible() && child->getHeight() >= 20)
-            rows.push_back (child);
-    std::sort (rows.begin(), rows.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
-    ASSERT_GE (rows.size(), 2u);
-
-    // The menu follows the pointer and the button state on its own timer and
-    // ignores a release that comes too soon after it opened, so each step
-    // gets time to be seen. A virtual server has no real button to ask, so
-    // the button state the menu reads is set with each event.
-    const auto at = rows[1]->getBounds().getCentre().toFloat();
-    for (const auto& mods : { none, left, none })
-    {
-        pumpFor (200);
-        juce::ModifierKeys::currentModifiers = mods;
-        send (*menuPeer, at, mods, juce::Time::currentTimeMillis() - start);
-    }
-    pumpFor (200);
+    // The second row is "POLIVOKS LP".
+    chooseMenuRow (1, 4);
 
     const auto mode = ControlRig::control ("filter.mode");
     EXPECT_NEAR (rig.rig.model.getNormalizedValue (mode), 0.5f, 1e-6f) << "POLIVOKS LP is mode 1 of 0..2";
@@ -158,5 +173,45 @@ TEST_F (RealWindowMainPage, AKeyClickedThroughTheWindowPlaysItsNote)
     EXPECT_EQ (notes[0].target, 60);
     EXPECT_EQ (notes[1].kind, Kind::noteOff);
     EXPECT_EQ (notes[1].target, 60);
+}
+
+TEST_F (RealWindowMainPage, AnEnvelopeMenuItemClickedInItsOwnWindowSelectsTheBank)
+{
+    ASSERT_NE (peer, nullptr) << "no window: run under an X server (xvfb-run)";
+    rig.recordCallbacks();
+    click (*peer, centreOf ("BU-035"), 0);
+    chooseMenuRow (1, 3); // FILTER ENV 1, 2 and 3
+
+    EXPECT_EQ (rig.page->selectedEnvelopeBank(), 2);
+    EXPECT_EQ (rig.heard, (std::vector<juce::String> { "envelopeBank 2" }));
+}
+
+TEST_F (RealWindowMainPage, TheExportButtonTakesASmallMoveAsAClickAndALongerOneAsADrag)
+{
+    ASSERT_NE (peer, nullptr) << "no window: run under an X server (xvfb-run)";
+    rig.recordCallbacks();
+    const auto export_ = centreOf ("MENU-020");
+
+    // A button asks where the pointer really is, so the server's pointer is
+    // moved along with each event.
+    const auto at = [&] (juce::Point<float> point, juce::ModifierKeys mods, juce::int64 ms)
+    {
+        juce::Desktop::setMousePosition (rig.page->localPointToGlobal (point.roundToInt()));
+        send (*peer, point, mods, ms);
+    };
+    const auto pressMoveRelease = [&] (juce::Point<float> by, juce::int64 ms)
+    {
+        at (export_, none, ms);
+        at (export_, left, ms + 10);
+        at (export_ + by, left, ms + 30);
+        at (export_ + by, none, ms + 60);
+        quarmelo::test::dispatchPendingMessages();
+    };
+    pressMoveRelease ({ 3.0f, 4.0f }, 0);
+    EXPECT_EQ (rig.heard, (std::vector<juce::String> { "oneNote export" })) << "five pixels is still a click";
+
+    rig.heard.clear();
+    pressMoveRelease ({ 6.0f, 0.0f }, 1000);
+    EXPECT_EQ (rig.heard, (std::vector<juce::String> { "oneNote drag-midi" }));
 }
 } // namespace

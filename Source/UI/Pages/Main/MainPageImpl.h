@@ -11,6 +11,7 @@
 #include "UI/Look/QuarmeloLookAndFeel.h"
 #include "UI/Pages/Main/MainPage.h"
 #include "UI/Pages/Main/MainPageGeometry.h"
+#include "UI/Pages/Main/MainPageMenuItems.h"
 #include "UI/Panels/EnvelopeGraph.h"
 #include "UI/Panels/LfoGraph.h"
 #include "UI/Panels/OscillatorPreview.h"
@@ -19,6 +20,8 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -104,6 +107,17 @@ struct MainPage::Impl
     void refreshPreviews();
     void refreshKeys();
     void refreshArpeggiator();
+    void showArpeggiatorRate (juce::TextButton& rate);
+    /** The arpeggiator button of an element code, or null. */
+    juce::TextButton* arpeggiatorButton (const char* code) const;
+    void refreshBankButtons();
+    void refreshEnvelopeButtons();
+    void refreshLfoShapeButton();
+    /** Enables the components whose callbacks the owner has set. */
+    void enableWhatIsWired();
+    /** Tells the owner a free-rate press started (true) or ended (false),
+        once each (MainPagePerformance.cpp). */
+    void reportRateGesture (bool starting);
     void layoutMacroCaptions();
     void cancel();
     void releaseHeldNotes();
@@ -117,6 +131,15 @@ struct MainPage::Impl
     void showContextMenu (juce::Component* anchor, const juce::String& sourceRef);
     void showArpeggiatorMenu (const juce::String& sourceRef, juce::Component* anchor);
     void envelopeMenu (juce::Component* anchor, bool modulation);
+
+    /** What a page menu does with a chosen item, given the page's inside. */
+    using MenuChoice = std::function<void (Impl&, int)>;
+    /** Shows a page menu at the anchor; the choice runs only while the page
+        still exists, and never for a dismissed menu. */
+    void openMenu (const MenuEntries& entries, juce::Component* anchor, MenuChoice choice);
+    /** A glide menu item chosen for oscillator 0..2 or the voice (-1). */
+    void applyGlideChoice (int oscillator, int result);
+    void sendArpeggiatorSetting (const ArpeggiatorSetting& setting);
 
     //==============================================================================
     MainPage& page;
@@ -140,6 +163,15 @@ struct MainPage::Impl
     int glideBank = 0;
 
     ArpeggiatorState arpeggiator;
+    /** What the arpeggiator buttons show now; empty before the first refresh. */
+    struct ShownArpeggiator
+    {
+        ArpeggiatorState state;
+        bool wired = false;
+
+        bool operator== (const ShownArpeggiator& other) const;
+    };
+    std::optional<ShownArpeggiator> shownArpeggiator;
     bool rateDragReported = false;
     std::map<juce::String, juce::TextButton*> arpeggiatorButtons;
 
@@ -166,6 +198,15 @@ struct MainPage::Impl
     juce::TextButton* filterButton = nullptr;
     juce::TextButton* modButton = nullptr;
     juce::TextButton* lfoShapeButton = nullptr;
+    /** What the LFO shape button's text says: CUSTOM, or the shape's name. */
+    struct LfoShapeCaption
+    {
+        bool editable = false;
+        std::string choiceName;
+
+        bool operator== (const LfoShapeCaption&) const = default;
+    };
+    std::optional<LfoShapeCaption> shownLfoShape;
     std::vector<juce::TextButton*> presetButtons;
 
     int envelopeBank = 0;

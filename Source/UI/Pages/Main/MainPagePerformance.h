@@ -1,104 +1,65 @@
 #pragma once
 
 // The synth page's own small components: output meters, performance wheels,
-// the One Note dice, the free-rate arpeggiator button, the mood and MIDI
-// export buttons and the preset label.
+// the One Note dice, the arpeggiator rate button, the mood button and the
+// preset label, each the reusable part of the same kind bound to the page's
+// callbacks and arpeggiator state.
 
+#include "UI/Pages/Main/ArpeggiatorRateButton.h"
 #include "UI/Pages/Main/MainPageImpl.h"
-
-#include <functional>
+#include "UI/Pages/Main/OneNoteButtons.h"
+#include "UI/Pages/Main/OneNoteDice.h"
+#include "UI/Pages/Main/OutputMeter.h"
+#include "UI/Pages/Main/PerformanceWheel.h"
+#include "UI/Pages/Main/PresetNameLabel.h"
 
 namespace vornith::ui::r73
 {
-/** A level meter of sixteen segments; clicks pass through. */
-class MainPage::Impl::Meter : public juce::Component
+class MainPage::Impl::Meter : public OutputMeter
 {
-public:
-    Meter();
-    /** Non-finite or negative levels show as 0, above 1 as 1. */
-    void setLevel (float level);
-    float getLevel() const noexcept { return level; }
-    void paint (juce::Graphics&) override;
-
-private:
-    float level = 0.0f;
 };
 
-/** A vertical performance wheel; the pitch wheel springs back to the centre. */
-class MainPage::Impl::Wheel : public juce::Component, public juce::SettableTooltipClient
+/** Reports the user's moves through the page's `onPitchWheel` (the spring
+    wheel) or `onModWheel`, when set. */
+class MainPage::Impl::Wheel : public PerformanceWheel
 {
 public:
     Wheel (Impl& owner, bool springLoaded);
-    /** The owner's display update; ignored while the wheel is dragged. */
-    void setValue (float value);
-    /** The user's change, reported through the page's wheel callback. */
-    void send (float value);
-    /** Stops a drag as a release would. */
-    void stopDrag();
-    float getValue() const noexcept { return value; }
-    bool isDragging() const noexcept { return dragging; }
-
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
-    void enablementChanged() override;
-    void paint (juce::Graphics&) override;
-
-private:
-    void store (float value);
-
-    Impl& owner;
-    const bool spring;
-    bool dragging = false;
-    float value;
-    float valueAtDragStart = 0.0f;
 };
 
-/** The One Note dice: a button that spins once when rolled. */
-class MainPage::Impl::DiceButton : public juce::TextButton, private juce::Timer
+class MainPage::Impl::DiceButton : public OneNoteDice
+{
+};
+
+/** Reads the page's arpeggiator state and reports rate gestures and free
+    rates through the page's callbacks. */
+class MainPageRateLink : public ArpeggiatorRateButton::Owner
 {
 public:
-    DiceButton();
-    /** Starts the spin from angle 0. */
-    void animateRoll();
-    void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+    explicit MainPageRateLink (MainPage::Impl& owner) : impl (owner) {}
+
+    bool rateLocked() const override;
+    bool rateTempoSynced() const override;
+    float freeRate() const override;
+    void rateGestureStarted() override;
+    void rateGestureEnded() override;
+    void rateDragged (float hz) override;
 
 private:
-    void timerCallback() override;
-    double rollStart = 0.0;
+    MainPage::Impl& impl;
 };
 
-/** The arpeggiator's rate button; in free-rate mode a vertical drag sets the rate. */
-class MainPage::Impl::ArpRateButton : public juce::TextButton
+class MainPage::Impl::ArpRateButton : private MainPageRateLink, public ArpeggiatorRateButton
 {
 public:
     explicit ArpRateButton (Impl& owner);
-
-private:
-    Impl& owner;
 };
 
-/** The mood button; its left and right edges step to the previous and next mood. */
-class MainPage::Impl::MoodButton : public juce::TextButton
+class MainPage::Impl::MoodButton : public MoodStepButton
 {
-public:
-    MoodButton() = default;
 };
 
-/** The preset name display; a click opens the browser. */
-class MainPage::Impl::PresetLabel : public juce::Label
+class MainPage::Impl::PresetLabel : public PresetNameLabel
 {
-public:
-    PresetLabel();
-    std::function<void()> onLabelClick;
-    void mouseUp (const juce::MouseEvent&) override;
-};
-
-/** The MIDI export button: a click exports, a drag hands the MIDI to the host. */
-class MidiExportButton : public juce::TextButton
-{
-public:
-    MidiExportButton() = default;
-    std::function<void()> onDragOut;
 };
 } // namespace vornith::ui::r73

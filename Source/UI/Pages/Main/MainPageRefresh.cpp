@@ -2,6 +2,7 @@
 
 #include "UI/Pages/Main/MainPageImpl.h"
 #include "UI/Pages/Main/MainPagePerformance.h"
+#include "UI/Pages/Main/MainPageTexts.h"
 
 #include "UI/Controls/ParameterRotary.h"
 #include "UI/Controls/ParameterValue.h"
@@ -108,10 +109,10 @@ void MainPage::setMeterLevels (std::array<float, 2> levels)
 
 void MainPage::setOneNoteState (bool enabled, const juce::String& mood, const juce::String& key)
 {
-    impl->oneNoteHeader.setButtonText ("ONE NOTE ENGINE - " + key);
+    impl->oneNoteHeader.setButtonText (oneNoteHeaderText (key));
     impl->oneNoteHeader.setToggleState (enabled, juce::dontSendNotification);
     if (impl->moodButton != nullptr)
-        impl->moodButton->setButtonText (juce::String::fromUTF8 ("MOOD \xe2\x80\x94 ") + mood + juce::String::fromUTF8 (" \xe2\x96\xbe"));
+        impl->moodButton->setButtonText (moodButtonText (mood));
 }
 
 void MainPage::setPresetText (const juce::String& text)
@@ -142,7 +143,22 @@ void MainPage::Impl::refresh()
 {
     layoutMacroCaptions();
     refreshArpeggiator();
+    refreshBankButtons();
 
+    if (oneNoteEditButton != nullptr)
+        oneNoteEditButton->setEnabled (oneNoteEditAvailable && page.onOneNoteAction != nullptr);
+
+    refreshBindings();
+    refreshPreviews();
+    refreshKeys();
+    envelopeGraph.refresh();
+    refreshEnvelopeButtons();
+    refreshLfoShapeButton();
+    enableWhatIsWired();
+}
+
+void MainPage::Impl::refreshBankButtons()
+{
     const bool perOscillatorGlide = valueOf ("voice.glide.mode") >= 0.5f;
     for (std::size_t i = 0; i < glideBankButtons.size(); ++i)
     {
@@ -152,15 +168,48 @@ void MainPage::Impl::refresh()
     for (std::size_t i = 0; i < lfoBankButtons.size(); ++i)
         if (lfoBankButtons[i] != nullptr)
             lfoBankButtons[i]->setToggleState ((int) i == lfoBank, juce::dontSendNotification);
+}
 
-    if (oneNoteEditButton != nullptr)
-        oneNoteEditButton->setEnabled (oneNoteEditAvailable && page.onOneNoteAction != nullptr);
+void MainPage::Impl::refreshEnvelopeButtons()
+{
+    if (ampButton != nullptr)
+        ampButton->setToggleState (envelopeBank == 0, juce::dontSendNotification);
+    if (filterButton != nullptr)
+    {
+        filterButton->setToggleState (envelopeBank == 1 || envelopeBank == 2 || envelopeBank == 4,
+                                      juce::dontSendNotification);
+        filterButton->setButtonText (filterEnvelopeButtonText (envelopeBank));
+    }
+    if (modButton != nullptr)
+    {
+        modButton->setToggleState (envelopeBank == 3 || envelopeBank == 5, juce::dontSendNotification);
+        modButton->setButtonText (modulationEnvelopeButtonText (envelopeBank));
+    }
+}
 
-    refreshBindings();
-    refreshPreviews();
-    refreshKeys();
-    envelopeGraph.refresh();
+void MainPage::Impl::refreshLfoShapeButton()
+{
+    static constexpr const char* editableIds[] { "lfo1.shape.editable", "lfo2.shape.editable", "lfo3.shape.editable" };
+    static constexpr const char* shapeIds[] { "lfo1.shape", "lfo2.shape", "lfo3.shape" };
+    if (lfoShapeButton == nullptr)
+        return;
 
+    const auto lfo = (std::size_t) std::clamp (lfoBank, 0, 2);
+    LfoShapeCaption caption;
+    caption.editable = valueOf (editableIds[lfo]) >= 0.5f;
+    if (! caption.editable && environment.model != nullptr)
+        caption.choiceName = environment.model->getChoiceDisplayName (controlForId (shapeIds[lfo]));
+
+    // The text is composed only when what it says changes, so the 30 Hz
+    // refresh builds no strings.
+    if (shownLfoShape.has_value() && *shownLfoShape == caption)
+        return;
+    shownLfoShape = caption;
+    lfoShapeButton->setButtonText (lfoShapeButtonText (caption.editable, caption.choiceName));
+}
+
+void MainPage::Impl::enableWhatIsWired()
+{
     const bool oneNoteWired = page.onOneNoteAction != nullptr;
     oneNoteHeader.setEnabled (oneNoteWired);
     dice->setEnabled (oneNoteWired);
@@ -190,15 +239,79 @@ void MainPage::Impl::layoutMacroCaptions()
     }
 }
 
+bool MainPage::Impl::ShownArpeggiator::operator== (const ShownArpeggiator& other) const
+{
+    const auto& a = state;
+    const auto& b = other.state;
+    return wired == other.wired && a.enabled == b.enabled && a.latch == b.latch && a.oneNoteActive == b.oneNoteActive
+           && a.mode == b.mode && a.rateIndex == b.rateIndex && a.octaves == b.octaves && a.tempoSync == b.tempoSync
+           && a.rateHz == b.rateHz;
+}
+
 void MainPage::Impl::refreshArpeggiator()
 {
-    const bool wired = page.onArpeggiatorSetting != nullptr;
+    // Buttons change only when the pushed state or the wiring does: texts,
+    // tooltips and cursors are built then, never on an idle refresh.
+    const ShownArpeggiator shown { arpeggiator, page.onArpeggiatorSetting != nullptr };
+    if (shownArpeggiator.has_value() && *shownArpeggiator == shown)
+        return;
+    shownArpeggiator = shown;
+
+    const auto& state = arpeggiator;
     for (auto& [code, button] : arpeggiatorButtons)
-        button->setEnabled (wired && (! arpeggiator.oneNoteActive || code == "BU-323"));
+    {
+        const bool isOnButton = code == "BU-323";
+        button->setEnabled (shown.wired && (! state.oneNoteActive || isOnButton));
+        if (! state.oneNoteActive)
+            button->setTooltip ("Arpeggiator");
+        else
+            button->setTooltip (isOnButton ? "Enable arpeggiator and turn off One Note Engine"
+                                           : "Enable the arpeggiator to edit its settings");
+    }
+
+    if (auto* on = arpeggiatorButton ("BU-323"))
+    {
+        const bool showsOn = state.enabled && ! state.oneNoteActive;
+        on->setButtonText (showsOn ? "ON" : "OFF");
+        on->setToggleState (showsOn, juce::dontSendNotification);
+    }
+    if (auto* latch = arpeggiatorButton ("BU-324"))
+        latch->setToggleState (state.latch, juce::dontSendNotification);
+    if (auto* mode = arpeggiatorButton ("MENU-170"))
+        mode->setButtonText (arpeggiatorModeName (state.mode));
+    if (auto* rate = arpeggiatorButton ("MENU-171"))
+        showArpeggiatorRate (*rate);
+    if (auto* octaves = arpeggiatorButton ("MENU-172"))
+        octaves->setButtonText ("OCT " + juce::String (state.octaves));
+}
+
+void MainPage::Impl::showArpeggiatorRate (juce::TextButton& rate)
+{
+    const auto& state = arpeggiator;
+    if (state.tempoSync)
+    {
+        rate.setButtonText (arpeggiatorRateName (state.rateIndex));
+        rate.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        return;
+    }
+    rate.setButtonText (freeRateText (state.rateHz));
+    rate.setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+    if (! state.oneNoteActive)
+        rate.setTooltip ("Drag up/down to adjust Hz; Shift for fine adjustment. Click for tempo sync.");
+}
+
+juce::TextButton* MainPage::Impl::arpeggiatorButton (const char* code) const
+{
+    const auto found = arpeggiatorButtons.find (code);
+    return found != arpeggiatorButtons.end() ? found->second : nullptr;
 }
 
 void MainPage::Impl::cancel()
 {
+    if (auto* rate = dynamic_cast<ArpeggiatorRateButton*> (arpeggiatorButton ("MENU-171")))
+        rate->forgetPress();
+    reportRateGesture (false);
+
     for (auto& binding : bindings)
         for (auto& slot : binding.slots)
         {
