@@ -73,16 +73,27 @@ TEST_F (RealWindowEditor, TheScopeAndMetersFollowTheSound)
     EXPECT_GT (levels[1], 0.0f);
 }
 
-TEST_F (RealWindowEditor, TheShellsShareOfATickAllocatesNothing)
+TEST_F (RealWindowEditor, AQuietTickAllocatesNothingWithTheSynthPageOpenOrClosed)
 {
-    // The open page's own refresh is the page's affair; what the artboard
-    // does around it (scope, meters, tables, preset text, Light CPU,
-    // arpeggiator and LFO pushes) must not allocate.
-    for (int i = 0; i < 5; ++i)
+    // A few ticks settle the texts and tables; after that a tick that brings
+    // nothing new (scope frames and meter levels aside) must not allocate,
+    // neither around the synth page nor inside its refresh.
+    const auto allocationsOfAQuietTick = [this]
     {
+        for (int i = 0; i < 5; ++i)
+        {
+            playBlock();
+            artboard().runRefreshTick();
+        }
         playBlock();
+        quarmelo::test::ScopedAllocationCounter counter;
         artboard().runRefreshTick();
-    }
+        return counter.allocations();
+    };
+
+    ASSERT_NE (artboard().getMainPage(), nullptr);
+    EXPECT_EQ (allocationsOfAQuietTick(), 0u) << "with the synth page open";
+
     std::size_t pushes = 0;
     {
         quarmelo::test::ScopedAllocationCounter counter;
@@ -93,18 +104,7 @@ TEST_F (RealWindowEditor, TheShellsShareOfATickAllocatesNothing)
     EXPECT_EQ (pushes, 0u);
 
     artboard().closeProductionPanel();
-    for (int i = 0; i < 5; ++i)
-    {
-        playBlock();
-        artboard().runRefreshTick();
-    }
-    playBlock();
-    std::size_t tick = 0;
-    {
-        quarmelo::test::ScopedAllocationCounter counter;
-        artboard().runRefreshTick();
-        tick = counter.allocations();
-    }
-    EXPECT_EQ (tick, 0u);
+    ASSERT_EQ (artboard().getMainPage(), nullptr);
+    EXPECT_EQ (allocationsOfAQuietTick(), 0u) << "with the synth page closed";
 }
 } // namespace

@@ -207,6 +207,16 @@ struct MainPage::Impl
         bool operator== (const LfoShapeCaption&) const = default;
     };
     std::optional<LfoShapeCaption> shownLfoShape;
+    /** What the One Note header and mood button were last built from. */
+    struct OneNoteShown
+    {
+        bool enabled = false;
+        juce::String mood;
+        juce::String key;
+
+        bool operator== (const OneNoteShown&) const = default;
+    };
+    std::optional<OneNoteShown> shownOneNote;
     std::vector<juce::TextButton*> presetButtons;
 
     int envelopeBank = 0;

@@ -109,6 +109,13 @@ void MainPage::setMeterLevels (std::array<float, 2> levels)
 
 void MainPage::setOneNoteState (bool enabled, const juce::String& mood, const juce::String& key)
 {
+    // Called on every refresh tick: build the texts only when what they show
+    // changed, so a quiet tick allocates nothing.
+    const Impl::OneNoteShown shown { enabled, mood, key };
+    if (impl->shownOneNote == shown)
+        return;
+    impl->shownOneNote = shown;
+
     impl->oneNoteHeader.setButtonText (oneNoteHeaderText (key));
     impl->oneNoteHeader.setToggleState (enabled, juce::dontSendNotification);
     if (impl->moodButton != nullptr)
