@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/Look/KnobGeometry.h"
+#include "UI/Look/TextOutlineCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -81,5 +82,10 @@ public:
     /** The short form a long caption is printed in on the panel ("RESONANCE"
         is printed "RESO"); other captions unchanged. */
     static juce::String printedCaption (const juce::String& caption);
+
+private:
+    // Captions and read-outs are the bulk of a page's paint; their outlines
+    // are built once per text, place and scale.
+    ui::TextOutlineCache textOutlines;
 };
 } // namespace vornith::wireframe

@@ -6,6 +6,7 @@
 #include "UI/Look/DisplayGlyphs.h"
 #include "UI/Look/Fonts.h"
 #include "UI/Look/PrintedCaptions.h"
+#include "UI/Look/TextOutlineCache.h"
 #include "UI/Look/TextPaths.h"
 
 namespace vornith::wireframe
@@ -48,15 +49,52 @@ juce::Rectangle<float> drawDropDownChevron (juce::Graphics& g, juce::Rectangle<f
     return area;
 }
 
-// A lit display: a faint wide halo, a tighter one, then the segments.
-void fillLitSegments (juce::Graphics& g, const juce::Path& segments, juce::Colour colour)
+enum TextKind
 {
-    g.setColour (colour.withMultipliedAlpha (0.07f));
-    g.strokePath (segments, juce::PathStrokeType (0.9f));
-    g.setColour (colour.withMultipliedAlpha (0.16f));
-    g.strokePath (segments, juce::PathStrokeType (0.405f));
-    g.setColour (colour);
-    g.fillPath (segments);
+    engravedText,
+    displayText
+};
+
+// Strokes are flattened to the device's pixels (as Graphics::strokePath
+// does), so a stored stroke fills exactly as a fresh one would at that scale.
+juce::Path strokeOutline (const juce::Path& path, const juce::PathStrokeType& stroke, float pixelScale)
+{
+    juce::Path outline;
+    stroke.createStrokedPath (outline, path, {}, pixelScale);
+    return outline;
+}
+
+// A lit display: a faint wide halo, a tighter one, then the segments.
+constexpr float litLayerAlphas[] { 0.07f, 0.16f, 1.0f };
+
+ui::TextOutlineCache::Outlines litSegmentOutlines (const juce::Path& segments, float pixelScale)
+{
+    return { strokeOutline (segments, juce::PathStrokeType (0.9f), pixelScale),
+             strokeOutline (segments, juce::PathStrokeType (0.405f), pixelScale), segments };
+}
+
+void fillLitSegments (juce::Graphics& g, const ui::TextOutlineCache::Outlines& layers, juce::Colour colour)
+{
+    for (size_t i = 0; i < layers.size(); ++i)
+    {
+        g.setColour (colour.withMultipliedAlpha (litLayerAlphas[i]));
+        g.fillPath (layers[i]);
+    }
+}
+
+// The printed face's fill, then (except for the brand) its ink spread.
+ui::TextOutlineCache::Outlines printedOutlines (const juce::String& text, float size, juce::Rectangle<float> area,
+                                                juce::Justification justification, float pixelScale)
+{
+    const auto caption = printedCaptionFor (text, size);
+    auto path = ui::artworkTextPath (caption.text, caption.font, area, justification, caption.tracking);
+
+    if (caption.brand)
+        return { std::move (path) };
+
+    const juce::PathStrokeType spread (printedInkSpread, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    auto stroke = strokeOutline (path, spread, pixelScale);
+    return { std::move (path), std::move (stroke) };
 }
 } // namespace
 
@@ -79,14 +117,16 @@ juce::Font QuarmeloLookAndFeel::presentationFont (float size, float) const
 void QuarmeloLookAndFeel::drawEngravedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
                                             float size, float, float alpha, juce::Justification justification)
 {
-    const auto caption = printedCaptionFor (text, size);
-    const auto path = ui::artworkTextPath (caption.text, caption.font, area.toFloat(), justification, caption.tracking);
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const ui::TextOutlineCache::Key key { engravedText, text, area.toFloat(), justification.getFlags(), size, pixelScale };
+    const auto& layers = textOutlines.get (key, [&] {
+        return printedOutlines (text, size, area.toFloat(), justification, pixelScale);
+    });
 
     g.setColour (ink.withAlpha (std::clamp (alpha, 0.0f, 1.0f)));
-    g.fillPath (path);
 
-    if (! caption.brand)
-        g.strokePath (path, juce::PathStrokeType (printedInkSpread, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    for (const auto& layer : layers)
+        g.fillPath (layer);
 }
 
 void QuarmeloLookAndFeel::drawDisplayText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, float,
@@ -109,6 +149,10 @@ void QuarmeloLookAndFeel::drawDisplayText (juce::Graphics& g, const juce::String
         textArea = drawDropDownChevron (g, textArea);
     }
 
-    fillLitSegments (g, displayTextPath (shown, textArea, justification), colour);
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const ui::TextOutlineCache::Key key { displayText, shown, textArea, justification.getFlags(), 0.0f, pixelScale };
+    fillLitSegments (g, textOutlines.get (key, [&] {
+        return litSegmentOutlines (displayTextPath (shown, textArea, justification), pixelScale);
+    }), colour);
 }
 } // namespace vornith::wireframe

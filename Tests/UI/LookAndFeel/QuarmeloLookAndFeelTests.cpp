@@ -515,3 +515,56 @@ TEST (WireframeLook, LitMenuItemIsRaisedAndOutlined)
     EXPECT_GT (maxAlphaIn (item, { 183, 8, 8, 16 }), 200);       // the submenu arrow
 }
 } // namespace
+
+namespace
+{
+struct TextCase
+{
+    bool engraved;
+    const char* text;
+};
+
+juce::Image drawText (QuarmeloLookAndFeel& look, const TextCase& c, float scale)
+{
+    // A fractional origin as well as a fractional scale, as on a scaled page.
+    return render (90, 24, scale, [&] (juce::Graphics& g) {
+        g.addTransform (juce::AffineTransform::translation (0.37f, 0.61f));
+        const juce::Rectangle<int> area (3, 2, 80, 18);
+        const auto text = juce::String::fromUTF8 (c.text);
+        if (c.engraved)
+            look.drawEngravedText (g, text, area, 9.0f, 1.0f, 0.8f, juce::Justification::centred);
+        else
+            look.drawDisplayText (g, text, area, 9.0f, 0.4f, 0.8f, juce::Justification::centredLeft);
+    });
+}
+} // namespace
+
+TEST (WireframeLook, TextDrawnAgainIsPixelForPixelWhatAFreshLookDraws)
+{
+    const TextCase cases[] {
+        { true, "RESONANCE" }, { true, "QUARMELO" }, { false, "440 HZ" }, { false, "SAW \xe2\x96\xbe" },
+    };
+    QuarmeloLookAndFeel look; // draws every case at every scale, twice: the second round comes from its cache
+
+    for (int round = 0; round < 2; ++round)
+        for (const float scale : { 1.0f, 1.1433f, 2.0f, 1.1433f })
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (juce::String (c.text) + " at " + juce::String (scale) + ", round " + juce::String (round));
+                QuarmeloLookAndFeel fresh;
+                const auto expected = drawText (fresh, c, scale);
+                EXPECT_GT (maxAlphaIn (expected, expected.getBounds()), 100);
+                EXPECT_FALSE (quarmelo::looktest::differ (drawText (look, c, scale), expected));
+            }
+}
+
+TEST (WireframeLook, AChangingReadOutShowsItsNewText)
+{
+    QuarmeloLookAndFeel look;
+    QuarmeloLookAndFeel fresh;
+    const auto first = drawText (look, { false, "1.00" }, 1.1433f);
+    const auto second = drawText (look, { false, "7.50" }, 1.1433f);
+
+    EXPECT_TRUE (quarmelo::looktest::differ (first, second));
+    EXPECT_FALSE (quarmelo::looktest::differ (second, drawText (fresh, { false, "7.50" }, 1.1433f)));
+}
