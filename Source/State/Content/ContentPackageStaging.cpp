@@ -26,17 +26,7 @@ juce::String suffixFor (const Item& item)
 /** Copies one file of a reviewed skin, refusing anything but a plain file. */
 void copySkinFile (const juce::File& source, const juce::File& target, const CancelTest& cancel)
 {
-    if (! source.existsAsFile() || source.isSymbolicLink())
-        reject ("A content resource is missing or linked.");
-
-    juce::FileInputStream input (source);
-
-    if (! input.openedOk())
-        reject ("Cannot read content source.");
-
-    copyStream (input, target, input.getTotalLength(), cancel, std::nullopt);
-
-    if (input.getStatus().failed())
+    if (! copyPlainFile (source, target, cancel))
         reject ("A content source could not be read completely.");
 }
 

@@ -158,7 +158,7 @@ void copyStream (juce::InputStream& input, const juce::File& target, juce::int64
         reject ("A content file is truncated or the destination is full.");
 }
 
-juce::String copyFile (const juce::File& source, const juce::File& target, const CancelTest& cancelled)
+bool copyPlainFile (const juce::File& source, const juce::File& target, const CancelTest& cancelled)
 {
     if (! source.existsAsFile() || source.isSymbolicLink())
         reject ("A content resource is missing or linked.");
@@ -169,9 +169,15 @@ juce::String copyFile (const juce::File& source, const juce::File& target, const
         reject ("Cannot read content source.");
 
     copyStream (input, target, input.getTotalLength(), cancelled, std::nullopt);
+    return ! input.getStatus().failed();
+}
+
+juce::String copyFile (const juce::File& source, const juce::File& target, const CancelTest& cancelled)
+{
+    const bool readWhole = copyPlainFile (source, target, cancelled);
     const auto copied = digestFile (target);
 
-    if (input.getStatus().failed() || digestFile (source) != copied)
+    if (! readWhole || digestFile (source) != copied)
         reject ("A content source changed while copying.");
 
     return copied;

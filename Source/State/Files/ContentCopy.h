@@ -45,6 +45,10 @@ void writeText (const juce::File& file, const juce::String& text);
 void copyStream (juce::InputStream& input, const juce::File& target, juce::int64 size,
                  const CancelTest& cancelled, std::optional<std::uint32_t> expectedCrc);
 
+/** Copies a plain file (never a link) whole into `target`; false when the
+    source could not be read to its end. Refuses a missing or linked source. */
+bool copyPlainFile (const juce::File& source, const juce::File& target, const CancelTest& cancelled);
+
 /** Copies one plain file (never a link) and proves the copy identical;
     returns the digest both have. */
 juce::String copyFile (const juce::File& source, const juce::File& target, const CancelTest& cancelled);
