@@ -231,6 +231,11 @@ public:
     std::array<std::uint8_t, 5> getRackOrder() const noexcept { return engine.getRackOrder(); }
     void requestRackOrder (const std::array<std::uint8_t, 5>& order) noexcept { engine.requestRackOrder (order); }
     static juce::String rackOrderToString (const std::array<std::uint8_t, 5>& order);
+    /** The editor's reorder (message thread): a new permutation becomes one
+        undo step, which puts the old order back. An order equal to the current
+        one, or one that is not a permutation of 0..4, changes nothing and
+        records nothing. True when the order changed. */
+    bool changeRackOrder (const std::array<std::uint8_t, 5>& order);
     /** A state or preset load asks the next block for a runtime reset with this
         mod-wheel position 0..127 (the last request before the block wins). */
     void requestRuntimeReset (int modWheelValue) noexcept { engine.requestRuntimeReset (modWheelValue); }
@@ -414,6 +419,10 @@ private:
     bool restoreArpeggiatorForHistory (const juce::String& text) override { return restoreArpeggiatorState (text); }
     std::optional<bool> lightCpuForHistory() override { return isLightCpuRequested(); }
     void restoreLightCpuForHistory (bool light) override { setLightCpuRequested (light); }
+    std::optional<std::array<std::uint8_t, 5>> rackOrderForHistory() override { return getRackOrder(); }
+    void restoreRackOrderForHistory (const std::array<std::uint8_t, 5>& order) override { storeRackOrder (order); }
+    /** Hands the order to the audio thread and mirrors it in the state tree. */
+    void storeRackOrder (const std::array<std::uint8_t, 5>& order);
     bool restoreOneNoteForHistory (const juce::String& text) override;
     juce::RangedAudioParameter* parameterForHistory (const juce::String& id) override;
     const std::atomic<float>* rawParameterValue (const juce::String& id) override;

@@ -1,8 +1,9 @@
-// Undo and redo: edit transactions, the history's view of the processor, and
-// macro renames.
+// Undo and redo: edit transactions, the history's view of the processor,
+// macro renames and rack reorders.
 
 #include "Plugin/PluginProcessor.h"
 
+#include "DSP/Effects/EffectsRack.h"
 #include "State/MacroRename.h"
 #include "State/StateIdentifiers.h"
 
@@ -24,6 +25,7 @@ void VornithAudioProcessor::beginEditTransaction()
     // The editor's commands change these words inside transactions too.
     editHistory.includeRootProperty (vornith::state::arpeggiatorProperty, getArpeggiatorStateText());
     editHistory.includeRootProperty (vornith::state::lightCpuModeProperty, isLightCpuRequested());
+    editHistory.includeRootProperty (vornith::state::rackOrderProperty, rackOrderToString (getRackOrder()));
 }
 
 void VornithAudioProcessor::endEditTransaction()
@@ -90,6 +92,25 @@ void VornithAudioProcessor::setMacroName (std::size_t index, const std::string& 
                                                       [this] { syncOneShotHistory (false); });
     if (renamed)
         updateHostDisplay();
+}
+
+bool VornithAudioProcessor::changeRackOrder (const std::array<std::uint8_t, 5>& order)
+{
+    // The pages report the order they show after every drag, changed or not;
+    // only a real change may cost an undo step.
+    if (! onMessageThread() || ! vornith::dsp::fx::EffectsRack::isValidOrder (order) || order == getRackOrder())
+        return false;
+
+    beginEditTransaction();
+    storeRackOrder (order);
+    endEditTransaction();
+    return true;
+}
+
+void VornithAudioProcessor::storeRackOrder (const std::array<std::uint8_t, 5>& order)
+{
+    requestRackOrder (order);
+    parameters.state.setProperty (vornith::state::rackOrderProperty, rackOrderToString (getRackOrder()), nullptr);
 }
 
 //==============================================================================

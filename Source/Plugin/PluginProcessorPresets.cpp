@@ -105,8 +105,7 @@ struct VornithAudioProcessor::PresetBridge final : vornith::state::PresetHost
 
     void setRackOrder (const std::array<std::uint8_t, 5>& order) override
     {
-        p.requestRackOrder (order);
-        p.parameters.state.setProperty (vornith::state::rackOrderProperty, rackOrderToString (order), nullptr);
+        p.storeRackOrder (order);
     }
 
     void invalidateEditHistory() override { p.invalidateEditHistory(); }

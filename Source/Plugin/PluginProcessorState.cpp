@@ -224,8 +224,7 @@ void VornithAudioProcessor::applyStateBlob (const void* data, std::size_t size)
 
     setEditableShapes (shapes);
 
-    requestRackOrder (order);
-    parameters.state.setProperty (vornith::state::rackOrderProperty, rackOrderToString (order), nullptr);
+    storeRackOrder (order);
 
     applyStoredPresetSelection();
 

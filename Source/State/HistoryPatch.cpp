@@ -3,6 +3,7 @@
 #include "Midi/Arpeggiator.h"
 
 #include "State/HistoryTarget.h"
+#include "State/HostStateSchema.h"
 #include "State/StateIdentifiers.h"
 
 #include <cmath>
@@ -77,6 +78,23 @@ namespace
             && *live == (bool) valueOf (sides.current);
     }
 
+    /** The rack order as the state text keeps it ("2,3,4,0,1"). */
+    std::optional<std::array<std::uint8_t, 5>> rackOrderOf (const juce::var& value)
+    {
+        std::array<std::uint8_t, 5> order {};
+        if (value.isString() && parseRackOrder (value.toString(), order))
+            return order;
+        return std::nullopt;
+    }
+
+    bool rackOrderMatches (HistoryTarget& target, const Sides& sides)
+    {
+        const auto live = target.rackOrderForHistory();
+        const auto recorded = rackOrderOf (valueOf (sides.current));
+        return live.has_value() && recorded.has_value() && *live == *recorded
+            && rackOrderOf (valueOf (sides.wanted)).has_value();
+    }
+
     bool rootPropertyMatches (HistoryTarget& target, const Sides& sides)
     {
         const auto key = keyOf (sides.current);
@@ -90,6 +108,8 @@ namespace
             return arpeggiatorMatches (target, sides);
         if (key == lightCpuModeProperty.toString())
             return lightCpuMatches (target, sides);
+        if (key == rackOrderProperty.toString())
+            return rackOrderMatches (target, sides);
         return false;
     }
 
@@ -197,6 +217,8 @@ bool applyHistoryPatch (HistoryTarget& target, const EditHistory::Step& step, bo
             target.restoreArpeggiatorForHistory (valueOf (sides.wanted).toString());
         else if (keyOf (sides.current) == lightCpuModeProperty.toString())
             target.restoreLightCpuForHistory ((bool) valueOf (sides.wanted));
+        else if (keyOf (sides.current) == rackOrderProperty.toString())
+            target.restoreRackOrderForHistory (*rackOrderOf (valueOf (sides.wanted)));
     }
     return true;
 }

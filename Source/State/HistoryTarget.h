@@ -4,7 +4,9 @@
 
 #include "State/MacroNameCodec.h"
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 
@@ -13,7 +15,7 @@ namespace vornith::state
 /** What the edit history reads and changes in the processor: the edit form of
     the state (to see what a transaction changed), and the things an undo step
     puts back (macro names, the One Note session, the arpeggiator settings,
-    the Light CPU request, parameters). The processor implements it; the history holds a reference. */
+    the Light CPU request, the effect rack's order, parameters). The processor implements it; the history holds a reference. */
 class HistoryTarget
 {
 public:
@@ -45,6 +47,10 @@ public:
     /** The Light CPU request; null when the target has none. */
     virtual std::optional<bool> lightCpuForHistory() { return std::nullopt; }
     virtual void restoreLightCpuForHistory (bool /*light*/) {}
+    /** The effect rack's order (position to effect id); null when the target
+        has none, and then it refuses such steps. */
+    virtual std::optional<std::array<std::uint8_t, 5>> rackOrderForHistory() { return std::nullopt; }
+    virtual void restoreRackOrderForHistory (const std::array<std::uint8_t, 5>& /*order*/) {}
 
     /** The host parameter with this id, or null. */
     virtual juce::RangedAudioParameter* parameterForHistory (const juce::String& id) = 0;
