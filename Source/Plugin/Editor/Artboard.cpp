@@ -4,6 +4,7 @@
 #include "Plugin/Editor/ViewWordRules.h"
 #include "UI/Controls/ParameterRotary.h"
 #include "UI/Pages/Main/MainPage.h"
+#include "UI/Pages/Routing/RoutingPage.h"
 
 //==============================================================================
 /** The model the controls read while the editor has none: every value 0,
@@ -84,6 +85,7 @@ VornithAudioProcessorEditor::Artboard::~Artboard()
     stopTimer();
     scopeFeed.withdraw();
     destroyMainPage();
+    closeRouting();
     setLookAndFeel (nullptr);
 }
 

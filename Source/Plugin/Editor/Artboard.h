@@ -24,6 +24,11 @@ namespace vornith::ui::r73
 class MainPage;
 }
 
+namespace vornith::ui
+{
+class RoutingPage;
+}
+
 /** The one root component inside the editor window, built at 2016 x 1206
     design units and shown at 1536 x 872 in the production layout. It builds
     the control environment every page's controls share, hosts the open page
@@ -35,7 +40,7 @@ class MainPage;
     Split by concern: Artboard.cpp (construction, environment, readout,
     model), ArtboardPages.cpp (opening and closing pages), ArtboardRefresh.cpp
     (the tick, meters and scope), ArtboardMainPage.cpp (what the main page's
-    callbacks do). */
+    callbacks do), ArtboardRoutingPage.cpp (the routing page). */
 class VornithAudioProcessorEditor::Artboard : public juce::Component,
                                               public juce::DragAndDropContainer,
                                               private juce::Timer
@@ -80,6 +85,12 @@ public:
     void bindOneNoteViewState();
     int getRememberedEnvelopeBank() const noexcept { return rememberedEnvelopeBank; }
     int getRememberedLfoBank() const noexcept { return rememberedLfoBank; }
+
+    // The oscillator routing page (ArtboardRoutingPage.cpp).
+    void openRouting();
+    void closeRouting();
+    bool isRoutingPageOpen() const noexcept { return routingPage != nullptr; }
+    vornith::ui::RoutingPage* getRoutingPage() const noexcept { return routingPage.get(); }
 
     //==============================================================================
     // Refresh (ArtboardRefresh.cpp).
@@ -171,6 +182,8 @@ private:
     std::unique_ptr<vornith::plugin::EffectsBackdrop> mainBackdrop;
     std::unique_ptr<vornith::ui::r73::MainPage> mainPage;
     std::vector<juce::Component::SafePointer<juce::Component>> disabledByMainPage;
+
+    std::unique_ptr<vornith::ui::RoutingPage> routingPage;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Artboard)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Artboard)

@@ -2,6 +2,7 @@
 
 #include "Plugin/PluginProcessor.h"
 #include "UI/Pages/Main/MainPage.h"
+#include "UI/Pages/Routing/RoutingPage.h"
 
 using Artboard = VornithAudioProcessorEditor::Artboard;
 
@@ -43,6 +44,8 @@ void Artboard::refreshFromModel()
 
     if (mainPage != nullptr)
         pushRefreshIntoMainPage();
+    else if (routingPage != nullptr)
+        routingPage->refreshFromModel();
     else
         for (auto* control : registry)
             control->refreshFromModel();

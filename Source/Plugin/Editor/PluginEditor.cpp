@@ -54,10 +54,22 @@ void VornithAudioProcessorEditor::wireChrome()
     chrome.onRedo = [this] { processor.redoEdit(); refreshEditHistoryButtons(); };
     chrome.onLightCpu = [this] { toggleLightCpu(); };
 
-    // Only the main page exists so far; the other page buttons have nothing
-    // to open and are shown disabled.
-    for (int i = 1; i < vornith::plugin::EditorChrome::pageCount; ++i)
-        chrome.pageButtons[(size_t) i].setEnabled (false);
+    // A page button whose page is not part of this editor yet has nothing to
+    // open and is shown disabled.
+    for (int i = 0; i < vornith::plugin::EditorChrome::pageCount; ++i)
+        chrome.pageButtons[(size_t) i].setEnabled (hasPage (i));
+}
+
+bool VornithAudioProcessorEditor::hasPage (int index)
+{
+    switch (index)
+    {
+        case 0:
+        case 3:
+            return true;
+        default:
+            return false;
+    }
 }
 
 void VornithAudioProcessorEditor::installHistoryObserver()
@@ -109,9 +121,11 @@ void VornithAudioProcessorEditor::openStoredView()
         if (width != getWidth())
             setSize (width, layout::heightForWidth (width));
 
-        // Only the main page exists so far: every stored page opens it.
+        // Every stored page but the effects page opens on top of the main page.
         artboard->openProductionPanel();
         resizeProductionChrome();
+        if (view.page == 3)
+            artboard->openRouting();
     }
     resizeProductionChrome();
 }
@@ -128,11 +142,15 @@ void VornithAudioProcessorEditor::runPageCommand (int index)
 {
     if (index == 0)
         openProductionPanel();
+    else if (index == 3)
+        artboard->openRouting();
     resizeProductionChrome();
 }
 
 int VornithAudioProcessorEditor::openPageIndex() const
 {
+    if (artboard->isRoutingPageOpen())
+        return 3;
     return artboard->isMainPageOpen() ? 0 : -1;
 }
 
