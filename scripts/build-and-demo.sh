@@ -44,6 +44,9 @@ mkdir -p "$out"
 "$build/Tools/MainPagePicture/quarmelo-main-page-picture" --out="$out"
 # The instrument's editor, opened through the installed bundle as a host opens
 # it, on a virtual X server, at the three reference sizes
-# (out/synth-1210x679.png, out/synth-768x431.png, out/synth-2304x1293.png).
+# (out/synth-1210x679.png, out/synth-768x431.png, out/synth-2304x1293.png),
+# and its oscillator routing page at the same sizes (out/routing-<W>x<H>.png).
 xvfb-run -a -s "-screen 0 2400x1400x24" \
     "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --page=synth --out-dir="$out"
+xvfb-run -a -s "-screen 0 2400x1400x24" \
+    "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --page=routing --out-dir="$out"

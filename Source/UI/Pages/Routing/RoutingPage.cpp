@@ -56,6 +56,18 @@ float RoutingPage::canvasScaleFor (int width, int height) noexcept
                      0.1f);
 }
 
+juce::AffineTransform RoutingPage::canvasTransformFor (int width, int height) noexcept
+{
+    const float s = canvasScaleFor (width, height);
+    return juce::AffineTransform::scale (s).translated (((float) width - canvasWidth * s) / 2.0f,
+                                                        ((float) height - canvasHeight * s) / 2.0f);
+}
+
+juce::Rectangle<int> RoutingPage::routeButtonArea (int oscillator, int column) noexcept
+{
+    return { routeColumnX[column], routeRowY[oscillator - 1], 166, 34 };
+}
+
 juce::String RoutingPage::noteName (int note)
 {
     return juce::MidiMessage::getMidiNoteName (note, true, true, 4);
@@ -98,7 +110,7 @@ void RoutingPage::buildRouteButtons()
             button.setName (name);
             button.setTooltip (name);
             button.onClick = [this, oscillator, column] { routeClicked (oscillator, column); };
-            button.setBounds (routeColumnX[column], routeRowY[oscillator - 1], 166, 34);
+            button.setBounds (routeButtonArea (oscillator, column));
             canvas.addAndMakeVisible (button);
         }
     }
@@ -237,9 +249,7 @@ void RoutingPage::refreshFromModel()
 //==============================================================================
 void RoutingPage::resized()
 {
-    const float s = canvasScaleFor (getWidth(), getHeight());
-    canvas.setTransform (juce::AffineTransform::scale (s).translated (((float) getWidth() - canvasWidth * s) / 2.0f,
-                                                                      ((float) getHeight() - canvasHeight * s) / 2.0f));
+    canvas.setTransform (canvasTransformFor (getWidth(), getHeight()));
 }
 
 void RoutingPage::paint (juce::Graphics& g)

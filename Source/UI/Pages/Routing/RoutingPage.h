@@ -42,6 +42,10 @@ public:
     static int noteOfValue (float normalisedValue) noexcept;
     /** The canvas scale for a page w x h: the larger of 0.1 and the fit with a margin. */
     static float canvasScaleFor (int width, int height) noexcept;
+    /** Canvas to page: that scale, then centred in the page. */
+    static juce::AffineTransform canvasTransformFor (int width, int height) noexcept;
+    /** Where the route button of oscillator 1..3 and display column 0..4 sits on the canvas. */
+    static juce::Rectangle<int> routeButtonArea (int oscillator, int column) noexcept;
     /** A note's name as every text of the page shows it: sharps, octave, middle C = C4. */
     static juce::String noteName (int note);
 
