@@ -71,6 +71,7 @@ VornithAudioProcessorEditor::Artboard::Artboard (VornithAudioProcessor& p, bool 
 
     fillEnvironment();
     addModulationEditors();
+    addRackRow();
     addPresetBar();
     addAndMakeVisible (readout);
     readout.setVisible (false);
@@ -120,6 +121,18 @@ void VornithAudioProcessorEditor::Artboard::addModulationEditors()
     lfoPanel.isPageGraphEditing = [this] { return mainPage != nullptr && mainPage->isLfoEditing(); };
     addAndMakeVisible (envelopePanel);
     addAndMakeVisible (lfoPanel);
+}
+
+void VornithAudioProcessorEditor::Artboard::addRackRow()
+{
+    // Built on the filled environment, so its controls register for the refresh.
+    rackRow = std::make_unique<vornith::ui::EffectRackRow> (environment);
+    rackRow->onOrderChanged = [this] (const vornith::ui::EffectRackRow::Order& order)
+    {
+        processor.changeRackOrder (order);
+    };
+    rackRow->setOrder (processor.getRackOrder());
+    addAndMakeVisible (*rackRow);
 }
 
 void VornithAudioProcessorEditor::Artboard::addPresetBar()

@@ -9,6 +9,7 @@
 #include "Plugin/Editor/ValueReadout.h"
 #include "UI/Controls/ControlEnvironment.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
+#include "UI/Panels/EffectRackRow.h"
 #include "UI/Panels/EnvelopePanel.h"
 #include "UI/Panels/LfoPanel.h"
 #include "UI/Panels/OneNoteActions.h"
@@ -113,6 +114,7 @@ public:
     vornith::ui044::LfoPanel& getLfoPanel() noexcept { return lfoPanel; }
     vornith::ui044::EnvelopePanel& getEnvelopePanel() noexcept { return envelopePanel; }
     vornith::ui::PresetBar& getPresetBar() noexcept { return presetBar; }
+    vornith::ui::EffectRackRow& getRackRow() noexcept { return *rackRow; }
 
     //==============================================================================
     void paint (juce::Graphics&) override;
@@ -125,6 +127,7 @@ private:
 
     void fillEnvironment();
     void addModulationEditors();
+    void addRackRow();
     void addPresetBar();
     void addMenuLayer();
 
@@ -175,6 +178,7 @@ private:
     vornith::ui044::EnvelopePanel envelopePanel;
     vornith::ui044::LfoPanel lfoPanel;
     vornith::ui::PresetBar presetBar;
+    std::unique_ptr<vornith::ui::EffectRackRow> rackRow;
 
     std::unique_ptr<vornith::onenote::Actions> oneNoteActions;
     bool diceOptionsBound = false;

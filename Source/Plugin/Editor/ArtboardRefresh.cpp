@@ -15,6 +15,7 @@ void Artboard::runRefreshTick()
         return;
 
     refreshFromModel();
+    rackRow->setOrder (processor.getRackOrder());
     feedScopeAndMeters (lightCpu);
 }
 
@@ -50,6 +51,9 @@ void Artboard::refreshFromModel()
         for (auto* control : registry)
             control->refreshFromModel();
 
+    // The rack row's flux controls follow the modulation type on every
+    // refresh, not only when the row was built.
+    rackRow->refreshFromModel();
     presetBar.refresh();
     if (auto* editor = findParentComponentOfClass<VornithAudioProcessorEditor>())
         editor->refreshLightCpuControl();

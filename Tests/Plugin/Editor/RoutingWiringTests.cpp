@@ -1,8 +1,9 @@
-// The routing page in the editor over the real processor: the "ROUTING"
-// button and the stored page open it in place of the main page, its edits
-// reach the processor as one undo step each, the refresh carries the
-// processor's values into it, and leaving it in the middle of a key drag
-// leaves no transaction open.
+// The routing page and the companion rack row in the editor over the real
+// processor: the "ROUTING" button and the stored page open the page in place
+// of the main page, its edits reach the processor as one undo step each, the
+// refresh carries the processor's values into it, and leaving it in the
+// middle of a key drag leaves no transaction open; the rack row takes the
+// processor's order and reports a drag as one undo step.
 
 #include "EditorShellFixture.h"
 
@@ -136,5 +137,59 @@ TEST_F (RoutingWiring, LeavingThePageInTheMiddleOfAKeyDragClosesTheEdit)
     EXPECT_FALSE (artboard().isRoutingPageOpen());
     EXPECT_EQ (EditHistoryInspector::transactionDepth (processor.getEditHistory()), 0);
     EXPECT_EQ (undoSteps(), 1u);
+}
+//==============================================================================
+using Order = std::array<std::uint8_t, 5>;
+
+/** Drags a rack strip by its handle, as the pointer would. */
+void dragStrip (vornith::ui::EffectStrip& strip, float dx)
+{
+    const auto& g = strip.getGeometry();
+    quarmelo::test::SyntheticMouse mouse (strip);
+    mouse.press ({ (float) (g.handleX - g.x + g.handleW / 2), (float) (g.handleY - g.y + g.handleH / 2) });
+    mouse.dragTo (dx, 0.0f);
+    mouse.release();
+}
+
+TEST_F (RoutingWiring, TheRackRowStartsFromTheProcessorsOrder)
+{
+    editor.reset();
+    ASSERT_TRUE (processor.changeRackOrder ({ 0, 1, 2, 3, 4 }));
+    open();
+    auto& row = artboard().getRackRow();
+    EXPECT_EQ (row.getParentComponent(), &artboard());
+    EXPECT_EQ (row.getOrder(), (Order { 0, 1, 2, 3, 4 }));
+}
+
+TEST_F (RoutingWiring, ARackRowDragIsOneUndoStepAndADropInPlaceNone)
+{
+    artboard().closeProductionPanel();
+    auto& row = artboard().getRackRow();
+    auto& sat = row.strip (0);
+    ASSERT_STREQ (sat.getGeometry().name, "SAT");
+
+    dragStrip (sat, 100.0f);   // nearer its own place: dropped where it was
+    EXPECT_EQ (processor.getRackOrder(), (Order { 2, 3, 4, 0, 1 }));
+    EXPECT_EQ (undoSteps(), 0u);
+
+    dragStrip (sat, 1232.0f);
+    EXPECT_EQ (processor.getRackOrder(), (Order { 3, 4, 0, 1, 2 }));
+    EXPECT_EQ (undoSteps(), 1u);
+
+    ASSERT_TRUE (processor.undoEdit());
+    EXPECT_EQ (processor.getRackOrder(), (Order { 2, 3, 4, 0, 1 }));
+}
+
+using quarmelo::test::ShownEditor;
+
+TEST_F (ShownEditor, RealWindowEveryTickPushesTheProcessorsRackOrderIntoTheRow)
+{
+    ASSERT_TRUE (processor.changeRackOrder ({ 4, 3, 2, 1, 0 }));
+    artboard().runRefreshTick();
+    EXPECT_EQ (artboard().getRackRow().getOrder(), (Order { 4, 3, 2, 1, 0 }));
+
+    ASSERT_TRUE (processor.undoEdit());
+    artboard().runRefreshTick();
+    EXPECT_EQ (artboard().getRackRow().getOrder(), (Order { 2, 3, 4, 0, 1 }));
 }
 } // namespace
