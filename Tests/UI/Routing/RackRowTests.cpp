@@ -3,6 +3,7 @@
 // drag reorder with its nearest-position rule, and the modulation strip's
 // flux controls following the modulation type.
 
+#include "AllocationCounter.h"
 #include "ControlRig.h"
 #include "SyntheticMouse.h"
 
@@ -235,6 +236,18 @@ TEST_F (RackRowRig, TheFluxControlsFollowTheModulationTypeOnEveryRefresh)
     // And back: the evaluation is not a one-off at construction.
     setModType (0.0f);
     EXPECT_TRUE (mod.findChildWithID ("mod.flux.time")->isVisible());
+}
+
+TEST_F (RackRowRig, TheRowsShareOfTheRefreshTickAllocatesNothing)
+{
+    row->refreshFromModel();
+    quarmelo::test::ScopedAllocationCounter counter;
+    for (int tick = 0; tick < 30; ++tick)
+    {
+        row->setOrder (defaultOrder);
+        row->refreshFromModel();
+    }
+    EXPECT_EQ (counter.allocations(), 0u);
 }
 
 TEST_F (RackRowRig, ARowBuiltOnTheSecondModulationTypeStartsWithTheFluxControlsHidden)

@@ -3,6 +3,7 @@
 // makes, the canvas scaling, the keyboard's geometry and picture, and a page
 // closed in the middle of a drag.
 
+#include "AllocationCounter.h"
 #include "MessagePump.h"
 #include "RecordingModel.h"
 #include "SyntheticMouse.h"
@@ -145,6 +146,15 @@ TEST_F (RoutingPageRig, TheRefreshShowsWhatTheModelHolds)
     EXPECT_EQ (page->lowMenu (3).getText(), "C4");
     EXPECT_EQ (page->highMenu (3).getText(), "G4");
     EXPECT_TRUE (model.gestureCalls().empty());
+}
+
+TEST_F (RoutingPageRig, ARefreshOfAnUnchangedModelAllocatesNothing)
+{
+    page->refreshFromModel();
+    quarmelo::test::ScopedAllocationCounter counter;
+    for (int tick = 0; tick < 30; ++tick)
+        page->refreshFromModel();
+    EXPECT_EQ (counter.allocations(), 0u);
 }
 
 TEST_F (RoutingPageRig, NoteMenusListEveryNoteAndWriteTheChosenOne)
