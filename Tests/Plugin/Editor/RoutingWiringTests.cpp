@@ -138,6 +138,24 @@ TEST_F (RoutingWiring, LeavingThePageInTheMiddleOfAKeyDragClosesTheEdit)
     EXPECT_EQ (EditHistoryInspector::transactionDepth (processor.getEditHistory()), 0);
     EXPECT_EQ (undoSteps(), 1u);
 }
+TEST_F (RoutingWiring, AKnobDragEndsBeforeTheRoutingPageOpens)
+{
+    artboard().closeProductionPanel();
+    auto* knob = artboard().getRackRow().strip (0).findChildWithID ("sat.drive");
+    ASSERT_NE (knob, nullptr);
+    quarmelo::test::SyntheticMouse mouse (*knob);
+    mouse.press ({ 16.0f, 16.0f });
+    mouse.dragTo (0.0f, -60.0f);
+    ASSERT_GT (EditHistoryInspector::transactionDepth (processor.getEditHistory()), 0);
+
+    press (3);
+    ASSERT_TRUE (artboard().isRoutingPageOpen());
+    EXPECT_EQ (EditHistoryInspector::transactionDepth (processor.getEditHistory()), 0);
+    EXPECT_EQ (undoSteps(), 1u);
+    mouse.release();
+    EXPECT_EQ (undoSteps(), 1u);
+}
+
 //==============================================================================
 using Order = std::array<std::uint8_t, 5>;
 
