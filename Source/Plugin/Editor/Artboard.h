@@ -24,6 +24,11 @@ namespace vornith::ui::r73
 class MainPage;
 }
 
+namespace vornith::ui
+{
+class ModMatrixPage;
+}
+
 /** The one root component inside the editor window, built at 2016 x 1206
     design units and shown at 1536 x 872 in the production layout. It builds
     the control environment every page's controls share, hosts the open page
@@ -35,7 +40,7 @@ class MainPage;
     Split by concern: Artboard.cpp (construction, environment, readout,
     model), ArtboardPages.cpp (opening and closing pages), ArtboardRefresh.cpp
     (the tick, meters and scope), ArtboardMainPage.cpp (what the main page's
-    callbacks do). */
+    callbacks do), ArtboardMatrixPage.cpp (the matrix page and its callbacks). */
 class VornithAudioProcessorEditor::Artboard : public juce::Component,
                                               public juce::DragAndDropContainer,
                                               private juce::Timer
@@ -80,6 +85,17 @@ public:
     void bindOneNoteViewState();
     int getRememberedEnvelopeBank() const noexcept { return rememberedEnvelopeBank; }
     int getRememberedLfoBank() const noexcept { return rememberedLfoBank; }
+
+    //==============================================================================
+    // The matrix page (ArtboardMatrixPage.cpp).
+    /** Opens the matrix page with `slot` (0..23, -1 none) scrolled into view
+        and flashed; on an open page only flashes the slot. */
+    void openModMatrix (int slot);
+    void closeModMatrix();
+    bool isMatrixPageOpen() const noexcept { return matrixPage != nullptr; }
+    vornith::ui::ModMatrixPage* getMatrixPage() const noexcept { return matrixPage.get(); }
+    vornith::plugin::EffectsBackdrop* getMatrixBackdrop() const noexcept { return matrixBackdrop.get(); }
+    int getSelectedSource() const noexcept { return selectedSource; }
 
     //==============================================================================
     // Refresh (ArtboardRefresh.cpp).
@@ -136,6 +152,12 @@ private:
     void afterOneNoteChange();
     void changeArpeggiatorWord (const juce::String& key, int value);
 
+    // Matrix page wiring.
+    void wireMatrixPage (vornith::ui::ModMatrixPage& page);
+    void selectSource (int source);
+    void leaveMatrixPage (bool toUtilityEnvelope);
+    void destroyMatrixPage();
+
     // Refresh.
     void feedScopeAndMeters (bool lightCpu);
     void pushRefreshIntoMainPage();
@@ -171,6 +193,9 @@ private:
     std::unique_ptr<vornith::plugin::EffectsBackdrop> mainBackdrop;
     std::unique_ptr<vornith::ui::r73::MainPage> mainPage;
     std::vector<juce::Component::SafePointer<juce::Component>> disabledByMainPage;
+
+    std::unique_ptr<vornith::plugin::EffectsBackdrop> matrixBackdrop;
+    std::unique_ptr<vornith::ui::ModMatrixPage> matrixPage;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Artboard)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Artboard)

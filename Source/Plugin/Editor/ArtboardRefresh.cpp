@@ -2,6 +2,7 @@
 
 #include "Plugin/PluginProcessor.h"
 #include "UI/Pages/Main/MainPage.h"
+#include "UI/Pages/Matrix/ModMatrixPage.h"
 
 using Artboard = VornithAudioProcessorEditor::Artboard;
 
@@ -46,6 +47,9 @@ void Artboard::refreshFromModel()
     else
         for (auto* control : registry)
             control->refreshFromModel();
+
+    if (matrixPage != nullptr)
+        matrixPage->refreshFromModel (tables.snapshot());
 
     presetBar.refresh();
     if (auto* editor = findParentComponentOfClass<VornithAudioProcessorEditor>())

@@ -13,6 +13,8 @@ namespace
 {
     constexpr int classicMinimumWidth = 1008;
     constexpr int classicMinimumHeight = 603;
+    /** The matrix page's chrome button and its page in the view word. */
+    constexpr int matrixPageIndex = 2;
 } // namespace
 
 VornithAudioProcessorEditor::VornithAudioProcessorEditor (VornithAudioProcessor& p, Layout)
@@ -54,10 +56,10 @@ void VornithAudioProcessorEditor::wireChrome()
     chrome.onRedo = [this] { processor.redoEdit(); refreshEditHistoryButtons(); };
     chrome.onLightCpu = [this] { toggleLightCpu(); };
 
-    // Only the main page exists so far; the other page buttons have nothing
-    // to open and are shown disabled.
+    // Only the main and matrix pages exist so far; the other page buttons
+    // have nothing to open and are shown disabled.
     for (int i = 1; i < vornith::plugin::EditorChrome::pageCount; ++i)
-        chrome.pageButtons[(size_t) i].setEnabled (false);
+        chrome.pageButtons[(size_t) i].setEnabled (i == matrixPageIndex);
 }
 
 void VornithAudioProcessorEditor::installHistoryObserver()
@@ -109,8 +111,12 @@ void VornithAudioProcessorEditor::openStoredView()
         if (width != getWidth())
             setSize (width, layout::heightForWidth (width));
 
-        // Only the main page exists so far: every stored page opens it.
-        artboard->openProductionPanel();
+        // Only the main and matrix pages exist so far: every other stored
+        // page opens the main page.
+        if (view.page == matrixPageIndex)
+            artboard->openModMatrix (-1);
+        else
+            artboard->openProductionPanel();
         resizeProductionChrome();
     }
     resizeProductionChrome();
@@ -128,11 +134,19 @@ void VornithAudioProcessorEditor::runPageCommand (int index)
 {
     if (index == 0)
         openProductionPanel();
+    else if (index == matrixPageIndex && ! artboard->isMatrixPageOpen())
+    {
+        if (mode != Mode::production)
+            enterProductionMode();
+        artboard->openModMatrix (-1);
+    }
     resizeProductionChrome();
 }
 
 int VornithAudioProcessorEditor::openPageIndex() const
 {
+    if (artboard->isMatrixPageOpen())
+        return matrixPageIndex;
     return artboard->isMainPageOpen() ? 0 : -1;
 }
 
