@@ -75,12 +75,11 @@ TEST_F (EditorCommands, LightCpuTogglesAsOneUndoStep)
     EXPECT_EQ (button.getTooltip(), "Light CPU Mode off: full-quality processing");
 }
 
-TEST_F (EditorCommands, OnlyTheSynthPageButtonIsLiveSoFar)
+TEST_F (EditorCommands, OnlyTheSynthAndMatrixPageButtonsAreLiveSoFar)
 {
     auto& chrome = editor->getChrome();
-    EXPECT_TRUE (chrome.pageButtons[0].isEnabled());
-    for (int i = 1; i < 4; ++i)
-        EXPECT_FALSE (chrome.pageButtons[(size_t) i].isEnabled()) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (chrome.pageButtons[(size_t) i].isEnabled(), i == 0 || i == 2) << i;
 
     artboard().closeProductionPanel();
     chrome.pageButtons[0].triggerClick();
