@@ -15,11 +15,6 @@ const std::array<const char*, MatrixMacroWriter::macroCount> MatrixMacroWriter::
 
 namespace
 {
-juce::String framePath (int index, int k)
-{
-    return "macro-" + juce::String (index) + "/frame-" + juce::String (k).paddedLeft ('0', 3) + ".png";
-}
-
 void writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
 {
     if (! file.getParentDirectory().createDirectory() || ! file.replaceWithData (bytes.getData(), bytes.getSize()))
@@ -27,9 +22,14 @@ void writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
 }
 } // namespace
 
+juce::String MatrixMacroWriter::framePath (int index, int k)
+{
+    return "macro-" + juce::String (index) + "/frame-" + juce::String (k).paddedLeft ('0', 3) + ".png";
+}
+
 juce::File WrittenMatrixMacros::frame (int index, int k) const
 {
-    return manifest.getParentDirectory().getChildFile (framePath (index, k));
+    return manifest.getParentDirectory().getChildFile (MatrixMacroWriter::framePath (index, k));
 }
 
 juce::Colour MatrixMacroWriter::frameColour (int index, int k)
@@ -57,6 +57,25 @@ juce::MemoryBlock MatrixMacroWriter::solidPng (int width, int height, juce::Colo
 WrittenMatrixMacros MatrixMacroWriter::writeTo (const juce::File& folder) const
 {
     const auto matrixFolder = folder.getChildFile ("matrix");
+    const auto listing = manifest ([&] (int index, int k)
+    {
+        auto bytes = picture ? picture (index, k) : juce::MemoryBlock();
+
+        if (bytes.isEmpty())
+            bytes = solidPng (frameEdge, frameEdge, frameColour (index, k));
+
+        writeBytes (matrixFolder.getChildFile (framePath (index, k)), bytes);
+        return std::pair { framePath (index, k), sha256Hex (bytes) };
+    });
+
+    const auto text = juce::JSON::toString (listing);
+    const auto manifestFile = matrixFolder.getChildFile ("macros.json");
+    writeBytes (manifestFile, { text.toRawUTF8(), text.getNumBytesAsUTF8() });
+    return { manifestFile };
+}
+
+juce::var MatrixMacroWriter::manifest (const std::function<std::pair<juce::String, juce::String> (int, int)>& entry) const
+{
     juce::Array<juce::var> controls;
 
     for (int index = 0; index < macroCount; ++index)
@@ -65,17 +84,11 @@ WrittenMatrixMacros MatrixMacroWriter::writeTo (const juce::File& folder) const
 
         for (int k = 0; k < framesPerMacro; ++k)
         {
-            auto bytes = picture ? picture (index, k) : juce::MemoryBlock();
-
-            if (bytes.isEmpty())
-                bytes = solidPng (frameEdge, frameEdge, frameColour (index, k));
-
-            writeBytes (matrixFolder.getChildFile (framePath (index, k)), bytes);
-
+            const auto [path, sha256] = entry (index, k);
             auto* frame = new juce::DynamicObject();
             frame->setProperty ("value", k / 128.0);
-            frame->setProperty ("path", framePath (index, k));
-            frame->setProperty ("sha256", sha256Hex (bytes));
+            frame->setProperty ("path", path);
+            frame->setProperty ("sha256", sha256);
             frames.add (juce::var (frame));
         }
 
@@ -86,20 +99,17 @@ WrittenMatrixMacros MatrixMacroWriter::writeTo (const juce::File& folder) const
         controls.add (juce::var (control));
     }
 
-    auto* manifest = new juce::DynamicObject();
-    const juce::var manifestValue (manifest);
-    manifest->setProperty ("schema", "quarmelo-matrix-macros/v1");
-    manifest->setProperty ("proofOnly", proofOnly);
-    manifest->setProperty ("sourceSceneSha256", sourceSceneSha256);
-    manifest->setProperty ("controls", controls);
+    auto* object = new juce::DynamicObject();
+    const juce::var listing (object);
+    object->setProperty ("schema", "quarmelo-matrix-macros/v1");
+    object->setProperty ("proofOnly", proofOnly);
+    object->setProperty ("sourceSceneSha256", sourceSceneSha256);
+    object->setProperty ("controls", controls);
 
     if (editManifest)
-        editManifest (*manifest);
+        editManifest (*object);
 
-    const auto text = juce::JSON::toString (manifestValue);
-    const auto manifestFile = matrixFolder.getChildFile ("macros.json");
-    writeBytes (manifestFile, { text.toRawUTF8(), text.getNumBytesAsUTF8() });
-    return { manifestFile };
+    return listing;
 }
 
 juce::DynamicObject& manifestControl (juce::DynamicObject& manifest, int control)

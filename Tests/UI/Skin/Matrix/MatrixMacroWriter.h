@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 
 namespace quarmelo::test
 {
@@ -42,6 +43,13 @@ struct MatrixMacroWriter
     static juce::MemoryBlock solidPng (int width, int height, juce::Colour colour, bool withAlpha = true);
 
     WrittenMatrixMacros writeTo (const juce::File& folder) const;
+
+    /** The manifest object alone, each frame listed with the path and
+        digest `entry` gives for it, after `editManifest`. */
+    juce::var manifest (const std::function<std::pair<juce::String, juce::String> (int index, int k)>& entry) const;
+
+    /** The path of frame k of macro `index` relative to the manifest. */
+    static juce::String framePath (int index, int k);
 
     /** Edge of the default square frames. */
     int frameEdge = 16;
