@@ -41,7 +41,7 @@ ArtworkPools& pools()
 
 /** Up to 64 MiB of pictures are freed on the destroyer thread, so closing a
     page never waits for it. */
-MatrixMacroArtworkLoader::Artwork handedOver (std::shared_ptr<const MatrixMacroArtwork> loaded)
+MatrixMacroArtworkPointer handedOver (std::shared_ptr<const MatrixMacroArtwork> loaded)
 {
     if (loaded == nullptr)
         return {};
@@ -87,29 +87,19 @@ std::optional<juce::File> matrixMacroManifestToLoad (const std::function<juce::F
     return root.getChildFile ("matrix/macros.json");
 }
 
-/** What the loader and its jobs share: the cancel flag and the number of
-    the newest load. */
-struct MatrixMacroArtworkLoader::Request
-{
-    std::atomic<bool> cancelled { false };
-    std::atomic<std::uint64_t> generation { 0 };
-
-    bool current (std::uint64_t load) const
-    {
-        return ! cancelled.load() && generation.load() == load;
-    }
-};
-
 namespace
 {
+/** Reads one page's artwork on the artwork thread and posts the result,
+    unless the page's cancel flag is set by then. */
 class ArtworkJob final : public juce::ThreadPoolJob
 {
 public:
-    ArtworkJob (std::function<bool()> staleTest, juce::File manifestToRead, bool proofAllowed,
-                std::function<bool (const juce::File&)> metadataMatches,
-                std::function<void (MatrixMacroArtworkLoader::Artwork, juce::String)> poster)
+    using Post = std::function<void (MatrixMacroArtworkPointer, juce::String)>;
+
+    ArtworkJob (std::shared_ptr<const std::atomic<bool>> flag, juce::File manifestToRead, bool proofAllowed,
+                std::function<bool (const juce::File&)> metadataMatches, Post poster)
         : juce::ThreadPoolJob ("matrix macro artwork"),
-          stale (std::move (staleTest)),
+          cancelFlag (std::move (flag)),
           manifest (std::move (manifestToRead)),
           allowProof (proofAllowed),
           sharedArtworkMatches (std::move (metadataMatches)),
@@ -129,84 +119,77 @@ public:
             if (sharedArtworkMatches && ! sharedArtworkMatches (root))
                 error = "Installed shared artwork metadata differs from this build";
             else
-                artwork = MatrixMacroArtwork::load (manifest, allowProof, [this] { return shouldExit() || stale(); });
+                artwork = MatrixMacroArtwork::load (manifest, allowProof, [this] { return cancelled(); });
         }
         catch (const std::exception& failure)
         {
             error = failure.what();
         }
 
-        if (! stale() && ! shouldExit())
+        if (! cancelled())
             post (handedOver (std::move (artwork)), error);
 
         return jobHasFinished;
     }
 
 private:
-    std::function<bool()> stale;
+    bool cancelled() { return cancelFlag->load() || shouldExit(); }
+
+    std::shared_ptr<const std::atomic<bool>> cancelFlag;
     juce::File manifest;
     bool allowProof;
     std::function<bool (const juce::File&)> sharedArtworkMatches;
-    std::function<void (MatrixMacroArtworkLoader::Artwork, juce::String)> post;
+    Post post;
 };
 } // namespace
 
-MatrixMacroArtworkLoader::MatrixMacroArtworkLoader (juce::Component& pageToReport, MatrixArtworkSources sourcesToUse)
-    : page (&pageToReport), sources (std::move (sourcesToUse)), request (std::make_shared<Request>())
-{
-}
-
-MatrixMacroArtworkLoader::~MatrixMacroArtworkLoader()
-{
-    cancel();
-}
-
-bool MatrixMacroArtworkLoader::start (Finished whenFinished)
+bool startMatrixMacroArtworkLoad (juce::Component& page, std::shared_ptr<const std::atomic<bool>> cancelFlag,
+                                  std::function<void (MatrixMacroArtworkPointer)> finished,
+                                  const MatrixArtworkSources& sources)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    jassert (cancelFlag != nullptr);
 
     const auto manifest = matrixMacroManifestToLoad (sources.skinRoot);
 
-    if (! manifest || request->cancelled.load())
+    if (! manifest || cancelFlag == nullptr || cancelFlag->load())
         return false;
 
-    finished = std::move (whenFinished);
-    const auto load = request->generation.fetch_add (1) + 1;
+    page.getProperties().set (matrixArtworkStatusProperty, "loading");
 
-    if (page != nullptr)
-        page->getProperties().set (statusProperty, "loading");
-
-    auto stale = [shared = std::shared_ptr<const Request> (request), load] { return ! shared->current (load); };
-    auto post = [owner = juce::WeakReference<MatrixMacroArtworkLoader> (this), load] (Artwork artwork, juce::String error)
+    auto post = [weakPage = juce::Component::SafePointer<juce::Component> (&page), cancelFlag,
+                 finished = std::move (finished)] (MatrixMacroArtworkPointer artwork, juce::String error)
     {
         juce::MessageManager::callAsync (
-            [owner, load, artwork = std::move (artwork), error = std::move (error)]() mutable
+            [weakPage, cancelFlag, finished, artwork = std::move (artwork), error = std::move (error)]
             {
-                if (auto* loader = owner.get())
-                    loader->complete (load, std::move (artwork), error);
+                if (weakPage == nullptr || cancelFlag->load())
+                    return;
+
+                if (finished)
+                    finished (artwork);
+
+                if (auto* target = weakPage.getComponent())
+                    target->getProperties().set (matrixArtworkStatusProperty,
+                                                 artwork != nullptr ? juce::String ("ready") : error);
             });
     };
 
-    pools().loads.addJob (new ArtworkJob (std::move (stale), *manifest, expansionProofPermitted(),
+    pools().loads.addJob (new ArtworkJob (std::move (cancelFlag), *manifest, expansionProofPermitted(),
                                           sources.sharedArtworkMatches, std::move (post)),
                           true);
     return true;
 }
 
-void MatrixMacroArtworkLoader::cancel()
+std::function<const juce::Image* (int, float)> matrixMacroFramePicker (MatrixMacroArtworkPointer artwork)
 {
-    request->cancelled.store (true);
-}
+    if (artwork == nullptr)
+        return {};
 
-void MatrixMacroArtworkLoader::complete (std::uint64_t load, Artwork artwork, const juce::String& error)
-{
-    if (! request->current (load))
-        return;
-
-    if (finished)
-        finished (artwork);
-
-    if (page != nullptr)
-        page->getProperties().set (statusProperty, artwork != nullptr ? juce::String ("ready") : error);
+    return [artwork] (int index, float position) -> const juce::Image*
+    {
+        const auto* frame = artwork->frameFor (index, position);
+        return frame != nullptr ? &frame->image : nullptr;
+    };
 }
 } // namespace vornith::skin::native

@@ -31,56 +31,39 @@ struct MatrixArtworkSources
     unset, as QUARMELO_SKIN_ROOT does. */
 std::optional<juce::File> matrixMacroManifestToLoad (const std::function<juce::File()>& skinRoot);
 
-/** Loads the macro artwork of one matrix page in the background.
+/** The artwork a page is handed: null after a failure. */
+using MatrixMacroArtworkPointer = std::shared_ptr<const MatrixMacroArtwork>;
 
-    The page owns one as a member, so the loader ends with it. `start` queues
-    one job on the process-wide artwork thread (one thread for every editor,
-    so loads run one after another); the job checks the shared artwork
-    metadata of the skin root the manifest lies in, reads the artwork and
-    posts the result to the message thread. There it is handed to the page
-    only while this loader exists, has not been cancelled and the load is
-    still its newest one. The page's component property "matrix.artwork.status"
-    reads "loading" while the job runs, then "ready" or the sentence of the
-    failure; nothing in the editor displays it.
+/** The component property of the page that tells how its load went:
+    "loading" while the job runs, then "ready" or the failure's sentence.
+    Nothing in the editor displays it. */
+inline constexpr const char* matrixArtworkStatusProperty = "matrix.artwork.status";
 
-    Only the cancel flag and the load's number are shared with the job. */
-class MatrixMacroArtworkLoader
-{
-public:
-    using Artwork = std::shared_ptr<const MatrixMacroArtwork>;
-    /** Called on the message thread with the artwork, or null after a failure. */
-    using Finished = std::function<void (Artwork)>;
+/** Starts loading the macro artwork of a matrix page in the background.
+    Message thread.
 
-    static constexpr const char* statusProperty = "matrix.artwork.status";
+    Chooses the manifest (`matrixMacroManifestToLoad`); without one nothing
+    happens and false is returned (no status). Otherwise the page's status
+    becomes "loading" and one job is queued on the process-wide artwork
+    thread (one thread for every editor, so loads run one after another).
+    The job checks the shared artwork metadata of the folder two levels above
+    the manifest (the skin root), reads the artwork and posts the result to
+    the message thread. There, only while the page still exists and its
+    cancel flag is not set, `finished` is called with the artwork (null after
+    a failure) and then the status is set to "ready" or the failure's
+    sentence. The page sets the flag when it goes, so a job still running
+    stops at its next check or finishes without posting.
 
-    explicit MatrixMacroArtworkLoader (juce::Component& page,
-                                       MatrixArtworkSources sources = MatrixArtworkSources::installed());
-    /** Cancels, so a job still running posts nothing. */
-    ~MatrixMacroArtworkLoader();
+    The job shares only the cancel flag with the page, and `finished`
+    travels with it: let it hold nothing but pointers into the page, which
+    it may use because it runs only while the page exists. */
+bool startMatrixMacroArtworkLoad (juce::Component& page, std::shared_ptr<const std::atomic<bool>> cancelFlag,
+                                  std::function<void (MatrixMacroArtworkPointer)> finished,
+                                  const MatrixArtworkSources& sources = MatrixArtworkSources::installed());
 
-    MatrixMacroArtworkLoader (const MatrixMacroArtworkLoader&) = delete;
-    MatrixMacroArtworkLoader& operator= (const MatrixMacroArtworkLoader&) = delete;
-
-    /** Message thread. Chooses the manifest (`matrixMacroManifestToLoad`);
-        without one nothing happens and false is returned (no status). Else
-        sets the status to "loading", queues the job and returns true; a load
-        this loader started before is superseded and never applied. When the
-        job's result is applied, `finished` runs first, then the status is set. */
-    bool start (Finished finished);
-
-    /** Message thread. Sets the cancel flag: the job stops at its next check
-        or finishes without posting, and nothing is applied any more. */
-    void cancel();
-
-private:
-    struct Request;
-    void complete (std::uint64_t generation, Artwork artwork, const juce::String& error);
-
-    juce::Component::SafePointer<juce::Component> page;
-    MatrixArtworkSources sources;
-    std::shared_ptr<Request> request;
-    Finished finished;
-
-    JUCE_DECLARE_WEAK_REFERENCEABLE (MatrixMacroArtworkLoader)
-};
+/** The picture a macro knob shows at a position (see
+    `MatrixMacroArtwork::frameFor`), for a look that draws the knobs: it
+    keeps the artwork alive and answers null for an index outside 0..3;
+    empty without artwork. */
+std::function<const juce::Image* (int index, float position)> matrixMacroFramePicker (MatrixMacroArtworkPointer artwork);
 } // namespace vornith::skin::native

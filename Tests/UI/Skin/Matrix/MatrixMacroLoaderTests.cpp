@@ -1,7 +1,7 @@
 // The matrix page's artwork load: which manifest it reads, the status the
 // page carries, the shared store check, and results that must not reach a
-// page whose load was superseded or which has closed. The cancellation
-// rounds run under ThreadSanitizer in the test script.
+// page that has closed, also when a newer page's load follows. These run
+// under ThreadSanitizer in the test script.
 
 #include "MatrixMacroWriter.h"
 #include "MessagePump.h"
@@ -18,8 +18,18 @@ namespace
 {
 using namespace quarmelo::test;
 using vornith::skin::native::MatrixArtworkSources;
-using vornith::skin::native::MatrixMacroArtworkLoader;
+using vornith::skin::native::MatrixMacroArtworkPointer;
+using vornith::skin::native::matrixArtworkStatusProperty;
+using vornith::skin::native::matrixMacroFramePicker;
 using vornith::skin::native::matrixMacroManifestToLoad;
+using vornith::skin::native::startMatrixMacroArtworkLoad;
+
+using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+
+CancelFlag freshFlag()
+{
+    return std::make_shared<std::atomic<bool>> (false);
+}
 
 constexpr const char* manifestVariable = "QUARMELO_MATRIX_MACRO_MANIFEST";
 
@@ -43,7 +53,7 @@ bool pumpUntil (const std::function<bool()>& condition)
 
 juce::var statusOf (const juce::Component& page)
 {
-    return page.getProperties()[MatrixMacroArtworkLoader::statusProperty];
+    return page.getProperties()[matrixArtworkStatusProperty];
 }
 
 /** Sources with the skin root at `root` and a store check that passes and
@@ -79,11 +89,11 @@ struct RecordingSources
 struct Received
 {
     int calls = 0;
-    MatrixMacroArtworkLoader::Artwork artwork;
+    MatrixMacroArtworkPointer artwork;
 
-    MatrixMacroArtworkLoader::Finished recorder()
+    std::function<void (MatrixMacroArtworkPointer)> recorder()
     {
-        return [this] (MatrixMacroArtworkLoader::Artwork a)
+        return [this] (MatrixMacroArtworkPointer a)
         {
             ++calls;
             artwork = std::move (a);
@@ -99,14 +109,13 @@ void waitForEarlierJobs()
     const ScopedEnvironment nowhere (manifestVariable, "/nonexistent-quarmelo-root/matrix/macros.json");
     juce::Component probePage;
     std::atomic<bool> reached { false };
-    MatrixMacroArtworkLoader probe (probePage,
-                                    { [] { return juce::File ("/nonexistent-quarmelo-root"); },
-                                      [&reached] (const juce::File&)
-                                      {
-                                          reached = true;
-                                          return false;
-                                      } });
-    ASSERT_TRUE (probe.start ({}));
+    const MatrixArtworkSources sources { {},
+                                         [&reached] (const juce::File&)
+                                         {
+                                             reached = true;
+                                             return false;
+                                         } };
+    ASSERT_TRUE (startMatrixMacroArtworkLoad (probePage, freshFlag(), {}, sources));
 
     while (! reached)
         juce::Thread::sleep (1);
@@ -118,8 +127,7 @@ void drainArtworkThread()
 {
     const ScopedEnvironment nowhere (manifestVariable, "/nonexistent-quarmelo-root/matrix/macros.json");
     juce::Component probePage;
-    MatrixMacroArtworkLoader probe (probePage, { [] { return juce::File ("/nonexistent-quarmelo-root"); }, {} });
-    ASSERT_TRUE (probe.start ({}));
+    ASSERT_TRUE (startMatrixMacroArtworkLoad (probePage, freshFlag(), {}, MatrixArtworkSources {}));
     ASSERT_TRUE (pumpUntil ([&] { return statusOf (probePage) != juce::var ("loading"); }));
 }
 
@@ -162,11 +170,10 @@ TEST (MatrixMacroLoader, WithoutAManifestNothingStartsAndNoStatusIsSet)
     const ScopedEnvironment variable (manifestVariable, "matrix/macros.json");
     juce::Component page;
     Received received;
-    MatrixMacroArtworkLoader loader (page, sources.sources());
 
-    EXPECT_FALSE (loader.start (received.recorder()));
+    EXPECT_FALSE (startMatrixMacroArtworkLoad (page, freshFlag(), received.recorder(), sources.sources()));
     drainArtworkThread();
-    EXPECT_FALSE (page.getProperties().contains (MatrixMacroArtworkLoader::statusProperty));
+    EXPECT_FALSE (page.getProperties().contains (matrixArtworkStatusProperty));
     EXPECT_EQ (received.calls, 0);
     EXPECT_TRUE (sources.checkedFolders().isEmpty());
 }
@@ -178,9 +185,8 @@ TEST (MatrixMacroLoader, StatusGoesFromLoadingToReadyWithTheArtwork)
     RecordingSources sources (scratch.folder());
     juce::Component page;
     Received received;
-    MatrixMacroArtworkLoader loader (page, sources.sources());
 
-    ASSERT_TRUE (loader.start (received.recorder()));
+    ASSERT_TRUE (startMatrixMacroArtworkLoad (page, freshFlag(), received.recorder(), sources.sources()));
     EXPECT_EQ (statusOf (page), juce::var ("loading"));
     ASSERT_TRUE (pumpUntil ([&] { return received.calls > 0; }));
 
@@ -191,6 +197,15 @@ TEST (MatrixMacroLoader, StatusGoesFromLoadingToReadyWithTheArtwork)
     // The store check is asked about the folder two levels above the manifest.
     EXPECT_EQ (sources.checkedFolders(), juce::Array<juce::File> { scratch.folder() });
     EXPECT_EQ (written.manifest, scratch.folder().getChildFile ("matrix/macros.json"));
+
+    // What a knob look draws from: the picture of the nearest frame.
+    const auto picker = matrixMacroFramePicker (received.artwork);
+    ASSERT_TRUE (picker);
+    ASSERT_NE (picker (1, 0.00390625f), nullptr);
+    EXPECT_EQ (picker (1, 0.00390625f)->getPixelAt (3, 3), MatrixMacroWriter::frameColour (1, 0));
+    EXPECT_EQ (picker (1, 0.75f)->getPixelAt (3, 3), MatrixMacroWriter::frameColour (1, 96));
+    EXPECT_EQ (picker (4, 0.5f), nullptr);
+    EXPECT_FALSE (matrixMacroFramePicker (nullptr));
 }
 
 TEST (MatrixMacroLoader, AFailedLoadHandsOverNothingAndShowsItsSentence)
@@ -221,9 +236,8 @@ TEST (MatrixMacroLoader, AFailedLoadHandsOverNothingAndShowsItsSentence)
         RecordingSources sources (juce::File(), c.storeMatches);
         juce::Component page;
         Received received;
-        MatrixMacroArtworkLoader loader (page, sources.sources());
 
-        ASSERT_TRUE (loader.start (received.recorder()));
+        ASSERT_TRUE (startMatrixMacroArtworkLoad (page, freshFlag(), received.recorder(), sources.sources()));
         ASSERT_TRUE (pumpUntil ([&] { return received.calls > 0; }));
         EXPECT_EQ (received.calls, 1);
         EXPECT_EQ (received.artwork, nullptr);
@@ -232,103 +246,79 @@ TEST (MatrixMacroLoader, AFailedLoadHandsOverNothingAndShowsItsSentence)
     }
 }
 
-TEST (MatrixMacroLoader, OnlyTheNewestLoadOfAPageIsApplied)
+TEST (MatrixMacroLoader, AResultThatArrivesAfterThePageClosedIsDropped)
 {
-    // Each pair of loads in turn: the first has finished and posted its
-    // result before the second starts, so only the page's own check keeps
-    // it out.
-    ScratchFolder scratch;
-    const auto sound = MatrixMacroWriter().writeTo (scratch.folder().getChildFile ("sound"));
-    const auto refused = scratch.folder().getChildFile ("refused/matrix/macros.json");
-    ASSERT_TRUE (refused.getParentDirectory().createDirectory());
-    ASSERT_TRUE (refused.replaceWithText ("{\"schema\":\"quarmelo-matrix-macros/v1\"}"));
-
-    struct Case
-    {
-        juce::File first, second;
-        juce::String status;
-    };
-
-    for (const auto& c : { Case { sound.manifest, refused, "Missing matrix macro proof status" },
-                           Case { refused, sound.manifest, "ready" } })
-    {
-        SCOPED_TRACE (c.status);
-        juce::Component page;
-        Received received;
-        MatrixMacroArtworkLoader loader (page, { {}, {} });
-
-        {
-            const ScopedEnvironment variable (manifestVariable, c.first.getFullPathName().toRawUTF8());
-            ASSERT_TRUE (loader.start (received.recorder()));
-        }
-
-        waitForEarlierJobs();
-
-        {
-            const ScopedEnvironment variable (manifestVariable, c.second.getFullPathName().toRawUTF8());
-            ASSERT_TRUE (loader.start (received.recorder()));
-        }
-
-        drainArtworkThread();
-        EXPECT_EQ (received.calls, 1);
-        EXPECT_EQ (received.artwork != nullptr, c.status == "ready");
-        EXPECT_EQ (statusOf (page), juce::var (c.status));
-    }
-}
-
-TEST (MatrixMacroLoader, AResultThatArrivesAfterCancellingIsDropped)
-{
+    // The load has finished and posted before the page goes: only the check
+    // on the message thread keeps the result away, both when the flag is set
+    // and when the page component itself is gone.
     ScratchFolder scratch;
     MatrixMacroWriter().writeTo (scratch.folder());
     RecordingSources sources (scratch.folder());
+
+    for (const bool componentGone : { false, true })
+    {
+        SCOPED_TRACE (componentGone ? "component gone" : "flag set");
+        auto page = std::make_unique<juce::Component>();
+        const auto flag = freshFlag();
+        Received received;
+
+        ASSERT_TRUE (startMatrixMacroArtworkLoad (*page, flag, received.recorder(), sources.sources()));
+        waitForEarlierJobs();
+
+        if (componentGone)
+            page.reset();
+        else
+            flag->store (true);
+
+        drainArtworkThread();
+        EXPECT_EQ (received.calls, 0);
+
+        if (page != nullptr)
+        {
+            EXPECT_EQ (statusOf (*page), juce::var ("loading"));
+        }
+    }
+
     juce::Component page;
-    Received received;
-    MatrixMacroArtworkLoader loader (page, sources.sources());
-
-    ASSERT_TRUE (loader.start (received.recorder()));
-    waitForEarlierJobs();
-    loader.cancel();
-    drainArtworkThread();
-
-    EXPECT_EQ (received.calls, 0);
-    EXPECT_EQ (statusOf (page), juce::var ("loading"));
-    EXPECT_FALSE (loader.start (received.recorder())) << "a cancelled loader starts no more loads";
+    const auto flag = freshFlag();
+    flag->store (true);
+    EXPECT_FALSE (startMatrixMacroArtworkLoad (page, flag, {}, sources.sources())) << "a closed page starts no load";
 }
 
-TEST (MatrixMacroLoader, APageClosedDuringItsLoadGetsNothing)
+TEST (MatrixMacroLoader, APageClosedDuringItsLoadGetsNothingAndTheNextPageGetsItsOwn)
 {
-    // Full-size frames, so the load is still reading when the page goes; the
-    // page closes at a different point of the load each round.
+    // Larger frames, so the load is still reading when the page goes; the
+    // page closes at a different point of the load each round, and a page
+    // opened right after it gets the artwork of its own load only.
     MemoryScratchFolder scratch;
     MatrixMacroWriter writer;
-    writer.frameEdge = 128;
+    writer.frameEdge = 64;
     writer.writeTo (scratch.folder());
     RecordingSources sources (scratch.folder());
 
-    for (int delay : { 0, 1, 3, 10, 30, 100 })
+    for (int delay : { 0, 2, 10, 40 })
     {
         SCOPED_TRACE (delay);
-        juce::Component page;
-        Received received;
-        auto loader = std::make_unique<MatrixMacroArtworkLoader> (page, sources.sources());
+        juce::Component closing;
+        const auto closingFlag = freshFlag();
+        Received closed;
 
-        ASSERT_TRUE (loader->start (received.recorder()));
+        ASSERT_TRUE (startMatrixMacroArtworkLoad (closing, closingFlag, closed.recorder(), sources.sources()));
         std::this_thread::sleep_for (std::chrono::milliseconds (delay));
-        loader.reset();
+        closingFlag->store (true);
+
+        juce::Component next;
+        Received opened;
+        ASSERT_TRUE (startMatrixMacroArtworkLoad (next, freshFlag(), opened.recorder(), sources.sources()));
+        ASSERT_TRUE (pumpUntil ([&] { return opened.calls > 0; }));
         drainArtworkThread();
 
-        EXPECT_EQ (received.calls, 0);
-        EXPECT_EQ (statusOf (page), juce::var ("loading"));
+        EXPECT_EQ (closed.calls, 0);
+        EXPECT_EQ (statusOf (closing), juce::var ("loading"));
+        EXPECT_EQ (opened.calls, 1);
+        ASSERT_NE (opened.artwork, nullptr);
+        EXPECT_EQ (opened.artwork->decodedBytes, std::uint64_t (4 * 129 * 64 * 64 * 4));
+        EXPECT_EQ (statusOf (next), juce::var ("ready"));
     }
-
-    // The same when the page component itself is gone as well.
-    auto page = std::make_unique<juce::Component>();
-    Received received;
-    auto loader = std::make_unique<MatrixMacroArtworkLoader> (*page, sources.sources());
-    ASSERT_TRUE (loader->start (received.recorder()));
-    loader.reset();
-    page.reset();
-    drainArtworkThread();
-    EXPECT_EQ (received.calls, 0);
 }
 } // namespace
