@@ -60,8 +60,8 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # tiles rebuild and pedals correct side by side.
 "$tsan_build/Tests/UI/Skin/quarmelo_skin_effects_loading_tests" \
     --gtest_filter='EffectsLoadingConcurrency.*:OrderRailCorrection.ALargeControl*:EffectsSkinLoading.SwappingTwoPedals*'
-# Matrix macro artwork: loads superseded, cancelled or left by a closing
-# page while the artwork thread reads and posts.
+# Matrix macro artwork: pages that close while the artwork thread reads
+# and posts their load, and the next page's load behind it.
 "$tsan_build/Tests/UI/Skin/quarmelo_matrix_macro_artwork_tests" --gtest_filter='MatrixMacroLoader.*'
 "$tsan_build/Tests/EndToEnd/HostThreads/e2e_host_thread_tests"
 # The editor's 30 Hz refresh and its commands against a rendering audio
