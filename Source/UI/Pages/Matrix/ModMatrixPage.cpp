@@ -4,6 +4,7 @@
 #include "UI/Pages/Matrix/MatrixTables.h"
 #include "UI/Pages/Matrix/ModMatrixRow.h"
 #include "UI/Pages/Matrix/ModSourcePalette.h"
+#include "UI/Skin/MatrixMacroArtworkLoader.h"
 
 namespace vornith::ui
 {
@@ -17,12 +18,6 @@ namespace
     constexpr int viewportWidth = 1452;
     constexpr int paletteMargin = 16;
     constexpr int paletteWidth = 248;
-
-    ModMatrixPage::MacroArtworkLoader& installedLoader()
-    {
-        static ModMatrixPage::MacroArtworkLoader loader;
-        return loader;
-    }
 
     wireframe::QuarmeloLookAndFeel& processFallbackLook()
     {
@@ -164,15 +159,23 @@ void ModMatrixPage::refreshFromModel (const preview::ModMatrixSnapshot& next)
 }
 
 //==============================================================================
-void ModMatrixPage::setMacroArtworkLoader (MacroArtworkLoader loader)
-{
-    installedLoader() = std::move (loader);
-}
-
 void ModMatrixPage::loadMacroArtwork()
 {
-    if (const auto& loader = installedLoader())
-        loader (*this);
+    // The result arrives only while this page exists, so the palette is
+    // still there to take it.
+    auto* knobs = palette.get();
+    const bool started = skin::native::startMatrixMacroArtworkLoad (
+        *this, cancelFlag, [knobs] (skin::native::MatrixMacroArtworkPointer artwork)
+        {
+            auto& look = knobs->getMacroLook();
+            look.setPending (false);
+            look.setArtwork (skin::native::matrixMacroFramePicker (std::move (artwork)));
+            knobs->repaintMacroKnobs();
+        });
+    if (! started)
+        return;
+    palette->getMacroLook().setPending (productionLook);
+    palette->repaintMacroKnobs();
 }
 
 //==============================================================================

@@ -69,15 +69,10 @@ public:
     /** Set when the page goes, so background work for it posts nothing. */
     std::shared_ptr<std::atomic<bool>> getCancelFlag() const noexcept { return cancelFlag; }
 
-    /** Starts loading the macro knobs' pictures, through the loader installed
-        with setMacroArtworkLoader; without one the knobs stay vector drawn. */
+    /** Starts loading the macro knobs' pictures in the background; until
+        they arrive the knobs draw nothing, and without artwork (or after a
+        failed load) they stay vector knobs. */
     void loadMacroArtwork();
-
-    /** How pages load their macro knob pictures: given the page, starts the
-        load and later hands the result to the palette's macro look. One for
-        the whole process, installed by the editor. */
-    using MacroArtworkLoader = std::function<void (ModMatrixPage&)>;
-    static void setMacroArtworkLoader (MacroArtworkLoader loader);
 
     bool keyPressed (const juce::KeyPress&) override;
     void paint (juce::Graphics&) override;
