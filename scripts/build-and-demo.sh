@@ -47,3 +47,6 @@ mkdir -p "$out"
 # (out/synth-1210x679.png, out/synth-768x431.png, out/synth-2304x1293.png).
 xvfb-run -a -s "-screen 0 2400x1400x24" \
     "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --page=synth --out-dir="$out"
+# The modulation matrix page at the same sizes (out/matrix-<W>x<H>.png).
+xvfb-run -a -s "-screen 0 2400x1400x24" \
+    "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --page=matrix --out-dir="$out"

@@ -1,6 +1,7 @@
 // The editor over the real processor, in this process: a full repaint of the
 // synth page through the software renderer at the default and the largest
-// window, and one 30 Hz refresh tick of a shown editor. The tick needs an X
+// window, and one 30 Hz refresh tick of a shown editor (with the synth page
+// and with the matrix page open). The ticks need an X
 // server (run under xvfb-run -a); without one it is skipped.
 //
 // Targets: a repaint within 8 ms at 1210 x 679 and within 20 ms at 2304 wide;
@@ -102,4 +103,40 @@ void BM_SynthPageAloneRepaint (benchmark::State& state)
     }
 }
 BENCHMARK (BM_SynthPageAloneRepaint)->Arg (1210)->Arg (2304)->Unit (benchmark::kMillisecond);
+} // namespace
+
+namespace
+{
+/** One 30 Hz refresh tick of a shown editor with the matrix page open and
+    two routes set (target 0.5 ms). */
+void BM_MatrixPageRefreshTick (benchmark::State& state)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    {
+        state.SkipWithError ("needs an X server: run under xvfb-run -a");
+        return;
+    }
+    OpenEditor open;
+    open.editor->addToDesktop (0);
+    open.editor->setVisible (true);
+    auto& artboard = open.editor->getArtboard();
+    open.processor.setRouting (0, { 1, 10, 40.0f, false });
+    open.processor.setRouting (5, { 12, 3, -20.0f, true });
+    artboard.openModMatrix (-1);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    open.processor.processBlock (buffer, midi);
+    midi.clear();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        open.processor.processBlock (buffer, midi); // the sources move between ticks
+        state.ResumeTiming();
+        artboard.runRefreshTick();
+    }
+    open.editor->removeFromDesktop();
+    state.SetLabel ("target 0.5 ms");
+}
+BENCHMARK (BM_MatrixPageRefreshTick)->Unit (benchmark::kMicrosecond);
 } // namespace

@@ -1,6 +1,7 @@
 #include "Plugin/Editor/Artboard.h"
 
 #include "Plugin/PluginProcessor.h"
+#include "Plugin/Editor/EditorLayout.h"
 #include "UI/Pages/Matrix/ModMatrixPage.h"
 
 using Artboard = VornithAudioProcessorEditor::Artboard;
@@ -8,13 +9,8 @@ using ModMatrixPage = vornith::ui::ModMatrixPage;
 
 namespace
 {
-    /** The matrix page fills the same frame under the chrome band as the
-        routing page: 1888 x 983 units scaled to 1344 wide. */
     constexpr int pageWidth = ModMatrixPage::designWidth;
     constexpr int pageHeight = ModMatrixPage::designHeight;
-    constexpr float pageScale = 1344.0f / (float) pageWidth;
-    constexpr float pageLeft = 96.0f;
-    constexpr float pageTop = 122.0f;
 
     /** Runs `action` on a later message-loop turn, and only while the artboard
         and the page that asked still exist and that page is still open. */
@@ -55,7 +51,8 @@ void Artboard::openModMatrix (int slot)
     if (production)
     {
         page.setBounds (0, 0, pageWidth, pageHeight);
-        page.setTransform (juce::AffineTransform::scale (pageScale).translated (pageLeft, pageTop));
+        // The same frame under the chrome band as the routing page.
+        page.setTransform (vornith::plugin::editorlayout::matrixPageUnderBand());
         matrixBackdrop = std::make_unique<vornith::plugin::EffectsBackdrop>();
         matrixBackdrop->setComponentID ("production.matrix.page");
         matrixBackdrop->setBounds (getLocalBounds());

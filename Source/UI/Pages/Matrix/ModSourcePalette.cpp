@@ -16,6 +16,9 @@ namespace
 {
     constexpr int firstMacroControl = 104;
     constexpr int keytrackCenterControl = 108;
+    /** The name plates are 76 units wide: in the printed face a name like
+        "MACRO 1" fits them only below this height, where at 9 it is cut. */
+    constexpr float captionTextHeight = 7.5f;
 
     const juce::Rectangle<int> modSourcesTitle { 96, 42, 216, 20 };
     const juce::Rectangle<int> performanceTitle { 96, 212, 216, 20 };
@@ -58,7 +61,7 @@ ModSourcePalette::ModSourcePalette (ModMatrixPage& owner, ControlEnvironment& en
 
     for (int i = 0; i < 4; ++i)
     {
-        auto caption = std::make_unique<ui044::MacroSourceCaption> (environment, i, 9.0f);
+        auto caption = std::make_unique<ui044::MacroSourceCaption> (environment, i, captionTextHeight);
         caption->onClick = [this, i] { selectSource (modmatrix::firstMacroChip + i); };
         addAndMakeVisible (*caption);
         captions[(std::size_t) i] = std::move (caption);
