@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -55,7 +56,10 @@ void BM_SynthPageRepaint (benchmark::State& state)
 }
 BENCHMARK (BM_SynthPageRepaint)->Arg (1210)->Arg (2304)->Unit (benchmark::kMillisecond);
 
-void BM_RefreshTick (benchmark::State& state)
+/** Times refresh ticks of a shown editor after `prepare` has set it up, one
+    block of sound played between ticks (a fresh scope frame and meter peak,
+    moving modulation sources). */
+void timeRefreshTicks (benchmark::State& state, const std::function<void (OpenEditor&)>& prepare)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
     {
@@ -65,6 +69,7 @@ void BM_RefreshTick (benchmark::State& state)
     OpenEditor open;
     open.editor->addToDesktop (0);
     open.editor->setVisible (true);
+    prepare (open);
     auto& artboard = open.editor->getArtboard();
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
@@ -74,12 +79,17 @@ void BM_RefreshTick (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        open.processor.processBlock (buffer, midi); // a fresh scope frame and meter peak for each tick
+        open.processor.processBlock (buffer, midi);
         state.ResumeTiming();
         artboard.runRefreshTick();
     }
     open.editor->removeFromDesktop();
     state.SetLabel ("target 0.5 ms");
+}
+
+void BM_RefreshTick (benchmark::State& state)
+{
+    timeRefreshTicks (state, [] (OpenEditor&) {});
 }
 BENCHMARK (BM_RefreshTick)->Unit (benchmark::kMicrosecond);
 } // namespace
@@ -111,32 +121,12 @@ namespace
     two routes set (target 0.5 ms). */
 void BM_MatrixPageRefreshTick (benchmark::State& state)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    timeRefreshTicks (state, [] (OpenEditor& open)
     {
-        state.SkipWithError ("needs an X server: run under xvfb-run -a");
-        return;
-    }
-    OpenEditor open;
-    open.editor->addToDesktop (0);
-    open.editor->setVisible (true);
-    auto& artboard = open.editor->getArtboard();
-    open.processor.setRouting (0, { 1, 10, 40.0f, false });
-    open.processor.setRouting (5, { 12, 3, -20.0f, true });
-    artboard.openModMatrix (-1);
-    juce::AudioBuffer<float> buffer (2, 256);
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-    open.processor.processBlock (buffer, midi);
-    midi.clear();
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        open.processor.processBlock (buffer, midi); // the sources move between ticks
-        state.ResumeTiming();
-        artboard.runRefreshTick();
-    }
-    open.editor->removeFromDesktop();
-    state.SetLabel ("target 0.5 ms");
+        open.processor.setRouting (0, { 1, 10, 40.0f, false });
+        open.processor.setRouting (5, { 12, 3, -20.0f, true });
+        open.editor->getArtboard().openModMatrix (-1);
+    });
 }
 BENCHMARK (BM_MatrixPageRefreshTick)->Unit (benchmark::kMicrosecond);
 } // namespace
