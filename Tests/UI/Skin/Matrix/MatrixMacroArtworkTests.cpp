@@ -38,6 +38,24 @@ void padFileTo (const juce::File& file, juce::int64 size)
     ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
 }
 
+/** Sound artwork written into the folder with the writer changed first
+    and the files changed afterwards (either change may be empty). */
+WrittenMatrixMacros writeChanged (const juce::File& folder, const std::function<void (MatrixMacroWriter&)>& beforeWriting,
+                                  const std::function<void (const WrittenMatrixMacros&, const juce::File&)>& afterWriting)
+{
+    MatrixMacroWriter writer;
+
+    if (beforeWriting)
+        beforeWriting (writer);
+
+    const auto written = writer.writeTo (folder);
+
+    if (afterWriting)
+        afterWriting (written, folder);
+
+    return written;
+}
+
 /** One change to otherwise sound artwork and the sentence it must give. */
 struct RefusalCase
 {
@@ -186,15 +204,7 @@ TEST (MatrixMacroArtwork, EveryCheckRefusesWithItsOwnSentence)
     {
         SCOPED_TRACE (refusal.name);
         ScratchFolder scratch;
-        MatrixMacroWriter writer;
-
-        if (refusal.beforeWriting)
-            refusal.beforeWriting (writer);
-
-        const auto written = writer.writeTo (scratch.folder());
-
-        if (refusal.afterWriting)
-            refusal.afterWriting (written, scratch.folder());
+        const auto written = writeChanged (scratch.folder(), refusal.beforeWriting, refusal.afterWriting);
 
         auto access = FrameAccess::fromDisk();
 
@@ -251,11 +261,11 @@ TEST (MatrixMacroArtwork, LimitsHoldExactlyAtTheirEdges)
     {
         const char* name;
         std::function<void (MatrixMacroWriter&)> beforeWriting;
-        std::function<void (const WrittenMatrixMacros&)> afterWriting;
+        std::function<void (const WrittenMatrixMacros&, const juce::File&)> afterWriting;
     };
 
     const std::vector<Edge> edges {
-        { "manifest of 1,048,575 bytes", {}, [] (const WrittenMatrixMacros& w) { padFileTo (w.manifest, 1'048'575); } },
+        { "manifest of 1,048,575 bytes", {}, [] (const WrittenMatrixMacros& w, const juce::File&) { padFileTo (w.manifest, 1'048'575); } },
         { "position within 1e-6", [] (MatrixMacroWriter& w) { editFrame (w, 0, 64, "value", 0.5 + 0.9e-6); }, {} },
         { "frame of 2,097,151 bytes with trailing bytes",
           [] (MatrixMacroWriter& w)
@@ -273,7 +283,7 @@ TEST (MatrixMacroArtwork, LimitsHoldExactlyAtTheirEdges)
           },
           {} },
         { "link to a frame inside the folder", {},
-          [] (const WrittenMatrixMacros& w)
+          [] (const WrittenMatrixMacros& w, const juce::File&)
           {
               const auto target = w.frame (2, 5).getSiblingFile ("kept.png");
               ASSERT_TRUE (w.frame (2, 5).moveFileTo (target));
@@ -289,15 +299,7 @@ TEST (MatrixMacroArtwork, LimitsHoldExactlyAtTheirEdges)
     {
         SCOPED_TRACE (edge.name);
         ScratchFolder scratch;
-        MatrixMacroWriter writer;
-
-        if (edge.beforeWriting)
-            edge.beforeWriting (writer);
-
-        const auto written = writer.writeTo (scratch.folder());
-
-        if (edge.afterWriting)
-            edge.afterWriting (written);
+        const auto written = writeChanged (scratch.folder(), edge.beforeWriting, edge.afterWriting);
 
         EXPECT_EQ (refusalOfLoad (written.manifest, false), "");
     }

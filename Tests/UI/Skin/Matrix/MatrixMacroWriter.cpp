@@ -39,18 +39,8 @@ juce::Colour MatrixMacroWriter::frameColour (int index, int k)
 
 juce::MemoryBlock MatrixMacroWriter::solidPng (int width, int height, juce::Colour colour, bool withAlpha)
 {
-    RgbaPicture picture (width, height, 0);
-
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            auto* p = picture.pixel (x, y);
-            p[0] = colour.getRed();
-            p[1] = colour.getGreen();
-            p[2] = colour.getBlue();
-            p[3] = colour.getAlpha();
-        }
-
+    const auto picture = RgbaPicture::filled (width, height, colour.getRed(), colour.getGreen(), colour.getBlue(),
+                                              colour.getAlpha());
     return PngParts::of (picture, withAlpha).bytes();
 }
 
