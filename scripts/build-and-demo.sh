@@ -50,3 +50,6 @@ xvfb-run -a -s "-screen 0 2400x1400x24" \
     "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --page=synth --out-dir="$out"
 xvfb-run -a -s "-screen 0 2400x1400x24" \
     "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --page=routing --out-dir="$out"
+# The modulation matrix page at the same sizes (out/matrix-<W>x<H>.png).
+xvfb-run -a -s "-screen 0 2400x1400x24" \
+    "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --page=matrix --out-dir="$out"

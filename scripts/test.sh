@@ -29,7 +29,8 @@ cmake --build "$tsan_build" --parallel "$jobs" --target \
     plugin_processor_concurrency_tests onenote_processor_stress_tests state_samples_tests \
     quarmelo_bank_tests quarmelo_content_review_tests e2e_host_thread_tests quarmelo_skin_container_tests \
     quarmelo_skin_package_tests quarmelo_skin_optics_keyboard_tests quarmelo_skin_effects_loading_tests \
-    quarmelo_editor_shell_tests quarmelo_skin_interaction_tests quarmelo_content_removal_tests
+    quarmelo_editor_shell_tests quarmelo_skin_interaction_tests quarmelo_content_removal_tests \
+    quarmelo_matrix_macro_artwork_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tsan_build/Tests/Plugin/Processor/plugin_processor_concurrency_tests"
 "$tsan_build/Tests/OneNote/onenote_processor_stress_tests"
@@ -59,6 +60,9 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # tiles rebuild and pedals correct side by side.
 "$tsan_build/Tests/UI/Skin/quarmelo_skin_effects_loading_tests" \
     --gtest_filter='EffectsLoadingConcurrency.*:OrderRailCorrection.ALargeControl*:EffectsSkinLoading.SwappingTwoPedals*'
+# Matrix macro artwork: pages that close while the artwork thread reads
+# and posts their load, and the next page's load behind it.
+"$tsan_build/Tests/UI/Skin/quarmelo_matrix_macro_artwork_tests" --gtest_filter='MatrixMacroLoader.*'
 "$tsan_build/Tests/EndToEnd/HostThreads/e2e_host_thread_tests"
 # The editor's 30 Hz refresh and its commands against a rendering audio
 # thread, with the editor shown in a window on a virtual X server.

@@ -276,6 +276,10 @@ public:
     /** The audio thread's last publication; false when none can be read. */
     bool readMatrixPublication (vornith::engine::MatrixPublication& out) const;
     void fillMatrixSnapshotFromParameters (vornith::preview::ModMatrixSnapshot& snapshot) const;
+    /** The current values of every parameter a route of the slot writes. */
+    vornith::state::history::ParameterValues routeParameterValues (int slot) const;
+    /** Writes a route into the slot's parameters, outside any transaction. */
+    void writeRouting (int slot, const vornith::preview::ModRouting& routing);
     /** Engine value of destination row 0..109 in the unit of its host parameter. */
     static float hostUnitsForDestination (int row, float value) noexcept;
 

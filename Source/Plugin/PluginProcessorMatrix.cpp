@@ -77,6 +77,34 @@ void VornithAudioProcessor::setRouting (int slot, const ModRouting& routing)
     if (slot < 0 || slot >= 24)
         return;
 
+    // A route is several parameters; the user changed one thing, so all of
+    // them go into one undo step.
+    beginEditTransaction();
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        editHistory.includeParameters (juce::String (matrixPrefix (slot)) + ".route", routeParameterValues (slot));
+    writeRouting (slot, routing);
+    endEditTransaction();
+}
+
+vornith::state::history::ParameterValues VornithAudioProcessor::routeParameterValues (int slot) const
+{
+    const auto prefix = matrixPrefix (slot);
+    std::vector<std::string> suffixes { ".source", ".source.filterB", ".source.extended046", ".depth", ".mode" };
+    for (const auto& layer : destinationLayerSuffixes)
+        suffixes.emplace_back (layer);
+
+    vornith::state::history::ParameterValues values;
+    for (const auto& suffix : suffixes)
+    {
+        const auto id = juce::String (prefix + suffix);
+        if (const auto* cell = parameters.getRawParameterValue (id))
+            values.emplace_back (id, cell->load (std::memory_order_relaxed));
+    }
+    return values;
+}
+
+void VornithAudioProcessor::writeRouting (int slot, const ModRouting& routing)
+{
     const auto prefix = matrixPrefix (slot);
     const auto write = [this, &prefix] (std::string_view suffix, float plain)
     {

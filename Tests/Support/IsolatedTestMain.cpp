@@ -29,6 +29,7 @@ constexpr const char* locationVariables[] = {
     "QUARMELO_DEFAULT_STATE_FILE",
     "QUARMELO_VST3_BUNDLE",
     "QUARMELO_SKIN_ROOT",
+    "QUARMELO_MATRIX_MACRO_MANIFEST",
 };
 
 /** Named after the program, so that a folder left by a crashed test says whose it is. */

@@ -3,6 +3,8 @@
 #include "Plugin/Editor/EditorLayout.h"
 #include "UI/Pages/Routing/RoutingPage.h"
 
+#include <X11/keysym.h>
+
 #include <cmath>
 
 namespace quarmelo::host
@@ -154,6 +156,41 @@ bool routeButtonReachesTheHost (EditorSession& editor, juce::String& failure)
     std::printf ("routing: oscillator 2 -> DELAY %.0f -> %.0f\n", (double) before[delayRoute], (double) after[delayRoute]);
     return true;
 }
+
+/** Points of the matrix page's design: the LFO 1 chip of the palette and
+    the SOURCE and DESTINATION wells of the first row. */
+const juce::Point<float> lfoOneChip { 84.0f, 91.0f };
+const juce::Point<float> firstRowSource { 448.0f, 102.0f };
+const juce::Point<float> firstRowDestination { 1360.0f, 102.0f };
+
+bool matrixRouteFromThePalette (EditorSession& editor, juce::String& failure)
+{
+    const auto read = [&editor] (const char* name) { return editor.parameter (name).value_or (-1.0f); };
+    if (read ("Matrix 01 Source") != 0.0f)
+        return (failure = "The first matrix slot is not empty at the start"), false;
+
+    editor.clickWindow (chromeOf (editor).pageButtons[2]);
+    editor.dragMatrixPage (lfoOneChip, firstRowSource);
+    const float source = read ("Matrix 01 Source");
+    const float depth = read ("Matrix 01 Depth");
+    if (source <= 0.0f)
+        return (failure = "Dropping the LFO 1 chip on row 1 made no route the host sees"), false;
+    if (std::abs (depth - 0.625f) > 1e-3f)
+        return (failure = "A new route should start at +25 %; the host reads depth " + juce::String (depth)), false;
+
+    // The destination menu, by keyboard: the second group, its first entry.
+    const float destinationBefore = read ("Matrix 01 Destination");
+    editor.clickMatrixPage (firstRowDestination);
+    for (const auto key : { XK_Down, XK_Down, XK_Right, XK_Return })
+        editor.typeKey ((unsigned long) key);
+    const float destination = read ("Matrix 01 Destination");
+    if (destination == destinationBefore)
+        return (failure = "Choosing a destination in row 1's menu changed nothing the host sees"), false;
+
+    std::printf ("matrix-route: source %.4f, depth %.4f, destination %.4f -> %.4f\n", (double) source,
+                 (double) depth, (double) destinationBefore, (double) destination);
+    return true;
+}
 } // namespace
 
 const std::vector<EditorScenario>& editorScenarios()
@@ -165,6 +202,8 @@ const std::vector<EditorScenario>& editorScenarios()
         { "reopen", "resizes, closes and reopens (also from the saved state) at the stored width", reopensAtTheStoredWidth },
         { "routing-route", "opens ROUTING, clicks oscillator 2's DELAY route and checks the host sees that one change",
           routeButtonReachesTheHost },
+        { "matrix-route", "opens MOD MATRIX, drags LFO 1 onto row 1 and picks a destination from its menu",
+          matrixRouteFromThePalette },
     };
     return scenarios;
 }

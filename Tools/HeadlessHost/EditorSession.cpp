@@ -121,6 +121,37 @@ void EditorSession::dragPage (juce::Point<float> designPoint, int upPixels)
     pump (200);
 }
 
+juce::Point<int> EditorSession::windowPointOfMatrix (juce::Point<float> pagePoint) const
+{
+    const auto size = windowSize();
+    return layout::matrixPagePointInWindow (pagePoint, size.getWidth(), size.getHeight()).roundToInt();
+}
+
+void EditorSession::clickMatrixPage (juce::Point<float> pagePoint)
+{
+    clickWindow (juce::Rectangle<int> (1, 1).withCentre (windowPointOfMatrix (pagePoint)));
+}
+
+void EditorSession::dragMatrixPage (juce::Point<float> from, juce::Point<float> to)
+{
+    const auto window = (unsigned long) editor->getWindowHandle();
+    const auto start = windowPointOfMatrix (from);
+    driver.moveTo (window, start);
+    pump (60);
+    driver.press();
+    pump (60);
+    moveInSteps (start, windowPointOfMatrix (to));
+    pump (100);
+    driver.release();
+    pump (300);
+}
+
+void EditorSession::typeKey (unsigned long keysym)
+{
+    driver.typeKey (keysym);
+    pump (150);
+}
+
 void EditorSession::clickWindow (juce::Rectangle<int> area)
 {
     const auto window = (unsigned long) editor->getWindowHandle();

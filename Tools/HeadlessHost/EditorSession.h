@@ -44,6 +44,11 @@ public:
     /** A click or an upward drag at a point of the synth page's design. */
     void clickPage (juce::Point<float> designPoint);
     void dragPage (juce::Point<float> designPoint, int upPixels);
+    /** A click at, and a drag between, points of the matrix page's design. */
+    void clickMatrixPage (juce::Point<float> pagePoint);
+    void dragMatrixPage (juce::Point<float> from, juce::Point<float> to);
+    /** A key typed with the pointer where it is (an X keysym). */
+    void typeKey (unsigned long keysym);
     /** A click in the middle of a window rectangle (the chrome's buttons). */
     void clickWindow (juce::Rectangle<int> area);
     /** A click at a point of the artboard's design (where the routing page sits). */
@@ -64,6 +69,7 @@ public:
 
 private:
     juce::Point<int> windowPointOf (juce::Point<float> designPoint) const;
+    juce::Point<int> windowPointOfMatrix (juce::Point<float> pagePoint) const;
     void moveInSteps (juce::Point<int> from, juce::Point<int> to);
 
     juce::File bundle;

@@ -95,6 +95,15 @@ void XDisplayDriver::release()
     flush();
 }
 
+void XDisplayDriver::typeKey (unsigned long keysym)
+{
+    auto* d = asDisplay (display);
+    const auto code = XKeysymToKeycode (d, (KeySym) keysym);
+    XTestFakeKeyEvent (d, code, True, CurrentTime);
+    XTestFakeKeyEvent (d, code, False, CurrentTime);
+    flush();
+}
+
 juce::Image XDisplayDriver::capture (unsigned long window, int width, int height) const
 {
     auto* d = asDisplay (display);

@@ -34,6 +34,9 @@ public:
     void moveTo (unsigned long window, juce::Point<int> at);
     void press();
     void release();
+    /** Presses and releases the key of an X keysym (XK_Down, XK_Return, ...)
+        in the window that has the keyboard. */
+    void typeKey (unsigned long keysym);
 
     /** The window's w x h pixels as the screen shows them, children included. */
     juce::Image capture (unsigned long window, int width, int height) const;

@@ -1,8 +1,8 @@
 // The editor over the real processor, in this process: a full repaint of the
 // synth page and of the routing page through the software renderer at the
 // default and the largest window, and one 30 Hz refresh tick of a shown
-// editor with either page open. The tick needs an X server (run under
-// xvfb-run -a); without one it is skipped.
+// editor with the synth, matrix or routing page open. The ticks need an X
+// server (run under xvfb-run -a); without one they are skipped.
 //
 // Targets: a repaint within 8 ms at 1210 x 679 and within 20 ms at 2304 wide;
 // a tick within 0.5 ms.
@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -55,9 +56,10 @@ void BM_SynthPageRepaint (benchmark::State& state)
 }
 BENCHMARK (BM_SynthPageRepaint)->Arg (1210)->Arg (2304)->Unit (benchmark::kMillisecond);
 
-/** 30 Hz refresh ticks of a shown editor with the page of chrome button
-    `pageButton` open. */
-void refreshTicks (benchmark::State& state, int pageButton)
+/** Times refresh ticks of a shown editor after `prepare` has set it up, one
+    block of sound played between ticks (a fresh scope frame and meter peak,
+    moving modulation sources). */
+void timeRefreshTicks (benchmark::State& state, const std::function<void (OpenEditor&)>& prepare)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
     {
@@ -67,7 +69,7 @@ void refreshTicks (benchmark::State& state, int pageButton)
     OpenEditor open;
     open.editor->addToDesktop (0);
     open.editor->setVisible (true);
-    open.editor->runPageCommand (pageButton);
+    prepare (open);
     auto& artboard = open.editor->getArtboard();
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
@@ -77,7 +79,7 @@ void refreshTicks (benchmark::State& state, int pageButton)
     for (auto _ : state)
     {
         state.PauseTiming();
-        open.processor.processBlock (buffer, midi); // a fresh scope frame and meter peak for each tick
+        open.processor.processBlock (buffer, midi);
         state.ResumeTiming();
         artboard.runRefreshTick();
     }
@@ -87,13 +89,13 @@ void refreshTicks (benchmark::State& state, int pageButton)
 
 void BM_RefreshTick (benchmark::State& state)
 {
-    refreshTicks (state, 0);
+    timeRefreshTicks (state, [] (OpenEditor&) {});
 }
 BENCHMARK (BM_RefreshTick)->Unit (benchmark::kMicrosecond);
 
 void BM_RoutingPageRefreshTick (benchmark::State& state)
 {
-    refreshTicks (state, 3);
+    timeRefreshTicks (state, [] (OpenEditor& open) { open.editor->runPageCommand (3); });
 }
 BENCHMARK (BM_RoutingPageRefreshTick)->Unit (benchmark::kMicrosecond);
 
@@ -136,4 +138,20 @@ void BM_SynthPageAloneRepaint (benchmark::State& state)
     }
 }
 BENCHMARK (BM_SynthPageAloneRepaint)->Arg (1210)->Arg (2304)->Unit (benchmark::kMillisecond);
+} // namespace
+
+namespace
+{
+/** One 30 Hz refresh tick of a shown editor with the matrix page open and
+    two routes set (target 0.5 ms). */
+void BM_MatrixPageRefreshTick (benchmark::State& state)
+{
+    timeRefreshTicks (state, [] (OpenEditor& open)
+    {
+        open.processor.setRouting (0, { 1, 10, 40.0f, false });
+        open.processor.setRouting (5, { 12, 3, -20.0f, true });
+        open.editor->getArtboard().openModMatrix (-1);
+    });
+}
+BENCHMARK (BM_MatrixPageRefreshTick)->Unit (benchmark::kMicrosecond);
 } // namespace

@@ -5,6 +5,7 @@
 #include "UI/Controls/ParameterRotary.h"
 #include "UI/Pages/Main/MainPage.h"
 #include "UI/Pages/Routing/RoutingPage.h"
+#include "UI/Pages/Matrix/ModMatrixPage.h"
 
 //==============================================================================
 /** The model the controls read while the editor has none: every value 0,
@@ -87,6 +88,7 @@ VornithAudioProcessorEditor::Artboard::~Artboard()
     scopeFeed.withdraw();
     destroyMainPage();
     closeRouting();
+    destroyMatrixPage();
     setLookAndFeel (nullptr);
 }
 
@@ -102,16 +104,16 @@ void VornithAudioProcessorEditor::Artboard::fillEnvironment()
     environment.firstSlots = &tables.firstSlots();
     environment.matrixSnapshot = &tables.snapshot();
     environment.selectedSource = &selectedSource;
-    environment.selectModSource = [this] (int source)
+    environment.selectModSource = [this] (int source) { selectSource (source); };
+    // Asked from inside a control's own code: the page opens on the next turn.
+    environment.openModMatrix = [this] (int slot)
     {
-        if (source < 0 || source > 18 || source == selectedSource)
-            return;
-        selectedSource = source;
-        tables.markDirty();
+        juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<Artboard> (this), slot]
+        {
+            if (safeThis != nullptr)
+                safeThis->openModMatrix (slot);
+        });
     };
-    // The matrix page is not part of this editor yet; a request to open it
-    // has nowhere to go.
-    environment.openModMatrix = {};
 }
 
 void VornithAudioProcessorEditor::Artboard::addModulationEditors()
@@ -182,6 +184,7 @@ void VornithAudioProcessorEditor::Artboard::setUiModel (vornith::preview::UiMode
 {
     const bool mainWasOpen = mainPage != nullptr;
     closeProductionPanel();
+    closeModMatrix();
     cancelRotaryGestures();
     readout.dismiss();
 

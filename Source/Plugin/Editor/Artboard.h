@@ -28,6 +28,7 @@ class MainPage;
 namespace vornith::ui
 {
 class RoutingPage;
+class ModMatrixPage;
 }
 
 /** The one root component inside the editor window, built at 2016 x 1206
@@ -41,7 +42,8 @@ class RoutingPage;
     Split by concern: Artboard.cpp (construction, environment, readout,
     model), ArtboardPages.cpp (opening and closing pages), ArtboardRefresh.cpp
     (the tick, meters and scope), ArtboardMainPage.cpp (what the main page's
-    callbacks do), ArtboardRoutingPage.cpp (the routing page). */
+    callbacks do), ArtboardRoutingPage.cpp (the routing page), ArtboardMatrixPage.cpp
+    (the matrix page and its callbacks). */
 class VornithAudioProcessorEditor::Artboard : public juce::Component,
                                               public juce::DragAndDropContainer,
                                               private juce::Timer
@@ -92,6 +94,17 @@ public:
     void closeRouting();
     bool isRoutingPageOpen() const noexcept { return routingPage != nullptr; }
     vornith::ui::RoutingPage* getRoutingPage() const noexcept { return routingPage.get(); }
+
+    //==============================================================================
+    // The matrix page (ArtboardMatrixPage.cpp).
+    /** Opens the matrix page with `slot` (0..23, -1 none) scrolled into view
+        and flashed; on an open page only flashes the slot. */
+    void openModMatrix (int slot);
+    void closeModMatrix();
+    bool isMatrixPageOpen() const noexcept { return matrixPage != nullptr; }
+    vornith::ui::ModMatrixPage* getMatrixPage() const noexcept { return matrixPage.get(); }
+    vornith::plugin::EffectsBackdrop* getMatrixBackdrop() const noexcept { return matrixBackdrop.get(); }
+    int getSelectedSource() const noexcept { return selectedSource; }
 
     //==============================================================================
     // Refresh (ArtboardRefresh.cpp).
@@ -150,6 +163,12 @@ private:
     void afterOneNoteChange();
     void changeArpeggiatorWord (const juce::String& key, int value);
 
+    // Matrix page wiring.
+    void wireMatrixPage (vornith::ui::ModMatrixPage& page);
+    void selectSource (int source);
+    void leaveMatrixPage (bool toUtilityEnvelope);
+    void destroyMatrixPage();
+
     // Refresh.
     void feedScopeAndMeters (bool lightCpu);
     void pushRefreshIntoMainPage();
@@ -188,6 +207,8 @@ private:
     std::vector<juce::Component::SafePointer<juce::Component>> disabledByMainPage;
 
     std::unique_ptr<vornith::ui::RoutingPage> routingPage;
+    std::unique_ptr<vornith::plugin::EffectsBackdrop> matrixBackdrop;
+    std::unique_ptr<vornith::ui::ModMatrixPage> matrixPage;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Artboard)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Artboard)

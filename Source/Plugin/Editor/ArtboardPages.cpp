@@ -33,6 +33,7 @@ void Artboard::openProductionPanel()
     if (mainPage != nullptr)
         return;
 
+    closeModMatrix();
     prepareForPage();
 
     mainBackdrop = std::make_unique<vornith::plugin::EffectsBackdrop>();

@@ -3,6 +3,7 @@
 #include "Plugin/PluginProcessor.h"
 #include "UI/Pages/Main/MainPage.h"
 #include "UI/Pages/Routing/RoutingPage.h"
+#include "UI/Pages/Matrix/ModMatrixPage.h"
 
 using Artboard = VornithAudioProcessorEditor::Artboard;
 
@@ -54,6 +55,9 @@ void Artboard::refreshFromModel()
     // The rack row's flux controls follow the modulation type on every
     // refresh, not only when the row was built.
     rackRow->refreshFromModel();
+    if (matrixPage != nullptr)
+        matrixPage->refreshFromModel (tables.snapshot());
+
     presetBar.refresh();
     if (auto* editor = findParentComponentOfClass<VornithAudioProcessorEditor>())
         editor->refreshLightCpuControl();

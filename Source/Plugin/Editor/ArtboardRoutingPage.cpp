@@ -13,6 +13,7 @@ void Artboard::openRouting()
         return;
 
     closeProductionPanel();
+    closeModMatrix();
     prepareForPage();
 
     // The page edits the processor itself, whatever model the controls

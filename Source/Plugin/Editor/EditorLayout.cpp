@@ -76,4 +76,14 @@ juce::Point<float> mainPagePointInWindow (juce::Point<float> pagePoint, int widt
 {
     return pagePoint.transformedBy (mainPageUnderBand().followedBy (placementFor (width, height).transform));
 }
+
+juce::AffineTransform matrixPageUnderBand() noexcept
+{
+    return juce::AffineTransform::scale ((float) shownWidth / 1888.0f).translated ((float) shownX, (float) bandDesignBottom);
+}
+
+juce::Point<float> matrixPagePointInWindow (juce::Point<float> pagePoint, int width, int height) noexcept
+{
+    return pagePoint.transformedBy (matrixPageUnderBand().followedBy (placementFor (width, height).transform));
+}
 } // namespace vornith::plugin::editorlayout

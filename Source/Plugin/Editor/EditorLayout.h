@@ -74,5 +74,13 @@ namespace editorlayout
     /** The window point where a main-page design point shows in a window of
         w x h (the page fitted under the band). */
     juce::Point<float> mainPagePointInWindow (juce::Point<float> pagePoint, int width, int height) noexcept;
+
+    /** Places the 1888 x 983 matrix page in the same frame under the band:
+        scaled to 1344 wide, its origin at (96, 122). Page coordinates to
+        artboard coordinates. */
+    juce::AffineTransform matrixPageUnderBand() noexcept;
+
+    /** The window point where a matrix page point shows in a window of w x h. */
+    juce::Point<float> matrixPagePointInWindow (juce::Point<float> pagePoint, int width, int height) noexcept;
 } // namespace editorlayout
 } // namespace vornith::plugin

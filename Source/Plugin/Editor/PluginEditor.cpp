@@ -13,6 +13,8 @@ namespace
 {
     constexpr int classicMinimumWidth = 1008;
     constexpr int classicMinimumHeight = 603;
+    /** The matrix page's chrome button and its page in the view word. */
+    constexpr int matrixPageIndex = 2;
 } // namespace
 
 VornithAudioProcessorEditor::VornithAudioProcessorEditor (VornithAudioProcessor& p, Layout)
@@ -65,6 +67,7 @@ bool VornithAudioProcessorEditor::hasPage (int index)
     switch (index)
     {
         case 0:
+        case matrixPageIndex:
         case 3:
             return true;
         default:
@@ -121,8 +124,12 @@ void VornithAudioProcessorEditor::openStoredView()
         if (width != getWidth())
             setSize (width, layout::heightForWidth (width));
 
-        // Every stored page but the effects page opens on top of the main page.
-        artboard->openProductionPanel();
+        // The effects page is not part of this editor yet: a stored effects
+        // page opens the main page, and the routing page opens over it.
+        if (view.page == matrixPageIndex)
+            artboard->openModMatrix (-1);
+        else
+            artboard->openProductionPanel();
         resizeProductionChrome();
         if (view.page == 3)
             artboard->openRouting();
@@ -142,6 +149,12 @@ void VornithAudioProcessorEditor::runPageCommand (int index)
 {
     if (index == 0)
         openProductionPanel();
+    else if (index == matrixPageIndex && ! artboard->isMatrixPageOpen())
+    {
+        if (mode != Mode::production)
+            enterProductionMode();
+        artboard->openModMatrix (-1);
+    }
     else if (index == 3)
         artboard->openRouting();
     resizeProductionChrome();
@@ -151,6 +164,8 @@ int VornithAudioProcessorEditor::openPageIndex() const
 {
     if (artboard->isRoutingPageOpen())
         return 3;
+    if (artboard->isMatrixPageOpen())
+        return matrixPageIndex;
     return artboard->isMainPageOpen() ? 0 : -1;
 }
 

@@ -6,4 +6,13 @@ EnvelopePanel::EnvelopePanel()
 {
     setComponentID ("envelope.editor");
 }
+
+void EnvelopePanel::openExpanded()
+{
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<EnvelopePanel> (this)]
+    {
+        if (safeThis != nullptr)
+            ++safeThis->expandedRequestCount;
+    });
+}
 } // namespace vornith::ui044

@@ -22,7 +22,14 @@ public:
     int getTab() const noexcept { return tab; }
     void setTab (int index) noexcept { tab = index == 1 ? 1 : 0; }
 
+    /** Asks for the expanded editor one message-loop turn later, so a page
+        that closes itself first is gone by then. Until the expanded editor
+        exists the request is only counted. */
+    void openExpanded();
+    int expandedRequests() const noexcept { return expandedRequestCount; }
+
 private:
     int tab = 0;
+    int expandedRequestCount = 0;
 };
 } // namespace vornith::ui044

@@ -79,7 +79,7 @@ TEST_F (EditorCommands, OnlyThePageButtonsWithTheirPageAreLive)
 {
     auto& chrome = editor->getChrome();
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (chrome.pageButtons[(size_t) i].isEnabled(), i == 0 || i == 3) << i;
+        EXPECT_EQ (chrome.pageButtons[(size_t) i].isEnabled(), i == 0 || i == 2 || i == 3) << i;
 
     artboard().closeProductionPanel();
     chrome.pageButtons[0].triggerClick();

@@ -9,6 +9,20 @@
 
 namespace quarmelo::test
 {
+RgbaPicture RgbaPicture::filled (int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                                 std::uint8_t alpha)
+{
+    RgbaPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.bytes.reserve ((size_t) width * (size_t) height * 4);
+
+    for (int i = 0; i < width * height; ++i)
+        picture.bytes.insert (picture.bytes.end(), { red, green, blue, alpha });
+
+    return picture;
+}
+
 RgbaPicture::RgbaPicture (int w, int h, std::uint32_t seed) : width (w), height (h), bytes ((size_t) w * (size_t) h * 4)
 {
     auto state = seed * 2654435761u + 12345u;

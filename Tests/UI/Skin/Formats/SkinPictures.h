@@ -15,6 +15,10 @@ struct RgbaPicture
     /** A deterministic opaque pattern that differs for every seed. */
     RgbaPicture (int width, int height, std::uint32_t seed);
 
+    /** Every pixel the one colour (R, G, B, A). */
+    static RgbaPicture filled (int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                               std::uint8_t alpha);
+
     std::uint8_t* pixel (int x, int y) { return bytes.data() + ((size_t) y * (size_t) width + (size_t) x) * 4; }
     const std::uint8_t* pixel (int x, int y) const { return bytes.data() + ((size_t) y * (size_t) width + (size_t) x) * 4; }
 

@@ -18,19 +18,7 @@ juce::var canvasArray (juce::Point<int> canvas)
 
 RgbaPicture solidPicture (int width, int height, juce::Colour colour)
 {
-    RgbaPicture picture (width, height, 0);
-
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            auto* p = picture.pixel (x, y);
-            p[0] = colour.getRed();
-            p[1] = colour.getGreen();
-            p[2] = colour.getBlue();
-            p[3] = 255;
-        }
-
-    return picture;
+    return RgbaPicture::filled (width, height, colour.getRed(), colour.getGreen(), colour.getBlue(), 255);
 }
 
 juce::MemoryBlock jsonBytes (const juce::var& value)

@@ -1,0 +1,134 @@
+#include "Plugin/Editor/Artboard.h"
+
+#include "Plugin/PluginProcessor.h"
+#include "Plugin/Editor/EditorLayout.h"
+#include "UI/Pages/Matrix/ModMatrixPage.h"
+
+using Artboard = VornithAudioProcessorEditor::Artboard;
+using ModMatrixPage = vornith::ui::ModMatrixPage;
+
+namespace
+{
+    constexpr int pageWidth = ModMatrixPage::designWidth;
+    constexpr int pageHeight = ModMatrixPage::designHeight;
+
+    /** Runs `action` on a later message-loop turn, and only while the artboard
+        and the page that asked still exist and that page is still open. */
+    template <typename Action>
+    void postForOpenMatrixPage (Artboard& artboard, ModMatrixPage& page, Action action)
+    {
+        juce::MessageManager::callAsync ([safeArtboard = juce::Component::SafePointer<Artboard> (&artboard),
+                                          safePage = juce::Component::SafePointer<ModMatrixPage> (&page),
+                                          action = std::move (action)]
+        {
+            if (safeArtboard != nullptr && safePage != nullptr
+                && safeArtboard->getMatrixPage() == safePage.getComponent())
+                action (*safeArtboard);
+        });
+    }
+} // namespace
+
+void Artboard::openModMatrix (int slot)
+{
+    closeRouting();
+    closeProductionPanel();
+
+    if (matrixPage != nullptr)
+    {
+        matrixPage->flashSlot (slot);
+        return;
+    }
+
+    // Closing the main page released its held notes; open gestures of the
+    // companion knobs end too, so no gesture stays open behind the page.
+    prepareForPage();
+
+    matrixPage = std::make_unique<ModMatrixPage> (environment, &processor, production);
+    auto& page = *matrixPage;
+    page.setBounds (64, 16, pageWidth, 796);
+    page.setSelectedSource (selectedSource);
+    wireMatrixPage (page);
+
+    if (production)
+    {
+        page.setBounds (0, 0, pageWidth, pageHeight);
+        // The same frame under the chrome band as the routing page.
+        page.setTransform (vornith::plugin::editorlayout::matrixPageUnderBand());
+        matrixBackdrop = std::make_unique<vornith::plugin::EffectsBackdrop>();
+        matrixBackdrop->setComponentID ("production.matrix.page");
+        matrixBackdrop->setBounds (getLocalBounds());
+        addAndMakeVisible (*matrixBackdrop);
+        matrixBackdrop->addAndMakeVisible (page);
+    }
+    else
+    {
+        addAndMakeVisible (page);
+    }
+
+    page.toFront (false);
+    if (page.isShowing())
+        page.grabKeyboardFocus();
+    page.refreshFromModel (tables.snapshot());
+    page.flashSlot (slot);
+
+    if (production && onPageChanged)
+        onPageChanged();
+}
+
+void Artboard::closeModMatrix()
+{
+    if (matrixPage == nullptr)
+        return;
+    destroyMatrixPage();
+    refreshFromModel();
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+void Artboard::destroyMatrixPage()
+{
+    matrixPage.reset();
+    matrixBackdrop.reset();
+}
+
+void Artboard::wireMatrixPage (ModMatrixPage& page)
+{
+    page.onClose = [this, &page]
+    {
+        postForOpenMatrixPage (*this, page, [] (Artboard& artboard) { artboard.leaveMatrixPage (false); });
+    };
+    page.onEditUtilityEnvelope = [this, &page]
+    {
+        postForOpenMatrixPage (*this, page, [] (Artboard& artboard) { artboard.leaveMatrixPage (true); });
+    };
+    page.onSourceSelected = [this] (int source) { selectSource (source); };
+}
+
+void Artboard::leaveMatrixPage (bool toUtilityEnvelope)
+{
+    closeModMatrix();
+    if (production)
+    {
+        // The editor's own page command, so the chrome follows the switch.
+        if (auto* editor = findParentComponentOfClass<VornithAudioProcessorEditor>())
+            editor->openProductionPanel();
+        else
+            openProductionPanel();
+    }
+    if (! toUtilityEnvelope)
+        return;
+
+    envelopePanel.setTab (0);
+    envelopePanel.refresh();
+    envelopePanel.openExpanded();
+}
+
+void Artboard::selectSource (int source)
+{
+    if (source < 0 || source > 18 || source == selectedSource)
+        return;
+    selectedSource = source;
+    tables.markDirty();
+    if (matrixPage != nullptr)
+        matrixPage->setSelectedSource (source);
+}
