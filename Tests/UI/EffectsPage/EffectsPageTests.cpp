@@ -263,15 +263,21 @@ TEST (EffectsPage, FluxKnobsFollowTheModulationTypesFirstChoice)
 TEST (EffectsPage, RailCallbacksReachTheOwnerThroughThePage)
 {
     EffectsPageRig rig;
+    auto* header = dynamic_cast<juce::Button*> (rig.page->findSourceNode ("r73-one-note-header"));
+    ASSERT_NE (header, nullptr);
+    EXPECT_FALSE (header->isEnabled()) << "nothing to call yet";
+
     std::vector<juce::String> heard;
     rig.page->onOneNoteAction = [&heard] (const juce::String& action, juce::Component*) { heard.push_back (action); };
     rig.page->refreshFromModel();
-
-    auto* header = dynamic_cast<juce::Button*> (rig.page->findSourceNode ("r73-one-note-header"));
-    ASSERT_NE (header, nullptr);
+    EXPECT_TRUE (header->isEnabled());
     header->triggerClick();
     quarmelo::test::dispatchPendingMessages();
     EXPECT_EQ (heard, (std::vector<juce::String> { "enable" }));
+
+    rig.page->onOneNoteAction = nullptr;
+    rig.page->refreshFromModel();
+    EXPECT_FALSE (header->isEnabled());
 }
 
 TEST (EffectsPage, ClosingGesturesEndsAnOpenKnobGesture)

@@ -12,10 +12,14 @@ namespace
 TEST (EffectsRefreshAllocation, AnIdleTickAllocatesNothing)
 {
     quarmelo::test::EffectsPageRig rig;
-    rig.page->onPresetAction = [] (const juce::String&, juce::Component*) {};
-    rig.page->onOneNoteAction = [] (const juce::String&, juce::Component*) {};
-    rig.page->onPitchWheel = [] (float) {};
-    rig.page->onModWheel = [] (float) {};
+    // Callbacks as an owner writes them, too large to be copied for free.
+    std::vector<juce::String> heard;
+    const juce::String tag ("owner");
+    auto* owner = &rig;
+    rig.page->onPresetAction = [&heard, tag, owner] (const juce::String& a, juce::Component*) { heard.push_back (tag + a); (void) owner; };
+    rig.page->onOneNoteAction = [&heard, tag, owner] (const juce::String& a, juce::Component*) { heard.push_back (tag + a); (void) owner; };
+    rig.page->onPitchWheel = [&heard, tag, owner] (float) { heard.push_back (tag); (void) owner; };
+    rig.page->onModWheel = [&heard, tag, owner] (float) { heard.push_back (tag); (void) owner; };
     const juce::String mood ("CALM"), key ("C MINOR"), preset ("INIT");
     const quarmelo::test::EffectsPageRig::Order order { 3, 4, 0, 1, 2 };
 
@@ -34,5 +38,6 @@ TEST (EffectsRefreshAllocation, AnIdleTickAllocatesNothing)
     for (int i = 0; i < 30; ++i)
         tick();
     EXPECT_EQ (counter.allocations(), 0u);
+    EXPECT_TRUE (heard.empty());
 }
 } // namespace

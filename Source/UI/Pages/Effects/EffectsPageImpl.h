@@ -122,6 +122,7 @@ struct EffectsPage::Impl
     // Refresh (EffectsPageRefresh.cpp)
 
     void refresh();
+    void passOnRailCallbacks();
     void hideUpperRail();
     void refreshFlux();
     void refreshLights();

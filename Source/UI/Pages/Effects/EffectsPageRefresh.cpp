@@ -90,10 +90,7 @@ void EffectsPage::Impl::Module::paint (juce::Graphics& g)
 //==============================================================================
 void EffectsPage::Impl::refresh()
 {
-    rail->onPresetAction = page.onPresetAction;
-    rail->onOneNoteAction = page.onOneNoteAction;
-    rail->onPitchWheel = page.onPitchWheel;
-    rail->onModWheel = page.onModWheel;
+    passOnRailCallbacks();
     rail->refreshFromModel();
     hideUpperRail();
 
@@ -101,6 +98,30 @@ void EffectsPage::Impl::refresh()
         control->refreshFromModel();
     refreshFlux();
     refreshLights();
+}
+
+void EffectsPage::Impl::passOnRailCallbacks()
+{
+    // The rail calls through to whatever the page's members hold now; a rail
+    // member is set exactly while the page's is, so the rail shows the
+    // controls of an unset callback disabled. Copying the owner's functions
+    // themselves would allocate on every tick.
+    auto& board = page;
+    const auto follow = [] (auto& railMember, const auto& pageMember, auto forwarder)
+    {
+        if ((bool) railMember == (bool) pageMember)
+            return;
+        if (pageMember)
+            railMember = std::move (forwarder);
+        else
+            railMember = nullptr;
+    };
+    follow (rail->onPresetAction, board.onPresetAction,
+            [&board] (const juce::String& action, juce::Component* anchor) { board.onPresetAction (action, anchor); });
+    follow (rail->onOneNoteAction, board.onOneNoteAction,
+            [&board] (const juce::String& action, juce::Component* anchor) { board.onOneNoteAction (action, anchor); });
+    follow (rail->onPitchWheel, board.onPitchWheel, [&board] (float value) { board.onPitchWheel (value); });
+    follow (rail->onModWheel, board.onModWheel, [&board] (float value) { board.onModWheel (value); });
 }
 
 void EffectsPage::Impl::hideUpperRail()
