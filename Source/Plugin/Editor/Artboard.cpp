@@ -3,6 +3,7 @@
 #include "Plugin/PluginProcessor.h"
 #include "Plugin/Editor/ViewWordRules.h"
 #include "UI/Controls/ParameterRotary.h"
+#include "UI/Pages/Effects/EffectsPage.h"
 #include "UI/Pages/Main/MainPage.h"
 
 //==============================================================================
@@ -84,6 +85,7 @@ VornithAudioProcessorEditor::Artboard::~Artboard()
     stopTimer();
     scopeFeed.withdraw();
     destroyMainPage();
+    destroyEffectsPage();
     setLookAndFeel (nullptr);
 }
 
@@ -166,7 +168,9 @@ void VornithAudioProcessorEditor::Artboard::hideReadout (juce::Component* compon
 void VornithAudioProcessorEditor::Artboard::setUiModel (vornith::preview::UiModel* model)
 {
     const bool mainWasOpen = mainPage != nullptr;
+    const bool effectsWereOpen = effectsPage != nullptr;
     closeProductionPanel();
+    closeEffects();
     cancelRotaryGestures();
     readout.dismiss();
 
@@ -177,6 +181,8 @@ void VornithAudioProcessorEditor::Artboard::setUiModel (vornith::preview::UiMode
     refreshFromModel();
     if (mainWasOpen)
         openProductionPanel();
+    if (effectsWereOpen)
+        openProductionEffects();
     repaint();
 }
 

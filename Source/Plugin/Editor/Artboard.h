@@ -22,6 +22,7 @@
 namespace vornith::ui::r73
 {
 class MainPage;
+class EffectsPage;
 }
 
 /** The one root component inside the editor window, built at 2016 x 1206
@@ -35,7 +36,8 @@ class MainPage;
     Split by concern: Artboard.cpp (construction, environment, readout,
     model), ArtboardPages.cpp (opening and closing pages), ArtboardRefresh.cpp
     (the tick, meters and scope), ArtboardMainPage.cpp (what the main page's
-    callbacks do). */
+    callbacks do), ArtboardEffectsPage.cpp (the pedal board: opening, closing,
+    its callbacks and refresh). */
 class VornithAudioProcessorEditor::Artboard : public juce::Component,
                                               public juce::DragAndDropContainer,
                                               private juce::Timer
@@ -52,6 +54,8 @@ public:
     // Hooks the editor sets.
     std::function<void (vornith::ui::r73::MainPage&)> onMainPageOpened;
     std::function<void()> onMainPageClosing;
+    std::function<void (vornith::ui::r73::EffectsPage&)> onEffectsPageOpened;
+    std::function<void()> onEffectsPageClosing;
     std::function<void()> onPageChanged;
 
     //==============================================================================
@@ -80,6 +84,16 @@ public:
     void bindOneNoteViewState();
     int getRememberedEnvelopeBank() const noexcept { return rememberedEnvelopeBank; }
     int getRememberedLfoBank() const noexcept { return rememberedLfoBank; }
+
+    //==============================================================================
+    // The pedal board (ArtboardEffectsPage.cpp).
+    void openProductionEffects();
+    void closeEffects();
+    /** The pedal board, as the editor's page request asks for it. */
+    void openEffects();
+    bool isEffectsPageOpen() const noexcept { return effectsPage != nullptr; }
+    vornith::ui::r73::EffectsPage* getEffectsPage() const noexcept { return effectsPage.get(); }
+    vornith::plugin::EffectsBackdrop* getEffectsBackdrop() const noexcept { return effectsBackdrop.get(); }
 
     //==============================================================================
     // Refresh (ArtboardRefresh.cpp).
@@ -120,8 +134,8 @@ private:
     // Pages.
     void prepareForPage();
     void createOneNoteActionsIfNeeded();
-    void disableCompanionsForPage();
-    void reenableCompanions();
+    void disableCompanionsForPage (std::vector<juce::Component::SafePointer<juce::Component>>& disabled);
+    static void reenableCompanions (std::vector<juce::Component::SafePointer<juce::Component>>& disabled);
     void destroyMainPage();
     void boundMenuLayer();
 
@@ -135,6 +149,13 @@ private:
     void lfoShapeMenu (int lfo, juce::Component* anchor);
     void afterOneNoteChange();
     void changeArpeggiatorWord (const juce::String& key, int value);
+
+    // The pedal board.
+    void wireEffectsPage (vornith::ui::r73::EffectsPage& page);
+    void navigateFromEffectsPage (const juce::String& screenId);
+    void presetActionFromEffectsPage (const juce::String& commandId, juce::Component* anchor);
+    void destroyEffectsPage();
+    void pushRefreshIntoEffectsPage();
 
     // Refresh.
     void feedScopeAndMeters (bool lightCpu);
@@ -171,6 +192,10 @@ private:
     std::unique_ptr<vornith::plugin::EffectsBackdrop> mainBackdrop;
     std::unique_ptr<vornith::ui::r73::MainPage> mainPage;
     std::vector<juce::Component::SafePointer<juce::Component>> disabledByMainPage;
+
+    std::unique_ptr<vornith::plugin::EffectsBackdrop> effectsBackdrop;
+    std::unique_ptr<vornith::ui::r73::EffectsPage> effectsPage;
+    std::vector<juce::Component::SafePointer<juce::Component>> disabledByEffectsPage;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Artboard)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Artboard)

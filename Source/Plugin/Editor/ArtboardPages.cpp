@@ -32,6 +32,7 @@ void Artboard::openProductionPanel()
     if (mainPage != nullptr)
         return;
 
+    closeEffects();
     prepareForPage();
 
     mainBackdrop = std::make_unique<vornith::plugin::EffectsBackdrop>();
@@ -64,7 +65,7 @@ void Artboard::openProductionPanel()
             safePage->onNavigate ("ART-004");
     };
 
-    disableCompanionsForPage();
+    disableCompanionsForPage (disabledByMainPage);
     addAndMakeVisible (*mainBackdrop);
     if (isShowing())
         mainBackdrop->grabKeyboardFocus();
@@ -101,26 +102,26 @@ void Artboard::destroyMainPage()
     mainPage->releaseHeldNotes();
     mainPage.reset();
     mainBackdrop.reset();
-    reenableCompanions();
+    reenableCompanions (disabledByMainPage);
 }
 
-void Artboard::disableCompanionsForPage()
+void Artboard::disableCompanionsForPage (std::vector<juce::Component::SafePointer<juce::Component>>& disabled)
 {
     for (auto* child : getChildren())
     {
         if (child == &menuLayer || child == &readout || ! child->isEnabled())
             continue;
         child->setEnabled (false);
-        disabledByMainPage.emplace_back (child);
+        disabled.emplace_back (child);
     }
 }
 
-void Artboard::reenableCompanions()
+void Artboard::reenableCompanions (std::vector<juce::Component::SafePointer<juce::Component>>& disabled)
 {
-    for (auto& child : disabledByMainPage)
+    for (auto& child : disabled)
         if (child != nullptr)
             child->setEnabled (true);
-    disabledByMainPage.clear();
+    disabled.clear();
 }
 
 void Artboard::createOneNoteActionsIfNeeded()

@@ -1,6 +1,7 @@
 #include "Plugin/Editor/Artboard.h"
 
 #include "Plugin/PluginProcessor.h"
+#include "UI/Pages/Effects/EffectsPage.h"
 #include "UI/Pages/Main/MainPage.h"
 
 using Artboard = VornithAudioProcessorEditor::Artboard;
@@ -35,6 +36,11 @@ void Artboard::feedScopeAndMeters (bool lightCpu)
         oneNoteText.update (processor.getOneNote());
         mainPage->setOneNoteState (processor.getOneNote().publishedEnabled(), oneNoteText.mood, oneNoteText.key);
     }
+    else if (effectsPage != nullptr)
+    {
+        oneNoteText.update (processor.getOneNote());
+        effectsPage->setOneNoteState (processor.getOneNote().publishedEnabled(), oneNoteText.mood, oneNoteText.key);
+    }
 }
 
 void Artboard::refreshFromModel()
@@ -43,6 +49,8 @@ void Artboard::refreshFromModel()
 
     if (mainPage != nullptr)
         pushRefreshIntoMainPage();
+    else if (effectsPage != nullptr)
+        pushRefreshIntoEffectsPage();
     else
         for (auto* control : registry)
             control->refreshFromModel();
@@ -52,6 +60,8 @@ void Artboard::refreshFromModel()
         editor->refreshLightCpuControl();
     if (mainPage != nullptr)
         mainPage->setPresetText (presetBar.getDisplayText());
+    if (effectsPage != nullptr)
+        effectsPage->setPresetText (presetBar.getDisplayText());
 }
 
 void Artboard::pushRefreshIntoMainPage()

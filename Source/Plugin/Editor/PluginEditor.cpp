@@ -32,6 +32,8 @@ VornithAudioProcessorEditor::VornithAudioProcessorEditor (VornithAudioProcessor&
 
     artboard->onMainPageOpened = [this] (vornith::ui::r73::MainPage&) { resizeSkinSettings(); };
     artboard->onMainPageClosing = [] {};
+    artboard->onEffectsPageOpened = [this] (vornith::ui::r73::EffectsPage&) { resizeSkinSettings(); };
+    artboard->onEffectsPageClosing = [] {};
     artboard->onPageChanged = [this] { resizeProductionChrome(); };
 
     wireChrome();
@@ -54,9 +56,9 @@ void VornithAudioProcessorEditor::wireChrome()
     chrome.onRedo = [this] { processor.redoEdit(); refreshEditHistoryButtons(); };
     chrome.onLightCpu = [this] { toggleLightCpu(); };
 
-    // Only the main page exists so far; the other page buttons have nothing
-    // to open and are shown disabled.
-    for (int i = 1; i < vornith::plugin::EditorChrome::pageCount; ++i)
+    // The matrix and routing pages are not part of this editor yet; their
+    // buttons have nothing to open and are shown disabled.
+    for (int i = 2; i < vornith::plugin::EditorChrome::pageCount; ++i)
         chrome.pageButtons[(size_t) i].setEnabled (false);
 }
 
@@ -109,8 +111,12 @@ void VornithAudioProcessorEditor::openStoredView()
         if (width != getWidth())
             setSize (width, layout::heightForWidth (width));
 
-        // Only the main page exists so far: every stored page opens it.
-        artboard->openProductionPanel();
+        // The matrix and routing pages are not part of this editor yet: their
+        // stored pages open the main page.
+        if (view.page == 1)
+            artboard->openProductionEffects();
+        if (! artboard->isEffectsPageOpen())
+            artboard->openProductionPanel();
         resizeProductionChrome();
     }
     resizeProductionChrome();
@@ -124,16 +130,30 @@ void VornithAudioProcessorEditor::openProductionPanel()
     resizeProductionChrome();
 }
 
+void VornithAudioProcessorEditor::openProductionEffects()
+{
+    if (mode != Mode::production)
+        enterProductionMode();
+    artboard->openProductionEffects();
+    resizeProductionChrome();
+}
+
 void VornithAudioProcessorEditor::runPageCommand (int index)
 {
     if (index == 0)
         openProductionPanel();
+    else if (index == 1)
+        openProductionEffects();
     resizeProductionChrome();
 }
 
 int VornithAudioProcessorEditor::openPageIndex() const
 {
-    return artboard->isMainPageOpen() ? 0 : -1;
+    if (artboard->isMainPageOpen())
+        return 0;
+    if (artboard->isEffectsPageOpen())
+        return 1;
+    return -1;
 }
 
 void VornithAudioProcessorEditor::storeViewState()

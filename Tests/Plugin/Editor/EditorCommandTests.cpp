@@ -75,11 +75,12 @@ TEST_F (EditorCommands, LightCpuTogglesAsOneUndoStep)
     EXPECT_EQ (button.getTooltip(), "Light CPU Mode off: full-quality processing");
 }
 
-TEST_F (EditorCommands, OnlyTheSynthPageButtonIsLiveSoFar)
+TEST_F (EditorCommands, OnlyTheSynthAndFxPageButtonsAreLiveSoFar)
 {
     auto& chrome = editor->getChrome();
     EXPECT_TRUE (chrome.pageButtons[0].isEnabled());
-    for (int i = 1; i < 4; ++i)
+    EXPECT_TRUE (chrome.pageButtons[1].isEnabled());
+    for (int i = 2; i < 4; ++i)
         EXPECT_FALSE (chrome.pageButtons[(size_t) i].isEnabled()) << i;
 
     artboard().closeProductionPanel();
