@@ -110,6 +110,20 @@ void EditorSession::dragPage (juce::Point<float> designPoint, int upPixels)
     pump (200);
 }
 
+void EditorSession::dragPageTo (juce::Point<float> fromDesignPoint, juce::Point<float> toDesignPoint)
+{
+    const auto window = (unsigned long) editor->getWindowHandle();
+    const auto start = windowPointOf (fromDesignPoint);
+    driver.moveTo (window, start);
+    pump (60);
+    driver.press();
+    pump (60);
+    moveInSteps (start, windowPointOf (toDesignPoint));
+    pump (60);
+    driver.release();
+    pump (250);
+}
+
 void EditorSession::clickWindow (juce::Rectangle<int> area)
 {
     const auto window = (unsigned long) editor->getWindowHandle();

@@ -43,6 +43,9 @@ public:
     /** A click or an upward drag at a point of the synth page's design. */
     void clickPage (juce::Point<float> designPoint);
     void dragPage (juce::Point<float> designPoint, int upPixels);
+    /** A press at one point of the page's design, moved to another and
+        released there. */
+    void dragPageTo (juce::Point<float> fromDesignPoint, juce::Point<float> toDesignPoint);
     /** A click in the middle of a window rectangle (the chrome's buttons). */
     void clickWindow (juce::Rectangle<int> area);
 
