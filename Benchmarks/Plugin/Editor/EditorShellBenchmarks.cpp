@@ -1,7 +1,8 @@
 // The editor over the real processor, in this process: a full repaint of the
 // synth page through the software renderer at the default and the largest
-// window, and one 30 Hz refresh tick of a shown editor. The tick needs an X
-// server (run under xvfb-run -a); without one it is skipped.
+// window, and one 30 Hz refresh tick of a shown editor with the synth page
+// (argument 0) or the effects pedal board (argument 1) open. The tick needs
+// an X server (run under xvfb-run -a); without one it is skipped.
 //
 // Targets: a repaint within 8 ms at 1210 x 679 and within 20 ms at 2304 wide;
 // a tick within 0.5 ms.
@@ -64,6 +65,8 @@ void BM_RefreshTick (benchmark::State& state)
     OpenEditor open;
     open.editor->addToDesktop (0);
     open.editor->setVisible (true);
+    const int page = (int) state.range (0);
+    open.editor->runPageCommand (page);
     auto& artboard = open.editor->getArtboard();
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
@@ -77,10 +80,13 @@ void BM_RefreshTick (benchmark::State& state)
         state.ResumeTiming();
         artboard.runRefreshTick();
     }
+    const bool pageOpen = page == 0 ? artboard.isMainPageOpen() : artboard.isEffectsPageOpen();
     open.editor->removeFromDesktop();
-    state.SetLabel ("target 0.5 ms");
+    if (! pageOpen)
+        state.SkipWithError ("the page did not open");
+    state.SetLabel (page == 0 ? "synth page, target 0.5 ms" : "effects page, target 0.5 ms");
 }
-BENCHMARK (BM_RefreshTick)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_RefreshTick)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 } // namespace
 namespace
 {
