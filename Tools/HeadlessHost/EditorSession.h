@@ -61,6 +61,8 @@ public:
 private:
     juce::Point<int> windowPointOf (juce::Point<float> designPoint) const;
     void moveInSteps (juce::Point<int> from, juce::Point<int> to);
+    /** Press at `from`, move there in steps to `to`, release (window pixels). */
+    void dragWindow (juce::Point<int> from, juce::Point<int> to);
 
     juce::File bundle;
     std::unique_ptr<HostSession> session;

@@ -143,6 +143,8 @@ private:
     void wireMainPage (vornith::ui::r73::MainPage& page);
     void navigateFromMainPage (const juce::String& screenId);
     void presetActionFromMainPage (const juce::String& commandId, juce::Component* anchor);
+    /** The preset bar's side of a page's preset button: browse, save, step. */
+    void runPresetBarAction (const juce::String& commandId, juce::Component* anchor);
     void storeBanksInViewWord();
     bool lfoEditStarting();
     void lfoShapeEdited (int lfo, const vornith::dsp::mod::EditableShape& shape);

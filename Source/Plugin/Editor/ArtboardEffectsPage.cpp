@@ -160,14 +160,7 @@ void Artboard::navigateFromEffectsPage (const juce::String& screenId)
 
 void Artboard::presetActionFromEffectsPage (const juce::String& commandId, juce::Component* anchor)
 {
-    if (commandId == "browse" || commandId == "menu")
-        presetBar.openPresetMenu (anchor);
-    else if (commandId == "save")
-        presetBar.openSaveDialog();
-    else if (commandId == "previous" || commandId == "next")
-        presetBar.loadAdjacentPreset (commandId == "next");
-
-    presetBar.refresh();
+    runPresetBarAction (commandId, anchor);
     if (effectsPage != nullptr)
         effectsPage->setPresetText (presetBar.getDisplayText());
 }

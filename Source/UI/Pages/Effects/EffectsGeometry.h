@@ -10,19 +10,15 @@
 // A row with a module slot (an effect id 0..4) is given in page coordinates
 // of that module's place in `defaultOrder`; slot -1 is the page itself.
 
+#include "UI/Pages/Main/MainPageGeometry.h"
+
 #include <array>
 #include <cstdint>
 
 namespace vornith::ui::r73::effectsGeometry
 {
-/** x, y, w, h in design units. */
-struct Frame
-{
-    std::int32_t x;
-    std::int32_t y;
-    std::int32_t w;
-    std::int32_t h;
-};
+/** x, y, w, h in design units, as on the synth page the rail comes from. */
+using Frame = geometry::Frame;
 
 /** What a control row builds. */
 enum WidgetKind : std::int32_t
@@ -114,8 +110,8 @@ struct NavigationRow
     std::int32_t slot;
 };
 
-inline constexpr int pageWidth = 1536;
-inline constexpr int pageHeight = 872;
+inline constexpr int pageWidth = geometry::pageWidth;
+inline constexpr int pageHeight = geometry::pageHeight;
 
 /** Where the module at rack position p sits: (moduleX + moduleStep p, moduleY). */
 inline constexpr int moduleX = 128;
