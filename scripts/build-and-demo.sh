@@ -44,10 +44,10 @@ mkdir -p "$out"
 "$build/Tools/MainPagePicture/quarmelo-main-page-picture" --out="$out"
 # The instrument's editor, opened through the installed bundle as a host opens
 # it, on a virtual X server, at the three reference sizes: the synth page
-# (out/synth-1210x679.png, out/synth-768x431.png, out/synth-2304x1293.png) and
-# the effects pedal board (out/fx-1210x679.png, out/fx-768x431.png,
-# out/fx-2304x1293.png).
-for page in synth fx; do
+# (out/synth-1210x679.png, out/synth-768x431.png, out/synth-2304x1293.png),
+# the effects pedal board (out/fx-<W>x<H>.png) and the oscillator routing page
+# (out/routing-<W>x<H>.png) at the same sizes.
+for page in synth fx routing; do
     xvfb-run -a -s "-screen 0 2400x1400x24" \
         "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --page="$page" --out-dir="$out"
 done

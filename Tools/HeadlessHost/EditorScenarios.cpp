@@ -1,6 +1,7 @@
 #include "EditorScenarios.h"
 
 #include "Plugin/Editor/EditorLayout.h"
+#include "UI/Pages/Routing/RoutingPage.h"
 
 #include <cmath>
 
@@ -141,6 +142,46 @@ bool pedalToLastSlot (EditorSession& editor, juce::String& failure)
     std::printf ("fx-reorder: rack order %s -> %s\n", before.toRawUTF8(), after.toRawUTF8());
     return true;
 }
+
+/** The centre of a route button on the artboard: the routing page sits at
+    96, 122, 1344 x 700 with its canvas scaled into it. */
+juce::Point<float> routeButtonCentre (int oscillator, int column)
+{
+    using vornith::ui::RoutingPage;
+    const auto centre = RoutingPage::routeButtonArea (oscillator, column).getCentre().toFloat();
+    return centre.transformedBy (RoutingPage::canvasTransformFor (1344, 700).translated (96.0f, 122.0f));
+}
+
+bool routeButtonReachesTheHost (EditorSession& editor, juce::String& failure)
+{
+    // The routing page is dark where the synth page shows its light backdrop.
+    editor.clickWindow (chromeOf (editor).pageButtons[3]);
+    const auto groundPoint = editor.windowPointOfArtboard ({ 110.0f, 700.0f });
+    const auto ground = editor.capture().getPixelAt (groundPoint.x, groundPoint.y);
+    if (ground.getBrightness() > 0.2f)
+    {
+        failure = "The ROUTING button did not open the routing page";
+        return false;
+    }
+
+    // Oscillator 2's DELAY route is host parameter 422 ("osc2.fx.delay").
+    constexpr std::size_t delayRoute = 422;
+    const auto before = editor.parameterValues();
+    editor.clickArtboard (routeButtonCentre (2, 3));
+    const auto after = editor.parameterValues();
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < std::min (before.size(), after.size()); ++i)
+        if (before[i] != after[i])
+            changed.push_back (i);
+    if (changed != std::vector<std::size_t> { delayRoute })
+    {
+        failure = "Clicking oscillator 2's DELAY route changed " + juce::String ((int) changed.size())
+                + " host parameters, not just the route";
+        return false;
+    }
+    std::printf ("routing: oscillator 2 -> DELAY %.0f -> %.0f\n", (double) before[delayRoute], (double) after[delayRoute]);
+    return true;
+}
 } // namespace
 
 const std::vector<EditorScenario>& editorScenarios()
@@ -152,6 +193,8 @@ const std::vector<EditorScenario>& editorScenarios()
         { "reopen", "resizes, closes and reopens (also from the saved state) at the stored width", reopensAtTheStoredWidth },
         { "fx-reorder", "opens FX, drags the SATURATION pedal to the last slot and checks the saved rack order",
           pedalToLastSlot },
+        { "routing-route", "opens ROUTING, clicks oscillator 2's DELAY route and checks the host sees that one change",
+          routeButtonReachesTheHost },
     };
     return scenarios;
 }

@@ -81,6 +81,17 @@ juce::Point<int> EditorSession::windowPointOf (juce::Point<float> designPoint) c
     return layout::mainPagePointInWindow (designPoint, size.getWidth(), size.getHeight()).roundToInt();
 }
 
+juce::Point<int> EditorSession::windowPointOfArtboard (juce::Point<float> artboardPoint) const
+{
+    const auto size = windowSize();
+    return artboardPoint.transformedBy (layout::placementFor (size.getWidth(), size.getHeight()).transform).roundToInt();
+}
+
+void EditorSession::clickArtboard (juce::Point<float> artboardPoint)
+{
+    clickWindow (juce::Rectangle<int> (1, 1).withCentre (windowPointOfArtboard (artboardPoint)));
+}
+
 void EditorSession::moveInSteps (juce::Point<int> from, juce::Point<int> to)
 {
     constexpr int steps = 12;
@@ -159,6 +170,14 @@ std::optional<float> EditorSession::parameter (const juce::String& name) const
         if (p->getName (1024) == name)
             return p->getValue();
     return std::nullopt;
+}
+
+std::vector<float> EditorSession::parameterValues() const
+{
+    std::vector<float> values;
+    for (auto* p : session->instance().getParameters())
+        values.push_back (p->getValue());
+    return values;
 }
 
 juce::var EditorSession::stateProperty (const juce::Identifier& key) const

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace quarmelo::host
 {
@@ -48,11 +49,17 @@ public:
     void dragPageTo (juce::Point<float> fromDesignPoint, juce::Point<float> toDesignPoint);
     /** A click in the middle of a window rectangle (the chrome's buttons). */
     void clickWindow (juce::Rectangle<int> area);
+    /** A click at a point of the artboard's design (where the routing page sits). */
+    void clickArtboard (juce::Point<float> artboardPoint);
+    /** The window point where an artboard point shows. */
+    juce::Point<int> windowPointOfArtboard (juce::Point<float> artboardPoint) const;
 
     juce::Image capture() const;
 
     /** The normalised value the host reads of a parameter, by its name. */
     std::optional<float> parameter (const juce::String& name) const;
+    /** Every normalised value the host reads, in the host's parameter order. */
+    std::vector<float> parameterValues() const;
     /** A property of the instrument's saved state tree. */
     juce::var stateProperty (const juce::Identifier& key) const;
 

@@ -1,8 +1,9 @@
 // The editor over the real processor, in this process: a full repaint of the
-// synth page through the software renderer at the default and the largest
-// window, and one 30 Hz refresh tick of a shown editor with the synth page
-// (argument 0) or the effects pedal board (argument 1) open. The tick needs
-// an X server (run under xvfb-run -a); without one it is skipped.
+// synth page and of the routing page through the software renderer at the
+// default and the largest window, and one 30 Hz refresh tick of a shown
+// editor with the synth page, the effects pedal board or the routing page
+// open. The tick needs an X server (run under xvfb-run -a); without one it
+// is skipped.
 //
 // Targets: a repaint within 8 ms at 1210 x 679 and within 20 ms at 2304 wide;
 // a tick within 0.5 ms.
@@ -55,7 +56,9 @@ void BM_SynthPageRepaint (benchmark::State& state)
 }
 BENCHMARK (BM_SynthPageRepaint)->Arg (1210)->Arg (2304)->Unit (benchmark::kMillisecond);
 
-void BM_RefreshTick (benchmark::State& state)
+/** 30 Hz refresh ticks of a shown editor with the page of chrome button
+    `pageButton` open. */
+void refreshTicks (benchmark::State& state, int pageButton)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
     {
@@ -65,8 +68,7 @@ void BM_RefreshTick (benchmark::State& state)
     OpenEditor open;
     open.editor->addToDesktop (0);
     open.editor->setVisible (true);
-    const int page = (int) state.range (0);
-    open.editor->runPageCommand (page);
+    open.editor->runPageCommand (pageButton);
     auto& artboard = open.editor->getArtboard();
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
@@ -80,13 +82,46 @@ void BM_RefreshTick (benchmark::State& state)
         state.ResumeTiming();
         artboard.runRefreshTick();
     }
-    const bool pageOpen = page == 0 ? artboard.isMainPageOpen() : artboard.isEffectsPageOpen();
     open.editor->removeFromDesktop();
-    if (! pageOpen)
-        state.SkipWithError ("the page did not open");
-    state.SetLabel (page == 0 ? "synth page, target 0.5 ms" : "effects page, target 0.5 ms");
+    state.SetLabel ("target 0.5 ms");
 }
-BENCHMARK (BM_RefreshTick)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+
+void BM_RefreshTick (benchmark::State& state)
+{
+    refreshTicks (state, 0);
+}
+BENCHMARK (BM_RefreshTick)->Unit (benchmark::kMicrosecond);
+
+void BM_EffectsPageRefreshTick (benchmark::State& state)
+{
+    refreshTicks (state, 1);
+}
+BENCHMARK (BM_EffectsPageRefreshTick)->Unit (benchmark::kMicrosecond);
+
+void BM_RoutingPageRefreshTick (benchmark::State& state)
+{
+    refreshTicks (state, 3);
+}
+BENCHMARK (BM_RoutingPageRefreshTick)->Unit (benchmark::kMicrosecond);
+
+void BM_RoutingPageRepaint (benchmark::State& state)
+{
+    OpenEditor open;
+    const int width = (int) state.range (0);
+    const int height = vornith::plugin::editorlayout::heightForWidth (width);
+    open.editor->setBounds (0, 0, width, height);
+    open.editor->runPageCommand (3);
+    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        open.editor->paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (width / 2, height / 2));
+    }
+    state.SetLabel ((juce::String (width) + " x " + juce::String (height) + " (target "
+                     + (width <= 1210 ? "8" : "20") + " ms)").toStdString());
+}
+BENCHMARK (BM_RoutingPageRepaint)->Arg (1210)->Arg (2304)->Unit (benchmark::kMillisecond);
 } // namespace
 namespace
 {

@@ -5,6 +5,7 @@
 #include "UI/Controls/ParameterRotary.h"
 #include "UI/Pages/Effects/EffectsPage.h"
 #include "UI/Pages/Main/MainPage.h"
+#include "UI/Pages/Routing/RoutingPage.h"
 
 //==============================================================================
 /** The model the controls read while the editor has none: every value 0,
@@ -71,6 +72,7 @@ VornithAudioProcessorEditor::Artboard::Artboard (VornithAudioProcessor& p, bool 
 
     fillEnvironment();
     addModulationEditors();
+    addRackRow();
     addPresetBar();
     addAndMakeVisible (readout);
     readout.setVisible (false);
@@ -86,6 +88,7 @@ VornithAudioProcessorEditor::Artboard::~Artboard()
     scopeFeed.withdraw();
     destroyMainPage();
     destroyEffectsPage();
+    closeRouting();
     setLookAndFeel (nullptr);
 }
 
@@ -120,6 +123,18 @@ void VornithAudioProcessorEditor::Artboard::addModulationEditors()
     lfoPanel.isPageGraphEditing = [this] { return mainPage != nullptr && mainPage->isLfoEditing(); };
     addAndMakeVisible (envelopePanel);
     addAndMakeVisible (lfoPanel);
+}
+
+void VornithAudioProcessorEditor::Artboard::addRackRow()
+{
+    // Built on the filled environment, so its controls register for the refresh.
+    rackRow = std::make_unique<vornith::ui::EffectRackRow> (environment);
+    rackRow->onOrderChanged = [this] (const vornith::ui::EffectRackRow::Order& order)
+    {
+        processor.changeRackOrder (order);
+    };
+    rackRow->setOrder (processor.getRackOrder());
+    addAndMakeVisible (*rackRow);
 }
 
 void VornithAudioProcessorEditor::Artboard::addPresetBar()

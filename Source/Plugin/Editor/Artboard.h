@@ -9,6 +9,7 @@
 #include "Plugin/Editor/ValueReadout.h"
 #include "UI/Controls/ControlEnvironment.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
+#include "UI/Panels/EffectRackRow.h"
 #include "UI/Panels/EnvelopePanel.h"
 #include "UI/Panels/LfoPanel.h"
 #include "UI/Panels/OneNoteActions.h"
@@ -25,6 +26,11 @@ class MainPage;
 class EffectsPage;
 }
 
+namespace vornith::ui
+{
+class RoutingPage;
+}
+
 /** The one root component inside the editor window, built at 2016 x 1206
     design units and shown at 1536 x 872 in the production layout. It builds
     the control environment every page's controls share, hosts the open page
@@ -37,7 +43,7 @@ class EffectsPage;
     model), ArtboardPages.cpp (opening and closing pages), ArtboardRefresh.cpp
     (the tick, meters and scope), ArtboardMainPage.cpp (what the main page's
     callbacks do), ArtboardEffectsPage.cpp (the pedal board: opening, closing,
-    its callbacks and refresh). */
+    its callbacks and refresh), ArtboardRoutingPage.cpp (the routing page). */
 class VornithAudioProcessorEditor::Artboard : public juce::Component,
                                               public juce::DragAndDropContainer,
                                               private juce::Timer
@@ -85,6 +91,12 @@ public:
     int getRememberedEnvelopeBank() const noexcept { return rememberedEnvelopeBank; }
     int getRememberedLfoBank() const noexcept { return rememberedLfoBank; }
 
+    // The oscillator routing page (ArtboardRoutingPage.cpp).
+    void openRouting();
+    void closeRouting();
+    bool isRoutingPageOpen() const noexcept { return routingPage != nullptr; }
+    vornith::ui::RoutingPage* getRoutingPage() const noexcept { return routingPage.get(); }
+
     //==============================================================================
     // The pedal board (ArtboardEffectsPage.cpp).
     void openProductionEffects();
@@ -116,6 +128,7 @@ public:
     vornith::ui044::LfoPanel& getLfoPanel() noexcept { return lfoPanel; }
     vornith::ui044::EnvelopePanel& getEnvelopePanel() noexcept { return envelopePanel; }
     vornith::ui::PresetBar& getPresetBar() noexcept { return presetBar; }
+    vornith::ui::EffectRackRow& getRackRow() noexcept { return *rackRow; }
 
     //==============================================================================
     void paint (juce::Graphics&) override;
@@ -128,6 +141,7 @@ private:
 
     void fillEnvironment();
     void addModulationEditors();
+    void addRackRow();
     void addPresetBar();
     void addMenuLayer();
 
@@ -187,6 +201,7 @@ private:
     vornith::ui044::EnvelopePanel envelopePanel;
     vornith::ui044::LfoPanel lfoPanel;
     vornith::ui::PresetBar presetBar;
+    std::unique_ptr<vornith::ui::EffectRackRow> rackRow;
 
     std::unique_ptr<vornith::onenote::Actions> oneNoteActions;
     bool diceOptionsBound = false;
@@ -198,6 +213,8 @@ private:
     std::unique_ptr<vornith::plugin::EffectsBackdrop> effectsBackdrop;
     std::unique_ptr<vornith::ui::r73::EffectsPage> effectsPage;
     std::vector<juce::Component::SafePointer<juce::Component>> disabledByEffectsPage;
+
+    std::unique_ptr<vornith::ui::RoutingPage> routingPage;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Artboard)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Artboard)

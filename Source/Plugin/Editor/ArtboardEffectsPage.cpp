@@ -48,6 +48,7 @@ namespace
 
 void Artboard::openEffects()
 {
+    closeRouting();
     openProductionEffects();
 }
 
@@ -60,6 +61,7 @@ void Artboard::openProductionEffects()
     if (built == nullptr)
         return;
 
+    closeRouting();
     destroyMainPage();
     prepareForPage();
 
@@ -106,6 +108,7 @@ void Artboard::closeEffects()
         return;
 
     destroyEffectsPage();
+    rackRow->setOrder (processor.getRackOrder());
     refreshFromModel();
     if (isShowing())
         grabKeyboardFocus();

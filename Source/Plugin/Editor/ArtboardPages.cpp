@@ -29,6 +29,7 @@ void Artboard::prepareForPage()
 
 void Artboard::openProductionPanel()
 {
+    closeRouting();
     if (mainPage != nullptr)
         return;
 

@@ -3,6 +3,7 @@
 #include "Plugin/PluginProcessor.h"
 #include "UI/Pages/Effects/EffectsPage.h"
 #include "UI/Pages/Main/MainPage.h"
+#include "UI/Pages/Routing/RoutingPage.h"
 
 using Artboard = VornithAudioProcessorEditor::Artboard;
 
@@ -15,6 +16,7 @@ void Artboard::runRefreshTick()
         return;
 
     refreshFromModel();
+    rackRow->setOrder (processor.getRackOrder());
     feedScopeAndMeters (lightCpu);
 }
 
@@ -51,10 +53,15 @@ void Artboard::refreshFromModel()
         pushRefreshIntoMainPage();
     else if (effectsPage != nullptr)
         pushRefreshIntoEffectsPage();
+    else if (routingPage != nullptr)
+        routingPage->refreshFromModel();
     else
         for (auto* control : registry)
             control->refreshFromModel();
 
+    // The rack row's flux controls follow the modulation type on every
+    // refresh, not only when the row was built.
+    rackRow->refreshFromModel();
     presetBar.refresh();
     if (auto* editor = findParentComponentOfClass<VornithAudioProcessorEditor>())
         editor->refreshLightCpuControl();

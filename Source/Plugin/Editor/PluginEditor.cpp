@@ -56,10 +56,23 @@ void VornithAudioProcessorEditor::wireChrome()
     chrome.onRedo = [this] { processor.redoEdit(); refreshEditHistoryButtons(); };
     chrome.onLightCpu = [this] { toggleLightCpu(); };
 
-    // The matrix and routing pages are not part of this editor yet; their
-    // buttons have nothing to open and are shown disabled.
-    for (int i = 2; i < vornith::plugin::EditorChrome::pageCount; ++i)
-        chrome.pageButtons[(size_t) i].setEnabled (false);
+    // A page button whose page is not part of this editor yet has nothing to
+    // open and is shown disabled.
+    for (int i = 0; i < vornith::plugin::EditorChrome::pageCount; ++i)
+        chrome.pageButtons[(size_t) i].setEnabled (hasPage (i));
+}
+
+bool VornithAudioProcessorEditor::hasPage (int index)
+{
+    switch (index)
+    {
+        case 0:
+        case 1:
+        case 3:
+            return true;
+        default:
+            return false;
+    }
 }
 
 void VornithAudioProcessorEditor::installHistoryObserver()
@@ -111,13 +124,15 @@ void VornithAudioProcessorEditor::openStoredView()
         if (width != getWidth())
             setSize (width, layout::heightForWidth (width));
 
-        // The matrix and routing pages are not part of this editor yet: their
-        // stored pages open the main page.
+        // A stored matrix page opens the main page; the effects page takes the
+        // main page's place, the routing page opens on top of it.
         if (view.page == 1)
             artboard->openProductionEffects();
         if (! artboard->isEffectsPageOpen())
             artboard->openProductionPanel();
         resizeProductionChrome();
+        if (view.page == 3)
+            artboard->openRouting();
     }
     resizeProductionChrome();
 }
@@ -144,11 +159,15 @@ void VornithAudioProcessorEditor::runPageCommand (int index)
         openProductionPanel();
     else if (index == 1)
         openProductionEffects();
+    else if (index == 3)
+        artboard->openRouting();
     resizeProductionChrome();
 }
 
 int VornithAudioProcessorEditor::openPageIndex() const
 {
+    if (artboard->isRoutingPageOpen())
+        return 3;
     if (artboard->isMainPageOpen())
         return 0;
     if (artboard->isEffectsPageOpen())

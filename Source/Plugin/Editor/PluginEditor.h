@@ -79,6 +79,8 @@ private:
     void enterProductionMode();
     void wireChrome();
     void installHistoryObserver();
+    /** Whether the page of chrome button 0..3 is part of this editor. */
+    static bool hasPage (int index);
     void toggleLightCpu();
     /** The view word's page of what is open, -1 when none. */
     int openPageIndex() const;

@@ -57,6 +57,21 @@ TEST_P (RealWindowHostEditor, TheScenarioPassesItsChecksAndLeavesAPicture)
 INSTANTIATE_TEST_SUITE_P (Scenarios, RealWindowHostEditor,
                           ::testing::Values ("knob-undo", "light-cpu", "resize", "reopen", "fx-reorder"));
 
+TEST (RealWindowHostRouting, ARouteClickOnTheRoutingPageReachesTheHost)
+{
+    juce::TemporaryFile folder;
+    const auto run = runEditorCommand ({ "--width=1210", "--scenario=routing-route",
+                                         "--out-dir=" + folder.getFile().getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("routing: oscillator 2 -> DELAY")) << run.output;
+
+    const auto image = juce::ImageFileFormat::loadFrom (folder.getFile().getChildFile ("routing-route-1210x679.png"));
+    ASSERT_TRUE (image.isValid()) << run.output;
+    // Below the black band the dark routing page shows, not the light synth page.
+    EXPECT_LT (image.getPixelAt (605, 660).getBrightness(), 0.2f);
+    folder.getFile().deleteRecursively();
+}
+
 TEST (RealWindowHostEditorRequests, BadRequestsExitOneWithTheReason)
 {
     juce::TemporaryFile folder;

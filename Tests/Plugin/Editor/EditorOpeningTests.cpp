@@ -50,7 +50,7 @@ TEST_F (EditorShell, InvalidViewWordsOpenTheMainPageAtThePreferredWidth)
 
 TEST_F (EditorShell, StoredPagesWithoutTheirPageYetOpenTheMainPage)
 {
-    for (int storedPage : { 2, 3 })
+    for (int storedPage : { 2 })
     {
         processor.setViewStateWord (viewWord (storedPage, 0, 0, 0));
         open();

@@ -129,6 +129,21 @@ TEST_F (EffectsWiring, SynthPressedTwiceOpensTheSynthPageOnce)
     EXPECT_TRUE (editor->getChrome().pageButtons[0].getToggleState());
 }
 
+TEST_F (EffectsWiring, TheBoardAndTheRoutingPageReplaceEachOther)
+{
+    pressFx();
+    editor->runPageCommand (3);
+    EXPECT_TRUE (artboard().isRoutingPageOpen());
+    EXPECT_FALSE (artboard().isEffectsPageOpen());
+    EXPECT_EQ (artboard().getEffectsBackdrop(), nullptr);
+
+    pressFx();
+    EXPECT_TRUE (artboard().isEffectsPageOpen());
+    EXPECT_FALSE (artboard().isRoutingPageOpen());
+    EXPECT_TRUE (editor->getChrome().pageButtons[1].getToggleState());
+    EXPECT_FALSE (editor->getChrome().pageButtons[3].getToggleState());
+}
+
 TEST_F (EffectsWiring, ThePageButtonOpensTheBoardOnlyOnce)
 {
     pressFx();
@@ -146,6 +161,10 @@ TEST_F (EffectsWiring, EachReorderIsOneUndoStepAndAnUnchangedOrderNone)
 
     board().choosePedalPosition (2, 5);
     EXPECT_EQ (undoSteps(), 1u);
+
+    artboard().closeEffects();
+    EXPECT_EQ (artboard().getRackRow().getOrder(), (Order { 3, 4, 0, 1, 2 })) << "the rack row follows at once";
+    artboard().openProductionEffects();
 
     ASSERT_TRUE (processor.undoEdit());
     EXPECT_EQ (processor.getRackOrder(), defaultOrder);
