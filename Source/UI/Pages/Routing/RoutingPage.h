@@ -57,6 +57,12 @@ public:
     public:
         RouteButton();
         void paintButton (juce::Graphics&, bool over, bool down) override;
+        void resized() override;
+
+    private:
+        // The two captions' outlines, built when the size changes rather than
+        // on every paint.
+        juce::Path onCaption, offCaption;
     };
 
     /** A keyboard of the 128 MIDI notes across its width on which a drag
@@ -90,6 +96,7 @@ public:
         std::function<void (int, int)> onRangeChanged;
 
         void paint (juce::Graphics&) override;
+        void resized() override;
         void mouseDown (const juce::MouseEvent&) override;
         void mouseDrag (const juce::MouseEvent&) override;
         void mouseUp (const juce::MouseEvent&) override;
@@ -97,8 +104,8 @@ public:
     private:
         void selectTowards (juce::Point<float> position);
         void paintKeys (juce::Graphics&, bool black) const;
-        void paintOctaveNames (juce::Graphics&) const;
 
+        juce::Path octaveNames;   // "C-1" .. "C9" under their keys, built when the size changes
         int low = 0;
         int high = 127;
         int anchor = 0;

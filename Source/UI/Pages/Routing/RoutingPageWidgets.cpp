@@ -52,8 +52,16 @@ void RoutingPage::RouteButton::paintButton (juce::Graphics& g, bool over, bool d
     g.fillEllipse (r.getX() + 14.0f, r.getY() + r.getHeight() / 2.0f - 3.0f, 6.0f, 6.0f);
 
     g.setColour (dark::ink.withAlpha (on ? 1.0f : 0.5f));
+    g.fillPath (on ? onCaption : offCaption);
+}
+
+void RoutingPage::RouteButton::resized()
+{
+    const auto r = getLocalBounds().toFloat().reduced (2.0f);
     const juce::Rectangle<float> caption (r.getX() + 25.0f, r.getY(), std::max (r.getWidth() - 50.0f, 0.0f), r.getHeight());
-    g.fillPath (menuTextPath (on ? "ON" : "OFF", artworkFont (12.0f, printedFace), caption, juce::Justification::centred));
+    const auto font = artworkFont (12.0f, printedFace);
+    onCaption = menuTextPath ("ON", font, caption, juce::Justification::centred);
+    offCaption = menuTextPath ("OFF", font, caption, juce::Justification::centred);
 }
 
 //==============================================================================
@@ -167,15 +175,15 @@ void RoutingPage::KeyRange::paintKeys (juce::Graphics& g, bool black) const
     }
 }
 
-void RoutingPage::KeyRange::paintOctaveNames (juce::Graphics& g) const
+void RoutingPage::KeyRange::resized()
 {
     const float w = (float) getWidth(), h = (float) getHeight();
     const auto font = artworkFont (6.5f, printedFace);
-    g.setColour (octaveInk);
+    octaveNames.clear();
     for (int note = 0; note <= 120; note += 12)
     {
         const juce::Rectangle<float> area (keyBounds (note, w, h).getX(), h - 13.0f, 24.0f, 13.0f);
-        g.fillPath (menuTextPath (noteName (note), font, area, juce::Justification::centredLeft));
+        octaveNames.addPath (menuTextPath (noteName (note), font, area, juce::Justification::centredLeft));
     }
 }
 
@@ -183,6 +191,7 @@ void RoutingPage::KeyRange::paint (juce::Graphics& g)
 {
     paintKeys (g, false);
     paintKeys (g, true);
-    paintOctaveNames (g);
+    g.setColour (octaveInk);
+    g.fillPath (octaveNames);
 }
 } // namespace vornith::ui
