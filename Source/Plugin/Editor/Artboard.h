@@ -150,6 +150,10 @@ private:
     void createOneNoteActionsIfNeeded();
     void disableCompanionsForPage (std::vector<juce::Component::SafePointer<juce::Component>>& disabled);
     static void reenableCompanions (std::vector<juce::Component::SafePointer<juce::Component>>& disabled);
+    /** Fits the page under the chrome band on its backdrop, disables the
+        companions, shows the backdrop with the focus and refreshes. */
+    void showOnBackdrop (vornith::plugin::EffectsBackdrop& backdrop, juce::Component& page,
+                         std::vector<juce::Component::SafePointer<juce::Component>>& disabled);
     void destroyMainPage();
     void boundMenuLayer();
 

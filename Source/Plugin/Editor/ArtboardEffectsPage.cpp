@@ -4,7 +4,6 @@
 #include "Plugin/Editor/Artboard.h"
 
 #include "Plugin/PluginProcessor.h"
-#include "Plugin/Editor/EditorLayout.h"
 #include "UI/Pages/Effects/EffectsPage.h"
 
 #include <stdexcept>
@@ -83,21 +82,12 @@ void Artboard::openProductionEffects()
     oneNoteText.update (processor.getOneNote());
     page.setOneNoteState (processor.getOneNote().publishedEnabled(), oneNoteText.mood, oneNoteText.key);
 
-    // No skin picture is shown: the board takes the synth page's place under
-    // the chrome band, so the rail's keys stay put between the two pages.
-    page.setTransform (vornith::plugin::editorlayout::mainPageUnderBand());
-    effectsBackdrop->addAndMakeVisible (page);
     effectsBackdrop->onEscape = [safePage = juce::Component::SafePointer<EffectsPage> (&page)]
     {
         if (safePage != nullptr && safePage->onNavigate)
             safePage->onNavigate ("ART-003");
     };
-
-    disableCompanionsForPage (disabledByEffectsPage);
-    addAndMakeVisible (*effectsBackdrop);
-    if (isShowing())
-        effectsBackdrop->grabKeyboardFocus();
-    refreshFromModel();
+    showOnBackdrop (*effectsBackdrop, page, disabledByEffectsPage);
     if (onEffectsPageOpened)
         onEffectsPageOpened (page);
 }

@@ -56,23 +56,29 @@ void Artboard::openProductionPanel()
     lfoPanel.selectBank (page.selectedLfoBank());
     lfoPanel.resetDragState();
 
-    // No skin picture is shown, so the page is fitted under the chrome band
-    // and its top strip stays in view.
-    page.setTransform (vornith::plugin::editorlayout::mainPageUnderBand());
-    mainBackdrop->addAndMakeVisible (page);
     mainBackdrop->onEscape = [safePage = juce::Component::SafePointer<vornith::ui::r73::MainPage> (&page)]
     {
         if (safePage != nullptr && safePage->onNavigate)
             safePage->onNavigate ("ART-004");
     };
-
-    disableCompanionsForPage (disabledByMainPage);
-    addAndMakeVisible (*mainBackdrop);
-    if (isShowing())
-        mainBackdrop->grabKeyboardFocus();
-    refreshFromModel();
+    showOnBackdrop (*mainBackdrop, page, disabledByMainPage);
     if (onMainPageOpened)
         onMainPageOpened (page);
+}
+
+void Artboard::showOnBackdrop (vornith::plugin::EffectsBackdrop& backdrop, juce::Component& page,
+                               std::vector<juce::Component::SafePointer<juce::Component>>& disabled)
+{
+    // No skin picture is shown, so the page is fitted under the chrome band
+    // and its top strip stays in view; the synth page and the pedal board
+    // share the fit, so the rail's keys stay put between the two.
+    page.setTransform (vornith::plugin::editorlayout::mainPageUnderBand());
+    backdrop.addAndMakeVisible (page);
+    disableCompanionsForPage (disabled);
+    addAndMakeVisible (backdrop);
+    if (isShowing())
+        backdrop.grabKeyboardFocus();
+    refreshFromModel();
 }
 
 void Artboard::closeProductionPanel()
