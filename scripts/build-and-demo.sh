@@ -43,13 +43,12 @@ mkdir -p "$out"
 # window shows it (out/main-page-1536x872.png, out/main-page-1383x785.png).
 "$build/Tools/MainPagePicture/quarmelo-main-page-picture" --out="$out"
 # The instrument's editor, opened through the installed bundle as a host opens
-# it, on a virtual X server, at the three reference sizes
+# it, on a virtual X server, at the three reference sizes: the synth page
 # (out/synth-1210x679.png, out/synth-768x431.png, out/synth-2304x1293.png),
-# and its oscillator routing page at the same sizes (out/routing-<W>x<H>.png).
-xvfb-run -a -s "-screen 0 2400x1400x24" \
-    "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --page=synth --out-dir="$out"
-xvfb-run -a -s "-screen 0 2400x1400x24" \
-    "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --page=routing --out-dir="$out"
-# The modulation matrix page at the same sizes (out/matrix-<W>x<H>.png).
-xvfb-run -a -s "-screen 0 2400x1400x24" \
-    "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --page=matrix --out-dir="$out"
+# the effects pedal board (out/fx-<W>x<H>.png), the modulation matrix page
+# (out/matrix-<W>x<H>.png) and the oscillator routing page
+# (out/routing-<W>x<H>.png) at the same sizes.
+for page in synth fx matrix routing; do
+    xvfb-run -a -s "-screen 0 2400x1400x24" \
+        "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --page="$page" --out-dir="$out"
+done

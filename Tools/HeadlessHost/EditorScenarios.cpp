@@ -15,6 +15,11 @@ namespace layout = vornith::plugin::editorlayout;
 
 /** The synth page's filter cutoff knob, in the page's design. */
 const juce::Point<float> cutoffKnob { 645.0f, 146.0f };
+/** A point on the saturation pedal's body, clear of its controls, in the
+    effects page's design (the pedal starts in the first slot). */
+const juce::Point<float> saturationBody { 150.0f, 440.0f };
+/** How far right the pedal's module moves from the first slot to the last. */
+constexpr float firstToLastSlot = 4.0f * 260.0f;
 
 layout::Chrome chromeOf (const EditorSession& editor)
 {
@@ -117,6 +122,29 @@ bool reopensAtTheStoredWidth (EditorSession& editor, juce::String& failure)
     editor.resizeWindow (start.getWidth(), start.getHeight());
     return true;
 }
+bool pedalToLastSlot (EditorSession& editor, juce::String& failure)
+{
+    const juce::Identifier key ("rackOrder");
+    const auto chrome = chromeOf (editor);
+    editor.clickWindow (chrome.pageButtons[1]);
+    const auto before = editor.stateProperty (key).toString();
+    if (before != "2,3,4,0,1")
+    {
+        failure = "The saved rack order before the drag is \"" + before + "\", not the default 2,3,4,0,1";
+        return false;
+    }
+
+    editor.dragPageTo (saturationBody, saturationBody + juce::Point<float> (firstToLastSlot, 0.0f));
+    const auto after = editor.stateProperty (key).toString();
+    if (after != "3,4,0,1,2")
+    {
+        failure = "Dragging SATURATION to the last slot left the saved rack order at \"" + after + "\"";
+        return false;
+    }
+    std::printf ("fx-reorder: rack order %s -> %s\n", before.toRawUTF8(), after.toRawUTF8());
+    return true;
+}
+
 /** The centre of a route button on the artboard: the routing page sits at
     96, 122, 1344 x 700 with its canvas scaled into it. */
 juce::Point<float> routeButtonCentre (int oscillator, int column)
@@ -200,6 +228,8 @@ const std::vector<EditorScenario>& editorScenarios()
         { "light-cpu", "clicks the Light CPU toggle and checks the instrument's mode changed", lightCpuToggles },
         { "resize", "resizes the window off the aspect and checks the editor keeps it", resizingKeepsTheAspect },
         { "reopen", "resizes, closes and reopens (also from the saved state) at the stored width", reopensAtTheStoredWidth },
+        { "fx-reorder", "opens FX, drags the SATURATION pedal to the last slot and checks the saved rack order",
+          pedalToLastSlot },
         { "routing-route", "opens ROUTING, clicks oscillator 2's DELAY route and checks the host sees that one change",
           routeButtonReachesTheHost },
         { "matrix-route", "opens MOD MATRIX, drags LFO 1 onto row 1 and picks a destination from its menu",

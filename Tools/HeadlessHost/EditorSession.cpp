@@ -110,15 +110,26 @@ void EditorSession::clickPage (juce::Point<float> designPoint)
 
 void EditorSession::dragPage (juce::Point<float> designPoint, int upPixels)
 {
-    const auto window = (unsigned long) editor->getWindowHandle();
     const auto start = windowPointOf (designPoint);
-    driver.moveTo (window, start);
+    dragWindow (start, start - juce::Point<int> (0, upPixels));
+}
+
+void EditorSession::dragPageTo (juce::Point<float> fromDesignPoint, juce::Point<float> toDesignPoint)
+{
+    dragWindow (windowPointOf (fromDesignPoint), windowPointOf (toDesignPoint));
+}
+
+void EditorSession::dragWindow (juce::Point<int> from, juce::Point<int> to)
+{
+    const auto window = (unsigned long) editor->getWindowHandle();
+    driver.moveTo (window, from);
     pump (60);
     driver.press();
     pump (60);
-    moveInSteps (start, start - juce::Point<int> (0, upPixels));
+    moveInSteps (from, to);
+    pump (60);
     driver.release();
-    pump (200);
+    pump (250);
 }
 
 juce::Point<int> EditorSession::windowPointOfMatrix (juce::Point<float> pagePoint) const

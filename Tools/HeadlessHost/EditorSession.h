@@ -49,6 +49,9 @@ public:
     void dragMatrixPage (juce::Point<float> from, juce::Point<float> to);
     /** A key typed with the pointer where it is (an X keysym). */
     void typeKey (unsigned long keysym);
+    /** A press at one point of the page's design, moved to another and
+        released there. */
+    void dragPageTo (juce::Point<float> fromDesignPoint, juce::Point<float> toDesignPoint);
     /** A click in the middle of a window rectangle (the chrome's buttons). */
     void clickWindow (juce::Rectangle<int> area);
     /** A click at a point of the artboard's design (where the routing page sits). */
@@ -71,6 +74,8 @@ private:
     juce::Point<int> windowPointOf (juce::Point<float> designPoint) const;
     juce::Point<int> windowPointOfMatrix (juce::Point<float> pagePoint) const;
     void moveInSteps (juce::Point<int> from, juce::Point<int> to);
+    /** Press at `from`, move there in steps to `to`, release (window pixels). */
+    void dragWindow (juce::Point<int> from, juce::Point<int> to);
 
     juce::File bundle;
     std::unique_ptr<HostSession> session;

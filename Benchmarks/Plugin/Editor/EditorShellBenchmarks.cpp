@@ -1,8 +1,9 @@
 // The editor over the real processor, in this process: a full repaint of the
 // synth page and of the routing page through the software renderer at the
 // default and the largest window, and one 30 Hz refresh tick of a shown
-// editor with the synth, matrix or routing page open. The ticks need an X
-// server (run under xvfb-run -a); without one they are skipped.
+// editor with the synth page, the effects pedal board, the matrix page or the
+// routing page open. The ticks need an X server (run under xvfb-run -a);
+// without one they are skipped.
 //
 // Targets: a repaint within 8 ms at 1210 x 679 and within 20 ms at 2304 wide;
 // a tick within 0.5 ms.
@@ -92,6 +93,12 @@ void BM_RefreshTick (benchmark::State& state)
     timeRefreshTicks (state, [] (OpenEditor&) {});
 }
 BENCHMARK (BM_RefreshTick)->Unit (benchmark::kMicrosecond);
+
+void BM_EffectsPageRefreshTick (benchmark::State& state)
+{
+    refreshTicks (state, 1);
+}
+BENCHMARK (BM_EffectsPageRefreshTick)->Unit (benchmark::kMicrosecond);
 
 void BM_RoutingPageRefreshTick (benchmark::State& state)
 {

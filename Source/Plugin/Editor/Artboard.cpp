@@ -3,6 +3,7 @@
 #include "Plugin/PluginProcessor.h"
 #include "Plugin/Editor/ViewWordRules.h"
 #include "UI/Controls/ParameterRotary.h"
+#include "UI/Pages/Effects/EffectsPage.h"
 #include "UI/Pages/Main/MainPage.h"
 #include "UI/Pages/Routing/RoutingPage.h"
 #include "UI/Pages/Matrix/ModMatrixPage.h"
@@ -87,6 +88,7 @@ VornithAudioProcessorEditor::Artboard::~Artboard()
     stopTimer();
     scopeFeed.withdraw();
     destroyMainPage();
+    destroyEffectsPage();
     closeRouting();
     destroyMatrixPage();
     setLookAndFeel (nullptr);
@@ -183,8 +185,10 @@ void VornithAudioProcessorEditor::Artboard::hideReadout (juce::Component* compon
 void VornithAudioProcessorEditor::Artboard::setUiModel (vornith::preview::UiModel* model)
 {
     const bool mainWasOpen = mainPage != nullptr;
+    const bool effectsWereOpen = effectsPage != nullptr;
     closeProductionPanel();
     closeModMatrix();
+    closeEffects();
     cancelRotaryGestures();
     readout.dismiss();
 
@@ -195,6 +199,8 @@ void VornithAudioProcessorEditor::Artboard::setUiModel (vornith::preview::UiMode
     refreshFromModel();
     if (mainWasOpen)
         openProductionPanel();
+    if (effectsWereOpen)
+        openProductionEffects();
     repaint();
 }
 

@@ -23,6 +23,7 @@
 namespace vornith::ui::r73
 {
 class MainPage;
+class EffectsPage;
 }
 
 namespace vornith::ui
@@ -42,8 +43,9 @@ class ModMatrixPage;
     Split by concern: Artboard.cpp (construction, environment, readout,
     model), ArtboardPages.cpp (opening and closing pages), ArtboardRefresh.cpp
     (the tick, meters and scope), ArtboardMainPage.cpp (what the main page's
-    callbacks do), ArtboardRoutingPage.cpp (the routing page), ArtboardMatrixPage.cpp
-    (the matrix page and its callbacks). */
+    callbacks do), ArtboardEffectsPage.cpp (the pedal board: opening, closing,
+    its callbacks and refresh), ArtboardRoutingPage.cpp (the routing page),
+    ArtboardMatrixPage.cpp (the matrix page and its callbacks). */
 class VornithAudioProcessorEditor::Artboard : public juce::Component,
                                               public juce::DragAndDropContainer,
                                               private juce::Timer
@@ -60,6 +62,8 @@ public:
     // Hooks the editor sets.
     std::function<void (vornith::ui::r73::MainPage&)> onMainPageOpened;
     std::function<void()> onMainPageClosing;
+    std::function<void (vornith::ui::r73::EffectsPage&)> onEffectsPageOpened;
+    std::function<void()> onEffectsPageClosing;
     std::function<void()> onPageChanged;
 
     //==============================================================================
@@ -105,6 +109,14 @@ public:
     vornith::ui::ModMatrixPage* getMatrixPage() const noexcept { return matrixPage.get(); }
     vornith::plugin::EffectsBackdrop* getMatrixBackdrop() const noexcept { return matrixBackdrop.get(); }
     int getSelectedSource() const noexcept { return selectedSource; }
+    // The pedal board (ArtboardEffectsPage.cpp).
+    void openProductionEffects();
+    void closeEffects();
+    /** The pedal board, as the editor's page request asks for it. */
+    void openEffects();
+    bool isEffectsPageOpen() const noexcept { return effectsPage != nullptr; }
+    vornith::ui::r73::EffectsPage* getEffectsPage() const noexcept { return effectsPage.get(); }
+    vornith::plugin::EffectsBackdrop* getEffectsBackdrop() const noexcept { return effectsBackdrop.get(); }
 
     //==============================================================================
     // Refresh (ArtboardRefresh.cpp).
@@ -147,8 +159,12 @@ private:
     // Pages.
     void prepareForPage();
     void createOneNoteActionsIfNeeded();
-    void disableCompanionsForPage();
-    void reenableCompanions();
+    void disableCompanionsForPage (std::vector<juce::Component::SafePointer<juce::Component>>& disabled);
+    static void reenableCompanions (std::vector<juce::Component::SafePointer<juce::Component>>& disabled);
+    /** Fits the page under the chrome band on its backdrop, disables the
+        companions, shows the backdrop with the focus and refreshes. */
+    void showOnBackdrop (vornith::plugin::EffectsBackdrop& backdrop, juce::Component& page,
+                         std::vector<juce::Component::SafePointer<juce::Component>>& disabled);
     void destroyMainPage();
     void boundMenuLayer();
 
@@ -156,6 +172,8 @@ private:
     void wireMainPage (vornith::ui::r73::MainPage& page);
     void navigateFromMainPage (const juce::String& screenId);
     void presetActionFromMainPage (const juce::String& commandId, juce::Component* anchor);
+    /** The preset bar's side of a page's preset button: browse, save, step. */
+    void runPresetBarAction (const juce::String& commandId, juce::Component* anchor);
     void storeBanksInViewWord();
     bool lfoEditStarting();
     void lfoShapeEdited (int lfo, const vornith::dsp::mod::EditableShape& shape);
@@ -168,6 +186,12 @@ private:
     void selectSource (int source);
     void leaveMatrixPage (bool toUtilityEnvelope);
     void destroyMatrixPage();
+    // The pedal board.
+    void wireEffectsPage (vornith::ui::r73::EffectsPage& page);
+    void navigateFromEffectsPage (const juce::String& screenId);
+    void presetActionFromEffectsPage (const juce::String& commandId, juce::Component* anchor);
+    void destroyEffectsPage();
+    void pushRefreshIntoEffectsPage();
 
     // Refresh.
     void feedScopeAndMeters (bool lightCpu);
@@ -205,6 +229,10 @@ private:
     std::unique_ptr<vornith::plugin::EffectsBackdrop> mainBackdrop;
     std::unique_ptr<vornith::ui::r73::MainPage> mainPage;
     std::vector<juce::Component::SafePointer<juce::Component>> disabledByMainPage;
+
+    std::unique_ptr<vornith::plugin::EffectsBackdrop> effectsBackdrop;
+    std::unique_ptr<vornith::ui::r73::EffectsPage> effectsPage;
+    std::vector<juce::Component::SafePointer<juce::Component>> disabledByEffectsPage;
 
     std::unique_ptr<vornith::ui::RoutingPage> routingPage;
     std::unique_ptr<vornith::plugin::EffectsBackdrop> matrixBackdrop;

@@ -123,16 +123,20 @@ void Artboard::navigateFromMainPage (const juce::String& screenId)
 
 void Artboard::presetActionFromMainPage (const juce::String& commandId, juce::Component* anchor)
 {
+    runPresetBarAction (commandId, anchor);
+    if (mainPage != nullptr)
+        mainPage->setPresetText (presetBar.getDisplayText());
+}
+
+void Artboard::runPresetBarAction (const juce::String& commandId, juce::Component* anchor)
+{
     if (commandId == "browse" || commandId == "menu")
         presetBar.openPresetMenu (anchor);
     else if (commandId == "save")
         presetBar.openSaveDialog();
     else if (commandId == "previous" || commandId == "next")
         presetBar.loadAdjacentPreset (commandId == "next");
-
     presetBar.refresh();
-    if (mainPage != nullptr)
-        mainPage->setPresetText (presetBar.getDisplayText());
 }
 
 //==============================================================================

@@ -32,6 +32,7 @@ void Artboard::openModMatrix (int slot)
 {
     closeRouting();
     closeProductionPanel();
+    closeEffects();
 
     if (matrixPage != nullptr)
     {

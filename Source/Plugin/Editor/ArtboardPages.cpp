@@ -34,6 +34,7 @@ void Artboard::openProductionPanel()
         return;
 
     closeModMatrix();
+    closeEffects();
     prepareForPage();
 
     mainBackdrop = std::make_unique<vornith::plugin::EffectsBackdrop>();
@@ -56,23 +57,29 @@ void Artboard::openProductionPanel()
     lfoPanel.selectBank (page.selectedLfoBank());
     lfoPanel.resetDragState();
 
-    // No skin picture is shown, so the page is fitted under the chrome band
-    // and its top strip stays in view.
-    page.setTransform (vornith::plugin::editorlayout::mainPageUnderBand());
-    mainBackdrop->addAndMakeVisible (page);
     mainBackdrop->onEscape = [safePage = juce::Component::SafePointer<vornith::ui::r73::MainPage> (&page)]
     {
         if (safePage != nullptr && safePage->onNavigate)
             safePage->onNavigate ("ART-004");
     };
-
-    disableCompanionsForPage();
-    addAndMakeVisible (*mainBackdrop);
-    if (isShowing())
-        mainBackdrop->grabKeyboardFocus();
-    refreshFromModel();
+    showOnBackdrop (*mainBackdrop, page, disabledByMainPage);
     if (onMainPageOpened)
         onMainPageOpened (page);
+}
+
+void Artboard::showOnBackdrop (vornith::plugin::EffectsBackdrop& backdrop, juce::Component& page,
+                               std::vector<juce::Component::SafePointer<juce::Component>>& disabled)
+{
+    // No skin picture is shown, so the page is fitted under the chrome band
+    // and its top strip stays in view; the synth page and the pedal board
+    // share the fit, so the rail's keys stay put between the two.
+    page.setTransform (vornith::plugin::editorlayout::mainPageUnderBand());
+    backdrop.addAndMakeVisible (page);
+    disableCompanionsForPage (disabled);
+    addAndMakeVisible (backdrop);
+    if (isShowing())
+        backdrop.grabKeyboardFocus();
+    refreshFromModel();
 }
 
 void Artboard::closeProductionPanel()
@@ -103,26 +110,26 @@ void Artboard::destroyMainPage()
     mainPage->releaseHeldNotes();
     mainPage.reset();
     mainBackdrop.reset();
-    reenableCompanions();
+    reenableCompanions (disabledByMainPage);
 }
 
-void Artboard::disableCompanionsForPage()
+void Artboard::disableCompanionsForPage (std::vector<juce::Component::SafePointer<juce::Component>>& disabled)
 {
     for (auto* child : getChildren())
     {
         if (child == &menuLayer || child == &readout || ! child->isEnabled())
             continue;
         child->setEnabled (false);
-        disabledByMainPage.emplace_back (child);
+        disabled.emplace_back (child);
     }
 }
 
-void Artboard::reenableCompanions()
+void Artboard::reenableCompanions (std::vector<juce::Component::SafePointer<juce::Component>>& disabled)
 {
-    for (auto& child : disabledByMainPage)
+    for (auto& child : disabled)
         if (child != nullptr)
             child->setEnabled (true);
-    disabledByMainPage.clear();
+    disabled.clear();
 }
 
 void Artboard::createOneNoteActionsIfNeeded()

@@ -1,6 +1,7 @@
 #include "Plugin/Editor/Artboard.h"
 
 #include "Plugin/PluginProcessor.h"
+#include "UI/Pages/Effects/EffectsPage.h"
 #include "UI/Pages/Main/MainPage.h"
 #include "UI/Pages/Routing/RoutingPage.h"
 #include "UI/Pages/Matrix/ModMatrixPage.h"
@@ -38,6 +39,11 @@ void Artboard::feedScopeAndMeters (bool lightCpu)
         oneNoteText.update (processor.getOneNote());
         mainPage->setOneNoteState (processor.getOneNote().publishedEnabled(), oneNoteText.mood, oneNoteText.key);
     }
+    else if (effectsPage != nullptr)
+    {
+        oneNoteText.update (processor.getOneNote());
+        effectsPage->setOneNoteState (processor.getOneNote().publishedEnabled(), oneNoteText.mood, oneNoteText.key);
+    }
 }
 
 void Artboard::refreshFromModel()
@@ -46,6 +52,8 @@ void Artboard::refreshFromModel()
 
     if (mainPage != nullptr)
         pushRefreshIntoMainPage();
+    else if (effectsPage != nullptr)
+        pushRefreshIntoEffectsPage();
     else if (routingPage != nullptr)
         routingPage->refreshFromModel();
     else
@@ -63,6 +71,8 @@ void Artboard::refreshFromModel()
         editor->refreshLightCpuControl();
     if (mainPage != nullptr)
         mainPage->setPresetText (presetBar.getDisplayText());
+    if (effectsPage != nullptr)
+        effectsPage->setPresetText (presetBar.getDisplayText());
 }
 
 void Artboard::pushRefreshIntoMainPage()

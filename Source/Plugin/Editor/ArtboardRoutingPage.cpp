@@ -14,6 +14,7 @@ void Artboard::openRouting()
 
     closeProductionPanel();
     closeModMatrix();
+    closeEffects();
     prepareForPage();
 
     // The page edits the processor itself, whatever model the controls

@@ -34,6 +34,8 @@ VornithAudioProcessorEditor::VornithAudioProcessorEditor (VornithAudioProcessor&
 
     artboard->onMainPageOpened = [this] (vornith::ui::r73::MainPage&) { resizeSkinSettings(); };
     artboard->onMainPageClosing = [] {};
+    artboard->onEffectsPageOpened = [this] (vornith::ui::r73::EffectsPage&) { resizeSkinSettings(); };
+    artboard->onEffectsPageClosing = [] {};
     artboard->onPageChanged = [this] { resizeProductionChrome(); };
 
     wireChrome();
@@ -67,6 +69,7 @@ bool VornithAudioProcessorEditor::hasPage (int index)
     switch (index)
     {
         case 0:
+        case 1:
         case matrixPageIndex:
         case 3:
             return true;
@@ -124,11 +127,13 @@ void VornithAudioProcessorEditor::openStoredView()
         if (width != getWidth())
             setSize (width, layout::heightForWidth (width));
 
-        // The effects page is not part of this editor yet: a stored effects
-        // page opens the main page, and the routing page opens over it.
-        if (view.page == matrixPageIndex)
+        // The effects and matrix pages take the main page's place; the routing
+        // page opens on top of the main page.
+        if (view.page == 1)
+            artboard->openProductionEffects();
+        else if (view.page == matrixPageIndex)
             artboard->openModMatrix (-1);
-        else
+        if (! artboard->isEffectsPageOpen() && ! artboard->isMatrixPageOpen())
             artboard->openProductionPanel();
         resizeProductionChrome();
         if (view.page == 3)
@@ -145,10 +150,20 @@ void VornithAudioProcessorEditor::openProductionPanel()
     resizeProductionChrome();
 }
 
+void VornithAudioProcessorEditor::openProductionEffects()
+{
+    if (mode != Mode::production)
+        enterProductionMode();
+    artboard->openProductionEffects();
+    resizeProductionChrome();
+}
+
 void VornithAudioProcessorEditor::runPageCommand (int index)
 {
     if (index == 0)
         openProductionPanel();
+    else if (index == 1)
+        openProductionEffects();
     else if (index == matrixPageIndex && ! artboard->isMatrixPageOpen())
     {
         if (mode != Mode::production)
@@ -166,7 +181,11 @@ int VornithAudioProcessorEditor::openPageIndex() const
         return 3;
     if (artboard->isMatrixPageOpen())
         return matrixPageIndex;
-    return artboard->isMainPageOpen() ? 0 : -1;
+    if (artboard->isMainPageOpen())
+        return 0;
+    if (artboard->isEffectsPageOpen())
+        return 1;
+    return -1;
 }
 
 void VornithAudioProcessorEditor::storeViewState()

@@ -53,6 +53,8 @@ public:
 
     /** The main page (the "SYNTH" page request). */
     void openProductionPanel();
+    /** The effects pedal board (the "FX" page request). */
+    void openProductionEffects();
 
     /** The page command of chrome button 0..3. */
     void runPageCommand (int index);

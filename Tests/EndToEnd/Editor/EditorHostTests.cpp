@@ -55,7 +55,7 @@ TEST_P (RealWindowHostEditor, TheScenarioPassesItsChecksAndLeavesAPicture)
 }
 
 INSTANTIATE_TEST_SUITE_P (Scenarios, RealWindowHostEditor,
-                          ::testing::Values ("knob-undo", "light-cpu", "resize", "reopen"));
+                          ::testing::Values ("knob-undo", "light-cpu", "resize", "reopen", "fx-reorder"));
 
 TEST (RealWindowHostRouting, ARouteClickOnTheRoutingPageReachesTheHost)
 {
@@ -81,7 +81,7 @@ TEST (RealWindowHostEditorRequests, BadRequestsExitOneWithTheReason)
                            Case { { "--width=1210", "--sizes", "--page=synth", out }, "either --width" },
                            Case { { "--width=1210", "--page=mixer", out }, "Unknown page" },
                            Case { { "--width=1210", "--scenario=dance", out }, "Unknown scenario" },
-                           Case { { "--width=1210", "--page=fx", out }, "no such page" } })
+                           Case { { "--width=1210", "--page=matrix", out }, "no such page" } })
     {
         const auto run = runEditorCommand (c.options);
         EXPECT_EQ (run.exitCode, 1) << c.options.joinIntoString (" ");

@@ -75,11 +75,11 @@ TEST_F (EditorCommands, LightCpuTogglesAsOneUndoStep)
     EXPECT_EQ (button.getTooltip(), "Light CPU Mode off: full-quality processing");
 }
 
-TEST_F (EditorCommands, OnlyThePageButtonsWithTheirPageAreLive)
+TEST_F (EditorCommands, EveryPageButtonIsLive)
 {
     auto& chrome = editor->getChrome();
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (chrome.pageButtons[(size_t) i].isEnabled(), i == 0 || i == 2 || i == 3) << i;
+        EXPECT_TRUE (chrome.pageButtons[(size_t) i].isEnabled()) << i;
 
     artboard().closeProductionPanel();
     chrome.pageButtons[0].triggerClick();

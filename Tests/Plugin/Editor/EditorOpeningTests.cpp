@@ -48,14 +48,19 @@ TEST_F (EditorShell, InvalidViewWordsOpenTheMainPageAtThePreferredWidth)
     }
 }
 
-TEST_F (EditorShell, StoredPagesWithoutTheirPageYetOpenTheMainPage)
+TEST_F (EditorShell, EachStoredPageReopensItsOwnPage)
 {
-    for (int storedPage : { 1 })
+    struct Case { int storedPage; bool main, effects, matrix, routing; };
+    for (const auto& c : { Case { 1, false, true, false, false }, Case { 2, false, false, true, false },
+                           Case { 3, true, false, false, true } })
     {
-        processor.setViewStateWord (viewWord (storedPage, 0, 0, 0));
+        processor.setViewStateWord (viewWord (c.storedPage, 0, 0, 0));
         open();
-        EXPECT_TRUE (artboard().isMainPageOpen()) << storedPage;
-        EXPECT_EQ (view().page, 0) << storedPage;
+        EXPECT_EQ (artboard().isMainPageOpen(), c.main) << c.storedPage;
+        EXPECT_EQ (artboard().isEffectsPageOpen(), c.effects) << c.storedPage;
+        EXPECT_EQ (artboard().isMatrixPageOpen(), c.matrix) << c.storedPage;
+        EXPECT_EQ (artboard().isRoutingPageOpen(), c.routing) << c.storedPage;
+        EXPECT_EQ (view().page, c.storedPage) << c.storedPage;
         editor.reset();
     }
 }
