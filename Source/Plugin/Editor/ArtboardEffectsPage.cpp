@@ -146,10 +146,11 @@ void Artboard::wireEffectsPage (EffectsPage& page)
 
 void Artboard::navigateFromEffectsPage (const juce::String& screenId)
 {
-    // "ART-005" is this page. The matrix screens ("ART-008", "ART-009") are
-    // not part of this editor yet.
+    // "ART-005" is this page.
     if (screenId == "ART-003")
         openProductionPanel();
+    else if (screenId == "ART-008" || screenId == "ART-009")
+        openModMatrix (-1);
 }
 
 void Artboard::presetActionFromEffectsPage (const juce::String& commandId, juce::Component* anchor)

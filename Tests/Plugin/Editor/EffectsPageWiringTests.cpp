@@ -241,3 +241,29 @@ TEST (EffectsStoredView, StoredPageOneOpensTheBoard)
     EXPECT_EQ (vornith::state::ViewState::fromViewWord (processor.getViewStateWord()).page, 1);
 }
 } // namespace
+
+namespace
+{
+// Page switches asked for from inside a page run on a later turn and land on
+// the page the screen id names.
+TEST_F (EffectsWiring, ScreenIdsFromThePagesOpenTheBoardAndTheMatrix)
+{
+    auto& board = artboard();
+    ASSERT_NE (board.getMainPage(), nullptr);
+    board.getMainPage()->onNavigate ("ART-005");
+    EXPECT_TRUE (board.isMainPageOpen());
+    quarmelo::test::dispatchPendingMessages();
+    ASSERT_TRUE (board.isEffectsPageOpen());
+    EXPECT_FALSE (board.isMainPageOpen());
+
+    for (const char* matrixScreen : { "ART-008", "ART-009" })
+    {
+        board.openProductionEffects();
+        ASSERT_NE (board.getEffectsPage(), nullptr);
+        board.getEffectsPage()->onNavigate (matrixScreen);
+        quarmelo::test::dispatchPendingMessages();
+        EXPECT_TRUE (board.isMatrixPageOpen()) << matrixScreen;
+        EXPECT_FALSE (board.isEffectsPageOpen()) << matrixScreen;
+    }
+}
+} // namespace
