@@ -100,7 +100,7 @@ public:
     vornith::onenote::Actions* getOneNoteActions() const noexcept { return oneNoteActions.get(); }
 
     vornith::ui044::LfoPanel& getLfoPanel() noexcept { return lfoPanel; }
-    vornith::ui044::EnvelopePanel& getEnvelopePanel() noexcept { return envelopePanel; }
+    vornith::ui044::EnvelopePanel& getEnvelopePanel() noexcept { return *envelopePanel; }
     vornith::ui::PresetBar& getPresetBar() noexcept { return presetBar; }
 
     //==============================================================================
@@ -137,6 +137,9 @@ private:
     void changeArpeggiatorWord (const juce::String& key, int value);
 
     // Refresh.
+    /** The sample rate the envelope and LFO previews are timed at. */
+    double previewSampleRate() const;
+    void refreshEnvelopeEditors();
     void feedScopeAndMeters (bool lightCpu);
     void pushRefreshIntoMainPage();
 
@@ -161,7 +164,7 @@ private:
     int rememberedLfoBank = 0;
 
     std::unique_ptr<ProcessorLfoShapes> lfoShapes;
-    vornith::ui044::EnvelopePanel envelopePanel;
+    std::unique_ptr<vornith::ui044::EnvelopePanel> envelopePanel;
     vornith::ui044::LfoPanel lfoPanel;
     vornith::ui::PresetBar presetBar;
 

@@ -113,9 +113,12 @@ void Artboard::setArpeggiatorRateGesture (bool starting)
 //==============================================================================
 void Artboard::navigateFromMainPage (const juce::String& screenId)
 {
-    // The effects, matrix and expanded editor screens are not part of this
-    // editor yet; the LFO screen at least brings the panel to the page's LFO.
-    if (screenId == "ART-007" && mainPage != nullptr)
+    // The effects, matrix and expanded LFO editor screens are not part of
+    // this editor yet; the LFO screen at least brings the panel to the page's
+    // LFO.
+    if (screenId == "ART-006")
+        envelopePanel->openExpanded();
+    else if (screenId == "ART-007" && mainPage != nullptr)
         lfoPanel.selectBank (mainPage->selectedLfoBank());
 }
 

@@ -47,6 +47,7 @@ void Artboard::refreshFromModel()
         for (auto* control : registry)
             control->refreshFromModel();
 
+    refreshEnvelopeEditors();
     presetBar.refresh();
     if (auto* editor = findParentComponentOfClass<VornithAudioProcessorEditor>())
         editor->refreshLightCpuControl();
@@ -54,11 +55,30 @@ void Artboard::refreshFromModel()
         mainPage->setPresetText (presetBar.getDisplayText());
 }
 
+double Artboard::previewSampleRate() const
+{
+    const double preparedRate = processor.getEngine().getPreparedSampleRate();
+    return preparedRate > 0.0 ? preparedRate : 48000.0;
+}
+
+void Artboard::refreshEnvelopeEditors()
+{
+    // An open page covers the compact panel; only its expanded editor, which
+    // opens over the page, is still seen.
+    if (mainPage == nullptr)
+    {
+        if (envelopePanel->isShowing())
+            envelopePanel->refresh();
+        return;
+    }
+    if (auto* expanded = envelopePanel->getExpandedEditor(); expanded != nullptr && expanded->isShowing())
+        expanded->refresh();
+}
+
 void Artboard::pushRefreshIntoMainPage()
 {
     syncProductionLfo();
-    const double preparedRate = processor.getEngine().getPreparedSampleRate();
-    mainPage->setPreviewSampleRate (preparedRate > 0.0 ? preparedRate : 48000.0);
+    mainPage->setPreviewSampleRate (previewSampleRate());
     mainPage->setWheelValues (processor.getPitchWheelPosition(), processor.getPerformanceModWheel());
     refreshArpeggiatorState();
     mainPage->refreshFromModel();
