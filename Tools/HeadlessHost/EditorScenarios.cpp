@@ -1,5 +1,7 @@
 #include "EditorScenarios.h"
 
+#include "EnvelopeEditorScenario.h"
+
 #include "Plugin/Editor/EditorLayout.h"
 
 #include <cmath>
@@ -123,6 +125,9 @@ const std::vector<EditorScenario>& editorScenarios()
         { "light-cpu", "clicks the Light CPU toggle and checks the instrument's mode changed", lightCpuToggles },
         { "resize", "resizes the window off the aspect and checks the editor keeps it", resizingKeepsTheAspect },
         { "reopen", "resizes, closes and reopens (also from the saved state) at the stored width", reopensAtTheStoredWidth },
+        { "envelope-editor", "opens the expanded envelope editor from the synth page, drags the decay handle, "
+                             "then Undo restores decay and sustain in one step and Redo brings them back",
+          envelopeEditorDrag },
     };
     return scenarios;
 }

@@ -99,13 +99,18 @@ void EditorSession::clickPage (juce::Point<float> designPoint)
 
 void EditorSession::dragPage (juce::Point<float> designPoint, int upPixels)
 {
-    const auto window = (unsigned long) editor->getWindowHandle();
     const auto start = windowPointOf (designPoint);
-    driver.moveTo (window, start);
+    dragWindow (start, start - juce::Point<int> (0, upPixels));
+}
+
+void EditorSession::dragWindow (juce::Point<int> from, juce::Point<int> to)
+{
+    const auto window = (unsigned long) editor->getWindowHandle();
+    driver.moveTo (window, from);
     pump (60);
     driver.press();
     pump (60);
-    moveInSteps (start, start - juce::Point<int> (0, upPixels));
+    moveInSteps (from, to);
     driver.release();
     pump (200);
 }

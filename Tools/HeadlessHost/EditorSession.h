@@ -45,6 +45,8 @@ public:
     void dragPage (juce::Point<float> designPoint, int upPixels);
     /** A click in the middle of a window rectangle (the chrome's buttons). */
     void clickWindow (juce::Rectangle<int> area);
+    /** A press at one window point, a drag in steps to another, a release. */
+    void dragWindow (juce::Point<int> from, juce::Point<int> to);
 
     juce::Image capture() const;
 

@@ -20,14 +20,6 @@ void editorText (juce::Graphics& g, const juce::String& text, juce::Rectangle<in
     g.fillPath (ui::menuTextPath (text, font, area.toFloat(), justification));
 }
 
-bool isOnDarkEditor (const juce::Component& component)
-{
-    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
-        if ((bool) c->getProperties().getWithDefault ("quarmelo.dark.editor", false))
-            return true;
-    return false;
-}
-
 void paintDarkEditorBox (juce::Graphics& g, juce::Rectangle<float> area)
 {
     g.setColour (juce::Colour (darkFill));

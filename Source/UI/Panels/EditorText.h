@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "UI/Controls/ControlEnvironment.h"
 
 namespace vornith::ui044
 {
@@ -13,9 +13,7 @@ inline constexpr juce::uint32 editorInk = 0xffeee9dfu;
 void editorText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, float size,
                  juce::Justification justification, bool artwork, bool medium);
 
-/** True when the component or one of its parents carries the property
-    "quarmelo.dark.editor" set to true: it then draws in the dark look. */
-bool isOnDarkEditor (const juce::Component& component);
+using ui::isOnDarkEditor;
 
 /** The ground of a tab or a clickable caption in the dark look: a box with
     corners of 2 filled dark and outlined 1 px inside its edge. */

@@ -112,7 +112,7 @@ private:
     // Painting (EnvelopeGraphPainting.cpp).
     void paintTimeGrid (juce::Graphics& g, const juce::Font& font, bool dark) const;
     void paintLevelGrid (juce::Graphics& g, bool dark) const;
-    void paintTrace (juce::Graphics& g, const juce::Font& font, juce::Colour accent) const;
+    void paintTrace (juce::Graphics& g, const juce::Font& font, juce::Colour accent, bool dark) const;
     void paintHandles (juce::Graphics& g, juce::Colour accent) const;
 
     Values cached {};

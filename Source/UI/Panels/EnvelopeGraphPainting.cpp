@@ -23,9 +23,15 @@ constexpr Palette lightPalette { 0xfff5f5f5u, 0xffb6b6b6u, 0xffdededeu, 0xff6666
 // faded.
 constexpr float disabledAlpha = 0.4f;
 
-void fillText (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Rectangle<float> area)
+/** Fills a label centred in its box. The dark look's menu face is shortened
+    with an ellipsis when too long; the light look's printed face is much
+    wider, and would lose most of a time to the ellipsis in the compact
+    panel, so it shrinks to fit its box instead. */
+void fillText (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,
+               bool dark)
 {
-    g.fillPath (ui::menuTextPath (text, font, area, juce::Justification::centred));
+    g.fillPath (dark ? ui::menuTextPath (text, font, area, juce::Justification::centred)
+                     : ui::artworkTextPath (text, font, area, juce::Justification::centred, 1.0f));
 }
 } // namespace
 
@@ -43,13 +49,13 @@ void EnvelopeGraph::paint (juce::Graphics& g)
     paintLevelGrid (g, dark);
 
     const auto accent = juce::Colour (palette.accent).withMultipliedAlpha (isEnabled() ? 1.0f : disabledAlpha);
-    paintTrace (g, font, accent);
+    paintTrace (g, font, accent, dark);
     paintHandles (g, accent);
 
     g.setColour (accent);
     const auto summary = "A " + timeText (timing().attackSeconds) + "  D " + timeText (timing().decaySeconds)
                          + "  R " + timeText (timing().releaseSeconds);
-    fillText (g, summary, font, { 4.0f, 2.0f, (float) getWidth() - 8.0f, 11.0f });
+    fillText (g, summary, font, { 4.0f, 2.0f, (float) getWidth() - 8.0f, 11.0f }, dark);
 }
 
 void EnvelopeGraph::paintTimeGrid (juce::Graphics& g, const juce::Font& font, bool dark) const
@@ -59,6 +65,7 @@ void EnvelopeGraph::paintTimeGrid (juce::Graphics& g, const juce::Font& font, bo
     const double secondsPerPixel = displaySpan / std::max ((double) p.width, 1.0);
     const double attackAndDecay = timing().attackSeconds + timing().decaySeconds;
     const int width = getWidth();
+    juce::Rectangle<float> previousLabel;
 
     for (int k = 0; k <= 4; ++k)
     {
@@ -69,9 +76,16 @@ void EnvelopeGraph::paintTimeGrid (juce::Graphics& g, const juce::Font& font, bo
         g.setColour (juce::Colour (palette.timeLine));
         g.fillRect ((float) x, p.top, 1.0f, p.height);
 
-        g.setColour (juce::Colour (palette.timeText));
+        // The first and last labels are kept inside the graph; one pushed
+        // onto its neighbour gives up the overlap rather than touch it.
         const int labelX = juce::jlimit (0, std::max (width - 42, 0), x - 21);
-        fillText (g, timeText (t), font, { (float) labelX, (float) getHeight() - 14.0f, 42.0f, 12.0f });
+        auto label = juce::Rectangle<float> ((float) labelX, (float) getHeight() - 14.0f, 42.0f, 12.0f);
+        if (k > 0 && label.getX() < previousLabel.getRight() + 2.0f)
+            label.setLeft (std::min (previousLabel.getRight() + 2.0f, label.getRight()));
+        previousLabel = label;
+
+        g.setColour (juce::Colour (palette.timeText));
+        fillText (g, timeText (t), font, label, dark);
     }
 }
 
@@ -84,7 +98,7 @@ void EnvelopeGraph::paintLevelGrid (juce::Graphics& g, bool dark) const
         g.fillRect (p.left, (float) juce::roundToInt (p.top + p.height * (float) k / 4.0f), right - p.left, 1.0f);
 }
 
-void EnvelopeGraph::paintTrace (juce::Graphics& g, const juce::Font& font, juce::Colour accent) const
+void EnvelopeGraph::paintTrace (juce::Graphics& g, const juce::Font& font, juce::Colour accent, bool dark) const
 {
     const auto corners = positions();
     g.setColour (accent);
@@ -94,7 +108,7 @@ void EnvelopeGraph::paintTrace (juce::Graphics& g, const juce::Font& font, juce:
     g.drawDashedLine ({ corners.sustainStart, corners.sustainEnd }, dashes, 2, 1.0f);
 
     const auto holdArea = juce::Rectangle<float> (corners.sustainStart.x, plot().top, 30.0f, 11.0f);
-    fillText (g, "HOLD", font, holdArea.toNearestInt().toFloat());
+    fillText (g, "HOLD", font, holdArea.toNearestInt().toFloat(), dark);
 }
 
 void EnvelopeGraph::paintHandles (juce::Graphics& g, juce::Colour accent) const

@@ -431,6 +431,10 @@ TEST (EnvelopeExpandedEditor, ItPrintsEachControlsValueAndHelp)
     EXPECT_EQ (picture.getPixelAt (400, 650), juce::Colour (0xff191c1au)) << "ground";
     EXPECT_EQ (picture.getPixelAt (0, 300), juce::Colour (0xff55594fu)) << "border";
 
+    // The drag grip beside each row shows in light ink on the dark ground.
+    const auto grip = expanded->rowHandles[0][0]->getBounds().getCentre();
+    EXPECT_GT (picture.getPixelAt (grip.x, grip.y).getBrightness(), 0.5f);
+
     int helpInk = 0;
     for (int y = 666; y < 686; ++y)
         for (int x = 24; x < 760; ++x)
