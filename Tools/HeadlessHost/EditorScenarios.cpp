@@ -1,5 +1,7 @@
 #include "EditorScenarios.h"
 
+#include "EnvelopeEditorScenario.h"
+
 #include "Plugin/Editor/EditorLayout.h"
 #include "UI/Pages/Routing/RoutingPage.h"
 
@@ -234,6 +236,9 @@ const std::vector<EditorScenario>& editorScenarios()
           routeButtonReachesTheHost },
         { "matrix-route", "opens MOD MATRIX, drags LFO 1 onto row 1 and picks a destination from its menu",
           matrixRouteFromThePalette },
+        { "envelope-editor", "opens the expanded envelope editor from the synth page, drags the decay handle, "
+                             "then Undo restores decay and sustain in one step and Redo brings them back",
+          envelopeEditorDrag },
     };
     return scenarios;
 }

@@ -58,6 +58,8 @@ public:
     void clickArtboard (juce::Point<float> artboardPoint);
     /** The window point where an artboard point shows. */
     juce::Point<int> windowPointOfArtboard (juce::Point<float> artboardPoint) const;
+    /** A press at one window point, a drag in steps to another, a release. */
+    void dragWindow (juce::Point<int> from, juce::Point<int> to);
 
     juce::Image capture() const;
 
@@ -74,8 +76,6 @@ private:
     juce::Point<int> windowPointOf (juce::Point<float> designPoint) const;
     juce::Point<int> windowPointOfMatrix (juce::Point<float> pagePoint) const;
     void moveInSteps (juce::Point<int> from, juce::Point<int> to);
-    /** Press at `from`, move there in steps to `to`, release (window pixels). */
-    void dragWindow (juce::Point<int> from, juce::Point<int> to);
 
     juce::File bundle;
     std::unique_ptr<HostSession> session;

@@ -120,10 +120,13 @@ void VornithAudioProcessorEditor::Artboard::fillEnvironment()
 
 void VornithAudioProcessorEditor::Artboard::addModulationEditors()
 {
-    envelopePanel.setBounds (1296, 16, 276, 470);
+    // Built once the environment is filled: its controls join the registry
+    // and read the parameter tree as they are made.
+    envelopePanel = std::make_unique<vornith::ui044::EnvelopePanel> (environment, [this] { return previewSampleRate(); });
+    envelopePanel->setBounds (1296, 16, 276, 470);
     lfoPanel.setBounds (1572, 16, 276, 470);
     lfoPanel.isPageGraphEditing = [this] { return mainPage != nullptr && mainPage->isLfoEditing(); };
-    addAndMakeVisible (envelopePanel);
+    addAndMakeVisible (*envelopePanel);
     addAndMakeVisible (lfoPanel);
 }
 
@@ -190,6 +193,8 @@ void VornithAudioProcessorEditor::Artboard::setUiModel (vornith::preview::UiMode
     closeModMatrix();
     closeEffects();
     cancelRotaryGestures();
+    envelopePanel->finishDrags();
+    envelopePanel->closeExpanded();
     readout.dismiss();
 
     environment.model = model != nullptr ? model : detachedModel.get();

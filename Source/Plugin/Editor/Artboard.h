@@ -137,7 +137,7 @@ public:
     vornith::onenote::Actions* getOneNoteActions() const noexcept { return oneNoteActions.get(); }
 
     vornith::ui044::LfoPanel& getLfoPanel() noexcept { return lfoPanel; }
-    vornith::ui044::EnvelopePanel& getEnvelopePanel() noexcept { return envelopePanel; }
+    vornith::ui044::EnvelopePanel& getEnvelopePanel() noexcept { return *envelopePanel; }
     vornith::ui::PresetBar& getPresetBar() noexcept { return presetBar; }
     vornith::ui::EffectRackRow& getRackRow() noexcept { return *rackRow; }
 
@@ -194,6 +194,9 @@ private:
     void pushRefreshIntoEffectsPage();
 
     // Refresh.
+    /** The sample rate the envelope and LFO previews are timed at. */
+    double previewSampleRate() const;
+    void refreshEnvelopeEditors();
     void feedScopeAndMeters (bool lightCpu);
     void pushRefreshIntoMainPage();
 
@@ -218,7 +221,7 @@ private:
     int rememberedLfoBank = 0;
 
     std::unique_ptr<ProcessorLfoShapes> lfoShapes;
-    vornith::ui044::EnvelopePanel envelopePanel;
+    std::unique_ptr<vornith::ui044::EnvelopePanel> envelopePanel;
     vornith::ui044::LfoPanel lfoPanel;
     vornith::ui::PresetBar presetBar;
     std::unique_ptr<vornith::ui::EffectRackRow> rackRow;

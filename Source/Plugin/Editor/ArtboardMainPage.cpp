@@ -113,10 +113,12 @@ void Artboard::setArpeggiatorRateGesture (bool starting)
 //==============================================================================
 void Artboard::navigateFromMainPage (const juce::String& screenId)
 {
-    // The expanded editor screens are not part of this editor yet; the LFO
-    // screen at least brings the panel to the page's LFO.
+    // The expanded LFO editor screen is not part of this editor yet; it at
+    // least brings the panel to the page's LFO.
     if (screenId == "ART-005")
         openEffects();
+    else if (screenId == "ART-006")
+        envelopePanel->openExpanded();
     else if (screenId == "ART-007" && mainPage != nullptr)
         lfoPanel.selectBank (mainPage->selectedLfoBank());
     else if (screenId == "ART-008" || screenId == "ART-009")

@@ -119,9 +119,14 @@ void Artboard::leaveMatrixPage (bool toUtilityEnvelope)
     if (! toUtilityEnvelope)
         return;
 
-    envelopePanel.setTab (0);
-    envelopePanel.refresh();
-    envelopePanel.openExpanded();
+    envelopePanel->setTab (0);
+    envelopePanel->refresh();
+    // One turn later, so the main page that just opened has settled first.
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<Artboard> (this)]
+    {
+        if (safeThis != nullptr)
+            safeThis->envelopePanel->openExpanded();
+    });
 }
 
 void Artboard::selectSource (int source)

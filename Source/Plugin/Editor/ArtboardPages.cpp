@@ -25,6 +25,7 @@ void Artboard::prepareForPage()
     // one open behind a page that is gone.
     cancelRotaryGestures();
     readout.dismiss();
+    envelopePanel->closeExpanded();
 }
 
 void Artboard::openProductionPanel()

@@ -65,6 +65,7 @@ void Artboard::refreshFromModel()
     rackRow->refreshFromModel();
     if (matrixPage != nullptr)
         matrixPage->refreshFromModel (tables.snapshot());
+    refreshEnvelopeEditors();
 
     presetBar.refresh();
     if (auto* editor = findParentComponentOfClass<VornithAudioProcessorEditor>())
@@ -75,11 +76,30 @@ void Artboard::refreshFromModel()
         effectsPage->setPresetText (presetBar.getDisplayText());
 }
 
+double Artboard::previewSampleRate() const
+{
+    const double preparedRate = processor.getEngine().getPreparedSampleRate();
+    return preparedRate > 0.0 ? preparedRate : 48000.0;
+}
+
+void Artboard::refreshEnvelopeEditors()
+{
+    // An open page covers the compact panel; only its expanded editor, which
+    // opens over the page, is still seen.
+    if (mainPage == nullptr)
+    {
+        if (envelopePanel->isShowing())
+            envelopePanel->refresh();
+        return;
+    }
+    if (auto* expanded = envelopePanel->getExpandedEditor(); expanded != nullptr && expanded->isShowing())
+        expanded->refresh();
+}
+
 void Artboard::pushRefreshIntoMainPage()
 {
     syncProductionLfo();
-    const double preparedRate = processor.getEngine().getPreparedSampleRate();
-    mainPage->setPreviewSampleRate (preparedRate > 0.0 ? preparedRate : 48000.0);
+    mainPage->setPreviewSampleRate (previewSampleRate());
     mainPage->setWheelValues (processor.getPitchWheelPosition(), processor.getPerformanceModWheel());
     refreshArpeggiatorState();
     mainPage->refreshFromModel();

@@ -64,6 +64,11 @@ Chrome chromeFor (int width, int height, float lightCpuTextWidth) noexcept
     return c;
 }
 
+juce::Rectangle<int> menuArea() noexcept
+{
+    return { 97, 111, 1342, 710 };
+}
+
 juce::AffineTransform mainPageUnderBand() noexcept
 {
     const float f = (float) fittedFrameHeight / (float) shownHeight;

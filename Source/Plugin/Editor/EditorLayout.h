@@ -65,6 +65,10 @@ namespace editorlayout
         width of the Light CPU caption as drawn (its box and margins are added). */
     Chrome chromeFor (int width, int height, float lightCpuTextWidth) noexcept;
 
+    /** Where popup menus and the expanded editors open in the production
+        layout, in design coordinates. */
+    juce::Rectangle<int> menuArea() noexcept;
+
     /** Places the main page of the 1536 x 872 design so that its shown region
         (96, 68, 1344 x 754) fills the frame under the band (96, 122,
         1344 x 700), scaled by 700/754 and centred: the page's top strip stays

@@ -125,4 +125,12 @@ void resetToHostDefault (const ControlEnvironment& environment, preview::Control
         return;
     editAsOneGesture (environment, control, parameter->getDefaultValue());
 }
+
+bool isOnDarkEditor (const juce::Component& component)
+{
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        if ((bool) c->getProperties().getWithDefault ("quarmelo.dark.editor", false))
+            return true;
+    return false;
+}
 } // namespace vornith::ui

@@ -132,6 +132,11 @@ juce::PopupMenu::Options popupOptionsFor (const ControlEnvironment& environment,
 juce::PopupMenu::Options popupOptionsFor (const ControlEnvironment::AnchorFunction& anchor,
                                           juce::Component* component, juce::PopupMenu::Options options);
 
+/** True when the component or one of its parents carries the property
+    "quarmelo.dark.editor" set to true: it then draws in the dark look of the
+    expanded editors. */
+bool isOnDarkEditor (const juce::Component& component);
+
 /** Sets the control to its parameter's default as one gesture; nothing
     without tree, parameter or model. */
 void resetToHostDefault (const ControlEnvironment& environment, preview::Control control);

@@ -1,5 +1,6 @@
 #include "UI/Controls/ModSourceDrag.h"
 
+#include "UI/Controls/ControlEnvironment.h"
 #include "UI/Controls/ModDragPayload.h"
 
 namespace vornith::ui::moddrag
@@ -69,6 +70,17 @@ void ModSourceHandle::mouseUp (const juce::MouseEvent&)
 void ModSourceHandle::paint (juce::Graphics& g)
 {
     const auto centre = getLocalBounds().toFloat().getCentre();
-    look->drawDragHandle (g, { centre.x - 6.0f, centre.y - 12.0f, 12.0f, 24.0f }, dragging);
+    const juce::Rectangle<float> grip { centre.x - 6.0f, centre.y - 12.0f, 12.0f, 24.0f };
+    if (! isOnDarkEditor (*this))
+    {
+        look->drawDragHandle (g, grip, dragging);
+        return;
+    }
+
+    // The look's grip is dark ink, which a dark editor would swallow: the
+    // same three dots in the dark editors' light ink.
+    g.setColour (juce::Colour (0xffeee9dfu).withAlpha (dragging ? 1.0f : 0.62f));
+    for (const float offset : { -7.0f, 0.0f, 7.0f })
+        g.fillEllipse (juce::Rectangle<float> (4.4f, 4.4f).withCentre ({ grip.getCentreX(), grip.getCentreY() + offset }));
 }
 } // namespace vornith::ui::moddrag

@@ -157,11 +157,7 @@ void ParameterValue::resized()
 
 bool ParameterValue::onDarkEditor() const
 {
-    for (const auto* component = static_cast<const juce::Component*> (this); component != nullptr;
-         component = component->getParentComponent())
-        if ((bool) component->getProperties().getWithDefault ("quarmelo.dark.editor", false))
-            return true;
-    return false;
+    return vornith::ui::isOnDarkEditor (*this);
 }
 
 juce::String ParameterValue::shownText() const

@@ -1,27 +1,13 @@
 #include "UI/Panels/EditorAction.h"
 
 #include "UI/Controls/FallbackLook.h"
-#include "UI/Look/Fonts.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
-#include "UI/Look/TextPaths.h"
 
 namespace vornith::ui044
 {
 namespace
 {
-constexpr juce::uint32 darkInk = 0xffeee9dfu;
-constexpr juce::uint32 darkFill = 0xff202222u;
-constexpr juce::uint32 darkEdge = 0xff555651u;
 const juce::String crossLabel = juce::String::fromUTF8 ("\xc3\x97"); // "×"
-
-void paintDarkBackground (juce::Graphics& g, juce::Rectangle<float> bounds)
-{
-    const auto box = bounds.reduced (0.5f);
-    g.setColour (juce::Colour (darkFill));
-    g.fillRoundedRectangle (box, 2.0f);
-    g.setColour (juce::Colour (darkEdge));
-    g.drawRoundedRectangle (box, 2.0f, 1.0f);
-}
 
 void paintCross (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Colour colour)
 {
@@ -31,22 +17,6 @@ void paintCross (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Colour co
     g.drawLine ({ inset.getTopRight(), inset.getBottomLeft() }, 1.5f);
 }
 } // namespace
-
-void editorText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, float size,
-                 juce::Justification justification, bool artwork, bool medium)
-{
-    const auto font = artwork ? ui::artworkFont (size, 0) : ui::menuFont (size, medium);
-    g.setColour (juce::Colour (darkInk));
-    g.fillPath (ui::menuTextPath (text, font, area.toFloat(), justification));
-}
-
-bool isOnDarkEditor (const juce::Component& component)
-{
-    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
-        if ((bool) c->getProperties().getWithDefault ("quarmelo.dark.editor", false))
-            return true;
-    return false;
-}
 
 EditorAction::EditorAction (ui::ControlEnvironment& environmentToUse, juce::String labelText,
                             std::function<void()> actionToRun)
@@ -70,13 +40,13 @@ void EditorAction::paint (juce::Graphics& g)
     auto& look = ui::lookFor<EditorAction> (environment);
 
     if (dark)
-        paintDarkBackground (g, bounds.toFloat());
+        paintDarkEditorBox (g, bounds.toFloat());
     else
         look.drawGlassPanel (g, bounds.toFloat(), 2.0f, isEnabled());
 
     if (label == crossLabel)
     {
-        const auto ink = dark ? juce::Colour (darkInk) : juce::Colours::black;
+        const auto ink = dark ? juce::Colour (editorInk) : juce::Colours::black;
         paintCross (g, bounds, ink.withAlpha (isEnabled() ? 1.0f : 0.35f));
         return;
     }

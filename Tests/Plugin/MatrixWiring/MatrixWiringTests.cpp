@@ -121,18 +121,14 @@ TEST_F (MatrixWiring, EditUtilityEnvelopeShowsTheFirstEnvelopeTabExpanded)
     quarmelo::test::SyntheticMouse (matrix().getPalette().getUtilityAction()).click ({ 10.0f, 10.0f });
 
     EXPECT_TRUE (artboard().isMatrixPageOpen());
-    EXPECT_EQ (envelope.expandedRequests(), 0);
+    EXPECT_EQ (envelope.getExpandedEditor(), nullptr);
+    // The switch runs a turn later, and the expanded editor one turn after it.
+    dispatchPendingMessages();
     dispatchPendingMessages();
     EXPECT_FALSE (artboard().isMatrixPageOpen());
     EXPECT_TRUE (artboard().isMainPageOpen());
     EXPECT_EQ (envelope.getTab(), 0);
-    EXPECT_EQ (envelope.expandedRequests(), 1);
-
-    // The panel itself waits a turn before it opens the editor.
-    envelope.openExpanded();
-    EXPECT_EQ (envelope.expandedRequests(), 1);
-    dispatchPendingMessages();
-    EXPECT_EQ (envelope.expandedRequests(), 2);
+    EXPECT_NE (envelope.getExpandedEditor(), nullptr);
 }
 
 TEST_F (MatrixWiring, TwoQuickNavigationRequestsOpenOnePage)

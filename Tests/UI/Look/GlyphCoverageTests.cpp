@@ -78,6 +78,12 @@ const std::vector<DrawnText> drawnTexts {
     { Face::menuMedium, "Analog Wavetable One-Shot LINKED PER OSC UNLOCKED LOCKED VINTAGE" },
     { Face::menuRegular, "One Soviet filter maximum (CPU): choose another filter mode" },
     { Face::menuRegular, "Imported wavetables Use Settings > Import content... to add tables" },
+    // The envelope editor: its tabs (the medium weight for the chosen one),
+    // source caption and help in the menu face, its knob captions printed
+    { Face::menuRegular, "SOURCE \xc2\xb7 FILTER ENV 1 \xe2\x96\xbe OFF ENV1 ENV2 HOLD A 12.5ms D 1.25s 70.0% -0.25" },
+    { Face::menuMedium, "AMP FIL ENV 1 2 3 ENV1 ENV2" },
+    { Face::menuRegular, "Filters can share a source. Edits to a shared envelope update every assignment. \xe2\x80\xa6" },
+    { Face::printed, "ATTACK DECAY SUSTAIN RELEASE A CURVE D CURVE R CURVE ENVELOPES EDIT HOLD 5.00ms 2.00s" },
     // The whole printable ASCII range, in every face
     { Face::printed, " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~" },
     { Face::screen, " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~" },

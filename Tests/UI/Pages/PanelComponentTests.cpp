@@ -174,12 +174,12 @@ TEST (EnvelopeGraph, ShowsTheStagesOfTheBankItIsSetTo)
     graph.setBounds (0, 0, 224, 110);
 
     graph.refresh();
-    EXPECT_FLOAT_EQ (graph.stages()[2], 0.25f);
+    EXPECT_FLOAT_EQ (graph.raw (2), 0.25f);
     const auto ampPicture = snapshot (graph);
 
     graph.bank = 5;
     graph.refresh();
-    EXPECT_FLOAT_EQ (graph.stages()[2], 0.75f);
+    EXPECT_FLOAT_EQ (graph.raw (2), 0.75f);
     EXPECT_GT (differingPixels (snapshot (graph), ampPicture), 20);
 }
 
