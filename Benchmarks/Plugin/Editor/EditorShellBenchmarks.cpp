@@ -96,7 +96,7 @@ BENCHMARK (BM_RefreshTick)->Unit (benchmark::kMicrosecond);
 
 void BM_EffectsPageRefreshTick (benchmark::State& state)
 {
-    refreshTicks (state, 1);
+    timeRefreshTicks (state, [] (OpenEditor& open) { open.editor->runPageCommand (1); });
 }
 BENCHMARK (BM_EffectsPageRefreshTick)->Unit (benchmark::kMicrosecond);
 

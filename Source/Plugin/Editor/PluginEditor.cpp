@@ -128,7 +128,8 @@ void VornithAudioProcessorEditor::openStoredView()
             setSize (width, layout::heightForWidth (width));
 
         // The effects and matrix pages take the main page's place; the routing
-        // page opens on top of the main page.
+        // page replaces the main page once that has set up the production
+        // layout.
         if (view.page == 1)
             artboard->openProductionEffects();
         else if (view.page == matrixPageIndex)

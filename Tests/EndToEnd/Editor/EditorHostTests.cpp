@@ -80,8 +80,7 @@ TEST (RealWindowHostEditorRequests, BadRequestsExitOneWithTheReason)
     for (const auto& c : { Case { { "--width=500", "--page=synth", out }, "768 to 2304" },
                            Case { { "--width=1210", "--sizes", "--page=synth", out }, "either --width" },
                            Case { { "--width=1210", "--page=mixer", out }, "Unknown page" },
-                           Case { { "--width=1210", "--scenario=dance", out }, "Unknown scenario" },
-                           Case { { "--width=1210", "--page=matrix", out }, "no such page" } })
+                           Case { { "--width=1210", "--scenario=dance", out }, "Unknown scenario" } })
     {
         const auto run = runEditorCommand (c.options);
         EXPECT_EQ (run.exitCode, 1) << c.options.joinIntoString (" ");

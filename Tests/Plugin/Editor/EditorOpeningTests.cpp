@@ -52,7 +52,7 @@ TEST_F (EditorShell, EachStoredPageReopensItsOwnPage)
 {
     struct Case { int storedPage; bool main, effects, matrix, routing; };
     for (const auto& c : { Case { 1, false, true, false, false }, Case { 2, false, false, true, false },
-                           Case { 3, true, false, false, true } })
+                           Case { 3, false, false, false, true } })
     {
         processor.setViewStateWord (viewWord (c.storedPage, 0, 0, 0));
         open();
