@@ -113,10 +113,13 @@ void Artboard::setArpeggiatorRateGesture (bool starting)
 //==============================================================================
 void Artboard::navigateFromMainPage (const juce::String& screenId)
 {
-    // The effects, matrix and expanded editor screens are not part of this
-    // editor yet; the LFO screen at least brings the panel to the page's LFO.
+    // The effects and matrix screens are not part of this editor yet; the LFO
+    // screen is the LFO panel's large editor for the page's LFO.
     if (screenId == "ART-007" && mainPage != nullptr)
+    {
         lfoPanel.selectBank (mainPage->selectedLfoBank());
+        lfoPanel.openExpanded();
+    }
 }
 
 void Artboard::presetActionFromMainPage (const juce::String& commandId, juce::Component* anchor)
@@ -145,14 +148,14 @@ bool Artboard::lfoEditStarting()
 void Artboard::lfoShapeEdited (int lfo, const vornith::dsp::mod::EditableShape& shape)
 {
     if (lfo == lfoPanel.getSelectedLfo())
-        lfoPanel.publish (shape);
+        lfoPanel.publish (shape, nullptr);
     syncProductionLfo();
 }
 
-void Artboard::lfoShapeMenu (int lfo, juce::Component*)
+void Artboard::lfoShapeMenu (int lfo, juce::Component* anchor)
 {
-    // The shape menu comes with the LFO editor; the panel follows the page's LFO.
     if (lfo != lfoPanel.getSelectedLfo())
         lfoPanel.selectBank (lfo);
     lfoPanel.refresh();
+    lfoPanel.openPresetMenu (anchor);
 }

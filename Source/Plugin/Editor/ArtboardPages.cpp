@@ -25,6 +25,7 @@ void Artboard::prepareForPage()
     // one open behind a page that is gone.
     cancelRotaryGestures();
     readout.dismiss();
+    lfoPanel.closeExpanded();
 }
 
 void Artboard::openProductionPanel()
@@ -97,6 +98,7 @@ void Artboard::destroyMainPage()
     rememberedLfoBank = mainPage->selectedLfoBank();
     storeBanksInViewWord();
 
+    lfoPanel.closeExpanded();
     mainPage->cancelGestures();
     mainPage->releaseHeldNotes();
     mainPage.reset();
