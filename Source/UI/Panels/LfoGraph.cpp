@@ -178,11 +178,10 @@ void LfoGraph::movePoint (int index, juce::Point<float> position, bool free)
     {
         const auto range = lfoedit::freeRange (shape.points[(std::size_t) index - 1].x,
                                                shape.points[(std::size_t) index + 1].x);
-        const bool outside = x < range.getStart() || x > range.getEnd();
-        if (range.getStart() > range.getEnd() || (outside && shape.timeGrid != 0 && ! free))
+        if (range.isEmpty() || (! range.contains (x) && shape.timeGrid != 0 && ! free))
             x = p.x;
         else
-            x = std::clamp (x, range.getStart(), range.getEnd());
+            x = std::clamp (x, range.lo, range.hi);
     }
 
     if (p.x == x && p.y == y)

@@ -92,13 +92,9 @@ float snapY (const dsp::mod::EditableShape& shape, const PitchGrid& grid, float 
     return y;
 }
 
-juce::Range<float> freeRange (float previousX, float nextX) noexcept
+FreeRange freeRange (float previousX, float nextX) noexcept
 {
-    // Built directly, as juce::Range would reorder an empty range.
-    juce::Range<float> range;
-    range.setStart (std::nextafter (previousX + minimumGap, infinity));
-    range.setEnd (std::nextafter (nextX - minimumGap, -infinity));
-    return range;
+    return { std::nextafter (previousX + minimumGap, infinity), std::nextafter (nextX - minimumGap, -infinity) };
 }
 
 bool insertPoint (dsp::mod::EditableShape& shape, float x, float y, int& inserted) noexcept
@@ -109,9 +105,7 @@ bool insertPoint (dsp::mod::EditableShape& shape, float x, float y, int& inserte
     int j = 1;
     while (j < count - 1 && x > shape.points[(std::size_t) j].x)
         ++j;
-    const float lo = std::nextafter (shape.points[(std::size_t) j - 1].x + minimumGap, infinity);
-    const float hi = std::nextafter (shape.points[(std::size_t) j].x - minimumGap, -infinity);
-    if (! (x >= lo && x <= hi))
+    if (! freeRange (shape.points[(std::size_t) j - 1].x, shape.points[(std::size_t) j].x).contains (x))
         return false;
     for (int i = count; i > j; --i)
         shape.points[(std::size_t) i] = shape.points[(std::size_t) i - 1];

@@ -32,9 +32,15 @@ float snapX (const dsp::mod::EditableShape& shape, float x) noexcept;
     is on (nothing more when the span is tiny), else to the value grid. */
 float snapY (const dsp::mod::EditableShape& shape, const PitchGrid& grid, float y) noexcept;
 
-/** The free range of an interior point between its neighbours: at least
-    1e-6 plus one float step from each. lo > hi when there is no room. */
-juce::Range<float> freeRange (float previousX, float nextX) noexcept;
+/** Where an interior point may lie between its neighbours: at least 1e-6
+    plus one float step from each; lo > hi when there is no room. */
+struct FreeRange
+{
+    float lo, hi;
+    bool isEmpty() const noexcept { return lo > hi; }
+    bool contains (float x) const noexcept { return x >= lo && x <= hi; }
+};
+FreeRange freeRange (float previousX, float nextX) noexcept;
 
 /** Inserts (x, y, curve 0, curved) in x order; false (shape untouched) at 33
     points or when x is too close to a neighbour. `inserted` gets the index. */
