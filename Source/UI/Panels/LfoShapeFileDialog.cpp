@@ -79,7 +79,9 @@ ShapeFileOutcome LfoShapeFileDialog::saveTo (const juce::File& chosen, const dsp
     ShapeFileOutcome outcome;
     outcome.file = withUserShapeExtension (chosen);
     outcome.shape = shape;
-    outcome.fileStatus = writeUserShapeFile (outcome.file, shape);
+    // The dialog asked about replacing the name as typed, not this one.
+    const bool unconfirmed = outcome.file != chosen && outcome.file.exists();
+    outcome.fileStatus = unconfirmed ? ShapeFileStatus::replaceNotConfirmed : writeUserShapeFile (outcome.file, shape);
     outcome.kind = outcome.fileStatus == ShapeFileStatus::ok ? ShapeFileOutcome::Kind::saved
                                                               : ShapeFileOutcome::Kind::saveFailed;
     return outcome;

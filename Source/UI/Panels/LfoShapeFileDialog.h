@@ -18,7 +18,7 @@ struct ShapeFileOutcome
         stale,       ///< load: the panel's LFO or shape changed meanwhile; nothing read
         saved,
         loaded,      ///< `shape` holds the shape read
-        saveFailed,
+        saveFailed,  ///< not written (`fileStatus` says why)
         invalidShape ///< load: too large, unreadable, not JSON or not a shape (`fileStatus` says which)
     };
 

@@ -50,7 +50,11 @@ enum class ShapeFileStatus
     unreadable,  ///< missing, a folder, or could not be read
     notJson,
     notAShape,   ///< JSON, but not a valid shape object
-    writeFailed
+    writeFailed,
+    /** The extension was added to the chosen name and a file of that name
+        exists: the dialog only warned about the name as typed, so it is not
+        replaced. */
+    replaceNotConfirmed
 };
 
 struct ShapeFileRead

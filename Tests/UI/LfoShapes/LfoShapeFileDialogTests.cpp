@@ -100,6 +100,28 @@ TEST (LfoShapeFileDialog, ASaveThatCannotWriteSaysSaveFailed)
     EXPECT_EQ (rig.outcomes[0].caption(), "SAVE FAILED");
 }
 
+TEST (LfoShapeFileDialog, AnAddedExtensionNeverReplacesAFileUnasked)
+{
+    const ScratchFolder folder;
+    const auto existing = folder.file ("bass.quarmelo-lfo");
+    ASSERT_TRUE (existing.replaceWithText ("the user's own shape"));
+
+    DialogRig rig;
+    ASSERT_TRUE (rig.dialog->chooseSaveFile (awkwardShape(), rig.recorder()));
+    rig.log->answer (folder.file ("bass")); // the dialog warned about "bass" only
+    ASSERT_EQ (rig.outcomes.size(), 1u);
+    EXPECT_EQ (rig.outcomes[0].kind, Kind::saveFailed);
+    EXPECT_EQ (rig.outcomes[0].fileStatus, ShapeFileStatus::replaceNotConfirmed);
+    EXPECT_EQ (rig.outcomes[0].caption(), "SAVE FAILED");
+    EXPECT_EQ (existing.loadFileAsString(), "the user's own shape");
+
+    ASSERT_TRUE (rig.dialog->chooseSaveFile (awkwardShape(), rig.recorder()));
+    rig.log->answer (existing); // chosen by its full name: the dialog asked
+    ASSERT_EQ (rig.outcomes.size(), 2u);
+    EXPECT_EQ (rig.outcomes[1].kind, Kind::saved);
+    EXPECT_TRUE (readUserShapeFile (existing).shape == awkwardShape());
+}
+
 TEST (LfoShapeFileDialog, LoadsAShapeOrSaysInvalidShape)
 {
     const ScratchFolder folder;
