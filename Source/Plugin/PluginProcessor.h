@@ -422,6 +422,8 @@ private:
     bool restoreArpeggiatorForHistory (const juce::String& text) override { return restoreArpeggiatorState (text); }
     std::optional<bool> lightCpuForHistory() override { return isLightCpuRequested(); }
     void restoreLightCpuForHistory (bool light) override { setLightCpuRequested (light); }
+    juce::String editableShapesHistoryText() override;
+    bool restoreEditableShapesForHistory (const juce::String& text) override;
     bool restoreOneNoteForHistory (const juce::String& text) override;
     juce::RangedAudioParameter* parameterForHistory (const juce::String& id) override;
     const std::atomic<float>* rawParameterValue (const juce::String& id) override;

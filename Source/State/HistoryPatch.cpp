@@ -3,6 +3,7 @@
 #include "Midi/Arpeggiator.h"
 
 #include "State/HistoryTarget.h"
+#include "State/ShapeCodec.h"
 #include "State/StateIdentifiers.h"
 
 #include <cmath>
@@ -77,6 +78,15 @@ namespace
             && *live == (bool) valueOf (sides.current);
     }
 
+    bool editableShapesMatch (HistoryTarget& target, const Sides& sides)
+    {
+        EditableShapes wanted;
+        const auto live = target.editableShapesHistoryText();
+        return valueOf (sides.current).isString() && valueOf (sides.wanted).isString()
+            && live.isNotEmpty() && live == valueOf (sides.current).toString()
+            && decodeEditableShapes (valueOf (sides.wanted), wanted, 2);
+    }
+
     bool rootPropertyMatches (HistoryTarget& target, const Sides& sides)
     {
         const auto key = keyOf (sides.current);
@@ -90,6 +100,8 @@ namespace
             return arpeggiatorMatches (target, sides);
         if (key == lightCpuModeProperty.toString())
             return lightCpuMatches (target, sides);
+        if (key == editableShapesProperty.toString())
+            return editableShapesMatch (target, sides);
         return false;
     }
 
@@ -197,6 +209,8 @@ bool applyHistoryPatch (HistoryTarget& target, const EditHistory::Step& step, bo
             target.restoreArpeggiatorForHistory (valueOf (sides.wanted).toString());
         else if (keyOf (sides.current) == lightCpuModeProperty.toString())
             target.restoreLightCpuForHistory ((bool) valueOf (sides.wanted));
+        else if (keyOf (sides.current) == editableShapesProperty.toString())
+            target.restoreEditableShapesForHistory (valueOf (sides.wanted).toString());
     }
     return true;
 }
