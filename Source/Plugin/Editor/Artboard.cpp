@@ -20,43 +20,13 @@ public:
     float getOutputMeterLevel (std::size_t) const override { return 0.0f; }
 };
 
-/** The processor as the LFO panel reads and writes it. */
-class VornithAudioProcessorEditor::Artboard::ProcessorLfoShapes : public vornith::ui044::LfoShapeSource
-{
-public:
-    explicit ProcessorLfoShapes (VornithAudioProcessor& p) : processor (p) {}
-
-    std::uint32_t lfoShapeGeneration (std::size_t lfo) const override
-    {
-        return processor.getEditableShapeGeneration (lfo);
-    }
-    vornith::dsp::mod::EditableShape lfoShape (std::size_t lfo) const override
-    {
-        return processor.getEditableLfoShape (lfo);
-    }
-    bool tryPublishLfoShape (std::size_t lfo, const vornith::dsp::mod::EditableShape& shape,
-                             std::uint32_t generation) override
-    {
-        return processor.trySetEditableLfoShape (lfo, shape, generation);
-    }
-    bool tryLockState() override { return processor.tryLockStateForEditor(); }
-    void unlockState() override { processor.unlockStateForEditor(); }
-    double lfoRateHz (std::size_t lfo) const override { return processor.getEngine().getLfoEffectiveRateHz (lfo); }
-    double sampleRate() const override { return processor.getEngine().getPreparedSampleRate(); }
-    void beginEditTransaction() override { processor.beginEditTransaction(); }
-    void endEditTransaction() override { processor.endEditTransaction(); }
-
-private:
-    VornithAudioProcessor& processor;
-};
-
 //==============================================================================
 VornithAudioProcessorEditor::Artboard::Artboard (VornithAudioProcessor& p, bool layout)
     : processor (p),
       layoutFlag (layout),
       detachedModel (std::make_unique<DetachedUiModel>()),
       scopeFeed (p.getOutputScope()),
-      lfoShapes (std::make_unique<ProcessorLfoShapes> (p)),
+      lfoShapes (std::make_unique<vornith::plugin::ProcessorLfoShapes> (p)),
       lfoPanel (environment, *lfoShapes),
       presetBar (&look, &p.getPresetManager(), "v1.2.0")
 {

@@ -75,7 +75,11 @@ LfoPanel::Expanded::Expanded (LfoPanel& panel)
     wire();
 }
 
-LfoPanel::Expanded::~Expanded() = default;
+LfoPanel::Expanded::~Expanded()
+{
+    // The open undo step closes with `graphEdit`, which goes before the graph.
+    graph.onGesture = nullptr;
+}
 
 void LfoPanel::Expanded::layOut()
 {
@@ -137,16 +141,10 @@ void LfoPanel::Expanded::wire()
             syncSelection();
     };
     graph.onBeginEdit = [&panel] { return panel.reconcileBeforeEdit(); };
-    graph.onGesture = [&panel] (bool starting)
-    {
-        if (starting)
-            panel.processor.beginEditTransaction();
-        else
-            panel.processor.endEditTransaction();
-    };
+    graph.onGesture = [this] (bool starting) { starting ? graphEdit.open() : graphEdit.close(); };
     curveKnob.onValueChange = [this] { curveKnobChanged (curveKnob.getValue()); };
-    curveKnob.onDragStart = [&panel] { panel.processor.beginEditTransaction(); };
-    curveKnob.onDragEnd = [&panel] { panel.processor.endEditTransaction(); };
+    curveKnob.onDragStart = [this] { graphEdit.open(); };
+    curveKnob.onDragEnd = [this] { graphEdit.close(); };
 }
 
 //==============================================================================
@@ -284,7 +282,7 @@ void LfoPanel::Expanded::applySegmentMenu (int choice)
         return;
     const juce::WeakReference<Expanded> self (this);
     {
-        const ShapeEditTransaction step (owner.processor);
+        const ScopedLfoShapeEdit step (&owner.processor);
         editSegment ([hold = choice == 2 ? 1 : 0] (dsp::mod::EditableShape::Point& p)
         {
             if (p.hold == hold)
@@ -307,7 +305,7 @@ void LfoPanel::Expanded::removeSelectedPoint()
     graph.shape = dsp::mod::sanitizeShape (graph.shape);
     const juce::WeakReference<Expanded> self (this);
     {
-        const ShapeEditTransaction step (owner.processor);
+        const ScopedLfoShapeEdit step (&owner.processor);
         if (graph.onShapeChanged)
             graph.onShapeChanged (graph.shape);
     }

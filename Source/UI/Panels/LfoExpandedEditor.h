@@ -32,6 +32,8 @@ public:
 
     LfoGraph graph;
     LfoPanel& owner;
+    /** The undo step of a press in the graph or a turn of the curve knob. */
+    LfoShapeEditSpan graphEdit { &owner.processor };
     EditorTabs bankTabs;
     EditorAction closeAction, shapeAction, saveAction, timeGridAction, valueGridAction, pitchSnapAction, routeAction,
         timeModeAction, phaseAction, segmentAction, removePointAction, resetAction;

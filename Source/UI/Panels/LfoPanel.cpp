@@ -59,13 +59,7 @@ LfoPanel::LfoPanel (ui::ControlEnvironment& env, LfoShapeSource& shapes)
 
     graph.onShapeChanged = [this] (const dsp::mod::EditableShape& shape) { publish (shape, &graph); };
     graph.onBeginEdit = [this] { return reconcileBeforeEdit(); };
-    graph.onGesture = [this] (bool starting)
-    {
-        if (starting)
-            processor.beginEditTransaction();
-        else
-            processor.endEditTransaction();
-    };
+    graph.onGesture = [this] (bool starting) { starting ? graphEdit.open() : graphEdit.close(); };
 
     bank = 0;
     lastGeneration = -1;
@@ -77,7 +71,9 @@ LfoPanel::LfoPanel (ui::ControlEnvironment& env, LfoShapeSource& shapes)
 LfoPanel::~LfoPanel()
 {
     closeExpanded();
-    fileChooser.reset();
+    shapeFiles.reset();
+    // The open undo step closes with `graphEdit`, which goes before the graph.
+    graph.onGesture = nullptr;
 }
 
 void LfoPanel::buildRowControls (int lfo)

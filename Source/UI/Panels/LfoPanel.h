@@ -4,6 +4,7 @@
 #include "UI/Panels/EditorAction.h"
 #include "UI/Panels/EditorTabs.h"
 #include "UI/Panels/LfoGraph.h"
+#include "UI/Panels/LfoShapeFileDialog.h"
 #include "UI/Panels/LfoShapeSource.h"
 #include "UI/Panels/PitchGrid.h"
 
@@ -89,7 +90,14 @@ public:
     void openTimeModeMenu();
     void openPhaseMenu();
     void openPresetMenu (juce::Component* anchor);
+    /** The SHAPE menu's answer to item `id`, chosen from a menu opened in
+        `context`. */
+    void applyPresetMenu (MenuContext context, int id);
+    /** Opens the save or load dialog; nothing while one is open. */
     void chooseShapeFile (bool save);
+    bool isChooserOpen() const noexcept { return shapeFiles != nullptr && shapeFiles->isOpen(); }
+    /** Puts another file dialog in place of the system's (tests). */
+    void setShapeFileChooser (std::unique_ptr<ShapeFileChooser> chooser);
 
     void applyGridMenu (MenuContext context, bool time, int id);
     void applyPitchMenu (MenuContext context, int id);
@@ -155,15 +163,17 @@ private:
     EditorAction expandAction;
     EditorAction saveAction;
     LfoGraph graph;
+    /** The undo step of a press in the compact graph, open until release. */
+    LfoShapeEditSpan graphEdit { &processor };
     std::array<std::vector<std::unique_ptr<juce::Component>>, 3> rowControls;
     std::array<juce::Component*, 3> divisionSelectors {};
     std::array<juce::Component*, 3> startValues {};
     std::unique_ptr<Expanded> expanded;
-    std::unique_ptr<juce::FileChooser> fileChooser;
+    /** The save and load dialogs of shape files (one at a time). */
+    std::unique_ptr<LfoShapeFileDialog> shapeFiles;
     preview::ModMatrixSnapshot snapshotCopy;
     double lastRate = 0.0;
     double lastSampleRate = 0.0;
-    bool chooserOpen = false;
     int bank = 0;
     int lastShapeIndex = -1;
     int pitchRouteSlot = -2;

@@ -147,7 +147,7 @@ void LfoPanel::resetShape()
     TryStateLock lock (processor);
     if (! lock.owns())
         return;
-    const ShapeEditTransaction step (processor);
+    const ScopedLfoShapeEdit step (&processor);
     setControlInOneGesture (lfoControl ("shape.editable"), 0.0f);
     lastGeneration = -1;
     refresh();

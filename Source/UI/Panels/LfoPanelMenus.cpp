@@ -57,7 +57,7 @@ void LfoPanel::applyGridMenu (MenuContext context, bool time, int id)
     auto shape = processor.lfoShape ((std::size_t) bank);
     (time ? shape.timeGrid : shape.valueGrid) = gridDivisions[(std::size_t) id - 1];
     {
-        const ShapeEditTransaction step (processor);
+        const ScopedLfoShapeEdit step (&processor);
         processor.tryPublishLfoShape ((std::size_t) bank, shape, (std::uint32_t) context.generation);
     }
     refresh();
@@ -154,7 +154,7 @@ void LfoPanel::applyTimeModeMenu (MenuContext context, int id)
         // The division and the switch change together: one undo step.
         const int choices = ui::choiceNamesOf (ui::parameterFor (environment, lfoControl ("division"))).size();
         const int last = std::max (choices - 1, 1);
-        const ShapeEditTransaction step (processor);
+        const ScopedLfoShapeEdit step (&processor);
         setControlInOneGesture (lfoControl ("division"), (float) std::min (id - 2, last) / (float) last);
         setControlInOneGesture (lfoControl ("sync"), 1.0f);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DSP/Modulation/EditableShape.h"
+#include "UI/Panels/LfoShapeEdits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,9 +10,10 @@ namespace vornith::ui044
 {
 /** The processor as the LFO panel sees it: the three user-shape slots, the
     state lock the panel only ever try-locks, the live rates and the edit
-    history. Everything is called on the message thread and returns at once;
-    the processor implements it in the editor layer above. */
-class LfoShapeSource
+    history (one undo step per `LfoShapeEdits` begin and end). Everything is
+    called on the message thread and returns at once; the processor implements
+    it in the editor layer above. */
+class LfoShapeSource : public LfoShapeEdits
 {
 public:
     virtual ~LfoShapeSource() = default;
@@ -35,10 +37,6 @@ public:
     virtual double lfoRateHz (std::size_t lfo) const = 0;
     /** The sample rate the processor was last prepared with (an atomic read). */
     virtual double sampleRate() const = 0;
-
-    /** Opens and closes one undo step around several edits; they nest. */
-    virtual void beginEditTransaction() {}
-    virtual void endEditTransaction() {}
 };
 
 /** Holds the state lock for a scope when it could be taken at once. */
@@ -61,17 +59,4 @@ private:
     bool held;
 };
 
-/** One undo step for the lifetime of the scope. */
-class ShapeEditTransaction
-{
-public:
-    explicit ShapeEditTransaction (LfoShapeSource& s) : source (s) { source.beginEditTransaction(); }
-    ~ShapeEditTransaction() { source.endEditTransaction(); }
-
-    ShapeEditTransaction (const ShapeEditTransaction&) = delete;
-    ShapeEditTransaction& operator= (const ShapeEditTransaction&) = delete;
-
-private:
-    LfoShapeSource& source;
-};
 } // namespace vornith::ui044

@@ -31,13 +31,13 @@ public:
     void unlockState() override { stateLock.unlock(); }
     double lfoRateHz (std::size_t lfo) const override { return rates[lfo]; }
     double sampleRate() const override { return rate; }
-    void beginEditTransaction() override
+    void beginLfoShapeEdit() override
     {
         ++depth;
         if (depth == 1)
             ++steps;
     }
-    void endEditTransaction() override { --depth; }
+    void endLfoShapeEdit() override { --depth; }
 
     /** A writer that is not the panel: undo, a preset load, the host. */
     void publishBehindThePanel (std::size_t lfo, const vornith::dsp::mod::EditableShape& shape)

@@ -29,10 +29,11 @@ struct GraphRig
 
     static juce::Point<float> at (float x, float y) { return { 8.0f + x * 228.0f, 70.0f - y * 62.0f }; }
 
-    LfoGraph graph;
-    SyntheticMouse mouse { graph };
+    // Declared first: the graph reports an open gesture's end when it goes.
     std::vector<EditableShape> reported;
     std::vector<bool> gestures;
+    LfoGraph graph;
+    SyntheticMouse mouse { graph };
 };
 
 TEST (LfoGraph, ANewGraphShowsTheTriangleOnSixteenDivisions)
