@@ -110,6 +110,30 @@ void EditorSession::dragPage (juce::Point<float> designPoint, int upPixels)
     pump (200);
 }
 
+juce::Point<int> EditorSession::windowPointOfArtboard (juce::Point<float> artboardPoint) const
+{
+    const auto size = windowSize();
+    return artboardPoint.transformedBy (layout::placementFor (size.getWidth(), size.getHeight()).transform).roundToInt();
+}
+
+void EditorSession::dragWindow (juce::Point<int> from, juce::Point<int> delta, bool alt)
+{
+    const auto window = (unsigned long) editor->getWindowHandle();
+    driver.moveTo (window, from);
+    pump (60);
+    if (alt)
+        driver.holdAlt (true);
+    pump (40);
+    driver.press();
+    pump (60);
+    moveInSteps (from, from + delta);
+    driver.release();
+    pump (40);
+    if (alt)
+        driver.holdAlt (false);
+    pump (200);
+}
+
 void EditorSession::clickWindow (juce::Rectangle<int> area)
 {
     const auto window = (unsigned long) editor->getWindowHandle();

@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace quarmelo::host
 {
@@ -45,6 +47,14 @@ public:
     void dragPage (juce::Point<float> designPoint, int upPixels);
     /** A click in the middle of a window rectangle (the chrome's buttons). */
     void clickWindow (juce::Rectangle<int> area);
+    /** A drag from a window point by `delta`, with Alt held when `alt`. */
+    void dragWindow (juce::Point<int> from, juce::Point<int> delta, bool alt);
+    /** The window point of a point of the artboard's design. */
+    juce::Point<int> windowPointOfArtboard (juce::Point<float> artboardPoint) const;
+
+    /** Further pictures a scenario takes besides the window's, written as
+        <name>-<W>x<H>.png next to it. */
+    std::vector<std::pair<juce::String, juce::Image>> extraPictures;
 
     juce::Image capture() const;
 

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <initializer_list>
 
@@ -92,6 +93,13 @@ void XDisplayDriver::press()
 void XDisplayDriver::release()
 {
     XTestFakeButtonEvent (asDisplay (display), 1, False, CurrentTime);
+    flush();
+}
+
+void XDisplayDriver::holdAlt (bool down)
+{
+    auto* d = asDisplay (display);
+    XTestFakeKeyEvent (d, XKeysymToKeycode (d, XK_Alt_L), down ? True : False, CurrentTime);
     flush();
 }
 

@@ -34,6 +34,8 @@ public:
     void moveTo (unsigned long window, juce::Point<int> at);
     void press();
     void release();
+    /** Holds (down) or lets go of the left Alt key. */
+    void holdAlt (bool down);
 
     /** The window's w x h pixels as the screen shows them, children included. */
     juce::Image capture (unsigned long window, int width, int height) const;

@@ -74,5 +74,9 @@ namespace editorlayout
     /** The window point where a main-page design point shows in a window of
         w x h (the page fitted under the band). */
     juce::Point<float> mainPagePointInWindow (juce::Point<float> pagePoint, int width, int height) noexcept;
+
+    /** Where popup menus and the expanded editors are placed over the
+        production pages, in artboard design units. */
+    inline juce::Rectangle<int> menuArea() noexcept { return { 97, 111, 1342, 710 }; }
 } // namespace editorlayout
 } // namespace vornith::plugin

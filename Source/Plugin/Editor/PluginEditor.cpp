@@ -161,7 +161,7 @@ void VornithAudioProcessorEditor::resized()
 
     artboard->setBounds (0, 0, layout::designWidth, layout::designHeight);
     artboard->setTransform (layout::placementFor (w, h).transform);
-    artboard->setMenuArea ({ 97, 111, 1342, 710 });
+    artboard->setMenuArea (layout::menuArea());
     resizeSkinSettings();
 }
 

@@ -37,6 +37,14 @@ float expandedLfoEditorScale (juce::Rectangle<int> area) noexcept
     return std::min ({ width / (float) designWidth, height / (float) designHeight, 1.0f });
 }
 
+juce::AffineTransform expandedLfoEditorPlacement (juce::Rectangle<int> area) noexcept
+{
+    const float scale = expandedLfoEditorScale (area);
+    const float availableWidth = (float) std::max (area.getWidth() - 24, 0);
+    return juce::AffineTransform::scale (scale).translated (
+        (float) area.getX() + 12.0f + availableWidth - (float) designWidth * scale, (float) area.getY() + 12.0f);
+}
+
 LfoPanel::Expanded::Expanded (LfoPanel& panel)
     : owner (panel),
       bankTabs (panel.environment, { "LFO 1", "LFO 2", "LFO 3" }, {}),

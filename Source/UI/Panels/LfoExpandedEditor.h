@@ -62,4 +62,7 @@ private:
 
 /** The large editor's scale in an area: it fits 12 px inside and never grows. */
 float expandedLfoEditorScale (juce::Rectangle<int> area) noexcept;
+/** Where the large editor (784 x 588) sits in an area of its parent: scaled
+    by `expandedLfoEditorScale`, in the top right corner 12 px from the edges. */
+juce::AffineTransform expandedLfoEditorPlacement (juce::Rectangle<int> area) noexcept;
 } // namespace vornith::ui044

@@ -231,11 +231,8 @@ void LfoPanel::openExpanded()
     for (auto* child : parent->getChildren())
         if (child->getComponentID() == "quarmelo.menu-layer")
             area = child->getBounds();
-    const float scale = expandedLfoEditorScale (area);
-    const float availableWidth = (float) std::max (area.getWidth() - 24, 0);
     expanded->setBounds (0, 0, 784, 588);
-    expanded->setTransform (juce::AffineTransform::scale (scale).translated (
-        (float) area.getX() + 12.0f + availableWidth - 784.0f * scale, (float) area.getY() + 12.0f));
+    expanded->setTransform (expandedLfoEditorPlacement (area));
 
     parent->addAndMakeVisible (*expanded);
     expanded->toFront (true);

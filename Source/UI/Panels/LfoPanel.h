@@ -155,6 +155,9 @@ private:
     /** Shows the menu asynchronously at `target`; the answer runs only while
         the panel exists and for an item (id above 0). */
     void showMenu (juce::PopupMenu menu, juce::Component* target, MenuAnswer answer);
+    /** Where a menu opens: at the large editor's `button` while it is open,
+        else at the compact panel's `compact`. */
+    juce::Component* menuTarget (juce::Component* compact, EditorAction Expanded::*button) const;
 
     ui::ControlEnvironment& environment;
     LfoShapeSource& processor;

@@ -4,6 +4,7 @@
 // of the shape went out of date.
 
 #include "UI/Panels/LfoPanel.h"
+#include "UI/Panels/LfoExpandedEditor.h"
 
 #include "DSP/Modulation/ModDestinations.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
@@ -19,6 +20,13 @@ namespace
     constexpr int lfoSourceNumbers[3] { 1, 2, 17 };
     const juce::String dot = juce::String::fromUTF8 (" \xc2\xb7 ");
 } // namespace
+
+juce::Component* LfoPanel::menuTarget (juce::Component* compact, EditorAction Expanded::*button) const
+{
+    // The large editor covers the page the compact panel sits behind: its
+    // menus open at the button that asked.
+    return expanded != nullptr ? &(expanded.get()->*button) : compact;
+}
 
 void LfoPanel::showMenu (juce::PopupMenu menu, juce::Component* target, MenuAnswer answer)
 {
@@ -44,7 +52,7 @@ juce::PopupMenu LfoPanel::gridMenu() const
 
 void LfoPanel::openGridMenu (bool time)
 {
-    showMenu (gridMenu(), &expandAction,
+    showMenu (gridMenu(), menuTarget (&expandAction, time ? &Expanded::timeGridAction : &Expanded::valueGridAction),
               [time] (LfoPanel& panel, MenuContext context, int id) { panel.applyGridMenu (context, time, id); });
 }
 
@@ -75,7 +83,7 @@ juce::PopupMenu LfoPanel::pitchMenu() const
 
 void LfoPanel::openPitchMenu()
 {
-    showMenu (pitchMenu(), &expandAction,
+    showMenu (pitchMenu(), menuTarget (&expandAction, &Expanded::pitchSnapAction),
               [] (LfoPanel& panel, MenuContext context, int id) { panel.applyPitchMenu (context, id); });
 }
 
@@ -111,7 +119,7 @@ juce::PopupMenu LfoPanel::routeMenu() const
 void LfoPanel::openRouteMenu()
 {
     snapshot(); // a fresh copy when the environment carries none
-    showMenu (routeMenu(), &expandAction,
+    showMenu (routeMenu(), menuTarget (&expandAction, &Expanded::routeAction),
               [] (LfoPanel& panel, MenuContext context, int id) { panel.applyRouteMenu (context, id); });
 }
 
@@ -139,7 +147,7 @@ juce::PopupMenu LfoPanel::timeModeMenu() const
 
 void LfoPanel::openTimeModeMenu()
 {
-    showMenu (timeModeMenu(), this,
+    showMenu (timeModeMenu(), menuTarget (this, &Expanded::timeModeAction),
               [] (LfoPanel& panel, MenuContext context, int id) { panel.applyTimeModeMenu (context, id); });
 }
 
@@ -173,7 +181,7 @@ juce::PopupMenu LfoPanel::phaseMenu() const
 
 void LfoPanel::openPhaseMenu()
 {
-    showMenu (phaseMenu(), this, [] (LfoPanel& panel, MenuContext context, int id) { panel.applyPhaseMenu (context, id); });
+    showMenu (phaseMenu(), menuTarget (this, &Expanded::phaseAction), [] (LfoPanel& panel, MenuContext context, int id) { panel.applyPhaseMenu (context, id); });
 }
 
 void LfoPanel::applyPhaseMenu (MenuContext context, int id)

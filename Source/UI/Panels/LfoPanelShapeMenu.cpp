@@ -2,6 +2,7 @@
 // shapes, and loading and saving shape files.
 
 #include "UI/Panels/LfoPanel.h"
+#include "UI/Panels/LfoExpandedEditor.h"
 
 #include "DSP/Modulation/FactoryShapes.h"
 #include "UI/Controls/MenuEntries.h"
@@ -13,7 +14,7 @@ namespace vornith::ui044
 void LfoPanel::openPresetMenu (juce::Component* anchor)
 {
     const auto waveforms = ui::choiceNamesOf (ui::parameterFor (environment, lfoControl ("shape")));
-    auto* target = anchor != nullptr ? anchor : &shapeAction;
+    auto* target = anchor != nullptr ? anchor : menuTarget (&shapeAction, &Expanded::shapeAction);
     const auto options = ui::popupOptionsFor (environment, target, juce::PopupMenu::Options().withMaximumNumColumns (1));
     ui::showMenuEntriesAsync (shapeMenuEntries (waveforms), environment.lookAndFeel, options,
                               [safe = juce::Component::SafePointer<LfoPanel> (this), context = menuContext()] (int id)
