@@ -28,8 +28,24 @@ namespace
 
 preview::Control LfoPanel::lfoControlOf (int lfo, const char* suffix)
 {
-    const auto id = "lfo" + std::to_string (std::clamp (lfo, 0, 2) + 1) + "." + suffix;
-    return ui::controlForId (id);
+    // Looked up once: the refresh runs 30 times a second and must not build ids.
+    static constexpr std::array<std::string_view, 10> suffixes { "rate", "depth", "shape", "dest", "sync", "division",
+                                                                 "phase.mode", "phase.position", "pitch.snap",
+                                                                 "shape.editable" };
+    static const auto table = []
+    {
+        std::array<std::array<preview::Control, suffixes.size()>, 3> controls {};
+        for (int l = 0; l < 3; ++l)
+            for (std::size_t s = 0; s < suffixes.size(); ++s)
+                controls[(std::size_t) l][s] =
+                    ui::controlForId ("lfo" + std::to_string (l + 1) + "." + std::string (suffixes[s]));
+        return controls;
+    }();
+    const std::string_view wanted (suffix);
+    for (std::size_t s = 0; s < suffixes.size(); ++s)
+        if (suffixes[s] == wanted)
+            return table[(std::size_t) std::clamp (lfo, 0, 2)][s];
+    return ui::controlForId ("lfo" + std::to_string (std::clamp (lfo, 0, 2) + 1) + "." + suffix);
 }
 
 LfoPanel::LfoPanel (ui::ControlEnvironment& env, LfoShapeSource& shapes)
@@ -183,9 +199,20 @@ void LfoPanel::setShapeCaption (const juce::String& text)
     shapeAction.repaint();
 }
 
+juce::RangedAudioParameter* LfoPanel::parameterOf (preview::Control control) const
+{
+    // Found once per control and tree: a lookup builds the id text.
+    if (! preview::isValidControl (control))
+        return nullptr;
+    auto& entry = parameterCache[preview::indexOf (control)];
+    if (entry.tree != environment.parameters)
+        entry = { environment.parameters, ui::parameterFor (environment, control) };
+    return entry.parameter;
+}
+
 float LfoPanel::raw (preview::Control control) const
 {
-    auto* parameter = ui::parameterFor (environment, control);
+    auto* parameter = parameterOf (control);
     if (parameter == nullptr)
         return 0.0f;
     return parameter->convertFrom0to1 (ui::storedValue (environment, control));
@@ -213,7 +240,19 @@ PitchGrid LfoPanel::pitchGrid()
     }
     inputs.sourceNumber = lfoSourceNumbers[bank];
     inputs.snapshot = snapshot();
-    return computePitchGrid (inputs, pitchRouteSlot);
+
+    // The grid's text is built only when what it is made from changed.
+    GridKey key { inputs.hasModel, inputs.snapNormalised, inputs.directDestination, inputs.directDepth, bank,
+                  pitchRouteSlot, inputs.snapshot != nullptr ? inputs.snapshot->routes : decltype (GridKey::routes) {} };
+    if (gridKey.has_value() && *gridKey == key)
+    {
+        pitchRouteSlot = gridSlotAfter;
+        return shownGrid;
+    }
+    shownGrid = computePitchGrid (inputs, pitchRouteSlot);
+    gridKey = std::move (key);
+    gridSlotAfter = pitchRouteSlot;
+    return shownGrid;
 }
 
 //==============================================================================

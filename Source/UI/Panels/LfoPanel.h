@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vornith::ui044
@@ -184,6 +185,30 @@ private:
     bool lastEditable = false;
     /** The edge width the square preview was built with. */
     float lastSquareEdge = 0.0f;
+
+    /** What the last pitch grid was made from, and the grid. */
+    struct GridKey
+    {
+        bool hasModel;
+        float snap;
+        int direct;
+        float depth;
+        int bank;
+        int routeSlot;
+        std::array<preview::ModRouting, preview::modMatrixSlotCount> routes;
+        bool operator== (const GridKey&) const = default;
+    };
+    std::optional<GridKey> gridKey;
+
+    juce::RangedAudioParameter* parameterOf (preview::Control control) const;
+    struct CachedParameter
+    {
+        const juce::AudioProcessorValueTreeState* tree = nullptr;
+        juce::RangedAudioParameter* parameter = nullptr;
+    };
+    mutable std::array<CachedParameter, preview::controlCount> parameterCache {};
+    int gridSlotAfter = -2;
+    PitchGrid shownGrid;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (LfoPanel)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoPanel)
