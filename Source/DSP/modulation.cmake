@@ -4,6 +4,7 @@ set(QUARMELO_SOURCES
     Modulation/DestinationLayers.cpp
     Modulation/ModDestinations.cpp
     Modulation/EditableShape.cpp
+    Modulation/FactoryShapes.cpp
     Modulation/ShapeWords.cpp
     Modulation/ShapeExchange.cpp
     Modulation/LfoEngine.cpp

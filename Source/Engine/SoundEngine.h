@@ -176,7 +176,9 @@ public:
     float getSlewedPitchBend() const noexcept { return pitchBendCurrent; }
 
     bool isPrepared() const noexcept { return prepared; }
-    double getPreparedSampleRate() const noexcept { return sampleRate; }
+    /** The rate of the last preparation (48000 before the first); an atomic
+        read-out, so the editor can read it while the audio thread runs. */
+    double getPreparedSampleRate() const noexcept { return preparedSampleRate.load (std::memory_order_relaxed); }
     int getMaxBlockSize() const noexcept { return maxBlockSize; }
     std::uint64_t getRuntimeSeed() const noexcept { return runtimeSeed; }
     double getHostTempoBpm() const noexcept { return hostTempoBpm; }
@@ -536,6 +538,7 @@ private:
     std::array<std::uint64_t, numVoices> voiceNoteSerial {};
 
     double sampleRate = 48000.0;
+    std::atomic<double> preparedSampleRate { 48000.0 };
     int maxBlockSize = 1;
     int currentBlockSize = 0;
     std::uint64_t runtimeSeed = defaultRuntimeSeed;

@@ -27,6 +27,7 @@ void SoundEngine::prepareToPlay (double newSampleRate, int maximumBlockSize)
     pendingRuntimeReset.exchange (-1, std::memory_order_acq_rel);
 
     sampleRate = (std::isfinite (newSampleRate) && newSampleRate >= 8000.0) ? newSampleRate : 48000.0;
+    preparedSampleRate.store (sampleRate, std::memory_order_relaxed);
     maxBlockSize = maximumBlockSize >= 2 ? maximumBlockSize : 1;
 
     bool ok = false;

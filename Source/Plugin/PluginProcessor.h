@@ -256,6 +256,14 @@ public:
                                  std::uint32_t expectedGeneration);
     /** The generation an editor's view of LFO `lfo`'s shape is based on (0 for other indices). */
     std::uint32_t getEditableShapeGeneration (std::size_t lfo) const noexcept;
+    /** A copy of LFO `lfo`'s stored shape, taken under its slot's mutex only
+        (never the state lock); the default shape for other indices. */
+    vornith::dsp::mod::EditableShape getEditableLfoShape (std::size_t lfo) const;
+    /** The editor's hold on the state lock: taken only when free at once, so
+        the message thread never waits behind a state write. Every true is
+        matched by `unlockStateForEditor`. */
+    bool tryLockStateForEditor();
+    void unlockStateForEditor();
     /** The three shapes as last published, for state and preset writing. */
     std::array<vornith::dsp::mod::EditableShape, 3> getEditableShapes() const;
     /** Publishes all three shapes, as a state or preset load does. */
@@ -427,6 +435,8 @@ private:
     void restoreRackOrderForHistory (const std::array<std::uint8_t, 5>& order) override { storeRackOrder (order); }
     /** Hands the order to the audio thread and mirrors it in the state tree. */
     void storeRackOrder (const std::array<std::uint8_t, 5>& order);
+    juce::String editableShapesHistoryText() override;
+    bool restoreEditableShapesForHistory (const juce::String& text) override;
     bool restoreOneNoteForHistory (const juce::String& text) override;
     juce::RangedAudioParameter* parameterForHistory (const juce::String& id) override;
     const std::atomic<float>* rawParameterValue (const juce::String& id) override;

@@ -5,6 +5,7 @@
 
 #include "DSP/Effects/EffectsRack.h"
 #include "State/MacroRename.h"
+#include "State/ShapeCodec.h"
 #include "State/StateIdentifiers.h"
 
 namespace
@@ -26,6 +27,8 @@ void VornithAudioProcessor::beginEditTransaction()
     editHistory.includeRootProperty (vornith::state::arpeggiatorProperty, getArpeggiatorStateText());
     editHistory.includeRootProperty (vornith::state::lightCpuModeProperty, isLightCpuRequested());
     editHistory.includeRootProperty (vornith::state::rackOrderProperty, rackOrderToString (getRackOrder()));
+    // So do the LFO panel's shape edits, which write the slots directly.
+    editHistory.includeRootProperty (vornith::state::editableShapesProperty, getEditableShapesState());
 }
 
 void VornithAudioProcessor::endEditTransaction()
@@ -132,6 +135,26 @@ bool VornithAudioProcessor::acceptsOneNoteText (const juce::String& text)
 bool VornithAudioProcessor::restoreOneNoteForHistory (const juce::String& text)
 {
     return restoreOneNoteState (text, true);
+}
+
+juce::String VornithAudioProcessor::editableShapesHistoryText()
+{
+    return getEditableShapesState();
+}
+
+bool VornithAudioProcessor::restoreEditableShapesForHistory (const juce::String& text)
+{
+    vornith::state::EditableShapes shapes;
+    if (! vornith::state::decodeEditableShapes (text, shapes, 2))
+        return false;
+
+    // Only the slots that change are written: each write moves its slot's
+    // generation on, which makes an editor showing that LFO reload it.
+    const std::lock_guard<std::recursive_mutex> lock (stateLock);
+    for (std::size_t lfo = 0; lfo < shapes.size(); ++lfo)
+        if (! (shapeExchange[lfo].publishedShape() == shapes[lfo]))
+            shapeExchange[lfo].publish (shapes[lfo]);
+    return true;
 }
 
 juce::RangedAudioParameter* VornithAudioProcessor::parameterForHistory (const juce::String& id)

@@ -20,6 +20,21 @@ bool VornithAudioProcessor::trySetEditableLfoShape (std::size_t lfo, const vorni
     return shapeExchange[lfo].tryPublish (shape, expectedGeneration);
 }
 
+vornith::dsp::mod::EditableShape VornithAudioProcessor::getEditableLfoShape (std::size_t lfo) const
+{
+    return lfo < shapeExchange.size() ? shapeExchange[lfo].publishedShape() : vornith::dsp::mod::EditableShape {};
+}
+
+bool VornithAudioProcessor::tryLockStateForEditor()
+{
+    return stateLock.try_lock();
+}
+
+void VornithAudioProcessor::unlockStateForEditor()
+{
+    stateLock.unlock();
+}
+
 std::uint32_t VornithAudioProcessor::getEditableShapeGeneration (std::size_t lfo) const noexcept
 {
     return lfo < shapeExchange.size() ? shapeExchange[lfo].generation() : 0u;

@@ -4,6 +4,7 @@
 
 #include "State/HistoryTarget.h"
 #include "State/HostStateSchema.h"
+#include "State/ShapeCodec.h"
 #include "State/StateIdentifiers.h"
 
 #include <cmath>
@@ -95,6 +96,15 @@ namespace
             && rackOrderOf (valueOf (sides.wanted)).has_value();
     }
 
+    bool editableShapesMatch (HistoryTarget& target, const Sides& sides)
+    {
+        EditableShapes wanted;
+        const auto live = target.editableShapesHistoryText();
+        return valueOf (sides.current).isString() && valueOf (sides.wanted).isString()
+            && live.isNotEmpty() && live == valueOf (sides.current).toString()
+            && decodeEditableShapes (valueOf (sides.wanted), wanted, 2);
+    }
+
     bool rootPropertyMatches (HistoryTarget& target, const Sides& sides)
     {
         const auto key = keyOf (sides.current);
@@ -110,6 +120,8 @@ namespace
             return lightCpuMatches (target, sides);
         if (key == rackOrderProperty.toString())
             return rackOrderMatches (target, sides);
+        if (key == editableShapesProperty.toString())
+            return editableShapesMatch (target, sides);
         return false;
     }
 
@@ -219,6 +231,8 @@ bool applyHistoryPatch (HistoryTarget& target, const EditHistory::Step& step, bo
             target.restoreLightCpuForHistory ((bool) valueOf (sides.wanted));
         else if (keyOf (sides.current) == rackOrderProperty.toString())
             target.restoreRackOrderForHistory (*rackOrderOf (valueOf (sides.wanted)));
+        else if (keyOf (sides.current) == editableShapesProperty.toString())
+            target.restoreEditableShapesForHistory (valueOf (sides.wanted).toString());
     }
     return true;
 }

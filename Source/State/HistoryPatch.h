@@ -12,6 +12,6 @@ class HistoryTarget;
     Every change is checked first, and the step is refused with nothing
     changed when the live sound no longer matches the side being left (a
     parameter moved since by more than max(|recorded|, 1) x 2^-20, other macro
-    names, another One Note session) or when a target value is unusable. */
+    names or user LFO shapes, another One Note session) or when a target value is unusable. */
 bool applyHistoryPatch (HistoryTarget& target, const EditHistory::Step& step, bool redo);
 } // namespace vornith::state

@@ -15,7 +15,7 @@ namespace vornith::state
 /** What the edit history reads and changes in the processor: the edit form of
     the state (to see what a transaction changed), and the things an undo step
     puts back (macro names, the One Note session, the arpeggiator settings,
-    the Light CPU request, the effect rack's order, parameters). The processor implements it; the history holds a reference. */
+    the Light CPU request, the effect rack's order, the user LFO shapes, parameters). The processor implements it; the history holds a reference. */
 class HistoryTarget
 {
 public:
@@ -51,6 +51,12 @@ public:
         has none, and then it refuses such steps. */
     virtual std::optional<std::array<std::uint8_t, 5>> rackOrderForHistory() { return std::nullopt; }
     virtual void restoreRackOrderForHistory (const std::array<std::uint8_t, 5>& /*order*/) {}
+
+    /** The three user LFO shapes as their "editableShapes" text, and putting
+        a text back through the shape slots (false changes nothing). A target
+        without them refuses such steps. */
+    virtual juce::String editableShapesHistoryText() { return {}; }
+    virtual bool restoreEditableShapesForHistory (const juce::String& /*text*/) { return false; }
 
     /** The host parameter with this id, or null. */
     virtual juce::RangedAudioParameter* parameterForHistory (const juce::String& id) = 0;

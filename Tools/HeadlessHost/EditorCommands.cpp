@@ -145,10 +145,16 @@ int runEditorCommand (const juce::ArgumentList& args)
         if (request.scenario != nullptr ? ! request.scenario->run (editor, error) : ! showPage (editor, request.page, error))
             return fail (name + " at " + juce::String (width) + " x " + juce::String (height) + ": " + error);
 
-        const auto file = request.outDir.getChildFile (name + "-" + juce::String (width) + "x" + juce::String (height) + ".png");
-        if (! writePng (editor.capture(), file, error))
-            return fail (error);
-        std::printf ("%s\n", file.getFullPathName().toRawUTF8());
+        const auto suffix = "-" + juce::String (width) + "x" + juce::String (height) + ".png";
+        auto pictures = std::move (editor.extraPictures);
+        pictures.insert (pictures.begin(), { name, editor.capture() });
+        for (const auto& [pictureName, image] : pictures)
+        {
+            const auto file = request.outDir.getChildFile (pictureName + suffix);
+            if (! writePng (image, file, error))
+                return fail (error);
+            std::printf ("%s\n", file.getFullPathName().toRawUTF8());
+        }
     }
     return 0;
 }

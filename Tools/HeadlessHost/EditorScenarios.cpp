@@ -6,6 +6,8 @@
 #include "UI/Pages/Routing/RoutingPage.h"
 
 #include <X11/keysym.h>
+#include "State/StateIdentifiers.h"
+#include "UI/Panels/LfoExpandedEditor.h"
 
 #include <cmath>
 
@@ -221,6 +223,104 @@ bool matrixRouteFromThePalette (EditorSession& editor, juce::String& failure)
                  (double) depth, (double) destinationBefore, (double) destination);
     return true;
 }
+
+//==============================================================================
+// The LFO editor over the synth page.
+
+/** The synth page's LFO "EDIT" button, in the page's design. */
+const juce::Point<float> lfoEditButton { 1392.0f, 208.0f };
+/** The large LFO editor's graph and SHAPE button, in the editor's design. */
+const juce::Rectangle<float> lfoEditorGraph { 24.0f, 110.0f, 736.0f, 244.0f };
+const juce::Point<float> lfoEditorShapeButton { 421.0f, 76.0f };
+
+/** The window point of a point of the large LFO editor's design. */
+juce::Point<int> lfoEditorPoint (const EditorSession& editor, juce::Point<float> point)
+{
+    const auto placement = vornith::ui044::expandedLfoEditorPlacement (layout::menuArea());
+    return editor.windowPointOfArtboard (point.transformedBy (placement));
+}
+
+/** The window point of shape position (x, y) in the large editor's graph. */
+juce::Point<int> lfoGraphPoint (const EditorSession& editor, float x, float y)
+{
+    const auto plot = lfoEditorGraph.reduced (8.0f);
+    return lfoEditorPoint (editor, { plot.getX() + x * plot.getWidth(), plot.getCentreY() - y * plot.getHeight() * 0.5f });
+}
+
+bool openLfoEditor (EditorSession& editor, juce::String& failure)
+{
+    editor.clickWindow (chromeOf (editor).pageButtons[0]);
+    const auto before = editor.capture();
+    editor.clickPage (lfoEditButton);
+    EditorSession::pump (300);
+    const auto after = editor.capture();
+    const auto corner = lfoEditorPoint (editor, { 400.0f, 30.0f });
+    if (before.getPixelAt (corner.x, corner.y) == after.getPixelAt (corner.x, corner.y))
+    {
+        failure = "The LFO EDIT button did not open the LFO editor";
+        return false;
+    }
+    return true;
+}
+
+juce::String shapesText (const EditorSession& editor)
+{
+    return editor.stateProperty (vornith::state::editableShapesProperty).toString();
+}
+
+bool editableSwitchIs (const EditorSession& editor, bool on)
+{
+    const auto value = editor.parameter ("lfo1.shape.editable");
+    return value.has_value() && (*value >= 0.5f) == on;
+}
+
+bool drawLfoShape (EditorSession& editor, juce::String& failure)
+{
+    if (! openLfoEditor (editor, failure))
+        return false;
+    const auto before = shapesText (editor);
+    if (! editableSwitchIs (editor, false))
+        return (failure = "The fresh instance's LFO 1 already plays a user shape"), false;
+
+    // Two points on the sine preview, then the segment between them bent up.
+    editor.clickWindow (juce::Rectangle<int> (1, 1).withCentre (lfoGraphPoint (editor, 0.375f, 0.75f)));
+    editor.clickWindow (juce::Rectangle<int> (1, 1).withCentre (lfoGraphPoint (editor, 0.625f, -0.5f)));
+    editor.dragWindowBy (lfoGraphPoint (editor, 0.5f, -0.9f), { 0, -60 }, true);
+
+    const auto drawn = shapesText (editor);
+    if (drawn == before)
+        return (failure = "Drawing in the LFO editor did not change the saved shapes"), false;
+    if (! editableSwitchIs (editor, true))
+        return (failure = "The saved state does not have \"lfo1.shape.editable\" on after drawing"), false;
+
+    // Three steps back restore the sine; three forward bring the drawing back.
+    const auto chrome = chromeOf (editor);
+    for (int i = 0; i < 3; ++i)
+        editor.clickWindow (chrome.undo);
+    if (shapesText (editor) != before || ! editableSwitchIs (editor, false))
+        return (failure = "Undo did not restore the LFO shape and its switch"), false;
+    for (int i = 0; i < 3; ++i)
+        editor.clickWindow (chrome.redo);
+    if (shapesText (editor) != drawn || ! editableSwitchIs (editor, true))
+        return (failure = "Redo did not bring the drawn LFO shape back"), false;
+    std::printf ("lfo-editor: two points added and a segment bent; undo and redo restore both\n");
+    return true;
+}
+
+bool showLfoShapeMenu (EditorSession& editor, juce::String& failure)
+{
+    if (! openLfoEditor (editor, failure))
+        return false;
+    const auto before = editor.capture();
+    const auto button = lfoEditorPoint (editor, lfoEditorShapeButton);
+    editor.clickWindow (juce::Rectangle<int> (1, 1).withCentre (button));
+    EditorSession::pump (300);
+    const auto below = lfoEditorPoint (editor, lfoEditorShapeButton + juce::Point<float> (0.0f, 60.0f));
+    if (editor.capture().getPixelAt (below.x, below.y) == before.getPixelAt (below.x, below.y))
+        return (failure = "The SHAPE button opened no menu over the LFO editor"), false;
+    std::printf ("lfo-shape-menu: the SHAPE menu is open\n");
+    return true;
+}
 } // namespace
 
 const std::vector<EditorScenario>& editorScenarios()
@@ -239,6 +339,9 @@ const std::vector<EditorScenario>& editorScenarios()
         { "envelope-editor", "opens the expanded envelope editor from the synth page, drags the decay handle, "
                              "then Undo restores decay and sustain in one step and Redo brings them back",
           envelopeEditorDrag },
+        { "lfo-editor", "opens the LFO editor from the synth page, adds points, bends a segment; undo and redo",
+          drawLfoShape },
+        { "lfo-shape-menu", "opens the LFO editor and its SHAPE menu", showLfoShapeMenu },
     };
     return scenarios;
 }

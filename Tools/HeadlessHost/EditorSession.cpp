@@ -163,6 +163,24 @@ void EditorSession::typeKey (unsigned long keysym)
     pump (150);
 }
 
+void EditorSession::dragWindowBy (juce::Point<int> from, juce::Point<int> delta, bool alt)
+{
+    const auto window = (unsigned long) editor->getWindowHandle();
+    driver.moveTo (window, from);
+    pump (60);
+    if (alt)
+        driver.holdAlt (true);
+    pump (40);
+    driver.press();
+    pump (60);
+    moveInSteps (from, from + delta);
+    driver.release();
+    pump (40);
+    if (alt)
+        driver.holdAlt (false);
+    pump (200);
+}
+
 void EditorSession::clickWindow (juce::Rectangle<int> area)
 {
     const auto window = (unsigned long) editor->getWindowHandle();

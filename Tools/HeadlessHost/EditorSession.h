@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quarmelo::host
@@ -60,6 +61,12 @@ public:
     juce::Point<int> windowPointOfArtboard (juce::Point<float> artboardPoint) const;
     /** A press at one window point, a drag in steps to another, a release. */
     void dragWindow (juce::Point<int> from, juce::Point<int> to);
+    /** A drag from a window point by `delta`, with Alt held when `alt`. */
+    void dragWindowBy (juce::Point<int> from, juce::Point<int> delta, bool alt);
+
+    /** Further pictures a scenario takes besides the window's, written as
+        <name>-<W>x<H>.png next to it. */
+    std::vector<std::pair<juce::String, juce::Image>> extraPictures;
 
     juce::Image capture() const;
 

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <initializer_list>
 
@@ -101,6 +102,12 @@ void XDisplayDriver::typeKey (unsigned long keysym)
     const auto code = XKeysymToKeycode (d, (KeySym) keysym);
     XTestFakeKeyEvent (d, code, True, CurrentTime);
     XTestFakeKeyEvent (d, code, False, CurrentTime);
+}
+
+void XDisplayDriver::holdAlt (bool down)
+{
+    auto* d = asDisplay (display);
+    XTestFakeKeyEvent (d, XKeysymToKeycode (d, XK_Alt_L), down ? True : False, CurrentTime);
     flush();
 }
 

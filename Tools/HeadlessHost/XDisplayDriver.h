@@ -37,6 +37,8 @@ public:
     /** Presses and releases the key of an X keysym (XK_Down, XK_Return, ...)
         in the window that has the keyboard. */
     void typeKey (unsigned long keysym);
+    /** Holds (down) or lets go of the left Alt key. */
+    void holdAlt (bool down);
 
     /** The window's w x h pixels as the screen shows them, children included. */
     juce::Image capture (unsigned long window, int width, int height) const;

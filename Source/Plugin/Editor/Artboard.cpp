@@ -23,37 +23,13 @@ public:
     float getOutputMeterLevel (std::size_t) const override { return 0.0f; }
 };
 
-/** The processor's three user LFO shapes, as the LFO panel reads them. */
-class VornithAudioProcessorEditor::Artboard::ProcessorLfoShapes : public vornith::ui044::LfoShapeSource
-{
-public:
-    explicit ProcessorLfoShapes (VornithAudioProcessor& p) : processor (p) {}
-
-    vornith::dsp::mod::EditableShape lfoShape (std::size_t lfo) const override
-    {
-        return processor.getEditableShapes()[std::min<std::size_t> (lfo, 2)];
-    }
-    std::uint32_t lfoShapeGeneration (std::size_t lfo) const override
-    {
-        return processor.getEditableShapeGeneration (lfo);
-    }
-    bool tryPublishLfoShape (std::size_t lfo, const vornith::dsp::mod::EditableShape& shape,
-                             std::uint32_t generation) override
-    {
-        return processor.trySetEditableLfoShape (lfo, shape, generation);
-    }
-
-private:
-    VornithAudioProcessor& processor;
-};
-
 //==============================================================================
 VornithAudioProcessorEditor::Artboard::Artboard (VornithAudioProcessor& p, bool layout)
     : processor (p),
       layoutFlag (layout),
       detachedModel (std::make_unique<DetachedUiModel>()),
       scopeFeed (p.getOutputScope()),
-      lfoShapes (std::make_unique<ProcessorLfoShapes> (p)),
+      lfoShapes (std::make_unique<vornith::plugin::ProcessorLfoShapes> (p)),
       lfoPanel (environment, *lfoShapes),
       presetBar (&look, &p.getPresetManager(), "v1.2.0")
 {
@@ -128,6 +104,10 @@ void VornithAudioProcessorEditor::Artboard::addModulationEditors()
     lfoPanel.isPageGraphEditing = [this] { return mainPage != nullptr && mainPage->isLfoEditing(); };
     addAndMakeVisible (*envelopePanel);
     addAndMakeVisible (lfoPanel);
+
+    // One large editor at a time: opening either closes the other.
+    envelopePanel->onBeforeExpand = [this] { lfoPanel.closeExpanded(); };
+    lfoPanel.onBeforeExpand = [this] { envelopePanel->closeExpanded(); };
 }
 
 void VornithAudioProcessorEditor::Artboard::addRackRow()

@@ -5,6 +5,7 @@
 #include "Plugin/Editor/ModulationTables.h"
 #include "Plugin/Editor/OneNoteCaptions.h"
 #include "Plugin/Editor/PluginEditor.h"
+#include "Plugin/Editor/ProcessorLfoShapes.h"
 #include "Plugin/Editor/ScopeFeed.h"
 #include "Plugin/Editor/ValueReadout.h"
 #include "UI/Controls/ControlEnvironment.h"
@@ -146,7 +147,6 @@ public:
 
 private:
     class DetachedUiModel;
-    class ProcessorLfoShapes;
 
     void timerCallback() override { runRefreshTick(); }
 
@@ -220,7 +220,7 @@ private:
     int rememberedEnvelopeBank = 0;
     int rememberedLfoBank = 0;
 
-    std::unique_ptr<ProcessorLfoShapes> lfoShapes;
+    std::unique_ptr<vornith::plugin::ProcessorLfoShapes> lfoShapes;
     std::unique_ptr<vornith::ui044::EnvelopePanel> envelopePanel;
     vornith::ui044::LfoPanel lfoPanel;
     vornith::ui::PresetBar presetBar;

@@ -113,14 +113,16 @@ void Artboard::setArpeggiatorRateGesture (bool starting)
 //==============================================================================
 void Artboard::navigateFromMainPage (const juce::String& screenId)
 {
-    // The expanded LFO editor screen is not part of this editor yet; it at
-    // least brings the panel to the page's LFO.
     if (screenId == "ART-005")
         openEffects();
     else if (screenId == "ART-006")
         envelopePanel->openExpanded();
     else if (screenId == "ART-007" && mainPage != nullptr)
+    {
+        // The LFO panel's large editor, on the page's LFO.
         lfoPanel.selectBank (mainPage->selectedLfoBank());
+        lfoPanel.openExpanded();
+    }
     else if (screenId == "ART-008" || screenId == "ART-009")
         openModMatrix (-1);
 }
@@ -155,14 +157,14 @@ bool Artboard::lfoEditStarting()
 void Artboard::lfoShapeEdited (int lfo, const vornith::dsp::mod::EditableShape& shape)
 {
     if (lfo == lfoPanel.getSelectedLfo())
-        lfoPanel.publish (shape);
+        lfoPanel.publish (shape, nullptr);
     syncProductionLfo();
 }
 
-void Artboard::lfoShapeMenu (int lfo, juce::Component*)
+void Artboard::lfoShapeMenu (int lfo, juce::Component* anchor)
 {
-    // The shape menu comes with the LFO editor; the panel follows the page's LFO.
     if (lfo != lfoPanel.getSelectedLfo())
         lfoPanel.selectBank (lfo);
     lfoPanel.refresh();
+    lfoPanel.openPresetMenu (anchor);
 }

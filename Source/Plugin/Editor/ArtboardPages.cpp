@@ -26,6 +26,7 @@ void Artboard::prepareForPage()
     cancelRotaryGestures();
     readout.dismiss();
     envelopePanel->closeExpanded();
+    lfoPanel.closeExpanded();
 }
 
 void Artboard::openProductionPanel()
@@ -107,6 +108,7 @@ void Artboard::destroyMainPage()
     rememberedLfoBank = mainPage->selectedLfoBank();
     storeBanksInViewWord();
 
+    lfoPanel.closeExpanded();
     mainPage->cancelGestures();
     mainPage->releaseHeldNotes();
     mainPage.reset();

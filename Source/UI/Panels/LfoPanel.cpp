@@ -1,174 +1,317 @@
 #include "UI/Panels/LfoPanel.h"
 
-#include "DSP/Modulation/ModDestinations.h"
-#include "State/Parameters/ParameterTables.h"
+#include "UI/Controls/ChoiceSelector.h"
+#include "UI/Controls/ModSourceDrag.h"
+#include "UI/Controls/ParameterRotary.h"
+#include "UI/Controls/ParameterValue.h"
+#include "UI/Controls/SegmentedTab.h"
+#include "UI/Look/QuarmeloLookAndFeel.h"
+#include "UI/Panels/LfoExpandedEditor.h"
+#include "UI/Panels/LfoPitchGrid.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace vornith::ui044
 {
 namespace
 {
-    /** The modulation source number of LFO 0..2. */
-    constexpr int lfoSourceNumber[3] { 1, 2, 17 };
+    constexpr int lfoSourceNumbers[3] { 1, 2, 17 };
+    const juce::String dropMark = juce::String::fromUTF8 (" \xe2\x96\xbe"); // " ▾"
 
-    int controlForId (const juce::String& id)
+    wireframe::QuarmeloLookAndFeel& lookOf (const ui::ControlEnvironment& environment)
     {
-        for (std::size_t i = 0; i < preview::controlIds.size(); ++i)
-            if (id == juce::String (preview::controlIds[i].data(), preview::controlIds[i].size()))
-                return (int) i;
-        return -1;
-    }
-
-    bool isPitchDestination (int destination)
-    {
-        if (destination < 0 || destination >= (int) dsp::mod::destinationCount)
-            return false;
-        const auto& row = dsp::mod::destinations[(std::size_t) destination];
-        return row.scaleKind == dsp::mod::scaleKind::pitch
-            || row.parameterId.find (".fine") != std::string_view::npos;
-    }
-
-    /** The semitones a route of `depth` percent sweeps on a pitch destination. */
-    float pitchAmount (int destination, float depth)
-    {
-        const auto& row = dsp::mod::destinations[(std::size_t) destination];
-        const float t = depth * 0.01f;
-        float amount = row.scaleKind == dsp::mod::scaleKind::pitch ? std::abs (t) * t * row.span : t * row.span;
-        if (row.parameterId.find (".fine") != std::string_view::npos)
-            amount /= 100.0f;
-        return amount;
+        return environment.lookAndFeel != nullptr ? *environment.lookAndFeel
+                                                  : ui::ChoiceSelector::fallbackLookAndFeel();
     }
 } // namespace
 
-LfoPanel::LfoPanel (const ui::ControlEnvironment& env, LfoShapeSource& shapeSource)
-    : environment (env), shapes (shapeSource)
+preview::Control LfoPanel::lfoControlOf (int lfo, const char* suffix)
+{
+    // Looked up once: the refresh runs 30 times a second and must not build ids.
+    static constexpr std::array<std::string_view, 10> suffixes { "rate", "depth", "shape", "dest", "sync", "division",
+                                                                 "phase.mode", "phase.position", "pitch.snap",
+                                                                 "shape.editable" };
+    static const auto table = []
+    {
+        std::array<std::array<preview::Control, suffixes.size()>, 3> controls {};
+        for (int l = 0; l < 3; ++l)
+            for (std::size_t s = 0; s < suffixes.size(); ++s)
+                controls[(std::size_t) l][s] =
+                    ui::controlForId ("lfo" + std::to_string (l + 1) + "." + std::string (suffixes[s]));
+        return controls;
+    }();
+    const std::string_view wanted (suffix);
+    for (std::size_t s = 0; s < suffixes.size(); ++s)
+        if (suffixes[s] == wanted)
+            return table[(std::size_t) std::clamp (lfo, 0, 2)][s];
+    return ui::controlForId ("lfo" + std::to_string (std::clamp (lfo, 0, 2) + 1) + "." + suffix);
+}
+
+LfoPanel::LfoPanel (ui::ControlEnvironment& env, LfoShapeSource& shapes)
+    : environment (env),
+      processor (shapes),
+      bankTabs (env, { "LFO 1", "LFO 2", "LFO 3" }, [this] (int i) { selectBank (i); }),
+      shapeAction (env, "SHAPE" + dropMark, [this] { openPresetMenu (nullptr); }),
+      expandAction (env, "GRID", [this] { openExpanded(); }),
+      saveAction (env, "+", [this] { chooseShapeFile (true); })
 {
     setComponentID ("lfo.editor");
+
+    shapeAction.setComponentID ("lfo.presets");
+    saveAction.setComponentID ("lfo.save");
+    bankTabs.setComponentID ("lfo.bank");
+    expandAction.setComponentID ("lfo.expand");
+    shapeAction.setBounds (144, 8, 84, 26);
+    saveAction.setBounds (236, 8, 24, 26);
+    bankTabs.setBounds (16, 39, 176, 26);
+    expandAction.setBounds (196, 39, 64, 26);
+    graph.setBounds (16, 82, 244, 140);
+    for (auto* child : std::initializer_list<juce::Component*> { &shapeAction, &saveAction, &bankTabs, &expandAction, &graph })
+        addAndMakeVisible (child);
+
+    for (int lfo = 0; lfo < 3; ++lfo)
+        buildRowControls (lfo);
+
+    graph.onShapeChanged = [this] (const dsp::mod::EditableShape& shape) { publish (shape, &graph); };
+    graph.onBeginEdit = [this] { return reconcileBeforeEdit(); };
+    graph.onGesture = [this] (bool starting) { starting ? graphEdit.open() : graphEdit.close(); };
+
+    bank = 0;
+    lastGeneration = -1;
+    lastShapeIndex = -1;
+    pitchRouteSlot = -2;
     refresh();
 }
 
+LfoPanel::~LfoPanel()
+{
+    closeExpanded();
+    shapeFiles.reset();
+    // The open undo step closes with `graphEdit`, which goes before the graph.
+    graph.onGesture = nullptr;
+}
+
+void LfoPanel::buildRowControls (int lfo)
+{
+    auto& row = rowControls[(std::size_t) lfo];
+    auto add = [&] (std::unique_ptr<juce::Component> control, juce::Rectangle<int> bounds)
+    {
+        control->setBounds (bounds);
+        addChildComponent (*control);
+        row.push_back (std::move (control));
+        return row.back().get();
+    };
+
+    add (std::make_unique<ui::ParameterRotary> (environment, lfoControlOf (lfo, "rate")), { 50, 266, 40, 40 });
+    add (std::make_unique<ui::ParameterRotary> (environment, lfoControlOf (lfo, "depth")), { 188, 266, 40, 40 });
+    add (std::make_unique<ui::SegmentedTab> (environment, lfoControlOf (lfo, "sync"), juce::StringArray()),
+         { 16, 348, 116, 28 });
+    divisionSelectors[(std::size_t) lfo] =
+        add (std::make_unique<ui::ChoiceSelector> (environment, lfoControlOf (lfo, "division"), 9.0f),
+             { 144, 348, 116, 28 });
+    add (std::make_unique<ui::ChoiceSelector> (environment, lfoControlOf (lfo, "dest"), 9.0f), { 16, 386, 244, 28 });
+    add (std::make_unique<ui::ChoiceSelector> (environment, lfoControlOf (lfo, "phase.mode"), 9.0f),
+         { 16, 424, 116, 28 });
+    startValues[(std::size_t) lfo] =
+        add (std::make_unique<ParameterValue> (environment, lfoControlOf (lfo, "phase.position"), "START"),
+             { 144, 424, 116, 28 });
+    auto handle = std::make_unique<ui::moddrag::ModSourceHandle> (lookOf (environment), lfoSourceNumbers[lfo]);
+    handle->setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    add (std::move (handle), { 0, 42, 16, 18 });
+}
+
+//==============================================================================
 void LfoPanel::selectBank (int lfo)
 {
     bank = std::clamp (lfo, 0, 2);
+    const int tab = std::min (bank, bankTabs.labels.size() - 1);
+    if (bankTabs.selected != tab)
+    {
+        bankTabs.selected = tab;
+        bankTabs.repaint();
+    }
+    lastGeneration = -1;
+    lastShapeIndex = -1;
+    pitchRouteSlot = -2;
+    if (expanded != nullptr)
+    {
+        closeExpanded();
+        openExpanded();
+    }
     refresh();
+}
+
+void LfoPanel::showBankRows()
+{
+    for (int lfo = 0; lfo < 3; ++lfo)
+        for (auto& control : rowControls[(std::size_t) lfo])
+            control->setVisible (lfo == bank);
+}
+
+void LfoPanel::enableDependentControls()
+{
+    const bool hasModel = environment.model != nullptr;
+    for (int lfo = 0; lfo < 3; ++lfo)
+    {
+        const bool synced = hasModel && ui::storedValue (environment, lfoControlOf (lfo, "sync")) > 0.5f;
+        const bool locked = hasModel && ui::storedValue (environment, lfoControlOf (lfo, "phase.mode")) > 0.5f;
+        if (auto* division = divisionSelectors[(std::size_t) lfo])
+            division->setEnabled (synced);
+        if (auto* start = startValues[(std::size_t) lfo])
+            start->setEnabled (locked);
+    }
 }
 
 void LfoPanel::refresh()
 {
-    shape = shapes.lfoShape ((std::size_t) bank);
-    generation = shapes.lfoShapeGeneration ((std::size_t) bank);
+    showBankRows();
+
+    bool changed = false;
+    if (! mirrorShape (changed))
+        return;
+    if (changed)
+        setShapeCaption (waveformCaption (lastEditable, lastShapeIndex));
+
+    const auto grid = pitchGrid();
+    graph.setPitchGrid (grid);
+    if (expanded != nullptr)
+        expanded->update (grid);
+
+    enableDependentControls();
 }
 
-bool LfoPanel::reconcileBeforeEdit()
+juce::String LfoPanel::waveformCaption (bool editable, int index) const
 {
-    refresh();
-    return false;
+    if (editable)
+        return "CUSTOM" + dropMark;
+    const auto names = ui::choiceNamesOf (ui::parameterFor (environment, lfoControl ("shape")));
+    if (names.isEmpty())
+        return "SHAPE" + dropMark;
+    return names[std::clamp (index, 0, names.size() - 1)] + dropMark;
 }
 
-bool LfoPanel::publish (const dsp::mod::EditableShape& newShape)
+void LfoPanel::setShapeCaption (const juce::String& text)
 {
-    if (! shapes.tryPublishLfoShape ((std::size_t) bank, newShape, generation))
-        return false;
-    refresh();
-    return true;
+    if (shapeAction.label == text)
+        return;
+    shapeAction.label = text;
+    shapeAction.repaint();
 }
 
-preview::Control LfoPanel::lfoControl (int lfo, LfoParameter parameter)
+juce::RangedAudioParameter* LfoPanel::parameterOf (preview::Control control) const
 {
-    // Looked up once: the ids never change.
-    static const auto table = []
-    {
-        std::array<std::array<preview::Control, 3>, 3> controls {};
-        const char* suffixes[3] { ".pitch.snap", ".dest", ".depth" };
-        for (int l = 0; l < 3; ++l)
-            for (int p = 0; p < 3; ++p)
-            {
-                const int index = controlForId ("lfo" + juce::String (l + 1) + suffixes[p]);
-                controls[(std::size_t) l][(std::size_t) p] =
-                    preview::controlAt (index < 0 ? preview::controlCount : (std::size_t) index);
-            }
-        return controls;
-    }();
-    return table[(std::size_t) std::clamp (lfo, 0, 2)][(std::size_t) parameter];
+    // Found once per control and tree: a lookup builds the id text.
+    if (! preview::isValidControl (control))
+        return nullptr;
+    auto& entry = parameterCache[preview::indexOf (control)];
+    if (entry.tree != environment.parameters)
+        entry = { environment.parameters, ui::parameterFor (environment, control) };
+    return entry.parameter;
 }
 
-float LfoPanel::normalised (preview::Control control) const
+float LfoPanel::raw (preview::Control control) const
 {
-    if (environment.model == nullptr || ! preview::isValidControl (control))
+    auto* parameter = parameterOf (control);
+    if (parameter == nullptr)
         return 0.0f;
-    return std::clamp (environment.model->getNormalizedValue (control), 0.0f, 1.0f);
+    return parameter->convertFrom0to1 (ui::storedValue (environment, control));
 }
 
-LfoPanel::PitchRoute LfoPanel::pitchRoute() const
+const preview::ModMatrixSnapshot* LfoPanel::snapshot()
 {
-    PitchRoute route;
-    if (environment.model == nullptr)
-        return route;
-
-    const auto snap = (int) std::lround (2.0f * normalised (lfoControl (bank, LfoParameter::pitchSnap)));
-    route.step = snap == 1 ? 1.0f : (snap >= 2 ? 12.0f : 0.0f);
-
-    const int direct = std::clamp ((int) std::lround (109.0f * normalised (lfoControl (bank, LfoParameter::destination))), 0, 109);
-    if (isPitchDestination (direct))
-    {
-        route.destination = direct;
-        const auto depthControl = lfoControl (bank, LfoParameter::depth);
-        if (auto* parameter = ui::parameterFor (environment, depthControl))
-            route.depth = parameter->convertFrom0to1 (normalised (depthControl));
-        return route;
-    }
-
     if (environment.matrixSnapshot != nullptr)
-    {
-        const auto& routes = environment.matrixSnapshot->routes;
-        for (int slot = 0; slot < (int) routes.size(); ++slot)
-        {
-            const auto& r = routes[(std::size_t) slot];
-            if (r.source == lfoSourceNumber[bank] && r.destination <= 109 && isPitchDestination (r.destination))
-            {
-                route.destination = r.destination;
-                route.depth = r.depth;
-                route.matrixSlot = slot;
-                route.bipolar = (r.mode & 1) != 0;
-                break;
-            }
-        }
-    }
-    return route;
+        return environment.matrixSnapshot;
+    if (environment.matrix == nullptr)
+        return nullptr;
+    snapshotCopy = environment.matrix->getModMatrixSnapshot();
+    return &snapshotCopy;
 }
 
-PitchGrid LfoPanel::gridFor (const PitchRoute& route)
+PitchGrid LfoPanel::pitchGrid()
 {
-    PitchGrid grid;
-    if (route.destination < 0)
+    PitchRouteInputs inputs;
+    inputs.hasModel = environment.model != nullptr;
+    if (inputs.hasModel)
     {
-        grid.text = "No pitch route selected";
-        return grid;
+        inputs.snapNormalised = ui::storedValue (environment, lfoControl ("pitch.snap"));
+        inputs.directDestination = (int) std::lround (109.0f * ui::storedValue (environment, lfoControl ("dest")));
+        inputs.directDepth = raw (lfoControl ("depth"));
     }
+    inputs.sourceNumber = lfoSourceNumbers[bank];
+    inputs.snapshot = snapshot();
 
-    const float amount = pitchAmount (route.destination, route.depth);
-    grid.step = route.step;
-    grid.span = route.matrixSlot >= 0 ? amount / 2.0f : amount;
-    grid.offset = route.matrixSlot >= 0 && ! route.bipolar ? amount / 2.0f : 0.0f;
-    const auto separator = juce::String::fromUTF8 (" \xc2\xb7 ");
-    grid.text = (route.matrixSlot >= 0 ? "MATRIX " + juce::String (route.matrixSlot + 1) : juce::String ("DIRECT"))
-              + separator + juce::String (route.depth, 1) + "%" + separator + juce::String (grid.offset - grid.span, 2)
-              + " to " + juce::String (grid.offset + grid.span, 2) + " st";
-    return grid;
-}
-
-const PitchGrid& LfoPanel::pitchGrid() const
-{
-    const auto route = pitchRoute();
-    if (! gridMade || ! (route == shownRoute))
+    // The grid's text is built only when what it is made from changed.
+    GridKey key { inputs.hasModel, inputs.snapNormalised, inputs.directDestination, inputs.directDepth, bank,
+                  pitchRouteSlot, inputs.snapshot != nullptr ? inputs.snapshot->routes : decltype (GridKey::routes) {} };
+    if (gridKey.has_value() && *gridKey == key)
     {
-        shownRoute = route;
-        shownGrid = gridFor (route);
-        gridMade = true;
+        pitchRouteSlot = gridSlotAfter;
+        return shownGrid;
     }
+    shownGrid = computePitchGrid (inputs, pitchRouteSlot);
+    gridKey = std::move (key);
+    gridSlotAfter = pitchRouteSlot;
     return shownGrid;
+}
+
+//==============================================================================
+void LfoPanel::openExpanded()
+{
+    auto* parent = getParentComponent();
+    if (parent == nullptr || expanded != nullptr)
+        return;
+    if (onBeforeExpand)
+        onBeforeExpand();
+
+    expanded = std::make_unique<Expanded> (*this);
+
+    auto area = parent->getLocalBounds();
+    for (auto* child : parent->getChildren())
+        if (child->getComponentID() == "quarmelo.menu-layer")
+            area = child->getBounds();
+    expanded->setBounds (0, 0, 784, 588);
+    expanded->setTransform (expandedLfoEditorPlacement (area));
+
+    parent->addAndMakeVisible (*expanded);
+    expanded->toFront (true);
+    refresh();
+}
+
+void LfoPanel::closeExpanded()
+{
+    if (expanded == nullptr)
+        return;
+    // Taken out first, so nothing reaches the editor while it goes.
+    auto closing = std::move (expanded);
+    closing.reset();
+}
+
+void LfoPanel::closeExpandedSoon()
+{
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<LfoPanel> (this)]
+    {
+        if (safe != nullptr)
+            safe->closeExpanded();
+    });
+}
+
+void LfoPanel::resetDragState() noexcept
+{
+    graph.dragging = false;
+    graph.selectedPoint = -1;
+    if (expanded != nullptr)
+    {
+        expanded->graph.dragging = false;
+        expanded->graph.selectedPoint = -1;
+    }
+}
+
+void LfoPanel::paint (juce::Graphics& g)
+{
+    auto& look = lookOf (environment);
+    look.drawEngravedText (g, "LFO", { 16, 10, 116, 18 }, 10.0f, 1.0f, 1.0f, juce::Justification::centred);
+    look.drawEngravedText (g, "RATE", { 32, 316, 76, 18 }, 8.0f, 0.5f, 1.0f, juce::Justification::centred);
+    look.drawEngravedText (g, "DEPTH", { 170, 316, 76, 18 }, 8.0f, 0.5f, 1.0f, juce::Justification::centred);
 }
 } // namespace vornith::ui044
