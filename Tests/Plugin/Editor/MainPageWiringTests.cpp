@@ -194,9 +194,10 @@ TEST_F (MainPageWiring, WheelsGoToTheProcessor)
     EXPECT_NEAR (processor.getPerformanceModWheel(), 0.25f, 1e-2);
 }
 
-TEST_F (MainPageWiring, LfoEditsAreRefusedWhileThePanelCannotEdit)
+TEST_F (MainPageWiring, LfoEditsStartThroughTheLfoPanel)
 {
-    EXPECT_FALSE (page().onLfoEditStarting());
+    // The panel mirrors the processor's shape first, then lets the edit start.
+    EXPECT_TRUE (page().onLfoEditStarting());
     page().onLfoShapeMenu (1, nullptr);
     EXPECT_EQ (artboard().getLfoPanel().getSelectedLfo(), 1);
     EXPECT_EQ (view().lfoBank, 0);
@@ -254,5 +255,25 @@ TEST_F (EditorShell, TheLfoPanelWorksOutThePitchGridOfADirectRoute)
     EXPECT_NEAR (grid.span, 3.0f, 1e-4);
     EXPECT_EQ (grid.offset, 0.0f);
     EXPECT_EQ (grid.text, juce::String::fromUTF8 ("DIRECT \xc2\xb7 50.0% \xc2\xb7 -3.00 to 3.00 st"));
+}
+} // namespace
+
+namespace
+{
+using quarmelo::test::EditorShell;
+
+TEST_F (EditorShell, OnlyOneLargeEditorIsOpenAtATime)
+{
+    open();
+    auto& envelope = artboard().getEnvelopePanel();
+    auto& lfo = artboard().getLfoPanel();
+    envelope.openExpanded();
+    ASSERT_NE (envelope.getExpandedEditor(), nullptr);
+    lfo.openExpanded();
+    EXPECT_EQ (envelope.getExpandedEditor(), nullptr);
+    EXPECT_NE (lfo.getExpanded(), nullptr);
+    envelope.openExpanded();
+    EXPECT_EQ (lfo.getExpanded(), nullptr);
+    EXPECT_NE (envelope.getExpandedEditor(), nullptr);
 }
 } // namespace
