@@ -77,6 +77,12 @@ public:
     {
         requireListedEntryPoints();
 
+        // Without a skin root (none configured, or only a relative one)
+        // there is no layout to prove anything against; its files are
+        // never looked for relative to the working folder.
+        if (layoutRoot == juce::File() || ! juce::File::isAbsolutePath (layoutRoot.getFullPathName()))
+            refuse ("Skin metadata missing or oversized");
+
         if (! verifySharedArtworkMetadata (layoutRoot))
             refuse ("Installed layout reference failed verification");
 
