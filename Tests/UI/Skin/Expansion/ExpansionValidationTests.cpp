@@ -269,6 +269,13 @@ std::vector<Mutation> mutations()
         { "an order background that is not a PNG",
           [] (auto& s) { s.replaceFile (orderBackgroundPath (s, 7), juce::MemoryBlock ("GIF89a, and more bytes than a header", 36)); },
           "Expansion FX PNG header differs" },
+        { "a projection nested deeper than any skin needs",
+          [] (auto& s)
+          {
+              const auto deep = juce::String::repeatedString ("[", 200000) + juce::String::repeatedString ("]", 200000);
+              s.replaceFile (projectionFile, juce::MemoryBlock (deep.toRawUTF8(), deep.getNumBytesAsUTF8()));
+          },
+          "Invalid skin metadata JSON" },
         { "an order background cut short",
           [] (auto& s)
           {
@@ -319,6 +326,15 @@ TEST_F (ExpansionValidation, AnEntryPointListedInAnotherCaseIsRefusedBeforeAnyth
     const auto package = ExpansionSkinPackage::read (skinFolder());
     EXPECT_EQ (package.projection, projectionFile) << "the descriptor parses";
     EXPECT_EQ (refusal (skin), "Missing expansion skin entry point");
+}
+
+TEST_F (ExpansionValidation, ADescriptorNestedDeeperThanAnySkinNeedsIsRefusedUnparsed)
+{
+    GeneratedExpansion skin (root);
+    skin.writeTo (skinFolder());
+    const auto deep = "{\"files\": " + juce::String::repeatedString ("[", 300000) + juce::String::repeatedString ("]", 300000) + "}";
+    skinFolder().getChildFile ("package.json").replaceWithText (deep);
+    EXPECT_EQ (refusalOf ([this] { ExpansionSkinPackage::read (skinFolder()); }), "Invalid skin metadata JSON");
 }
 
 TEST_F (ExpansionValidation, ALayoutRootInAnUnverifiedStoreIsRefused)
