@@ -18,6 +18,7 @@
 #include "State/HistoryTarget.h"
 #include "State/Presets/PresetManager.h"
 #include "State/MacroNameCodec.h"
+#include "UI/Skin/RetainedSkinArt.h"
 
 #include <array>
 #include <atomic>
@@ -472,6 +473,9 @@ private:
     std::uint64_t presetSelectionRevision = 0;
     std::unique_ptr<vornith::state::PresetHost> presetBridge;
     std::unique_ptr<vornith::state::PresetManager> presetManager;
+    /** Counts this processor among the live instances: skin art kept for the
+        next editor window goes when the last instance does. */
+    vornith::skin::RetainedSkinArtLifetime::InstanceToken skinArtInstance;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornithAudioProcessor)
 };

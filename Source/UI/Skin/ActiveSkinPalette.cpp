@@ -19,4 +19,16 @@ bool ActiveSkinPalette::store (const native::SkinPalette& palette, bool fromExpa
     slot.fromExpansion = fromExpansion;
     return true;
 }
+
+void ActiveSkinPalette::completeReload (bool failed, const std::optional<native::SkinPalette>& expansionPalette,
+                                        const std::function<void()>& repaint)
+{
+    if (failed)
+        return;
+
+    const auto changed = store (expansionPalette.value_or (native::SkinPalette()), expansionPalette.has_value());
+
+    if (changed && repaint)
+        repaint();
+}
 } // namespace vornith::skin

@@ -2,6 +2,9 @@
 
 #include "UI/Skin/SkinPalette.h"
 
+#include <functional>
+#include <optional>
+
 namespace vornith::skin
 {
 /** The colours in force for the live controls: the mounted expansion skin's,
@@ -21,5 +24,13 @@ struct ActiveSkinPalette
         from what it holds, and says whether they did: only a change needs the
         editor repainted, so mounting the same skin again repaints nothing. */
     static bool store (const native::SkinPalette& palette, bool fromExpansion);
+
+    /** The palette's part of a skin reload's completion. A reload that
+        failed leaves the colours in force as they are (the skin on screen
+        stays); one that mounted an expansion stores its palette, one that
+        mounted a built-in skin the defaults, and `repaint` runs only when
+        that changed what the slot holds. */
+    static void completeReload (bool failed, const std::optional<native::SkinPalette>& expansionPalette,
+                                const std::function<void()>& repaint);
 };
 } // namespace vornith::skin

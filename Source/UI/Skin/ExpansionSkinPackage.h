@@ -85,9 +85,9 @@ struct ExpansionSkinPackage
     void validate (const juce::File& layoutRoot, bool proofAllowed, const CancelTest& cancel,
                    std::shared_ptr<const Package>* mainOut, bool checkAllOrders) const;
 
-    /** The process-wide artwork stage of validate. Until the artwork readers
-        exist it refuses every skin, so no skin whose artwork was never
-        checked is installed, exported or shown; tests put fakes here. */
+    /** The process-wide artwork stage of validate: the layout comparison
+        and decode of validateExpansionArtwork. Tests that are about the
+        callers of validate, not about artwork, put fakes here. */
     static ArtworkStage& artworkStage();
 
     //==============================================================================

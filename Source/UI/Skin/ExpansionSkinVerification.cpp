@@ -3,6 +3,7 @@
 #include "State/Files/FileStatus.h"
 #include "State/Files/Sha256Hex.h"
 #include "UI/Skin/ArtworkDigest.h"
+#include "UI/Skin/ExpansionSkinValidation.h"
 
 #include <deque>
 #include <mutex>
@@ -214,11 +215,7 @@ void ExpansionSkinPackage::validate (const juce::File& layoutRoot, bool proofAll
 
 ExpansionSkinPackage::ArtworkStage& ExpansionSkinPackage::artworkStage()
 {
-    static ArtworkStage stage = [] (const ExpansionSkinPackage&, const juce::File&, bool, const CancelTest&,
-                                    std::shared_ptr<const Package>*, bool)
-    {
-        refuse ("This build cannot check expansion skin artwork yet.");
-    };
+    static ArtworkStage stage = validateExpansionArtwork;
     return stage;
 }
 

@@ -2,6 +2,7 @@
 // and prints its plan; a refusal exits 1 with the review's sentence; either
 // way the review's staging folder is gone when the command returns.
 
+#include "GeneratedSkinRoot.h"
 #include "HostCommand.h"
 #include "SkinFixture.h"
 #include "TestFolders.h"
@@ -96,12 +97,23 @@ TEST_F (ContentHost, ARefusalExitsWithItsSentence)
     EXPECT_EQ (host ({ "content", "inspect", wav.getFullPathName(), "--audio=sample" }).exitCode, 2);
 }
 
-TEST_F (ContentHost, WhileSkinArtworkCannotBeCheckedASkinIsRefused)
+TEST_F (ContentHost, ASkinIsCheckedAgainstTheBuiltInLayout)
 {
+    const GeneratedSkinRoot root (scratch.child ("Skins"));
+    const ScopedEnvironment skinRoot ("QUARMELO_SKIN_ROOT", root.root.getFullPathName().toRawUTF8());
+
+    // Artwork drawn to another layout is refused.
     SkinFixture().writeTo (scratch.child ("Skin"));
     const auto outcome = host ({ "content", "inspect", scratch.child ("Skin").getFullPathName() });
     EXPECT_EQ (outcome.exitCode, 1);
-    EXPECT_EQ (outcome.output, "This build cannot check expansion skin artwork yet.");
+    EXPECT_EQ (outcome.output, "Expansion main layout differs from the supported contract");
+    EXPECT_TRUE (staging().isEmpty());
+
+    const GeneratedExpansion fitting (root);
+    fitting.writeTo (scratch.child ("Fitting"));
+    const auto accepted = host ({ "content", "inspect", scratch.child ("Fitting").getFullPathName() });
+    EXPECT_EQ (accepted.exitCode, 0) << accepted.output;
+    EXPECT_TRUE (accepted.output.contains ("expansion.generated")) << accepted.output;
     EXPECT_TRUE (staging().isEmpty());
 }
 } // namespace

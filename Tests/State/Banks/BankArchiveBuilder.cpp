@@ -35,6 +35,14 @@ BankArchiveBuilder& BankArchiveBuilder::withSkin (const juce::var& descriptor,
     return *this;
 }
 
+BankArchiveBuilder& BankArchiveBuilder::withSkin (const juce::var& descriptor,
+                                                  const std::map<juce::String, juce::MemoryBlock>& files)
+{
+    withSkin (descriptor, std::map<juce::String, juce::String>());
+    skinBinaryFiles = files;
+    return *this;
+}
+
 ZipFixture BankArchiveBuilder::fixture() const
 {
     ZipFixture zip;
@@ -44,6 +52,9 @@ ZipFixture BankArchiveBuilder::fixture() const
 
     for (const auto& [path, content] : skinFiles)
         zip.add ("skin/" + path, content);
+
+    for (const auto& [path, bytes] : skinBinaryFiles)
+        zip.add ({ "skin/" + path, bytes });
 
     zip.add ("bank.json", manifestText.isNotEmpty() ? manifestText : juce::JSON::toString (manifest));
     return zip;

@@ -19,6 +19,8 @@ public:
     /** Adds a skin: its files under "skin/" and its descriptor in a version-2
         manifest. */
     BankArchiveBuilder& withSkin (const juce::var& descriptor, const std::map<juce::String, juce::String>& files);
+    /** The same for artwork of any bytes (pictures, say). */
+    BankArchiveBuilder& withSkin (const juce::var& descriptor, const std::map<juce::String, juce::MemoryBlock>& files);
 
     /** The archive as built: preset entries, skin entries, then "bank.json"
         holding the manifest text. */
@@ -30,6 +32,7 @@ public:
     juce::String manifestText;   // overrides the manifest when not empty
     juce::StringArray presets;
     std::map<juce::String, juce::String> skinFiles;
+    std::map<juce::String, juce::MemoryBlock> skinBinaryFiles;
 };
 
 /** Overwrites little-endian bytes of a block in place. */

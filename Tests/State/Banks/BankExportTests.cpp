@@ -318,7 +318,8 @@ TEST_F (BankExportWithSkin, SelectedBankCarriesItsSkinAsVersionTwo)
 TEST_F (BankExportWithSkin, AnUncheckableOrChangedSkinStopsTheExport)
 {
     EXPECT_EQ (exportFails ([this] (juce::String& e) { return manager().exportSelectedBank (target(), "Skinned", e); }),
-               "Optional skin export failed: This build cannot check expansion skin artwork yet.");
+               "Optional skin export failed: Skin metadata missing or oversized")
+        << "without a built-in layout to compare with, nothing is proven";
 
     const ScopedSkinArtwork accepted (ScopedSkinArtwork::Mode::accept);
     rig.bankFolder ("Skinned").getChildFile (".quarmelo-skin/silver-console/art/background.png").appendText ("x");

@@ -4,6 +4,7 @@
 
 #include "BankArchiveBuilder.h"
 #include "BankTestSupport.h"
+#include "GeneratedSkinRoot.h"
 #include "HelperProcess.h"
 #include "State/Banks/BankFormat.h"
 #include "State/Files/FileStatus.h"
@@ -148,7 +149,7 @@ TEST_F (BankImport, SkinsThatCannotBeProvenAreRefused)
     const SkinFixture skin ("expansion.carried", "Carried");
     const auto file = twoPresets().withSkin (skin.descriptor(), skin.files).writeTo (rig.exports().getChildFile ("s.quarmelobank"));
 
-    expectRefused (file, "Optional skin validation failed: This build cannot check expansion skin artwork yet.", "default stage");
+    expectRefused (file, "Optional skin validation failed: Skin metadata missing or oversized", "no built-in layout");
 
     {
         const ScopedSkinArtwork refused (ScopedSkinArtwork::Mode::refuse);
@@ -161,6 +162,34 @@ TEST_F (BankImport, SkinsThatCannotBeProvenAreRefused)
     auto builder = twoPresets().withSkin (skin.descriptor(), lying.files);
     expectRefused (builder.writeTo (rig.exports().getChildFile ("l.quarmelobank")),
                    "A skin resource failed its checksum or saved-file verification.", "changed artwork");
+}
+
+TEST_F (BankImport, AGeneratedExpansionPassesTheRealArtworkCheck)
+{
+    const ScopedSkinArtwork real (ScopedSkinArtwork::Mode::real);
+    const GeneratedSkinRoot root (rig.scratch.child ("Skins"));
+    const ScopedEnvironment skinRoot ("QUARMELO_SKIN_ROOT", root.root.getFullPathName().toRawUTF8());
+
+    GeneratedExpansion differing (root, "expansion.differing", "Differing");
+    differing.editJson ("silver-console/skin.json", [] (juce::var& main) { main["canvas"].getArray()->set (0, 65); });
+    expectRefused (twoPresets().withSkin (differing.descriptor(), differing.files).writeTo (rig.exports().getChildFile ("d.quarmelobank")),
+                   "Optional skin validation failed: Expansion main layout differs from the supported contract");
+
+    for (const int schema : { 1, 2 })
+    {
+        GeneratedExpansion skin (root, "expansion.generated-v" + juce::String (schema), "Generated");
+        skin.schema = schema;
+        const auto bank = "Imported v" + juce::String (schema);
+        const auto file = BankArchiveBuilder (bank, { preset ("Generated " + juce::String (schema)) }).withSkin (skin.descriptor(), skin.files)
+                              .writeTo (rig.exports().getChildFile ("g" + juce::String (schema) + ".quarmelobank"));
+
+        ASSERT_EQ (importOf (file), "") << schema;
+        const auto skinFolder = rig.bankFolder (bank).getChildFile (".quarmelo-skin");
+        const auto installed = vornith::skin::native::ExpansionSkinPackage::read (skinFolder);
+        EXPECT_EQ (installed.id, skin.id);
+        EXPECT_EQ (installed.files.size(), skin.files.size());
+        EXPECT_EQ (refusalOf ([&] { installed.verifyFiles ({}); }), "") << "every picture arrived unchanged";
+    }
 }
 
 TEST_F (BankImport, ACancelledSkinCheckOrAMissingSkinMember)

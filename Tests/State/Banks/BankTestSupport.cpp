@@ -26,6 +26,10 @@ ScopedSkinArtwork::ScopedSkinArtwork (Mode mode)
     : saved (ExpansionSkinPackage::artworkStage())
 {
     vornith::skin::native::ExpansionBankSkinChecks::installForProcess();
+
+    if (mode == Mode::real)
+        return;
+
     ExpansionSkinPackage::artworkStage() = [mode] (const ExpansionSkinPackage& package, const juce::File&, bool,
                                                    const ExpansionSkinPackage::CancelTest&,
                                                    std::shared_ptr<const vornith::skin::native::Package>* mainOut,

@@ -21,12 +21,13 @@ struct ArchiveContents
 };
 
 /** The artwork stage of skin validation for one test: accepts every skin,
-    refuses with a sentence, or reports cancellation. The real file checks
-    run before it. Also installs the real skin checks for the library. */
+    refuses with a sentence, reports cancellation, or is the real layout
+    check. The real file checks run before it. Also installs the real skin
+    checks for the library. */
 class ScopedSkinArtwork
 {
 public:
-    enum class Mode { accept, refuse, cancel };
+    enum class Mode { accept, refuse, cancel, real };
     explicit ScopedSkinArtwork (Mode mode);
     ~ScopedSkinArtwork();
 

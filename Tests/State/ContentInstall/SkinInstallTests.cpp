@@ -4,6 +4,7 @@
 // skin folder cannot be moved, and a removed skin that comes back when its
 // package is installed again.
 
+#include "GeneratedSkinRoot.h"
 #include "InstallRig.h"
 
 #include "State/Content/ContentReceipts.h"
@@ -270,5 +271,39 @@ TEST (ContentInstallSkins, TheInstalledSkinIsHandedOverWithTheReviewedArtwork)
     preview->manifestSha256 = SkinFixture::sha256 ("something else");
     plan->previewSkin = preview;
     EXPECT_TRUE (rig.publish (*plan, 2).mainArtwork.skinId.isEmpty());
+}
+TEST (ContentInstallSkins, AGeneratedExpansionIsReviewedAndInstalledThroughTheRealArtworkCheck)
+{
+    InstallRig rig (ScopedSkinArtwork::Mode::real);
+    const GeneratedSkinRoot root (rig.scratch.child ("Skins"));
+    const ScopedEnvironment skinRoot ("QUARMELO_SKIN_ROOT", root.root.getFullPathName().toRawUTF8());
+
+    // A layout that differs is refused at review.
+    GeneratedExpansion differing (root, "expansion.differing", "Differing");
+    differing.editJson ("silver-console/effects/effects.json",
+                        [] (juce::var& effects) { effects["pedals"].getArray()->remove (4); });
+    LibraryWriter refused ("differing.pack", "1", "Differing");
+    refused.skin (differing.id, differing.name, "Skin", differing.files, differing.descriptorText());
+    EXPECT_TRUE (rig.refusal (refused.writeTo (rig.source ("differing"))).contains ("Expansion needs five complete FX modules"));
+
+    for (const int schema : { 1, 2 })
+    {
+        GeneratedExpansion skin (root, "expansion.generated-v" + juce::String (schema), "Generated " + juce::String (schema));
+        skin.schema = schema;
+        LibraryWriter writer ("generated.v" + juce::String (schema), "1", skin.name);
+        writer.skin (skin.id, skin.name, "Skin", skin.files, skin.descriptorText());
+
+        const auto plan = rig.review (writer.writeTo (rig.source ("v" + juce::String (schema))));
+        ASSERT_NE (plan, nullptr) << schema;
+        ASSERT_EQ (plan->previewSkinId, skin.id);
+        ASSERT_NE (plan->previewSkin, nullptr) << "the review decoded the main page";
+
+        const auto result = rig.publish (*plan, 2);
+        EXPECT_EQ (result.skinIds, juce::StringArray (skin.id));
+        EXPECT_EQ (result.mainArtwork.package, plan->previewSkin) << "handed over without a second decode";
+        EXPECT_TRUE (vornith::skin::native::ExpansionSkinPackage::wasValidated (result.mainArtwork.validationKey));
+    }
+
+    EXPECT_EQ (skinsListed (rig), 2);
 }
 } // namespace

@@ -157,6 +157,22 @@ LibraryWriter& LibraryWriter::skin (const juce::String& id, const juce::String& 
     return file (path + "/package.json", juce::JSON::toString (skin.descriptor()));
 }
 
+LibraryWriter& LibraryWriter::skin (const juce::String& id, const juce::String& name, const juce::String& path,
+                                    const std::map<juce::String, juce::MemoryBlock>& artwork,
+                                    const juce::String& descriptor)
+{
+    auto* entry = new juce::DynamicObject();
+    entry->setProperty ("id", id);
+    entry->setProperty ("name", name);
+    entry->setProperty ("path", path);
+    list ("skins").append (juce::var (entry));
+
+    for (const auto& [resource, bytes] : artwork)
+        file (path + "/" + resource, bytes);
+
+    return file (path + "/package.json", descriptor);
+}
+
 juce::var LibraryWriter::buildManifest() const
 {
     auto built = manifest.clone();

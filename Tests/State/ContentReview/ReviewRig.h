@@ -52,6 +52,9 @@ public:
     LibraryWriter& wavetable (const juce::String& id, const juce::String& path, const juce::MemoryBlock& wav,
                               int frameCount);
     LibraryWriter& skin (const juce::String& id, const juce::String& path, const SkinFixture& skin);
+    /** A skin item of any artwork bytes, with its descriptor text. */
+    LibraryWriter& skin (const juce::String& id, const juce::String& name, const juce::String& path,
+                         const std::map<juce::String, juce::MemoryBlock>& artwork, const juce::String& descriptor);
 
     /** The manifest with a ledger of the files added so far. */
     juce::var buildManifest() const;

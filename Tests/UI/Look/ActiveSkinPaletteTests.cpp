@@ -61,6 +61,46 @@ TEST (ActiveSkinPalette, StoresOnlyWhatDiffersFromWhatItHolds)
     }
 }
 
+TEST (ActiveSkinPalette, ReloadsRepaintOnlyForNewColoursAndAFailureKeepsThem)
+{
+    using vornith::skin::ActiveSkinPalette;
+    using vornith::skin::native::SkinPalette;
+
+    ActiveSkinPalette::store (SkinPalette(), false);
+    const auto expansion = SkinPalette::parse (juce::JSON::parse (R"({"accent": "#102030", "visualizer": "#40506080"})"));
+    ASSERT_EQ (expansion.accent, juce::Colour (0xFF102030u));
+    ASSERT_EQ (expansion.visualizer, juce::Colour (0x80405060u));
+    int repaints = 0;
+    const auto repaint = [&repaints] { ++repaints; };
+
+    struct Reload
+    {
+        const char* what;
+        bool failed;
+        std::optional<SkinPalette> expansionPalette;
+        int repaintsAfter;
+        bool fromExpansionAfter;
+    };
+
+    const Reload reloads[] {
+        { "a built-in skin while the defaults are in force", false, std::nullopt, 0, false },
+        { "an expansion", false, expansion, 1, true },
+        { "the same expansion again", false, expansion, 1, true },
+        { "a reload that fails", true, std::nullopt, 1, true },
+        { "a failed reload towards another expansion", true, SkinPalette(), 1, true },
+        { "back to a built-in skin", false, std::nullopt, 2, false },
+    };
+
+    for (const auto& reload : reloads)
+    {
+        SCOPED_TRACE (reload.what);
+        ActiveSkinPalette::completeReload (reload.failed, reload.expansionPalette, repaint);
+        EXPECT_EQ (repaints, reload.repaintsAfter);
+        EXPECT_EQ (ActiveSkinPalette::storage().fromExpansion, reload.fromExpansionAfter);
+        EXPECT_TRUE (ActiveSkinPalette::storage().palette == (reload.fromExpansionAfter ? expansion : SkinPalette()));
+    }
+}
+
 TEST (SkinId, BuiltInSkinsAndTheirIdentifiers)
 {
     using vornith::skin::SkinId;

@@ -1,6 +1,6 @@
 // Proving an installed expansion skin: exactly the listed bytes, the revision
 // and validation keys, the validated-key list, canonical JSON comparison and
-// the artwork stage, which refuses every skin until artwork can be checked.
+// the order in which validate runs the file check and the artwork stage.
 
 #include "UI/Skin/ExpansionSkinPackage.h"
 #include "State/Files/FileStatus.h"
@@ -154,10 +154,31 @@ TEST (ExpansionSkinValidatedKeys, KeepTheNewestSixtyFour)
 
 TEST (ExpansionSkinJson, SameIgnoresKeyOrderButNotArrayOrder)
 {
-    EXPECT_TRUE (vornith::skin::native::same (juce::JSON::parse (R"({"a": 1, "b": {"c": [1, 2], "d": 3}})"),
-                                              juce::JSON::parse (R"({"b": {"d": 3, "c": [1, 2]}, "a": 1})")));
-    EXPECT_FALSE (vornith::skin::native::same (juce::JSON::parse ("[1, 2]"), juce::JSON::parse ("[2, 1]")));
-    EXPECT_TRUE (vornith::skin::native::same ({}, {}));
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+
+    const Case cases[] {
+        { R"({"a": 1, "b": 2})", R"({"b": 2, "a": 1})", true },
+        { R"({"a": 1, "b": {"c": [1, 2], "d": 3}})", R"({"b": {"d": 3, "c": [1, 2]}, "a": 1})", true },
+        { R"([{"x": 1, "y": 2}, 3])", R"([{"y": 2, "x": 1}, 3])", true },
+        { "[1, 2]", "[2, 1]", false },
+        { R"({"a": [1, 2]})", R"({"a": [2, 1]})", false },
+        { R"({"a": 1})", R"({"a": 1, "b": null})", false },
+        { R"({"a": 1})", R"({"a": "1"})", false },
+        { R"({"a": 0.5})", R"({"a": 0.25})", false },
+        { "[]", "{}", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (vornith::skin::native::same (juce::JSON::parse (c.a), juce::JSON::parse (c.b)), c.same)
+            << c.a << " against " << c.b;
+
+    EXPECT_TRUE (vornith::skin::native::same ({}, {})) << "two absent values";
+    EXPECT_FALSE (vornith::skin::native::same ({}, juce::JSON::parse ("[]")));
 }
 
 //==============================================================================
@@ -173,10 +194,11 @@ private:
     ExpansionSkinPackage::ArtworkStage saved;
 };
 
-TEST_F (ExpansionSkinVerification, ArtworkStageRefusesEverySkinByDefault)
+TEST_F (ExpansionSkinVerification, ArtworkStageComparesWithTheBuiltInLayoutByDefault)
 {
+    // Without a built-in skin to compare with, nothing can be proven.
     EXPECT_EQ (refusalOf ([this] { package.validate (scratch.child ("skins"), false, {}, nullptr, true); }),
-               "This build cannot check expansion skin artwork yet.");
+               "Skin metadata missing or oversized");
 }
 
 TEST_F (ExpansionSkinVerification, ArtworkStageRunsOnlyAfterTheFileCheck)
