@@ -41,12 +41,18 @@ constexpr KnownFileSystem knownFileSystems[] {
     { 0x858458F6u, "ramfs" },
 };
 
+// Device numbers are kept whole: revision keys write all 64 bits.
+static_assert (sizeof (dev_t) == sizeof (juce::int64), "device numbers are 64-bit here");
+
 juce::int64 secondsOf (const timespec& time) { return static_cast<juce::int64> (time.tv_sec); }
 juce::int64 nanosecondsOf (const timespec& time) { return static_cast<juce::int64> (time.tv_nsec); }
 } // namespace
 
 juce::String FileStatus::fileSystemTypeName (const juce::File& path)
 {
+    if (const auto* assumed = assumedFileSystemType().load())
+        return assumed;
+
     struct statfs volume {};
 
     if (path.getFullPathName().isEmpty() || ::statfs (path.getFullPathName().toRawUTF8(), &volume) != 0)
@@ -96,6 +102,12 @@ FileStatusSnapshot FileStatus::take (const juce::File& path, bool expectFolder)
     snapshot.changedNanoseconds = nanosecondsOf (status.st_ctim);
     snapshot.valid = true;
     return snapshot;
+}
+
+std::atomic<const char*>& FileStatus::assumedFileSystemType()
+{
+    static std::atomic<const char*> assumed { nullptr };
+    return assumed;
 }
 
 std::atomic<bool>& FileStatus::distrustAllFileSystems()

@@ -50,5 +50,11 @@ public:
     /** When set, no file system is trusted and every caller takes its
         content-hash road; lets tests prove that road on any machine. */
     static std::atomic<bool>& distrustAllFileSystems();
+
+    /** When set to a type name, every path is taken to lie on a file system
+        of that type instead of asking the volume; lets tests prove both
+        roads of a caller on whatever file system they run. The text must
+        outlive its use (a literal). */
+    static std::atomic<const char*>& assumedFileSystemType();
 };
 } // namespace vornith::state
