@@ -77,16 +77,10 @@ bool FileStatus::trustsSnapshots (const juce::String& typeName)
         || typeName == "tmpfs" || typeName == "apfs";
 }
 
-FileStatusSnapshot FileStatus::take (const juce::File& path, bool expectFolder)
+namespace
 {
-    if (distrustAllFileSystems() || ! trustsSnapshots (fileSystemTypeName (path)))
-        return {};
-
-    struct stat status {};
-
-    if (::stat (path.getFullPathName().toRawUTF8(), &status) != 0)
-        return {};
-
+FileStatusSnapshot snapshotOf (const struct stat& status, bool expectFolder)
+{
     const bool rightType = expectFolder ? S_ISDIR (status.st_mode) : S_ISREG (status.st_mode);
 
     if (! rightType || status.st_ctim.tv_sec <= 0)
@@ -102,6 +96,39 @@ FileStatusSnapshot FileStatus::take (const juce::File& path, bool expectFolder)
     snapshot.changedNanoseconds = nanosecondsOf (status.st_ctim);
     snapshot.valid = true;
     return snapshot;
+}
+} // namespace
+
+FileStatusSnapshot FileStatus::take (const juce::File& path, bool expectFolder)
+{
+    if (distrustAllFileSystems() || ! trustsSnapshots (fileSystemTypeName (path)))
+        return {};
+
+    struct stat status {};
+
+    if (::stat (path.getFullPathName().toRawUTF8(), &status) != 0)
+        return {};
+
+    return snapshotOf (status, expectFolder);
+}
+
+FileStatusSnapshot FileStatus::take (const juce::File& path, bool expectFolder, TrustedDevices& devices)
+{
+    if (distrustAllFileSystems())
+        return {};
+
+    struct stat status {};
+
+    if (::stat (path.getFullPathName().toRawUTF8(), &status) != 0)
+        return {};
+
+    const auto device = static_cast<juce::int64> (status.st_dev);
+    auto known = devices.find (device);
+
+    if (known == devices.end())
+        known = devices.emplace (device, trustsSnapshots (fileSystemTypeName (path))).first;
+
+    return known->second ? snapshotOf (status, expectFolder) : FileStatusSnapshot {};
 }
 
 std::atomic<const char*>& FileStatus::assumedFileSystemType()

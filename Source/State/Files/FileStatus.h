@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <map>
 
 namespace vornith::state
 {
@@ -46,6 +47,14 @@ public:
         otherwise an invalid, all-zero snapshot. Symbolic links are followed,
         as callers refuse links before they ask. */
     static FileStatusSnapshot take (const juce::File& path, bool expectFolder);
+
+    /** Whether each device number seen so far lies on a trusted file system. */
+    using TrustedDevices = std::map<juce::int64, bool>;
+
+    /** The same snapshot as take(), for the many files of one walk: the file
+        system is asked for its type once per device number and the answer
+        kept in `devices`, so a file costs one status call. */
+    static FileStatusSnapshot take (const juce::File& path, bool expectFolder, TrustedDevices& devices);
 
     /** When set, no file system is trusted and every caller takes its
         content-hash road; lets tests prove that road on any machine. */
