@@ -46,14 +46,7 @@ void requireAListDiscoveryMayGive (const std::vector<ExpansionSkinPackage>& list
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static const bool noFactoryLibrary = []
-    {
-        // An absolute folder that holds nothing: no factory items join in.
-        ::setenv ("QUARMELO_PRESET_FACTORY_FOLDER",
-                  quarmelo::fuzz::scratchFolder().getChildFile ("NoFactory").getFullPathName().toRawUTF8(), 1);
-        return true;
-    }();
-    juce::ignoreUnused (noFactoryLibrary);
+    quarmelo::fuzz::useEmptyFactoryLibrary();
 
     if (size < 1)
         return 0;
