@@ -28,7 +28,7 @@ cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$tsan_build" --parallel "$jobs" --target \
     plugin_processor_concurrency_tests onenote_processor_stress_tests state_samples_tests \
     quarmelo_bank_tests quarmelo_content_review_tests e2e_host_thread_tests quarmelo_skin_container_tests \
-    quarmelo_retained_skin_art_tests \
+    quarmelo_retained_skin_art_tests quarmelo_expansion_skin_list_tests \
     quarmelo_skin_package_tests quarmelo_skin_optics_keyboard_tests quarmelo_skin_effects_loading_tests \
     quarmelo_editor_shell_tests quarmelo_skin_interaction_tests quarmelo_content_removal_tests \
     quarmelo_matrix_macro_artwork_tests
@@ -71,6 +71,10 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # on the disposal thread.
 "$tsan_build/Tests/UI/Skin/quarmelo_retained_skin_art_tests" \
     --gtest_filter='RetainedSkinArtThreads.*:SkinArtDisposal.*'
+# Expansion skin list and removal jobs of several editors on their pools
+# while windows close, results reaching the message thread.
+"$tsan_build/Tests/UI/Skin/quarmelo_expansion_skin_list_tests" \
+    --gtest_filter='ExpansionSkinJobs.JobsOfSeveralEditors*:ExpansionSkinJobs.AClosedEditor*'
 # The editor's 30 Hz refresh and its commands against a rendering audio
 # thread, with the editor shown in a window on a virtual X server.
 xvfb-run -a "$tsan_build/Tests/Plugin/Editor/quarmelo_editor_shell_tests" --gtest_filter='RealWindowEditorThreads.*'

@@ -6,6 +6,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdlib>
 #include <unistd.h>
 
 namespace quarmelo::fuzz
@@ -28,5 +29,17 @@ inline const juce::File& scratchFolder()
 
     static const Folder folder;
     return folder.file;
+}
+
+/** Points the factory library setting, once per process, at an absolute
+    folder that holds nothing, so no factory items join the installed ones. */
+inline void useEmptyFactoryLibrary()
+{
+    static const bool pointed = []
+    {
+        ::setenv ("QUARMELO_PRESET_FACTORY_FOLDER", scratchFolder().getChildFile ("NoFactory").getFullPathName().toRawUTF8(), 1);
+        return true;
+    }();
+    juce::ignoreUnused (pointed);
 }
 } // namespace quarmelo::fuzz

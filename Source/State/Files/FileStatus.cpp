@@ -41,12 +41,18 @@ constexpr KnownFileSystem knownFileSystems[] {
     { 0x858458F6u, "ramfs" },
 };
 
+// Device numbers are kept whole: revision keys write all 64 bits.
+static_assert (sizeof (dev_t) == sizeof (juce::int64), "device numbers are 64-bit here");
+
 juce::int64 secondsOf (const timespec& time) { return static_cast<juce::int64> (time.tv_sec); }
 juce::int64 nanosecondsOf (const timespec& time) { return static_cast<juce::int64> (time.tv_nsec); }
 } // namespace
 
 juce::String FileStatus::fileSystemTypeName (const juce::File& path)
 {
+    if (const auto* assumed = assumedFileSystemType().load())
+        return assumed;
+
     struct statfs volume {};
 
     if (path.getFullPathName().isEmpty() || ::statfs (path.getFullPathName().toRawUTF8(), &volume) != 0)
@@ -71,16 +77,10 @@ bool FileStatus::trustsSnapshots (const juce::String& typeName)
         || typeName == "tmpfs" || typeName == "apfs";
 }
 
-FileStatusSnapshot FileStatus::take (const juce::File& path, bool expectFolder)
+namespace
 {
-    if (distrustAllFileSystems() || ! trustsSnapshots (fileSystemTypeName (path)))
-        return {};
-
-    struct stat status {};
-
-    if (::stat (path.getFullPathName().toRawUTF8(), &status) != 0)
-        return {};
-
+FileStatusSnapshot snapshotOf (const struct stat& status, bool expectFolder)
+{
     const bool rightType = expectFolder ? S_ISDIR (status.st_mode) : S_ISREG (status.st_mode);
 
     if (! rightType || status.st_ctim.tv_sec <= 0)
@@ -96,6 +96,45 @@ FileStatusSnapshot FileStatus::take (const juce::File& path, bool expectFolder)
     snapshot.changedNanoseconds = nanosecondsOf (status.st_ctim);
     snapshot.valid = true;
     return snapshot;
+}
+} // namespace
+
+FileStatusSnapshot FileStatus::take (const juce::File& path, bool expectFolder)
+{
+    if (distrustAllFileSystems() || ! trustsSnapshots (fileSystemTypeName (path)))
+        return {};
+
+    struct stat status {};
+
+    if (::stat (path.getFullPathName().toRawUTF8(), &status) != 0)
+        return {};
+
+    return snapshotOf (status, expectFolder);
+}
+
+FileStatusSnapshot FileStatus::take (const juce::File& path, bool expectFolder, TrustedDevices& devices)
+{
+    if (distrustAllFileSystems())
+        return {};
+
+    struct stat status {};
+
+    if (::stat (path.getFullPathName().toRawUTF8(), &status) != 0)
+        return {};
+
+    const auto device = static_cast<juce::int64> (status.st_dev);
+    auto known = devices.find (device);
+
+    if (known == devices.end())
+        known = devices.emplace (device, trustsSnapshots (fileSystemTypeName (path))).first;
+
+    return known->second ? snapshotOf (status, expectFolder) : FileStatusSnapshot {};
+}
+
+std::atomic<const char*>& FileStatus::assumedFileSystemType()
+{
+    static std::atomic<const char*> assumed { nullptr };
+    return assumed;
 }
 
 std::atomic<bool>& FileStatus::distrustAllFileSystems()

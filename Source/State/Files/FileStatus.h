@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <map>
 
 namespace vornith::state
 {
@@ -47,8 +48,22 @@ public:
         as callers refuse links before they ask. */
     static FileStatusSnapshot take (const juce::File& path, bool expectFolder);
 
+    /** Whether each device number seen so far lies on a trusted file system. */
+    using TrustedDevices = std::map<juce::int64, bool>;
+
+    /** The same snapshot as take(), for the many files of one walk: the file
+        system is asked for its type once per device number and the answer
+        kept in `devices`, so a file costs one status call. */
+    static FileStatusSnapshot take (const juce::File& path, bool expectFolder, TrustedDevices& devices);
+
     /** When set, no file system is trusted and every caller takes its
         content-hash road; lets tests prove that road on any machine. */
     static std::atomic<bool>& distrustAllFileSystems();
+
+    /** When set to a type name, every path is taken to lie on a file system
+        of that type instead of asking the volume; lets tests prove both
+        roads of a caller on whatever file system they run. The text must
+        outlive its use (a literal). */
+    static std::atomic<const char*>& assumedFileSystemType();
 };
 } // namespace vornith::state

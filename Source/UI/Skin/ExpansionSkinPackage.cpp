@@ -6,7 +6,10 @@
 #include "State/Files/WholeFileRead.h"
 #include "UI/Skin/ArtworkDigest.h"
 
+#include <sys/stat.h>
+
 #include <set>
+#include <unordered_set>
 #include <stdexcept>
 
 namespace vornith::skin::native
@@ -137,6 +140,63 @@ void readFileTable (const juce::var& descriptor, ExpansionSkinPackage& package)
             refuse ("Missing expansion skin entry point");
 }
 
+/** Whether listed files are plain files of a package folder with their
+    listed sizes, as plainFile and a size check would say, for packages of
+    thousands of files that discovery reads each time it lists them: one
+    status call per file, and each folder on the way asked once. */
+class ListedFileCheck
+{
+public:
+    explicit ListedFileCheck (const juce::File& packageFolder)
+        : folder (packageFolder), usable (packageFolder.isDirectory() && ! packageFolder.isSymbolicLink())
+    {
+    }
+
+    /** `relativePath` passed safePath, so it names something inside the
+        folder without any "." or ".." step. */
+    bool holds (const juce::String& relativePath, juce::int64 bytes)
+    {
+        struct stat status {};
+
+        if (! usable || ::lstat (folder.getChildFile (relativePath).getFullPathName().toRawUTF8(), &status) != 0
+            || ! S_ISREG (status.st_mode) || (juce::int64) status.st_size != bytes)
+            return false;
+
+        // The folders between, deepest first, up to one already known to be
+        // a real folder (whose own way up was proven with it).
+        juce::StringArray unproven;
+
+        for (auto parent = folderPart (relativePath); parent.isNotEmpty(); parent = folderPart (parent))
+        {
+            if (realFolders.count (parent) > 0)
+                break;
+
+            if (::lstat (folder.getChildFile (parent).getFullPathName().toRawUTF8(), &status) != 0
+                || ! S_ISDIR (status.st_mode))
+                return false;
+
+            unproven.add (parent);
+        }
+
+        for (const auto& parent : unproven)
+            realFolders.insert (parent);
+
+        return true;
+    }
+
+private:
+    /** The path up to its last "/", or "" at the top. */
+    static juce::String folderPart (const juce::String& path)
+    {
+        const auto slash = path.lastIndexOfChar ('/');
+        return slash > 0 ? path.substring (0, slash) : juce::String();
+    }
+
+    juce::File folder;
+    bool usable;
+    std::unordered_set<juce::String> realFolders;
+};
+
 void readPreview (const juce::var& descriptor, ExpansionSkinPackage& package)
 {
     const auto* object = descriptor.getDynamicObject();
@@ -211,13 +271,11 @@ ExpansionSkinPackage ExpansionSkinPackage::read (const juce::File& folder)
     package.manifestSha256 = kembrot::ui::runtime::artworkFileSha256 (descriptorFile);
 
     // Every path passed safePath in parse, so joining it stays in the folder.
-    for (const auto& resource : package.files)
-    {
-        const auto file = folder.getChildFile (resource.path);
+    ListedFileCheck listed (folder);
 
-        if (! plainFile (file, folder) || file.getSize() != resource.bytes)
+    for (const auto& resource : package.files)
+        if (! listed.holds (resource.path, resource.bytes))
             refuse ("Expansion resource is missing, linked or changed");
-    }
 
     return package;
 }

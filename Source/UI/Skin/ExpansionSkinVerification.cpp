@@ -5,9 +5,17 @@
 #include "UI/Skin/ArtworkDigest.h"
 #include "UI/Skin/ExpansionSkinValidation.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
-#include <set>
+#include <unordered_set>
 #include <stdexcept>
 
 namespace vornith::skin::native
@@ -26,9 +34,9 @@ void stopWhenCancelled (const ExpansionSkinPackage::CancelTest& cancel)
 }
 
 /** The names the folder must hold: the descriptor and every listed file. */
-std::set<juce::String> expectedNames (const ExpansionSkinPackage& package)
+std::unordered_set<juce::String> expectedNames (const ExpansionSkinPackage& package)
 {
-    std::set<juce::String> names { "package.json" };
+    std::unordered_set<juce::String> names { "package.json" };
 
     for (const auto& resource : package.files)
         names.insert (resource.path);
@@ -42,36 +50,97 @@ void requireUsableFolder (const juce::File& folder)
         refuse ("Expansion directory is unavailable");
 }
 
-/** Walks the whole folder, links reported but never followed, and hands each
-    file to `visit` with its path relative to the folder in "/" form. */
+/** One entry of a folder as its listing reports it, without following a
+    link; asks the file system only when the listing cannot say. */
+enum class EntryKind { folder, file, link, other };
+
+EntryKind kindOf (int directory, const dirent& entry)
+{
+    switch (entry.d_type)
+    {
+        case DT_DIR: return EntryKind::folder;
+        case DT_REG: return EntryKind::file;
+        case DT_LNK: return EntryKind::link;
+        case DT_UNKNOWN: break;
+        default: return EntryKind::other;
+    }
+
+    struct stat status {};
+
+    if (::fstatat (directory, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return EntryKind::other;
+
+    if (S_ISLNK (status.st_mode)) return EntryKind::link;
+    if (S_ISDIR (status.st_mode)) return EntryKind::folder;
+    if (S_ISREG (status.st_mode)) return EntryKind::file;
+    return EntryKind::other;
+}
+
+/** Walks the whole folder, hidden entries included, links reported but
+    never followed, and hands each file to `visit` with its path relative to
+    the folder in "/" form. Every entry counts toward the limit, folders
+    alike. Folders are opened without following a link, so a file handed on
+    lies below `folder` through real folders only: it is a plain file of the
+    folder as far as the walk can tell.
+
+    The listing's own entry types spare one status call per entry, which
+    matters for skins of thousands of files that are looked at on every
+    reload. */
 template <typename Visit>
 void walkFolder (const juce::File& folder, const ExpansionSkinPackage::CancelTest& cancel, Visit&& visit)
 {
     int entries = 0;
+    std::vector<juce::String> pending { juce::String() };
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
-                                                            juce::File::FollowSymlinks::no))
+    while (! pending.empty())
     {
-        stopWhenCancelled (cancel);
+        const auto relativeFolder = pending.back();
+        pending.pop_back();
 
-        if (++entries > ExpansionSkinPackage::maximumFolderEntries)
-            refuse ("Expansion directory has too many entries");
+        const auto path = relativeFolder.isEmpty() ? folder : folder.getChildFile (relativeFolder);
+        const int directory = ::open (path.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 
-        const auto file = entry.getFile();
+        if (directory < 0)
+            refuse (errno == ELOOP || errno == ENOTDIR ? "Expansion contains a linked resource"
+                                                      : "Expansion directory is unavailable");
 
-        if (file.isSymbolicLink())
-            refuse ("Expansion contains a linked resource");
+        const std::unique_ptr<DIR, int (*) (DIR*)> listing (::fdopendir (directory), ::closedir);
 
-        if (! file.isDirectory())
-            visit (file, file.getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
+        if (listing == nullptr)
+        {
+            ::close (directory);
+            refuse ("Expansion directory is unavailable");
+        }
+
+        while (const auto* entry = ::readdir (listing.get()))
+        {
+            if (std::strcmp (entry->d_name, ".") == 0 || std::strcmp (entry->d_name, "..") == 0)
+                continue;
+
+            stopWhenCancelled (cancel);
+
+            if (++entries > ExpansionSkinPackage::maximumFolderEntries)
+                refuse ("Expansion directory has too many entries");
+
+            const auto name = juce::String::fromUTF8 (entry->d_name);
+            const auto relative = relativeFolder.isEmpty() ? name : relativeFolder + "/" + name;
+
+            switch (kindOf (directory, *entry))
+            {
+                case EntryKind::link: refuse ("Expansion contains a linked resource");
+                case EntryKind::folder: pending.push_back (relative); break;
+                case EntryKind::file: visit (folder.getChildFile (relative), relative); break;
+                case EntryKind::other: visit (juce::File(), relative); break;
+            }
+        }
     }
 }
 
-juce::String fileFingerprint (const juce::File& file)
+juce::String fileFingerprint (const juce::File& file, state::FileStatus::TrustedDevices& devices)
 {
     // A trusted status snapshot proves the bytes unchanged without reading
     // them; elsewhere only the content can.
-    if (const auto status = state::FileStatus::take (file, false); status.valid)
+    if (const auto status = state::FileStatus::take (file, false, devices); status.valid)
     {
         juce::String text;
 
@@ -158,12 +227,16 @@ juce::String ExpansionSkinPackage::revisionKey (const CancelTest& cancel) const
     auto expected = expectedNames (*this);
     juce::StringArray lines { folder.getFullPathName(), manifestSha256 };
 
+    state::FileStatus::TrustedDevices devices;
+
+    // The walk hands on only files reached through real folders, so a file
+    // it names is a plain file of the folder; a special file is not.
     walkFolder (folder, cancel, [&] (const juce::File& file, const juce::String& relative)
     {
-        if (expected.erase (relative) == 0 || ! plainFile (file, folder))
+        if (expected.erase (relative) == 0 || file == juce::File())
             refuse ("Expansion inventory changed");
 
-        lines.add (relative + "\n" + fileFingerprint (file));
+        lines.add (relative + "\n" + fileFingerprint (file, devices));
     });
 
     if (! expected.empty())

@@ -73,14 +73,7 @@ bool listingAccepts (const juce::File& userFolder, const juce::File& package)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static const bool noFactoryLibrary = []
-    {
-        // An absolute folder that holds nothing: no factory items join in.
-        ::setenv ("QUARMELO_PRESET_FACTORY_FOLDER",
-                  quarmelo::fuzz::scratchFolder().getChildFile ("NoFactory").getFullPathName().toRawUTF8(), 1);
-        return true;
-    }();
-    juce::ignoreUnused (noFactoryLibrary);
+    quarmelo::fuzz::useEmptyFactoryLibrary();
 
     const auto work = quarmelo::fuzz::scratchFolder().getChildFile ("receipt");
     work.deleteRecursively (false);

@@ -164,6 +164,80 @@ TEST (ExpansionSkinParse, KeepsEveryFieldAndADeepCopy)
     EXPECT_TRUE (package.manifestSha256.isEmpty());
 }
 
+TEST (ExpansionSkinParse, EverySentenceInCheckOrder)
+{
+    // Start with every rule broken at once; mending the one the parse names
+    // must bring up the next rule in check order, until nothing is left.
+    auto descriptor = SkinFixture().descriptor();
+    auto& d = *descriptor.getDynamicObject();
+    const auto validRows = d.getProperty ("files").clone();
+    const auto rowsWith = [&validRows] (std::initializer_list<juce::var> extra, const juce::String& without = {})
+    {
+        juce::Array<juce::var> rows;
+
+        for (const auto& r : *validRows.getArray())
+            if (r["path"].toString() != without)
+                rows.add (r);
+
+        for (const auto& r : extra)
+            rows.add (r);
+
+        return juce::var (rows);
+    };
+    const auto colours = [] (const juce::String& accent)
+    {
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("accent", accent);
+        return juce::var (object);
+    };
+
+    d.setProperty ("schema", "quarmelo-expansion-skin/v9");
+    d.setProperty ("id", "expansion.");
+    d.setProperty ("name", 5);
+    d.setProperty ("layout", "other");
+    d.setProperty ("version", 0);
+    d.setProperty ("minimumProductVersion", "1.2");
+    d.setProperty ("author", "a\tb");
+    d.setProperty ("colours", 5);
+    d.setProperty ("main", "silver-console/main.json");
+    d.setProperty ("files", "none");
+    d.setProperty ("preview", "silver-console/preview.jpg");
+
+    const std::vector<std::pair<const char*, std::function<void()>>> steps {
+        { "Unsupported expansion skin schema. This skin may need a newer QUARMELO.",
+          [&] { d.setProperty ("schema", version2); } },
+        { "Invalid expansion skin ID", [&] { d.setProperty ("id", "expansion.ordered"); } },
+        { "Expansion skin needs a display name", [&] { d.setProperty ("name", "Ordered "); } },
+        { "Invalid expansion skin display name", [&] { d.setProperty ("name", "Ordered"); } },
+        { "Unsupported expansion skin layout", [&] { d.setProperty ("layout", "silver-console-v1"); } },
+        { "Expansion skin needs a whole-number version from 1 to 999999", [&] { d.setProperty ("version", 3); } },
+        { "Invalid minimum product version", [&] { d.setProperty ("minimumProductVersion", "1.0.0"); } },
+        { "Invalid expansion skin author", [&] { d.setProperty ("author", "Me"); } },
+        { "Expansion skin colours must be an object of #RRGGBB values", [&] { d.setProperty ("colours", colours ("#123")); } },
+        { "Expansion skin colour 'accent' must be #RRGGBB or #RRGGBBAA", [&] { d.setProperty ("colours", colours ("#123456")); } },
+        { "Invalid expansion skin entry points", [&] { d.setProperty ("main", "silver-console/skin.json"); } },
+        { "Invalid expansion resource table", [&] { d.setProperty ("files", rowsWith ({ row ("silver-console/../x", 1) })); } },
+        { "Invalid or duplicate expansion resource path", [&] { d.setProperty ("files", rowsWith ({ row ("silver-console/x.png", 0) })); } },
+        { "Invalid expansion resource size or hash", [&]
+          {
+              d.setProperty ("files", rowsWith ({ row ("silver-console/x.png", 536870912), row ("silver-console/y.png", 536870912) }));
+          } },
+        { "Expansion artwork exceeds its total size limit",
+          [&] { d.setProperty ("files", rowsWith ({}, "silver-console/effects/effects.json")); } },
+        { "Missing expansion skin entry point", [&] { d.setProperty ("files", rowsWith ({})); } },
+        { "Expansion skin preview must be a listed PNG", [&] { d.setProperty ("preview", "silver-console/unlisted.png"); } },
+        { "Expansion skin preview must be a listed PNG of at most 512 KiB", [&] { d.removeProperty ("preview"); } },
+    };
+
+    for (const auto& [sentence, mend] : steps)
+    {
+        ASSERT_EQ (refusalOf ([&] { ExpansionSkinPackage::parse (descriptor); }), juce::String (sentence));
+        mend();
+    }
+
+    EXPECT_EQ (refusalOf ([&] { ExpansionSkinPackage::parse (descriptor); }), "");
+}
+
 TEST (ExpansionSkinRules, SafePathsAsTheRuleSays)
 {
     for (const auto* accepted : { "silver-console/com0.png", "console.png", "COM10.png", "a/b-c_d.e" })
@@ -224,6 +298,26 @@ TEST_F (ExpansionSkinFolder, ReadRefusesChangedOrLinkedResources)
     const auto elsewhere = scratch.write ("elsewhere.png", "not really a picture, but bytes with a digest");
     art.deleteFile();
     ASSERT_TRUE (elsewhere.createSymbolicLink (art, true));
+    EXPECT_EQ (refusalOf ([&] { ExpansionSkinPackage::read (folder); }), "Expansion resource is missing, linked or changed");
+}
+
+TEST_F (ExpansionSkinFolder, ReadRefusesAFileOneByteShortOrUnderALinkedFolder)
+{
+    const auto folder = written();
+    const auto artFolder = folder.getChildFile ("silver-console/art");
+    const auto art = artFolder.getChildFile ("background.png");
+    const auto original = art.loadFileAsString();
+
+    art.replaceWithText (original.dropLastCharacters (1), false, false, nullptr);
+    EXPECT_EQ (refusalOf ([&] { ExpansionSkinPackage::read (folder); }), "Expansion resource is missing, linked or changed");
+    art.replaceWithText (original, false, false, nullptr);
+    ASSERT_EQ (refusalOf ([&] { ExpansionSkinPackage::read (folder); }), "");
+
+    // The same bytes, reached through a linked folder.
+    const auto moved = scratch.child ("art-elsewhere");
+    ASSERT_TRUE (artFolder.moveFileTo (moved));
+    ASSERT_TRUE (moved.createSymbolicLink (artFolder, true));
+    ASSERT_TRUE (art.existsAsFile());
     EXPECT_EQ (refusalOf ([&] { ExpansionSkinPackage::read (folder); }), "Expansion resource is missing, linked or changed");
 }
 

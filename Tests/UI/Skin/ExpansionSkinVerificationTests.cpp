@@ -22,7 +22,11 @@ class ExpansionSkinVerification : public testing::Test
 {
 protected:
     void SetUp() override { package = ExpansionSkinPackage::read (SkinFixture().writeTo (folder())); }
-    void TearDown() override { vornith::state::FileStatus::distrustAllFileSystems() = false; }
+    void TearDown() override
+    {
+        vornith::state::FileStatus::distrustAllFileSystems() = false;
+        vornith::state::FileStatus::assumedFileSystemType() = nullptr;
+    }
 
     juce::File folder() const { return scratch.child ("Bank/.quarmelo-skin"); }
     juce::File art() const { return folder().getChildFile ("silver-console/art/background.png"); }
@@ -121,6 +125,30 @@ TEST_F (ExpansionSkinVerification, RevisionKeyFollowsContentOrStatus)
 
     folder().getChildFile ("package.json").appendText (" ");
     EXPECT_EQ (refusalOf ([this] { package.revisionKey ({}); }), "Expansion descriptor changed during discovery");
+}
+
+TEST_F (ExpansionSkinVerification, ATouchChangesASnapshotKeyButNotAContentKey)
+{
+    using vornith::state::FileStatus;
+
+    struct Case
+    {
+        const char* fileSystem;
+        bool keyChanges;
+    };
+
+    for (const auto& c : { Case { "apfs", true }, Case { "ext4", true }, Case { "vfat", false }, Case { "nfs", false } })
+    {
+        FileStatus::assumedFileSystemType() = c.fileSystem;
+        const auto before = package.revisionKey ({});
+
+        // Same bytes, new times: only the file's status changes.
+        const auto modified = art().getLastModificationTime();
+        ASSERT_TRUE (art().setLastModificationTime (modified - juce::RelativeTime::seconds (1000.0)));
+
+        const auto after = package.revisionKey ({});
+        EXPECT_EQ (after != before, c.keyChanges) << c.fileSystem;
+    }
 }
 
 TEST_F (ExpansionSkinVerification, ValidationKeysDifferOnlyInTheProofLine)
