@@ -10,7 +10,7 @@
 #include "UI/Look/QuarmeloLookAndFeel.h"
 #include "UI/Panels/EnvelopePanel.h"
 
-#include <iostream>
+#include "../Common/PictureFiles.h"
 
 namespace
 {
@@ -21,20 +21,13 @@ public:
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::white); }
 };
 
+constexpr const char* tool = "quarmelo-envelope-panel-picture";
+
 bool writePicture (juce::Component& component, juce::Rectangle<int> area, float scale, const juce::String& name,
                    const juce::File& folder)
 {
     const auto image = component.createComponentSnapshot (area, true, scale);
-    const auto file = folder.getChildFile (name + "-" + juce::String (image.getWidth()) + "x"
-                                           + juce::String (image.getHeight()) + ".png");
-    juce::MemoryOutputStream png;
-    if (! juce::PNGImageFormat().writeImageToStream (image, png) || ! file.replaceWithData (png.getData(), png.getDataSize()))
-    {
-        std::cerr << "quarmelo-envelope-panel-picture: cannot write '" << file.getFullPathName() << "'\n";
-        return false;
-    }
-    std::cout << "Wrote " << file.getFullPathName() << "\n";
-    return true;
+    return quarmelo::tools::writePictureFile (image, quarmelo::tools::sizedPictureFile (folder, name, image), tool);
 }
 
 void chooseSource (VornithAudioProcessor& processor, const char* id, float normalised)
@@ -49,20 +42,8 @@ void chooseSource (VornithAudioProcessor& processor, const char* id, float norma
 int main (int argc, char** argv)
 {
     juce::File folder;
-    for (int i = 1; i < argc; ++i)
-        if (juce::String (argv[i]).startsWith ("--out="))
-            folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[i]).substring (6));
-
-    if (folder == juce::File())
-    {
-        std::cerr << "usage: quarmelo-envelope-panel-picture --out=<folder>\n";
-        return 2;
-    }
-    if (! folder.createDirectory())
-    {
-        std::cerr << "quarmelo-envelope-panel-picture: cannot create '" << folder.getFullPathName() << "'\n";
-        return 1;
-    }
+    if (const int code = quarmelo::tools::preparePictureFolder (argc, argv, tool, folder); code != 0)
+        return code;
 
     const juce::ScopedJuceInitialiser_GUI juce;
     VornithAudioProcessor processor;

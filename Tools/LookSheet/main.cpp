@@ -3,21 +3,14 @@
 
 #include "Sheet.h"
 
-#include <iostream>
+#include "../Common/PictureFiles.h"
 
 int main (int argc, char** argv)
 {
+    constexpr const char* tool = "quarmelo-look-sheet";
     juce::File folder;
-
-    for (int i = 1; i < argc; ++i)
-        if (juce::String (argv[i]).startsWith ("--out="))
-            folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[i]).substring (6));
-
-    if (folder == juce::File())
-    {
-        std::cerr << "usage: quarmelo-look-sheet --out=<folder>\n";
-        return 2;
-    }
+    if (const int code = quarmelo::tools::preparePictureFolder (argc, argv, tool, folder); code != 0)
+        return code;
 
     // Components are painted on the sheet, which needs JUCE's message system.
     const juce::ScopedJuceInitialiser_GUI juce;
@@ -26,26 +19,10 @@ int main (int argc, char** argv)
     quarmelo::looksheet::addControlRows (sheet);
     quarmelo::looksheet::addChromeAndMenuRows (sheet);
 
-    if (! folder.createDirectory())
-    {
-        std::cerr << "quarmelo-look-sheet: cannot create '" << folder.getFullPathName() << "'\n";
-        return 1;
-    }
-
     for (const int scale : { 1, 2 })
-    {
-        const auto file = folder.getChildFile ("look-sheet@" + juce::String (scale) + "x.png");
-        juce::MemoryOutputStream png;
-
-        if (! juce::PNGImageFormat().writeImageToStream (sheet.render ((float) scale), png)
-            || ! file.replaceWithData (png.getData(), png.getDataSize()))
-        {
-            std::cerr << "quarmelo-look-sheet: cannot write '" << file.getFullPathName() << "'\n";
+        if (! quarmelo::tools::writePictureFile (sheet.render ((float) scale),
+                                                 folder.getChildFile ("look-sheet@" + juce::String (scale) + "x.png"), tool))
             return 1;
-        }
-
-        std::cout << "Wrote " << file.getFullPathName() << "\n";
-    }
 
     return 0;
 }

@@ -8,46 +8,27 @@
 #include "UI/Look/QuarmeloLookAndFeel.h"
 #include "UI/Pages/Main/MainPage.h"
 
-#include <iostream>
+#include "../Common/PictureFiles.h"
 
 namespace
 {
 // The editor window shows 1344 design units across its width.
 constexpr float windowScale = 1210.0f / 1344.0f;
 
+constexpr const char* tool = "quarmelo-main-page-picture";
+
 bool writePicture (juce::Component& page, float scale, const juce::File& folder)
 {
     const auto image = page.createComponentSnapshot (page.getLocalBounds(), true, scale);
-    const auto file = folder.getChildFile ("main-page-" + juce::String (image.getWidth()) + "x"
-                                           + juce::String (image.getHeight()) + ".png");
-    juce::MemoryOutputStream png;
-    if (! juce::PNGImageFormat().writeImageToStream (image, png) || ! file.replaceWithData (png.getData(), png.getDataSize()))
-    {
-        std::cerr << "quarmelo-main-page-picture: cannot write '" << file.getFullPathName() << "'\n";
-        return false;
-    }
-    std::cout << "Wrote " << file.getFullPathName() << "\n";
-    return true;
+    return quarmelo::tools::writePictureFile (image, quarmelo::tools::sizedPictureFile (folder, "main-page", image), tool);
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
     juce::File folder;
-    for (int i = 1; i < argc; ++i)
-        if (juce::String (argv[i]).startsWith ("--out="))
-            folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[i]).substring (6));
-
-    if (folder == juce::File())
-    {
-        std::cerr << "usage: quarmelo-main-page-picture --out=<folder>\n";
-        return 2;
-    }
-    if (! folder.createDirectory())
-    {
-        std::cerr << "quarmelo-main-page-picture: cannot create '" << folder.getFullPathName() << "'\n";
-        return 1;
-    }
+    if (const int code = quarmelo::tools::preparePictureFolder (argc, argv, tool, folder); code != 0)
+        return code;
 
     const juce::ScopedJuceInitialiser_GUI juce;
     VornithAudioProcessor processor;

@@ -39,12 +39,15 @@ struct OpenEditor
     std::unique_ptr<VornithAudioProcessorEditor> editor;
 };
 
-void BM_SynthPageRepaint (benchmark::State& state)
+/** Times full repaints of the editor at the benchmark's width with the page
+    of chrome button `pageButton` open. */
+void timeRepaints (benchmark::State& state, int pageButton)
 {
     OpenEditor open;
     const int width = (int) state.range (0);
     const int height = vornith::plugin::editorlayout::heightForWidth (width);
     open.editor->setBounds (0, 0, width, height);
+    open.editor->runPageCommand (pageButton);
     juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
     for (auto _ : state)
     {
@@ -54,6 +57,11 @@ void BM_SynthPageRepaint (benchmark::State& state)
     }
     state.SetLabel ((juce::String (width) + " x " + juce::String (height) + " (target "
                      + (width <= 1210 ? "8" : "20") + " ms)").toStdString());
+}
+
+void BM_SynthPageRepaint (benchmark::State& state)
+{
+    timeRepaints (state, 0);
 }
 BENCHMARK (BM_SynthPageRepaint)->Arg (1210)->Arg (2304)->Unit (benchmark::kMillisecond);
 
@@ -108,20 +116,7 @@ BENCHMARK (BM_RoutingPageRefreshTick)->Unit (benchmark::kMicrosecond);
 
 void BM_RoutingPageRepaint (benchmark::State& state)
 {
-    OpenEditor open;
-    const int width = (int) state.range (0);
-    const int height = vornith::plugin::editorlayout::heightForWidth (width);
-    open.editor->setBounds (0, 0, width, height);
-    open.editor->runPageCommand (3);
-    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        open.editor->paintEntireComponent (g, true);
-        benchmark::DoNotOptimize (image.getPixelAt (width / 2, height / 2));
-    }
-    state.SetLabel ((juce::String (width) + " x " + juce::String (height) + " (target "
-                     + (width <= 1210 ? "8" : "20") + " ms)").toStdString());
+    timeRepaints (state, 3);
 }
 BENCHMARK (BM_RoutingPageRepaint)->Arg (1210)->Arg (2304)->Unit (benchmark::kMillisecond);
 } // namespace
