@@ -10,7 +10,7 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 "$root/scripts/install-deps.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --target Quarmelo_VST3 quarmelo-host quarmelo-factory-presets factory-oneshots quarmelo-look-sheet quarmelo-main-page-picture quarmelo-envelope-panel-picture --parallel "$jobs"
+cmake --build "$build" --target Quarmelo_VST3 quarmelo-host quarmelo-factory-presets factory-oneshots quarmelo-look-sheet quarmelo-main-page-picture quarmelo-panel-pictures --parallel "$jobs"
 
 bundle_src="$build/Source/Plugin/Quarmelo_artefacts/Release/VST3/QUARMELO.vst3"
 install_dir="$HOME/.vst3"
@@ -42,10 +42,12 @@ mkdir -p "$out"
 # The synth page alone, at its design size and at the scale a 1210-wide editor
 # window shows it (out/main-page-1536x872.png, out/main-page-1383x785.png).
 "$build/Tools/MainPagePicture/quarmelo-main-page-picture" --out="$out"
-# The companion envelope panel and its expanded editor, as the artboard draws
-# them (out/envelope-panel-276x470.png, out/envelope-panel-552x940.png,
-# out/envelope-panel-filter-276x470.png, out/envelope-expanded-784x740.png).
-"$build/Tools/EnvelopePanelPicture/quarmelo-envelope-panel-picture" --out="$out"
+# The companion envelope panel and its expanded editor and the compact LFO
+# panel, as the artboard draws them (out/envelope-panel-276x470.png,
+# out/envelope-panel-552x940.png, out/envelope-panel-filter-276x470.png,
+# out/envelope-expanded-784x740.png, out/lfo-panel-276x470.png,
+# out/lfo-panel-552x940.png).
+"$build/Tools/PanelPictures/quarmelo-panel-pictures" --out="$out"
 # The instrument's editor, opened through the installed bundle as a host opens
 # it, on a virtual X server, at the three reference sizes: the synth page
 # (out/synth-1210x679.png, out/synth-768x431.png, out/synth-2304x1293.png),
@@ -61,3 +63,10 @@ done
 # (out/envelope-editor-<W>x<H>.png).
 xvfb-run -a -s "-screen 0 2400x1400x24" \
     "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --scenario=envelope-editor --out-dir="$out"
+# The large LFO editor opened from the synth page with points added and a
+# segment bent, undone and redone, and with its SHAPE menu open
+# (out/lfo-editor-<W>x<H>.png, out/lfo-shape-menu-<W>x<H>.png).
+for scenario in lfo-editor lfo-shape-menu; do
+    xvfb-run -a -s "-screen 0 2400x1400x24" \
+        "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --scenario="$scenario" --out-dir="$out"
+done

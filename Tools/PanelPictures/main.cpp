@@ -1,14 +1,17 @@
-// Writes the envelope panel for review by eye:
-//   quarmelo-envelope-panel-picture --out=<folder>
+// Writes the companion envelope and LFO panels for review by eye:
+//   quarmelo-panel-pictures --out=<folder>
 //     -> envelope-panel-276x470.png         (compact: AMP over ENV1)
 //     -> envelope-panel-filter-276x470.png  (compact: filter 2, its envelope off)
 //     -> envelope-panel-552x940.png         (compact at twice the size)
 //     -> envelope-expanded-784x740.png      (the expanded editor)
+//     -> lfo-panel-276x470.png, lfo-panel-552x940.png (compact LFO 1)
 
+#include "Plugin/Editor/ProcessorLfoShapes.h"
 #include "Plugin/PluginProcessor.h"
 #include "UI/Controls/ControlEnvironment.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
 #include "UI/Panels/EnvelopePanel.h"
+#include "UI/Panels/LfoPanel.h"
 
 #include "../Common/PictureFiles.h"
 
@@ -21,7 +24,7 @@ public:
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::white); }
 };
 
-constexpr const char* tool = "quarmelo-envelope-panel-picture";
+constexpr const char* tool = "quarmelo-panel-pictures";
 
 bool writePicture (juce::Component& component, juce::Rectangle<int> area, float scale, const juce::String& name,
                    const juce::File& folder)
@@ -61,9 +64,17 @@ int main (int argc, char** argv)
     ground.addAndMakeVisible (panel);
     panel.refresh();
 
+    vornith::plugin::ProcessorLfoShapes shapes (processor);
+    vornith::ui044::LfoPanel lfoPanel (environment, shapes);
+    lfoPanel.setBounds (300, 8, 276, 470);
+    ground.addAndMakeVisible (lfoPanel);
+    lfoPanel.refresh();
+
     const auto compact = panel.getBounds();
     bool written = writePicture (ground, compact, 1.0f, "envelope-panel", folder)
-                   && writePicture (ground, compact, 2.0f, "envelope-panel", folder);
+                   && writePicture (ground, compact, 2.0f, "envelope-panel", folder)
+                   && writePicture (ground, lfoPanel.getBounds(), 1.0f, "lfo-panel", folder)
+                   && writePicture (ground, lfoPanel.getBounds(), 2.0f, "lfo-panel", folder);
 
     // Filter 2 with its envelope switched off: its own envelope, greyed.
     chooseSource (processor, "filter2.env.source", 1.0f / 6.0f);
