@@ -31,7 +31,7 @@ cmake --build "$tsan_build" --parallel "$jobs" --target \
     quarmelo_retained_skin_art_tests quarmelo_expansion_skin_list_tests \
     quarmelo_skin_package_tests quarmelo_skin_optics_keyboard_tests quarmelo_skin_effects_loading_tests \
     quarmelo_editor_shell_tests quarmelo_skin_interaction_tests quarmelo_content_removal_tests \
-    quarmelo_matrix_macro_artwork_tests
+    quarmelo_matrix_macro_artwork_tests \
     quarmelo_lfo_editor_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tsan_build/Tests/Plugin/Processor/plugin_processor_concurrency_tests"
