@@ -2,6 +2,7 @@
 // do, and what the refresh pushes into it.
 
 #include "Plugin/Editor/Artboard.h"
+#include "Plugin/Editor/DeferredPageSwitch.h"
 
 #include "Plugin/PluginProcessor.h"
 #include "UI/Pages/Effects/EffectsPage.h"
@@ -13,20 +14,6 @@ using EffectsPage = vornith::ui::r73::EffectsPage;
 
 namespace
 {
-    /** Runs `action` on a later message-loop turn, and only while the artboard
-        and the board that asked still exist and that board is still open. */
-    template <typename Action>
-    void postForOpenBoard (Artboard& artboard, EffectsPage& page, Action action)
-    {
-        juce::MessageManager::callAsync ([safeArtboard = juce::Component::SafePointer<Artboard> (&artboard),
-                                          safePage = juce::Component::SafePointer<EffectsPage> (&page),
-                                          action = std::move (action)]
-        {
-            if (safeArtboard != nullptr && safePage != nullptr
-                && safeArtboard->getEffectsPage() == safePage.getComponent())
-                action (*safeArtboard);
-        });
-    }
 
     /** The board, or null when its layout rows disagree with the control ids.
         That is a build fault the table tests catch; in a host it must not
@@ -129,7 +116,8 @@ void Artboard::wireEffectsPage (EffectsPage& page)
     page.onOrderChanged = [this] (const EffectsPage::Order& order) { processor.changeRackOrder (order); };
     page.onNavigate = [this, &page] (const juce::String& screenId)
     {
-        postForOpenBoard (*this, page, [screenId] (Artboard& artboard) { artboard.navigateFromEffectsPage (screenId); });
+        vornith::plugin::postWhilePageIsOpen (*this, page, &Artboard::getEffectsPage,
+                                             [screenId] (Artboard& artboard) { artboard.navigateFromEffectsPage (screenId); });
     };
     page.onOneNoteAction = [this] (const juce::String& commandId, juce::Component* anchor)
     {

@@ -1,4 +1,5 @@
 #include "Plugin/Editor/Artboard.h"
+#include "Plugin/Editor/DeferredPageSwitch.h"
 
 #include "Plugin/PluginProcessor.h"
 #include "Plugin/Editor/ArpeggiatorWordEdit.h"
@@ -12,20 +13,6 @@ namespace
     constexpr auto arpSyncControl = vornith::preview::controlAt (434);
     constexpr auto arpRateControl = vornith::preview::controlAt (435);
 
-    /** Runs `action` on a later message-loop turn, and only while the artboard
-        and the page that asked still exist and that page is still open. */
-    template <typename Action>
-    void postForOpenPage (Artboard& artboard, MainPage& page, Action action)
-    {
-        juce::MessageManager::callAsync ([safeArtboard = juce::Component::SafePointer<Artboard> (&artboard),
-                                          safePage = juce::Component::SafePointer<MainPage> (&page),
-                                          action = std::move (action)]
-        {
-            if (safeArtboard != nullptr && safePage != nullptr
-                && safeArtboard->getMainPage() == safePage.getComponent())
-                action (*safeArtboard);
-        });
-    }
 } // namespace
 
 void Artboard::wireMainPage (MainPage& page)
@@ -42,7 +29,8 @@ void Artboard::wireMainPage (MainPage& page)
     };
     page.onNavigate = [this, &page] (const juce::String& screenId)
     {
-        postForOpenPage (*this, page, [screenId] (Artboard& artboard) { artboard.navigateFromMainPage (screenId); });
+        vornith::plugin::postWhilePageIsOpen (*this, page, &Artboard::getMainPage,
+                                             [screenId] (Artboard& artboard) { artboard.navigateFromMainPage (screenId); });
     };
     page.onPresetAction = [this, safePage = juce::Component::SafePointer<MainPage> (&page)] (
                               const juce::String& commandId, juce::Component* anchor)

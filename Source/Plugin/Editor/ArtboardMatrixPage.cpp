@@ -1,4 +1,5 @@
 #include "Plugin/Editor/Artboard.h"
+#include "Plugin/Editor/DeferredPageSwitch.h"
 
 #include "Plugin/PluginProcessor.h"
 #include "Plugin/Editor/EditorLayout.h"
@@ -12,20 +13,6 @@ namespace
     constexpr int pageWidth = ModMatrixPage::designWidth;
     constexpr int pageHeight = ModMatrixPage::designHeight;
 
-    /** Runs `action` on a later message-loop turn, and only while the artboard
-        and the page that asked still exist and that page is still open. */
-    template <typename Action>
-    void postForOpenMatrixPage (Artboard& artboard, ModMatrixPage& page, Action action)
-    {
-        juce::MessageManager::callAsync ([safeArtboard = juce::Component::SafePointer<Artboard> (&artboard),
-                                          safePage = juce::Component::SafePointer<ModMatrixPage> (&page),
-                                          action = std::move (action)]
-        {
-            if (safeArtboard != nullptr && safePage != nullptr
-                && safeArtboard->getMatrixPage() == safePage.getComponent())
-                action (*safeArtboard);
-        });
-    }
 } // namespace
 
 void Artboard::openModMatrix (int slot)
@@ -96,11 +83,13 @@ void Artboard::wireMatrixPage (ModMatrixPage& page)
 {
     page.onClose = [this, &page]
     {
-        postForOpenMatrixPage (*this, page, [] (Artboard& artboard) { artboard.leaveMatrixPage (false); });
+        vornith::plugin::postWhilePageIsOpen (*this, page, &Artboard::getMatrixPage,
+                                             [] (Artboard& artboard) { artboard.leaveMatrixPage (false); });
     };
     page.onEditUtilityEnvelope = [this, &page]
     {
-        postForOpenMatrixPage (*this, page, [] (Artboard& artboard) { artboard.leaveMatrixPage (true); });
+        vornith::plugin::postWhilePageIsOpen (*this, page, &Artboard::getMatrixPage,
+                                             [] (Artboard& artboard) { artboard.leaveMatrixPage (true); });
     };
     page.onSourceSelected = [this] (int source) { selectSource (source); };
 }
