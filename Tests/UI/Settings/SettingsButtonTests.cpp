@@ -5,10 +5,13 @@
 #include "MenuOutline.h"
 #include "SettingsFilesFixture.h"
 
+#include "UI/Look/ProductionIcons.h"
 #include "UI/SettingsMenu/BrowserLauncher.h"
 #include "UI/SettingsMenu/SettingsMenuLinks.h"
 #include "UI/SettingsMenu/SkinSettingsButton.h"
 #include "UI/Skin/ActiveSkinPalette.h"
+
+#include "MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +94,59 @@ TEST_F (SettingsButton, ItsMenusTakeTheChromeColoursAndTheAccentOfItsBuildTime)
                juce::Colour (0xff22aa44u).withAlpha (0.18f));
 }
 
+TEST_F (SettingsButton, ShowsItsMenuBesideItselfAtTheChromeSize)
+{
+    SkinPreference skin (appearanceFile());
+    SkinSettingsButton button (skin);
+    const auto options = button.menuOptions();
+
+    EXPECT_EQ (options.getTargetComponent(), &button);
+    EXPECT_EQ (options.getMinimumWidth(), 200);
+    EXPECT_EQ (options.getStandardItemHeight(), 28);
+}
+
+TEST_F (SettingsButton, PaintsTheThreeLineIconInItsState)
+{
+    SkinPreference skin (appearanceFile());
+    SkinSettingsButton button (skin);
+    button.setBounds (0, 0, 30, 24);
+
+    struct Case
+    {
+        bool enabled;
+        bool down;
+    };
+
+    for (const auto c : { Case { true, false }, Case { true, true }, Case { false, false } })
+    {
+        button.setEnabled (c.enabled);
+        button.setState (c.down ? juce::Button::buttonDown : juce::Button::buttonNormal);
+
+        juce::Image painted (juce::Image::ARGB, 30, 24, true);
+        {
+            juce::Graphics g (painted);
+            button.paintEntireComponent (g, false);
+        }
+
+        juce::Image expected (juce::Image::ARGB, 30, 24, true);
+        {
+            juce::Graphics g (expected);
+            vornith::ui::paintProductionIcon (g, { 0.0f, 0.0f, 30.0f, 24.0f }, vornith::ui::ProductionIcon::settings,
+                                              c.enabled, false, c.down, false);
+        }
+
+        int inked = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 30; ++x)
+            {
+                ASSERT_EQ (painted.getPixelAt (x, y), expected.getPixelAt (x, y)) << x << ", " << y;
+                inked += painted.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+            }
+
+        EXPECT_GT (inked, 0);
+    }
+}
+
 TEST_F (SettingsButton, ShowsTheMenuAtOnceWithoutARefresh)
 {
     SkinPreference skin (appearanceFile());
@@ -107,8 +163,9 @@ TEST_F (SettingsButton, TwoQuickClicksShowOneMenu)
     CountingButton button (skin);
     wireRefresh (button);
 
-    button.openMenu();
-    button.openMenu();
+    button.triggerClick();
+    button.triggerClick();
+    quarmelo::test::dispatchPendingMessages();
     EXPECT_EQ (button.menusShown, 0); // both wait for their refresh
     ASSERT_EQ (pendingRefreshes.size(), 2u);
 
