@@ -16,7 +16,9 @@ class SettingsFilesFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+        // Inside the test process's own home, so tests running side by side
+        // never share a folder.
+        folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
                      .getNonexistentChildFile ("quarmelo-settings", {}, false);
         ASSERT_TRUE (folder.createDirectory().wasOk());
         point ("QUARMELO_APPEARANCE_SETTINGS_FILE", appearanceFile());
