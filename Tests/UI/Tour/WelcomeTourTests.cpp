@@ -351,4 +351,12 @@ TEST_F (Tour, OutsideThePictureTheGroundShowsAndAMissingPictureDimsTheGround)
     expectColourNear (image.getPixelAt (500, 50), juce::Colour (0xff191819), 0);
     expectColourNear (image.getPixelAt (500, 880), juce::Colour (0xff191819), 0);
     expectColourNear (image.getPixelAt (20, 700), dimmed (juce::Colour (0xff191819)), 1);
+
+    // A picture fills the content area only, 1000 x 562 from y = 169.
+    tourUnderTest.setPictureLookup (fakePictures);
+    const auto withPicture = snapshot();
+    expectColourNear (withPicture.getPixelAt (500, 168), juce::Colour (0xff191819), 0);
+    expectColourNear (withPicture.getPixelAt (500, 169), dimmed (pictureColour));
+    expectColourNear (withPicture.getPixelAt (999, 730), dimmed (pictureColour));
+    expectColourNear (withPicture.getPixelAt (500, 731), juce::Colour (0xff191819), 0);
 }
