@@ -23,6 +23,7 @@ VornithAudioProcessorEditor::VornithAudioProcessorEditor (VornithAudioProcessor&
       artboard (std::make_unique<Artboard> (p, false))
 {
     chrome.addTo (*this);
+    notices.addTo (*this);
     tooltipWindow.setLookAndFeel (&editorLook);
     tooltipWindow.setComponentID ("quarmelo.tooltip");
 
@@ -202,6 +203,7 @@ void VornithAudioProcessorEditor::storeViewState()
 void VornithAudioProcessorEditor::resized()
 {
     const int w = getWidth(), h = getHeight();
+    notices.layOut (w, h);
     if (mode == Mode::classic)
     {
         artboard->setBounds (0, 0, Artboard::buildWidth, Artboard::buildHeight);
@@ -270,6 +272,11 @@ void VornithAudioProcessorEditor::refreshEditHistoryButtons()
     const auto& history = processor.getEditHistory();
     chrome.undo.setEnabled (history.canUndo() && ! history.isApplying());
     chrome.redo.setEnabled (history.canRedo() && ! history.isApplying());
+}
+
+void VornithAudioProcessorEditor::showNotice (const juce::String& text, int milliseconds)
+{
+    notices.show (text, milliseconds);
 }
 
 void VornithAudioProcessorEditor::paint (juce::Graphics& g)
