@@ -4,6 +4,7 @@
 #include "Plugin/Editor/Artboard.h"
 #include "Plugin/Editor/EditorLayout.h"
 #include "Plugin/Editor/ViewWordRules.h"
+#include "UI/Dialogs/PresetDialog.h"
 
 #include <cmath>
 
@@ -47,6 +48,7 @@ VornithAudioProcessorEditor::VornithAudioProcessorEditor (VornithAudioProcessor&
 
 VornithAudioProcessorEditor::~VornithAudioProcessorEditor()
 {
+    vornith::ui::PresetDialog::dismissAllFor (*this);
     tooltipWindow.setLookAndFeel (nullptr);
     processor.getEditHistory().onHistoryChanged = nullptr;
     artboard.reset();
