@@ -43,12 +43,14 @@ VornithAudioProcessorEditor::VornithAudioProcessorEditor (VornithAudioProcessor&
     wireChrome();
     refreshLightCpuControl();
     installHistoryObserver();
+    addChildComponent (aboutPanel);
     setSize (1210, 724);
 }
 
 VornithAudioProcessorEditor::~VornithAudioProcessorEditor()
 {
     vornith::ui::PresetDialog::dismissAllFor (*this);
+    aboutPanel.onClose = nullptr;
     tooltipWindow.setLookAndFeel (nullptr);
     processor.getEditHistory().onHistoryChanged = nullptr;
     artboard.reset();
@@ -205,6 +207,7 @@ void VornithAudioProcessorEditor::storeViewState()
 void VornithAudioProcessorEditor::resized()
 {
     const int w = getWidth(), h = getHeight();
+    aboutPanel.setBounds (getLocalBounds());
     notices.layOut (w, h);
     if (mode == Mode::classic)
     {

@@ -3,6 +3,7 @@
 #include "Plugin/Editor/EditorChrome.h"
 #include "Plugin/Editor/EditorNotices.h"
 #include "Preview/UiModel.h"
+#include "UI/Dialogs/AboutPanel.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -66,6 +67,7 @@ public:
     Artboard& getArtboard() noexcept { return *artboard; }
     vornith::plugin::EditorChrome& getChrome() noexcept { return chrome; }
     vornith::plugin::EditorNotices& getNotices() noexcept { return notices; }
+    vornith::ui::AboutPanel& getAboutPanel() noexcept { return aboutPanel; }
     bool isProductionMode() const noexcept { return mode == Mode::production; }
 
     /** The width a new editor opens at when the view word has none. */
@@ -90,6 +92,7 @@ private:
     /** The view word's page of what is open, -1 when none. */
     int openPageIndex() const;
 
+    vornith::ui::AboutPanel aboutPanel { "1.2.0" };
     VornithAudioProcessor& processor;
     bool restoring = false;
     Mode mode = Mode::classic;
