@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Plugin/Editor/ContentChooser.h"
 #include "Plugin/Editor/EditorChrome.h"
 #include "Plugin/Editor/EditorNotices.h"
 #include "Preview/UiModel.h"
@@ -19,7 +20,7 @@ class VornithAudioProcessor;
     uniformly into it, restores the last page and width from the processor's
     view word when it opens and writes them back whenever the chrome is laid
     out. It lives only while the host shows it. */
-class VornithAudioProcessorEditor : public juce::AudioProcessorEditor
+class VornithAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::FileDragAndDropTarget
 {
 public:
     class Artboard;
@@ -64,10 +65,17 @@ public:
     /** Shows a one-line notice at the bottom of the window for `milliseconds`. */
     void showNotice (const juce::String& text, int milliseconds);
 
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    /** Opens the dialog to export the user presets as a bank or to import
+        content; nothing while one is open. */
+    void choosePresetBankFile (bool exportPresets, bool);
+
     Artboard& getArtboard() noexcept { return *artboard; }
     vornith::plugin::EditorChrome& getChrome() noexcept { return chrome; }
     vornith::plugin::EditorNotices& getNotices() noexcept { return notices; }
     vornith::ui::AboutPanel& getAboutPanel() noexcept { return aboutPanel; }
+    vornith::plugin::ContentChooser& getContentChooser() noexcept { return contentChooser; }
     bool isProductionMode() const noexcept { return mode == Mode::production; }
 
     /** The width a new editor opens at when the view word has none. */
@@ -93,6 +101,7 @@ private:
     int openPageIndex() const;
 
     vornith::ui::AboutPanel aboutPanel { "1.2.0" };
+    vornith::plugin::ContentChooser contentChooser;
     VornithAudioProcessor& processor;
     bool restoring = false;
     Mode mode = Mode::classic;
