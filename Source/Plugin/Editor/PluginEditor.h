@@ -65,6 +65,10 @@ public:
     /** Shows a one-line notice at the bottom of the window for `milliseconds`. */
     void showNotice (const juce::String& text, int milliseconds);
 
+    /** Tells, once per process for each skin, that the chosen skin cannot be
+        shown and which one shows instead; the choice itself stays. */
+    void noteMissingSkin (const juce::String& chosenSkinId, const juce::String& fallbackSkinId);
+
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
     /** Opens the dialog to export the user presets as a bank or to import

@@ -4,10 +4,21 @@
 #include "Plugin/Editor/PluginEditor.h"
 
 #include "Plugin/Editor/EditorFileDrops.h"
+#include "UI/Preferences/SkinPreference.h"
 
 void VornithAudioProcessorEditor::showNotice (const juce::String& text, int milliseconds)
 {
     notices.show (text, milliseconds);
+}
+
+void VornithAudioProcessorEditor::noteMissingSkin (const juce::String& chosenSkinId, const juce::String& fallbackSkinId)
+{
+    // The stored display name belongs to the preference's current choice,
+    // which is the chosen skin unless the choice moved on meanwhile.
+    const juce::SharedResourcePointer<vornith::skin::SkinPreference> preference;
+    const auto displayName = preference->getIdentifier() == chosenSkinId ? preference->getExpansionDisplayName()
+                                                                         : juce::String();
+    notices.noteMissingSkin (chosenSkinId, fallbackSkinId, displayName);
 }
 
 bool VornithAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray&)
