@@ -4,6 +4,7 @@
 #include "Plugin/Editor/Artboard.h"
 #include "Plugin/Editor/EditorLayout.h"
 #include "Plugin/Editor/ViewWordRules.h"
+#include "UI/Dialogs/PresetDialog.h"
 
 #include <cmath>
 
@@ -23,6 +24,7 @@ VornithAudioProcessorEditor::VornithAudioProcessorEditor (VornithAudioProcessor&
       artboard (std::make_unique<Artboard> (p, false))
 {
     chrome.addTo (*this);
+    notices.addTo (*this);
     tooltipWindow.setLookAndFeel (&editorLook);
     tooltipWindow.setComponentID ("quarmelo.tooltip");
 
@@ -41,11 +43,14 @@ VornithAudioProcessorEditor::VornithAudioProcessorEditor (VornithAudioProcessor&
     wireChrome();
     refreshLightCpuControl();
     installHistoryObserver();
+    addChildComponent (aboutPanel);
     setSize (1210, 724);
 }
 
 VornithAudioProcessorEditor::~VornithAudioProcessorEditor()
 {
+    vornith::ui::PresetDialog::dismissAllFor (*this);
+    aboutPanel.onClose = nullptr;
     tooltipWindow.setLookAndFeel (nullptr);
     processor.getEditHistory().onHistoryChanged = nullptr;
     artboard.reset();
@@ -202,6 +207,8 @@ void VornithAudioProcessorEditor::storeViewState()
 void VornithAudioProcessorEditor::resized()
 {
     const int w = getWidth(), h = getHeight();
+    aboutPanel.setBounds (getLocalBounds());
+    notices.layOut (w, h);
     if (mode == Mode::classic)
     {
         artboard->setBounds (0, 0, Artboard::buildWidth, Artboard::buildHeight);
