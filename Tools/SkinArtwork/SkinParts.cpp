@@ -1,5 +1,7 @@
 #include "SkinParts.h"
 
+#include "MainPageArt.h"
+
 namespace quarmelo::skinart
 {
 // Every part of a skin root, in writing order: one line per part. Skin parts
@@ -8,6 +10,7 @@ namespace quarmelo::skinart
 SkinPartRegistry skinRootParts()
 {
     SkinPartRegistry parts;
+    parts.addSkinPart ("main page", mainPageArtWriter());
     return parts;
 }
 } // namespace quarmelo::skinart
