@@ -183,6 +183,58 @@ juce::Rectangle<int> enclosingPixels (const Quad& quad)
     return { x0, y0, juce::jmax (1, (int) std::ceil (right) - x0), juce::jmax (1, (int) std::ceil (bottom) - y0) };
 }
 
+bool isBlackNote (int note)
+{
+    const auto pitch = note % 12;
+    return pitch == 1 || pitch == 3 || pitch == 6 || pitch == 8 || pitch == 10;
+}
+
+/** One key photographed from above the panel: ivory or ebony, lit from the
+    top. A held key has gone down: its front edge drops and the key behind
+    it casts a shadow onto its top. */
+void drawKey (juce::Graphics& g, juce::Rectangle<float> key, bool black, bool held, float unit)
+{
+    const auto drop = held ? 1.5f * unit : 0.0f;
+    if (black)
+    {
+        g.setColour (juce::Colours::black.withAlpha (0.35f));
+        g.fillRect (key.translated (0.8f * unit, 1.2f * unit));
+        const auto top = held ? juce::Colour (0xFF2A2A2Cu) : juce::Colour (0xFF1A1A1Cu);
+        g.setGradientFill (juce::ColourGradient (top.brighter (0.4f), key.getX(), key.getY(), top, key.getX(), key.getBottom() - drop, false));
+        g.fillRoundedRectangle (key.withTrimmedBottom (drop), 1.2f * unit);
+        // The polished front face, shorter when the key is down.
+        g.setColour (juce::Colour (0xFF3C3C40u));
+        g.fillRect (key.withTrimmedBottom (drop).removeFromBottom ((held ? 2.0f : 4.0f) * unit));
+        return;
+    }
+    g.setGradientFill (juce::ColourGradient (juce::Colour (held ? 0xFFE2DDD0u : 0xFFF7F3E8u), key.getX(), key.getY(),
+                                             juce::Colour (held ? 0xFFCFC9BAu : 0xFFE8E2D2u), key.getX(), key.getBottom(), false));
+    g.fillRect (key);
+    if (held)
+    {
+        g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.3f), key.getX(), key.getY(),
+                                                 juce::Colours::transparentBlack, key.getX(), key.getY() + 8.0f * unit, false));
+        g.fillRect (key.withHeight (8.0f * unit));
+    }
+    g.setColour (juce::Colour (0xFF9A9486u));
+    g.fillRect (key.removeFromBottom (juce::jmax (1.0f, (held ? 1.0f : 3.0f) * unit)));
+    g.setColour (juce::Colour (0xFF5A564Eu));
+    g.drawRect (key.expanded (0.0f, 0.0f), juce::jmax (0.5f, 0.5f * unit));
+}
+
+/** The keyboard drawn into `g` (canvas pixels of the whole page), the notes
+    `held` says are down. */
+void drawKeyboard (juce::Graphics& g, const std::vector<MeasuredWidget>& keys, const CanvasGeometry& geometry,
+                   const std::function<bool (int)>& held)
+{
+    const auto unit = (float) geometry.pixelsPerUnit;
+    for (const bool black : { false, true })
+        for (const auto& key : keys)
+            if (auto* piano = dynamic_cast<vornith::ui::PianoKey*> (key.component))
+                if (isBlackNote (piano->getNote()) == black)
+                    drawKey (g, key.frame.toFloat() * unit, black, held (piano->getNote()), unit);
+}
+
 std::vector<MeasuredWidget> keysOf (LiveMainPage& page)
 {
     std::vector<MeasuredWidget> keys;
@@ -195,7 +247,8 @@ std::vector<MeasuredWidget> keysOf (LiveMainPage& page)
 /** The keyboard in its 32 key states: for mask m, key position i of every
     strip (note - first note, modulo 5) is held when bit i of m is set. The
     live keys paint themselves held. */
-std::optional<KeyboardPictures> photographKeyboard (LiveMainPage& page, const CanvasGeometry& geometry)
+std::optional<KeyboardPictures> photographKeyboard (LiveMainPage& page, const CanvasGeometry& geometry,
+                                                    const juce::Image& background)
 {
     auto keys = keysOf (page);
     if (keys.size() < 5)
@@ -236,13 +289,14 @@ std::optional<KeyboardPictures> photographKeyboard (LiveMainPage& page, const Ca
 
     for (int mask = 0; mask < 32; ++mask)
     {
-        for (const auto& [note, key] : byNote)
-            key->setHeld (note <= keyboard.lastNote && (mask >> ((note - keyboard.firstNote) % 5) & 1) != 0);
-        keyboard.frames[(size_t) mask] = page.paintArea (area, keyboard.bounds.getWidth(), keyboard.bounds.getHeight(),
-                                                         (float) geometry.pixelsPerUnit);
+        auto frame = cropOf (background, keyboard.bounds);
+        juce::Graphics g (frame);
+        g.setOrigin (-keyboard.bounds.getX(), -keyboard.bounds.getY());
+        drawKeyboard (g, keys, geometry, [&] (int note) {
+            return note <= keyboard.lastNote && ((mask >> ((note - keyboard.firstNote) % 5)) & 1) != 0;
+        });
+        keyboard.frames[(size_t) mask] = frame;
     }
-    for (const auto& [note, key] : byNote)
-        key->setHeld (false);
     return keyboard;
 }
 } // namespace
@@ -268,6 +322,7 @@ MainPagePictures photographMainPage (LiveMainPage& page, const SkinRecipe& recip
         for (const auto& widget : page.widgets())
             if (widget.kind == WidgetKind::display)
                 bevel (g, geometry.pixels (widget.frame).toFloat(), unit);
+        drawKeyboard (g, keysOf (page), geometry, [] (int) { return false; });
     }
 
     const bool tilted = recipe.mainFormat == MainPageFormat::tiltedArtPackage;
@@ -319,7 +374,7 @@ MainPagePictures photographMainPage (LiveMainPage& page, const SkinRecipe& recip
     // Through the camera the key strips would no longer be upright columns;
     // the tilted skin keeps the live keyboard.
     if (! tilted)
-        pictures.keyboard = photographKeyboard (page, geometry);
+        pictures.keyboard = photographKeyboard (page, geometry, pictures.background);
     return pictures;
 }
 } // namespace quarmelo::skinart
