@@ -171,17 +171,6 @@ juce::Image throughCamera (const juce::Image& flat, const DisplayPlane& pagePlan
     return result;
 }
 
-juce::Rectangle<int> enclosingPixels (const Quad& quad)
-{
-    auto left = quad[0].x, right = quad[0].x, top = quad[0].y, bottom = quad[0].y;
-    for (const auto& p : quad)
-    {
-        left = juce::jmin (left, p.x); right = juce::jmax (right, p.x);
-        top = juce::jmin (top, p.y); bottom = juce::jmax (bottom, p.y);
-    }
-    const auto x0 = (int) std::floor (left), y0 = (int) std::floor (top);
-    return { x0, y0, juce::jmax (1, (int) std::ceil (right) - x0), juce::jmax (1, (int) std::ceil (bottom) - y0) };
-}
 
 bool isBlackNote (int note)
 {
@@ -330,6 +319,18 @@ std::optional<KeyboardPictures> photographKeyboard (LiveMainPage& page, const Ca
     return keyboard;
 }
 } // namespace
+
+juce::Rectangle<int> enclosingPixels (const Quad& quad)
+{
+    auto left = quad[0].x, right = quad[0].x, top = quad[0].y, bottom = quad[0].y;
+    for (const auto& p : quad)
+    {
+        left = juce::jmin (left, p.x); right = juce::jmax (right, p.x);
+        top = juce::jmin (top, p.y); bottom = juce::jmax (bottom, p.y);
+    }
+    const auto x0 = (int) std::floor (left), y0 = (int) std::floor (top);
+    return { x0, y0, juce::jmax (1, (int) std::ceil (right) - x0), juce::jmax (1, (int) std::ceil (bottom) - y0) };
+}
 
 juce::Rectangle<int> keyboardArtBounds (juce::Rectangle<int> keys)
 {
