@@ -1,0 +1,16 @@
+#include "SkinParts.h"
+
+#include "MainPageArt.h"
+
+namespace quarmelo::skinart
+{
+// Every part of a skin root, in writing order: one line per part. Skin parts
+// run for each built-in skin; root parts run after them, so a part that
+// lists or digests the skins' files goes last.
+SkinPartRegistry skinRootParts()
+{
+    SkinPartRegistry parts;
+    parts.addSkinPart ("main page", mainPageArtWriter());
+    return parts;
+}
+} // namespace quarmelo::skinart
