@@ -1,0 +1,102 @@
+// Draws the welcome tour's pictures from the instrument's own editor:
+//   quarmelo-tour-pictures --out=<folder>
+//     -> one 1600 x 900 JPEG per situation the tool can show (main.jpg,
+//        fx.jpg, play.jpg, ...), named as the tour's resources' files
+//   quarmelo-tour-pictures --out=<folder> --review=<folder>
+//     -> also each picture as the tour decodes it, as <name>.png, for review
+//        by eye
+//
+// Each picture comes from a fresh instrument and editor, opened in this
+// process without a window and arranged the way a user would arrange it; the
+// same build always writes the same bytes. The build runs it and embeds the
+// pictures in the plug-in.
+
+#include "IsolatedHome.h"
+#include "TourSituations.h"
+
+#include "../Common/PictureFiles.h"
+
+#include <exception>
+#include <iostream>
+
+namespace
+{
+constexpr const char* tool = "quarmelo-tour-pictures";
+/** Fixed, so a build writes the same bytes every time. */
+constexpr float jpegQuality = 0.86f;
+
+bool writeJpeg (const juce::Image& image, const juce::File& file)
+{
+    juce::MemoryOutputStream jpeg;
+    juce::JPEGImageFormat format;
+    format.setQuality (jpegQuality);
+    if (! format.writeImageToStream (image, jpeg) || ! file.replaceWithData (jpeg.getData(), jpeg.getDataSize()))
+    {
+        std::cerr << tool << ": cannot write '" << file.getFullPathName() << "'\n";
+        return false;
+    }
+    return true;
+}
+
+/** The folder named by --review=<folder>, or none. */
+juce::File reviewFolderOf (int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (juce::String (argv[i]).startsWith ("--review="))
+            return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[i]).substring (9));
+    return {};
+}
+
+/** The picture as the tour shows it, decoded back from its JPEG. */
+bool writeReviewCopy (const juce::File& jpeg, const juce::File& reviewFolder)
+{
+    const auto decoded = juce::ImageFileFormat::loadFrom (jpeg);
+    return decoded.isValid()
+        && quarmelo::tools::writePictureFile (decoded, reviewFolder.getChildFile (jpeg.getFileNameWithoutExtension() + ".png"), tool);
+}
+
+bool writeSituation (const quarmelo::tools::tour::Situation& situation, const juce::File& folder,
+                     const juce::File& work, const juce::File& reviewFolder)
+{
+    try
+    {
+        quarmelo::tools::tour::TourStage stage;
+        situation.arrange (stage, work);
+        const auto file = folder.getChildFile (situation.fileName);
+        return writeJpeg (stage.picture(), file)
+            && (reviewFolder == juce::File() || writeReviewCopy (file, reviewFolder));
+    }
+    catch (const std::exception& error)
+    {
+        std::cerr << tool << ": " << situation.fileName << ": " << error.what() << "\n";
+        return false;
+    }
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::File folder;
+    if (const int code = quarmelo::tools::preparePictureFolder (argc, argv, tool, folder); code != 0)
+        return code;
+
+    const auto reviewFolder = reviewFolderOf (argc, argv);
+    if (reviewFolder != juce::File() && ! reviewFolder.createDirectory())
+    {
+        std::cerr << tool << ": cannot create '" << reviewFolder.getFullPathName() << "'\n";
+        return 1;
+    }
+
+    const quarmelo::tools::IsolatedHome home;
+    if (! home.isReady())
+    {
+        std::cerr << tool << ": cannot make a temporary home\n";
+        return 1;
+    }
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    bool allWritten = true;
+    for (const auto& situation : quarmelo::tools::tour::situations())
+        allWritten = writeSituation (situation, folder, home.workFolder(), reviewFolder) && allWritten;
+    return allWritten ? 0 : 1;
+}
