@@ -1,6 +1,7 @@
 #include "TourSituations.h"
 
 #include "DSP/OneShot/Sample.h"
+#include "State/Samples/OneShotPreview.h"
 #include "UI/Pages/Main/MainPage.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -14,6 +15,8 @@ namespace
 {
 /** A chord in the middle of the keys, as a user playing would hold it. */
 const std::vector<int> heldChord { 60, 64, 67 };
+/** The key One Note plays its phrase from. */
+constexpr int oneNoteKey = 48;
 /** Long enough for the sound to reach the meters, short enough to stay fast. */
 constexpr int playedBlocks = 24;
 
@@ -51,6 +54,8 @@ void oneNoteOn (TourStage& stage, const juce::File& work)
         throw std::runtime_error ("the synth page's One Note switch is not wired");
     page.onOneNoteAction ("enable", nullptr);
     stage.settle();
+    // One key held: One Note plays its phrase from it.
+    stage.playNotes ({ oneNoteKey }, playedBlocks);
 }
 
 void macrosTurned (TourStage& stage, const juce::File& work)
@@ -100,21 +105,37 @@ juce::File synthesisedSample (const juce::File& work)
     return file;
 }
 
+/** Whether lane 0 shows its sample and the instrument has taken the load
+    into its edit history (undo waits while sample work is pending). */
+bool sampleSettled (TourStage& stage)
+{
+    auto& instrument = stage.instrument();
+    const auto preview = instrument.oneShotPreview (0);
+    if (preview == nullptr || ! preview->hasSample || preview->busy)
+        return false;
+    // Done by the instrument's timer otherwise, whenever that comes.
+    instrument.syncOneShotHistory (false);
+    return ! instrument.getEditHistory().isSampleWorkPending();
+}
+
 void oneShotWithSample (TourStage& stage, const juce::File& work)
 {
     showMainPage (stage, work);
     stage.setChoice ("osc1.oneshot.enabled", 1);
     stage.instrument().requestOneShotFile (0, synthesisedSample (work).getFullPathName().toStdString(), {});
-    // The sample is read off the message thread; its preview shows once loaded.
-    for (int waited = 0; stage.instrument().oneShotPreview (0) == nullptr; waited += 5)
+    // The sample is read off the message thread.
+    for (int waited = 0; ! sampleSettled (stage); waited += 5)
     {
         if (waited > 10000)
             throw std::runtime_error ("the sample did not load");
         juce::Thread::sleep (5);
+        stage.runSilentBlock();
         stage.settle();
     }
+    stage.editorWindow().refreshEditHistoryButtons();
     stage.settle();
 }
+
 } // namespace
 
 const std::vector<Situation>& situations()

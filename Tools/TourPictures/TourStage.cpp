@@ -1,7 +1,8 @@
 #include "TourStage.h"
 
 #include "Plugin/Editor/MeterBallistics.h"
-#include "Plugin/Editor/ScopeFeed.h"
+#include "OneNote/Controller.h"
+#include "Plugin/Editor/OneNoteCaptions.h"
 #include "State/Parameters/ParameterTables.h"
 #include "UI/Pages/Main/MainPage.h"
 
@@ -18,6 +19,7 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
+constexpr std::uint64_t oneNoteSeed = 0x51554152u;
 constexpr float horizontalScale = (float) pictureWidth / (float) windowWidth;
 constexpr float verticalScale = (float) pictureHeight / (float) windowHeight;
 
@@ -29,7 +31,9 @@ vornith::preview::Control controlOf (std::string_view id)
     throw std::invalid_argument ("no parameter " + std::string (id));
 }
 
-/** Deepest first, topmost first; null when no named widget lies under the point. */
+/** Deepest first, topmost first; null when no named widget lies under the
+    point. A layer that lets clicks through to what lies beneath (the menu
+    layer over the pages) is not what the point shows. */
 juce::Component* deepestNamedAt (juce::Component& parent, juce::Point<int> point)
 {
     for (int i = parent.getNumChildComponents(); --i >= 0;)
@@ -43,12 +47,19 @@ juce::Component* deepestNamedAt (juce::Component& parent, juce::Point<int> point
         if (auto* found = deepestNamedAt (*child, local))
             return found;
     }
-    return widgetName (parent).isEmpty() ? nullptr : &parent;
+    bool clicksSelf = false, clicksChildren = false;
+    parent.getInterceptsMouseClicks (clicksSelf, clicksChildren);
+    return clicksSelf && widgetName (parent).isNotEmpty() ? &parent : nullptr;
 }
 } // namespace
 
 TourStage::TourStage()
 {
+    // One Note draws its first phrase from a random seed; the pictures show
+    // the same phrase on every build.
+    const auto seeded = std::make_unique<vornith::onenote::Controller> (oneNoteSeed);
+    if (! processor.getOneNote().restoreState (seeded->saveState()))
+        throw std::runtime_error ("One Note refused a seeded session");
     processor.prepareToPlay (sampleRate, blockSize);
     editor.reset (dynamic_cast<VornithAudioProcessorEditor*> (processor.createEditor()));
     if (editor == nullptr)
@@ -82,28 +93,29 @@ void TourStage::setChoice (std::string_view id, int index)
 
 void TourStage::playNotes (const std::vector<int>& notes, int blocks)
 {
-    vornith::plugin::ScopeFeed scope (processor.getOutputScope());
-    scope.updateConsumer (true, false);
-
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    for (int block = 0; block < blocks; ++block)
-    {
-        juce::MidiBuffer midi;
-        if (block == 0)
-            for (const int note : notes)
-                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
-        buffer.clear();
-        processor.processBlock (buffer, midi);
-    }
-
+    // The scope keeps frames only while someone takes them. The artboard's
+    // own refresh tick, off screen, switches the taker off, so no message
+    // runs from here until the picture is drawn.
     settle();
-    if (auto* page = artboard().getMainPage())
-    {
-        using vornith::plugin::MeterBallistics;
-        page->setMeterLevels ({ MeterBallistics::positionOfPeak (processor.getOutputMeterLevel (0)),
-                                MeterBallistics::positionOfPeak (processor.getOutputMeterLevel (1)) });
-        page->updateOutputScope (scope.takeTickFrame());
-    }
+    scope.updateConsumer (true, false);
+    for (int block = 0; block < blocks; ++block)
+        runBlock (block == 0 ? notes : std::vector<int> {});
+    artboard().refreshFromModel();
+}
+
+void TourStage::runSilentBlock()
+{
+    runBlock ({});
+}
+
+void TourStage::runBlock (const std::vector<int>& notesOn)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    for (const int note : notesOn)
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+    processor.processBlock (buffer, midi);
 }
 
 void TourStage::settle()
@@ -114,8 +126,26 @@ void TourStage::settle()
     artboard().refreshFromModel();
 }
 
+void TourStage::showLiveState()
+{
+    auto* page = artboard().getMainPage();
+    if (page == nullptr)
+        return;
+
+    std::array<vornith::plugin::MeterBallistics, 2> meters;
+    for (std::size_t channel = 0; channel < meters.size(); ++channel)
+        meters[channel].advance (processor.getOutputMeterLevel (channel));
+    page->setMeterLevels ({ meters[0].level, meters[1].level });
+    page->updateOutputScope (scope.takeTickFrame());
+
+    vornith::plugin::OneNoteCaptions captions;
+    captions.update (processor.getOneNote());
+    page->setOneNoteState (processor.getOneNote().publishedEnabled(), captions.mood, captions.key);
+}
+
 juce::Image TourStage::picture()
 {
+    showLiveState();
     juce::Image image (juce::Image::RGB, pictureWidth, pictureHeight, true, juce::SoftwareImageType());
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (horizontalScale, verticalScale));
@@ -139,8 +169,8 @@ juce::Rectangle<int> TourStage::pictureAreaOf (juce::Rectangle<int> windowArea)
 
 juce::String widgetName (const juce::Component& component)
 {
-    const auto sourceId = component.getProperties()["r73.sourceId"].toString();
-    return sourceId.isNotEmpty() ? sourceId : component.getComponentID();
+    const auto id = component.getComponentID();
+    return id.isNotEmpty() ? id : component.getProperties()["r73.sourceId"].toString();
 }
 
 juce::Component* namedWidgetAt (juce::Component& window, juce::Point<int> windowPoint)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Plugin/Editor/Artboard.h"
+#include "Plugin/Editor/ScopeFeed.h"
 #include "Plugin/Editor/PluginEditor.h"
 #include "Plugin/PluginProcessor.h"
 
@@ -38,14 +39,19 @@ public:
     /** Sets a choice or toggle, by id, to its entry `index` (a toggle's 0 or 1). */
     void setChoice (std::string_view id, int index);
 
-    /** Holds the notes and runs the instrument for `blocks` blocks of audio,
-        then shows the output on the meters and the scope. */
+    /** Holds the notes and runs the instrument for `blocks` blocks of audio;
+        the picture shows them held, with the output on the meters and the
+        scope. */
     void playNotes (const std::vector<int>& notes, int blocks);
+    /** Runs the instrument for one block of silence, which takes up the
+        editor's finished requests (a loaded sample). */
+    void runSilentBlock();
 
     /** Runs the editor's waiting messages and refreshes it from the instrument. */
     void settle();
 
-    /** The editor drawn at 1600 x 900. */
+    /** The editor drawn at 1600 x 900, with what its refresh timer would
+        show by now: meters, scope and One Note captions. */
     juce::Image picture();
 
     /** Where a rectangle of the picture lies in the editor's window. */
@@ -54,16 +60,20 @@ public:
     static juce::Rectangle<int> pictureAreaOf (juce::Rectangle<int> windowArea);
 
 private:
-    void showOutput();
+    void runBlock (const std::vector<int>& notesOn);
+    /** What the artboard's refresh tick pushes into the synth page; the tick
+        itself runs only in a window on a screen. */
+    void showLiveState();
 
     VornithAudioProcessor processor;
     std::unique_ptr<VornithAudioProcessorEditor> editor;
+    vornith::plugin::ScopeFeed scope { processor.getOutputScope() };
 
     JUCE_DECLARE_NON_COPYABLE (TourStage)
 };
 
-/** The name a widget is known by: its design source id when it has one,
-    else its component id; empty for neither. */
+/** The name a widget is known by: its component id when it has one, else
+    its design source id; empty for neither. */
 juce::String widgetName (const juce::Component& component);
 
 /** The named widget that shows at a window point: the deepest visible

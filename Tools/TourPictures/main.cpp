@@ -11,11 +11,13 @@
 // same build always writes the same bytes. The build runs it and embeds the
 // pictures in the plug-in.
 
+#include "HighlightCheck.h"
 #include "IsolatedHome.h"
 #include "TourSituations.h"
 
 #include "../Common/PictureFiles.h"
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 
@@ -36,6 +38,31 @@ bool writeJpeg (const juce::Image& image, const juce::File& file)
         return false;
     }
     return true;
+}
+
+bool hasOption (int argc, char** argv, const char* option)
+{
+    for (int i = 1; i < argc; ++i)
+        if (juce::String (argv[i]) == option)
+            return true;
+    return false;
+}
+
+/** Prints what lies under each highlight; 1 when any misses its widget. */
+int checkHighlights (const juce::File& work)
+{
+    try
+    {
+        const auto findings = quarmelo::tools::tour::checkHighlights (work);
+        quarmelo::tools::tour::printFindings (findings, std::cout);
+        const bool allMatch = std::all_of (findings.begin(), findings.end(), [] (const auto& f) { return f.matches; });
+        return allMatch ? 0 : 1;
+    }
+    catch (const std::exception& error)
+    {
+        std::cerr << tool << ": " << error.what() << "\n";
+        return 1;
+    }
 }
 
 /** The folder named by --review=<folder>, or none. */
@@ -95,6 +122,14 @@ int main (int argc, char** argv)
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;
+    if (hasOption (argc, argv, "--list-widgets"))
+    {
+        quarmelo::tools::tour::printWidgets (home.workFolder(), std::cout);
+        return 0;
+    }
+    if (hasOption (argc, argv, "--check-highlights"))
+        return checkHighlights (home.workFolder());
+
     bool allWritten = true;
     for (const auto& situation : quarmelo::tools::tour::situations())
         allWritten = writeSituation (situation, folder, home.workFolder(), reviewFolder) && allWritten;
