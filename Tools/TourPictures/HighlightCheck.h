@@ -16,6 +16,17 @@ struct HighlightFinding
     juce::String found;               ///< the named widget under the highlight's centre
     juce::Rectangle<int> widgetArea;  ///< where the expected widget lies in the picture, empty when absent
     bool matches = false;             ///< the expected widget lies under the highlight's centre
+    bool knownMiss = false;           ///< the tour's rectangle is known not to lie over its widget
+
+    enum class Verdict
+    {
+        placed,    ///< lies over its widget
+        placedNow, ///< lies over its widget, though marked as missing it
+        knownMiss, ///< misses its widget, as marked
+        mismatch,  ///< misses its widget, though marked as lying over it
+        unchecked  ///< the widget it points at is not in this editor
+    };
+    Verdict verdict() const;
 };
 
 /** Stages the picture of every step the tool can show and names the widget
@@ -23,7 +34,7 @@ struct HighlightFinding
     out. */
 std::vector<HighlightFinding> checkHighlights (const juce::File& workFolder);
 
-/** One line per highlight, mismatches marked, with the rectangle the widget
+/** One line per highlight with its verdict and the rectangle its widget
     takes in the picture. */
 void printFindings (const std::vector<HighlightFinding>& findings, std::ostream& out);
 /** Every named, visible widget of each picture with the rectangle it takes

@@ -169,8 +169,11 @@ juce::Rectangle<int> TourStage::pictureAreaOf (juce::Rectangle<int> windowArea)
 
 juce::String widgetName (const juce::Component& component)
 {
-    const auto id = component.getComponentID();
-    return id.isNotEmpty() ? id : component.getProperties()["r73.sourceId"].toString();
+    if (const auto id = component.getComponentID(); id.isNotEmpty())
+        return id;
+    if (const auto sourceId = component.getProperties()["r73.sourceId"].toString(); sourceId.isNotEmpty())
+        return sourceId;
+    return component.getName();
 }
 
 juce::Component* namedWidgetAt (juce::Component& window, juce::Point<int> windowPoint)

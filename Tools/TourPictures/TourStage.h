@@ -73,7 +73,7 @@ private:
 };
 
 /** The name a widget is known by: its component id when it has one, else
-    its design source id; empty for neither. */
+    its design source id, else its component name; empty for none. */
 juce::String widgetName (const juce::Component& component);
 
 /** The named widget that shows at a window point: the deepest visible

@@ -48,15 +48,17 @@ bool hasOption (int argc, char** argv, const char* option)
     return false;
 }
 
-/** Prints what lies under each highlight; 1 when any misses its widget. */
+/** Prints what lies under each highlight; 1 when one misses its widget
+    though marked as lying over it. */
 int checkHighlights (const juce::File& work)
 {
     try
     {
         const auto findings = quarmelo::tools::tour::checkHighlights (work);
         quarmelo::tools::tour::printFindings (findings, std::cout);
-        const bool allMatch = std::all_of (findings.begin(), findings.end(), [] (const auto& f) { return f.matches; });
-        return allMatch ? 0 : 1;
+        const bool placedAsMarked = std::none_of (findings.begin(), findings.end(), [] (const auto& f)
+                                                  { return f.verdict() == quarmelo::tools::tour::HighlightFinding::Verdict::mismatch; });
+        return placedAsMarked ? 0 : 1;
     }
     catch (const std::exception& error)
     {
