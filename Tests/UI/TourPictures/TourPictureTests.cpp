@@ -52,7 +52,7 @@ std::size_t distinctShades (const juce::Image& picture)
 }
 } // namespace
 
-TEST (TourPictures, EachDrawnPictureIsFoundByNameAndDecodesToTheDesignSize)
+TEST (TourPictures, EachDrawnPictureIsFoundByNameAndShowsTheEditorAtTheDesignSize)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     for (const auto& picture : drawnPictures)
@@ -63,24 +63,13 @@ TEST (TourPictures, EachDrawnPictureIsFoundByNameAndDecodesToTheDesignSize)
         EXPECT_EQ (image.getWidth(), 1600);
         EXPECT_EQ (image.getHeight(), 900);
         EXPECT_GT (distinctShades (image), 20u);
-        ASSERT_NE (QuarmeloTourImages::getNamedResourceOriginalFilename (picture.name), nullptr);
-        EXPECT_STREQ (QuarmeloTourImages::getNamedResourceOriginalFilename (picture.name), picture.file);
-    }
-}
-
-TEST (TourPictures, EveryPictureShowsTheChromeBandAcrossItsTop)
-{
-    // The editor's window fills the whole picture: its black navigation band
-    // runs along the top edge, with the page buttons in the middle.
-    const juce::ScopedJuceInitialiser_GUI juce;
-    for (const auto& picture : drawnPictures)
-    {
-        SCOPED_TRACE (picture.name);
-        const auto image = decodedPicture (picture.name);
-        ASSERT_TRUE (image.isValid());
+        // The editor's window fills the whole picture: its black navigation
+        // band runs along the top edge, the page lies below it.
         for (const int x : { 20, 300, 1580 })
             EXPECT_LT (image.getPixelAt (x, 4).getBrightness(), 0.1f) << "x " << x;
         EXPECT_GT (image.getPixelAt (700, 200).getBrightness(), 0.05f);
+        ASSERT_NE (QuarmeloTourImages::getNamedResourceOriginalFilename (picture.name), nullptr);
+        EXPECT_STREQ (QuarmeloTourImages::getNamedResourceOriginalFilename (picture.name), picture.file);
     }
 }
 
