@@ -15,5 +15,8 @@ inline constexpr const char* locationVariables[] = {
     "QUARMELO_VST3_BUNDLE",
     "QUARMELO_SKIN_ROOT",
     "QUARMELO_MATRIX_MACRO_MANIFEST",
+    "QUARMELO_APPEARANCE_SETTINGS_FILE",
+    "QUARMELO_SCOPE_SETTINGS_FILE",
+    "QUARMELO_INTERFACE_SETTINGS_FILE",
 };
 } // namespace vornith::state
