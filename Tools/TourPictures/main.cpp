@@ -18,6 +18,7 @@
 #include "../Common/PictureFiles.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 
@@ -123,6 +124,9 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    // Drawn off screen, the pictures owe nothing to the builder's display;
+    // without one JUCE does not look for it.
+    ::unsetenv ("DISPLAY");
     const juce::ScopedJuceInitialiser_GUI juce;
     if (hasOption (argc, argv, "--list-widgets"))
     {
