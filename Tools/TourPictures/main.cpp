@@ -5,6 +5,11 @@
 //   quarmelo-tour-pictures --out=<folder> --review=<folder>
 //     -> also each picture as the tour decodes it, as <name>.png, for review
 //        by eye
+//   quarmelo-tour-pictures --out=<folder> --check-highlights
+//     -> for each tour step, the widget under each highlight; exit code 1
+//        when one misses the widget it is marked as lying over
+//   quarmelo-tour-pictures --out=<folder> --list-widgets
+//     -> every named widget of each picture with its rectangle there
 //
 // Each picture comes from a fresh instrument and editor, opened in this
 // process without a window and arranged the way a user would arrange it; the
