@@ -28,16 +28,16 @@ vornith::ui::r73::MainPage& mainPage (TourStage& stage)
     return *page;
 }
 
-void showMainPage (TourStage& stage, const juce::File&)
-{
-    stage.editorWindow().runPageCommand (0);
-    stage.settle();
-}
-
+/** The page of chrome button 0..3, opened as its button opens it. */
 void showPage (TourStage& stage, int page)
 {
     stage.editorWindow().runPageCommand (page);
     stage.settle();
+}
+
+void showMainPage (TourStage& stage, const juce::File&)
+{
+    showPage (stage, 0);
 }
 
 void play (TourStage& stage, const juce::File& work)

@@ -1,9 +1,9 @@
 #include "TourStage.h"
 
-#include "Plugin/Editor/MeterBallistics.h"
 #include "OneNote/Controller.h"
+#include "Plugin/Editor/MeterBallistics.h"
 #include "Plugin/Editor/OneNoteCaptions.h"
-#include "State/Parameters/ParameterTables.h"
+#include "UI/Controls/ControlEnvironment.h"
 #include "UI/Pages/Main/MainPage.h"
 
 #include <stdexcept>
@@ -25,10 +25,10 @@ constexpr float verticalScale = (float) pictureHeight / (float) windowHeight;
 
 vornith::preview::Control controlOf (std::string_view id)
 {
-    for (std::size_t i = 0; i < vornith::preview::controlIds.size(); ++i)
-        if (vornith::preview::controlIds[i] == id)
-            return vornith::preview::controlAt (i);
-    throw std::invalid_argument ("no parameter " + std::string (id));
+    const auto control = vornith::ui::controlForId (id);
+    if (! vornith::preview::isValidControl (control))
+        throw std::invalid_argument ("no parameter " + std::string (id));
+    return control;
 }
 
 /** Deepest first, topmost first; null when no named widget lies under the
