@@ -52,6 +52,7 @@ const std::map<int, std::vector<Expected>>& expectedWidgets()
         { 21, { { "routing.osc1.keyboard", placed }, { "routing.osc2.keyboard", placed }, { "routing.all-notes", placed } } },
         { 22, { { "quarmelo.light-cpu", placed }, { "r34-2cff14750b127f36ac7f0192", misses }, { "master.output", misses } } }, // meter
         { 23, { { "r73.main.BU-042", misses } } }, // Save
+        { 25, { { "quarmelo.settings", placed } } },
     };
     return widgets;
 }
@@ -108,7 +109,8 @@ void checkStep (int step, const vornith::ui::tour::Frame& frame, TourStage& stag
         const auto distance = [&] (juce::Component* c)
         { return pictureAreaOfWidget (window, *c).getCentre().getDistanceFrom (finding.area.getCentre()); };
         const auto nearest = std::min_element (named.begin(), named.end(), [&] (auto* a, auto* b) { return distance (a) < distance (b); });
-        if (nearest != named.end())
+        finding.present = nearest != named.end();
+        if (finding.present)
         {
             finding.widgetArea = pictureAreaOfWidget (window, **nearest);
             finding.matches = finding.widgetArea.contains (finding.area.getCentre());
@@ -161,7 +163,7 @@ void printWidgets (const juce::File& workFolder, std::ostream& out)
 
 HighlightFinding::Verdict HighlightFinding::verdict() const
 {
-    if (expected.isEmpty())
+    if (expected.isEmpty() || ! present)
         return Verdict::unchecked;
     if (matches)
         return knownMiss ? Verdict::placedNow : Verdict::placed;

@@ -15,6 +15,7 @@ struct HighlightFinding
     juce::String expected;            ///< the widget the step talks about
     juce::String found;               ///< the named widget under the highlight's centre
     juce::Rectangle<int> widgetArea;  ///< where the expected widget lies in the picture, empty when absent
+    bool present = false;             ///< the expected widget is part of this editor
     bool matches = false;             ///< the expected widget lies under the highlight's centre
     bool knownMiss = false;           ///< the tour's rectangle is known not to lie over its widget
 
@@ -24,7 +25,7 @@ struct HighlightFinding
         placedNow, ///< lies over its widget, though marked as missing it
         knownMiss, ///< misses its widget, as marked
         mismatch,  ///< misses its widget, though marked as lying over it
-        unchecked  ///< the widget it points at is not in this editor
+        unchecked  ///< the widget it points at is not part of this editor (yet)
     };
     Verdict verdict() const;
 };
