@@ -79,3 +79,55 @@ function(quarmelo_ship_font_licences bundle_target bundle_dir)
             "${QUARMELO_FONT_DIR}/licences" "${bundle_dir}/Contents/Resources/Font Licences"
         VERBATIM)
 endfunction()
+
+# The welcome tour's pictures the build draws. quarmelo-tour-pictures
+# (Tools/TourPictures) writes exactly these files; the tour shows its dark
+# ground for any other picture it names.
+set(QUARMELO_TOUR_PICTURES
+    ballast.jpg
+    fx.jpg
+    glide.jpg
+    main.jpg
+    matrix.jpg
+    onenote.jpg
+    play.jpg
+    routing.jpg
+    sample_origin.jpg)
+
+# A static library holding the welcome tour's pictures as the namespace
+# QuarmeloTourImages::files (header QuarmeloTourImageFiles.h). They are drawn
+# at build time from the instrument's own editor by quarmelo-tour-pictures,
+# which links the editor's code, so that code never links this library. The
+# checked lookup by name lives in Source/UI/Resources/TourImages.cpp.
+function(quarmelo_add_tour_picture_data target)
+    set(folder "${CMAKE_CURRENT_BINARY_DIR}/tour-pictures")
+    set(pictures)
+    foreach(name IN LISTS QUARMELO_TOUR_PICTURES)
+        list(APPEND pictures "${folder}/${name}")
+    endforeach()
+
+    add_custom_command(OUTPUT ${pictures}
+        COMMAND quarmelo-tour-pictures "--out=${folder}"
+        DEPENDS quarmelo-tour-pictures
+        COMMENT "Drawing the welcome tour's pictures from the editor"
+        VERBATIM)
+    # juce_add_binary_data insists that its inputs exist when configuring; the
+    # pictures are drawn at build time, before the data is generated, over
+    # these empty stand-ins.
+    file(MAKE_DIRECTORY "${folder}")
+    foreach(picture IN LISTS pictures)
+        if(NOT EXISTS "${picture}")
+            file(TOUCH "${picture}")
+        endif()
+    endforeach()
+
+    juce_add_binary_data(${target}
+        NAMESPACE QuarmeloTourImages::files
+        HEADER_NAME QuarmeloTourImageFiles.h
+        SOURCES ${pictures})
+    # juceaide's command depends only on its list of inputs; it has to run
+    # again whenever the pictures are drawn anew.
+    add_custom_command(
+        OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_${target}/JuceLibraryCode/BinaryData1.cpp"
+        APPEND DEPENDS ${pictures})
+endfunction()

@@ -7,6 +7,8 @@
 // never sees what the person running it has installed, and never writes where
 // they keep their work. The folder is removed when the tests end.
 
+#include "State/Files/LocationVariables.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,21 +21,6 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-/** The instrument's variables that name where it finds or keeps files. */
-constexpr const char* locationVariables[] = {
-    "QUARMELO_PRESET_USER_FOLDER",
-    "QUARMELO_PRESET_FACTORY_FOLDER",
-    "QUARMELO_PRESET_LEGACY_USER_FOLDER",
-    "QUARMELO_ONESHOT_LIBRARY",
-    "QUARMELO_DEFAULT_STATE_FILE",
-    "QUARMELO_VST3_BUNDLE",
-    "QUARMELO_SKIN_ROOT",
-    "QUARMELO_MATRIX_MACRO_MANIFEST",
-    "QUARMELO_APPEARANCE_SETTINGS_FILE",
-    "QUARMELO_SCOPE_SETTINGS_FILE",
-    "QUARMELO_INTERFACE_SETTINGS_FILE",
-};
 
 /** Named after the program, so that a folder left by a crashed test says whose it is. */
 fs::path makeOwnFolder (const char* program)
@@ -81,7 +68,7 @@ void isolateUserFolders (const fs::path& root)
     pointAt ("XDG_DATA_HOME", home / ".local" / "share");
     pointAt ("XDG_CACHE_HOME", home / ".cache");
     pointAt ("XDG_STATE_HOME", home / ".local" / "state");
-    for (const auto* variable : locationVariables)
+    for (const auto* variable : vornith::state::locationVariables)
         ::unsetenv (variable);
 }
 } // namespace

@@ -1,0 +1,161 @@
+#include "TourSituations.h"
+
+#include "DSP/OneShot/Sample.h"
+#include "State/Samples/OneShotPreview.h"
+#include "UI/Pages/Main/MainPage.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace quarmelo::tools::tour
+{
+namespace
+{
+/** A chord in the middle of the keys, as a user playing would hold it. */
+const std::vector<int> heldChord { 60, 64, 67 };
+/** The key One Note plays its phrase from. */
+constexpr int oneNoteKey = 48;
+/** Long enough for the sound to reach the meters, short enough to stay fast. */
+constexpr int playedBlocks = 24;
+
+vornith::ui::r73::MainPage& mainPage (TourStage& stage)
+{
+    auto* page = stage.artboard().getMainPage();
+    if (page == nullptr)
+        throw std::runtime_error ("the synth page is not open");
+    return *page;
+}
+
+/** The page of chrome button 0..3, opened as its button opens it. */
+void showPage (TourStage& stage, int page)
+{
+    stage.editorWindow().runPageCommand (page);
+    stage.settle();
+}
+
+void showMainPage (TourStage& stage, const juce::File&)
+{
+    showPage (stage, 0);
+}
+
+void play (TourStage& stage, const juce::File& work)
+{
+    showMainPage (stage, work);
+    stage.playNotes (heldChord, playedBlocks);
+}
+
+void oneNoteOn (TourStage& stage, const juce::File& work)
+{
+    showMainPage (stage, work);
+    auto& page = mainPage (stage);
+    if (page.onOneNoteAction == nullptr)
+        throw std::runtime_error ("the synth page's One Note switch is not wired");
+    page.onOneNoteAction ("enable", nullptr);
+    stage.settle();
+    // One key held: One Note plays its phrase from it.
+    stage.playNotes ({ oneNoteKey }, playedBlocks);
+}
+
+void macrosTurned (TourStage& stage, const juce::File& work)
+{
+    showMainPage (stage, work);
+    const float positions[] = { 0.35f, 0.7f, 0.55f, 0.2f };
+    for (int i = 0; i < 4; ++i)
+        stage.setNormalised ("macro" + std::to_string (i + 1) + ".value", positions[i]);
+    stage.settle();
+}
+
+void glidePerOscillator (TourStage& stage, const juce::File& work)
+{
+    showMainPage (stage, work);
+    stage.setNormalised ("voice.glide", 0.3f);
+    stage.setChoice ("voice.glide.mode", 1);
+    stage.setNormalised ("osc1.glide", 0.45f);
+    stage.settle();
+}
+
+/** One second of a plucked, slightly detuned tone: a sample any user might
+    drop, made here so the picture needs no file from elsewhere. */
+juce::File synthesisedSample (const juce::File& work)
+{
+    constexpr double rate = 48000.0;
+    constexpr int length = 48000;
+    juce::AudioBuffer<float> sound (1, length);
+    for (int i = 0; i < length; ++i)
+    {
+        const double t = i / rate;
+        const double body = std::sin (juce::MathConstants<double>::twoPi * 220.0 * t)
+                          + 0.5 * std::sin (juce::MathConstants<double>::twoPi * 441.0 * t)
+                          + 0.25 * std::sin (juce::MathConstants<double>::twoPi * 663.0 * t);
+        const double attack = std::min (1.0, t / 0.004);
+        sound.setSample (0, i, (float) (0.5 * attack * std::exp (-3.5 * t) * body));
+    }
+
+    const auto file = work.getChildFile ("pluck.wav");
+    file.deleteFile();
+    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        juce::WavAudioFormat().createWriterFor (stream.get(), rate, 1, 24, {}, 0));
+    if (writer == nullptr)
+        throw std::runtime_error ("cannot write the sample");
+    stream.release(); // the writer owns it now
+    writer->writeFromAudioSampleBuffer (sound, 0, length);
+    return file;
+}
+
+/** Whether lane 0 shows its sample and the instrument has taken the load
+    into its edit history (undo waits while sample work is pending). */
+bool sampleSettled (TourStage& stage)
+{
+    auto& instrument = stage.instrument();
+    const auto preview = instrument.oneShotPreview (0);
+    if (preview == nullptr || ! preview->hasSample || preview->busy)
+        return false;
+    // Done by the instrument's timer otherwise, whenever that comes.
+    instrument.syncOneShotHistory (false);
+    return ! instrument.getEditHistory().isSampleWorkPending();
+}
+
+void oneShotWithSample (TourStage& stage, const juce::File& work)
+{
+    showMainPage (stage, work);
+    stage.setChoice ("osc1.oneshot.enabled", 1);
+    stage.instrument().requestOneShotFile (0, synthesisedSample (work).getFullPathName().toStdString(), {});
+    // The sample is read off the message thread.
+    for (int waited = 0; ! sampleSettled (stage); waited += 5)
+    {
+        if (waited > 10000)
+            throw std::runtime_error ("the sample did not load");
+        juce::Thread::sleep (5);
+        stage.runSilentBlock();
+        stage.settle();
+    }
+    stage.editorWindow().refreshEditHistoryButtons();
+    stage.settle();
+}
+
+} // namespace
+
+const std::vector<Situation>& situations()
+{
+    static const std::vector<Situation> all {
+        { "ballast.jpg", macrosTurned },
+        { "fx.jpg", [] (TourStage& stage, const juce::File&) { showPage (stage, 1); } },
+        { "glide.jpg", glidePerOscillator },
+        { "main.jpg", showMainPage },
+        { "matrix.jpg", [] (TourStage& stage, const juce::File&) { showPage (stage, 2); } },
+        { "onenote.jpg", oneNoteOn },
+        { "play.jpg", play },
+        { "routing.jpg", [] (TourStage& stage, const juce::File&) { showPage (stage, 3); } },
+        { "sample_origin.jpg", oneShotWithSample },
+    };
+    return all;
+}
+
+juce::String resourceNameOf (const juce::String& fileName)
+{
+    return fileName.replaceCharacter ('.', '_');
+}
+} // namespace quarmelo::tools::tour
