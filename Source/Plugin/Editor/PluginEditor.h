@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Plugin/Editor/EditorChrome.h"
+#include "Plugin/Editor/EditorNotices.h"
 #include "Preview/UiModel.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
 
@@ -59,8 +60,12 @@ public:
     /** The page command of chrome button 0..3. */
     void runPageCommand (int index);
 
+    /** Shows a one-line notice at the bottom of the window for `milliseconds`. */
+    void showNotice (const juce::String& text, int milliseconds);
+
     Artboard& getArtboard() noexcept { return *artboard; }
     vornith::plugin::EditorChrome& getChrome() noexcept { return chrome; }
+    vornith::plugin::EditorNotices& getNotices() noexcept { return notices; }
     bool isProductionMode() const noexcept { return mode == Mode::production; }
 
     /** The width a new editor opens at when the view word has none. */
@@ -91,6 +96,7 @@ private:
     vornith::preview::UiModel* previewModel = nullptr;
     std::unique_ptr<Artboard> artboard;
     vornith::plugin::EditorChrome chrome;
+    vornith::plugin::EditorNotices notices;
     vornith::wireframe::QuarmeloLookAndFeel editorLook;
     juce::TooltipWindow tooltipWindow { this, 700 };
 
