@@ -5,6 +5,9 @@
 #include "UI/Look/Fonts.h"
 #include "UI/Look/TextPaths.h"
 #include "UI/Panels/OneShotDrop.h"
+#include "UI/Panels/OneShotPanel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace vornith::ui
 {
@@ -54,7 +57,25 @@ OneShotSelector::OneShotSelector (ControlEnvironment& environmentToUse, int lane
     refreshFromModel();
 }
 
-OneShotSelector::~OneShotSelector() = default;
+OneShotSelector::~OneShotSelector()
+{
+    destroyPanel();
+}
+
+void OneShotSelector::destroyPanel()
+{
+    if (openedPanel == nullptr)
+        return;
+    openedPanel->detach();
+    openedPanel.reset();
+}
+
+juce::Component* OneShotSelector::panelHost()
+{
+    if (auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>())
+        return editor;
+    return getTopLevelComponent();
+}
 
 bool OneShotSelector::laneSwitchedOn() const
 {
@@ -66,7 +87,29 @@ void OneShotSelector::openPanel()
 {
     if (! laneSwitchedOn())
         return;
-    // The one-shot panel (browse and edit pages) lands with the editor panels.
+    destroyPanel();
+
+    auto* host = panelHost();
+    if (host == nullptr || host == this)
+        return;
+
+    // One one-shot panel per editor window: the others close.
+    for (auto* child : host->getChildren())
+    {
+        if (auto* other = dynamic_cast<OneShotPanel*> (child))
+        {
+            other->detach();
+            other->setVisible (false);
+            if (auto* box = other->findParentComponentOfClass<juce::CallOutBox>())
+                box->dismiss();
+        }
+    }
+
+    openedPanel = std::make_unique<OneShotPanel> (environment().model, lane, *this, rootVariant);
+    host->addAndMakeVisible (*openedPanel);
+    openedPanel->fitToParent();
+    openedPanel->setAlwaysOnTop (true);
+    openedPanel->toFront (true);
 }
 
 void OneShotSelector::refreshFromModel()
@@ -75,7 +118,10 @@ void OneShotSelector::refreshFromModel()
     if (laneSwitchedOn())
         preview = environment().model->oneShotPreview ((std::size_t) lane);
     else if (shown)
-        return; // a switched-off lane keeps its caption
+    {
+        destroyPanel(); // a switched-off lane closes its panel but keeps its caption
+        return;
+    }
 
     if (shown && preview == shownPreview)
         return;
