@@ -13,8 +13,6 @@ namespace vornith::ui
 {
 namespace
 {
-constexpr juce::uint32 captionInk = 0xFFDCE0DEu;
-
 preview::Control oneShotSwitchOf (int lane)
 {
     return preview::controlAt (473 + (std::size_t) lane); // "osc1.oneshot.enabled" ..
@@ -139,13 +137,16 @@ void OneShotSelector::showPreview (std::shared_ptr<const preview::OneShotPreview
 
 void OneShotSelector::paintButton (juce::Graphics& g, bool, bool)
 {
-    lookFor<OneShotSelector> (environment()).drawGlassPanel (g, getLocalBounds().toFloat(), 3.0f, isEnabled());
+    auto& look = lookFor<OneShotSelector> (environment());
+    look.drawGlassPanel (g, getLocalBounds().toFloat(), 3.0f, isEnabled());
 
     const auto font = artworkFont (rootVariant ? 8.0f : 9.0f, 0);
     const juce::Rectangle<float> area (8.0f, 2.0f, std::max (0.0f, (float) getWidth() - 16.0f),
                                        std::max (0.0f, (float) getHeight() - 4.0f));
-    g.setColour (juce::Colour (captionInk).withAlpha (isEnabled() ? 1.0f : 0.45f));
-    g.fillPath (menuTextPath (getButtonText(), font, area, juce::Justification::centred));
+    // The look's own ink: its glass is light, so a pale caption would vanish on it.
+    g.setColour (look.ink.withAlpha (isEnabled() ? 1.0f : 0.45f));
+    g.fillPath (menuTextPath (ellipsizedArtworkText (getButtonText(), font, area.getWidth()), font, area,
+                              juce::Justification::centred));
 }
 
 bool OneShotSelector::isInterestedInFileDrag (const juce::StringArray& files)

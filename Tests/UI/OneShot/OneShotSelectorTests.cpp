@@ -139,6 +139,22 @@ TEST (OneShotSelector, ASwitchedOffLaneClosesItsPanelAndOpensNothing)
     EXPECT_EQ (file.panel(), nullptr) << "switching on again opens nothing until a click";
 }
 
+TEST (OneShotSelector, CaptionIsReadableOnItsGlass)
+{
+    SelectorRig rig;
+    rig.model.previews[0] = OneShotFakeModel::sample ("kick");
+    auto& file = rig.add (0, false);
+    file.setSize (120, 22);
+    file.refreshFromModel();
+    const auto picture = file.createComponentSnapshot (file.getLocalBounds(), true, 1.0f);
+    float glass = 0.0f, darkest = 1.0f;
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+            darkest = std::min (darkest, picture.getPixelAt (x, y).getPerceivedBrightness());
+    glass = picture.getPixelAt (4, 11).getPerceivedBrightness();
+    EXPECT_GT (glass - darkest, 0.4f) << "the caption stands out from the glass behind it";
+}
+
 TEST (OneShotSelector, DropsWithoutModelAreRefused)
 {
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
