@@ -43,12 +43,14 @@ VornithAudioProcessorEditor::VornithAudioProcessorEditor (VornithAudioProcessor&
     wireChrome();
     refreshLightCpuControl();
     installHistoryObserver();
+    addChildComponent (aboutPanel);
     setSize (1210, 724);
 }
 
 VornithAudioProcessorEditor::~VornithAudioProcessorEditor()
 {
     vornith::ui::PresetDialog::dismissAllFor (*this);
+    aboutPanel.onClose = nullptr;
     tooltipWindow.setLookAndFeel (nullptr);
     processor.getEditHistory().onHistoryChanged = nullptr;
     artboard.reset();
@@ -205,6 +207,7 @@ void VornithAudioProcessorEditor::storeViewState()
 void VornithAudioProcessorEditor::resized()
 {
     const int w = getWidth(), h = getHeight();
+    aboutPanel.setBounds (getLocalBounds());
     notices.layOut (w, h);
     if (mode == Mode::classic)
     {
@@ -274,11 +277,6 @@ void VornithAudioProcessorEditor::refreshEditHistoryButtons()
     const auto& history = processor.getEditHistory();
     chrome.undo.setEnabled (history.canUndo() && ! history.isApplying());
     chrome.redo.setEnabled (history.canRedo() && ! history.isApplying());
-}
-
-void VornithAudioProcessorEditor::showNotice (const juce::String& text, int milliseconds)
-{
-    notices.show (text, milliseconds);
 }
 
 void VornithAudioProcessorEditor::paint (juce::Graphics& g)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Plugin/Editor/ContentChooser.h"
 #include "Plugin/Editor/EditorChrome.h"
 #include "Plugin/Editor/EditorNotices.h"
 #include "Preview/UiModel.h"
+#include "UI/Dialogs/AboutPanel.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -18,7 +20,7 @@ class VornithAudioProcessor;
     uniformly into it, restores the last page and width from the processor's
     view word when it opens and writes them back whenever the chrome is laid
     out. It lives only while the host shows it. */
-class VornithAudioProcessorEditor : public juce::AudioProcessorEditor
+class VornithAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::FileDragAndDropTarget
 {
 public:
     class Artboard;
@@ -63,9 +65,21 @@ public:
     /** Shows a one-line notice at the bottom of the window for `milliseconds`. */
     void showNotice (const juce::String& text, int milliseconds);
 
+    /** Tells, once per process for each skin, that the chosen skin cannot be
+        shown and which one shows instead; the choice itself stays. */
+    void noteMissingSkin (const juce::String& chosenSkinId, const juce::String& fallbackSkinId);
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    /** Opens the dialog to export the user presets as a bank or to import
+        content; nothing while one is open. */
+    void choosePresetBankFile (bool exportPresets, bool);
+
     Artboard& getArtboard() noexcept { return *artboard; }
     vornith::plugin::EditorChrome& getChrome() noexcept { return chrome; }
     vornith::plugin::EditorNotices& getNotices() noexcept { return notices; }
+    vornith::ui::AboutPanel& getAboutPanel() noexcept { return aboutPanel; }
+    vornith::plugin::ContentChooser& getContentChooser() noexcept { return contentChooser; }
     bool isProductionMode() const noexcept { return mode == Mode::production; }
 
     /** The width a new editor opens at when the view word has none. */
@@ -90,6 +104,8 @@ private:
     /** The view word's page of what is open, -1 when none. */
     int openPageIndex() const;
 
+    vornith::ui::AboutPanel aboutPanel { "1.2.0" };
+    vornith::plugin::ContentChooser contentChooser;
     VornithAudioProcessor& processor;
     bool restoring = false;
     Mode mode = Mode::classic;
