@@ -282,3 +282,22 @@ TEST (OneShotPanel, ClearRequestsAndDisablesWhileLoading)
     EXPECT_FALSE (rig.button ("CLEAR").isEnabled()) << "loading";
 }
 } // namespace
+
+namespace
+{
+TEST (OneShotPanel, TheRoundRobinSampleNowPlayingIsDrawn)
+{
+    OneShotPanelRig rig;
+    const auto second = OneShotFakeModel::sample ("kick b");
+    const auto third = OneShotFakeModel::sample ("kick c");
+    rig.model.variations = { second, third };
+    rig.model.playbackPosition = 0.3;
+    rig.model.playbackSlot = 2;
+    rig.panel->refresh();
+    EXPECT_EQ (rig.panel->waveformEditor().drawnPreview(), third.get());
+
+    rig.model.playbackPosition = -1.0;
+    rig.panel->refresh();
+    EXPECT_EQ (rig.panel->waveformEditor().drawnPreview(), rig.model.previews[0].get()) << "stopped: the primary";
+}
+} // namespace
