@@ -76,3 +76,7 @@ for scenario in lfo-editor lfo-shape-menu; do
     xvfb-run -a -s "-screen 0 2400x1400x24" \
         "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --scenario="$scenario" --out-dir="$out"
 done
+# Oscillator 1's one-shot panel with a factory sample loaded, then its edit page
+# with START dragged (out/oneshot-browse-<W>x<H>.png, out/oneshot-edit-<W>x<H>.png).
+xvfb-run -a -s "-screen 0 2400x1400x24" \
+    "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --scenario=oneshot-edit --out-dir="$out"

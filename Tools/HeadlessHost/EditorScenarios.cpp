@@ -1,6 +1,7 @@
 #include "EditorScenarios.h"
 
 #include "EnvelopeEditorScenario.h"
+#include "OneShotScenario.h"
 
 #include "Plugin/Editor/EditorLayout.h"
 #include "UI/Pages/Routing/RoutingPage.h"
@@ -342,6 +343,10 @@ const std::vector<EditorScenario>& editorScenarios()
         { "lfo-editor", "opens the LFO editor from the synth page, adds points, bends a segment; undo and redo",
           drawLfoShape },
         { "lfo-shape-menu", "opens the LFO editor and its SHAPE menu", showLfoShapeMenu },
+        { "oneshot-browse", "switches oscillator 1 to one-shot, opens its panel and loads a factory sample",
+          oneShotBrowse },
+        { "oneshot-edit", "loads a factory one-shot, opens EDIT and drags START; checks the saved state",
+          oneShotEdit },
     };
     return scenarios;
 }

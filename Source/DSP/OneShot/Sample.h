@@ -25,6 +25,17 @@ struct PlaybackSettings
     double loopFade = 0.0;
     bool reverse = false;
     std::int32_t loopMode = 0;
+
+    /** Field by field and exact: the five fractions, then the direction and
+        the loop mode. A NaN anywhere counts as a difference. */
+    bool operator== (const PlaybackSettings& other) const noexcept
+    {
+        return start == other.start && end == other.end && loopStart == other.loopStart
+            && loopEnd == other.loopEnd && loopFade == other.loopFade && reverse == other.reverse
+            && loopMode == other.loopMode;
+    }
+
+    bool operator!= (const PlaybackSettings& other) const noexcept { return ! (*this == other); }
 };
 
 /** Every fraction finite and within 0..1, start < end, start <= loopStart <

@@ -29,13 +29,6 @@ double clampUnit (double value) noexcept
     return std::clamp (value, 0.0, 1.0);
 }
 
-bool samePlayback (const PlaybackSettings& a, const PlaybackSettings& b) noexcept
-{
-    // Field by field; a NaN anywhere counts as a difference.
-    return a.start == b.start && a.end == b.end && a.loopStart == b.loopStart && a.loopEnd == b.loopEnd
-        && a.loopFade == b.loopFade && a.reverse == b.reverse && a.loopMode == b.loopMode;
-}
-
 /** The whole file hashed and compared with the expected lower-case digest. */
 bool fileHasDigest (const juce::File& file, const juce::String& expected)
 {
@@ -58,7 +51,7 @@ bool applyRequestedTuning (OneShotAsset& asset, const OneShotState::Shared::Pend
         return false;
 
     const bool rootDiffers = request.rootGiven && request.rootNote != asset.sample->rootNote;
-    const bool playbackDiffers = request.playbackGiven && ! samePlayback (request.playback, asset.sample->playback);
+    const bool playbackDiffers = request.playbackGiven && request.playback != asset.sample->playback;
     if (! rootDiffers && ! playbackDiffers)
         return false;
 
@@ -334,7 +327,7 @@ void OneShotState::queueOperation (std::size_t lane, LaneOperation operation, co
             pending.operation = operation;
             pending.scheduled = scheduled;
             pending.rootGiven = operation == LaneOperation::load && request.rootNote >= 0 && request.rootNote <= 127;
-            pending.playbackGiven = operation == LaneOperation::load && ! samePlayback (request.playback, {});
+            pending.playbackGiven = operation == LaneOperation::load && request.playback != PlaybackSettings {};
         }
         else
         {

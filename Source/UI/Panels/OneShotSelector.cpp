@@ -5,13 +5,14 @@
 #include "UI/Look/Fonts.h"
 #include "UI/Look/TextPaths.h"
 #include "UI/Panels/OneShotDrop.h"
+#include "UI/Panels/OneShotPanel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace vornith::ui
 {
 namespace
 {
-constexpr juce::uint32 captionInk = 0xFFDCE0DEu;
-
 preview::Control oneShotSwitchOf (int lane)
 {
     return preview::controlAt (473 + (std::size_t) lane); // "osc1.oneshot.enabled" ..
@@ -54,7 +55,25 @@ OneShotSelector::OneShotSelector (ControlEnvironment& environmentToUse, int lane
     refreshFromModel();
 }
 
-OneShotSelector::~OneShotSelector() = default;
+OneShotSelector::~OneShotSelector()
+{
+    destroyPanel();
+}
+
+void OneShotSelector::destroyPanel()
+{
+    if (openedPanel == nullptr)
+        return;
+    openedPanel->detach();
+    openedPanel.reset();
+}
+
+juce::Component* OneShotSelector::panelHost()
+{
+    if (auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>())
+        return editor;
+    return getTopLevelComponent();
+}
 
 bool OneShotSelector::laneSwitchedOn() const
 {
@@ -66,7 +85,29 @@ void OneShotSelector::openPanel()
 {
     if (! laneSwitchedOn())
         return;
-    // The one-shot panel (browse and edit pages) lands with the editor panels.
+    destroyPanel();
+
+    auto* host = panelHost();
+    if (host == nullptr || host == this)
+        return;
+
+    // One one-shot panel per editor window: the others close.
+    for (auto* child : host->getChildren())
+    {
+        if (auto* other = dynamic_cast<OneShotPanel*> (child))
+        {
+            other->detach();
+            other->setVisible (false);
+            if (auto* box = other->findParentComponentOfClass<juce::CallOutBox>())
+                box->dismiss();
+        }
+    }
+
+    openedPanel = std::make_unique<OneShotPanel> (environment().model, lane, *this, rootVariant);
+    host->addAndMakeVisible (*openedPanel);
+    openedPanel->fitToParent();
+    openedPanel->setAlwaysOnTop (true);
+    openedPanel->toFront (true);
 }
 
 void OneShotSelector::refreshFromModel()
@@ -75,7 +116,10 @@ void OneShotSelector::refreshFromModel()
     if (laneSwitchedOn())
         preview = environment().model->oneShotPreview ((std::size_t) lane);
     else if (shown)
-        return; // a switched-off lane keeps its caption
+    {
+        destroyPanel(); // a switched-off lane closes its panel but keeps its caption
+        return;
+    }
 
     if (shown && preview == shownPreview)
         return;
@@ -93,13 +137,16 @@ void OneShotSelector::showPreview (std::shared_ptr<const preview::OneShotPreview
 
 void OneShotSelector::paintButton (juce::Graphics& g, bool, bool)
 {
-    lookFor<OneShotSelector> (environment()).drawGlassPanel (g, getLocalBounds().toFloat(), 3.0f, isEnabled());
+    auto& look = lookFor<OneShotSelector> (environment());
+    look.drawGlassPanel (g, getLocalBounds().toFloat(), 3.0f, isEnabled());
 
     const auto font = artworkFont (rootVariant ? 8.0f : 9.0f, 0);
     const juce::Rectangle<float> area (8.0f, 2.0f, std::max (0.0f, (float) getWidth() - 16.0f),
                                        std::max (0.0f, (float) getHeight() - 4.0f));
-    g.setColour (juce::Colour (captionInk).withAlpha (isEnabled() ? 1.0f : 0.45f));
-    g.fillPath (menuTextPath (getButtonText(), font, area, juce::Justification::centred));
+    // The look's own ink: its glass is light, so a pale caption would vanish on it.
+    g.setColour (look.ink.withAlpha (isEnabled() ? 1.0f : 0.45f));
+    g.fillPath (menuTextPath (ellipsizedArtworkText (getButtonText(), font, area.getWidth()), font, area,
+                              juce::Justification::centred));
 }
 
 bool OneShotSelector::isInterestedInFileDrag (const juce::StringArray& files)

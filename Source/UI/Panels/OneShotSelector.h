@@ -11,6 +11,8 @@ struct OneShotPreview;
 
 namespace vornith::ui
 {
+class OneShotPanel;
+
 /** The one-shot button of an oscillator lane. The file variant shows the
     sample's name and takes one to four dropped audio files; the root variant
     shows "EDIT" and the sample's root note. Both follow the lane's preview on
@@ -26,9 +28,13 @@ public:
     int getLane() const noexcept { return lane; }
     bool isRootVariant() const noexcept { return rootVariant; }
 
-    /** Opens the lane's one-shot panel while the lane is switched on. The
-        panel is not part of the editor yet: for now nothing opens. */
+    /** Opens the lane's one-shot panel over the editor window while the lane
+        is switched on: the root variant on its edit page, the file variant on
+        its browse page. Any other one-shot panel in that window closes. */
     void openPanel();
+
+    /** The panel this selector opened last, open or closed; null when none. */
+    OneShotPanel* panel() const noexcept { return openedPanel.get(); }
 
     void refreshFromModel() override;
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
@@ -38,11 +44,14 @@ public:
 private:
     bool laneSwitchedOn() const;
     void showPreview (std::shared_ptr<const preview::OneShotPreview> preview);
+    void destroyPanel();
+    juce::Component* panelHost();
 
     const int lane;
     const bool rootVariant;
     bool shown = false;
     std::shared_ptr<const preview::OneShotPreview> shownPreview;
+    std::unique_ptr<OneShotPanel> openedPanel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OneShotSelector)
 };
