@@ -1,0 +1,529 @@
+#include "BuiltInEffects.h"
+
+#include "EffectsFolderWriter.h"
+#include "OrderArchiveWriter.h"
+#include "State/Files/Sha256Hex.h"
+#include "UI/Skin/EffectsSkinPackage.h"
+
+#include <map>
+#include <stdexcept>
+
+namespace quarmelo::skinart
+{
+namespace
+{
+/** The slot each engine has in the rack's starting order. */
+int defaultSlotOf (int engine)
+{
+    for (int slot = 0; slot < 5; ++slot)
+        if (defaultEngineOrder[(size_t) slot] == engine)
+            return slot;
+    return 0;
+}
+
+juce::String orderName (const EngineOrder& order)
+{
+    juce::String text;
+    for (const auto engine : order)
+        text << engine;
+    return text;
+}
+
+juce::var point (juce::Point<int> p)
+{
+    return juce::Array<juce::var> { p.x, p.y };
+}
+
+juce::var rectangle (juce::Rectangle<int> r)
+{
+    return juce::Array<juce::var> { r.getX(), r.getY(), r.getWidth(), r.getHeight() };
+}
+
+/** How the editor shows a control of a version 3 skin live over the
+    picture: lights and selectors are composed from the live widgets; the
+    pedal titles are engraved. */
+juce::var presentationOf (const LiveControl& control)
+{
+    auto presentation = object();
+    if (control.ref.startsWith ("LED-") && control.parameterIds.size() == 1)
+    {
+        set (presentation, "mode", "live-led");
+        set (presentation, "parameterId", control.parameterIds[0]);
+        set (presentation, "offOpacity", 0.35);
+        return presentation;
+    }
+    if (juce::StringArray { "TAB-021", "MENU-155", "TAB-022", "MENU-156" }.contains (control.ref))
+    {
+        set (presentation, "mode", "live-selector");
+        return presentation;
+    }
+    if (juce::StringArray { "MENU-157", "MENU-158", "MENU-159", "MENU-160", "MENU-161" }.contains (control.ref))
+    {
+        set (presentation, "mode", "baked-static");
+        return presentation;
+    }
+    return {};
+}
+
+juce::var projectionEntry (const LiveControl& control, const PixelGrid& grid, bool withPresentation)
+{
+    auto entry = object();
+    set (entry, "sourceId", control.sourceId);
+    set (entry, "ref", control.ref);
+
+    auto frame = object();
+    set (frame, "x", control.frame.getX());
+    set (frame, "y", control.frame.getY());
+    set (frame, "width", control.frame.getWidth());
+    set (frame, "height", control.frame.getHeight());
+    set (entry, "frameNativeDocument", frame);
+
+    const auto pixels = grid.toPixels (control.frame).toDouble();
+    const auto corner = [] (double x, double y) { return juce::var (juce::Array<juce::var> { x, y }); };
+    set (entry, "sourcePlaneQuadFullPixels",
+         juce::Array<juce::var> { corner (pixels.getX(), pixels.getY()), corner (pixels.getRight(), pixels.getY()),
+                                  corner (pixels.getRight(), pixels.getBottom()), corner (pixels.getX(), pixels.getBottom()) });
+
+    juce::Array<juce::var> parameters;
+    for (const auto& id : control.parameterIds)
+        parameters.add (id);
+    set (entry, "parameterIds", parameters);
+
+    if (control.ref.startsWith ("PN-"))
+        set (entry, "visibleBoundsPixels", rectangle (grid.toPixels (control.frame)));
+
+    if (withPresentation)
+        if (const auto presentation = presentationOf (control); presentation.isObject())
+            set (entry, "r17Presentation", presentation);
+
+    return entry;
+}
+
+juce::var projectionOf (const std::vector<LiveControl>& controls, const PixelGrid& grid, bool withPresentation)
+{
+    juce::Array<juce::var> entries;
+    for (const auto& control : controls)
+        entries.add (projectionEntry (control, grid, withPresentation));
+    auto projection = object();
+    set (projection, "controls", entries);
+    return projection;
+}
+
+std::vector<const KnobArt*> knobsOf (const std::vector<KnobArt>& knobs)
+{
+    std::vector<const KnobArt*> list;
+    for (const auto& knob : knobs)
+        list.push_back (&knob);
+    return list;
+}
+
+/** The finished art of one console. */
+struct BoardArt
+{
+    BoardLook look;
+    ChassisArt chassis;
+    std::array<PedalArt, 5> pedals;
+
+    std::array<const PedalArt*, 5> pedalList() const
+    {
+        return { &pedals[0], &pedals[1], &pedals[2], &pedals[3], &pedals[4] };
+    }
+};
+
+/** The digest naming the scene a part was rendered from: its console, the
+    part, the finish and the resolution. */
+juce::String sceneOf (const BoardLook& look, const juce::String& part, const PixelGrid& grid)
+{
+    return vornith::state::sha256HexOfText ("quarmelo-effects-scene/v1 " + look.family + " " + part + " "
+                                            + juce::String (grid.scale, 4));
+}
+
+juce::String recipeOf (const BoardLook& look, const PixelGrid& grid)
+{
+    return vornith::state::sha256HexOfText ("quarmelo-effects-recipe/v1 " + look.family + " seeds "
+                                            + juce::String (look.board.seed) + " " + juce::String (look.rail.seed) + " "
+                                            + juce::String (look.pedal.seed) + " " + juce::String (grid.scale, 4));
+}
+
+class EffectsSkinFolder
+{
+public:
+    EffectsSkinFolder (const juce::File& folder, const BoardArt& own, const PixelGrid& pixelGrid)
+        : files (folder), art (own), grid (pixelGrid)
+    {
+    }
+
+    juce::var chassisPart (const juce::String& scene, bool withPartId)
+    {
+        auto part = files.part ("chassis", art.look.family + "-chassis", scene, art.chassis.plain,
+                                knobsOf (art.chassis.railKnobs));
+        set (part, "projection", projectionOf (art.chassis.controls, grid, false));
+        if (withPartId)
+            set (part, "sourcePartId", "chassis");
+        return part;
+    }
+
+    /** Every pedal at every slot, in Silver's pedal finish. */
+    juce::var destinationPedals (int version, const std::function<juce::String (int)>& sceneOfPedal)
+    {
+        const auto shadow = files.png ("shadows/pedal.png", art.chassis.shadow, true);
+        juce::Array<juce::var> pedals;
+
+        for (int engine = 0; engine < 5; ++engine)
+        {
+            const auto& pedal = art.pedals[(size_t) engine];
+            const juce::String name (engineNames[(size_t) engine]);
+            juce::Array<juce::var> views;
+
+            for (int slot = 0; slot < 5; ++slot)
+            {
+                const auto origin = grid.rasterOrigin (slot, pedal.moduleFrame);
+                const auto part = files.part (name + "-" + juce::String (slot), "silver-console-" + name + "-" + juce::String (slot),
+                                              sceneOfPedal (engine), pedalView (art.chassis, pedal, grid, slot), knobsOf (pedal.knobs));
+                auto view = object();
+                set (view, "destinationSlot", slot);
+                set (view, "nativeOriginX", slotOriginX (slot));
+                set (view, "rasterOrigin", point (origin));
+                set (view, "manifest", part["manifest"]);
+                set (view, "sha256", part["sha256"]);
+                set (view, "projection", projectionOf (pedal.controlsAt[(size_t) slot], grid, version == 3));
+                if (version == 3)
+                    set (view, "sourcePartId", "pedal-" + name);
+
+                auto cast = object();
+                set (cast, "path", shadow["path"]);
+                set (cast, "sha256", shadow["sha256"]);
+                set (cast, "bounds", rectangle ({ origin.x + art.chassis.shadowOffset.x, origin.y + art.chassis.shadowOffset.y,
+                                                  art.chassis.shadow.width, art.chassis.shadow.height }));
+                set (view, "shadow", cast);
+                views.add (view);
+            }
+
+            auto entry = object();
+            set (entry, "engineSlot", engine);
+            set (entry, "views", views);
+            pedals.add (entry);
+        }
+        return pedals;
+    }
+
+    /** Version 1: each pedal once, at its slot in the starting order, with
+        the shadow it casts at every slot. */
+    juce::var authoredPedals()
+    {
+        const auto shadow = files.png ("shadows/pedal.png", art.chassis.shadow, true);
+        juce::Array<juce::var> pedals;
+
+        for (int engine = 0; engine < 5; ++engine)
+        {
+            const auto& pedal = art.pedals[(size_t) engine];
+            const auto slot = defaultSlotOf (engine);
+            const auto origin = grid.rasterOrigin (slot, pedal.moduleFrame);
+            const juce::String name (engineNames[(size_t) engine]);
+            auto entry = files.part (name, art.look.family + "-" + name, sceneOf (art.look, "board", grid),
+                                     pedalView (art.chassis, pedal, grid, slot), knobsOf (pedal.knobs));
+            set (entry, "engineSlot", engine);
+            set (entry, "nativeOriginX", slotOriginX (slot));
+            set (entry, "rasterOrigin", point (origin));
+            set (entry, "projection", projectionOf (pedal.controlsAt[(size_t) slot], grid, false));
+
+            juce::Array<juce::var> shadows;
+            for (int k = 0; k < 5; ++k)
+            {
+                const auto at = grid.rasterOrigin (k, pedal.moduleFrame) + art.chassis.shadowOffset;
+                auto cast = object();
+                set (cast, "nativeX", slotOriginX (k));
+                set (cast, "path", shadow["path"]);
+                set (cast, "sha256", shadow["sha256"]);
+                set (cast, "bounds", rectangle ({ at.x, at.y, art.chassis.shadow.width, art.chassis.shadow.height }));
+                shadows.add (cast);
+            }
+            set (entry, "shadowBySlot", shadows);
+            pedals.add (entry);
+        }
+        return pedals;
+    }
+
+    juce::var composite (const juce::String& chassisScene, const std::function<juce::String (int)>& sceneOfPedal)
+    {
+        juce::Array<juce::var> constituents, parts;
+        auto recipe = object();
+        set (recipe, "id", "recipe-" + art.look.family);
+        set (recipe, "kind", "recipe");
+        set (recipe, "sha256", recipeOf (art.look, grid));
+        constituents.add (recipe);
+
+        const auto addPart = [&] (const juce::String& id, const juce::String& scene)
+        {
+            auto constituent = object();
+            set (constituent, "id", "scene-" + id);
+            set (constituent, "kind", "scene");
+            set (constituent, "sha256", scene);
+            constituents.add (constituent);
+
+            auto part = object();
+            set (part, "id", id);
+            set (part, "sourceSceneSha256", scene);
+            set (part, "constituentIds", juce::Array<juce::var> { "scene-" + id, "recipe-" + art.look.family });
+            parts.add (part);
+        };
+
+        addPart ("chassis", chassisScene);
+        for (int engine = 0; engine < 5; ++engine)
+            addPart ("pedal-" + juce::String (engineNames[(size_t) engine]), sceneOfPedal (engine));
+
+        auto manifest = object();
+        set (manifest, "schema", "quarmelo-native-effects-composite-source/v1");
+        set (manifest, "constituents", constituents);
+        set (manifest, "parts", parts);
+        return files.json ("composite/source.json", manifest);
+    }
+
+    juce::var descriptor (int version)
+    {
+        auto value = object();
+        set (value, "schema", "quarmelo-native-effects-skin/v" + juce::String (version));
+        set (value, "id", art.look.family + "-effects");
+        set (value, "proofOnly", false);
+        set (value, "canvas", point (grid.canvas()));
+        set (value, "translationPerNativeX", juce::Array<juce::var> { (double) grid.scale, 0.0 });
+        return value;
+    }
+
+    /** 120 backgrounds, as PNG files or as the entries of an archive. */
+    static juce::var baselines (const juce::Array<juce::var>& entries, const juce::var& archive)
+    {
+        auto value = object();
+        set (value, "baselineFrame", 32);
+        set (value, "correction", "display-rgb-additive-v1");
+        set (value, "correctRailControls", true);
+        set (value, "entries", entries);
+        if (archive.isObject())
+            set (value, "archive", archive);
+        return value;
+    }
+
+    juce::var finish (const juce::var& descriptor)
+    {
+        return files.json ("effects.json", descriptor);
+    }
+
+    EffectsFolderWriter files;
+    const BoardArt& art;
+    const PixelGrid& grid;
+};
+
+juce::var engineOrderList (const EngineOrder& order)
+{
+    return juce::Array<juce::var> { order[0], order[1], order[2], order[3], order[4] };
+}
+
+/** Silver's and Ember's 120 backgrounds each, in one version 2 archive in
+    Silver's folder; returns the archive reference and each skin's entries. */
+struct SharedArchive
+{
+    juce::var reference;
+    juce::Array<juce::var> silverEntries, emberEntries;
+};
+
+SharedArchive writeArchive (const juce::File& silverFolder, const BoardArt& silver, const BoardArt& ember,
+                            const PixelGrid& grid)
+{
+    const auto orders = allEngineOrders();
+    const auto canvas = grid.canvas();
+    quarmelo::test::OrderArchiveWriter writer (2, canvas.x, canvas.y, 64);
+    const auto layout = writer.layoutOf (2 * orders.size(), [&] (size_t i)
+    {
+        const auto& art = i < orders.size() ? silver : ember;
+        const auto& order = orders[i % orders.size()];
+        return quarmelo::test::OrderImage { order, art.look.family,
+                                            orderBackground (art.chassis, silver.pedalList(), grid, order) };
+    });
+
+    SharedArchive archive;
+    for (size_t i = 0; i < 2 * orders.size(); ++i)
+    {
+        auto entry = object();
+        set (entry, "engineOrder", engineOrderList (orders[i % orders.size()]));
+        set (entry, "path", "orders/" + orderName (orders[i % orders.size()]) + ".png");
+        set (entry, "sha256", layout.image ((int) i)["sourceSha256"]);
+        (i < orders.size() ? archive.silverEntries : archive.emberEntries).add (entry);
+    }
+
+    const auto bytes = layout.bytes();
+    const auto file = silverFolder.getChildFile ("orders.kwdtile");
+    if (! file.replaceWithData (bytes.getData(), bytes.getSize()))
+        throw std::runtime_error ("Cannot write " + file.getFullPathName().toStdString());
+
+    archive.reference = object();
+    set (archive.reference, "path", "orders.kwdtile");
+    set (archive.reference, "sha256", vornith::state::sha256Hex (bytes));
+    set (archive.reference, "indexSha256", layout.indexSha256());
+    return archive;
+}
+
+juce::var archiveFor (const juce::var& shared, const juce::String& skin, bool fromPedalSource)
+{
+    auto reference = shared.clone();
+    set (reference, "skin", skin);
+    if (fromPedalSource)
+        set (reference, "storage", "shared-pedals");
+    return reference;
+}
+
+/** A console's board, and its own pedals unless it takes another's. */
+BoardArt paintBoard (PedalBoardArtist& artist, const BoardLook& look, bool sharesPedals)
+{
+    BoardArt art { look, artist.chassis (look), {} };
+    if (! sharesPedals)
+        for (int engine = 0; engine < 5; ++engine)
+            art.pedals[(size_t) engine] = artist.pedal (look, engine);
+    return art;
+}
+
+void countFiles (const juce::File& folder, EffectsArtSummary& summary)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+    {
+        summary.bytes += entry.getFileSize();
+        ++summary.files;
+    }
+}
+} // namespace
+
+EffectsArtSummary writeBuiltInEffects (const juce::File& skinRoot, const EffectsArtOptions& options)
+{
+    LiveBoard live;
+    PedalBoardArtist artist (live, PixelGrid { 2.0f * options.scale });
+    const auto& grid = artist.grid;
+
+    const auto silverArt = paintBoard (artist, BoardLook::silverConsole(), false);
+    const auto silverFolder = skinRoot.getChildFile ("silver-console/effects");
+    silverFolder.deleteRecursively();
+    EffectsSkinFolder silver (silverFolder, silverArt, grid);
+    EffectsArtSummary summary;
+
+    const auto silverPedalScene = [&] (int engine)
+    { return sceneOf (silverArt.look, "pedal-" + juce::String (engineNames[(size_t) engine]), grid); };
+
+    if (options.silverVersion2)
+    {
+        // One scene for the whole board, backgrounds as PNG files.
+        const auto board = sceneOf (silverArt.look, "board", grid);
+        auto descriptor = silver.descriptor (2);
+        set (descriptor, "reorderPresentation", "translated-pedals-v1");
+        set (descriptor, "sourceSceneSha256", board);
+        set (descriptor, "chassis", silver.chassisPart (board, false));
+        set (descriptor, "pedals", silver.destinationPedals (2, [&board] (int) { return board; }));
+
+        juce::Array<juce::var> entries;
+        for (const auto& order : allEngineOrders())
+        {
+            const auto path = "orders/" + orderName (order) + ".png";
+            auto entry = silver.files.png (path, orderBackground (silverArt.chassis, silverArt.pedalList(), grid, order));
+            set (entry, "engineOrder", engineOrderList (order));
+            entries.add (entry);
+        }
+        set (descriptor, "orderBaselines", EffectsSkinFolder::baselines (entries, {}));
+        silver.finish (descriptor);
+        summary.effectsManifests.add ("silver-console/effects/effects.json");
+    }
+    else
+    {
+        const auto emberArt = paintBoard (artist, BoardLook::emberWalnut(), true);
+        const auto archive = writeArchive (silverFolder, silverArt, emberArt, grid);
+
+        auto descriptor = silver.descriptor (3);
+        set (descriptor, "reorderPresentation", "translated-pedals-v1");
+        set (descriptor, "compositeSource", silver.composite (sceneOf (silverArt.look, "chassis", grid), silverPedalScene));
+        set (descriptor, "chassis", silver.chassisPart (sceneOf (silverArt.look, "chassis", grid), true));
+        const auto pedals = silver.destinationPedals (3, silverPedalScene);
+        set (descriptor, "pedals", pedals);
+        set (descriptor, "orderBaselines",
+             EffectsSkinFolder::baselines (archive.silverEntries, archiveFor (archive.reference, "silver-console", false)));
+        const auto silverDescriptor = silver.finish (descriptor);
+        summary.effectsManifests.add ("silver-console/effects/effects.json");
+
+        // Ember: its own board and rail, Silver's pedals and archive.
+        const auto emberFolder = skinRoot.getChildFile ("ember-walnut/effects");
+        emberFolder.deleteRecursively();
+        EffectsSkinFolder ember (emberFolder, emberArt, grid);
+        auto emberDescriptor = ember.descriptor (3);
+        set (emberDescriptor, "reorderPresentation", "grounded-marker-v1");
+        set (emberDescriptor, "compositeSource", ember.composite (sceneOf (emberArt.look, "chassis", grid), silverPedalScene));
+        set (emberDescriptor, "chassis", ember.chassisPart (sceneOf (emberArt.look, "chassis", grid), true));
+        set (emberDescriptor, "pedals", pedals);
+        auto source = object();
+        set (source, "skin", "silver-console");
+        set (source, "effectsSha256", silverDescriptor["sha256"]);
+        set (emberDescriptor, "pedalAssetSource", source);
+        set (emberDescriptor, "orderBaselines",
+             EffectsSkinFolder::baselines (archive.emberEntries, archiveFor (archive.reference, "ember-walnut", true)));
+        ember.finish (emberDescriptor);
+        summary.effectsManifests.add ("ember-walnut/effects/effects.json");
+        countFiles (emberFolder, summary);
+    }
+    countFiles (silverFolder, summary);
+
+    // Black: version 1, five pedals where the rack starts them.
+    const auto blackArt = paintBoard (artist, BoardLook::blackConsole(), false);
+    const auto blackFolder = skinRoot.getChildFile ("black-console/effects");
+    blackFolder.deleteRecursively();
+    EffectsSkinFolder black (blackFolder, blackArt, grid);
+    auto blackDescriptor = black.descriptor (1);
+    set (blackDescriptor, "chassis", black.chassisPart (sceneOf (blackArt.look, "board", grid), false));
+    set (blackDescriptor, "pedals", black.authoredPedals());
+    black.finish (blackDescriptor);
+    summary.effectsManifests.add ("black-console/effects/effects.json");
+    countFiles (blackFolder, summary);
+    return summary;
+}
+
+//==============================================================================
+juce::StringArray checkBuiltInEffects (const juce::File& skinRoot)
+{
+    using vornith::skin::native::EffectsSkinPackage;
+    juce::StringArray lines;
+
+    for (const auto* skin : { "silver-console", "ember-walnut", "black-console" })
+    {
+        const auto descriptor = skinRoot.getChildFile (juce::String (skin) + "/effects/effects.json");
+        if (! descriptor.existsAsFile())
+            continue;
+
+        juce::MemoryBlock bytes;
+        descriptor.loadFileAsData (bytes);
+        const auto sha256 = vornith::state::sha256Hex (bytes);
+        std::shared_ptr<const EffectsSkinPackage> previous;
+        // Every pedal view stays loaded until the skin is done, so a view
+        // that comes back in a later order is decoded once.
+        std::map<std::pair<int, int>, std::shared_ptr<const vornith::skin::native::Package>> views;
+        std::uint64_t largest = 0;
+        int orders = 0;
+
+        for (const auto& order : allEngineOrders())
+        {
+            vornith::skin::native::EffectsPositions positions {};
+            for (int slot = 0; slot < 5; ++slot)
+                positions[(size_t) order[(size_t) slot]] = slotOriginX (slot);
+
+            auto package = EffectsSkinPackage::loadShared (descriptor, sha256, positions, {}, previous);
+            if (package->proofOnly)
+                throw std::runtime_error (std::string (skin) + " effects artwork is still a proof");
+            const auto budget = package->selectsDestinations ? EffectsSkinPackage::selectionDecodedBudget
+                                                             : EffectsSkinPackage::version1DecodedBudget;
+            if (package->decodedBytes > budget)
+                throw std::runtime_error (std::string (skin) + " effects exceed their decoded-memory budget");
+            largest = std::max (largest, package->decodedBytes);
+            for (const auto& pedal : package->pedals)
+                views.emplace (std::make_pair (pedal.engineSlot, pedal.nativeOriginX), pedal.view);
+            previous = std::move (package);
+            ++orders;
+        }
+
+        lines.add (juce::String (skin) + " effects: " + juce::String (orders) + " orders load, at most "
+                   + juce::String ((double) largest / (1024.0 * 1024.0), 1) + " MiB decoded");
+    }
+    return lines;
+}
+} // namespace quarmelo::skinart

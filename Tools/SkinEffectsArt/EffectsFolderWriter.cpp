@@ -1,0 +1,139 @@
+#include "EffectsFolderWriter.h"
+
+#include "PngWriter.h"
+#include "State/Files/Sha256Hex.h"
+
+namespace quarmelo::skinart
+{
+juce::var object()
+{
+    return juce::var (new juce::DynamicObject());
+}
+
+void set (const juce::var& target, const juce::String& key, const juce::var& value)
+{
+    target.getDynamicObject()->setProperty (key, value);
+}
+
+juce::var sortedJson (const juce::var& value)
+{
+    if (auto* list = value.getArray())
+    {
+        juce::Array<juce::var> sorted;
+        for (const auto& item : *list)
+            sorted.add (sortedJson (item));
+        return sorted;
+    }
+    if (auto* source = value.getDynamicObject())
+    {
+        juce::StringArray keys;
+        for (const auto& property : source->getProperties())
+            keys.add (property.name.toString());
+        keys.sort (false);
+        auto sorted = object();
+        for (const auto& key : keys)
+            set (sorted, key, sortedJson (source->getProperty (key)));
+        return sorted;
+    }
+    return value;
+}
+
+juce::String sortedJsonText (const juce::var& value)
+{
+    return juce::JSON::toString (sortedJson (value), true);
+}
+
+namespace
+{
+void writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    file.getParentDirectory().createDirectory();
+    if (! file.replaceWithData (bytes.getData(), bytes.getSize()))
+        throw std::runtime_error ("Cannot write " + file.getFullPathName().toStdString());
+}
+
+juce::var reference (const juce::String& key, const juce::String& path, const juce::MemoryBlock& bytes)
+{
+    auto entry = object();
+    set (entry, key, path);
+    set (entry, "sha256", vornith::state::sha256Hex (bytes));
+    return entry;
+}
+
+juce::var rectangle (juce::Rectangle<int> r)
+{
+    return juce::Array<juce::var> { r.getX(), r.getY(), r.getWidth(), r.getHeight() };
+}
+} // namespace
+
+EffectsFolderWriter::EffectsFolderWriter (const juce::File& effectsFolder) : folder (effectsFolder)
+{
+    folder.createDirectory();
+}
+
+juce::var EffectsFolderWriter::png (const juce::String& path, const RgbaPicture& picture, bool withAlpha)
+{
+    const auto bytes = quarmelo::test::PngParts::of (picture, withAlpha).bytes();
+    writeBytes (folder.getChildFile (path), bytes);
+    return reference ("path", path, bytes);
+}
+
+juce::var EffectsFolderWriter::json (const juce::String& path, const juce::var& value)
+{
+    const auto text = sortedJsonText (value);
+    const juce::MemoryBlock bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    writeBytes (folder.getChildFile (path), bytes);
+    return reference ("manifest", path, bytes);
+}
+
+juce::var EffectsFolderWriter::knobFrames (const KnobArt& knob)
+{
+    const auto id = knob.control.sourceId;
+    if (const auto found = writtenFrames.find (id); found != writtenFrames.end())
+        return found->second;
+
+    juce::Array<juce::var> frames;
+    for (int state = 0; state < (int) knob.frames.size(); ++state)
+    {
+        const auto name = "frames/" + id + "/f" + juce::String (state).paddedLeft ('0', 3) + ".png";
+        auto frame = png ("art/" + name, knob.frames[(size_t) state]);
+        set (frame, "path", name);
+        set (frame, "value", (double) state / (double) (knob.frames.size() - 1));
+        frames.add (frame);
+    }
+    return writtenFrames[id] = frames;
+}
+
+juce::var EffectsFolderWriter::part (const juce::String& name, const juce::String& id, const juce::String& scene,
+                                     const RgbaPicture& background, const std::vector<const KnobArt*>& knobs,
+                                     juce::Point<int> origin)
+{
+    auto backgroundFile = png ("art/" + name + ".png", background);
+    set (backgroundFile, "path", name + ".png");
+
+    juce::Array<juce::var> controls;
+    for (const auto* knob : knobs)
+    {
+        auto control = object();
+        set (control, "id", knob->control.sourceId);
+        set (control, "bounds", rectangle (knob->bounds - origin));
+        juce::Array<juce::var> parameters;
+        for (const auto& parameter : knob->control.parameterIds)
+            parameters.add (parameter);
+        set (control, "parameterIds", parameters);
+        set (control, "frames", knobFrames (*knob));
+        controls.add (control);
+    }
+
+    auto manifest = object();
+    set (manifest, "schema", "quarmelo-native-skin-package/v1");
+    set (manifest, "id", id);
+    set (manifest, "sourceSceneSha256", scene);
+    set (manifest, "proofOnly", false);
+    set (manifest, "canvas", juce::Array<juce::var> { background.width, background.height });
+    set (manifest, "background", backgroundFile);
+    set (manifest, "controls", controls);
+    set (manifest, "displays", juce::Array<juce::var>());
+    return json ("art/" + name + ".json", manifest);
+}
+} // namespace quarmelo::skinart

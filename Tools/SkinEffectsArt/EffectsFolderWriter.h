@@ -1,0 +1,45 @@
+#pragma once
+
+#include "PedalBoardArt.h"
+
+#include <juce_core/juce_core.h>
+
+namespace quarmelo::skinart
+{
+/** JSON with every object's keys in sorted order, on one line: the same
+    value always gives the same bytes. */
+juce::String sortedJsonText (const juce::var& value);
+juce::var sortedJson (const juce::var& value);
+
+/** Writes the files of one skin's "effects" folder and returns the file
+    references the descriptor needs ({"path" or "manifest", "sha256"}). */
+class EffectsFolderWriter
+{
+public:
+    explicit EffectsFolderWriter (const juce::File& effectsFolder);
+
+    /** A PNG at `path`: RGB, or RGBA when `withAlpha`. */
+    juce::var png (const juce::String& path, const RgbaPicture& picture, bool withAlpha = false);
+    /** JSON (sorted keys) at `path`; {"manifest", "sha256"}. */
+    juce::var json (const juce::String& path, const juce::var& value);
+
+    /** A knob's 129 pictures below "art/frames/<id>/", listed as a skin
+        manifest's frames relative to "art/". */
+    juce::var knobFrames (const KnobArt& knob);
+
+    /** A main-style skin manifest in "art/" with its background and knobs
+        (bounds relative to the picture at `origin`); the part reference. */
+    juce::var part (const juce::String& name, const juce::String& id, const juce::String& scene,
+                    const RgbaPicture& background, const std::vector<const KnobArt*>& knobs,
+                    juce::Point<int> origin = {});
+
+    const juce::File folder;
+
+private:
+    std::map<juce::String, juce::var> writtenFrames;
+};
+
+/** An empty JSON object, and a key set on one. */
+juce::var object();
+void set (const juce::var& target, const juce::String& key, const juce::var& value);
+} // namespace quarmelo::skinart
