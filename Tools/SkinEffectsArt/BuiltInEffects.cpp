@@ -6,9 +6,11 @@
 #include "UI/Skin/EffectsSkinPackage.h"
 
 #include <map>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
-namespace quarmelo::skinart
+namespace quarmelo::skinart::effects
 {
 namespace
 {
@@ -381,106 +383,179 @@ BoardArt paintBoard (PedalBoardArtist& artist, const BoardLook& look, bool share
     return art;
 }
 
-void countFiles (const juce::File& folder, EffectsArtSummary& summary)
+/** Finds the recipe written in an effects format. */
+const SkinRecipe& recipeFor (EffectsPageFormat format)
 {
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
-    {
-        summary.bytes += entry.getFileSize();
-        ++summary.files;
-    }
+    for (const auto& recipe : builtInSkinRecipes())
+        if (recipe.effectsFormat == format)
+            return recipe;
+    throw std::runtime_error ("No built-in skin has that effects format");
 }
-} // namespace
 
-EffectsArtSummary writeBuiltInEffects (const juce::File& skinRoot, const EffectsArtOptions& options)
+juce::File effectsFolderOf (const SkinRootJob& job, const SkinRecipe& recipe)
 {
-    LiveBoard live;
-    PedalBoardArtist artist (live, PixelGrid { 2.0f * options.scale });
-    const auto& grid = artist.grid;
+    auto folder = job.skinFolder (recipe).getChildFile ("effects");
+    if (! folder.deleteRecursively() || ! folder.createDirectory())
+        throw std::runtime_error ("Cannot make a fresh " + folder.getFullPathName().toStdString());
+    return folder;
+}
 
-    const auto silverArt = paintBoard (artist, BoardLook::silverConsole(), false);
-    const auto silverFolder = skinRoot.getChildFile ("silver-console/effects");
-    silverFolder.deleteRecursively();
-    EffectsSkinFolder silver (silverFolder, silverArt, grid);
-    EffectsArtSummary summary;
-
-    const auto silverPedalScene = [&] (int engine)
-    { return sceneOf (silverArt.look, "pedal-" + juce::String (engineNames[(size_t) engine]), grid); };
-
-    if (options.silverVersion2)
+/** What the effects parts of one run share: the live board, its painting,
+    and what Ember needs from Silver. */
+class EffectsRun
+{
+public:
+    void write (const SkinRootJob& job, const SkinRecipe& recipe)
     {
+        prepare (job.scale);
+        switch (recipe.effectsFormat)
+        {
+            case EffectsPageFormat::version3Translated:
+                return job.effectsVersion2 ? writeSilverVersion2 (job, recipe) : writeSilver (job, recipe);
+            case EffectsPageFormat::version2:
+                return writeSilverVersion2 (job, recipe);
+            case EffectsPageFormat::version3Grounded:
+                return writeEmber (job, recipe);
+            case EffectsPageFormat::version1:
+                return writeBlack (job, recipe);
+        }
+    }
+
+private:
+    void prepare (double scale)
+    {
+        if (artist != nullptr)
+        {
+            if (artist->grid.scale != (float) (2.0 * scale))
+                throw std::runtime_error ("One run paints the pedal board at one scale");
+            return;
+        }
+        live = std::make_unique<LiveBoard>();
+        artist = std::make_unique<PedalBoardArtist> (*live, PixelGrid { (float) (2.0 * scale) });
+    }
+
+    juce::String silverPedalScene (int engine) const
+    {
+        return sceneOf (silver->look, "pedal-" + juce::String (engineNames[(size_t) engine]), artist->grid);
+    }
+
+    void paintSilver (const SkinRecipe& recipe)
+    {
+        if (! silver.has_value())
+            silver = paintBoard (*artist, BoardLook::silverConsole (recipe.seed), false);
+    }
+
+    void writeSilver (const SkinRootJob& job, const SkinRecipe& recipe)
+    {
+        paintSilver (recipe);
+        const auto& grid = artist->grid;
+        const auto folder = effectsFolderOf (job, recipe);
+        ember = paintBoard (*artist, BoardLook::emberWalnut (recipeFor (EffectsPageFormat::version3Grounded).seed), true);
+        archive = writeArchive (folder, *silver, *ember, grid);
+
+        EffectsSkinFolder files (folder, *silver, grid);
+        const auto scene = [this] (int engine) { return silverPedalScene (engine); };
+        auto descriptor = files.descriptor (3);
+        set (descriptor, "reorderPresentation", "translated-pedals-v1");
+        set (descriptor, "compositeSource", files.composite (sceneOf (silver->look, "chassis", grid), scene));
+        set (descriptor, "chassis", files.chassisPart (sceneOf (silver->look, "chassis", grid), true));
+        silverPedals = files.destinationPedals (3, scene);
+        set (descriptor, "pedals", silverPedals);
+        set (descriptor, "orderBaselines",
+             EffectsSkinFolder::baselines (archive->silverEntries, archiveFor (archive->reference, "silver-console", false)));
+        silverDescriptorSha256 = files.finish (descriptor)["sha256"].toString();
+    }
+
+    void writeSilverVersion2 (const SkinRootJob& job, const SkinRecipe& recipe)
+    {
+        paintSilver (recipe);
+        const auto& grid = artist->grid;
+        EffectsSkinFolder files (effectsFolderOf (job, recipe), *silver, grid);
+
         // One scene for the whole board, backgrounds as PNG files.
-        const auto board = sceneOf (silverArt.look, "board", grid);
-        auto descriptor = silver.descriptor (2);
+        const auto board = sceneOf (silver->look, "board", grid);
+        auto descriptor = files.descriptor (2);
         set (descriptor, "reorderPresentation", "translated-pedals-v1");
         set (descriptor, "sourceSceneSha256", board);
-        set (descriptor, "chassis", silver.chassisPart (board, false));
-        set (descriptor, "pedals", silver.destinationPedals (2, [&board] (int) { return board; }));
+        set (descriptor, "chassis", files.chassisPart (board, false));
+        set (descriptor, "pedals", files.destinationPedals (2, [&board] (int) { return board; }));
 
         juce::Array<juce::var> entries;
         for (const auto& order : allEngineOrders())
         {
-            const auto path = "orders/" + orderName (order) + ".png";
-            auto entry = silver.files.png (path, orderBackground (silverArt.chassis, silverArt.pedalList(), grid, order));
+            auto entry = files.files.png ("orders/" + orderName (order) + ".png",
+                                          orderBackground (silver->chassis, silver->pedalList(), grid, order));
             set (entry, "engineOrder", engineOrderList (order));
             entries.add (entry);
         }
         set (descriptor, "orderBaselines", EffectsSkinFolder::baselines (entries, {}));
-        silver.finish (descriptor);
-        summary.effectsManifests.add ("silver-console/effects/effects.json");
+        files.finish (descriptor);
     }
-    else
+
+    void writeEmber (const SkinRootJob& job, const SkinRecipe& recipe)
     {
-        const auto emberArt = paintBoard (artist, BoardLook::emberWalnut(), true);
-        const auto archive = writeArchive (silverFolder, silverArt, emberArt, grid);
+        const auto folder = effectsFolderOf (job, recipe);
+        if (job.effectsVersion2)
+            return;
+        if (silverDescriptorSha256.isEmpty() || ! ember.has_value())
+            throw std::runtime_error ("Ember's effects take Silver's pedals: Silver's must be written first");
 
-        auto descriptor = silver.descriptor (3);
-        set (descriptor, "reorderPresentation", "translated-pedals-v1");
-        set (descriptor, "compositeSource", silver.composite (sceneOf (silverArt.look, "chassis", grid), silverPedalScene));
-        set (descriptor, "chassis", silver.chassisPart (sceneOf (silverArt.look, "chassis", grid), true));
-        const auto pedals = silver.destinationPedals (3, silverPedalScene);
-        set (descriptor, "pedals", pedals);
-        set (descriptor, "orderBaselines",
-             EffectsSkinFolder::baselines (archive.silverEntries, archiveFor (archive.reference, "silver-console", false)));
-        const auto silverDescriptor = silver.finish (descriptor);
-        summary.effectsManifests.add ("silver-console/effects/effects.json");
-
-        // Ember: its own board and rail, Silver's pedals and archive.
-        const auto emberFolder = skinRoot.getChildFile ("ember-walnut/effects");
-        emberFolder.deleteRecursively();
-        EffectsSkinFolder ember (emberFolder, emberArt, grid);
-        auto emberDescriptor = ember.descriptor (3);
-        set (emberDescriptor, "reorderPresentation", "grounded-marker-v1");
-        set (emberDescriptor, "compositeSource", ember.composite (sceneOf (emberArt.look, "chassis", grid), silverPedalScene));
-        set (emberDescriptor, "chassis", ember.chassisPart (sceneOf (emberArt.look, "chassis", grid), true));
-        set (emberDescriptor, "pedals", pedals);
+        const auto& grid = artist->grid;
+        EffectsSkinFolder files (folder, *ember, grid);
+        const auto scene = [this] (int engine) { return silverPedalScene (engine); };
+        auto descriptor = files.descriptor (3);
+        set (descriptor, "reorderPresentation", "grounded-marker-v1");
+        set (descriptor, "compositeSource", files.composite (sceneOf (ember->look, "chassis", grid), scene));
+        set (descriptor, "chassis", files.chassisPart (sceneOf (ember->look, "chassis", grid), true));
+        set (descriptor, "pedals", silverPedals);
         auto source = object();
         set (source, "skin", "silver-console");
-        set (source, "effectsSha256", silverDescriptor["sha256"]);
-        set (emberDescriptor, "pedalAssetSource", source);
-        set (emberDescriptor, "orderBaselines",
-             EffectsSkinFolder::baselines (archive.emberEntries, archiveFor (archive.reference, "ember-walnut", true)));
-        ember.finish (emberDescriptor);
-        summary.effectsManifests.add ("ember-walnut/effects/effects.json");
-        countFiles (emberFolder, summary);
+        set (source, "effectsSha256", silverDescriptorSha256);
+        set (descriptor, "pedalAssetSource", source);
+        set (descriptor, "orderBaselines",
+             EffectsSkinFolder::baselines (archive->emberEntries, archiveFor (archive->reference, "ember-walnut", true)));
+        files.finish (descriptor);
     }
-    countFiles (silverFolder, summary);
 
-    // Black: version 1, five pedals where the rack starts them.
-    const auto blackArt = paintBoard (artist, BoardLook::blackConsole(), false);
-    const auto blackFolder = skinRoot.getChildFile ("black-console/effects");
-    blackFolder.deleteRecursively();
-    EffectsSkinFolder black (blackFolder, blackArt, grid);
-    auto blackDescriptor = black.descriptor (1);
-    set (blackDescriptor, "chassis", black.chassisPart (sceneOf (blackArt.look, "board", grid), false));
-    set (blackDescriptor, "pedals", black.authoredPedals());
-    black.finish (blackDescriptor);
-    summary.effectsManifests.add ("black-console/effects/effects.json");
-    countFiles (blackFolder, summary);
-    return summary;
+    void writeBlack (const SkinRootJob& job, const SkinRecipe& recipe)
+    {
+        const auto& grid = artist->grid;
+        const auto black = paintBoard (*artist, BoardLook::blackConsole (recipe.seed), false);
+        EffectsSkinFolder files (effectsFolderOf (job, recipe), black, grid);
+        auto descriptor = files.descriptor (1);
+        set (descriptor, "chassis", files.chassisPart (sceneOf (black.look, "board", grid), false));
+        set (descriptor, "pedals", files.authoredPedals());
+        files.finish (descriptor);
+    }
+
+    std::unique_ptr<LiveBoard> live;
+    std::unique_ptr<PedalBoardArtist> artist;
+    std::optional<BoardArt> silver, ember;
+    std::optional<SharedArchive> archive;
+    juce::var silverPedals;
+    juce::String silverDescriptorSha256;
+};
+} // namespace
+
+SkinPartWriter effectsSkinPart()
+{
+    auto run = std::make_shared<EffectsRun>();
+    return [run] (const SkinRootJob& job, const SkinRecipe& recipe)
+    {
+        try
+        {
+            run->write (job, recipe);
+            return juce::Result::ok();
+        }
+        catch (const std::exception& failure)
+        {
+            return juce::Result::fail (failure.what());
+        }
+    };
 }
 
 //==============================================================================
-juce::StringArray checkBuiltInEffects (const juce::File& skinRoot)
+juce::StringArray checkEffectsSkins (const juce::File& skinRoot)
 {
     using vornith::skin::native::EffectsSkinPackage;
     juce::StringArray lines;
@@ -526,4 +601,4 @@ juce::StringArray checkBuiltInEffects (const juce::File& skinRoot)
     }
     return lines;
 }
-} // namespace quarmelo::skinart
+} // namespace quarmelo::skinart::effects

@@ -1,9 +1,10 @@
 #include "EffectsFolderWriter.h"
 
 #include "PngWriter.h"
+#include "SortedJson.h"
 #include "State/Files/Sha256Hex.h"
 
-namespace quarmelo::skinart
+namespace quarmelo::skinart::effects
 {
 juce::var object()
 {
@@ -13,34 +14,6 @@ juce::var object()
 void set (const juce::var& target, const juce::String& key, const juce::var& value)
 {
     target.getDynamicObject()->setProperty (key, value);
-}
-
-juce::var sortedJson (const juce::var& value)
-{
-    if (auto* list = value.getArray())
-    {
-        juce::Array<juce::var> sorted;
-        for (const auto& item : *list)
-            sorted.add (sortedJson (item));
-        return sorted;
-    }
-    if (auto* source = value.getDynamicObject())
-    {
-        juce::StringArray keys;
-        for (const auto& property : source->getProperties())
-            keys.add (property.name.toString());
-        keys.sort (false);
-        auto sorted = object();
-        for (const auto& key : keys)
-            set (sorted, key, sortedJson (source->getProperty (key)));
-        return sorted;
-    }
-    return value;
-}
-
-juce::String sortedJsonText (const juce::var& value)
-{
-    return juce::JSON::toString (sortedJson (value), true);
 }
 
 namespace
@@ -80,8 +53,7 @@ juce::var EffectsFolderWriter::png (const juce::String& path, const RgbaPicture&
 
 juce::var EffectsFolderWriter::json (const juce::String& path, const juce::var& value)
 {
-    const auto text = sortedJsonText (value);
-    const juce::MemoryBlock bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const auto bytes = sortedJsonBytes (value);
     writeBytes (folder.getChildFile (path), bytes);
     return reference ("manifest", path, bytes);
 }
@@ -136,4 +108,4 @@ juce::var EffectsFolderWriter::part (const juce::String& name, const juce::Strin
     set (manifest, "displays", juce::Array<juce::var>());
     return json ("art/" + name + ".json", manifest);
 }
-} // namespace quarmelo::skinart
+} // namespace quarmelo::skinart::effects

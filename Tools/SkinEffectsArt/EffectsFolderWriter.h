@@ -4,13 +4,10 @@
 
 #include <juce_core/juce_core.h>
 
-namespace quarmelo::skinart
-{
-/** JSON with every object's keys in sorted order, on one line: the same
-    value always gives the same bytes. */
-juce::String sortedJsonText (const juce::var& value);
-juce::var sortedJson (const juce::var& value);
+#include <map>
 
+namespace quarmelo::skinart::effects
+{
 /** Writes the files of one skin's "effects" folder and returns the file
     references the descriptor needs ({"path" or "manifest", "sha256"}). */
 class EffectsFolderWriter
@@ -42,4 +39,4 @@ private:
 /** An empty JSON object, and a key set on one. */
 juce::var object();
 void set (const juce::var& target, const juce::String& key, const juce::var& value);
-} // namespace quarmelo::skinart
+} // namespace quarmelo::skinart::effects

@@ -10,7 +10,7 @@
 
 #include <stdexcept>
 
-namespace quarmelo::skinart
+namespace quarmelo::skinart::effects
 {
 namespace fx = vornith::ui::r73::effectsGeometry;
 
@@ -192,4 +192,4 @@ juce::Image LiveBoard::paint (float scale, bool withModules)
         component->setVisible (true);
     return image;
 }
-} // namespace quarmelo::skinart
+} // namespace quarmelo::skinart::effects

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-namespace quarmelo::skinart
+namespace quarmelo::skinart::effects
 {
 /** Engine ids as the rack numbers them: 0 delay, 1 reverb, 2 saturation,
     3 lo-fi, 4 modulation. */
@@ -68,4 +68,4 @@ private:
     struct State;
     std::unique_ptr<State> state;
 };
-} // namespace quarmelo::skinart
+} // namespace quarmelo::skinart::effects

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace quarmelo::skinart
+namespace quarmelo::skinart::effects
 {
 namespace fx = vornith::ui::r73::effectsGeometry;
 
@@ -144,37 +144,47 @@ std::vector<std::pair<juce::Rectangle<int>, Surface>> boardRegions (const BoardL
 } // namespace
 
 //==============================================================================
-BoardLook BoardLook::silverConsole()
+namespace
+{
+/** The seed of a skin's k-th surface. */
+std::uint32_t surfaceSeed (std::uint64_t seed, std::uint32_t k)
+{
+    return hashOf ((int) (seed & 0xFFFFFFFFu), (int) (seed >> 32), 0xC0FFEEu + k);
+}
+} // namespace
+
+BoardLook BoardLook::silverConsole (std::uint64_t seed)
 {
     return { "silver-console",
-             { Material::brushedAluminium, 0x51C0u },
-             { Material::blackAnodised, 0x51C1u },
-             { Material::satinAluminium, 0x51C2u },
-             { Material::satinAluminium, 0x51C3u },
+             { Material::brushedAluminium, surfaceSeed (seed, 0) },
+             { Material::blackAnodised, surfaceSeed (seed, 1) },
+             { Material::satinAluminium, surfaceSeed (seed, 2) },
+             { Material::satinAluminium, surfaceSeed (seed, 3) },
              juce::Colour (0xFF2B2C2E), juce::Colour (0xFFF3EFE4),
              juce::Colour (0xFF2B2C2E), juce::Colour (0xFFF3EFE4),
              false };
 }
 
-BoardLook BoardLook::emberWalnut()
+BoardLook BoardLook::emberWalnut (std::uint64_t seed)
 {
+    // The pedals on Ember are Silver's; only its board and rail are its own.
     return { "ember-walnut",
-             { Material::walnut, 0xE3B0u },
-             { Material::walnut, 0xE3B1u },
-             { Material::brass, 0xE3B2u },
-             { Material::satinAluminium, 0x51C3u },
+             { Material::walnut, surfaceSeed (seed, 0) },
+             { Material::walnut, surfaceSeed (seed, 1) },
+             { Material::brass, surfaceSeed (seed, 2) },
+             { Material::satinAluminium, surfaceSeed (seed, 3) },
              juce::Colour (0xFF2B2C2E), juce::Colour (0xFFF3EFE4),
              juce::Colour (0xFF2A1E14), juce::Colour (0xFFE2C687),
              false };
 }
 
-BoardLook BoardLook::blackConsole()
+BoardLook BoardLook::blackConsole (std::uint64_t seed)
 {
     return { "black-console",
-             { Material::blackAnodised, 0xB1A0u },
-             { Material::blackAnodised, 0xB1A1u },
-             { Material::blackAnodised, 0xB1A2u },
-             { Material::blackAnodised, 0xB1A3u },
+             { Material::blackAnodised, surfaceSeed (seed, 0) },
+             { Material::blackAnodised, surfaceSeed (seed, 1) },
+             { Material::blackAnodised, surfaceSeed (seed, 2) },
+             { Material::blackAnodised, surfaceSeed (seed, 3) },
              juce::Colour (0xFFC9CCCF), juce::Colour (0xFF1D1E20),
              juce::Colour (0xFFC9CCCF), juce::Colour (0xFF1D1E20),
              true };
@@ -386,4 +396,4 @@ PedalArt PedalBoardArtist::pedal (const BoardLook& look, int engine)
                     throw std::runtime_error ("A pedal knob lies on a see-through part: " + knob.control.sourceId.toStdString());
     return art;
 }
-} // namespace quarmelo::skinart
+} // namespace quarmelo::skinart::effects

@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-namespace quarmelo::skinart
+namespace quarmelo::skinart::effects
 {
 using quarmelo::test::RgbaPicture;
 
@@ -22,9 +22,10 @@ struct BoardLook
         reorder hint in dark ink. */
     bool hintPlate = false;
 
-    static BoardLook silverConsole();
-    static BoardLook emberWalnut();
-    static BoardLook blackConsole();
+    /** Each look's surfaces are seeded from the skin's own seed. */
+    static BoardLook silverConsole (std::uint64_t seed);
+    static BoardLook emberWalnut (std::uint64_t seed);
+    static BoardLook blackConsole (std::uint64_t seed);
 };
 
 /** Page units to picture pixels at a fixed scale. */
@@ -108,4 +109,4 @@ RgbaPicture orderBackground (const ChassisArt& chassis, const std::array<const P
 RgbaPicture pictureOf (const juce::Image& image);
 /** Every one of the 120 orders of five engines, in lexicographic order. */
 std::vector<EngineOrder> allEngineOrders();
-} // namespace quarmelo::skinart
+} // namespace quarmelo::skinart::effects
