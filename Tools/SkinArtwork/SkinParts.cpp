@@ -1,6 +1,7 @@
 #include "SkinParts.h"
 
 #include "BuiltInEffects.h"
+#include "MainPageArt.h"
 
 namespace quarmelo::skinart
 {
@@ -10,6 +11,7 @@ namespace quarmelo::skinart
 SkinPartRegistry skinRootParts()
 {
     SkinPartRegistry parts;
+    parts.addSkinPart ("main page", mainPageArtWriter());
     parts.addSkinPart ("effects", effects::effectsSkinPart());
     return parts;
 }
