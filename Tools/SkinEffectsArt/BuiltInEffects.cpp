@@ -46,22 +46,22 @@ juce::var rectangle (juce::Rectangle<int> r)
     pedal titles are engraved. */
 juce::var presentationOf (const LiveControl& control)
 {
-    auto presentation = object();
+    auto presentation = jsonObject();
     if (control.ref.startsWith ("LED-") && control.parameterIds.size() == 1)
     {
-        set (presentation, "mode", "live-led");
-        set (presentation, "parameterId", control.parameterIds[0]);
-        set (presentation, "offOpacity", 0.35);
+        setKey (presentation, "mode", "live-led");
+        setKey (presentation, "parameterId", control.parameterIds[0]);
+        setKey (presentation, "offOpacity", 0.35);
         return presentation;
     }
     if (juce::StringArray { "TAB-021", "MENU-155", "TAB-022", "MENU-156" }.contains (control.ref))
     {
-        set (presentation, "mode", "live-selector");
+        setKey (presentation, "mode", "live-selector");
         return presentation;
     }
     if (juce::StringArray { "MENU-157", "MENU-158", "MENU-159", "MENU-160", "MENU-161" }.contains (control.ref))
     {
-        set (presentation, "mode", "baked-static");
+        setKey (presentation, "mode", "baked-static");
         return presentation;
     }
     return {};
@@ -69,34 +69,34 @@ juce::var presentationOf (const LiveControl& control)
 
 juce::var projectionEntry (const LiveControl& control, const PixelGrid& grid, bool withPresentation)
 {
-    auto entry = object();
-    set (entry, "sourceId", control.sourceId);
-    set (entry, "ref", control.ref);
+    auto entry = jsonObject();
+    setKey (entry, "sourceId", control.sourceId);
+    setKey (entry, "ref", control.ref);
 
-    auto frame = object();
-    set (frame, "x", control.frame.getX());
-    set (frame, "y", control.frame.getY());
-    set (frame, "width", control.frame.getWidth());
-    set (frame, "height", control.frame.getHeight());
-    set (entry, "frameNativeDocument", frame);
+    auto frame = jsonObject();
+    setKey (frame, "x", control.frame.getX());
+    setKey (frame, "y", control.frame.getY());
+    setKey (frame, "width", control.frame.getWidth());
+    setKey (frame, "height", control.frame.getHeight());
+    setKey (entry, "frameNativeDocument", frame);
 
     const auto pixels = grid.toPixels (control.frame).toDouble();
     const auto corner = [] (double x, double y) { return juce::var (juce::Array<juce::var> { x, y }); };
-    set (entry, "sourcePlaneQuadFullPixels",
+    setKey (entry, "sourcePlaneQuadFullPixels",
          juce::Array<juce::var> { corner (pixels.getX(), pixels.getY()), corner (pixels.getRight(), pixels.getY()),
                                   corner (pixels.getRight(), pixels.getBottom()), corner (pixels.getX(), pixels.getBottom()) });
 
     juce::Array<juce::var> parameters;
     for (const auto& id : control.parameterIds)
         parameters.add (id);
-    set (entry, "parameterIds", parameters);
+    setKey (entry, "parameterIds", parameters);
 
     if (control.ref.startsWith ("PN-"))
-        set (entry, "visibleBoundsPixels", rectangle (grid.toPixels (control.frame)));
+        setKey (entry, "visibleBoundsPixels", rectangle (grid.toPixels (control.frame)));
 
     if (withPresentation)
         if (const auto presentation = presentationOf (control); presentation.isObject())
-            set (entry, "r17Presentation", presentation);
+            setKey (entry, "r17Presentation", presentation);
 
     return entry;
 }
@@ -106,8 +106,8 @@ juce::var projectionOf (const std::vector<LiveControl>& controls, const PixelGri
     juce::Array<juce::var> entries;
     for (const auto& control : controls)
         entries.add (projectionEntry (control, grid, withPresentation));
-    auto projection = object();
-    set (projection, "controls", entries);
+    auto projection = jsonObject();
+    setKey (projection, "controls", entries);
     return projection;
 }
 
@@ -159,9 +159,9 @@ public:
     {
         auto part = files.part ("chassis", art.look.family + "-chassis", scene, art.chassis.plain,
                                 knobsOf (art.chassis.railKnobs));
-        set (part, "projection", projectionOf (art.chassis.controls, grid, false));
+        setKey (part, "projection", projectionOf (art.chassis.controls, grid, false));
         if (withPartId)
-            set (part, "sourcePartId", "chassis");
+            setKey (part, "sourcePartId", "chassis");
         return part;
     }
 
@@ -182,28 +182,28 @@ public:
                 const auto origin = grid.rasterOrigin (slot, pedal.moduleFrame);
                 const auto part = files.part (name + "-" + juce::String (slot), "silver-console-" + name + "-" + juce::String (slot),
                                               sceneOfPedal (engine), pedalView (art.chassis, pedal, grid, slot), knobsOf (pedal.knobs));
-                auto view = object();
-                set (view, "destinationSlot", slot);
-                set (view, "nativeOriginX", slotOriginX (slot));
-                set (view, "rasterOrigin", point (origin));
-                set (view, "manifest", part["manifest"]);
-                set (view, "sha256", part["sha256"]);
-                set (view, "projection", projectionOf (pedal.controlsAt[(size_t) slot], grid, version == 3));
+                auto view = jsonObject();
+                setKey (view, "destinationSlot", slot);
+                setKey (view, "nativeOriginX", slotOriginX (slot));
+                setKey (view, "rasterOrigin", point (origin));
+                setKey (view, "manifest", part["manifest"]);
+                setKey (view, "sha256", part["sha256"]);
+                setKey (view, "projection", projectionOf (pedal.controlsAt[(size_t) slot], grid, version == 3));
                 if (version == 3)
-                    set (view, "sourcePartId", "pedal-" + name);
+                    setKey (view, "sourcePartId", "pedal-" + name);
 
-                auto cast = object();
-                set (cast, "path", shadow["path"]);
-                set (cast, "sha256", shadow["sha256"]);
-                set (cast, "bounds", rectangle ({ origin.x + art.chassis.shadowOffset.x, origin.y + art.chassis.shadowOffset.y,
+                auto cast = jsonObject();
+                setKey (cast, "path", shadow["path"]);
+                setKey (cast, "sha256", shadow["sha256"]);
+                setKey (cast, "bounds", rectangle ({ origin.x + art.chassis.shadowOffset.x, origin.y + art.chassis.shadowOffset.y,
                                                   art.chassis.shadow.width, art.chassis.shadow.height }));
-                set (view, "shadow", cast);
+                setKey (view, "shadow", cast);
                 views.add (view);
             }
 
-            auto entry = object();
-            set (entry, "engineSlot", engine);
-            set (entry, "views", views);
+            auto entry = jsonObject();
+            setKey (entry, "engineSlot", engine);
+            setKey (entry, "views", views);
             pedals.add (entry);
         }
         return pedals;
@@ -224,23 +224,23 @@ public:
             const juce::String name (engineNames[(size_t) engine]);
             auto entry = files.part (name, art.look.family + "-" + name, sceneOf (art.look, "board", grid),
                                      pedalView (art.chassis, pedal, grid, slot), knobsOf (pedal.knobs));
-            set (entry, "engineSlot", engine);
-            set (entry, "nativeOriginX", slotOriginX (slot));
-            set (entry, "rasterOrigin", point (origin));
-            set (entry, "projection", projectionOf (pedal.controlsAt[(size_t) slot], grid, false));
+            setKey (entry, "engineSlot", engine);
+            setKey (entry, "nativeOriginX", slotOriginX (slot));
+            setKey (entry, "rasterOrigin", point (origin));
+            setKey (entry, "projection", projectionOf (pedal.controlsAt[(size_t) slot], grid, false));
 
             juce::Array<juce::var> shadows;
             for (int k = 0; k < 5; ++k)
             {
                 const auto at = grid.rasterOrigin (k, pedal.moduleFrame) + art.chassis.shadowOffset;
-                auto cast = object();
-                set (cast, "nativeX", slotOriginX (k));
-                set (cast, "path", shadow["path"]);
-                set (cast, "sha256", shadow["sha256"]);
-                set (cast, "bounds", rectangle ({ at.x, at.y, art.chassis.shadow.width, art.chassis.shadow.height }));
+                auto cast = jsonObject();
+                setKey (cast, "nativeX", slotOriginX (k));
+                setKey (cast, "path", shadow["path"]);
+                setKey (cast, "sha256", shadow["sha256"]);
+                setKey (cast, "bounds", rectangle ({ at.x, at.y, art.chassis.shadow.width, art.chassis.shadow.height }));
                 shadows.add (cast);
             }
-            set (entry, "shadowBySlot", shadows);
+            setKey (entry, "shadowBySlot", shadows);
             pedals.add (entry);
         }
         return pedals;
@@ -249,24 +249,24 @@ public:
     juce::var composite (const juce::String& chassisScene, const std::function<juce::String (int)>& sceneOfPedal)
     {
         juce::Array<juce::var> constituents, parts;
-        auto recipe = object();
-        set (recipe, "id", "recipe-" + art.look.family);
-        set (recipe, "kind", "recipe");
-        set (recipe, "sha256", recipeOf (art.look, grid));
+        auto recipe = jsonObject();
+        setKey (recipe, "id", "recipe-" + art.look.family);
+        setKey (recipe, "kind", "recipe");
+        setKey (recipe, "sha256", recipeOf (art.look, grid));
         constituents.add (recipe);
 
         const auto addPart = [&] (const juce::String& id, const juce::String& scene)
         {
-            auto constituent = object();
-            set (constituent, "id", "scene-" + id);
-            set (constituent, "kind", "scene");
-            set (constituent, "sha256", scene);
+            auto constituent = jsonObject();
+            setKey (constituent, "id", "scene-" + id);
+            setKey (constituent, "kind", "scene");
+            setKey (constituent, "sha256", scene);
             constituents.add (constituent);
 
-            auto part = object();
-            set (part, "id", id);
-            set (part, "sourceSceneSha256", scene);
-            set (part, "constituentIds", juce::Array<juce::var> { "scene-" + id, "recipe-" + art.look.family });
+            auto part = jsonObject();
+            setKey (part, "id", id);
+            setKey (part, "sourceSceneSha256", scene);
+            setKey (part, "constituentIds", juce::Array<juce::var> { "scene-" + id, "recipe-" + art.look.family });
             parts.add (part);
         };
 
@@ -274,34 +274,34 @@ public:
         for (int engine = 0; engine < 5; ++engine)
             addPart ("pedal-" + juce::String (engineNames[(size_t) engine]), sceneOfPedal (engine));
 
-        auto manifest = object();
-        set (manifest, "schema", "quarmelo-native-effects-composite-source/v1");
-        set (manifest, "constituents", constituents);
-        set (manifest, "parts", parts);
+        auto manifest = jsonObject();
+        setKey (manifest, "schema", "quarmelo-native-effects-composite-source/v1");
+        setKey (manifest, "constituents", constituents);
+        setKey (manifest, "parts", parts);
         return files.json ("composite/source.json", manifest);
     }
 
     juce::var descriptor (int version)
     {
-        auto value = object();
-        set (value, "schema", "quarmelo-native-effects-skin/v" + juce::String (version));
-        set (value, "id", art.look.family + "-effects");
-        set (value, "proofOnly", false);
-        set (value, "canvas", point (grid.canvas()));
-        set (value, "translationPerNativeX", juce::Array<juce::var> { (double) grid.scale, 0.0 });
+        auto value = jsonObject();
+        setKey (value, "schema", "quarmelo-native-effects-skin/v" + juce::String (version));
+        setKey (value, "id", art.look.family + "-effects");
+        setKey (value, "proofOnly", false);
+        setKey (value, "canvas", point (grid.canvas()));
+        setKey (value, "translationPerNativeX", juce::Array<juce::var> { (double) grid.scale, 0.0 });
         return value;
     }
 
     /** 120 backgrounds, as PNG files or as the entries of an archive. */
     static juce::var baselines (const juce::Array<juce::var>& entries, const juce::var& archive)
     {
-        auto value = object();
-        set (value, "baselineFrame", 32);
-        set (value, "correction", "display-rgb-additive-v1");
-        set (value, "correctRailControls", true);
-        set (value, "entries", entries);
+        auto value = jsonObject();
+        setKey (value, "baselineFrame", 32);
+        setKey (value, "correction", "display-rgb-additive-v1");
+        setKey (value, "correctRailControls", true);
+        setKey (value, "entries", entries);
         if (archive.isObject())
-            set (value, "archive", archive);
+            setKey (value, "archive", archive);
         return value;
     }
 
@@ -345,10 +345,10 @@ SharedArchive writeArchive (const juce::File& silverFolder, const BoardArt& silv
     SharedArchive archive;
     for (size_t i = 0; i < 2 * orders.size(); ++i)
     {
-        auto entry = object();
-        set (entry, "engineOrder", engineOrderList (orders[i % orders.size()]));
-        set (entry, "path", "orders/" + orderName (orders[i % orders.size()]) + ".png");
-        set (entry, "sha256", layout.image ((int) i)["sourceSha256"]);
+        auto entry = jsonObject();
+        setKey (entry, "engineOrder", engineOrderList (orders[i % orders.size()]));
+        setKey (entry, "path", "orders/" + orderName (orders[i % orders.size()]) + ".png");
+        setKey (entry, "sha256", layout.image ((int) i)["sourceSha256"]);
         (i < orders.size() ? archive.silverEntries : archive.emberEntries).add (entry);
     }
 
@@ -357,19 +357,19 @@ SharedArchive writeArchive (const juce::File& silverFolder, const BoardArt& silv
     if (! file.replaceWithData (bytes.getData(), bytes.getSize()))
         throw std::runtime_error ("Cannot write " + file.getFullPathName().toStdString());
 
-    archive.reference = object();
-    set (archive.reference, "path", "orders.kwdtile");
-    set (archive.reference, "sha256", vornith::state::sha256Hex (bytes));
-    set (archive.reference, "indexSha256", layout.indexSha256());
+    archive.reference = jsonObject();
+    setKey (archive.reference, "path", "orders.kwdtile");
+    setKey (archive.reference, "sha256", vornith::state::sha256Hex (bytes));
+    setKey (archive.reference, "indexSha256", layout.indexSha256());
     return archive;
 }
 
 juce::var archiveFor (const juce::var& shared, const juce::String& skin, bool fromPedalSource)
 {
     auto reference = shared.clone();
-    set (reference, "skin", skin);
+    setKey (reference, "skin", skin);
     if (fromPedalSource)
-        set (reference, "storage", "shared-pedals");
+        setKey (reference, "storage", "shared-pedals");
     return reference;
 }
 
@@ -456,12 +456,12 @@ private:
         EffectsSkinFolder files (folder, *silver, grid);
         const auto scene = [this] (int engine) { return silverPedalScene (engine); };
         auto descriptor = files.descriptor (3);
-        set (descriptor, "reorderPresentation", "translated-pedals-v1");
-        set (descriptor, "compositeSource", files.composite (sceneOf (silver->look, "chassis", grid), scene));
-        set (descriptor, "chassis", files.chassisPart (sceneOf (silver->look, "chassis", grid), true));
+        setKey (descriptor, "reorderPresentation", "translated-pedals-v1");
+        setKey (descriptor, "compositeSource", files.composite (sceneOf (silver->look, "chassis", grid), scene));
+        setKey (descriptor, "chassis", files.chassisPart (sceneOf (silver->look, "chassis", grid), true));
         silverPedals = files.destinationPedals (3, scene);
-        set (descriptor, "pedals", silverPedals);
-        set (descriptor, "orderBaselines",
+        setKey (descriptor, "pedals", silverPedals);
+        setKey (descriptor, "orderBaselines",
              EffectsSkinFolder::baselines (archive->silverEntries, archiveFor (archive->reference, "silver-console", false)));
         silverDescriptorSha256 = files.finish (descriptor)["sha256"].toString();
     }
@@ -475,20 +475,20 @@ private:
         // One scene for the whole board, backgrounds as PNG files.
         const auto board = sceneOf (silver->look, "board", grid);
         auto descriptor = files.descriptor (2);
-        set (descriptor, "reorderPresentation", "translated-pedals-v1");
-        set (descriptor, "sourceSceneSha256", board);
-        set (descriptor, "chassis", files.chassisPart (board, false));
-        set (descriptor, "pedals", files.destinationPedals (2, [&board] (int) { return board; }));
+        setKey (descriptor, "reorderPresentation", "translated-pedals-v1");
+        setKey (descriptor, "sourceSceneSha256", board);
+        setKey (descriptor, "chassis", files.chassisPart (board, false));
+        setKey (descriptor, "pedals", files.destinationPedals (2, [&board] (int) { return board; }));
 
         juce::Array<juce::var> entries;
         for (const auto& order : allEngineOrders())
         {
             auto entry = files.files.png ("orders/" + orderName (order) + ".png",
                                           orderBackground (silver->chassis, silver->pedalList(), grid, order));
-            set (entry, "engineOrder", engineOrderList (order));
+            setKey (entry, "engineOrder", engineOrderList (order));
             entries.add (entry);
         }
-        set (descriptor, "orderBaselines", EffectsSkinFolder::baselines (entries, {}));
+        setKey (descriptor, "orderBaselines", EffectsSkinFolder::baselines (entries, {}));
         files.finish (descriptor);
     }
 
@@ -504,15 +504,15 @@ private:
         EffectsSkinFolder files (folder, *ember, grid);
         const auto scene = [this] (int engine) { return silverPedalScene (engine); };
         auto descriptor = files.descriptor (3);
-        set (descriptor, "reorderPresentation", "grounded-marker-v1");
-        set (descriptor, "compositeSource", files.composite (sceneOf (ember->look, "chassis", grid), scene));
-        set (descriptor, "chassis", files.chassisPart (sceneOf (ember->look, "chassis", grid), true));
-        set (descriptor, "pedals", silverPedals);
-        auto source = object();
-        set (source, "skin", "silver-console");
-        set (source, "effectsSha256", silverDescriptorSha256);
-        set (descriptor, "pedalAssetSource", source);
-        set (descriptor, "orderBaselines",
+        setKey (descriptor, "reorderPresentation", "grounded-marker-v1");
+        setKey (descriptor, "compositeSource", files.composite (sceneOf (ember->look, "chassis", grid), scene));
+        setKey (descriptor, "chassis", files.chassisPart (sceneOf (ember->look, "chassis", grid), true));
+        setKey (descriptor, "pedals", silverPedals);
+        auto source = jsonObject();
+        setKey (source, "skin", "silver-console");
+        setKey (source, "effectsSha256", silverDescriptorSha256);
+        setKey (descriptor, "pedalAssetSource", source);
+        setKey (descriptor, "orderBaselines",
              EffectsSkinFolder::baselines (archive->emberEntries, archiveFor (archive->reference, "ember-walnut", true)));
         files.finish (descriptor);
     }
@@ -523,8 +523,8 @@ private:
         const auto black = paintBoard (*artist, BoardLook::blackConsole (recipe.seed), false);
         EffectsSkinFolder files (effectsFolderOf (job, recipe), black, grid);
         auto descriptor = files.descriptor (1);
-        set (descriptor, "chassis", files.chassisPart (sceneOf (black.look, "board", grid), false));
-        set (descriptor, "pedals", files.authoredPedals());
+        setKey (descriptor, "chassis", files.chassisPart (sceneOf (black.look, "board", grid), false));
+        setKey (descriptor, "pedals", files.authoredPedals());
         files.finish (descriptor);
     }
 

@@ -6,16 +6,6 @@
 
 namespace quarmelo::skinart::effects
 {
-juce::var object()
-{
-    return juce::var (new juce::DynamicObject());
-}
-
-void set (const juce::var& target, const juce::String& key, const juce::var& value)
-{
-    target.getDynamicObject()->setProperty (key, value);
-}
-
 namespace
 {
 void writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
@@ -27,9 +17,9 @@ void writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
 
 juce::var reference (const juce::String& key, const juce::String& path, const juce::MemoryBlock& bytes)
 {
-    auto entry = object();
-    set (entry, key, path);
-    set (entry, "sha256", vornith::state::sha256Hex (bytes));
+    auto entry = jsonObject();
+    setKey (entry, key, path);
+    setKey (entry, "sha256", vornith::state::sha256Hex (bytes));
     return entry;
 }
 
@@ -69,8 +59,8 @@ juce::var EffectsFolderWriter::knobFrames (const KnobArt& knob)
     {
         const auto name = "frames/" + id + "/f" + juce::String (state).paddedLeft ('0', 3) + ".png";
         auto frame = png ("art/" + name, knob.frames[(size_t) state]);
-        set (frame, "path", name);
-        set (frame, "value", (double) state / (double) (knob.frames.size() - 1));
+        setKey (frame, "path", name);
+        setKey (frame, "value", (double) state / (double) (knob.frames.size() - 1));
         frames.add (frame);
     }
     return writtenFrames[id] = frames;
@@ -81,31 +71,31 @@ juce::var EffectsFolderWriter::part (const juce::String& name, const juce::Strin
                                      juce::Point<int> origin)
 {
     auto backgroundFile = png ("art/" + name + ".png", background);
-    set (backgroundFile, "path", name + ".png");
+    setKey (backgroundFile, "path", name + ".png");
 
     juce::Array<juce::var> controls;
     for (const auto* knob : knobs)
     {
-        auto control = object();
-        set (control, "id", knob->control.sourceId);
-        set (control, "bounds", rectangle (knob->bounds - origin));
+        auto control = jsonObject();
+        setKey (control, "id", knob->control.sourceId);
+        setKey (control, "bounds", rectangle (knob->bounds - origin));
         juce::Array<juce::var> parameters;
         for (const auto& parameter : knob->control.parameterIds)
             parameters.add (parameter);
-        set (control, "parameterIds", parameters);
-        set (control, "frames", knobFrames (*knob));
+        setKey (control, "parameterIds", parameters);
+        setKey (control, "frames", knobFrames (*knob));
         controls.add (control);
     }
 
-    auto manifest = object();
-    set (manifest, "schema", "quarmelo-native-skin-package/v1");
-    set (manifest, "id", id);
-    set (manifest, "sourceSceneSha256", scene);
-    set (manifest, "proofOnly", false);
-    set (manifest, "canvas", juce::Array<juce::var> { background.width, background.height });
-    set (manifest, "background", backgroundFile);
-    set (manifest, "controls", controls);
-    set (manifest, "displays", juce::Array<juce::var>());
+    auto manifest = jsonObject();
+    setKey (manifest, "schema", "quarmelo-native-skin-package/v1");
+    setKey (manifest, "id", id);
+    setKey (manifest, "sourceSceneSha256", scene);
+    setKey (manifest, "proofOnly", false);
+    setKey (manifest, "canvas", juce::Array<juce::var> { background.width, background.height });
+    setKey (manifest, "background", backgroundFile);
+    setKey (manifest, "controls", controls);
+    setKey (manifest, "displays", juce::Array<juce::var>());
     return json ("art/" + name + ".json", manifest);
 }
 } // namespace quarmelo::skinart::effects

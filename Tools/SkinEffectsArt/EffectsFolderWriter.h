@@ -2,6 +2,8 @@
 
 #include "PedalBoardArt.h"
 
+#include "EffectsSkinWriter.h"
+
 #include <juce_core/juce_core.h>
 
 #include <map>
@@ -36,7 +38,6 @@ private:
     std::map<juce::String, juce::var> writtenFrames;
 };
 
-/** An empty JSON object, and a key set on one. */
-juce::var object();
-void set (const juce::var& target, const juce::String& key, const juce::var& value);
+using quarmelo::test::jsonObject;
+using quarmelo::test::setKey;
 } // namespace quarmelo::skinart::effects
