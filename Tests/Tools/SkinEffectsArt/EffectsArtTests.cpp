@@ -346,5 +346,9 @@ TEST (EffectsArtVersion2, SilverIsWrittenWithPngBackgroundsAndEmberIsLeftOut)
     EXPECT_TRUE (silver->orderBaseline.isValid());
     EXPECT_FALSE (descriptorOf (root, "ember-walnut").exists());
     EXPECT_TRUE (descriptorOf (root, "black-console").existsAsFile());
+
+    const auto lines = effects::checkEffectsSkins (root);
+    EXPECT_EQ (lines.joinIntoString ("|").upToFirstOccurrenceOf (":", false, false), "silver-console effects");
+    EXPECT_EQ (lines.size(), 2);
 }
 } // namespace
