@@ -149,16 +149,6 @@ void LiveMainPage::measure()
     }
 }
 
-juce::Image LiveMainPage::paintArea (juce::Rectangle<int> area, int width, int height, float pixelsPerUnit)
-{
-    const auto snapshot = page().createComponentSnapshot (area, true, pixelsPerUnit);
-    juce::Image picture (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
-    juce::Graphics g (picture);
-    g.fillAll (juce::Colours::black);
-    g.drawImageAt (snapshot, 0, 0);
-    return picture;
-}
-
 juce::Image LiveMainPage::paintWithoutRotaries (float pixelsPerUnit)
 {
     std::vector<juce::Component*> hidden;

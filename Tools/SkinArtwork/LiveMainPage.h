@@ -59,10 +59,6 @@ public:
         rotaries left out: the artwork draws those itself. */
     juce::Image paintWithoutRotaries (float pixelsPerUnit);
 
-    /** A page area painted at `pixelsPerUnit` into an opaque picture of
-        exactly width x height pixels. */
-    juce::Image paintArea (juce::Rectangle<int> area, int width, int height, float pixelsPerUnit);
-
     /** The settings menu's panel: its own bounds (origin 0, 0) and where it
         lies on the page; empty when the page shows no settings menu. */
     juce::Rectangle<int> settingsMenuSource() const;
