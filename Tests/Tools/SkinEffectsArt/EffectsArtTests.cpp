@@ -8,6 +8,7 @@
 #include "UI/Look/QuarmeloLookAndFeel.h"
 #include "UI/Pages/Effects/EffectsPage.h"
 #include "UI/Skin/EffectsSkinPackage.h"
+#include "UI/Skin/SkinManifests.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,13 @@ TEST_F (EffectsArt, EachSkinIsWrittenInItsOwnFormat)
         for (const auto& knob : package->chassis->controls)
             EXPECT_EQ (knob.frames.size(), 129u);
     }
+}
+
+TEST_F (EffectsArt, TheEditorOffersEveryWrittenEffectsPage)
+{
+    for (const auto skin : vornith::skin::availableSkins)
+        EXPECT_EQ (vornith::skin::native::availableEffectsSkinManifest (root(), skin, false),
+                   descriptorOf (root(), vornith::skin::skinIdentifier (skin)));
 }
 
 TEST_F (EffectsArt, KnobsAtRestMatchTheOrderBackgroundsPixelForPixel)
