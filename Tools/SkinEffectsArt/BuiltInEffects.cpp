@@ -494,9 +494,13 @@ private:
 
     void writeEmber (const SkinRootJob& job, const SkinRecipe& recipe)
     {
-        const auto folder = effectsFolderOf (job, recipe);
         if (job.effectsVersion2)
+        {
+            // No Ember effects without a version 3 Silver: none left behind either.
+            job.skinFolder (recipe).getChildFile ("effects").deleteRecursively();
             return;
+        }
+        const auto folder = effectsFolderOf (job, recipe);
         if (silverDescriptorSha256.isEmpty() || ! ember.has_value())
             throw std::runtime_error ("Ember's effects take Silver's pedals: Silver's must be written first");
 

@@ -352,7 +352,7 @@ TEST (EffectsArtVersion2, SilverIsWrittenWithPngBackgroundsAndEmberIsLeftOut)
     EXPECT_EQ (silver->orderArchive, nullptr);
     EXPECT_EQ (silver->orderBaselines.size(), 120u);
     EXPECT_TRUE (silver->orderBaseline.isValid());
-    EXPECT_FALSE (descriptorOf (root, "ember-walnut").exists());
+    EXPECT_FALSE (descriptorOf (root, "ember-walnut").getParentDirectory().exists());
     EXPECT_TRUE (descriptorOf (root, "black-console").existsAsFile());
 
     const auto lines = effects::checkEffectsSkins (root);
