@@ -1,4 +1,5 @@
 #include "BuiltInEffects.h"
+#include "EffectsSkinCheck.h"
 #include "SkinParts.h"
 #include "TestFolders.h"
 
