@@ -53,6 +53,9 @@ struct MainPagePictures
     std::function<juce::Point<double> (juce::Point<double>)> toPicture;
 };
 
+/** The smallest pixel rectangle holding a quad. */
+juce::Rectangle<int> enclosingPixels (const Quad& quad);
+
 /** Decoded bytes a keyboard's 32 pictures may take (the product's keyboard
     budget). */
 constexpr std::uint64_t keyboardArtBudget = std::uint64_t (96) * 1024 * 1024;
