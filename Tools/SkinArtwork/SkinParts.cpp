@@ -1,5 +1,6 @@
 #include "SkinParts.h"
 
+#include "BuiltInEffects.h"
 #include "MainPageArt.h"
 
 namespace quarmelo::skinart
@@ -11,6 +12,7 @@ SkinPartRegistry skinRootParts()
 {
     SkinPartRegistry parts;
     parts.addSkinPart ("main page", mainPageArtWriter());
+    parts.addSkinPart ("effects", effects::effectsSkinPart());
     return parts;
 }
 } // namespace quarmelo::skinart
