@@ -212,15 +212,15 @@ TEST (OscillatorPreview, NamesWhatTheOscillatorPlaysAndIsAButtonOnlyInOneShotMod
 
     rig.model.store (ControlRig::control ("osc2.type"), 0.0f);
     preview.refresh();
-    const auto analog = preview.getPreviewText();
-    EXPECT_FALSE (analog.isEmpty());
+    EXPECT_TRUE (preview.getPreviewText().isEmpty()) << "an analog wave is drawn, not named";
+    const auto analog = preview.getTracePath().getBounds();
     EXPECT_FALSE (takesClicks (preview));
     SyntheticMouse (preview).click ({ 10.0f, 10.0f });
     EXPECT_EQ (clicks, 0);
 
     rig.model.store (ControlRig::control ("osc2.mode"), 1.0f);
     preview.refresh();
-    EXPECT_NE (preview.getPreviewText(), analog) << "the wavetable's name is shown in wavetable mode";
+    EXPECT_NE (preview.getTracePath().getBounds(), analog) << "one cycle of the wavetable in wavetable mode";
 
     rig.model.store (ControlRig::control ("osc2.oneshot.enabled"), 1.0f);
     preview.refresh();
