@@ -246,7 +246,33 @@ void OscillatorPreview::paint (juce::Graphics& g)
         return;
     }
     g.setColour (traceColour);
+    if (sourceKind == oneShotSource)
+    {
+        // The overview's 256 vertical strokes, filled as the 1-pixel-wide
+        // rectangles a butt-capped stroke of each would cover: stroking 256
+        // separate sub-paths costs ten times as much for the same ink.
+        g.fillRectList (overviewColumns());
+        return;
+    }
     g.strokePath (getTracePath(), juce::PathStrokeType (1.0f));
+}
+
+juce::RectangleList<float> OscillatorPreview::overviewColumns() const
+{
+    juce::RectangleList<float> columns;
+    columns.ensureStorageAllocated ((int) preview::OneShotPreview::overviewColumns);
+    for (juce::Path::Iterator it (getTracePath()); it.next();)
+    {
+        const float x = it.x1;
+        const float from = it.y1;
+        if (! it.next())
+            break;
+        const auto top = std::min (from, it.y1);
+        const auto bottom = std::max (from, it.y1);
+        if (bottom > top)
+            columns.addWithoutMerging ({ x - 0.5f, top, 1.0f, bottom - top });
+    }
+    return columns;
 }
 
 bool OscillatorPreview::isInterestedInFileDrag (const juce::StringArray& files)

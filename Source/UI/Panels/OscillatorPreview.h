@@ -58,6 +58,7 @@ public:
 
 private:
     void addOverview (juce::Path& path, juce::Rectangle<float> plot) const;
+    juce::RectangleList<float> overviewColumns() const;
     float customTableValue (double phase) const;
     float builtInTableValue (double phase) const;
 

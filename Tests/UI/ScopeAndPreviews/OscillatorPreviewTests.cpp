@@ -111,6 +111,14 @@ TEST (OscillatorPreview, ASampleShowsAs256ColumnsHeldToTheRange)
     EXPECT_FLOAT_EQ (bounds.getRight(), 204.0f);
     EXPECT_NEAR (bounds.getY(), 17.0f - 0.5f * 10.4f, 1e-4f);
     EXPECT_NEAR (bounds.getBottom(), 17.0f + 10.4f, 1e-4f);
+
+    // Painted: ink along the columns' span, none above or below it.
+    r.preview.setSize (208, 34);
+    const auto picture = r.preview.createComponentSnapshot (r.preview.getLocalBounds(), true, 1.0f);
+    EXPECT_GT (picture.getPixelAt (104, 20).getAlpha(), 0);
+    EXPECT_GT (picture.getPixelAt (104, 13).getAlpha(), 0);
+    EXPECT_EQ (picture.getPixelAt (104, 10).getAlpha(), 0) << "above the maximum of 0.5";
+    EXPECT_EQ (picture.getPixelAt (104, 29).getAlpha(), 0) << "below the minimum held to -1";
 }
 
 TEST (OscillatorPreview, IsNarrowInWavetableModeAndKeepsItsPlace)
