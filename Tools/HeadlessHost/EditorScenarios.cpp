@@ -1,6 +1,7 @@
 #include "EditorScenarios.h"
 
 #include "EnvelopeEditorScenario.h"
+#include "ScopeScenarios.h"
 
 #include "Plugin/Editor/EditorLayout.h"
 #include "UI/Pages/Routing/RoutingPage.h"
@@ -342,6 +343,10 @@ const std::vector<EditorScenario>& editorScenarios()
         { "lfo-editor", "opens the LFO editor from the synth page, adds points, bends a segment; undo and redo",
           drawLfoShape },
         { "lfo-shape-menu", "opens the LFO editor and its SHAPE menu", showLfoShapeMenu },
+        { "scope-waveform", "holds a chord and shows the classic scope trace", [] (auto& e, auto& f) { return showScopeWithChord (e, "waveform", f); } },
+        { "scope-lissajous", "holds a chord and shows the lissajous visualiser", [] (auto& e, auto& f) { return showScopeWithChord (e, "lissajous", f); } },
+        { "scope-ribbon", "holds a chord and shows the ribbon visualiser", [] (auto& e, auto& f) { return showScopeWithChord (e, "ribbon", f); } },
+        { "oscillator-previews", "shows a sine, a morphing wavetable and an empty one-shot lane's previews", showOscillatorPreviews },
     };
     return scenarios;
 }

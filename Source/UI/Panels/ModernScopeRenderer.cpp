@@ -269,7 +269,11 @@ void ModernScopeRenderer::drawLissajous (juce::Graphics& g, float width, float h
         else
             trace.lineTo (x, y);
     }
-    stroke (g, trace, colour, 1.25f * s, 1.0f);
+    // At least a pixel wide: the main page's scope asks for pictures under
+    // 100 px high, where 1.25 * s would be a third of a pixel and the trace
+    // would vanish into the grid.
+    const float traceWidth = std::max (1.0f, 1.25f * s);
+    stroke (g, trace, colour, traceWidth, 1.0f);
 
     // A trace that never moves (silence, or DC on both channels) is a single
     // point; the stroker gives a zero-length path no caps, so its round cap
@@ -277,7 +281,7 @@ void ModernScopeRenderer::drawLissajous (juce::Graphics& g, float width, float h
     const auto extent = trace.getBounds();
     if (extent.getWidth() < 1.0e-3f && extent.getHeight() < 1.0e-3f)
     {
-        const float dot = std::max (1.25f * s, 0.2f);
+        const float dot = traceWidth;
         g.setColour (colour);
         g.fillEllipse (juce::Rectangle<float> (dot, dot).withCentre (extent.getCentre()));
     }
