@@ -3,7 +3,10 @@
 #include "Plugin/Editor/EditorLayout.h"
 
 #include <cstdio>
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
 #include <unistd.h>
 
 namespace quarmelo::host
@@ -52,34 +55,54 @@ int inkedPixels (const juce::Image& picture, juce::Rectangle<int> area)
     return inked;
 }
 
-/** Plays `seconds` of the instrument with a C major chord held from the
-    start, letting the editor's 30 Hz refresh run between the blocks; the
-    loudest sample played. */
-float holdChord (EditorSession& editor, double seconds)
+/** A C major chord held on the instrument, played in real time on a thread
+    of its own as a host's audio thread plays it, so the editor keeps
+    receiving output while the session pumps events and takes pictures. */
+class HeldChord
 {
-    auto& host = editor.host();
-    const int block = host.getBlockSize();
-    const auto perTick = (int) (host.getSampleRate() / 30.0);
-    juce::MidiBuffer chord;
-    for (const int note : { 48, 60, 64, 67 })
-        chord.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
-
-    const int ticks = (int) (seconds * 30.0);
-    float loudest = 0.0f;
-    for (int tick = 0; tick < ticks; ++tick)
+public:
+    explicit HeldChord (HostSession& hostToUse) : host (hostToUse), player ([this] { play(); }) {}
+    ~HeldChord()
     {
-        const auto played = host.render (tick == 0 ? chord : juce::MidiBuffer(), perTick, block);
-        loudest = std::max (loudest, played.getMagnitude (0, played.getNumSamples()));
-        EditorSession::pump (33);
+        stopping = true;
+        player.join();
     }
-    return loudest;
-}
+
+    float loudest() const noexcept { return peak.load(); }
+
+private:
+    void play()
+    {
+        const int block = host.getBlockSize();
+        const auto perTick = (int) (host.getSampleRate() / 60.0);
+        juce::MidiBuffer chord;
+        for (const int note : { 48, 60, 64, 67 })
+            chord.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+
+        for (bool first = true; ! stopping; first = false)
+        {
+            const auto played = host.render (first ? chord : juce::MidiBuffer(), perTick, block);
+            peak = std::max (peak.load(), played.getMagnitude (0, played.getNumSamples()));
+            // Somewhat ahead of real time, so that no refresh tick, however
+            // late the pictures make it, finds the output stalled.
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+    }
+
+    HostSession& host;
+    std::atomic<bool> stopping { false };
+    std::atomic<float> peak { 0.0f };
+    std::thread player;
+};
 
 /** Points the instrument's visualiser preference at a file of this run that
     holds `view`, then reopens the editor so its scope views read it. */
 bool reopenWithVisualiser (EditorSession& editor, const juce::String& view, juce::String& failure)
 {
     const auto size = editor.windowSize();
+    // Let the window's pending X events run while it still exists: the host's
+    // window embedding posts callbacks that must not outlive it.
+    EditorSession::pump (200);
     editor.closeEditor();
 
     const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -116,14 +139,16 @@ bool showScopeWithChord (EditorSession& editor, const juce::String& view, juce::
 {
     if (! reopenWithVisualiser (editor, view, failure))
         return false;
-    if (holdChord (editor, 1.2) < 1.0e-3f)
+    const HeldChord chord (editor.host());
+    EditorSession::pump (1200);
+    if (chord.loudest() < 1.0e-3f)
         return (failure = "The held chord played silence"), false;
 
     const auto area = windowAreaOf (editor, scopeArea);
     const auto inked = inkedPixels (editor.capture(), area.reduced (area.getWidth() / 20, area.getHeight() / 10));
     std::printf ("scope-%s: %d inked pixels in the scope's %d x %d\n", view.toRawUTF8(), inked, area.getWidth(),
                  area.getHeight());
-    if (inked < area.getWidth() / 4)
+    if (inked < area.getWidth())
         return (failure = "The scope's area stayed blank while a chord was held"), false;
     return true;
 }
@@ -136,7 +161,9 @@ bool showOscillatorPreviews (EditorSession& editor, juce::String& failure)
                                    { "osc2.wavetable.position", 0.6f }, { "osc3.oneshot.enabled", 1.0f } },
                          failure))
         return false;
-    if (holdChord (editor, 0.5) < 1.0e-3f)
+    const HeldChord chord (editor.host());
+    EditorSession::pump (500);
+    if (chord.loudest() < 1.0e-3f)
         return (failure = "The held chord played silence"), false;
 
     const auto picture = editor.capture();
