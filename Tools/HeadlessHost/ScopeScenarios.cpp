@@ -30,9 +30,10 @@ juce::Rectangle<int> windowAreaOf (const EditorSession& editor, juce::Rectangle<
         .getSmallestIntegerContainer();
 }
 
-/** How many pixels of the area differ clearly from its most common colour:
-    the ink of a trace or picture over its background. */
-int inkedPixels (const juce::Image& picture, juce::Rectangle<int> area)
+/** How many pixels of the area differ from its most common colour by more
+    than `contrast` (summed over red, green and blue): the ink of a trace or
+    picture over its background. */
+int inkedPixels (const juce::Image& picture, juce::Rectangle<int> area, int contrast = 60)
 {
     area = area.getIntersection (picture.getBounds());
     std::map<juce::uint32, int> counts;
@@ -50,7 +51,7 @@ int inkedPixels (const juce::Image& picture, juce::Rectangle<int> area)
         const juce::Colour c (argb);
         const int distance = std::abs (c.getRed() - background.getRed()) + std::abs (c.getGreen() - background.getGreen())
                            + std::abs (c.getBlue() - background.getBlue());
-        inked += distance > 60 ? count : 0;
+        inked += distance > contrast ? count : 0;
     }
     return inked;
 }
@@ -126,6 +127,15 @@ bool reopenWithVisualiser (EditorSession& editor, const juce::String& view, juce
     return true;
 }
 
+/** The window's picture is taken again once the scenario has returned, when
+    the chord has stopped and the scope has rightly cleared its trace; the
+    picture taken while the chord plays is kept under the same name, which
+    is written after the window's and so replaces it. */
+void keepPictureWhilePlaying (EditorSession& editor, const juce::String& scenario, const juce::Image& picture)
+{
+    editor.extraPictures.emplace_back (scenario, picture);
+}
+
 bool setParameters (EditorSession& editor, std::initializer_list<std::pair<const char*, float>> values, juce::String& failure)
 {
     for (const auto& [name, value] : values)
@@ -145,10 +155,13 @@ bool showScopeWithChord (EditorSession& editor, const juce::String& view, juce::
         return (failure = "The held chord played silence"), false;
 
     const auto area = windowAreaOf (editor, scopeArea);
-    const auto inked = inkedPixels (editor.capture(), area.reduced (area.getWidth() / 20, area.getHeight() / 10));
+    const auto picture = editor.capture();
+    keepPictureWhilePlaying (editor, "scope-" + view, picture);
+    // Strong contrast only: the visualisers' dim grid alone is no picture.
+    const auto inked = inkedPixels (picture, area.reduced (area.getWidth() / 20, area.getHeight() / 10), 150);
     std::printf ("scope-%s: %d inked pixels in the scope's %d x %d\n", view.toRawUTF8(), inked, area.getWidth(),
                  area.getHeight());
-    if (inked < area.getWidth())
+    if (inked < area.getWidth() / 3) // a mono lissajous is a single thin diagonal
         return (failure = "The scope's area stayed blank while a chord was held"), false;
     return true;
 }
@@ -167,6 +180,7 @@ bool showOscillatorPreviews (EditorSession& editor, juce::String& failure)
         return (failure = "The held chord played silence"), false;
 
     const auto picture = editor.capture();
+    keepPictureWhilePlaying (editor, "oscillator-previews", picture);
     for (int i = 0; i < 3; ++i)
     {
         const auto area = windowAreaOf (editor, previewAreas[i]);
