@@ -153,10 +153,9 @@ void previewPaint (benchmark::State& state)
 }
 BENCHMARK (previewPaint)->ArgName ("source")->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 
-/** One tick of the classic view: take the frame, hand it over, paint it. */
-void classicScopeFrame (benchmark::State& state)
+/** Each iteration one tick with a new frame: taken, handed over, painted. */
+void runNewFrames (benchmark::State& state, ScopeBench& bench)
 {
-    ScopeBench bench (vornith::ui::orbelisk::waveformView, (int) state.range (0), (int) state.range (1));
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -166,20 +165,20 @@ void classicScopeFrame (benchmark::State& state)
         bench.paint();
     }
 }
+
+/** The classic view's trace. */
+void classicScopeFrame (benchmark::State& state)
+{
+    ScopeBench bench (vornith::ui::orbelisk::waveformView, (int) state.range (0), (int) state.range (1));
+    runNewFrames (state, bench);
+}
 BENCHMARK (classicScopeFrame)->Args ({ 305, 172 })->Args ({ 318, 108 })->Unit (benchmark::kMicrosecond);
 
 /** A new visualiser frame: handed over, rendered and painted. */
 void visualiserNewFrame (benchmark::State& state)
 {
     ScopeBench bench ((int) state.range (0), (int) state.range (1), (int) state.range (2));
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        bench.produce();
-        state.ResumeTiming();
-        bench.tick();
-        bench.paint();
-    }
+    runNewFrames (state, bench);
 }
 BENCHMARK (visualiserNewFrame)
     ->ArgNames ({ "view", "w", "h" })

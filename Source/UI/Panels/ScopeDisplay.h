@@ -9,12 +9,6 @@
 
 namespace vornith::ui::orbelisk
 {
-/** Maps any view value to a known view: 0 and 1 stay, the rest is the ribbon. */
-constexpr View knownView (View view) noexcept
-{
-    return view == waveformView || view == lissajousView ? view : ribbonView;
-}
-
 /** The scope's display state: the automatic gain that keeps quiet and loud
     output readable, and the visualiser picture of the lissajous and ribbon
     views (the classic waveform is drawn by the scope view itself). */
