@@ -80,3 +80,11 @@ done
 # with START dragged (out/oneshot-browse-<W>x<H>.png, out/oneshot-edit-<W>x<H>.png).
 xvfb-run -a -s "-screen 0 2400x1400x24" \
     "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --scenario=oneshot-edit --out-dir="$out"
+# The synth page with a chord held: the output scope as the classic trace, the
+# lissajous and the ribbon visualiser, and the three oscillator previews
+# (out/scope-waveform-<W>x<H>.png, out/scope-lissajous-<W>x<H>.png,
+# out/scope-ribbon-<W>x<H>.png, out/oscillator-previews-<W>x<H>.png).
+for scenario in scope-waveform scope-lissajous scope-ribbon oscillator-previews; do
+    xvfb-run -a -s "-screen 0 2400x1400x24" \
+        "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --scenario="$scenario" --out-dir="$out"
+done

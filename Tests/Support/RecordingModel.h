@@ -105,6 +105,10 @@ public:
     void requestOneShotFiles (std::size_t lane, const std::vector<std::string>& paths,
                               const vornith::dsp::oneshot::PlaybackSettings& settings) override;
     std::shared_ptr<const vornith::preview::OneShotPreview> oneShotPreview (std::size_t lane) const override;
+    std::shared_ptr<const vornith::dsp::CustomWavetable> customWavetable (std::size_t lane) const override
+    {
+        return lane < customTables.size() ? customTables[lane] : nullptr;
+    }
 
     vornith::preview::ModMatrixSnapshot getModMatrixSnapshot() const override { return snapshot; }
     void setRouting (int slot, const vornith::preview::ModRouting&) override;
@@ -135,6 +139,8 @@ public:
     /** What each wavetable lane shows; null = nothing loaded. */
     std::array<std::shared_ptr<const vornith::preview::OneShotPreview>, 3> wavetablePreviews {};
     std::vector<vornith::preview::OneShotLibraryEntry> importedTables;
+    /** Each lane's imported wavetable; null = none. */
+    std::array<std::shared_ptr<const vornith::dsp::CustomWavetable>, 3> customTables {};
 
 private:
     static bool validSlot (int slot) noexcept { return slot >= 0 && slot < vornith::preview::modMatrixSlotCount; }

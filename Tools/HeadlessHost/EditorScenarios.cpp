@@ -2,6 +2,7 @@
 
 #include "EnvelopeEditorScenario.h"
 #include "OneShotScenario.h"
+#include "ScopeScenarios.h"
 
 #include "Plugin/Editor/EditorLayout.h"
 #include "UI/Pages/Routing/RoutingPage.h"
@@ -347,6 +348,10 @@ const std::vector<EditorScenario>& editorScenarios()
           oneShotBrowse },
         { "oneshot-edit", "loads a factory one-shot, opens EDIT and drags START; checks the saved state",
           oneShotEdit },
+        { "scope-waveform", "holds a chord and shows the classic scope trace", [] (auto& e, auto& f) { return showScopeWithChord (e, "waveform", f); } },
+        { "scope-lissajous", "holds a chord and shows the lissajous visualiser", [] (auto& e, auto& f) { return showScopeWithChord (e, "lissajous", f); } },
+        { "scope-ribbon", "holds a chord and shows the ribbon visualiser", [] (auto& e, auto& f) { return showScopeWithChord (e, "ribbon", f); } },
+        { "oscillator-previews", "shows a sine, a morphing wavetable and an empty one-shot lane's previews", showOscillatorPreviews },
     };
     return scenarios;
 }

@@ -1,131 +1,283 @@
 #include "UI/Panels/OscillatorPreview.h"
 
-#include "State/Samples/OneShotPreview.h"
-#include "UI/Controls/FallbackLook.h"
+#include "UI/Look/Fonts.h"
 #include "UI/Panels/OneShotDrop.h"
+
+#include <cfloat>
+#include <cmath>
 
 namespace vornith::ui044
 {
 namespace
 {
-// Per oscillator: its analog type, wavetable choice, mode and one-shot switch.
-constexpr std::array<std::array<const char*, 4>, 3> laneIds {{
-    { "osc1.type", "osc1.wavetable.table", "osc1.mode", "osc1.oneshot.enabled" },
-    { "osc2.type", "osc2.wavetable.table", "osc2.mode", "osc2.oneshot.enabled" },
-    { "osc3.type", "osc3.wavetable.table", "osc3.mode", "osc3.oneshot.enabled" },
-}};
+constexpr std::size_t cyclePoints = 201;
+constexpr float traceInset = 4.0f;
+constexpr float traceHeightShare = 0.4f;
+const juce::Colour traceColour { 0xffa5a5a5u };
+const juce::Colour captionColour { 0xffaaaaaau };
 
-
-juce::String choiceText (const ui::ControlEnvironment& environment, preview::Control control)
+/** The oscillator's controls: analog type, wavetable mode, built-in table,
+    wavetable position and the one-shot switch. */
+struct LaneControls
 {
-    if (environment.model != nullptr)
-        if (auto name = environment.model->getChoiceDisplayName (control); ! name.empty())
-            return juce::String::fromUTF8 (name.c_str()).toUpperCase();
+    preview::Control type, mode, table, position, oneShot;
+};
 
-    const auto names = ui::choiceNamesOf (ui::parameterFor (environment, control));
-    if (names.isEmpty())
-        return {};
-    return names[ui::choiceIndexFor (ui::storedValue (environment, control), names.size())].toUpperCase();
+LaneControls controlsOf (int oscillator) noexcept
+{
+    const auto n = oscillator;
+    return { preview::controlAt (9 * n), preview::controlAt (222 + 3 * n), preview::controlAt (223 + 3 * n),
+             preview::controlAt (224 + 3 * n), preview::controlAt (473 + n) };
+}
+
+/** A normalised value as one of count + 1 steps. */
+int stepOf (float normalised, int last) noexcept
+{
+    return std::clamp ((int) std::lround (std::clamp (normalised, 0.0f, 1.0f) * (float) last), 0, last);
+}
+
+/** Equal within a float step of the larger value; exact when either is not finite. */
+bool nearlyEqual (float a, float b) noexcept
+{
+    if (! std::isfinite (a) || ! std::isfinite (b))
+        return a == b;
+    const float difference = std::abs (a - b);
+    return difference <= FLT_MIN || difference <= std::max (std::abs (a), std::abs (b)) * FLT_EPSILON;
+}
+
+float pulse (double phase, double width) noexcept
+{
+    return phase < width ? 1.0f : -1.0f;
+}
+
+float analogValue (int shape, double p) noexcept
+{
+    switch (shape)
+    {
+        case 0: return (float) (1.0 - 4.0 * std::abs (p - 0.5));
+        case 1: return (float) (1.0 - 2.0 * p);
+        case 2: return pulse (p, 0.5);
+        case 3: return pulse (p, 0.29);
+        case 4: return pulse (p, 0.15);
+        case 7: return (float) std::sin (juce::MathConstants<double>::twoPi * p);
+        default: return 0.0f;
+    }
+}
+
+float frameValue (const dsp::CustomWavetable& wavetable, std::size_t frame, double phase) noexcept
+{
+    const float* samples = wavetable.level (frame, 0);
+    const double at = phase * (double) dsp::CustomWavetable::frameSize;
+    const auto j = std::min ((std::size_t) std::floor (at), dsp::CustomWavetable::frameSize - 1);
+    const auto f = (float) (at - (double) j);
+    return samples[j] + f * (samples[j + 1] - samples[j]);
 }
 } // namespace
 
 OscillatorPreview::OscillatorPreview (ui::ControlEnvironment& environmentToUse, int oscillatorIndex)
-    : environment (environmentToUse), oscillator (std::clamp (oscillatorIndex, 0, 2))
+    : environment (environmentToUse),
+      oscillator (oscillatorIndex),
+      wavetableBank (&dsp::WavetableBank::shared())
 {
-    setComponentID ("osc" + juce::String (oscillator + 1) + ".preview");
+    setComponentID ("osc" + juce::String (oscillator + 1) + ".source.preview");
     setInterceptsMouseClicks (false, false);
 }
 
 OscillatorPreview::~OscillatorPreview() = default;
 
-bool OscillatorPreview::oneShotMode() const
-{
-    return ui::storedValue (environment, ui::controlForId (laneIds[(std::size_t) oscillator][3])) >= 0.5f;
-}
-
-juce::String OscillatorPreview::readText() const
-{
-    const auto& ids = laneIds[(std::size_t) oscillator];
-    if (oneShotMode())
-    {
-        auto preview = environment.model != nullptr ? environment.model->oneShotPreview ((std::size_t) oscillator) : nullptr;
-        if (preview != nullptr && preview->busy)
-            return "LOADING...";
-        if (preview != nullptr && preview->hasSample)
-            return juce::String::fromUTF8 (preview->name.c_str()).toUpperCase();
-        return "LOAD ONE-SHOT";
-    }
-    const bool wavetable = ui::storedValue (environment, ui::controlForId (ids[2])) >= 0.5f;
-    return choiceText (environment, shownChoice (wavetable));
-}
-
 void OscillatorPreview::refresh()
 {
-    const bool oneShot = oneShotMode();
-    if (oneShot != shownOneShot)
+    auto* model = environment.model;
+    const bool laneExists = model != nullptr && oscillator >= 0 && oscillator <= 2;
+    int kind = analogSource;
+    int width = wideWidth;
+    std::shared_ptr<const preview::OneShotPreview> shot;
+    std::shared_ptr<const dsp::CustomWavetable> custom;
+    int newShape = 0, newTable = 0;
+    float newPosition = 0.0f;
+
+    if (laneExists)
     {
-        shownOneShot = oneShot;
-        setInterceptsMouseClicks (oneShot, false);
-        setMouseCursor (oneShot ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+        const auto controls = controlsOf (oscillator);
+        const auto lane = (std::size_t) oscillator;
+        if (model->getNormalizedValue (controls.oneShot) >= 0.5f)
+        {
+            kind = oneShotSource;
+            shot = model->oneShotPreview (lane);
+        }
+        else if (model->getNormalizedValue (controls.mode) >= 0.5f)
+        {
+            kind = wavetableSource;
+            custom = model->customWavetable (lane);
+            width = wavetableWidth;
+        }
+        newShape = stepOf (model->getNormalizedValue (controls.type), 7);
+        newTable = stepOf (model->getNormalizedValue (controls.table), 9);
+        newPosition = std::clamp (model->getNormalizedValue (controls.position), 0.0f, 1.0f);
     }
 
-    auto inputs = readInputs();
-    if (textComposed && inputs == shownInputs)
+    if (kind == sourceKind && shot == oneShot && custom == customTable && newShape == shape && newTable == table
+        && nearlyEqual (newPosition, position))
         return;
-    shownInputs = std::move (inputs);
-    textComposed = true;
 
-    auto read = readText();
-    if (read == text)
-        return;
-    text = std::move (read);
+    sourceKind = kind;
+    oneShot = std::move (shot);
+    customTable = std::move (custom);
+    shape = newShape;
+    table = newTable;
+    position = newPosition;
+
+    const bool clickable = kind == oneShotSource;
+    setInterceptsMouseClicks (clickable, false);
+    setMouseCursor (clickable ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+    setSize (width, height);
     repaint();
 }
 
-preview::Control OscillatorPreview::shownChoice (bool wavetable) const
+juce::String OscillatorPreview::getPreviewText() const
 {
-    const auto& ids = laneIds[(std::size_t) oscillator];
-    return ui::controlForId (wavetable ? ids[1] : ids[0]);
+    if (sourceKind == analogSource)
+        return shape == 5 ? "WHITE NOISE" : shape == 6 ? "PINK NOISE" : juce::String();
+    if (sourceKind == oneShotSource)
+    {
+        if (oneShot != nullptr && oneShot->hasSample)
+            return {};
+        return oneShot != nullptr && oneShot->busy ? "LOADING..." : "LOAD ONE-SHOT";
+    }
+    return {};
 }
 
-OscillatorPreview::Inputs OscillatorPreview::readInputs() const
+juce::Path OscillatorPreview::getTracePath() const
 {
-    Inputs inputs;
-    inputs.oneShot = oneShotMode();
-    inputs.wavetable = ui::storedValue (environment, ui::controlForId (laneIds[(std::size_t) oscillator][2])) >= 0.5f;
-    const auto choice = shownChoice (inputs.wavetable);
-    inputs.choiceValue = ui::storedValue (environment, choice);
-    if (environment.model == nullptr)
-        return inputs;
+    juce::Path path;
+    if (getPreviewText().isNotEmpty())
+        return path;
 
-    inputs.modelName = environment.model->getChoiceDisplayName (choice);
-    if (const auto preview = environment.model->oneShotPreview ((std::size_t) oscillator))
+    const auto bounds = getLocalBounds().toFloat();
+    const juce::Rectangle<float> plot (bounds.getX() + traceInset, bounds.getY() + traceInset,
+                                       std::max (bounds.getWidth() - 2.0f * traceInset, 0.0f),
+                                       std::max (bounds.getHeight() - 2.0f * traceInset, 0.0f));
+    if (sourceKind == oneShotSource)
     {
-        inputs.preview = preview.get();
-        inputs.previewRevision = preview->revision;
-        inputs.previewBusy = preview->busy;
-        inputs.previewHasSample = preview->hasSample;
+        addOverview (path, plot);
+        return path;
     }
-    return inputs;
+
+    path.preallocateSpace ((int) (3 * cyclePoints + 3));
+    const float centre = plot.getY() + plot.getHeight() / 2.0f;
+    for (std::size_t i = 0; i < cyclePoints; ++i)
+    {
+        const double p = (double) i / (double) (cyclePoints - 1);
+        const float x = plot.getX() + (float) p * plot.getWidth();
+        const float y = centre - cycleValue (p) * traceHeightShare * plot.getHeight();
+        if (i == 0)
+            path.startNewSubPath (x, y);
+        else
+            path.lineTo (x, y);
+    }
+    return path;
+}
+
+void OscillatorPreview::addOverview (juce::Path& path, juce::Rectangle<float> plot) const
+{
+    constexpr auto columns = preview::OneShotPreview::overviewColumns;
+    path.preallocateSpace ((int) (6 * columns));
+    const float centre = plot.getY() + plot.getHeight() / 2.0f;
+    const float scale = traceHeightShare * plot.getHeight();
+    for (std::size_t i = 0; i < columns; ++i)
+    {
+        const float x = plot.getX() + (float) i * plot.getWidth() / (float) (columns - 1);
+        const float highest = std::clamp (oneShot->overviewMaximum[i], -1.0f, 1.0f);
+        const float lowest = std::clamp (oneShot->overviewMinimum[i], -1.0f, 1.0f);
+        path.startNewSubPath (x, centre - highest * scale);
+        path.lineTo (x, centre - lowest * scale);
+    }
+}
+
+float OscillatorPreview::cycleValue (double phase) const
+{
+    if (sourceKind != wavetableSource)
+        return analogValue (shape, phase);
+    return customTable != nullptr ? customTableValue (phase) : builtInTableValue (phase);
+}
+
+float OscillatorPreview::customTableValue (double phase) const
+{
+    const auto frames = (std::size_t) customTable->frames;
+    if (frames == 0)
+        return 0.0f;
+    const double at = (double) position * (double) (frames - 1);
+    const auto a = std::min ((std::size_t) at, frames - 1);
+    const auto b = std::min (a + 1, frames - 1);
+    const auto g = (float) (at - (double) a);
+    const float first = frameValue (*customTable, a, phase);
+    if (g == 0.0f)
+        return first;
+    return first + g * (frameValue (*customTable, b, phase) - first);
+}
+
+float OscillatorPreview::builtInTableValue (double phase) const
+{
+    const auto builtIn = (dsp::WavetableBank::Table) table;
+    const double at = 4.0 * (double) position;
+    const auto m = std::min ((std::size_t) std::floor (at), std::size_t (4));
+    const auto m2 = std::min (m + 1, std::size_t (4));
+    const auto g = (float) (at - (double) m);
+    const float first = wavetableBank->sample (builtIn, m, 0, phase);
+    if (g == 0.0f)
+        return first;
+    return first + g * (wavetableBank->sample (builtIn, m2, 0, phase) - first);
 }
 
 void OscillatorPreview::mouseUp (const juce::MouseEvent& event)
 {
-    if (shownOneShot && isEnabled() && getLocalBounds().contains (event.getPosition()) && onClick)
+    if (sourceKind == oneShotSource && ! event.mouseWasDraggedSinceMouseDown() && onClick)
         onClick();
 }
 
 void OscillatorPreview::paint (juce::Graphics& g)
 {
-    auto& look = ui::lookFor<OscillatorPreview> (environment);
-    look.drawGlassPanel (g, getLocalBounds().toFloat(), 3.0f, isEnabled());
-    look.drawDisplayText (g, text, getLocalBounds().reduced (6, 3), 8.0f, 0.4f, isEnabled() ? 1.0f : 0.45f,
-                          juce::Justification::centred);
+    const auto caption = getPreviewText();
+    if (caption.isNotEmpty())
+    {
+        g.setColour (captionColour);
+        g.setFont (ui::artworkFont (7.0f, 0));
+        g.drawText (caption, getLocalBounds(), juce::Justification::centred, true);
+        return;
+    }
+    g.setColour (traceColour);
+    if (sourceKind == oneShotSource)
+    {
+        // The overview's 256 vertical strokes, filled as the 1-pixel-wide
+        // rectangles a butt-capped stroke of each would cover: stroking 256
+        // separate sub-paths costs ten times as much for the same ink.
+        g.fillRectList (overviewColumns());
+        return;
+    }
+    g.strokePath (getTracePath(), juce::PathStrokeType (1.0f));
+}
+
+juce::RectangleList<float> OscillatorPreview::overviewColumns() const
+{
+    juce::RectangleList<float> columns;
+    columns.ensureStorageAllocated ((int) preview::OneShotPreview::overviewColumns);
+    for (juce::Path::Iterator it (getTracePath()); it.next();)
+    {
+        const float x = it.x1;
+        const float from = it.y1;
+        if (! it.next())
+            break;
+        const auto top = std::min (from, it.y1);
+        const auto bottom = std::max (from, it.y1);
+        if (bottom > top)
+            columns.addWithoutMerging ({ x - 0.5f, top, 1.0f, bottom - top });
+    }
+    return columns;
 }
 
 bool OscillatorPreview::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    return shownOneShot && environment.model != nullptr && ui::isOneShotDrop (files);
+    return environment.model != nullptr && ui::isOneShotDrop (files);
 }
 
 void OscillatorPreview::filesDropped (const juce::StringArray& files, int, int)

@@ -20,11 +20,6 @@ View viewFromStored (const juce::String& stored)
     return ribbonView;
 }
 
-View knownView (View view)
-{
-    return view == waveformView || view == lissajousView ? view : ribbonView;
-}
-
 const char* storedName (View view)
 {
     switch (knownView (view))

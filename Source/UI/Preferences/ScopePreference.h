@@ -16,6 +16,12 @@ inline constexpr View waveformView = 0;
 inline constexpr View lissajousView = 1;
 inline constexpr View ribbonView = 2;
 
+/** Any view value as a known view: 0 and 1 stay, everything else is the ribbon. */
+constexpr View knownView (View view) noexcept
+{
+    return view == waveformView || view == lissajousView ? view : ribbonView;
+}
+
 /** The views the settings menu offers, in menu order. */
 inline constexpr std::array<View, 3> views { waveformView, lissajousView, ribbonView };
 

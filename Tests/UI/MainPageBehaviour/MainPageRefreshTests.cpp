@@ -373,31 +373,31 @@ TEST (MainPageScope, ThreeEmptyFramesKeepThePictureTheFourthClearsItOnce)
     sound.count = 512;
     sound.left[3] = 0.5f;
     rig.page->updateOutputScope (sound);
-    const auto counterWithSound = scope->frameCounter;
-    EXPECT_EQ (scope->frame.count, 512u);
-    EXPECT_FLOAT_EQ (scope->frame.left[3], 0.5f);
+    const auto counterWithSound = scope->getFrameCounter();
+    EXPECT_EQ (scope->getFrame().count, 512u);
+    EXPECT_FLOAT_EQ (scope->getFrame().left[3], 0.5f);
 
     const vornith::dsp::OutputScopeSnapshot empty;
     for (int i = 0; i < 3; ++i)
         rig.page->updateOutputScope (empty);
-    EXPECT_EQ (scope->frame.count, 512u) << "three empty frames keep the picture";
-    EXPECT_EQ (scope->frameCounter, counterWithSound);
+    EXPECT_EQ (scope->getFrame().count, 512u) << "three empty frames keep the picture";
+    EXPECT_EQ (scope->getFrameCounter(), counterWithSound);
 
     rig.page->updateOutputScope (empty);
-    EXPECT_EQ (scope->frame.count, 0u);
-    EXPECT_FLOAT_EQ (scope->frame.left[3], 0.0f);
-    EXPECT_EQ (scope->frame.sampleRate, 48000.0);
-    EXPECT_EQ (scope->frameCounter, counterWithSound + 1) << "cleared once";
+    EXPECT_EQ (scope->getFrame().count, 0u);
+    EXPECT_FLOAT_EQ (scope->getFrame().left[3], 0.0f);
+    EXPECT_EQ (scope->getFrame().sampleRate, 48000.0);
+    EXPECT_EQ (scope->getFrameCounter(), counterWithSound + 1) << "cleared once";
 
     for (int i = 0; i < 5; ++i)
         rig.page->updateOutputScope (empty);
-    EXPECT_EQ (scope->frameCounter, counterWithSound + 1) << "later empty frames change nothing";
+    EXPECT_EQ (scope->getFrameCounter(), counterWithSound + 1) << "later empty frames change nothing";
 
     rig.page->updateOutputScope (sound);
-    EXPECT_EQ (scope->frameCounter, counterWithSound + 2);
+    EXPECT_EQ (scope->getFrameCounter(), counterWithSound + 2);
     for (int i = 0; i < 3; ++i)
         rig.page->updateOutputScope (empty);
-    EXPECT_EQ (scope->frame.count, 512u) << "the count of empty frames starts again after sound";
+    EXPECT_EQ (scope->getFrame().count, 512u) << "the count of empty frames starts again after sound";
 }
 
 //==============================================================================

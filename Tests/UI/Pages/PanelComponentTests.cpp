@@ -115,14 +115,14 @@ vornith::dsp::OutputScopeSnapshot frameOfPeak (float peak, std::uint64_t count =
 TEST (ScopeDisplay, TheGainFollowsThePeakWithAnInstantAttackAndASlowRelease)
 {
     vornith::ui::orbelisk::Display display;
-    EXPECT_FLOAT_EQ (display.levelGain (frameOfPeak (0.5f), 1, 1000.0), 2.0f);
+    EXPECT_FLOAT_EQ (display.levelGain (frameOfPeak (0.5f), 1, 1000.0).gain, 2.0f);
     // The same frame number gives the stored result.
-    EXPECT_FLOAT_EQ (display.levelGain (frameOfPeak (0.9f), 1, 1500.0), 2.0f);
+    EXPECT_FLOAT_EQ (display.levelGain (frameOfPeak (0.9f), 1, 1500.0).gain, 2.0f);
     // Louder: at once.
-    EXPECT_FLOAT_EQ (display.levelGain (frameOfPeak (0.8f), 2, 1033.0), 1.25f);
+    EXPECT_FLOAT_EQ (display.levelGain (frameOfPeak (0.8f), 2, 1033.0).gain, 1.25f);
     // Quieter: the level falls with a 1.5 s time constant, a step at most 0.1 s.
     const float released = 0.25f + (float) std::exp (-0.1 / 1.5) * (0.8f - 0.25f);
-    EXPECT_NEAR (display.levelGain (frameOfPeak (0.25f), 3, 5000.0), 1.0f / released, 1e-4f);
+    EXPECT_NEAR (display.levelGain (frameOfPeak (0.25f), 3, 5000.0).gain, 1.0f / released, 1e-4f);
 }
 
 TEST (ScopeDisplay, TheGainStaysWithinItsLimits)
@@ -144,7 +144,7 @@ TEST (ScopeDisplay, TheGainStaysWithinItsLimits)
     for (const auto& c : cases)
     {
         vornith::ui::orbelisk::Display display;
-        EXPECT_FLOAT_EQ (display.levelGain (c.frame, 1, 100.0), c.gain);
+        EXPECT_FLOAT_EQ (display.levelGain (c.frame, 1, 100.0).gain, c.gain);
     }
 }
 
@@ -155,12 +155,12 @@ TEST (OutputScopeView, DrawsATraceOnlyForAFrameWithSamples)
     EXPECT_EQ (view.getComponentID(), "output.scope");
     EXPECT_FALSE (takesClicks (view));
 
+    view.setVisualizerView (vornith::ui::orbelisk::waveformView);
     const auto empty = snapshot (view);
-    view.frame = frameOfPeak (0.5f);
-    view.gain = 1.0f;
+    view.pushSnapshot (frameOfPeak (0.5f));
     EXPECT_GT (differingPixels (snapshot (view), empty), 100);
 
-    view.frame.count = 1;
+    view.pushSnapshot (frameOfPeak (0.5f, 1));
     EXPECT_EQ (differingPixels (snapshot (view), empty), 0);
 }
 
@@ -212,15 +212,15 @@ TEST (OscillatorPreview, NamesWhatTheOscillatorPlaysAndIsAButtonOnlyInOneShotMod
 
     rig.model.store (ControlRig::control ("osc2.type"), 0.0f);
     preview.refresh();
-    const auto analog = preview.getPreviewText();
-    EXPECT_FALSE (analog.isEmpty());
+    EXPECT_TRUE (preview.getPreviewText().isEmpty()) << "an analog wave is drawn, not named";
+    const auto analog = preview.getTracePath().getBounds();
     EXPECT_FALSE (takesClicks (preview));
     SyntheticMouse (preview).click ({ 10.0f, 10.0f });
     EXPECT_EQ (clicks, 0);
 
     rig.model.store (ControlRig::control ("osc2.mode"), 1.0f);
     preview.refresh();
-    EXPECT_NE (preview.getPreviewText(), analog) << "the wavetable's name is shown in wavetable mode";
+    EXPECT_NE (preview.getTracePath().getBounds(), analog) << "one cycle of the wavetable in wavetable mode";
 
     rig.model.store (ControlRig::control ("osc2.oneshot.enabled"), 1.0f);
     preview.refresh();

@@ -181,7 +181,6 @@ struct MainPage::Impl
     ui044::EnvelopeGraph envelopeGraph;
     ui044::LfoGraph lfoGraph;
     ui044::OutputScopeView outputScope;
-    int emptyScopeFrames = 0;
     std::uint64_t scopeFrameCounter = 0;
 
     std::unique_ptr<Meter> leftMeter;

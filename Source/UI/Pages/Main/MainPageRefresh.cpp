@@ -78,27 +78,7 @@ void MainPage::setPreviewSampleRate (double rate)
 
 void MainPage::updateOutputScope (const dsp::OutputScopeSnapshot& frame)
 {
-    auto& view = impl->outputScope;
-    if (frame.count == 0)
-    {
-        if (impl->emptyScopeFrames < 3)
-        {
-            ++impl->emptyScopeFrames;
-            return;
-        }
-        impl->emptyScopeFrames = 4;
-        if (view.frame.count == 0)
-            return;
-        view.frame = dsp::OutputScopeSnapshot {};
-    }
-    else
-    {
-        impl->emptyScopeFrames = 0;
-        view.frame = frame;
-    }
-    ++view.frameCounter;
-    view.gain = view.display.levelGain (view.frame, view.frameCounter, juce::Time::getMillisecondCounterHiRes());
-    view.repaint();
+    impl->outputScope.pushSnapshot (frame);
 }
 
 void MainPage::setMeterLevels (std::array<float, 2> levels)
