@@ -1,0 +1,13 @@
+#include "SkinParts.h"
+
+namespace quarmelo::skinart
+{
+// Every part of a skin root, in writing order: one line per part. Skin parts
+// run for each built-in skin; root parts run after them, so a part that
+// lists or digests the skins' files goes last.
+SkinPartRegistry skinRootParts()
+{
+    SkinPartRegistry parts;
+    return parts;
+}
+} // namespace quarmelo::skinart
