@@ -1,5 +1,7 @@
 #include "SkinParts.h"
 
+#include "ToolArtworkSource.h"
+
 namespace quarmelo::skinart
 {
 // Every part of a skin root, in writing order: one line per part. Skin parts
@@ -8,6 +10,7 @@ namespace quarmelo::skinart
 SkinPartRegistry skinRootParts()
 {
     SkinPartRegistry parts;
+    parts.addRootPart ("matrix macros", writeMatrixMacroPart);
     return parts;
 }
 } // namespace quarmelo::skinart

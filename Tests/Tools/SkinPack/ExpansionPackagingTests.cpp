@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quarmelo::tools::skins
+namespace quarmelo::skinart
 {
 namespace
 {
@@ -121,4 +121,4 @@ TEST (ExpansionPackaging, InstallFileHoldsThePackageAndIsTheSameEveryTime)
                vornith::skin::native::ExpansionSkinPackage::read (place.folder).manifestSha256);
 }
 } // namespace
-} // namespace quarmelo::tools::skins
+} // namespace quarmelo::skinart

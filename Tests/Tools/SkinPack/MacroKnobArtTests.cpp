@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quarmelo::tools::skins
+namespace quarmelo::skinart
 {
 namespace
 {
@@ -95,4 +95,4 @@ TEST (MacroKnobArt, SelfCheckReportsTheReadersSentenceForACorruptFrame)
     EXPECT_EQ (result.failure->sentence, "Matrix macro frame hash mismatch");
 }
 } // namespace
-} // namespace quarmelo::tools::skins
+} // namespace quarmelo::skinart

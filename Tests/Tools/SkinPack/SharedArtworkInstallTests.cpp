@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quarmelo::tools::skins
+namespace quarmelo::skinart
 {
 namespace
 {
@@ -170,4 +170,4 @@ TEST (SharedArtworkInstall, InventoryIsTheSameForTheSameTree)
     EXPECT_LT (text.indexOf ("\"b/z.json\""), text.indexOf ("\"matrix/macro-0/frame-000.png\""));
 }
 } // namespace
-} // namespace quarmelo::tools::skins
+} // namespace quarmelo::skinart

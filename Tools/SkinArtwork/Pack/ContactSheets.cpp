@@ -13,7 +13,7 @@
 
 #include <stdexcept>
 
-namespace quarmelo::tools::skins
+namespace quarmelo::skinart
 {
 namespace native = vornith::skin::native;
 
@@ -206,4 +206,4 @@ juce::Array<juce::File> writeContactSheets (const juce::File& skinRoot, const ju
     }
     return written;
 }
-} // namespace quarmelo::tools::skins
+} // namespace quarmelo::skinart

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace quarmelo::tools::skins
+namespace quarmelo::skinart
 {
 /** Writes PNG pictures of a generated skin root for people to look at, each
     decoded by the plug-in's own loaders: per built-in skin its main page
@@ -14,4 +14,4 @@ namespace quarmelo::tools::skins
     opened. */
 juce::Array<juce::File> writeContactSheets (const juce::File& skinRoot, const juce::Array<juce::File>& expansions,
                                             const juce::File& outFolder);
-} // namespace quarmelo::tools::skins
+} // namespace quarmelo::skinart

@@ -1,6 +1,7 @@
 #include "ExpansionPackaging.h"
 
-#include "State/Files/Sha256Hex.h"
+#include "SortedJson.h"
+
 #include "UI/Skin/ArtworkDigest.h"
 #include "UI/Skin/Package.h"
 
@@ -8,7 +9,7 @@
 
 #include <stdexcept>
 
-namespace quarmelo::tools::skins
+namespace quarmelo::skinart
 {
 namespace
 {
@@ -89,7 +90,6 @@ juce::File writeExpansionDescriptor (const juce::File& folder, const ExpansionId
     for (const auto& [key, value] : identity.colours)
         colours->setProperty (key, value);
 
-    // Members in sorted order, so the descriptor's bytes follow its content.
     auto descriptor = std::make_unique<juce::DynamicObject>();
     descriptor->setProperty ("author", identity.author);
     descriptor->setProperty ("colours", juce::var (colours.release()));
@@ -107,7 +107,7 @@ juce::File writeExpansionDescriptor (const juce::File& folder, const ExpansionId
     descriptor->setProperty ("version", identity.version);
 
     const auto file = folder.getChildFile ("package.json");
-    if (! file.replaceWithText (juce::JSON::toString (juce::var (descriptor.release()), false) + "\n"))
+    if (! writeSortedJson (file, juce::var (descriptor.release())))
         fail ("cannot write " + file.getFullPathName());
     return file;
 }
@@ -140,4 +140,4 @@ void writeSkinInstallFile (const juce::File& folder, const juce::File& archive)
     if (! partial.moveFileTo (archive))
         fail ("cannot write " + archive.getFullPathName());
 }
-} // namespace quarmelo::tools::skins
+} // namespace quarmelo::skinart

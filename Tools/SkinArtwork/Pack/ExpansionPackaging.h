@@ -4,7 +4,7 @@
 
 #include <map>
 
-namespace quarmelo::tools::skins
+namespace quarmelo::skinart
 {
 /** What the expansion's descriptor says about it beyond its files. */
 struct ExpansionIdentity
@@ -39,4 +39,4 @@ juce::File writeExpansionDescriptor (const juce::File& folder, const ExpansionId
     entry dated the same fixed day so the archive's bytes depend only on the
     files. */
 void writeSkinInstallFile (const juce::File& folder, const juce::File& archive);
-} // namespace quarmelo::tools::skins
+} // namespace quarmelo::skinart

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace quarmelo::tools::skins
+namespace quarmelo::skinart
 {
 namespace
 {
@@ -155,4 +155,4 @@ juce::File writeMatrixMacroArtwork (const juce::File& skinRoot, const MacroKnobS
     };
     return writer.writeTo (skinRoot).manifest;
 }
-} // namespace quarmelo::tools::skins
+} // namespace quarmelo::skinart

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace quarmelo::tools::skins
+namespace quarmelo::skinart
 {
 /** The look of the matrix page's macro knobs: a machined cap on a dark
     knurled skirt, lit from the top left, with a pointer and a coloured
@@ -40,4 +40,4 @@ int macroKnobEdge (double scale);
     finished artwork (not a proof), the scene identity taken from the style
     and the edge. Throws std::runtime_error when a file cannot be written. */
 juce::File writeMatrixMacroArtwork (const juce::File& skinRoot, const MacroKnobStyle& style, double scale);
-} // namespace quarmelo::tools::skins
+} // namespace quarmelo::skinart

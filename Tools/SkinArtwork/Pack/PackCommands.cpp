@@ -9,7 +9,7 @@
 #include <iostream>
 #include <stdexcept>
 
-namespace quarmelo::tools::skins
+namespace quarmelo::skinart
 {
 namespace
 {
@@ -257,4 +257,4 @@ int runSelfCheckCommand (const juce::File& root, bool allOrders, const juce::Arr
     std::cerr << "refused: " << result.failure->where << ": " << result.failure->sentence << std::endl;
     return 1;
 }
-} // namespace quarmelo::tools::skins
+} // namespace quarmelo::skinart

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace quarmelo::tools::skins
+namespace quarmelo::skinart
 {
 /** What the packing commands need from the page-art side of the tool. */
 struct ArtworkSource
@@ -59,4 +59,4 @@ int runContactSheetCommand (const CommandOptions& options, const ArtworkSource& 
 /** The self-check of a skin root written by `write`, printed line by line;
     0 when it passes, 1 with "refused: <where>: <sentence>" when not. */
 int runSelfCheckCommand (const juce::File& root, bool allOrders, const juce::Array<juce::File>& expansions);
-} // namespace quarmelo::tools::skins
+} // namespace quarmelo::skinart

@@ -1,12 +1,14 @@
 #include "SharedArtworkInstall.h"
 
+#include "SortedJson.h"
+
 #include "State/Files/Sha256Hex.h"
 #include "UI/Skin/SharedArtworkStore.h"
 
 #include <map>
 #include <stdexcept>
 
-namespace quarmelo::tools::skins
+namespace quarmelo::skinart
 {
 namespace
 {
@@ -170,14 +172,11 @@ juce::MemoryBlock inventoryFor (const juce::File& skinRoot, const juce::String& 
         files->setProperty (path, row.release());
     }
 
-    // Members in sorted order: "files", "generator", "schema".
     auto inventory = std::make_unique<juce::DynamicObject>();
     inventory->setProperty ("files", files.release());
     inventory->setProperty ("generator", generator);
     inventory->setProperty ("schema", inventorySchema);
-
-    const auto text = juce::JSON::toString (juce::var (inventory.release()), false) + "\n";
-    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+    return sortedJsonBytes (juce::var (inventory.release()));
 }
 
 juce::String storeIdOf (const juce::MemoryBlock& inventory)
@@ -190,7 +189,7 @@ juce::String referenceText (const juce::String& storeId)
     auto reference = std::make_unique<juce::DynamicObject>();
     reference->setProperty ("schema", referenceSchema);
     reference->setProperty ("storeId", storeId);
-    return juce::JSON::toString (juce::var (reference.release()), false) + "\n";
+    return sortedJsonText (juce::var (reference.release())) + "\n";
 }
 
 bool storeIsIntact (const juce::File& store)
@@ -261,4 +260,4 @@ ArtworkInstallResult installSharedArtwork (const ArtworkInstallRequest& request)
     result.removedStores = removeUnreferencedStores (request, result.storeId);
     return result;
 }
-} // namespace quarmelo::tools::skins
+} // namespace quarmelo::skinart

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace quarmelo::tools::skins
+namespace quarmelo::skinart
 {
 /** The inventory of a skin root: every file below it, by its path relative
     to the root with "/" between folders, with its size and SHA-256, plus a
@@ -63,4 +63,4 @@ ArtworkInstallResult installSharedArtwork (const ArtworkInstallRequest& request)
     skin root with the listed size and digest, and the inventory hashes to
     the store's name. */
 bool storeIsIntact (const juce::File& store);
-} // namespace quarmelo::tools::skins
+} // namespace quarmelo::skinart

@@ -15,7 +15,7 @@
 #include <exception>
 #include <numeric>
 
-namespace quarmelo::tools::skins
+namespace quarmelo::skinart
 {
 namespace native = vornith::skin::native;
 
@@ -237,4 +237,4 @@ SelfCheckResult runSelfCheck (const juce::File& skinRoot, const SelfCheckScope& 
 {
     return SelfCheckRun (skinRoot, scope).run();
 }
-} // namespace quarmelo::tools::skins
+} // namespace quarmelo::skinart

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace quarmelo::tools::skins
+namespace quarmelo::skinart
 {
 /** What one loader run cost: the name of what was loaded, the decoded bytes
     it held and the budget they must stay within, and the time it took. */
@@ -71,4 +71,4 @@ struct FolderSize
     std::uint64_t bytes = 0;
 };
 FolderSize measureFolder (const juce::File& folder);
-} // namespace quarmelo::tools::skins
+} // namespace quarmelo::skinart
