@@ -4,7 +4,7 @@
 //   quarmelo-skin-artwork write --out <root> [--scale s] [--fx-v2]
 //   quarmelo-skin-artwork install [--bundle <QUARMELO.vst3>] [--scale s] [--default-order-only]
 //   quarmelo-skin-artwork expansion --out <name>.quarmeloskin [--scale s]
-//   quarmelo-skin-artwork contact-sheet --out <folder> [--root <skin root>] [--expansion <file>] [--scale s]
+//   quarmelo-skin-artwork contact-sheet --out <folder> [--root <root> | --bundle <bundle>] [--expansion <file>] [--scale s]
 //   quarmelo-skin-artwork check --root <root> [--default-order-only] [--expansion <folder>]
 //
 // The output is the same, byte for byte, on every run: fixed seeds and codec

@@ -5,6 +5,7 @@
 #include "SkinSelfCheck.h"
 
 #include "State/Files/LibraryLocations.h"
+#include "UI/Skin/SkinLocation.h"
 
 #include <iostream>
 #include <stdexcept>
@@ -89,6 +90,16 @@ juce::File makeExpansion (const ArtworkSource& source, const juce::File& layoutR
     if (refusal.isNotEmpty())
         throw std::runtime_error (("refused: " + refusal).toStdString());
     return folder;
+}
+
+/** The skin root an installed bundle's reference file leads to. */
+juce::File installedSkinRoot (const juce::File& bundle)
+{
+    const auto root = vornith::skin::native::resolveArtworkResources (
+        bundle.getChildFile ("Contents/Resources/QUARMELO"), vornith::state::LibraryLocations::sharedArtworkStoresFolder());
+    if (! root.isDirectory())
+        throw std::runtime_error ("no installed shared artwork for " + bundle.getFullPathName().toStdString());
+    return root;
 }
 
 template <typename Command>
@@ -211,15 +222,19 @@ int runContactSheetCommand (const CommandOptions& options, const ArtworkSource& 
     return reportingFailures ("contact-sheet", [&]
     {
         if (options.text ("out").isEmpty())
-            throw std::runtime_error ("usage: contact-sheet --out <folder> [--root <skin root>] "
+            throw std::runtime_error ("usage: contact-sheet --out <folder> [--root <skin root> | --bundle <QUARMELO.vst3>] "
                                       "[--expansion <file>.quarmeloskin] [--scale s]");
 
         const auto here = juce::File::getCurrentWorkingDirectory();
         const auto scale = options.scale();
         const WorkFolder work;
 
-        auto root = options.has ("root") ? here.getChildFile (options.text ("root")) : work.folder.getChildFile ("root");
-        if (! options.has ("root"))
+        auto root = work.folder.getChildFile ("root");
+        if (options.has ("root"))
+            root = here.getChildFile (options.text ("root"));
+        else if (options.has ("bundle"))
+            root = installedSkinRoot (here.getChildFile (options.text ("bundle")));
+        else
             source.writeRoot (root, scale);
 
         juce::File expansion;

@@ -50,9 +50,10 @@ int runInstallCommand (const CommandOptions& options, const ArtworkSource& sourc
     it with every pedal order. */
 int runExpansionCommand (const CommandOptions& options, const ArtworkSource& source);
 
-/** contact-sheet --out <folder> [--root <skin root>] [--expansion <file>]
-    [--scale s]: pictures of every skin for people to look at; without
-    --root a root is written at the scale, without --expansion the sample
+/** contact-sheet --out <folder> [--root <skin root> | --bundle <bundle>]
+    [--expansion <file>] [--scale s]: pictures of every skin for people to
+    look at, from a skin root, from the store an installed bundle names, or
+    else from a root written at the scale; without --expansion the sample
     expansion is made too. */
 int runContactSheetCommand (const CommandOptions& options, const ArtworkSource& source);
 

@@ -35,7 +35,8 @@ void writeExpansionArt (const juce::File& folder, double scale)
     try
     {
         runParts (job, { recipe });
-        if (! job.skinFolder (recipe).moveFileTo (folder))
+        if (! job.skinFolder (recipe).createDirectory() || ! folder.getParentDirectory().createDirectory()
+            || ! job.skinFolder (recipe).moveFileTo (folder))
             throw std::runtime_error ("cannot move the expansion art to " + folder.getFullPathName().toStdString());
     }
     catch (...)
