@@ -1,4 +1,6 @@
+#include "ContactSheets.h"
 #include "ExpansionPackaging.h"
+#include "MacroKnobArt.h"
 #include "SkinSelfCheck.h"
 
 #include "GeneratedSkinRoot.h"
@@ -119,6 +121,33 @@ TEST (ExpansionPackaging, InstallFileHoldsThePackageAndIsTheSameEveryTime)
     EXPECT_NO_THROW (package.verifyFiles ({}));
     EXPECT_EQ (package.manifestSha256,
                vornith::skin::native::ExpansionSkinPackage::read (place.folder).manifestSha256);
+}
+TEST (ContactSheets, PictureEverySkinTheMacroKnobsAndTheExpansion)
+{
+    ExpansionPlace place;
+    place.pack();
+    const auto root = place.scratch.child ("root");
+    ASSERT_TRUE (place.root.root.copyDirectoryTo (root));
+    writeMatrixMacroArtwork (root, MacroKnobStyle {}, 0.125);
+
+    const auto expansion = place.scratch.child ("expansion.trelm.test");
+    ASSERT_TRUE (place.folder.moveFileTo (expansion));
+    const auto out = place.scratch.child ("sheets");
+    const auto written = writeContactSheets (root, { expansion }, out);
+
+    juce::StringArray names;
+    for (const auto& file : written)
+        names.add (file.getFileName());
+    EXPECT_EQ (names, juce::StringArray ({ "silver-console-main.png", "silver-console-knobs.png",
+                                          "silver-console-effects.png", "matrix-macros.png",
+                                          "expansion.trelm.test-main.png", "expansion.trelm.test-knobs.png",
+                                          "expansion.trelm.test-effects.png", "expansion.trelm.test-preview.png" }));
+
+    const auto main = juce::ImageFileFormat::loadFrom (out.getChildFile ("silver-console-main.png"));
+    EXPECT_EQ (main.getBounds(), juce::Rectangle<int> (64, 48));
+    const auto macros = juce::ImageFileFormat::loadFrom (out.getChildFile ("matrix-macros.png"));
+    EXPECT_EQ (macros.getWidth(), 9 * macroKnobEdge (0.125));
+    EXPECT_EQ (macros.getHeight(), 4 * macroKnobEdge (0.125));
 }
 } // namespace
 } // namespace quarmelo::skinart
