@@ -3,6 +3,7 @@
 #include "SortedJson.h"
 
 #include "State/Files/Sha256Hex.h"
+#include "UI/Skin/ArtworkDigest.h"
 #include "UI/Skin/SharedArtworkStore.h"
 
 #include <map>
@@ -24,13 +25,7 @@ const juce::String stagingPrefix { ".staging-" };
 
 juce::String fileDigest (const juce::File& file)
 {
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
-        fail ("cannot read " + file.getFullPathName());
-    auto digest = vornith::state::sha256HexOfStream (stream);
-    if (stream.getStatus().failed() || stream.getPosition() != file.getSize())
-        fail ("cannot read " + file.getFullPathName());
-    return digest;
+    return kembrot::ui::runtime::artworkFileSha256 (file);
 }
 
 /** Every file below the root by its relative path, sorted. */
