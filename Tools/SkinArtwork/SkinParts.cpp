@@ -1,5 +1,6 @@
 #include "SkinParts.h"
 
+#include "MainPageArt.h"
 #include "ToolArtworkSource.h"
 
 namespace quarmelo::skinart
@@ -10,6 +11,7 @@ namespace quarmelo::skinart
 SkinPartRegistry skinRootParts()
 {
     SkinPartRegistry parts;
+    parts.addSkinPart ("main page", mainPageArtWriter());
     parts.addRootPart ("matrix macros", writeMatrixMacroPart);
     return parts;
 }

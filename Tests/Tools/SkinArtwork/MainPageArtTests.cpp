@@ -1,0 +1,279 @@
+#include "LiveMainPage.h"
+#include "MainPageArt.h"
+#include "PanelMaterial.h"
+#include "TestFolders.h"
+
+#include "State/Files/Sha256Hex.h"
+#include "UI/Pages/Main/MainPage.h"
+#include "UI/Skin/DisplayPlane.h"
+#include "UI/Skin/KeyboardArt.h"
+#include "UI/Skin/Package.h"
+#include "UI/SkinSurface/NativeProjection.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace quarmelo::skinart;
+using vornith::skin::native::Package;
+
+constexpr std::uint64_t mainBudget = 512ull * 1024 * 1024;
+constexpr std::uint64_t keyboardBudget = 96ull * 1024 * 1024;
+
+juce::String digestOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return vornith::state::sha256Hex (bytes);
+}
+
+/** The main pages of the three built-in skins at the tests' reduced scale,
+    written once for the whole suite. */
+struct MainPageArtTest : ::testing::Test
+{
+    static void SetUpTestSuite()
+    {
+        scratch = new quarmelo::test::ScratchFolder();
+        ASSERT_TRUE (writeRoot (root()).wasOk());
+    }
+    static void TearDownTestSuite()
+    {
+        delete scratch;
+        scratch = nullptr;
+    }
+
+    static juce::Result writeRoot (const juce::File& folder)
+    {
+        SkinPartRegistry parts;
+        parts.addSkinPart ("main page", mainPageArtWriter());
+        SkinRootJob job;
+        job.root = folder;
+        job.scale = 0.25;
+        return parts.run (job, builtInSkinRecipes());
+    }
+
+    static juce::File root() { return scratch->child ("skins"); }
+    static juce::File manifestOf (const juce::String& skin) { return root().getChildFile (skin).getChildFile ("skin.json"); }
+    static std::shared_ptr<const Package> load (const juce::File& manifest)
+    {
+        return Package::load (manifest, digestOf (manifest), {});
+    }
+
+    static quarmelo::test::ScratchFolder* scratch;
+};
+quarmelo::test::ScratchFolder* MainPageArtTest::scratch = nullptr;
+
+TEST_F (MainPageArtTest, EveryMainPageLoadsAsAProductionPackageWithinItsBudgets)
+{
+    LiveMainPage live;
+    int rotaries = 0;
+    for (const auto& widget : live.widgets())
+        rotaries += widget.kind == WidgetKind::rotary ? 1 : 0;
+    ASSERT_GT (rotaries, 20);
+
+    for (const auto& recipe : builtInSkinRecipes())
+    {
+        SCOPED_TRACE (recipe.id);
+        std::shared_ptr<const Package> package;
+        ASSERT_NO_THROW (package = load (manifestOf (recipe.id)));
+        EXPECT_EQ (package->id, recipe.id);
+        EXPECT_FALSE (package->proofOnly);
+        EXPECT_EQ (package->canvas, juce::Point<int> (768, 436));
+        EXPECT_TRUE (package->missingControlIds.isEmpty());
+        EXPECT_EQ ((int) package->controls.size(), rotaries);
+        for (const auto& control : package->controls)
+        {
+            ASSERT_EQ (control.frames.size(), 129u) << control.id;
+            EXPECT_FLOAT_EQ (control.frames[64].value, 0.5f);
+        }
+        EXPECT_FALSE (package->displays.empty());
+        EXPECT_LE (package->decodedBytes, mainBudget);
+        EXPECT_EQ (package->optics.planes.size(), package->displays.size());
+
+        if (recipe.mainFormat == MainPageFormat::tiltedArtPackage)
+            continue;
+        ASSERT_NE (package->keyboard, nullptr);
+        EXPECT_LE (package->keyboard->decodedBytes, keyboardBudget);
+        EXPECT_EQ (package->keyboard->frames.size(), 32u);
+    }
+}
+
+TEST_F (MainPageArtTest, EachSkinIsWrittenInItsOwnFormat)
+{
+    const auto silver = juce::JSON::parse (manifestOf ("silver-console"));
+    const auto ember = juce::JSON::parse (manifestOf ("ember-walnut"));
+    const auto black = juce::JSON::parse (manifestOf ("black-console"));
+
+    EXPECT_TRUE (silver["artPackage"].isObject());
+    EXPECT_TRUE (silver["background"]["assetId"].isString());
+    EXPECT_TRUE (ember["artPackage"].isVoid());
+    EXPECT_TRUE (ember["background"]["path"].toString().endsWith (".png"));
+    EXPECT_TRUE (black["artPackage"].isObject());
+
+    // Through black-console's camera the page's top edge is narrower than
+    // its bottom, so a control's top corners close in more than its bottom's.
+    const auto projection = juce::JSON::parse (root().getChildFile ("black-console/projection.json"));
+    const auto& quad = projection["controls"][0]["sourcePlaneQuadFullPixels"];
+    const auto topWidth = (double) quad[1][0] - (double) quad[0][0];
+    const auto bottomWidth = (double) quad[2][0] - (double) quad[3][0];
+    EXPECT_LT (topWidth, bottomWidth);
+}
+
+// What a skin session hands the projection: the page's own lookup.
+vornith::skin::native::NativeProjection::Resolver resolverOf (vornith::ui::r73::MainPage& page)
+{
+    return [&page] (juce::StringRef sourceId, juce::StringRef ref) {
+        vornith::skin::native::NativeProjection::Target target;
+        auto* node = page.findSourceNode (juce::String (sourceId));
+        if (node == nullptr)
+            node = page.findSourceRef (juce::String (ref));
+        if (node == nullptr)
+            return target;
+        bool self = false, children = false;
+        node->getInterceptsMouseClicks (self, children);
+        target.component = node;
+        target.region = node->getLocalBounds();
+        target.visible = node->isVisible();
+        target.enabled = node->isEnabled();
+        target.paintOnly = ! self;
+        return target;
+    };
+}
+
+TEST_F (MainPageArtTest, EveryProjectedFrameIsItsLiveWidgetsFrameAndEveryQuadLiesInTheCanvas)
+{
+    LiveMainPage live;
+    auto* page = dynamic_cast<vornith::ui::r73::MainPage*> (&live.page());
+    ASSERT_NE (page, nullptr);
+
+    for (const auto& recipe : builtInSkinRecipes())
+    {
+        SCOPED_TRACE (recipe.id);
+        const auto projection = juce::JSON::parse (root().getChildFile (recipe.id).getChildFile ("projection.json"));
+        const auto canvas = load (manifestOf (recipe.id))->canvas;
+
+        // The product's own measurement: every kept widget sits exactly on
+        // its recorded frame, ids and refs unique.
+        std::unique_ptr<vornith::skin::native::NativeProjection> adapter;
+        ASSERT_NO_THROW (adapter = std::make_unique<vornith::skin::native::NativeProjection> (*page, projection, resolverOf (*page), nullptr));
+        EXPECT_GT (adapter->contract()["controls"].size(), 60);
+
+        for (const auto& control : *projection["controls"].getArray())
+        {
+            const auto& q = control["sourcePlaneQuadFullPixels"];
+            vornith::skin::native::DisplayQuad quad;
+            for (int i = 0; i < 4; ++i)
+                quad[(size_t) i] = { (double) q[i][0], (double) q[i][1] };
+            EXPECT_NO_THROW (vornith::skin::native::DisplayPlane::fromQuad (control["sourceId"], quad, canvas))
+                << control["ref"].toString();
+        }
+
+        // The session's templates are there to measure its extra widgets from.
+        juce::StringArray refs;
+        for (const auto& control : *projection["controls"].getArray())
+            refs.add (control["ref"].toString());
+        for (const auto* ref : { "PN-097", "MENU-016", "MENU-215" })
+            EXPECT_TRUE (refs.contains (ref)) << ref;
+        EXPECT_EQ (projection["logicalCanvas"][0], juce::var (1536));
+        EXPECT_EQ (projection["logicalCanvas"][1], juce::var (872));
+        EXPECT_TRUE (projection["settingsMenu"]["sourceRect"].isArray());
+    }
+}
+
+TEST_F (MainPageArtTest, AKnobsPointerTurnsWithItsValue)
+{
+    const auto package = load (manifestOf ("silver-console"));
+    const auto& control = package->controls.front();
+    const auto differingPixels = [] (const juce::Image& a, const juce::Image& b) {
+        int count = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return count;
+    };
+    // Neighbouring steps move the pointer a little; opposite ends a lot.
+    const auto small = differingPixels (control.frames[64].image, control.frames[65].image);
+    const auto large = differingPixels (control.frames[0].image, control.frames[128].image);
+    EXPECT_GT (small, 0);
+    EXPECT_GT (large, small);
+}
+
+TEST_F (MainPageArtTest, TwoRunsWriteTheSameBytes)
+{
+    const auto second = scratch->child ("again");
+    ASSERT_TRUE (writeRoot (second).wasOk());
+
+    juce::StringArray files;
+    for (const auto& entry : juce::RangedDirectoryIterator (root(), true, "*", juce::File::findFiles))
+        files.add (entry.getFile().getRelativePathFrom (root()));
+    files.sort (false);
+    ASSERT_GT (files.size(), 100);
+    for (const auto& path : files)
+        EXPECT_EQ (digestOf (root().getChildFile (path)), digestOf (second.getChildFile (path))) << path;
+
+    int secondCount = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (second, true, "*", juce::File::findFiles))
+        secondCount += entry.isHidden() ? 0 : 1;
+    EXPECT_EQ (secondCount, files.size());
+}
+
+TEST_F (MainPageArtTest, AFileCorruptedAfterWritingFailsWithTheLoadersSentence)
+{
+    struct Case
+    {
+        const char* skin;
+        const char* file;
+        const char* sentence;
+    };
+    const Case cases[] {
+        { "silver-console", "art/main.qoblirn", "Art package SHA256 differs" },
+        { "ember-walnut", "art/background.png", "Image SHA256 mismatch" },
+        { "ember-walnut", "keyboard/keyboard.json", "Keyboard manifest SHA256 mismatch" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        const auto copy = scratch->child (juce::String ("corrupt-") + c.skin);
+        ASSERT_TRUE (root().getChildFile (c.skin).copyDirectoryTo (copy));
+        const auto target = copy.getChildFile (c.file);
+        ASSERT_TRUE (target.existsAsFile());
+        juce::MemoryBlock bytes;
+        target.loadFileAsData (bytes);
+        static_cast<char*> (bytes.getData())[bytes.getSize() / 2] ^= 0x5A;
+        ASSERT_TRUE (target.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        const auto manifest = copy.getChildFile ("skin.json");
+        EXPECT_EQ (quarmelo::test::refusalOf ([&] { load (manifest); }), c.sentence);
+        ASSERT_TRUE (copy.deleteRecursively());
+    }
+}
+
+TEST (SkinArtworkMaterials, TheHintColoursReadOnEveryMaterial)
+{
+    // The light hint reads on every material; the dark one on the light
+    // aluminium, where the light one would be faint.
+    const juce::Colour light (0xFFDDD8CDu), dark (0xFF303330u);
+    for (const auto material : { PanelMaterial::brushedAluminium, PanelMaterial::walnutWithBrass, PanelMaterial::blackAnodised })
+    {
+        const auto tone = materialTone (material);
+        EXPECT_GE (juce::jmax (contrastRatio (light, tone), contrastRatio (dark, tone)), 3.0) << tone.toDisplayString (false);
+        EXPECT_GE (contrastRatio (light, tone), 3.0) << tone.toDisplayString (false);
+    }
+}
+
+TEST (SkinArtworkMaterials, TheSameSeedGivesTheSamePixelsAndAnotherSeedOthers)
+{
+    const auto a = materialSurface (PanelMaterial::walnutWithBrass, 7, 64, 32, 0.5f);
+    const auto b = materialSurface (PanelMaterial::walnutWithBrass, 7, 64, 32, 0.5f);
+    const auto c = materialSurface (PanelMaterial::walnutWithBrass, 8, 64, 32, 0.5f);
+    int same = 0, other = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            same += a.getPixelAt (x, y) == b.getPixelAt (x, y) ? 1 : 0;
+            other += a.getPixelAt (x, y) != c.getPixelAt (x, y) ? 1 : 0;
+        }
+    EXPECT_EQ (same, 64 * 32);
+    EXPECT_GT (other, 64 * 32 / 2);
+}
+} // namespace

@@ -1,0 +1,186 @@
+#include "LiveMainPage.h"
+
+#include "Plugin/PluginProcessor.h"
+#include "UI/Controls/ControlEnvironment.h"
+#include "UI/Controls/PianoKey.h"
+#include "UI/Look/QuarmeloLookAndFeel.h"
+#include "UI/Pages/Main/MainPage.h"
+#include "UI/Pages/Main/MainPageGeometry.h"
+#include "UI/Panels/EnvelopeGraph.h"
+#include "UI/Panels/LfoGraph.h"
+#include "UI/Panels/OscillatorPreview.h"
+#include "UI/Panels/OutputScopeView.h"
+
+#include <set>
+
+namespace quarmelo::skinart
+{
+struct LiveMainPage::Instrument
+{
+    Instrument()
+    {
+        environment.model = &processor;
+        environment.parameters = &processor.getParameterTree();
+        environment.lookAndFeel = &look;
+        environment.matrix = &processor;
+
+        page = std::make_unique<vornith::ui::r73::MainPage> (environment);
+        // The wiring an editor gives the page, so nothing shows switched off.
+        page->onOneNoteAction = [] (const juce::String&, juce::Component*) {};
+        page->onArpeggiatorSetting = [] (const juce::String&, int) {};
+        page->onPresetAction = [] (const juce::String&, juce::Component*) {};
+        page->onLfoShapeMenu = [] (int, juce::Component*) {};
+        page->onLfoEditStarting = [] { return true; };
+        page->onLfoShapeEdited = [] (int, const vornith::dsp::mod::EditableShape&) {};
+        page->onPitchWheel = [] (float) {};
+        page->onModWheel = [] (float) {};
+        page->setBounds (0, 0, pageWidth, pageHeight);
+        page->setVisible (true);
+        page->refreshFromModel();
+    }
+
+    VornithAudioProcessor processor;
+    vornith::wireframe::QuarmeloLookAndFeel look;
+    vornith::ui::ControlEnvironment environment;
+    std::unique_ptr<vornith::ui::r73::MainPage> page;
+};
+
+namespace
+{
+bool isShowingWithin (const juce::Component& component, const juce::Component& root)
+{
+    for (auto* c = &component; c != nullptr && c != &root; c = c->getParentComponent())
+        if (! c->isVisible())
+            return false;
+    return true;
+}
+
+bool isDisplay (juce::Component& component)
+{
+    return dynamic_cast<vornith::ui044::EnvelopeGraph*> (&component) != nullptr
+        || dynamic_cast<vornith::ui044::LfoGraph*> (&component) != nullptr
+        || dynamic_cast<vornith::ui044::OscillatorPreview*> (&component) != nullptr
+        || dynamic_cast<vornith::ui044::OutputScopeView*> (&component) != nullptr;
+}
+
+WidgetKind kindOf (juce::Component& component)
+{
+    if (auto* slider = dynamic_cast<juce::Slider*> (&component))
+        if (slider->isRotary())
+            return WidgetKind::rotary;
+    if (dynamic_cast<vornith::ui::PianoKey*> (&component) != nullptr)
+        return WidgetKind::key;
+    return isDisplay (component) ? WidgetKind::display : WidgetKind::other;
+}
+
+void collect (juce::Component& component, std::vector<juce::Component*>& found)
+{
+    for (auto* child : component.getChildren())
+    {
+        if (child->getProperties().contains ("r73.sourceId"))
+            found.push_back (child);
+        collect (*child, found);
+    }
+}
+} // namespace
+
+LiveMainPage::LiveMainPage()
+    : instrument (std::make_unique<Instrument>())
+{
+    measure();
+}
+
+LiveMainPage::~LiveMainPage() = default;
+
+juce::Component& LiveMainPage::page()
+{
+    return *instrument->page;
+}
+
+void LiveMainPage::measure()
+{
+    auto& root = page();
+    std::vector<juce::Component*> stamped;
+    collect (root, stamped);
+
+    std::set<juce::String> sourceIds, refs;
+    for (auto* component : stamped)
+    {
+        MeasuredWidget widget;
+        widget.sourceId = component->getProperties()["r73.sourceId"].toString();
+        widget.ref = component->getProperties()["r73.sourceRef"].toString();
+        widget.frame = root.getLocalArea (component, component->getLocalBounds());
+        widget.kind = kindOf (*component);
+        widget.component = component;
+
+        if (widget.sourceId.isEmpty() || widget.ref.isEmpty() || widget.frame.isEmpty()
+            || ! isShowingWithin (*component, root) || ! root.getLocalBounds().contains (widget.frame)
+            || sourceIds.count (widget.sourceId) > 0 || refs.count (widget.ref) > 0)
+            continue;
+
+        if (instrument->processor.getParameterTree().getParameter (component->getComponentID()) != nullptr)
+            widget.parameterIds.add (component->getComponentID());
+        if (auto* slider = dynamic_cast<juce::Slider*> (component))
+        {
+            const auto rotary = slider->getRotaryParameters();
+            widget.startAngle = rotary.startAngleRadians;
+            widget.endAngle = rotary.endAngleRadians;
+        }
+
+        sourceIds.insert (widget.sourceId);
+        refs.insert (widget.ref);
+        measured.push_back (widget);
+    }
+
+    for (const auto& row : vornith::ui::r73::geometry::paint)
+    {
+        MeasuredWidget widget;
+        widget.sourceId = juce::String::fromUTF8 (row.sourceId);
+        widget.ref = juce::String::fromUTF8 (row.sourceRef);
+        widget.frame = { row.frame.x, row.frame.y, row.frame.w, row.frame.h };
+        widget.kind = WidgetKind::painted;
+        if (widget.sourceId.isEmpty() || widget.ref.isEmpty() || widget.frame.isEmpty()
+            || ! root.getLocalBounds().contains (widget.frame) || sourceIds.count (widget.sourceId) > 0
+            || refs.count (widget.ref) > 0)
+            continue;
+        sourceIds.insert (widget.sourceId);
+        refs.insert (widget.ref);
+        measured.push_back (widget);
+    }
+}
+
+juce::Image LiveMainPage::paintWithoutRotaries (float pixelsPerUnit)
+{
+    std::vector<juce::Component*> hidden;
+    for (const auto& widget : measured)
+        if (widget.kind == WidgetKind::rotary)
+            if (widget.component->isVisible())
+            {
+                widget.component->setVisible (false);
+                hidden.push_back (widget.component);
+            }
+
+    auto image = page().createComponentSnapshot (page().getLocalBounds(), true, pixelsPerUnit);
+
+    for (auto* component : hidden)
+        component->setVisible (true);
+    return image;
+}
+
+juce::Rectangle<int> LiveMainPage::settingsMenuSource() const
+{
+    auto* button = instrument->page->findSourceRef ("BU-304");
+    if (button == nullptr || button->getParentComponent() == nullptr)
+        return {};
+    return button->getParentComponent()->getLocalBounds();
+}
+
+juce::Rectangle<int> LiveMainPage::settingsMenuOnPage() const
+{
+    auto* button = instrument->page->findSourceRef ("BU-304");
+    if (button == nullptr || button->getParentComponent() == nullptr)
+        return {};
+    auto* panel = button->getParentComponent();
+    return instrument->page->getLocalArea (panel, panel->getLocalBounds());
+}
+} // namespace quarmelo::skinart

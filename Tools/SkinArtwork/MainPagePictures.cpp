@@ -1,0 +1,380 @@
+#include "MainPagePictures.h"
+
+#include "PanelMaterial.h"
+
+#include "UI/Controls/PianoKey.h"
+#include "UI/Skin/DisplayContent.h"
+#include "UI/Skin/DisplayPlane.h"
+
+#include <cmath>
+#include <map>
+
+namespace quarmelo::skinart
+{
+namespace
+{
+using vornith::skin::native::DisplayPlane;
+
+juce::Colour pointerColour (const SkinRecipe& recipe)
+{
+    switch (recipe.material)
+    {
+        case PanelMaterial::brushedAluminium: return juce::Colour (0xFF1C1E20u);
+        case PanelMaterial::walnutWithBrass:  return juce::Colour (0xFF2A1A10u);
+        case PanelMaterial::blackAnodised:    return recipe.palette.accent;
+    }
+    return juce::Colour (0xFF1C1E20u);
+}
+
+/** The colour most pixels of the page have: its bare panel. */
+juce::Colour dominantColour (const juce::Image& image)
+{
+    std::map<juce::uint32, int> counts;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < image.getHeight(); y += 2)
+        for (int x = 0; x < image.getWidth(); x += 2)
+            ++counts[pixels.getPixelColour (x, y).getARGB()];
+    auto best = counts.begin();
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it->second > best->second)
+            best = it;
+    return juce::Colour (best->first);
+}
+
+/** The page painted on the material: pixels of the bare panel colour take the
+    material's, and anything drawn on the panel keeps its own colour, blended
+    at its edges as it was on the plain panel. */
+juce::Image onMaterial (const juce::Image& page, const juce::Image& material)
+{
+    const auto panel = dominantColour (page);
+    juce::Image result (juce::Image::ARGB, page.getWidth(), page.getHeight(), false, juce::SoftwareImageType());
+    const juce::Image::BitmapData source (page, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData surface (material, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData out (result, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < page.getHeight(); ++y)
+        for (int x = 0; x < page.getWidth(); ++x)
+        {
+            const auto p = source.getPixelColour (x, y);
+            const auto m = surface.getPixelColour (x, y);
+            const auto distance = std::abs (p.getRed() - panel.getRed()) + std::abs (p.getGreen() - panel.getGreen())
+                                + std::abs (p.getBlue() - panel.getBlue());
+            const auto weight = juce::jlimit (0.0f, 1.0f, 1.0f - (float) distance / 60.0f);
+            const auto channel = [weight] (int page, int panelValue, int materialValue) {
+                return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt ((float) page + weight * (float) (materialValue - panelValue)));
+            };
+            out.setPixelColour (x, y, juce::Colour (channel (p.getRed(), panel.getRed(), m.getRed()),
+                                                    channel (p.getGreen(), panel.getGreen(), m.getGreen()),
+                                                    channel (p.getBlue(), panel.getBlue(), m.getBlue())));
+        }
+    return result;
+}
+
+/** A machined edge round a display: a shadow falling inside along the top and
+    left, a lit chamfer along the bottom and right. */
+void bevel (juce::Graphics& g, juce::Rectangle<float> area, float unit)
+{
+    const auto w = juce::jmax (1.0f, 1.5f * unit);
+    g.setColour (juce::Colours::black.withAlpha (0.45f));
+    g.fillRect (area.getX(), area.getY(), area.getWidth(), w);
+    g.fillRect (area.getX(), area.getY(), w, area.getHeight());
+    g.setColour (juce::Colours::white.withAlpha (0.16f));
+    g.fillRect (area.getX(), area.getBottom() - w, area.getWidth(), w);
+    g.fillRect (area.getRight() - w, area.getY(), w, area.getHeight());
+}
+
+/** A knob at value `value` drawn into `g` over the area (canvas pixels). */
+void drawRotary (juce::Graphics& g, juce::Rectangle<float> area, const MeasuredWidget& widget, float value,
+                 const SkinRecipe& recipe)
+{
+    const auto centre = area.getCentre();
+    const auto radius = juce::jmin (area.getWidth(), area.getHeight()) * 0.5f * 0.86f;
+    const auto metal = capMetal (recipe.material);
+
+    // Shadow cast down and to the right by a light above the panel.
+    g.setColour (juce::Colours::black.withAlpha (0.28f));
+    g.fillEllipse (juce::Rectangle<float> (radius * 2.1f, radius * 2.1f).withCentre (centre.translated (radius * 0.07f, radius * 0.12f)));
+    g.setColour (juce::Colours::black.withAlpha (0.35f));
+    g.fillEllipse (juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre.translated (radius * 0.04f, radius * 0.07f)));
+
+    // Knurled skirt, then the domed cap lit from the top left.
+    const auto skirt = juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre);
+    g.setGradientFill (juce::ColourGradient (metal.darker (0.5f), skirt.getTopLeft(), metal.darker (1.4f), skirt.getBottomRight(), false));
+    g.fillEllipse (skirt);
+    const auto cap = skirt.reduced (radius * 0.2f);
+    juce::ColourGradient dome (metal.brighter (0.35f), cap.getX() + cap.getWidth() * 0.3f, cap.getY() + cap.getHeight() * 0.25f,
+                               metal.darker (0.6f), cap.getRight(), cap.getBottom(), true);
+    g.setGradientFill (dome);
+    g.fillEllipse (cap);
+    g.setColour (juce::Colours::white.withAlpha (0.22f));
+    g.drawEllipse (cap, juce::jmax (0.5f, radius * 0.03f));
+
+    const auto angle = widget.startAngle + value * (widget.endAngle - widget.startAngle);
+    const auto direction = juce::Point<float> (std::sin (angle), -std::cos (angle));
+    g.setColour (pointerColour (recipe));
+    g.drawLine ({ centre + direction * (radius * 0.22f), centre + direction * (radius * 0.9f) }, juce::jmax (1.0f, radius * 0.11f));
+}
+
+/** The camera of a tilted skin: the page's rectangle seen a little from
+    below, so its top edge is narrower than its bottom. */
+struct Camera
+{
+    static Quad pageQuad (juce::Point<int> canvas)
+    {
+        const auto w = (double) canvas.x, h = (double) canvas.y;
+        return { { { w * 0.035, h * 0.03 }, { w * 0.965, h * 0.03 }, { w, h }, { 0.0, h } } };
+    }
+
+    /** The projective map of the unit square onto `quad` (content corner k
+        lands on quad corner k). */
+    explicit Camera (const Quad& quad)
+    {
+        const auto& p = quad;
+        const auto dx1 = p[1].x - p[2].x, dx2 = p[3].x - p[2].x, dy1 = p[1].y - p[2].y, dy2 = p[3].y - p[2].y;
+        const auto sx = p[0].x - p[1].x + p[2].x - p[3].x, sy = p[0].y - p[1].y + p[2].y - p[3].y;
+        const auto den = dx1 * dy2 - dx2 * dy1;
+        g = (sx * dy2 - dx2 * sy) / den;
+        h = (dx1 * sy - sx * dy1) / den;
+        a = p[1].x - p[0].x + g * p[1].x;
+        b = p[3].x - p[0].x + h * p[3].x;
+        c = p[0].x;
+        d = p[1].y - p[0].y + g * p[1].y;
+        e = p[3].y - p[0].y + h * p[3].y;
+        f = p[0].y;
+    }
+
+    juce::Point<double> operator() (double u, double v) const
+    {
+        const auto w = g * u + h * v + 1.0;
+        return { (a * u + b * v + c) / w, (d * u + e * v + f) / w };
+    }
+
+    double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0, g = 0, h = 0;
+};
+
+juce::Image cropOf (const juce::Image& image, juce::Rectangle<int> area)
+{
+    juce::Image crop (juce::Image::ARGB, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g (crop);
+    g.drawImageAt (image, -area.getX(), -area.getY());
+    return crop;
+}
+
+/** Everything the camera sees of a flat picture: the picture warped onto the
+    page quad over a dark surround. */
+juce::Image throughCamera (const juce::Image& flat, const DisplayPlane& pagePlane, juce::Point<int> canvas)
+{
+    juce::Image result (juce::Image::ARGB, canvas.x, canvas.y, false, juce::SoftwareImageType());
+    juce::Graphics g (result);
+    g.fillAll (juce::Colour (0xFF0C0D0Eu));
+    g.drawImageAt (vornith::skin::native::projectContent (pagePlane, flat, {}), pagePlane.bounds.getX(), pagePlane.bounds.getY());
+    return result;
+}
+
+juce::Rectangle<int> enclosingPixels (const Quad& quad)
+{
+    auto left = quad[0].x, right = quad[0].x, top = quad[0].y, bottom = quad[0].y;
+    for (const auto& p : quad)
+    {
+        left = juce::jmin (left, p.x); right = juce::jmax (right, p.x);
+        top = juce::jmin (top, p.y); bottom = juce::jmax (bottom, p.y);
+    }
+    const auto x0 = (int) std::floor (left), y0 = (int) std::floor (top);
+    return { x0, y0, juce::jmax (1, (int) std::ceil (right) - x0), juce::jmax (1, (int) std::ceil (bottom) - y0) };
+}
+
+bool isBlackNote (int note)
+{
+    const auto pitch = note % 12;
+    return pitch == 1 || pitch == 3 || pitch == 6 || pitch == 8 || pitch == 10;
+}
+
+/** One key photographed from above the panel: ivory or ebony, lit from the
+    top. A held key has gone down: its front edge drops and the key behind
+    it casts a shadow onto its top. */
+void drawKey (juce::Graphics& g, juce::Rectangle<float> key, bool black, bool held, float unit)
+{
+    const auto drop = held ? 1.5f * unit : 0.0f;
+    if (black)
+    {
+        g.setColour (juce::Colours::black.withAlpha (0.35f));
+        g.fillRect (key.translated (0.8f * unit, 1.2f * unit));
+        const auto top = held ? juce::Colour (0xFF2A2A2Cu) : juce::Colour (0xFF1A1A1Cu);
+        g.setGradientFill (juce::ColourGradient (top.brighter (0.4f), key.getX(), key.getY(), top, key.getX(), key.getBottom() - drop, false));
+        g.fillRoundedRectangle (key.withTrimmedBottom (drop), 1.2f * unit);
+        // The polished front face, shorter when the key is down.
+        g.setColour (juce::Colour (0xFF3C3C40u));
+        g.fillRect (key.withTrimmedBottom (drop).removeFromBottom ((held ? 2.0f : 4.0f) * unit));
+        return;
+    }
+    g.setGradientFill (juce::ColourGradient (juce::Colour (held ? 0xFFE2DDD0u : 0xFFF7F3E8u), key.getX(), key.getY(),
+                                             juce::Colour (held ? 0xFFCFC9BAu : 0xFFE8E2D2u), key.getX(), key.getBottom(), false));
+    g.fillRect (key);
+    if (held)
+    {
+        g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.3f), key.getX(), key.getY(),
+                                                 juce::Colours::transparentBlack, key.getX(), key.getY() + 8.0f * unit, false));
+        g.fillRect (key.withHeight (8.0f * unit));
+    }
+    g.setColour (juce::Colour (0xFF9A9486u));
+    g.fillRect (key.removeFromBottom (juce::jmax (1.0f, (held ? 1.0f : 3.0f) * unit)));
+    g.setColour (juce::Colour (0xFF5A564Eu));
+    g.drawRect (key.expanded (0.0f, 0.0f), juce::jmax (0.5f, 0.5f * unit));
+}
+
+/** The keyboard drawn into `g` (canvas pixels of the whole page), the notes
+    `held` says are down. */
+void drawKeyboard (juce::Graphics& g, const std::vector<MeasuredWidget>& keys, const CanvasGeometry& geometry,
+                   const std::function<bool (int)>& held)
+{
+    const auto unit = (float) geometry.pixelsPerUnit;
+    for (const bool black : { false, true })
+        for (const auto& key : keys)
+            if (auto* piano = dynamic_cast<vornith::ui::PianoKey*> (key.component))
+                if (isBlackNote (piano->getNote()) == black)
+                    drawKey (g, key.frame.toFloat() * unit, black, held (piano->getNote()), unit);
+}
+
+std::vector<MeasuredWidget> keysOf (LiveMainPage& page)
+{
+    std::vector<MeasuredWidget> keys;
+    for (const auto& widget : page.widgets())
+        if (widget.kind == WidgetKind::key)
+            keys.push_back (widget);
+    return keys;
+}
+
+/** The keyboard in its 32 key states: for mask m, key position i of every
+    strip (note - first note, modulo 5) is held when bit i of m is set. The
+    live keys paint themselves held. */
+std::optional<KeyboardPictures> photographKeyboard (LiveMainPage& page, const CanvasGeometry& geometry,
+                                                    const juce::Image& background)
+{
+    auto keys = keysOf (page);
+    if (keys.size() < 5)
+        return std::nullopt;
+
+    std::map<int, vornith::ui::PianoKey*> byNote;
+    juce::Rectangle<int> area;
+    for (const auto& key : keys)
+        if (auto* piano = dynamic_cast<vornith::ui::PianoKey*> (key.component))
+        {
+            byNote[piano->getNote()] = piano;
+            area = area.isEmpty() ? key.frame : area.getUnion (key.frame);
+        }
+
+    KeyboardPictures keyboard;
+    keyboard.firstNote = byNote.begin()->first;
+    const auto noteCount = ((int) byNote.size() / 5) * 5;
+    keyboard.lastNote = keyboard.firstNote + noteCount - 1;
+    keyboard.bounds = geometry.pixels (area);
+
+    // Strip boundaries fall at the left edge of each fifth key's white
+    // neighbourhood: between the previous strip's last key and this one's first.
+    int previousEdge = 0;
+    for (int first = keyboard.firstNote; first <= keyboard.lastNote; first += 5)
+    {
+        const auto nextFirst = first + 5;
+        int edge = keyboard.bounds.getWidth();
+        if (nextFirst <= keyboard.lastNote && byNote.count (nextFirst) > 0)
+        {
+            const auto frame = keyboard.bounds.getX();
+            const auto keyFrame = page.page().getLocalArea (byNote[nextFirst], byNote[nextFirst]->getLocalBounds());
+            edge = juce::jlimit (previousEdge + 1, keyboard.bounds.getWidth() - 1,
+                                 (int) std::floor (keyFrame.getCentreX() * geometry.pixelsPerUnit) - frame);
+        }
+        keyboard.strips.push_back ({ previousEdge, edge - previousEdge, first });
+        previousEdge = edge;
+    }
+
+    for (int mask = 0; mask < 32; ++mask)
+    {
+        auto frame = cropOf (background, keyboard.bounds);
+        juce::Graphics g (frame);
+        g.setOrigin (-keyboard.bounds.getX(), -keyboard.bounds.getY());
+        drawKeyboard (g, keys, geometry, [&] (int note) {
+            return note <= keyboard.lastNote && ((mask >> ((note - keyboard.firstNote) % 5)) & 1) != 0;
+        });
+        keyboard.frames[(size_t) mask] = frame;
+    }
+    return keyboard;
+}
+} // namespace
+
+Quad pictureQuad (const MainPagePictures& pictures, juce::Rectangle<int> frame)
+{
+    const auto at = [&] (int x, int y) { return pictures.toPicture ({ (double) x, (double) y }); };
+    return { { at (frame.getX(), frame.getY()), at (frame.getRight(), frame.getY()), at (frame.getRight(), frame.getBottom()),
+               at (frame.getX(), frame.getBottom()) } };
+}
+
+MainPagePictures photographMainPage (LiveMainPage& page, const SkinRecipe& recipe, const CanvasGeometry& geometry)
+{
+    MainPagePictures pictures;
+    pictures.canvas = geometry.canvas (pageWidth, pageHeight);
+    const auto unit = (float) geometry.pixelsPerUnit;
+
+    // The flat page on its material, with bevels round the displays.
+    auto flat = onMaterial (page.paintWithoutRotaries (unit),
+                            materialSurface (recipe.material, recipe.seed, pictures.canvas.x, pictures.canvas.y, unit));
+    {
+        juce::Graphics g (flat);
+        for (const auto& widget : page.widgets())
+            if (widget.kind == WidgetKind::display)
+                bevel (g, geometry.pixels (widget.frame).toFloat(), unit);
+        drawKeyboard (g, keysOf (page), geometry, [] (int) { return false; });
+    }
+
+    const bool tilted = recipe.mainFormat == MainPageFormat::tiltedArtPackage;
+    const auto pageQuad = Camera::pageQuad (pictures.canvas);
+    const Camera camera (pageQuad);
+    const auto pagePlane = DisplayPlane::fromQuad ("page", pageQuad, pictures.canvas);
+    if (tilted)
+        pictures.toPicture = [camera] (juce::Point<double> p) { return camera (p.x / pageWidth, p.y / pageHeight); };
+    else
+        pictures.toPicture = [ppu = geometry.pixelsPerUnit] (juce::Point<double> p) { return p * ppu; };
+
+    pictures.background = tilted ? throughCamera (flat, pagePlane, pictures.canvas) : flat;
+
+    for (const auto& widget : page.widgets())
+    {
+        if (widget.kind == WidgetKind::display)
+            pictures.displays.push_back ({ &widget, pictureQuad (pictures, widget.frame) });
+        if (widget.kind != WidgetKind::rotary)
+            continue;
+
+        RotaryPictures rotary;
+        rotary.widget = &widget;
+        const auto flatArea = geometry.pixels (widget.frame);
+        const auto quad = pictureQuad (pictures, widget.frame);
+        rotary.bounds = tilted ? enclosingPixels (quad).getIntersection ({ 0, 0, pictures.canvas.x, pictures.canvas.y })
+                               : flatArea;
+        for (int k = 0; k < rotaryStates; ++k)
+        {
+            auto frame = cropOf (pictures.background, rotary.bounds);
+            juce::Image knob (juce::Image::ARGB, flatArea.getWidth(), flatArea.getHeight(), true, juce::SoftwareImageType());
+            {
+                juce::Graphics g (knob);
+                drawRotary (g, knob.getBounds().toFloat(), widget, (float) k / 128.0f, recipe);
+            }
+            juce::Graphics g (frame);
+            if (tilted)
+            {
+                const auto plane = DisplayPlane::fromQuad (widget.sourceId, quad, pictures.canvas);
+                g.drawImageAt (vornith::skin::native::projectContent (plane, knob, {}),
+                               plane.bounds.getX() - rotary.bounds.getX(), plane.bounds.getY() - rotary.bounds.getY());
+            }
+            else
+                g.drawImageAt (knob, 0, 0);
+            rotary.frames.push_back (frame);
+        }
+        pictures.rotaries.push_back (std::move (rotary));
+    }
+
+    // Through the camera the key strips would no longer be upright columns;
+    // the tilted skin keeps the live keyboard.
+    if (! tilted)
+        pictures.keyboard = photographKeyboard (page, geometry, pictures.background);
+    return pictures;
+}
+} // namespace quarmelo::skinart
