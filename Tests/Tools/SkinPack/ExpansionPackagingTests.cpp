@@ -133,7 +133,8 @@ TEST (ContactSheets, PictureEverySkinTheMacroKnobsAndTheExpansion)
     const auto expansion = place.scratch.child ("expansion.trelm.test");
     ASSERT_TRUE (place.folder.moveFileTo (expansion));
     const auto out = place.scratch.child ("sheets");
-    const auto written = writeContactSheets (root, { expansion }, out);
+    auto written = writeSkinRootSheets (root, out);
+    written.addArray (writeExpansionSheets (expansion, out));
 
     juce::StringArray names;
     for (const auto& file : written)

@@ -168,8 +168,7 @@ void writeSkinSheets (const juce::File& manifest, const juce::File& effects, con
 }
 } // namespace
 
-juce::Array<juce::File> writeContactSheets (const juce::File& skinRoot, const juce::Array<juce::File>& expansions,
-                                            const juce::File& outFolder)
+juce::Array<juce::File> writeSkinRootSheets (const juce::File& skinRoot, const juce::File& outFolder)
 {
     if (! outFolder.createDirectory())
         fail ("cannot create " + outFolder.getFullPathName());
@@ -190,19 +189,26 @@ juce::Array<juce::File> writeContactSheets (const juce::File& skinRoot, const ju
         writePng (drawMacroSheet (*artwork), outFolder.getChildFile ("matrix-macros.png"), written);
     }
 
-    for (const auto& expansion : expansions)
+    return written;
+}
+
+juce::Array<juce::File> writeExpansionSheets (const juce::File& expansion, const juce::File& outFolder)
+{
+    if (! outFolder.createDirectory())
+        fail ("cannot create " + outFolder.getFullPathName());
+
+    juce::Array<juce::File> written;
+    const auto layout = expansion.getChildFile ("silver-console");
+    writeSkinSheets (layout.getChildFile ("skin.json"), layout.getChildFile ("effects/effects.json"),
+                     expansion.getFileName(), outFolder, written);
+
+    const auto preview = layout.getChildFile ("preview.png");
+    if (preview.existsAsFile())
     {
-        const auto layout = expansion.getChildFile ("silver-console");
-        writeSkinSheets (layout.getChildFile ("skin.json"), layout.getChildFile ("effects/effects.json"),
-                         expansion.getFileName(), outFolder, written);
-        const auto preview = layout.getChildFile ("preview.png");
-        if (preview.existsAsFile())
-        {
-            const auto copy = outFolder.getChildFile (expansion.getFileName() + "-preview.png");
-            if (! preview.copyFileTo (copy))
-                fail ("cannot write " + copy.getFullPathName());
-            written.add (copy);
-        }
+        const auto copy = outFolder.getChildFile (expansion.getFileName() + "-preview.png");
+        if (! preview.copyFileTo (copy))
+            fail ("cannot write " + copy.getFullPathName());
+        written.add (copy);
     }
     return written;
 }

@@ -72,10 +72,10 @@ struct WorkFolder
                             .getChildFile ("quarmelo-skin-artwork-" + juce::Uuid().toString());
 };
 
-/** The built-in layout root and the expansion folder drawn to it. */
-juce::File makeExpansion (const ArtworkSource& source, const juce::File& layoutRoot, const juce::File& work, double scale)
+/** Writes the expansion into `folder`, drawn to the built-in layout below
+    `layoutRoot`, and validates it against that layout. */
+void makeExpansion (const ArtworkSource& source, const juce::File& layoutRoot, const juce::File& folder, double scale)
 {
-    const auto folder = work.getChildFile ("expansion");
     source.writeExpansionArt (folder.getChildFile ("silver-console"), scale);
     writeExpansionPreview (folder, 384);
     writeExpansionDescriptor (folder, source.expansion);
@@ -89,7 +89,12 @@ juce::File makeExpansion (const ArtworkSource& source, const juce::File& layoutR
     const auto refusal = selfCheckRefusal (layoutRoot, scope);
     if (refusal.isNotEmpty())
         throw std::runtime_error (("refused: " + refusal).toStdString());
-    return folder;
+}
+
+void printWritten (const juce::Array<juce::File>& files)
+{
+    for (const auto& file : files)
+        std::cout << "wrote " << file.getFullPathName() << std::endl;
 }
 
 /** The skin root an installed bundle's reference file leads to. */
@@ -205,7 +210,8 @@ int runExpansionCommand (const CommandOptions& options, const ArtworkSource& sou
         const WorkFolder work;
         const auto layoutRoot = work.folder.getChildFile ("root");
         source.writeRoot (layoutRoot, scale);
-        const auto folder = makeExpansion (source, layoutRoot, work.folder, scale);
+        const auto folder = work.folder.getChildFile ("expansion");
+        makeExpansion (source, layoutRoot, folder, scale);
 
         const auto archive = juce::File::getCurrentWorkingDirectory().getChildFile (outText);
         writeSkinInstallFile (folder, archive);
@@ -237,24 +243,21 @@ int runContactSheetCommand (const CommandOptions& options, const ArtworkSource& 
         else
             source.writeRoot (root, scale);
 
-        juce::File expansion;
+        const auto out = here.getChildFile (options.text ("out"));
+        printWritten (writeSkinRootSheets (root, out));
+
+        const auto expansion = work.folder.getChildFile (source.expansion.id);
         if (options.has ("expansion"))
         {
-            expansion = work.folder.getChildFile ("expansion");
             juce::ZipFile zip (here.getChildFile (options.text ("expansion")));
             if (zip.getNumEntries() == 0 || ! zip.uncompressTo (expansion).wasOk())
                 throw std::runtime_error ("cannot open " + options.text ("expansion").toStdString());
         }
         else
         {
-            expansion = makeExpansion (source, root, work.folder, scale);
+            makeExpansion (source, root, expansion, scale);
         }
-        const auto named = expansion.getSiblingFile (source.expansion.id);
-        expansion.moveFileTo (named);
-
-        const auto written = writeContactSheets (root, { named }, here.getChildFile (options.text ("out")));
-        for (const auto& file : written)
-            std::cout << "wrote " << file.getFullPathName() << std::endl;
+        printWritten (writeExpansionSheets (expansion, out));
         return 0;
     });
 }
