@@ -1,5 +1,6 @@
 #include "SkinParts.h"
 
+#include "BuiltInEffects.h"
 #include "MainPageArt.h"
 #include "ToolArtworkSource.h"
 
@@ -12,6 +13,7 @@ SkinPartRegistry skinRootParts()
 {
     SkinPartRegistry parts;
     parts.addSkinPart ("main page", mainPageArtWriter());
+    parts.addSkinPart ("effects", effects::effectsSkinPart());
     parts.addRootPart ("matrix macros", writeMatrixMacroPart);
     return parts;
 }

@@ -1,0 +1,354 @@
+#include "BuiltInEffects.h"
+#include "SkinParts.h"
+#include "TestFolders.h"
+
+#include "Plugin/PluginProcessor.h"
+#include "State/Files/Sha256Hex.h"
+#include "UI/Controls/ControlEnvironment.h"
+#include "UI/Look/QuarmeloLookAndFeel.h"
+#include "UI/Pages/Effects/EffectsPage.h"
+#include "UI/Skin/EffectsSkinPackage.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+using namespace quarmelo::skinart;
+using vornith::skin::native::EffectsPositions;
+using vornith::skin::native::EffectsSkinPackage;
+
+constexpr double testScale = 0.25;
+
+/** Writes only the effects folders of every built-in skin. */
+juce::Result writeEffects (const juce::File& root, bool silverVersion2 = false)
+{
+    SkinPartRegistry parts;
+    parts.addSkinPart ("effects", effects::effectsSkinPart());
+    SkinRootJob job;
+    job.root = root;
+    job.scale = testScale;
+    job.effectsVersion2 = silverVersion2;
+    return parts.run (job, builtInSkinRecipes());
+}
+
+juce::File descriptorOf (const juce::File& root, const juce::String& skin)
+{
+    return root.getChildFile (skin + "/effects/effects.json");
+}
+
+juce::String digestOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return vornith::state::sha256Hex (bytes);
+}
+
+std::shared_ptr<const EffectsSkinPackage> load (const juce::File& root, const juce::String& skin,
+                                               const EffectsPositions& positions)
+{
+    const auto descriptor = descriptorOf (root, skin);
+    return EffectsSkinPackage::load (descriptor, digestOf (descriptor), positions, {});
+}
+
+/** Positions (by engine) of an order (engine at each slot). */
+EffectsPositions positionsOf (const std::array<int, 5>& order)
+{
+    EffectsPositions positions {};
+    for (int slot = 0; slot < 5; ++slot)
+        positions[(size_t) order[(size_t) slot]] = 128 + 260 * slot;
+    return positions;
+}
+
+/** The rack's starting order turned left `turns` times: over five turns
+    every engine stands once at every slot. */
+std::array<int, 5> turned (int turns)
+{
+    std::array<int, 5> order {};
+    const std::array<int, 5> start { 2, 3, 4, 0, 1 };
+    for (int slot = 0; slot < 5; ++slot)
+        order[(size_t) slot] = start[(size_t) ((slot + turns) % 5)];
+    return order;
+}
+
+std::map<juce::String, juce::String> fileDigests (const juce::File& root)
+{
+    std::map<juce::String, juce::String> digests;
+    for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFiles))
+        digests[entry.getFile().getRelativePathFrom (root)] = digestOf (entry.getFile());
+    return digests;
+}
+
+/** The live pedal board, built apart from the generator's, to measure with. */
+struct LivePage
+{
+    LivePage()
+    {
+        environment.model = &processor;
+        environment.parameters = &processor.getParameterTree();
+        environment.lookAndFeel = &look;
+        environment.matrix = &processor;
+        page = std::make_unique<vornith::ui::r73::EffectsPage> (environment);
+        page->setVisible (true);
+    }
+
+    void show (const std::array<int, 5>& order)
+    {
+        vornith::ui::r73::EffectsPage::Order shown {};
+        for (size_t slot = 0; slot < 5; ++slot)
+            shown[slot] = (std::uint8_t) order[slot];
+        page->setOrder (shown);
+    }
+
+    /** The widget's frame on the page, or an empty rectangle. */
+    juce::Rectangle<int> frameOf (const juce::String& sourceId) const
+    {
+        auto* node = page->findSourceNode (sourceId);
+        return node != nullptr ? page->getLocalArea (node, node->getLocalBounds()) : juce::Rectangle<int>();
+    }
+
+    VornithAudioProcessor processor;
+    vornith::wireframe::QuarmeloLookAndFeel look;
+    vornith::ui::ControlEnvironment environment;
+    std::unique_ptr<vornith::ui::r73::EffectsPage> page;
+};
+
+juce::Rectangle<int> frameIn (const juce::var& control)
+{
+    const auto& frame = control["frameNativeDocument"];
+    return { (int) frame["x"], (int) frame["y"], (int) frame["width"], (int) frame["height"] };
+}
+
+class EffectsArt : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        scratch = std::make_unique<quarmelo::test::ScratchFolder>();
+        written = writeEffects (root());
+    }
+    static void TearDownTestSuite() { scratch.reset(); }
+    static juce::File root() { return scratch->child ("skins"); }
+
+    void SetUp() override { ASSERT_TRUE (written.wasOk()) << written.getErrorMessage(); }
+
+    static inline std::unique_ptr<quarmelo::test::ScratchFolder> scratch;
+    static inline juce::Result written = juce::Result::ok();
+};
+
+TEST_F (EffectsArt, EverySkinLoadsForAllOrdersWithinItsBudgets)
+{
+    const auto lines = effects::checkEffectsSkins (root());
+    ASSERT_EQ (lines.size(), 3) << lines.joinIntoString ("\n");
+    for (const auto* skin : { "silver-console", "ember-walnut", "black-console" })
+        EXPECT_TRUE (lines.joinIntoString ("\n").contains (juce::String (skin) + " effects: 120 orders load"));
+}
+
+TEST_F (EffectsArt, EachSkinIsWrittenInItsOwnFormat)
+{
+    const auto silver = load (root(), "silver-console", EffectsSkinPackage::defaultPositions);
+    EXPECT_TRUE (silver->selectsDestinations);
+    EXPECT_FALSE (silver->compositeSourceSha256.isEmpty());
+    EXPECT_EQ (silver->presentation, vornith::skin::native::ReorderPresentation::Translated);
+    EXPECT_NE (silver->orderArchive, nullptr);
+    EXPECT_EQ (silver->canvas, juce::Point<int> (768, 436));
+
+    const auto ember = load (root(), "ember-walnut", EffectsSkinPackage::defaultPositions);
+    EXPECT_EQ (ember->presentation, vornith::skin::native::ReorderPresentation::GroundedMarker);
+    EXPECT_TRUE (ember->correctRailControls);
+    EXPECT_NE (ember->orderArchive, nullptr);
+    EXPECT_FALSE (root().getChildFile ("ember-walnut/effects/orders.kwdtile").exists());
+    for (const auto& pedal : ember->pedals)
+        EXPECT_TRUE (pedal.view->id.startsWith ("silver-console")) << pedal.view->id;
+
+    const auto black = load (root(), "black-console", EffectsSkinPackage::defaultPositions);
+    EXPECT_FALSE (black->selectsDestinations);
+    for (const auto& pedal : black->pedals)
+        EXPECT_EQ (pedal.shadows.size(), 5u);
+
+    for (const auto& package : { silver, ember, black })
+    {
+        EXPECT_FALSE (package->proofOnly) << package->id;
+        EXPECT_EQ (package->chassis->controls.size(), 4u) << package->id;
+        for (const auto& knob : package->chassis->controls)
+            EXPECT_EQ (knob.frames.size(), 129u);
+    }
+}
+
+TEST_F (EffectsArt, KnobsAtRestMatchTheOrderBackgroundsPixelForPixel)
+{
+    // The rail correction leaves a control's frames shared with its source
+    // when nothing differs: the backgrounds were made from the same parts.
+    for (const auto* skin : { "silver-console", "ember-walnut" })
+    {
+        const auto package = load (root(), skin, positionsOf (turned (2)));
+        ASSERT_TRUE (package->orderBaseline.isValid());
+        for (const auto& pedal : package->pedals)
+        {
+            ASSERT_NE (pedal.correctedView, nullptr);
+            for (size_t i = 0; i < pedal.view->controls.size(); ++i)
+                for (size_t f = 0; f < pedal.view->controls[i].frames.size(); ++f)
+                    ASSERT_TRUE (pedal.correctedView->controls[i].frames[f].image == pedal.view->controls[i].frames[f].image)
+                        << skin << " " << pedal.view->controls[i].id << " frame " << f;
+        }
+    }
+}
+
+TEST_F (EffectsArt, KnobPointersMoveWithEveryStep)
+{
+    const auto package = load (root(), "silver-console", EffectsSkinPackage::defaultPositions);
+    for (const auto* part : { package->chassis.get(), package->pedals[0].view.get() })
+        for (const auto& knob : part->controls)
+            for (size_t f = 1; f < knob.frames.size(); ++f)
+            {
+                const juce::Image::BitmapData a (knob.frames[f - 1].image, juce::Image::BitmapData::readOnly);
+                const juce::Image::BitmapData b (knob.frames[f].image, juce::Image::BitmapData::readOnly);
+                bool differs = false;
+                for (int y = 0; y < a.height && ! differs; ++y)
+                    for (int x = 0; x < a.width && ! differs; ++x)
+                        differs = a.getPixelColour (x, y) != b.getPixelColour (x, y);
+                EXPECT_TRUE (differs) << knob.id << " frames " << f - 1 << " and " << f << " are the same picture";
+            }
+}
+
+TEST_F (EffectsArt, EveryProjectedFrameIsItsLiveWidgetsFrame)
+{
+    LivePage live;
+    const auto check = [&live] (const std::shared_ptr<const EffectsSkinPackage>& package, const std::array<int, 5>& order)
+    {
+        live.show (order);
+        const auto projection = package->projectionFor (positionsOf (order));
+        const auto* controls = projection["controls"].getArray();
+        ASSERT_NE (controls, nullptr);
+        ASSERT_GT (controls->size(), 60);
+        const juce::Rectangle<double> canvas (0, 0, package->canvas.x, package->canvas.y);
+
+        for (const auto& control : *controls)
+        {
+            const auto id = control["sourceId"].toString();
+            EXPECT_EQ (frameIn (control), live.frameOf (id)) << package->id << " " << id;
+            const auto* quad = control["sourcePlaneQuadFullPixels"].getArray();
+            ASSERT_NE (quad, nullptr) << id;
+            for (const auto& corner : *quad)
+                EXPECT_TRUE (canvas.contains ((double) corner[0], (double) corner[1])
+                             || (double) corner[0] == canvas.getRight() || (double) corner[1] == canvas.getBottom())
+                    << id;
+            // The plane is the frame at the picture's scale: a flat camera.
+            EXPECT_NEAR ((double) quad->getReference (0)[0], frameIn (control).getX() * 2.0 * testScale, 1.0) << id;
+        }
+    };
+
+    for (int turns = 0; turns < 5; ++turns)
+    {
+        check (load (root(), "silver-console", positionsOf (turned (turns))), turned (turns));
+        check (load (root(), "ember-walnut", positionsOf (turned (turns))), turned (turns));
+    }
+    check (load (root(), "black-console", EffectsSkinPackage::defaultPositions), turned (0));
+}
+
+TEST_F (EffectsArt, ViewsCarryLivePresentationsForTheLightsAndSelectors)
+{
+    struct Expected
+    {
+        const char* ref;
+        const char* mode;
+        const char* parameterId;
+    };
+    const Expected table[] {
+        { "TAB-021", "live-selector", "sat.type" },     { "MENU-155", "live-selector", "mod.type" },
+        { "TAB-022", "live-selector", "delay.sync" },   { "MENU-156", "live-selector", "reverb.mode" },
+        { "LED-011", "live-led", "sat.active" },        { "LED-012", "live-led", "lofi.active" },
+        { "LED-013", "live-led", "mod.active" },        { "LED-014", "live-led", "delay.active" },
+        { "LED-015", "live-led", "reverb.active" },
+    };
+
+    for (const auto* skin : { "silver-console", "ember-walnut" })
+    {
+        const auto package = load (root(), skin, EffectsSkinPackage::defaultPositions);
+        std::map<juce::String, int> seen;
+        for (const auto& sources : package->viewSources)
+            for (const auto& view : sources)
+                for (const auto& control : *view.projection["controls"].getArray())
+                    for (const auto& expected : table)
+                        if (control["ref"].toString() == expected.ref)
+                        {
+                            ++seen[expected.ref];
+                            const auto& presentation = control["r17Presentation"];
+                            EXPECT_EQ (presentation["mode"].toString(), expected.mode) << skin << " " << expected.ref;
+                            EXPECT_EQ (control["parameterIds"][0].toString(), expected.parameterId) << expected.ref;
+                            if (juce::String (expected.mode) == "live-led")
+                            {
+                                EXPECT_EQ (presentation["parameterId"].toString(), expected.parameterId);
+                            }
+                        }
+        for (const auto& expected : table)
+            EXPECT_EQ (seen[expected.ref], 5) << skin << " " << expected.ref << ": once in each of the five views";
+    }
+}
+
+TEST_F (EffectsArt, TwoRunsWriteTheSameBytes)
+{
+    quarmelo::test::ScratchFolder again;
+    ASSERT_TRUE (writeEffects (again.child ("skins")).wasOk());
+    EXPECT_EQ (fileDigests (again.child ("skins")), fileDigests (root()));
+}
+
+TEST_F (EffectsArt, ACorruptedFileFailsTheCheckWithTheLoadersSentence)
+{
+    struct Case
+    {
+        const char* file;
+        const char* sentence;
+    };
+    const Case cases[] {
+        { "silver-console/effects/art/frames/r40-25c058f6964f4e380908f20a/f064.png", "Image SHA256 mismatch" },
+        { "silver-console/effects/orders.kwdtile", "Invalid compressed order archive tile" },
+        { "black-console/effects/shadows/pedal.png", "FX shadow hash mismatch" },
+    };
+
+    for (const auto& corruption : cases)
+    {
+        quarmelo::test::ScratchFolder copy;
+        const auto broken = copy.child ("skins");
+        ASSERT_TRUE (root().copyDirectoryTo (broken));
+        const auto file = broken.getChildFile (corruption.file);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes)) << corruption.file;
+        // One bit flipped early in the file: inside a frame picture, a tile
+        // stream of the archive or the shadow picture.
+        auto* data = static_cast<std::uint8_t*> (bytes.getData());
+        data[juce::jmin<size_t> (bytes.getSize() / 3, 4096)] ^= 0x01;
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        try
+        {
+            effects::checkEffectsSkins (broken);
+            ADD_FAILURE() << corruption.file << " passed the check";
+        }
+        catch (const std::runtime_error& refusal)
+        {
+            EXPECT_STREQ (refusal.what(), corruption.sentence) << corruption.file;
+        }
+    }
+}
+
+TEST (EffectsArtVersion2, SilverIsWrittenWithPngBackgroundsAndEmberIsLeftOut)
+{
+    quarmelo::test::ScratchFolder scratch;
+    const auto root = scratch.child ("skins");
+    ASSERT_TRUE (writeEffects (root, true).wasOk());
+
+    const auto silver = load (root, "silver-console", positionsOf (turned (1)));
+    EXPECT_TRUE (silver->compositeSourceSha256.isEmpty());
+    EXPECT_EQ (silver->orderArchive, nullptr);
+    EXPECT_EQ (silver->orderBaselines.size(), 120u);
+    EXPECT_TRUE (silver->orderBaseline.isValid());
+    EXPECT_FALSE (descriptorOf (root, "ember-walnut").exists());
+    EXPECT_TRUE (descriptorOf (root, "black-console").existsAsFile());
+
+    const auto lines = effects::checkEffectsSkins (root);
+    EXPECT_EQ (lines.joinIntoString ("|").upToFirstOccurrenceOf (":", false, false), "silver-console effects");
+    EXPECT_EQ (lines.size(), 2);
+}
+} // namespace
