@@ -28,7 +28,7 @@ double secondsSince (double startedMs)
 
 void printLine (const SelfCheckLine& line)
 {
-    std::cout << "  checked " << line.what << ": " << mebibytes (line.decodedBytes) << " decoded";
+    std::cout << "  checked " << line.what << ": " << mebibytes (line.decodedBytes) << (line.onDisk ? " on disk" : " decoded");
     if (line.budget > 0)
         std::cout << " of " << mebibytes (line.budget);
     std::cout << ", " << juce::String (line.seconds, 2) << " s" << std::endl;
@@ -82,10 +82,9 @@ void makeExpansion (const ArtworkSource& source, const juce::File& layoutRoot, c
 
     SelfCheckScope scope;
     scope.matrixMacros = false;
+    scope.builtInSkins = false;
     scope.expansions.add (folder);
     scope.progress = printLine;
-    // Only the expansion is checked here; the layout root is the input.
-    scope.requiredSkins.clear();
     const auto refusal = selfCheckRefusal (layoutRoot, scope);
     if (refusal.isNotEmpty())
         throw std::runtime_error (("refused: " + refusal).toStdString());

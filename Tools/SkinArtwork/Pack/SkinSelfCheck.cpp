@@ -41,8 +41,10 @@ public:
         try
         {
             checkStoreMetadata();
-            for (auto skin : { vornith::skin::SkinId::silverConsole, vornith::skin::SkinId::emberWalnut, vornith::skin::SkinId::blackConsole })
-                checkSkin (skin);
+            if (scope.builtInSkins)
+                for (auto skin : { vornith::skin::SkinId::silverConsole, vornith::skin::SkinId::emberWalnut,
+                                   vornith::skin::SkinId::blackConsole })
+                    checkSkin (skin);
             if (scope.matrixMacros)
                 checkMatrixMacros();
             for (const auto& expansion : scope.expansions)
@@ -71,9 +73,10 @@ private:
         }
     }
 
-    void record (const juce::String& what, std::uint64_t decoded, std::uint64_t budget, double started)
+    void record (const juce::String& what, std::uint64_t decoded, std::uint64_t budget, double started,
+                 bool onDisk = false)
     {
-        SelfCheckLine line { what, decoded, budget, (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0 };
+        SelfCheckLine line { what, decoded, budget, (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0, onDisk };
         result.lines.push_back (line);
         if (scope.progress)
             scope.progress (line);
@@ -168,7 +171,7 @@ private:
     void checkExpansion (const juce::File& folder)
     {
         const auto started = now();
-        const auto where = "expansion " + folder.getFileName();
+        const auto where = "expansion " + folder.getFullPathName();
         const auto package = attempt (where, [&] { return native::ExpansionSkinPackage::read (folder); });
 
         std::uint64_t listed = 0;
@@ -183,8 +186,8 @@ private:
             package.validate (root, false, {}, nullptr, true);
             return 0;
         });
-        record (where + " (" + juce::String ((int) package.files.size()) + " files, all orders)", listed,
-                expansionBudget, started);
+        record ("expansion " + package.id + " (" + juce::String ((int) package.files.size()) + " files, all orders)",
+                listed, expansionBudget, started, true);
     }
 
     static juce::String describeOrder (const std::array<int, 5>& positions)

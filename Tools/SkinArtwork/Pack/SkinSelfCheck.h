@@ -17,6 +17,8 @@ struct SelfCheckLine
     std::uint64_t decodedBytes = 0;
     std::uint64_t budget = 0;
     double seconds = 0.0;
+    /** The bytes are the files' size on disk, not decoded pixels. */
+    bool onDisk = false;
 };
 
 /** The first refusal of a self-check: where it happened and the sentence the
@@ -41,6 +43,9 @@ struct SelfCheckScope
     /** Built-in skin identifiers whose main page must be offered and load;
         every other built-in skin found in the root is checked as well. */
     juce::StringArray requiredSkins;
+    /** Open the built-in skins at all; off when only expansions are checked
+        against a layout that is known good. */
+    bool builtInSkins = true;
     /** Every pedal order of every effects page (120 loads a skin) instead of
         the default order alone. */
     bool allOrders = true;
