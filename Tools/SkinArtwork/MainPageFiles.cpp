@@ -142,15 +142,7 @@ juce::var glassOver (const juce::File& folder, const MainPagePictures& pictures)
     {
         quarmelo::test::GlassPlaneFixture plane;
         plane.id = display.widget->sourceId;
-        auto left = display.quad[0].x, right = left, top = display.quad[0].y, bottom = top;
-        for (const auto& p : display.quad)
-        {
-            left = juce::jmin (left, p.x); right = juce::jmax (right, p.x);
-            top = juce::jmin (top, p.y); bottom = juce::jmax (bottom, p.y);
-        }
-        const auto x0 = (int) std::floor (left), y0 = (int) std::floor (top);
-        plane.bounds = juce::Rectangle<int> (x0, y0, juce::jmax (1, (int) std::ceil (right) - x0), juce::jmax (1, (int) std::ceil (bottom) - y0))
-                           .getIntersection ({ 0, 0, pictures.canvas.x, pictures.canvas.y });
+        plane.bounds = enclosingPixels (display.quad).getIntersection ({ 0, 0, pictures.canvas.x, pictures.canvas.y });
         const auto w = plane.bounds.getWidth(), h = plane.bounds.getHeight();
         plane.mask = RgbaPicture (w, h, 0);
         plane.reflection.resize ((size_t) w * (size_t) h * 3);

@@ -171,17 +171,6 @@ juce::Image throughCamera (const juce::Image& flat, const DisplayPlane& pagePlan
     return result;
 }
 
-juce::Rectangle<int> enclosingPixels (const Quad& quad)
-{
-    auto left = quad[0].x, right = quad[0].x, top = quad[0].y, bottom = quad[0].y;
-    for (const auto& p : quad)
-    {
-        left = juce::jmin (left, p.x); right = juce::jmax (right, p.x);
-        top = juce::jmin (top, p.y); bottom = juce::jmax (bottom, p.y);
-    }
-    const auto x0 = (int) std::floor (left), y0 = (int) std::floor (top);
-    return { x0, y0, juce::jmax (1, (int) std::ceil (right) - x0), juce::jmax (1, (int) std::ceil (bottom) - y0) };
-}
 
 bool isBlackNote (int note)
 {
@@ -189,50 +178,72 @@ bool isBlackNote (int note)
     return pitch == 1 || pitch == 3 || pitch == 6 || pitch == 8 || pitch == 10;
 }
 
-/** One key photographed from above the panel: ivory or ebony, lit from the
-    top. A held key has gone down: its front edge drops and the key behind
-    it casts a shadow onto its top. */
-void drawKey (juce::Graphics& g, juce::Rectangle<float> key, bool black, bool held, float unit)
+/** One key photographed from above the panel, ivory or ebony, lit from the
+    top. */
+void drawKey (juce::Graphics& g, juce::Rectangle<float> key, bool black, float unit)
 {
-    const auto drop = held ? 1.5f * unit : 0.0f;
     if (black)
     {
         g.setColour (juce::Colours::black.withAlpha (0.35f));
         g.fillRect (key.translated (0.8f * unit, 1.2f * unit));
-        const auto top = held ? juce::Colour (0xFF2A2A2Cu) : juce::Colour (0xFF1A1A1Cu);
-        g.setGradientFill (juce::ColourGradient (top.brighter (0.4f), key.getX(), key.getY(), top, key.getX(), key.getBottom() - drop, false));
-        g.fillRoundedRectangle (key.withTrimmedBottom (drop), 1.2f * unit);
-        // The polished front face, shorter when the key is down.
-        g.setColour (juce::Colour (0xFF3C3C40u));
-        g.fillRect (key.withTrimmedBottom (drop).removeFromBottom ((held ? 2.0f : 4.0f) * unit));
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF3A3A3Eu), key.getX(), key.getY(), juce::Colour (0xFF151517u),
+                                                 key.getX(), key.getBottom(), false));
+        g.fillRoundedRectangle (key, 1.2f * unit);
+        // The polished front face.
+        g.setColour (juce::Colour (0xFF46464Au));
+        g.fillRect (key.removeFromBottom (4.0f * unit));
         return;
     }
-    g.setGradientFill (juce::ColourGradient (juce::Colour (held ? 0xFFE2DDD0u : 0xFFF7F3E8u), key.getX(), key.getY(),
-                                             juce::Colour (held ? 0xFFCFC9BAu : 0xFFE8E2D2u), key.getX(), key.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xFFF7F3E8u), key.getX(), key.getY(), juce::Colour (0xFFE8E2D2u),
+                                             key.getX(), key.getBottom(), false));
     g.fillRect (key);
-    if (held)
-    {
-        g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.3f), key.getX(), key.getY(),
-                                                 juce::Colours::transparentBlack, key.getX(), key.getY() + 8.0f * unit, false));
-        g.fillRect (key.withHeight (8.0f * unit));
-    }
-    g.setColour (juce::Colour (0xFF9A9486u));
-    g.fillRect (key.removeFromBottom (juce::jmax (1.0f, (held ? 1.0f : 3.0f) * unit)));
     g.setColour (juce::Colour (0xFF5A564Eu));
-    g.drawRect (key.expanded (0.0f, 0.0f), juce::jmax (0.5f, 0.5f * unit));
+    g.drawRect (key, juce::jmax (0.5f, 0.5f * unit));
+    g.setColour (juce::Colour (0xFF9A9486u));
+    g.fillRect (key.removeFromBottom (juce::jmax (1.0f, 3.0f * unit)));
 }
 
-/** The keyboard drawn into `g` (canvas pixels of the whole page), the notes
-    `held` says are down. */
+/** A held key has gone down: below `fromY` it sinks into shadow towards its
+    front, and its front edge all but disappears. Above `fromY` it looks as
+    it did, so the pictures of held keys join the panel's picture seamlessly. */
+void pressKey (juce::Graphics& g, juce::Rectangle<float> key, bool black, float unit, float fromY)
+{
+    const auto lower = key.withTop (juce::jmax (key.getY(), fromY));
+    if (lower.isEmpty())
+        return;
+    if (black)
+    {
+        g.setColour (juce::Colour (0xFF2A2A2Eu));
+        g.fillRect (lower.withTrimmedBottom (1.5f * unit));
+        g.setColour (juce::Colour (0xFF3A3A3Eu));
+        g.fillRect (lower.withTop (key.getBottom() - 1.5f * unit));
+        return;
+    }
+    g.setColour (juce::Colour (0xFFE8E2D2u));
+    g.fillRect (lower.withTop (key.getBottom() - 3.0f * unit));
+    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.0f), key.getX(), lower.getY(),
+                                             juce::Colours::black.withAlpha (0.22f), key.getX(), key.getBottom(), false));
+    g.fillRect (lower.reduced (juce::jmax (0.5f, 0.5f * unit), 0.0f));
+    g.setColour (juce::Colour (0xFF9A9486u));
+    g.fillRect (key.withTop (key.getBottom() - juce::jmax (1.0f, 1.0f * unit)));
+}
+
+/** The keyboard drawn into `g` (canvas pixels of the whole page): every key
+    up, then the keys `held` says are down pressed below `pressFrom`; a black
+    key goes over its white neighbours either way. */
 void drawKeyboard (juce::Graphics& g, const std::vector<MeasuredWidget>& keys, const CanvasGeometry& geometry,
-                   const std::function<bool (int)>& held)
+                   const std::function<bool (int)>& held, float pressFrom)
 {
     const auto unit = (float) geometry.pixelsPerUnit;
     for (const bool black : { false, true })
         for (const auto& key : keys)
             if (auto* piano = dynamic_cast<vornith::ui::PianoKey*> (key.component))
                 if (isBlackNote (piano->getNote()) == black)
-                    drawKey (g, key.frame.toFloat() * unit, black, held (piano->getNote()), unit);
+                {
+                    drawKey (g, key.frame.toFloat() * unit, black, unit);
+                    if (held (piano->getNote()))
+                        pressKey (g, key.frame.toFloat() * unit, black, unit, pressFrom);
+                }
 }
 
 std::vector<MeasuredWidget> keysOf (LiveMainPage& page)
@@ -265,25 +276,33 @@ std::optional<KeyboardPictures> photographKeyboard (LiveMainPage& page, const Ca
 
     KeyboardPictures keyboard;
     keyboard.firstNote = byNote.begin()->first;
-    const auto noteCount = ((int) byNote.size() / 5) * 5;
-    keyboard.lastNote = keyboard.firstNote + noteCount - 1;
-    keyboard.bounds = geometry.pixels (area);
+    keyboard.lastNote = byNote.rbegin()->first;
+    keyboard.bounds = keyboardArtBounds (geometry.pixels (area));
 
-    // Strip boundaries fall at the left edge of each fifth key's white
-    // neighbourhood: between the previous strip's last key and this one's first.
+    // Each strip shows five consecutive keys; a key's picture state is bit
+    // (note - first note) mod 5 of the strip's frame, so any five consecutive
+    // notes make a strip. Every key's columns must lie in a strip holding its
+    // note, and a black key straddles two white ones, so each octave has
+    // three strips: C to E, F to A (up to the middle of G#) and G# to the
+    // next C (from the middle of G#). A strip that would run past the top
+    // key is left out and the one before it runs to the keyboard's end.
+    const auto columnOf = [&] (int note) {
+        const auto frame = page.page().getLocalArea (byNote[note], byNote[note]->getLocalBounds()).toFloat();
+        const auto x = isBlackNote (note) ? frame.getCentreX() : frame.getX();
+        return (int) std::floor (x * (float) geometry.pixelsPerUnit) - keyboard.bounds.getX();
+    };
+    std::vector<int> starts;
+    for (int note = keyboard.firstNote; note + 4 <= keyboard.lastNote; ++note)
+        if (const auto pitch = note % 12; note == keyboard.firstNote || pitch == 0 || pitch == 5 || pitch == 8)
+            starts.push_back (note);
+
     int previousEdge = 0;
-    for (int first = keyboard.firstNote; first <= keyboard.lastNote; first += 5)
+    for (size_t i = 0; i < starts.size(); ++i)
     {
-        const auto nextFirst = first + 5;
-        int edge = keyboard.bounds.getWidth();
-        if (nextFirst <= keyboard.lastNote && byNote.count (nextFirst) > 0)
-        {
-            const auto frame = keyboard.bounds.getX();
-            const auto keyFrame = page.page().getLocalArea (byNote[nextFirst], byNote[nextFirst]->getLocalBounds());
-            edge = juce::jlimit (previousEdge + 1, keyboard.bounds.getWidth() - 1,
-                                 (int) std::floor (keyFrame.getCentreX() * geometry.pixelsPerUnit) - frame);
-        }
-        keyboard.strips.push_back ({ previousEdge, edge - previousEdge, first });
+        const auto edge = i + 1 < starts.size()
+                              ? juce::jlimit (previousEdge + 1, keyboard.bounds.getWidth() - 1, columnOf (starts[i + 1]))
+                              : keyboard.bounds.getWidth();
+        keyboard.strips.push_back ({ previousEdge, edge - previousEdge, starts[i] });
         previousEdge = edge;
     }
 
@@ -293,13 +312,32 @@ std::optional<KeyboardPictures> photographKeyboard (LiveMainPage& page, const Ca
         juce::Graphics g (frame);
         g.setOrigin (-keyboard.bounds.getX(), -keyboard.bounds.getY());
         drawKeyboard (g, keys, geometry, [&] (int note) {
-            return note <= keyboard.lastNote && ((mask >> ((note - keyboard.firstNote) % 5)) & 1) != 0;
-        });
+            return ((mask >> ((note - keyboard.firstNote) % 5)) & 1) != 0;
+        }, (float) keyboard.bounds.getY());
         keyboard.frames[(size_t) mask] = frame;
     }
     return keyboard;
 }
 } // namespace
+
+juce::Rectangle<int> enclosingPixels (const Quad& quad)
+{
+    auto left = quad[0].x, right = quad[0].x, top = quad[0].y, bottom = quad[0].y;
+    for (const auto& p : quad)
+    {
+        left = juce::jmin (left, p.x); right = juce::jmax (right, p.x);
+        top = juce::jmin (top, p.y); bottom = juce::jmax (bottom, p.y);
+    }
+    const auto x0 = (int) std::floor (left), y0 = (int) std::floor (top);
+    return { x0, y0, juce::jmax (1, (int) std::ceil (right) - x0), juce::jmax (1, (int) std::ceil (bottom) - y0) };
+}
+
+juce::Rectangle<int> keyboardArtBounds (juce::Rectangle<int> keys)
+{
+    const auto mostPixels = (std::int64_t) (keyboardArtBudget / (32 * 4));
+    const auto tallest = (int) (mostPixels / juce::jmax (1, keys.getWidth()));
+    return keys.withTop (keys.getBottom() - juce::jmin (keys.getHeight(), tallest));
+}
 
 Quad pictureQuad (const MainPagePictures& pictures, juce::Rectangle<int> frame)
 {
@@ -322,7 +360,7 @@ MainPagePictures photographMainPage (LiveMainPage& page, const SkinRecipe& recip
         for (const auto& widget : page.widgets())
             if (widget.kind == WidgetKind::display)
                 bevel (g, geometry.pixels (widget.frame).toFloat(), unit);
-        drawKeyboard (g, keysOf (page), geometry, [] (int) { return false; });
+        drawKeyboard (g, keysOf (page), geometry, [] (int) { return false; }, 0.0f);
     }
 
     const bool tilted = recipe.mainFormat == MainPageFormat::tiltedArtPackage;

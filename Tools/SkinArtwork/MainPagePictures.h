@@ -53,6 +53,18 @@ struct MainPagePictures
     std::function<juce::Point<double> (juce::Point<double>)> toPicture;
 };
 
+/** The smallest pixel rectangle holding a quad. */
+juce::Rectangle<int> enclosingPixels (const Quad& quad);
+
+/** Decoded bytes a keyboard's 32 pictures may take (the product's keyboard
+    budget). */
+constexpr std::uint64_t keyboardArtBudget = std::uint64_t (96) * 1024 * 1024;
+
+/** The part of the keys' pixels the keyboard pictures cover: all of it when
+    32 pictures of it fit the keyboard budget, else its lower part (the
+    fronts, where a key going down shows), as tall as fits. */
+juce::Rectangle<int> keyboardArtBounds (juce::Rectangle<int> keys);
+
 /** Photographs the live page in the recipe's material and camera. */
 MainPagePictures photographMainPage (LiveMainPage& page, const SkinRecipe& recipe, const CanvasGeometry& geometry);
 

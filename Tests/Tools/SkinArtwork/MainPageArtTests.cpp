@@ -1,9 +1,11 @@
 #include "LiveMainPage.h"
 #include "MainPageArt.h"
+#include "MainPagePictures.h"
 #include "PanelMaterial.h"
 #include "TestFolders.h"
 
 #include "State/Files/Sha256Hex.h"
+#include "UI/Controls/PianoKey.h"
 #include "UI/Pages/Main/MainPage.h"
 #include "UI/Skin/DisplayPlane.h"
 #include "UI/Skin/KeyboardArt.h"
@@ -246,6 +248,58 @@ TEST_F (MainPageArtTest, AFileCorruptedAfterWritingFailsWithTheLoadersSentence)
         EXPECT_EQ (quarmelo::test::refusalOf ([&] { load (manifest); }), c.sentence);
         ASSERT_TRUE (copy.deleteRecursively());
     }
+}
+
+TEST_F (MainPageArtTest, EveryKeysColumnsLieInAStripThatHoldsItsNote)
+{
+    LiveMainPage live;
+    const auto keyboard = juce::JSON::parse (root().getChildFile ("silver-console/keyboard/keyboard.json"));
+    const auto left = (int) keyboard["bounds"][0];
+    const CanvasGeometry geometry (0.25);
+
+    for (const auto& widget : live.widgets())
+    {
+        auto* key = dynamic_cast<vornith::ui::PianoKey*> (widget.component);
+        if (key == nullptr)
+            continue;
+        // Where a black key straddles two white ones, both halves must
+        // show its state: its columns left and right of its middle, like
+        // those of the lower, uncovered part of every white key.
+        const auto area = geometry.pixels (widget.frame);
+        for (const auto column : { area.getX() + area.getWidth() / 4 - left, area.getX() + area.getWidth() * 3 / 4 - left })
+        for (const auto& strip : *keyboard["strips"].getArray())
+        {
+            const int x = strip["x"], width = strip["width"];
+            if (column < x || column >= x + width)
+                continue;
+            juce::Array<int> notes;
+            for (const auto& note : *strip["notes"].getArray())
+                notes.add ((int) note);
+            EXPECT_TRUE (notes.contains (key->getNote())) << "key " << (int) key->getNote() << " column " << column;
+            for (int i = 1; i < notes.size(); ++i)
+                EXPECT_EQ (notes[i], notes[0] + i);
+        }
+    }
+}
+
+TEST (SkinArtworkKeyboard, FullSizeKeyboardPicturesFitTheKeyboardBudgetAndKeepTheKeyFronts)
+{
+    LiveMainPage live;
+    juce::Rectangle<int> keys;
+    for (const auto& widget : live.widgets())
+        if (widget.kind == WidgetKind::key)
+            keys = keys.isEmpty() ? widget.frame : keys.getUnion (widget.frame);
+    ASSERT_FALSE (keys.isEmpty());
+
+    const auto full = CanvasGeometry (1.0).pixels (keys);
+    const auto bounds = keyboardArtBounds (full);
+    EXPECT_LE ((std::uint64_t) bounds.getWidth() * (std::uint64_t) bounds.getHeight() * 4 * 32, keyboardArtBudget);
+    EXPECT_EQ (bounds.getBottom(), full.getBottom());
+    EXPECT_EQ (bounds.getWidth(), full.getWidth());
+    EXPECT_GT (bounds.getHeight(), full.getHeight() / 2);
+
+    const auto reduced = CanvasGeometry (0.25).pixels (keys);
+    EXPECT_EQ (keyboardArtBounds (reduced), reduced);
 }
 
 TEST (SkinArtworkMaterials, TheHintColoursReadOnEveryMaterial)
