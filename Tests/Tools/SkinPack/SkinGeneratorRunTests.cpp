@@ -30,10 +30,14 @@ struct ToolRun
     juce::String output;
 };
 
-/** Runs the tool on a virtual X server of its own, as the main command does. */
+/** Runs the tool, on a virtual X server of its own where it draws pages, as
+    the main command does; `check` draws nothing and runs without one. */
 ToolRun runTool (const juce::StringArray& arguments)
 {
-    juce::StringArray command { "xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", QUARMELO_SKIN_ARTWORK };
+    juce::StringArray command;
+    if (arguments[0] != "check")
+        command.addArray ({ "xvfb-run", "-a", "-s", "-screen 0 1600x1000x24" });
+    command.add (QUARMELO_SKIN_ARTWORK);
     command.addArray (arguments);
     juce::ChildProcess child;
     ToolRun run;
@@ -53,31 +57,26 @@ std::map<juce::String, juce::MemoryBlock> treeOf (const juce::File& root)
     return tree;
 }
 
-/** One reduced-scale root written by the tool, shared by the tests that only
-    read it. */
-const juce::File& writtenRoot()
+juce::File writeRoot (const juce::File& folder, const char* scale)
 {
-    static ScratchFolder scratch;
-    static const auto root = [&]
-    {
-        const auto folder = scratch.child ("first");
-        const auto run = runTool ({ "write", "--out", folder.getFullPathName(), "--scale", "0.25" });
-        EXPECT_EQ (run.exitCode, 0) << run.output;
-        return folder;
-    }();
-    return root;
+    const auto run = runTool ({ "write", "--out", folder.getFullPathName(), "--scale", scale });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    return folder;
 }
 
 const juce::StringArray builtInSkins { "silver-console", "ember-walnut", "black-console" };
 
-TEST (SkinGenerator, TwoReducedWritesGiveOneTreeAndOneInventory)
+void expectProductionContracts (const juce::File& root);
+
+// Writing is the slow part, so one test writes twice and checks both the
+// sameness of the two trees and the contracts of the first.
+TEST (SkinGenerator, TwoReducedWritesGiveOneTreeAndOneInventoryWithEveryProductionContract)
 {
     ScratchFolder scratch;
-    const auto second = scratch.child ("second");
-    const auto run = runTool ({ "write", "--out", second.getFullPathName(), "--scale", "0.25" });
-    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto first = writeRoot (scratch.child ("first"), "0.25");
+    const auto second = writeRoot (scratch.child ("second"), "0.25");
 
-    const auto one = treeOf (writtenRoot());
+    const auto one = treeOf (first);
     const auto two = treeOf (second);
     ASSERT_FALSE (one.empty());
     ASSERT_EQ (one.size(), two.size());
@@ -87,12 +86,15 @@ TEST (SkinGenerator, TwoReducedWritesGiveOneTreeAndOneInventory)
         ASSERT_NE (other, two.end()) << path;
         EXPECT_TRUE (other->second == bytes) << path;
     }
-    EXPECT_EQ (storeIdOf (inventoryFor (writtenRoot(), "test")), storeIdOf (inventoryFor (second, "test")));
+    EXPECT_EQ (storeIdOf (inventoryFor (first, "test")), storeIdOf (inventoryFor (second, "test")));
+
+    expectProductionContracts (first);
 }
 
-TEST (SkinGenerator, ReducedRootKeepsEveryProductionContractAndPassesTheSelfCheck)
+/** 129 states per rotary, a keyboard of 32 frames, finished artwork, 4 x 129
+    macro frames, and the self-check over every pedal order. */
+void expectProductionContracts (const juce::File& root)
 {
-    const auto& root = writtenRoot();
 
     for (const auto& name : builtInSkins)
     {
@@ -139,14 +141,20 @@ TEST (SkinGenerator, AFileCorruptedAfterWritingFailsTheCheckWithTheLoadersSenten
     const Corruption corruptions[] {
         { "silver-console/art/main.qoblirn", "Art package SHA256 differs" },
         { "silver-console/keyboard/frames/context-00.png", "Image SHA256 mismatch" },
+        { "ember-walnut/art/background.png", "Image SHA256 mismatch" },
+        { "silver-console/effects/effects.json", "FX destination view changes control identity or logical bounds" },
         { "matrix/macro-1/frame-064.png", "Matrix macro frame hash mismatch" },
     };
+
+    // The smallest pictures keep every file the corruptions touch.
+    ScratchFolder written;
+    const auto original = writeRoot (written.child ("root"), "0.125");
 
     for (const auto& corruption : corruptions)
     {
         ScratchFolder scratch;
         const auto copy = scratch.child ("root");
-        ASSERT_TRUE (writtenRoot().copyDirectoryTo (copy));
+        ASSERT_TRUE (original.copyDirectoryTo (copy));
         const auto file = copy.getChildFile (corruption.path);
         juce::MemoryBlock bytes;
         ASSERT_TRUE (file.loadFileAsData (bytes)) << corruption.path;
