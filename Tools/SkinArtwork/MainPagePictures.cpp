@@ -318,6 +318,52 @@ std::optional<KeyboardPictures> photographKeyboard (LiveMainPage& page, const Ca
     }
     return keyboard;
 }
+
+/** The flat keyboard pictures as the tilted camera sees them: each warped
+    onto the quad of its flat area over the tilted background, in the
+    smallest rectangle holding that quad. The camera is gentle and the
+    pictures cover only the keys' fronts, so strips stay upright columns:
+    each boundary is carried through the camera at the band's middle. */
+KeyboardPictures throughCamera (const KeyboardPictures& flatKeys, const MainPagePictures& pictures, const CanvasGeometry& geometry)
+{
+    const auto toPicture = [&] (double x, double y) {
+        return pictures.toPicture ({ x / geometry.pixelsPerUnit, y / geometry.pixelsPerUnit });
+    };
+    const auto flat = flatKeys.bounds.toDouble();
+    const Quad quad { { toPicture (flat.getX(), flat.getY()), toPicture (flat.getRight(), flat.getY()),
+                        toPicture (flat.getRight(), flat.getBottom()), toPicture (flat.getX(), flat.getBottom()) } };
+    const auto plane = DisplayPlane::fromQuad ("keyboard", quad, pictures.canvas);
+
+    // The quad's enclosing rectangle can outgrow the budget the flat band
+    // was cut to; the pictures then lose rows at the top, where the panel's
+    // picture already shows the keys up.
+    KeyboardPictures keys = flatKeys;
+    const auto warped = enclosingPixels (quad).getIntersection ({ 0, 0, pictures.canvas.x, pictures.canvas.y });
+    keys.bounds = keyboardArtBounds (warped);
+    for (size_t mask = 0; mask < keys.frames.size(); ++mask)
+    {
+        auto frame = cropOf (pictures.background, keys.bounds);
+        juce::Graphics g (frame);
+        g.drawImageAt (vornith::skin::native::projectContent (plane, flatKeys.frames[mask], {}),
+                       plane.bounds.getX() - keys.bounds.getX(), plane.bounds.getY() - keys.bounds.getY());
+        keys.frames[mask] = frame;
+    }
+
+    const auto middle = flat.getCentreY();
+    int previousEdge = 0;
+    for (size_t i = 0; i < keys.strips.size(); ++i)
+    {
+        const auto flatEdge = flatKeys.strips[i][0] + flatKeys.strips[i][1];
+        const auto edge = i + 1 == keys.strips.size()
+                              ? keys.bounds.getWidth()
+                              : juce::jlimit (previousEdge + 1, keys.bounds.getWidth() - 1,
+                                              juce::roundToInt (toPicture (flat.getX() + flatEdge, middle).x) - keys.bounds.getX());
+        keys.strips[i][0] = previousEdge;
+        keys.strips[i][1] = edge - previousEdge;
+        previousEdge = edge;
+    }
+    return keys;
+}
 } // namespace
 
 juce::Rectangle<int> enclosingPixels (const Quad& quad)
@@ -409,10 +455,9 @@ MainPagePictures photographMainPage (LiveMainPage& page, const SkinRecipe& recip
         pictures.rotaries.push_back (std::move (rotary));
     }
 
-    // Through the camera the key strips would no longer be upright columns;
-    // the tilted skin keeps the live keyboard.
-    if (! tilted)
-        pictures.keyboard = photographKeyboard (page, geometry, pictures.background);
+    pictures.keyboard = photographKeyboard (page, geometry, flat);
+    if (tilted && pictures.keyboard)
+        pictures.keyboard = throughCamera (*pictures.keyboard, pictures, geometry);
     return pictures;
 }
 } // namespace quarmelo::skinart

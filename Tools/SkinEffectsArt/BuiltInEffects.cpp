@@ -1,9 +1,9 @@
 #include "BuiltInEffects.h"
 
 #include "EffectsFolderWriter.h"
+#include "EffectsProjection.h"
 #include "OrderArchiveWriter.h"
 #include "State/Files/Sha256Hex.h"
-#include "UI/Skin/EffectsSkinPackage.h"
 
 #include <map>
 #include <memory>
@@ -39,76 +39,6 @@ juce::var point (juce::Point<int> p)
 juce::var rectangle (juce::Rectangle<int> r)
 {
     return juce::Array<juce::var> { r.getX(), r.getY(), r.getWidth(), r.getHeight() };
-}
-
-/** How the editor shows a control of a version 3 skin live over the
-    picture: lights and selectors are composed from the live widgets; the
-    pedal titles are engraved. */
-juce::var presentationOf (const LiveControl& control)
-{
-    auto presentation = jsonObject();
-    if (control.ref.startsWith ("LED-") && control.parameterIds.size() == 1)
-    {
-        setKey (presentation, "mode", "live-led");
-        setKey (presentation, "parameterId", control.parameterIds[0]);
-        setKey (presentation, "offOpacity", 0.35);
-        return presentation;
-    }
-    if (juce::StringArray { "TAB-021", "MENU-155", "TAB-022", "MENU-156" }.contains (control.ref))
-    {
-        setKey (presentation, "mode", "live-selector");
-        return presentation;
-    }
-    if (juce::StringArray { "MENU-157", "MENU-158", "MENU-159", "MENU-160", "MENU-161" }.contains (control.ref))
-    {
-        setKey (presentation, "mode", "baked-static");
-        return presentation;
-    }
-    return {};
-}
-
-juce::var projectionEntry (const LiveControl& control, const PixelGrid& grid, bool withPresentation)
-{
-    auto entry = jsonObject();
-    setKey (entry, "sourceId", control.sourceId);
-    setKey (entry, "ref", control.ref);
-
-    auto frame = jsonObject();
-    setKey (frame, "x", control.frame.getX());
-    setKey (frame, "y", control.frame.getY());
-    setKey (frame, "width", control.frame.getWidth());
-    setKey (frame, "height", control.frame.getHeight());
-    setKey (entry, "frameNativeDocument", frame);
-
-    const auto pixels = grid.toPixels (control.frame).toDouble();
-    const auto corner = [] (double x, double y) { return juce::var (juce::Array<juce::var> { x, y }); };
-    setKey (entry, "sourcePlaneQuadFullPixels",
-         juce::Array<juce::var> { corner (pixels.getX(), pixels.getY()), corner (pixels.getRight(), pixels.getY()),
-                                  corner (pixels.getRight(), pixels.getBottom()), corner (pixels.getX(), pixels.getBottom()) });
-
-    juce::Array<juce::var> parameters;
-    for (const auto& id : control.parameterIds)
-        parameters.add (id);
-    setKey (entry, "parameterIds", parameters);
-
-    if (control.ref.startsWith ("PN-"))
-        setKey (entry, "visibleBoundsPixels", rectangle (grid.toPixels (control.frame)));
-
-    if (withPresentation)
-        if (const auto presentation = presentationOf (control); presentation.isObject())
-            setKey (entry, "r17Presentation", presentation);
-
-    return entry;
-}
-
-juce::var projectionOf (const std::vector<LiveControl>& controls, const PixelGrid& grid, bool withPresentation)
-{
-    juce::Array<juce::var> entries;
-    for (const auto& control : controls)
-        entries.add (projectionEntry (control, grid, withPresentation));
-    auto projection = jsonObject();
-    setKey (projection, "controls", entries);
-    return projection;
 }
 
 std::vector<const KnobArt*> knobsOf (const std::vector<KnobArt>& knobs)
@@ -494,9 +424,13 @@ private:
 
     void writeEmber (const SkinRootJob& job, const SkinRecipe& recipe)
     {
-        const auto folder = effectsFolderOf (job, recipe);
         if (job.effectsVersion2)
+        {
+            // No Ember effects without a version 3 Silver: none left behind either.
+            job.skinFolder (recipe).getChildFile ("effects").deleteRecursively();
             return;
+        }
+        const auto folder = effectsFolderOf (job, recipe);
         if (silverDescriptorSha256.isEmpty() || ! ember.has_value())
             throw std::runtime_error ("Ember's effects take Silver's pedals: Silver's must be written first");
 
@@ -554,51 +488,4 @@ SkinPartWriter effectsSkinPart()
     };
 }
 
-//==============================================================================
-juce::StringArray checkEffectsSkins (const juce::File& skinRoot)
-{
-    using vornith::skin::native::EffectsSkinPackage;
-    juce::StringArray lines;
-
-    for (const auto* skin : { "silver-console", "ember-walnut", "black-console" })
-    {
-        const auto descriptor = skinRoot.getChildFile (juce::String (skin) + "/effects/effects.json");
-        if (! descriptor.existsAsFile())
-            continue;
-
-        juce::MemoryBlock bytes;
-        descriptor.loadFileAsData (bytes);
-        const auto sha256 = vornith::state::sha256Hex (bytes);
-        std::shared_ptr<const EffectsSkinPackage> previous;
-        // Every pedal view stays loaded until the skin is done, so a view
-        // that comes back in a later order is decoded once.
-        std::map<std::pair<int, int>, std::shared_ptr<const vornith::skin::native::Package>> views;
-        std::uint64_t largest = 0;
-        int orders = 0;
-
-        for (const auto& order : allEngineOrders())
-        {
-            vornith::skin::native::EffectsPositions positions {};
-            for (int slot = 0; slot < 5; ++slot)
-                positions[(size_t) order[(size_t) slot]] = slotOriginX (slot);
-
-            auto package = EffectsSkinPackage::loadShared (descriptor, sha256, positions, {}, previous);
-            if (package->proofOnly)
-                throw std::runtime_error (std::string (skin) + " effects artwork is still a proof");
-            const auto budget = package->selectsDestinations ? EffectsSkinPackage::selectionDecodedBudget
-                                                             : EffectsSkinPackage::version1DecodedBudget;
-            if (package->decodedBytes > budget)
-                throw std::runtime_error (std::string (skin) + " effects exceed their decoded-memory budget");
-            largest = std::max (largest, package->decodedBytes);
-            for (const auto& pedal : package->pedals)
-                views.emplace (std::make_pair (pedal.engineSlot, pedal.nativeOriginX), pedal.view);
-            previous = std::move (package);
-            ++orders;
-        }
-
-        lines.add (juce::String (skin) + " effects: " + juce::String (orders) + " orders load, at most "
-                   + juce::String ((double) largest / (1024.0 * 1024.0), 1) + " MiB decoded");
-    }
-    return lines;
-}
 } // namespace quarmelo::skinart::effects

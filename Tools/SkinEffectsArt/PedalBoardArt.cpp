@@ -141,6 +141,37 @@ std::vector<std::pair<juce::Rectangle<int>, Surface>> boardRegions (const BoardL
     return regions;
 }
 
+
+/** The rail's keyboard as keys: ivory naturals and ebony sharps over the
+    printed outlines, whatever the console's finish. */
+void paintKeys (juce::Image& image, const std::vector<LiveControl>& controls, float scale)
+{
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    for (const bool sharps : { false, true })
+        for (const auto& control : controls)
+        {
+            if (! control.ref.startsWith ("PAD-") || (control.frame.getHeight() < 160) != sharps)
+                continue;
+            const auto key = control.frame.toFloat();
+            if (sharps)
+            {
+                g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF3C3C41), key.getX(), key.getY(),
+                                                         juce::Colour (0xFF151517), key.getX(), key.getBottom(), false));
+                g.fillRoundedRectangle (key, 2.0f);
+                g.setColour (juce::Colours::white.withAlpha (0.18f));
+                g.fillRect (juce::Rectangle<float> (key.getX() + 4.0f, key.getY() + 2.0f, 2.0f, key.getHeight() - 8.0f));
+            }
+            else
+            {
+                g.setGradientFill (juce::ColourGradient (juce::Colour (0xFFF4F1E8), key.getX(), key.getY(),
+                                                         juce::Colour (0xFFDCD7CA), key.getX(), key.getBottom(), false));
+                g.fillRect (key);
+                g.setColour (juce::Colour (0xFF6E6A62));
+                g.drawRect (key, 0.75f);
+            }
+        }
+}
 } // namespace
 
 //==============================================================================
@@ -302,6 +333,7 @@ ChassisArt PedalBoardArtist::chassis (const BoardLook& look)
 
     ChassisArt art;
     art.controls = board.chassisControls();
+    paintKeys (image, art.controls, grid.scale);
     for (const auto& control : art.controls)
     {
         if (! control.rotary)

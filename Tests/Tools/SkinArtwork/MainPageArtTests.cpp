@@ -92,8 +92,6 @@ TEST_F (MainPageArtTest, EveryMainPageLoadsAsAProductionPackageWithinItsBudgets)
         EXPECT_LE (package->decodedBytes, mainBudget);
         EXPECT_EQ (package->optics.planes.size(), package->displays.size());
 
-        if (recipe.mainFormat == MainPageFormat::tiltedArtPackage)
-            continue;
         ASSERT_NE (package->keyboard, nullptr);
         EXPECT_LE (package->keyboard->decodedBytes, keyboardBudget);
         EXPECT_EQ (package->keyboard->frames.size(), 32u);

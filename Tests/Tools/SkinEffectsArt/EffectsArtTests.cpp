@@ -1,4 +1,5 @@
 #include "BuiltInEffects.h"
+#include "EffectsSkinCheck.h"
 #include "SkinParts.h"
 #include "TestFolders.h"
 
@@ -8,6 +9,7 @@
 #include "UI/Look/QuarmeloLookAndFeel.h"
 #include "UI/Pages/Effects/EffectsPage.h"
 #include "UI/Skin/EffectsSkinPackage.h"
+#include "UI/Skin/SkinManifests.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +23,10 @@ using vornith::skin::native::EffectsSkinPackage;
 
 constexpr double testScale = 0.25;
 
-/** Writes only the effects folders of every built-in skin. */
-juce::Result writeEffects (const juce::File& root, bool silverVersion2 = false)
+/** Writes only the effects folders of the skins (every built-in one unless
+    told). */
+juce::Result writeEffects (const juce::File& root, bool silverVersion2 = false,
+                           const std::vector<SkinRecipe>& skins = builtInSkinRecipes())
 {
     SkinPartRegistry parts;
     parts.addSkinPart ("effects", effects::effectsSkinPart());
@@ -30,7 +34,7 @@ juce::Result writeEffects (const juce::File& root, bool silverVersion2 = false)
     job.root = root;
     job.scale = testScale;
     job.effectsVersion2 = silverVersion2;
-    return parts.run (job, builtInSkinRecipes());
+    return parts.run (job, skins);
 }
 
 juce::File descriptorOf (const juce::File& root, const juce::String& skin)
@@ -176,6 +180,13 @@ TEST_F (EffectsArt, EachSkinIsWrittenInItsOwnFormat)
     }
 }
 
+TEST_F (EffectsArt, TheEditorOffersEveryWrittenEffectsPage)
+{
+    for (const auto skin : vornith::skin::availableSkins)
+        EXPECT_EQ (vornith::skin::native::availableEffectsSkinManifest (root(), skin, false),
+                   descriptorOf (root(), vornith::skin::skinIdentifier (skin)));
+}
+
 TEST_F (EffectsArt, KnobsAtRestMatchTheOrderBackgroundsPixelForPixel)
 {
     // The rail correction leaves a control's frames shared with its source
@@ -309,9 +320,11 @@ TEST_F (EffectsArt, ACorruptedFileFailsTheCheckWithTheLoadersSentence)
 
     for (const auto& corruption : cases)
     {
+        // Only the skin the file belongs to: the check skips absent skins.
         quarmelo::test::ScratchFolder copy;
         const auto broken = copy.child ("skins");
-        ASSERT_TRUE (root().copyDirectoryTo (broken));
+        const auto skin = juce::String (corruption.file).upToFirstOccurrenceOf ("/", false, false);
+        ASSERT_TRUE (root().getChildFile (skin).copyDirectoryTo (broken.getChildFile (skin)));
         const auto file = broken.getChildFile (corruption.file);
         juce::MemoryBlock bytes;
         ASSERT_TRUE (file.loadFileAsData (bytes)) << corruption.file;
@@ -337,18 +350,18 @@ TEST (EffectsArtVersion2, SilverIsWrittenWithPngBackgroundsAndEmberIsLeftOut)
 {
     quarmelo::test::ScratchFolder scratch;
     const auto root = scratch.child ("skins");
-    ASSERT_TRUE (writeEffects (root, true).wasOk());
+    const auto& skins = builtInSkinRecipes();
+    ASSERT_TRUE (writeEffects (root, true, { skins[0], skins[1] }).wasOk());
 
     const auto silver = load (root, "silver-console", positionsOf (turned (1)));
     EXPECT_TRUE (silver->compositeSourceSha256.isEmpty());
     EXPECT_EQ (silver->orderArchive, nullptr);
     EXPECT_EQ (silver->orderBaselines.size(), 120u);
     EXPECT_TRUE (silver->orderBaseline.isValid());
-    EXPECT_FALSE (descriptorOf (root, "ember-walnut").exists());
-    EXPECT_TRUE (descriptorOf (root, "black-console").existsAsFile());
+    EXPECT_FALSE (descriptorOf (root, "ember-walnut").getParentDirectory().exists());
 
     const auto lines = effects::checkEffectsSkins (root);
-    EXPECT_EQ (lines.joinIntoString ("|").upToFirstOccurrenceOf (":", false, false), "silver-console effects");
-    EXPECT_EQ (lines.size(), 2);
+    ASSERT_EQ (lines.size(), 1);
+    EXPECT_TRUE (lines[0].startsWith ("silver-console effects: 120 orders load")) << lines[0];
 }
 } // namespace
