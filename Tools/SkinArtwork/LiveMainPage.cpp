@@ -139,6 +139,8 @@ void LiveMainPage::measure()
         widget.ref = juce::String::fromUTF8 (row.sourceRef);
         widget.frame = { row.frame.x, row.frame.y, row.frame.w, row.frame.h };
         widget.kind = WidgetKind::painted;
+        widget.paintedPanel = row.shape == vornith::ui::r73::geometry::panelShape;
+        widget.fill = juce::Colour (row.fill);
         if (widget.sourceId.isEmpty() || widget.ref.isEmpty() || widget.frame.isEmpty()
             || ! root.getLocalBounds().contains (widget.frame) || sourceIds.count (widget.sourceId) > 0
             || refs.count (widget.ref) > 0)

@@ -41,6 +41,9 @@ struct MeasuredWidget
         twelve o'clock. */
     float startAngle = 0.0f;
     float endAngle = 0.0f;
+    /** Painted rows: a filled panel (not a text or a line), and its fill. */
+    bool paintedPanel = false;
+    juce::Colour fill;
     juce::Component* component = nullptr;
 };
 

@@ -41,12 +41,26 @@ juce::Colour dominantColour (const juce::Image& image)
     return juce::Colour (best->first);
 }
 
-/** The page painted on the material: pixels of the bare panel colour take the
-    material's, and anything drawn on the panel keeps its own colour, blended
-    at its edges as it was on the plain panel. */
-juce::Image onMaterial (const juce::Image& page, const juce::Image& material)
+/** The page painted on the material. The page's bare panel takes the
+    material, and what the page prints straight onto it (legends, lines) is
+    printed in the material's legend ink, with the coverage it had on the
+    plain panel: ink coverage is how far a pixel has gone from the panel's
+    colour towards the page's own panel ink. Widgets (`keep`, canvas pixels)
+    and the panels the page paints in colours of their own (`insets`) keep
+    their faces; panels in the bare panel's colour are the material too. */
+juce::Image onMaterial (const juce::Image& page, const juce::Image& material, juce::RectangleList<int> keep,
+                        const std::vector<std::pair<juce::Rectangle<int>, juce::Colour>>& insets, juce::Colour ink)
 {
     const auto panel = dominantColour (page);
+    const juce::Colour pageInk (0xFF303330u);
+    const auto distance = [] (juce::Colour a, juce::Colour b) {
+        return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
+    };
+    for (const auto& [area, fill] : insets)
+        if (distance (fill, panel) > 24)
+            keep.add (area);
+    const auto inkDistance = (float) juce::jmax (1, distance (pageInk, panel));
+
     juce::Image result (juce::Image::ARGB, page.getWidth(), page.getHeight(), false, juce::SoftwareImageType());
     const juce::Image::BitmapData source (page, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData surface (material, juce::Image::BitmapData::readOnly);
@@ -56,16 +70,13 @@ juce::Image onMaterial (const juce::Image& page, const juce::Image& material)
         for (int x = 0; x < page.getWidth(); ++x)
         {
             const auto p = source.getPixelColour (x, y);
-            const auto m = surface.getPixelColour (x, y);
-            const auto distance = std::abs (p.getRed() - panel.getRed()) + std::abs (p.getGreen() - panel.getGreen())
-                                + std::abs (p.getBlue() - panel.getBlue());
-            const auto weight = juce::jlimit (0.0f, 1.0f, 1.0f - (float) distance / 60.0f);
-            const auto channel = [weight] (int page, int panelValue, int materialValue) {
-                return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt ((float) page + weight * (float) (materialValue - panelValue)));
-            };
-            out.setPixelColour (x, y, juce::Colour (channel (p.getRed(), panel.getRed(), m.getRed()),
-                                                    channel (p.getGreen(), panel.getGreen(), m.getGreen()),
-                                                    channel (p.getBlue(), panel.getBlue(), m.getBlue())));
+            if (keep.containsPoint ({ x, y }))
+            {
+                out.setPixelColour (x, y, p);
+                continue;
+            }
+            const auto coverage = juce::jlimit (0.0f, 1.0f, (float) distance (p, panel) / inkDistance);
+            out.setPixelColour (x, y, surface.getPixelColour (x, y).interpolatedWith (ink, coverage));
         }
     return result;
 }
@@ -399,8 +410,18 @@ MainPagePictures photographMainPage (LiveMainPage& page, const SkinRecipe& recip
     const auto unit = (float) geometry.pixelsPerUnit;
 
     // The flat page on its material, with bevels round the displays.
+    juce::RectangleList<int> widgetFaces;
+    std::vector<std::pair<juce::Rectangle<int>, juce::Colour>> insets;
+    for (const auto& widget : page.widgets())
+    {
+        if (widget.kind == WidgetKind::other || widget.kind == WidgetKind::display)
+            widgetFaces.add (geometry.pixels (widget.frame));
+        if (widget.paintedPanel)
+            insets.emplace_back (geometry.pixels (widget.frame), widget.fill);
+    }
     auto flat = onMaterial (page.paintWithoutRotaries (unit),
-                            materialSurface (recipe.material, recipe.seed, pictures.canvas.x, pictures.canvas.y, unit));
+                            materialSurface (recipe.material, recipe.seed, pictures.canvas.x, pictures.canvas.y, unit), widgetFaces,
+                            insets, legendInk (recipe.material));
     {
         juce::Graphics g (flat);
         for (const auto& widget : page.widgets())

@@ -89,11 +89,18 @@ juce::Colour materialTone (PanelMaterial material)
 {
     switch (material)
     {
-        case PanelMaterial::brushedAluminium: return juce::Colour (0xFF6E7377u);
+        case PanelMaterial::brushedAluminium: return juce::Colour (0xFFA9ADB0u);
         case PanelMaterial::walnutWithBrass:  return juce::Colour (0xFF5E3E29u);
         case PanelMaterial::blackAnodised:    return juce::Colour (0xFF1E2022u);
     }
-    return juce::Colour (0xFF6E7377u);
+    return juce::Colour (0xFFA9ADB0u);
+}
+
+juce::Colour legendInk (PanelMaterial material)
+{
+    const juce::Colour dark (0xFF303330u), light (0xFFDDD8CDu);
+    const auto tone = materialTone (material);
+    return contrastRatio (dark, tone) >= contrastRatio (light, tone) ? dark : light;
 }
 
 juce::Colour capMetal (PanelMaterial material)

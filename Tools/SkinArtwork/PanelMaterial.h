@@ -17,6 +17,10 @@ juce::Image materialSurface (PanelMaterial material, std::uint64_t seed, int wid
 /** The material's mean colour, the one legends must read on. */
 juce::Colour materialTone (PanelMaterial material);
 
+/** The ink legends are printed in on this material: the hint colour
+    (#303330 dark, #DDD8CD light) that reads on it. */
+juce::Colour legendInk (PanelMaterial material);
+
 /** The metal of knob caps and inlays on this material. */
 juce::Colour capMetal (PanelMaterial material);
 

@@ -300,17 +300,18 @@ TEST (SkinArtworkKeyboard, FullSizeKeyboardPicturesFitTheKeyboardBudgetAndKeepTh
     EXPECT_EQ (keyboardArtBounds (reduced), reduced);
 }
 
-TEST (SkinArtworkMaterials, TheHintColoursReadOnEveryMaterial)
+TEST (SkinArtworkMaterials, LegendsArePrintedInTheHintColourThatReadsOnTheMaterial)
 {
-    // The light hint reads on every material; the dark one on the light
-    // aluminium, where the light one would be faint.
-    const juce::Colour light (0xFFDDD8CDu), dark (0xFF303330u);
+    const juce::Colour dark (0xFF303330u), light (0xFFDDD8CDu);
     for (const auto material : { PanelMaterial::brushedAluminium, PanelMaterial::walnutWithBrass, PanelMaterial::blackAnodised })
     {
         const auto tone = materialTone (material);
-        EXPECT_GE (juce::jmax (contrastRatio (light, tone), contrastRatio (dark, tone)), 3.0) << tone.toDisplayString (false);
-        EXPECT_GE (contrastRatio (light, tone), 3.0) << tone.toDisplayString (false);
+        const auto ink = legendInk (material);
+        EXPECT_TRUE (ink == dark || ink == light);
+        EXPECT_GE (contrastRatio (ink, tone), 4.5) << tone.toDisplayString (false);
     }
+    EXPECT_EQ (legendInk (PanelMaterial::brushedAluminium), dark);
+    EXPECT_EQ (legendInk (PanelMaterial::walnutWithBrass), light);
 }
 
 TEST (SkinArtworkMaterials, TheSameSeedGivesTheSamePixelsAndAnotherSeedOthers)
