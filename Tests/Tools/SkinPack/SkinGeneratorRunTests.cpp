@@ -108,11 +108,8 @@ void expectProductionContracts (const juce::File& root)
         EXPECT_TRUE (page->missingControlIds.isEmpty()) << name;
         for (const auto& control : page->controls)
             EXPECT_EQ (control.frames.size(), 129u) << name << " " << control.id;
-        // The tilted black console keeps the live keyboard.
-        if (name != "black-console")
-            ASSERT_NE (page->keyboard, nullptr) << name;
-        if (page->keyboard != nullptr)
-            EXPECT_EQ (page->keyboard->frames.size(), 32u) << name;
+        ASSERT_NE (page->keyboard, nullptr) << name;
+        EXPECT_EQ (page->keyboard->frames.size(), 32u) << name;
         EXPECT_TRUE (native::availableEffectsSkinManifest (root, skin, false).existsAsFile()) << name;
     }
 
