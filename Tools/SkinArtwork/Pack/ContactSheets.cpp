@@ -51,21 +51,36 @@ native::KeyboardArt::HeldNotes heldChord()
     return held;
 }
 
+/** An empty picture of a canvas at most the sheet's width, and a context
+    that draws into it in canvas pixels. */
+struct ScaledSheet
+{
+    explicit ScaledSheet (juce::Point<int> canvas)
+        : scale (juce::jmin (1.0f, (float) sheetWidth / (float) juce::jmax (1, canvas.x))),
+          image (juce::Image::RGB, juce::jmax (1, juce::roundToInt ((float) canvas.x * scale)),
+                 juce::jmax (1, juce::roundToInt ((float) canvas.y * scale)), true, juce::SoftwareImageType()),
+          g (image)
+    {
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.addTransform (juce::AffineTransform::scale (scale));
+    }
+
+    float scale;
+    juce::Image image;
+    juce::Graphics g;
+};
+
 juce::Image drawMainPage (const native::Package& page)
 {
-    const auto scale = juce::jmin (1.0f, (float) sheetWidth / (float) juce::jmax (1, page.canvas.x));
-    juce::Image image (juce::Image::RGB, juce::jmax (1, juce::roundToInt ((float) page.canvas.x * scale)),
-                       juce::jmax (1, juce::roundToInt ((float) page.canvas.y * scale)), true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    g.addTransform (juce::AffineTransform::scale (scale));
+    ScaledSheet sheet (page.canvas);
+    auto& g = sheet.g;
     page.drawBackground (g);
     for (const auto& control : page.controls)
         page.drawControl (g, control.id, 0.5f);
     if (page.keyboard != nullptr)
         page.keyboard->draw (g, heldChord());
     page.drawForeground (g);
-    return image;
+    return sheet.image;
 }
 
 /** Rows of controls, each shown at positions 0, 1/8 ... 1 from its own
@@ -96,9 +111,8 @@ juce::Image drawKnobSheet (const native::Package& page)
 
 juce::Image drawPedalBoard (const native::EffectsSkinPackage& board)
 {
-    juce::Image image (juce::Image::RGB, juce::jmax (1, board.canvas.x), juce::jmax (1, board.canvas.y), true,
-                       juce::SoftwareImageType());
-    juce::Graphics g (image);
+    ScaledSheet sheet (board.canvas);
+    auto& g = sheet.g;
     if (board.orderBaseline.isValid())
         g.drawImageAt (board.orderBaseline, 0, 0);
     else if (board.chassis != nullptr)
@@ -116,7 +130,7 @@ juce::Image drawPedalBoard (const native::EffectsSkinPackage& board)
             view->drawControl (g, control.id, 0.5f);
         view->drawForeground (g);
     }
-    return image;
+    return sheet.image;
 }
 
 juce::Image drawMacroSheet (const native::MatrixMacroArtwork& artwork)
