@@ -1,5 +1,7 @@
 #include "BuiltInEffects.h"
 #include "EffectsSkinCheck.h"
+#include "PanelMaterial.h"
+#include "PedalBoardArt.h"
 #include "SkinParts.h"
 #include "TestFolders.h"
 
@@ -343,6 +345,35 @@ TEST_F (EffectsArt, ACorruptedFileFailsTheCheckWithTheLoadersSentence)
         {
             EXPECT_STREQ (refusal.what(), corruption.sentence) << corruption.file;
         }
+    }
+}
+
+TEST (EffectsArtHint, TheReorderHintReadsOnEveryBoard)
+{
+    // The editor prints "DRAG PEDALS TO CHANGE EFFECT ORDER" 194 to 218
+    // pixels down a full-size board, 300 pixels in from either side: dark on
+    // every console but Ember, light on Ember's walnut.
+    effects::LiveBoard live;
+    effects::PedalBoardArtist artist (live, { 0.5f });
+    const juce::Rectangle<int> hintArea (150, 97, 1236, 12);
+    const auto& recipes = builtInSkinRecipes();
+    const effects::BoardLook looks[] { effects::BoardLook::silverConsole (recipes[0].seed),
+                                       effects::BoardLook::emberWalnut (recipes[1].seed),
+                                       effects::BoardLook::blackConsole (recipes[2].seed) };
+
+    for (const auto& look : looks)
+    {
+        const auto board = artist.chassis (look).plain;
+        const auto area = artist.grid.toPixels (hintArea);
+        double sum[3] {};
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += board.pixel (x, y)[c];
+        const auto count = (double) (area.getWidth() * area.getHeight());
+        const auto mean = juce::Colour ((juce::uint8) (sum[0] / count), (juce::uint8) (sum[1] / count), (juce::uint8) (sum[2] / count));
+        const auto hint = look.family.startsWith ("ember") ? juce::Colour (0xFFDDD8CD) : juce::Colour (0xFF303330);
+        EXPECT_GE (contrastRatio (hint, mean), 4.5) << look.family << " " << mean.toDisplayString (false);
     }
 }
 
