@@ -30,14 +30,12 @@ struct ToolRun
     juce::String output;
 };
 
-/** Runs the tool, on a virtual X server of its own where it draws pages, as
-    the main command does; `check` draws nothing and runs without one. */
+/** Runs the tool as a child process. It paints its pages into images and
+    opens no window, so it needs no X server: the tests run it without one
+    and stay clear of the virtual servers parallel tests would race for. */
 ToolRun runTool (const juce::StringArray& arguments)
 {
-    juce::StringArray command;
-    if (arguments[0] != "check")
-        command.addArray ({ "xvfb-run", "-a", "-s", "-screen 0 1600x1000x24" });
-    command.add (QUARMELO_SKIN_ARTWORK);
+    juce::StringArray command { QUARMELO_SKIN_ARTWORK };
     command.addArray (arguments);
     juce::ChildProcess child;
     ToolRun run;
