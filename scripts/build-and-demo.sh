@@ -10,7 +10,7 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 "$root/scripts/install-deps.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --target Quarmelo_VST3 quarmelo-host quarmelo-factory-presets factory-oneshots quarmelo-look-sheet quarmelo-main-page-picture quarmelo-panel-pictures quarmelo-tour-pictures quarmelo-tour-steps --parallel "$jobs"
+cmake --build "$build" --target Quarmelo_VST3 quarmelo-host quarmelo-factory-presets factory-oneshots quarmelo-look-sheet quarmelo-main-page-picture quarmelo-panel-pictures quarmelo-tour-pictures quarmelo-tour-steps quarmelo-skin-artwork --parallel "$jobs"
 
 bundle_src="$build/Source/Plugin/Quarmelo_artefacts/Release/VST3/QUARMELO.vst3"
 install_dir="$HOME/.vst3"
@@ -88,3 +88,20 @@ for scenario in scope-waveform scope-lissajous scope-ribbon oscillator-previews;
     xvfb-run -a -s "-screen 0 2400x1400x24" \
         "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --scenario="$scenario" --out-dir="$out"
 done
+# The built-in skins (Zivare Viduvor, Ember Walnut, Black Console) and the
+# matrix page's macro knobs, drawn at full size by the project's own generator
+# into a shared artwork store in the user's data folder ("Trelm Audio/QUARMELO
+# Artwork/<digest of its inventory>"), checked with the plug-in's own loaders;
+# the installed bundle gets only the reference file naming the store. An
+# unchanged store is reused in seconds; stores no installed bundle names are
+# deleted. Then the sample expansion as a skin install file and contact sheets
+# of every skin for review by eye (out/skins/, described under "Built-in
+# skins" below).
+skin_artwork="$build/Tools/SkinArtwork/quarmelo-skin-artwork"
+xvfb-run -a -s "-screen 0 1600x1000x24" "$skin_artwork" install --bundle "$install_dir/QUARMELO.vst3"
+mkdir -p "$out/skins"
+xvfb-run -a -s "-screen 0 1600x1000x24" \
+    "$skin_artwork" expansion --out "$out/skins/expansion.trelm.verdigris.quarmeloskin"
+xvfb-run -a -s "-screen 0 1600x1000x24" \
+    "$skin_artwork" contact-sheet --out "$out/skins" --bundle "$install_dir/QUARMELO.vst3" \
+    --expansion "$out/skins/expansion.trelm.verdigris.quarmeloskin"

@@ -2,6 +2,7 @@
 
 #include "BuiltInEffects.h"
 #include "MainPageArt.h"
+#include "ToolArtworkSource.h"
 
 namespace quarmelo::skinart
 {
@@ -13,6 +14,7 @@ SkinPartRegistry skinRootParts()
     SkinPartRegistry parts;
     parts.addSkinPart ("main page", mainPageArtWriter());
     parts.addSkinPart ("effects", effects::effectsSkinPart());
+    parts.addRootPart ("matrix macros", writeMatrixMacroPart);
     return parts;
 }
 } // namespace quarmelo::skinart

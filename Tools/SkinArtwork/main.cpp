@@ -2,10 +2,15 @@
 // live pages and writes them in every format the skin loaders read.
 //
 //   quarmelo-skin-artwork write --out <root> [--scale s] [--fx-v2]
+//   quarmelo-skin-artwork install [--bundle <QUARMELO.vst3>] [--scale s] [--default-order-only]
+//   quarmelo-skin-artwork expansion --out <name>.quarmeloskin [--scale s]
+//   quarmelo-skin-artwork contact-sheet --out <folder> [--root <root> | --bundle <bundle>] [--expansion <file>] [--scale s]
+//   quarmelo-skin-artwork check --root <root> [--default-order-only] [--expansion <folder>]
 //
 // The output is the same, byte for byte, on every run: fixed seeds and codec
 // settings, sorted JSON keys, no time stamps.
 
+#include "ToolArtworkSource.h"
 #include "WriteCommand.h"
 
 #include <juce_events/juce_events.h>
@@ -23,6 +28,10 @@ const std::map<juce::String, Command>& commands()
 {
     static const std::map<juce::String, Command> table {
         { "write", quarmelo::skinart::runWriteCommand },
+        { "install", quarmelo::skinart::installCommand },
+        { "expansion", quarmelo::skinart::expansionCommand },
+        { "contact-sheet", quarmelo::skinart::contactSheetCommand },
+        { "check", quarmelo::skinart::checkCommand },
     };
     return table;
 }
