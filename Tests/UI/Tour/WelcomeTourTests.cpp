@@ -202,7 +202,7 @@ TEST_F (Tour, ArrowsStepAndTheLeftArrowOnTheFirstStepIsPassedOn)
 
 TEST_F (Tour, AClickInsideTheFirstTargetAdvancesAndElsewhereDoesNothing)
 {
-    // Step 1's target, 145, 545, 375 x 34, lands at 91, 510, 234 x 21 in a
+    // Step 1's target, 124, 591, 382 x 32, lands at 78, 538, 239 x 20 in a
     // tour 1000 x 900 (content from y = 169, k = 0.625).
     tourUnderTest.setBounds (0, 0, 1000, 900);
 
@@ -212,9 +212,9 @@ TEST_F (Tour, AClickInsideTheFirstTargetAdvancesAndElsewhereDoesNothing)
         bool advances;
     };
 
-    for (const auto& c : { Click { 91, 510, true }, Click { 324, 530, true }, Click { 200, 520, true },
-                           Click { 90, 520, false }, Click { 325, 520, false }, Click { 200, 509, false },
-                           Click { 200, 531, false }, Click { 145, 545, false }, Click { 150, 300, false } })
+    for (const auto& c : { Click { 78, 538, true }, Click { 316, 557, true }, Click { 200, 548, true },
+                           Click { 77, 548, false }, Click { 317, 548, false }, Click { 200, 537, false },
+                           Click { 200, 558, false }, Click { 124, 591, false }, Click { 150, 300, false } })
     {
         tourUnderTest.replay();
         tourUnderTest.showStep (1);
@@ -235,7 +235,7 @@ TEST_F (Tour, AClickInAHighlightThatIsNotTheTargetDoesNothing)
     tourUnderTest.showStep (8);
     clickAt (114 + 10, 182 + 10);
     EXPECT_EQ (tourUnderTest.getStep(), 8);
-    clickAt (106 + 10, 336 + 10);
+    clickAt (70 + 10, 367 + 10);
     EXPECT_EQ (tourUnderTest.getStep(), 9);
 }
 
@@ -330,10 +330,10 @@ TEST_F (Tour, PaintingDimsAllButTheHighlightsAndDrawsTheCard)
     tourUnderTest.showStep (1);
     const auto image = snapshot();
 
-    // Inside the highlight (145, 545, 375 x 34) the picture shows as it is.
-    expectColourNear (image.getPixelAt (332, 562), pictureColour);
+    // Inside the highlight (124, 591, 382 x 32) the picture shows as it is.
+    expectColourNear (image.getPixelAt (315, 607), pictureColour);
     // Its outline.
-    expectColourNear (image.getPixelAt (145, 562), juce::Colour (0xffff6c60), 24);
+    expectColourNear (image.getPixelAt (124, 607), juce::Colour (0xffff6c60), 24);
     // Elsewhere it is dimmed.
     expectColourNear (image.getPixelAt (50, 850), dimmed (pictureColour));
     // The card (150, 257, 478 x 257) with its bar along the top edge.
