@@ -5,9 +5,12 @@
 #include "MessagePump.h"
 #include "SyntheticMouse.h"
 
+#include "UI/Resources/TourImages.h"
 #include "UI/Tour/WelcomeTour.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace
 {
@@ -359,4 +362,60 @@ TEST_F (Tour, OutsideThePictureTheGroundShowsAndAMissingPictureDimsTheGround)
     expectColourNear (withPicture.getPixelAt (500, 169), dimmed (pictureColour));
     expectColourNear (withPicture.getPixelAt (999, 730), dimmed (pictureColour));
     expectColourNear (withPicture.getPixelAt (500, 731), juce::Colour (0xff191819), 0);
+}
+
+namespace
+{
+/** Registers the pictures for the process while it lives, as the plug-in does
+    when it is loaded, and takes the registration back after. */
+struct RegisteredPictures
+{
+    explicit RegisteredPictures (tour::PictureLookup lookup) { tour::registerPictureLookup (lookup); }
+    ~RegisteredPictures() { tour::registerPictureLookup (nullptr); }
+};
+} // namespace
+
+TEST_F (Tour, ATourWithoutALookupShowsTheRegisteredPictures)
+{
+    const RegisteredPictures registered (QuarmeloTourImages::getNamedResource);
+    WelcomeTour fresh { nowhere() };
+    fresh.setBounds (0, 0, 1600, 900);
+    fresh.replay();
+
+    // Step 0 over the picture of the synth page the build draws.
+    const auto& picture = fresh.getPicture();
+    ASSERT_TRUE (picture.isValid());
+    EXPECT_EQ (fresh.getPictureName(), "main_jpg");
+    EXPECT_EQ (picture.getWidth(), 1600);
+    EXPECT_EQ (picture.getHeight(), 900);
+
+    // The dimmed picture shows through, not the flat ground.
+    const auto image = fresh.createComponentSnapshot (fresh.getLocalBounds(), true, 1.0f);
+    std::set<juce::uint32> shades;
+    for (int y = 0; y < 900; y += 30)
+        for (int x = 0; x < 1600; x += 30)
+            shades.insert (image.getPixelAt (x, y).getARGB());
+    EXPECT_GT (shades.size(), 20u);
+}
+
+TEST_F (Tour, ALookupOfItsOwnComesBeforeTheRegisteredOne)
+{
+    const RegisteredPictures registered (QuarmeloTourImages::getNamedResource);
+    tourUnderTest.setPictureLookup (fakePictures);
+    tourUnderTest.replay();
+    EXPECT_EQ (lookups, 1);
+    ASSERT_TRUE (tourUnderTest.getPicture().isValid());
+    EXPECT_EQ (tourUnderTest.getPicture().getWidth(), 160);
+}
+
+TEST_F (Tour, WithNothingRegisteredTheStepsShowTheDarkGround)
+{
+    ASSERT_EQ (tour::registeredPictureLookup(), nullptr);
+    tourUnderTest.replay();
+    EXPECT_FALSE (tourUnderTest.getPicture().isValid());
+
+    const auto image = snapshot();
+    expectColourNear (image.getPixelAt (50, 850), dimmed (juce::Colour (0xff191819)), 1);
+    // The card still shows.
+    expectColourNear (image.getPixelAt (560, 590), juce::Colour (0xff292526));
 }
