@@ -5,56 +5,54 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace quarmelo::tools::tour
 {
 namespace
 {
-/** The widget a highlight points at, and whether the tour's rectangle lies
-    over it in the picture. A rectangle that misses is marked here on purpose:
-    the tour's table is fixed, and the check names where the widget lies, which
-    is what the rectangle would have to be. Most misses are on the synth page
-    and the pedal board, which the editor fits under the chrome band while no
-    skin picture shows: the lower a widget sits, the further below its
-    rectangle it lands. */
-struct Expected
-{
-    const char* widget;
-    bool placed;
-};
-
-constexpr bool placed = true;
-constexpr bool misses = false;
-
 /** Per step, the widgets its highlights point at, in the order of its
-    highlights, by the names widgetName gives. */
-const std::map<int, std::vector<Expected>>& expectedWidgets()
+    highlights, by the names widgetName gives. Every highlight of a step whose
+    picture the tool draws is listed, and each must lie over its widget there.
+    A highlight over a row of widgets names them all, joined by '|': it must
+    take in the middle of each. */
+const std::map<int, std::vector<const char*>>& expectedWidgets()
 {
-    static const std::map<int, std::vector<Expected>> widgets {
-        { 1, { { "r34-83320823fc21b1022d887e57", misses } } }, // the preset name
-        { 4, { { "one.note.enable", misses } } },
-        { 5, { { "one.note.mood", misses }, { "r73.main.BU-436", misses }, { "one.note.export", misses } } },
-        { 6, { { "macro1.value", misses }, { "macro2.value", misses }, { "macro3.value", misses }, { "macro4.value", misses } } },
-        { 7, { { "osc1.preview", misses }, { "osc2.preview", misses }, { "osc3.preview", misses } } }, // the middle of each layer
-        { 8, { { "osc1.mode", placed }, { "osc1.preview", misses }, { "osc1.oneshot.root", misses } } }, // mode, waveform, Edit
-        { 10, { { "voice.glide.mode", placed }, { "osc1.glide", placed } } },
-        { 11, { { "filter.mode", placed }, { "filter.frequency", placed }, { "filter.resonance", placed }, { "filter.env.amount", misses } } },
-        { 12, { { "r73.main.BU-035", misses }, { "envelope.curve", placed }, { "amp.decay", misses } } }, // tabs, graph, knobs
-        { 13, { { "lfo1.rate", misses }, { "lfo1.dest", misses }, { "lfo1.depth", misses }, { "r73.main.BU-433", misses } } },
-        { 14, { { "r73.main.MENU-170", placed } } }, // the arpeggiator's mode
-        { 15, { { "quarmelo.navigation.2", placed } } },
-        { 16, { { "mod.matrix.palette", placed }, { "mod.matrix.row.11", placed }, { "mod.matrix.row.11", placed }, { "mod.matrix.row.11", placed } } },
-        { 17, { { "quarmelo.navigation.1", placed } } },
-        { 18, { { "r73.effects.title.2", misses }, { "r73.effects.title.3", misses }, { "r73.effects.title.4", misses },
-                { "r73.effects.title.0", misses }, { "r73.effects.title.1", misses } } }, // pedal titles, left to right
-        { 19, { { "quarmelo.navigation.3", placed } } },
-        { 20, { { "quarmelo.routing.page", placed }, { "Oscillator 1 to DELAY", placed }, { "Oscillator 2 to DELAY", placed } } },
-        { 21, { { "routing.osc1.keyboard", placed }, { "routing.osc2.keyboard", placed }, { "routing.all-notes", placed } } },
-        { 22, { { "quarmelo.light-cpu", placed }, { "r34-2cff14750b127f36ac7f0192", misses }, { "master.output", misses } } }, // meter
-        { 23, { { "r73.main.BU-042", misses } } }, // Save
-        { 25, { { "quarmelo.settings", placed } } },
+    static const std::map<int, std::vector<const char*>> widgets {
+        { 1, { "r34-83320823fc21b1022d887e57" } }, // the preset name
+        { 4, { "one.note.enable" } },
+        { 5, { "one.note.mood", "r73.main.BU-436", "one.note.export" } },
+        { 6, { "macro1.value", "macro2.value", "macro3.value", "macro4.value" } },
+        { 7, { "osc1.preview", "osc2.preview", "osc3.preview" } }, // the middle of each layer
+        { 8, { "osc1.mode", "osc1.preview", "osc1.oneshot.root" } }, // mode, waveform, Edit
+        { 10, { "voice.glide.mode", "osc1.glide" } },
+        { 11, { "filter.mode", "filter.frequency", "filter.resonance", "filter.env.amount" } },
+        { 12, { "r73.main.BU-035", "envelope.curve", "amp.attack|amp.decay|amp.sustain|amp.release" } }, // tabs, graph, knobs
+        { 13, { "lfo1.rate", "lfo1.dest", "lfo1.depth", "r73.main.BU-433" } },
+        { 14, { "r73.main.MENU-170" } }, // the arpeggiator's mode
+        { 15, { "quarmelo.navigation.2" } },
+        { 16, { "mod.matrix.palette", "mod.matrix.row.11", "mod.matrix.row.11", "mod.matrix.row.11" } },
+        { 17, { "quarmelo.navigation.1" } },
+        { 18, { "r73.effects.title.2", "r73.effects.title.3", "r73.effects.title.4",
+                "r73.effects.title.0", "r73.effects.title.1" } }, // pedal titles, left to right
+        { 19, { "quarmelo.navigation.3" } },
+        { 20, { "quarmelo.routing.page", "Oscillator 1 to DELAY", "Oscillator 2 to DELAY" } },
+        { 21, { "routing.osc1.keyboard", "routing.osc2.keyboard", "routing.all-notes" } },
+        { 22, { "quarmelo.light-cpu",
+                "master.age|master.output|r34-2cff14750b127f36ac7f0192|r34-da1b8f960b9361fe5659da53", // knobs and meters
+                "master.output" } },
+        { 23, { "r73.main.BU-042" } }, // Save
+        { 25, { "quarmelo.settings" } },
     };
     return widgets;
+}
+
+/** The widgets not yet part of the editor the pictures are drawn from: their
+    highlights cannot be checked until they are. Once one is there, it must lie
+    under its highlight like every other. */
+bool isPendingWidget (const juce::String& name)
+{
+    return name == "quarmelo.settings"; // the settings button, not yet in the chrome
 }
 
 const Situation* situationFor (const juce::String& resourceName)
@@ -80,6 +78,47 @@ juce::Rectangle<int> pictureAreaOfWidget (juce::Component& window, juce::Compone
     return TourStage::pictureAreaOf (window.getLocalArea (&widget, widget.getLocalBounds()));
 }
 
+/** Where the named widget lies in the picture, or nothing when it is not
+    shown. A name may show twice (a page and the hidden companion it stands
+    for): the one nearest the highlight is the one it means. */
+std::optional<juce::Rectangle<int>> pictureAreaNear (juce::Component& window, const juce::String& name,
+                                                     juce::Rectangle<int> highlight)
+{
+    std::vector<juce::Component*> named;
+    findNamed (window, name, named);
+    const auto distance = [&] (juce::Component* c)
+    { return pictureAreaOfWidget (window, *c).getCentre().getDistanceFrom (highlight.getCentre()); };
+    const auto nearest = std::min_element (named.begin(), named.end(), [&] (auto* a, auto* b) { return distance (a) < distance (b); });
+    if (nearest == named.end())
+        return std::nullopt;
+    return pictureAreaOfWidget (window, **nearest);
+}
+
+/** Finds the widget, or the row of widgets, a highlight points at and whether
+    it lies over them: one widget must hold the highlight's middle, each of a
+    row must have its middle inside the highlight. */
+void locateExpected (juce::Component& window, HighlightFinding& finding)
+{
+    const auto names = juce::StringArray::fromTokens (finding.expected, "|", "");
+    if (names.isEmpty())
+        return;
+
+    juce::Rectangle<int> spanned;
+    bool eachInside = true;
+    for (const auto& name : names)
+    {
+        const auto area = pictureAreaNear (window, name, finding.area);
+        if (! area)
+            return;
+        spanned = spanned.isEmpty() ? *area : spanned.getUnion (*area);
+        eachInside = eachInside && finding.area.contains (area->getCentre());
+    }
+
+    finding.present = true;
+    finding.widgetArea = spanned;
+    finding.matches = names.size() == 1 ? spanned.contains (finding.area.getCentre()) : eachInside;
+}
+
 void checkStep (int step, const vornith::ui::tour::Frame& frame, TourStage& stage,
                 std::vector<HighlightFinding>& findings)
 {
@@ -93,28 +132,12 @@ void checkStep (int step, const vornith::ui::tour::Frame& frame, TourStage& stag
         finding.highlight = i;
         finding.area = { r.x, r.y, r.w, r.h };
         if (expected != expectedWidgets().end() && i < (int) expected->second.size())
-        {
-            finding.expected = expected->second[(size_t) i].widget;
-            finding.knownMiss = ! expected->second[(size_t) i].placed;
-        }
+            finding.expected = expected->second[(size_t) i];
 
         const auto centre = TourStage::windowAreaOf ({ finding.area.getCentreX(), finding.area.getCentreY(), 1, 1 }).getPosition();
         if (auto* under = namedWidgetAt (window, centre))
             finding.found = widgetName (*under);
-        std::vector<juce::Component*> named;
-        if (finding.expected.isNotEmpty())
-            findNamed (window, finding.expected, named);
-        // A name may show twice (a page and the hidden companion it stands
-        // for): the one nearest the highlight is the one it means.
-        const auto distance = [&] (juce::Component* c)
-        { return pictureAreaOfWidget (window, *c).getCentre().getDistanceFrom (finding.area.getCentre()); };
-        const auto nearest = std::min_element (named.begin(), named.end(), [&] (auto* a, auto* b) { return distance (a) < distance (b); });
-        finding.present = nearest != named.end();
-        if (finding.present)
-        {
-            finding.widgetArea = pictureAreaOfWidget (window, **nearest);
-            finding.matches = finding.widgetArea.contains (finding.area.getCentre());
-        }
+        locateExpected (window, finding);
         findings.push_back (finding);
     }
 }
@@ -163,11 +186,11 @@ void printWidgets (const juce::File& workFolder, std::ostream& out)
 
 HighlightFinding::Verdict HighlightFinding::verdict() const
 {
-    if (expected.isEmpty() || ! present)
-        return Verdict::unchecked;
-    if (matches)
-        return knownMiss ? Verdict::placedNow : Verdict::placed;
-    return knownMiss ? Verdict::knownMiss : Verdict::mismatch;
+    if (expected.isEmpty())
+        return Verdict::unnamed;
+    if (! present)
+        return isPendingWidget (expected) ? Verdict::pending : Verdict::absent;
+    return matches ? Verdict::placed : Verdict::mismatch;
 }
 
 void printFindings (const std::vector<HighlightFinding>& findings, std::ostream& out)
@@ -178,13 +201,13 @@ void printFindings (const std::vector<HighlightFinding>& findings, std::ostream&
     {
         switch (verdict)
         {
-            case HighlightFinding::Verdict::placed:    return "ok        ";
-            case HighlightFinding::Verdict::placedNow: return "ok (now)  ";
-            case HighlightFinding::Verdict::knownMiss: return "misses    ";
-            case HighlightFinding::Verdict::mismatch:  return "MISMATCH  ";
-            case HighlightFinding::Verdict::unchecked: break;
+            case HighlightFinding::Verdict::placed:   return "ok        ";
+            case HighlightFinding::Verdict::mismatch: return "MISMATCH  ";
+            case HighlightFinding::Verdict::absent:   return "ABSENT    ";
+            case HighlightFinding::Verdict::pending:  return "not yet   ";
+            case HighlightFinding::Verdict::unnamed:  break;
         }
-        return "no widget ";
+        return "UNNAMED   ";
     };
 
     for (const auto& f : findings)

@@ -12,20 +12,19 @@ struct HighlightFinding
     int step = 0;
     int highlight = 0;
     juce::Rectangle<int> area;        ///< the highlight, in the picture
-    juce::String expected;            ///< the widget the step talks about
+    juce::String expected;            ///< the widget the step talks about; a row of them joined by '|'
     juce::String found;               ///< the named widget under the highlight's centre
-    juce::Rectangle<int> widgetArea;  ///< where the expected widget lies in the picture, empty when absent
-    bool present = false;             ///< the expected widget is part of this editor
-    bool matches = false;             ///< the expected widget lies under the highlight's centre
-    bool knownMiss = false;           ///< the tour's rectangle is known not to lie over its widget
+    juce::Rectangle<int> widgetArea;  ///< where the expected widget (or row) lies in the picture, empty when absent
+    bool present = false;             ///< the expected widget (every one of a row) is part of this editor
+    bool matches = false;             ///< the highlight lies over the expected widget (or row)
 
     enum class Verdict
     {
-        placed,    ///< lies over its widget
-        placedNow, ///< lies over its widget, though marked as missing it
-        knownMiss, ///< misses its widget, as marked
-        mismatch,  ///< misses its widget, though marked as lying over it
-        unchecked  ///< the widget it points at is not part of this editor (yet)
+        placed,   ///< lies over its widget
+        mismatch, ///< misses its widget
+        absent,   ///< the widget it points at is not in the picture
+        pending,  ///< the widget it points at is not part of this editor yet
+        unnamed   ///< no widget is listed for it
     };
     Verdict verdict() const;
 };

@@ -7,7 +7,7 @@
 //        by eye
 //   quarmelo-tour-pictures --out=<folder> --check-highlights
 //     -> for each tour step, the widget under each highlight; exit code 1
-//        when one misses the widget it is marked as lying over
+//        when one does not lie over the widget its step talks about
 //   quarmelo-tour-pictures --out=<folder> --list-widgets
 //     -> every named widget of each picture with its rectangle there
 //
@@ -54,17 +54,21 @@ bool hasOption (int argc, char** argv, const char* option)
     return false;
 }
 
-/** Prints what lies under each highlight; 1 when one misses its widget
-    though marked as lying over it. */
+/** Prints what lies under each highlight; 1 when one does not lie over the
+    widget its step talks about. */
 int checkHighlights (const juce::File& work)
 {
     try
     {
         const auto findings = quarmelo::tools::tour::checkHighlights (work);
         quarmelo::tools::tour::printFindings (findings, std::cout);
-        const bool placedAsMarked = std::none_of (findings.begin(), findings.end(), [] (const auto& f)
-                                                  { return f.verdict() == quarmelo::tools::tour::HighlightFinding::Verdict::mismatch; });
-        return placedAsMarked ? 0 : 1;
+        const bool allPlaced = ! findings.empty()
+                            && std::all_of (findings.begin(), findings.end(), [] (const auto& f)
+                                            {
+                                                using Verdict = quarmelo::tools::tour::HighlightFinding::Verdict;
+                                                return f.verdict() == Verdict::placed || f.verdict() == Verdict::pending;
+                                            });
+        return allPlaced ? 0 : 1;
     }
     catch (const std::exception& error)
     {

@@ -5,8 +5,11 @@
 // The pictures are taken from the editor itself by a generator of their own at
 // build time. The bytes live in the library quarmelo_tour_images, which is
 // linked into the plug-in and the tests only: the generator draws the editor,
-// so the editor's code must never need the pictures to link. The tour is
-// given this lookup (vornith::ui::WelcomeTour::setPictureLookup).
+// so the editor's code must never need the pictures to link. The plug-in
+// registers this lookup for every tour when it is loaded
+// (vornith::ui::tour::registerPictureLookup, Source/Plugin/
+// TourPictureRegistration.cpp); a tour may also be given one of its own
+// (vornith::ui::WelcomeTour::setPictureLookup).
 //
 // The bytes themselves sit in QuarmeloTourImages::files, the namespace the
 // build generates (juce_add_binary_data); while no pictures are made, that

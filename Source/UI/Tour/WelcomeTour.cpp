@@ -91,7 +91,8 @@ void WelcomeTour::showStep (int n)
 void WelcomeTour::loadPicture (const char* name)
 {
     int size = 0;
-    const auto* bytes = pictureLookup != nullptr ? pictureLookup (name, size) : nullptr;
+    const auto lookup = pictureLookup != nullptr ? pictureLookup : tour::registeredPictureLookup();
+    const auto* bytes = lookup != nullptr ? lookup (name, size) : nullptr;
 
     picture = bytes != nullptr && size > 0 ? juce::ImageFileFormat::loadFrom (bytes, (size_t) size) : juce::Image();
     pictureName = name;

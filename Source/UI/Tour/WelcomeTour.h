@@ -6,6 +6,7 @@
 #include "UI/Tour/TourFirstRun.h"
 #include "UI/Tour/TourFrames.h"
 #include "UI/Tour/TourMapping.h"
+#include "UI/Tour/TourPictureLookup.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,9 +25,7 @@ namespace vornith::ui
 class WelcomeTour : public juce::Component, public juce::Timer
 {
 public:
-    /** Finds a picture's bytes by resource name (QuarmeloTourImages'
-        getNamedResource); null bytes for a picture that is not there. */
-    using PictureLookup = const char* (*) (const char* resourceName, int& dataSizeInBytes);
+    using PictureLookup = tour::PictureLookup;
 
     static constexpr int firstCheckMs = 180;
     static constexpr int gateRetryMs = 500;
@@ -37,8 +36,10 @@ public:
     /** The gate: while it answers false the tour does not show itself. */
     std::function<bool()> canShow;
 
-    /** Where the step pictures come from; without a lookup the steps show the
-        dark ground with the card and the highlights. */
+    /** Where the step pictures come from. Without a lookup of its own the
+        tour asks the one registered for the process
+        (tour::registerPictureLookup); without either the steps show the dark
+        ground with the card and the highlights. */
     void setPictureLookup (PictureLookup lookup);
 
     /** Shows step n (clamped to the steps there are). */

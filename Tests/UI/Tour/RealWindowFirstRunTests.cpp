@@ -3,6 +3,7 @@
 // (ctest label gui), and the timer's callbacks are driven directly instead of
 // waiting for them. A helper process stands in for a second host.
 
+#include "UI/Resources/TourImages.h"
 #include "UI/Tour/WelcomeTour.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,25 @@ TEST_F (RealWindowFirstRun, ANewInstallationShowsTheTourAndWritesTheMarker)
     ASSERT_TRUE (places.markerFile.loadFileAsData (marker));
     EXPECT_EQ (marker.toString(), id);
     EXPECT_EQ (tour::TourFirstRun::presentedInstallationId(), id);
+}
+
+TEST_F (RealWindowFirstRun, ANewInstallationOpensOnThePicturesTheProcessRegistered)
+{
+    ASSERT_NE (host.getPeer(), nullptr) << "no window: run under an X server (xvfb-run)";
+    places.installerIdFile.getParentDirectory().createDirectory();
+    install (newInstallationId());
+    // As the plug-in registers its pictures when it is loaded.
+    tour::registerPictureLookup (QuarmeloTourImages::getNamedResource);
+    auto& tour = openEditor();
+
+    tour.timerCallback();
+    tour::registerPictureLookup (nullptr);
+
+    ASSERT_TRUE (tour.isVisible());
+    EXPECT_EQ (tour.getStep(), 0);
+    EXPECT_EQ (tour.getPictureName(), "main_jpg");
+    ASSERT_TRUE (tour.getPicture().isValid());
+    EXPECT_EQ (tour.getPicture().getBounds(), juce::Rectangle<int> (0, 0, 1600, 900));
 }
 
 TEST_F (RealWindowFirstRun, AnInstallationTheMarkerAlreadyNamesShowsNothing)

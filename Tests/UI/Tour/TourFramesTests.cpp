@@ -10,6 +10,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace vornith::ui::tour
 {
@@ -74,6 +75,50 @@ const Script script[] {
 
 static_assert (std::size (script) == frameCount);
 
+struct Highlights
+{
+    int step;
+    std::vector<DesignRect> areas;
+};
+
+// Where the widget each highlight points at lies in its step's picture, as
+// the editor draws it: typed separately from the table under test. Steps
+// without highlights are left out.
+const Highlights highlightScript[] {
+    { 1, { { 124, 591, 382, 32 } } },                                                                   // preset name
+    { 2, { { 86, 436, 208, 45 } } },
+    { 3, { { 342, 276, 790, 44 } } },
+    { 4, { { 1100, 596, 272, 22 } } },                                                                  // One Note strip
+    { 5, { { 1028, 620, 214, 29 }, { 1252, 620, 51, 29 }, { 1313, 620, 109, 29 } } },                   // mood, Edit, Export MIDI
+    { 6, { { 612, 587, 56, 56 }, { 714, 587, 56, 56 }, { 814, 587, 58, 56 }, { 917, 587, 55, 56 } } },  // macro knobs
+    { 7, { { 70, 168, 129, 344 }, { 212, 168, 130, 344 }, { 357, 168, 129, 344 } } },                   // OSC columns
+    { 8, { { 114, 182, 124, 27 }, { 70, 324, 129, 38 }, { 70, 367, 129, 30 } } },                       // mode, waveform, Edit
+    { 9, { { 385, 303, 831, 173 }, { 385, 490, 223, 41 } } },
+    { 10, { { 526, 212, 76, 52 }, { 532, 263, 57, 65 } } },
+    { 11, { { 618, 93, 111, 30 }, { 646, 123, 56, 60 }, { 646, 181, 56, 57 }, { 643, 324, 40, 38 } } }, // ... Env Amt
+    { 12, { { 998, 239, 251, 33 }, { 987, 253, 237, 122 }, { 1006, 449, 234, 47 } } },                  // tabs, graph, knobs
+    { 13, { { 1272, 418, 43, 45 }, { 1324, 426, 146, 30 }, { 1479, 418, 43, 45 }, { 1457, 204, 65, 31 } } },
+    { 14, { { 975, 72, 185, 102 } } },
+    { 15, { { 800, 10, 202, 43 } } },
+    { 16, { { 26, 124, 90, 35 }, { 279, 609, 204, 39 }, { 490, 609, 340, 39 }, { 920, 609, 466, 39 } } },
+    { 17, { { 599, 10, 198, 43 } } },
+    { 18, { { 112, 167, 227, 35 }, { 399, 167, 227, 35 }, { 687, 167, 226, 35 }, { 974, 167, 227, 35 },
+            { 1261, 167, 227, 35 } } },                                                                 // pedal titles
+    { 19, { { 1009, 10, 202, 43 } } },
+    { 20, { { 15, 100, 1537, 301 }, { 1007, 216, 254, 51 }, { 1007, 276, 254, 51 } } },
+    { 21, { { 181, 559, 1067, 67 }, { 181, 642, 1067, 66 }, { 1107, 454, 188, 48 } } },
+    { 22, { { 1220, 15, 157, 31 }, { 1212, 107, 291, 51 }, { 1277, 108, 39, 38 } } },                   // CPU mode, meter, Output
+    { 23, { { 200, 622, 110, 29 } } },                                                                  // Save
+    { 24, { { 552, 295, 495, 42 }, { 552, 444, 495, 42 }, { 933, 667, 114, 44 } } },
+    { 25, { { 1551, 13, 33, 38 } } },
+    { 26, { { 1326, 516, 249, 31 } } },
+};
+
+bool overlaps (const DesignRect& a, const DesignRect& b)
+{
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
 const DesignRect unused { 0, 0, 0, 0 };
 
 void expectRectangles (int step, std::initializer_list<DesignRect> expected)
@@ -102,6 +147,37 @@ TEST (TourFrames, EveryStepShowsItsPictureSectionButtonAndTarget)
         EXPECT_STREQ (frames[step].primary, script[step].primary);
         EXPECT_EQ (frames[step].highlightCount, script[step].highlights);
         EXPECT_EQ (frames[step].clickTarget, script[step].target);
+    }
+}
+
+TEST (TourFrames, EveryHighlightLiesOverTheWidgetItsStepTalksAbout)
+{
+    std::set<int> listed;
+
+    for (const auto& expected : highlightScript)
+    {
+        SCOPED_TRACE ("step " + std::to_string (expected.step));
+        listed.insert (expected.step);
+        const auto& frame = frames[expected.step];
+        ASSERT_EQ (frame.highlightCount, (int) expected.areas.size());
+
+        for (int i = 0; i < frame.highlightCount; ++i)
+            EXPECT_EQ (frame.highlight (i), expected.areas[(size_t) i]) << "highlight " << i;
+    }
+
+    for (int step = 0; step < frameCount; ++step)
+        EXPECT_EQ (listed.count (step) == 1, frames[step].highlightCount > 0) << "step " << step;
+}
+
+TEST (TourFrames, NoCardCoversAHighlightOfItsStep)
+{
+    for (int step = 0; step < frameCount; ++step)
+    {
+        SCOPED_TRACE ("step " + std::to_string (step));
+        const auto& frame = frames[step];
+
+        for (int i = 0; i < frame.highlightCount; ++i)
+            EXPECT_FALSE (overlaps (frame.rectangles[tour::card], frame.highlight (i))) << "highlight " << i;
     }
 }
 
@@ -237,7 +313,7 @@ TEST (TourFrames, WholeRecordsOfTheFirstSecondAndLastSteps)
     EXPECT_STREQ (frames[1].body, "Above the keyboard on the left, click the preset name to open the browser.");
     expectRectangles (1, { { 150, 257, 478, 257 }, { 177, 284, 57, 17 }, { 177, 316, 424, 36 },
                            { 177, 361, 424, 55 }, { 177, 450, 86, 42 }, { 380, 450, 69, 42 },
-                           { 459, 450, 142, 42 }, { 145, 545, 375, 34 } });
+                           { 459, 450, 142, 42 }, { 124, 591, 382, 32 } });
 
     EXPECT_STREQ (frames[26].title, "Replay the welcome tour");
     EXPECT_STREQ (frames[26].body, "Choose Replay welcome tour in Settings whenever you want another look. For now, "
@@ -251,11 +327,11 @@ TEST (TourFrames, StepsWithManyHighlightsKeepThemInOrder)
 {
     expectRectangles (18, { { 861, 557, 478, 312 }, { 888, 584, 54, 17 }, { 888, 616, 424, 36 },
                             { 888, 661, 424, 110 }, { 888, 805, 86, 42 }, { 1165, 805, 69, 42 },
-                            { 1245, 805, 67, 42 }, { 153, 142, 130, 33 }, { 426, 142, 133, 33 },
-                            { 703, 142, 134, 33 }, { 981, 142, 133, 33 }, { 1256, 142, 134, 33 } });
-    EXPECT_EQ (frames[13].highlight (0), (DesignRect { 1254, 373, 43, 72 }));
-    EXPECT_EQ (frames[13].highlight (3), (DesignRect { 1417, 190, 64, 31 }));
-    EXPECT_EQ (frames[8].highlight (2), (DesignRect { 106, 336, 125, 28 }));
+                            { 1245, 805, 67, 42 }, { 112, 167, 227, 35 }, { 399, 167, 227, 35 },
+                            { 687, 167, 226, 35 }, { 974, 167, 227, 35 }, { 1261, 167, 227, 35 } });
+    EXPECT_EQ (frames[13].highlight (0), (DesignRect { 1272, 418, 43, 45 }));
+    EXPECT_EQ (frames[13].highlight (3), (DesignRect { 1457, 204, 65, 31 }));
+    EXPECT_EQ (frames[8].highlight (2), (DesignRect { 70, 367, 129, 30 }));
     EXPECT_EQ (frames[20].highlight (0), (DesignRect { 15, 100, 1537, 301 }));
     EXPECT_EQ (frames[25].highlight (0), (DesignRect { 1551, 13, 33, 38 }));
 }

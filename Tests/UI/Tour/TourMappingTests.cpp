@@ -44,7 +44,7 @@ TEST (TourMapping, DesignRectanglesScaleAndShiftWithEachValueRoundedToEven)
 {
     const TourMapping mapping ({ 0, 0, 1000, 900 });
 
-    // Step 1's target: 145 * 0.625 = 90.625, 545 * 0.625 = 340.625.
+    // 145 * 0.625 = 90.625, 545 * 0.625 = 340.625.
     EXPECT_EQ (mapping.map ({ 145, 545, 375, 34 }), juce::Rectangle<int> (91, 169 + 341, 234, 21));
     // 2.5, 7.5, 12.5 and 22.5 go to the even neighbour.
     EXPECT_EQ (mapping.map ({ 4, 12, 20, 36 }), juce::Rectangle<int> (2, 169 + 8, 12, 22));

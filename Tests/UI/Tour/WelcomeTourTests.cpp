@@ -5,9 +5,12 @@
 #include "MessagePump.h"
 #include "SyntheticMouse.h"
 
+#include "UI/Resources/TourImages.h"
 #include "UI/Tour/WelcomeTour.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace
 {
@@ -202,7 +205,7 @@ TEST_F (Tour, ArrowsStepAndTheLeftArrowOnTheFirstStepIsPassedOn)
 
 TEST_F (Tour, AClickInsideTheFirstTargetAdvancesAndElsewhereDoesNothing)
 {
-    // Step 1's target, 145, 545, 375 x 34, lands at 91, 510, 234 x 21 in a
+    // Step 1's target, 124, 591, 382 x 32, lands at 78, 538, 239 x 20 in a
     // tour 1000 x 900 (content from y = 169, k = 0.625).
     tourUnderTest.setBounds (0, 0, 1000, 900);
 
@@ -212,9 +215,9 @@ TEST_F (Tour, AClickInsideTheFirstTargetAdvancesAndElsewhereDoesNothing)
         bool advances;
     };
 
-    for (const auto& c : { Click { 91, 510, true }, Click { 324, 530, true }, Click { 200, 520, true },
-                           Click { 90, 520, false }, Click { 325, 520, false }, Click { 200, 509, false },
-                           Click { 200, 531, false }, Click { 145, 545, false }, Click { 150, 300, false } })
+    for (const auto& c : { Click { 78, 538, true }, Click { 316, 557, true }, Click { 200, 548, true },
+                           Click { 77, 548, false }, Click { 317, 548, false }, Click { 200, 537, false },
+                           Click { 200, 558, false }, Click { 124, 591, false }, Click { 150, 300, false } })
     {
         tourUnderTest.replay();
         tourUnderTest.showStep (1);
@@ -235,7 +238,7 @@ TEST_F (Tour, AClickInAHighlightThatIsNotTheTargetDoesNothing)
     tourUnderTest.showStep (8);
     clickAt (114 + 10, 182 + 10);
     EXPECT_EQ (tourUnderTest.getStep(), 8);
-    clickAt (106 + 10, 336 + 10);
+    clickAt (70 + 10, 367 + 10);
     EXPECT_EQ (tourUnderTest.getStep(), 9);
 }
 
@@ -330,10 +333,10 @@ TEST_F (Tour, PaintingDimsAllButTheHighlightsAndDrawsTheCard)
     tourUnderTest.showStep (1);
     const auto image = snapshot();
 
-    // Inside the highlight (145, 545, 375 x 34) the picture shows as it is.
-    expectColourNear (image.getPixelAt (332, 562), pictureColour);
+    // Inside the highlight (124, 591, 382 x 32) the picture shows as it is.
+    expectColourNear (image.getPixelAt (315, 607), pictureColour);
     // Its outline.
-    expectColourNear (image.getPixelAt (145, 562), juce::Colour (0xffff6c60), 24);
+    expectColourNear (image.getPixelAt (124, 607), juce::Colour (0xffff6c60), 24);
     // Elsewhere it is dimmed.
     expectColourNear (image.getPixelAt (50, 850), dimmed (pictureColour));
     // The card (150, 257, 478 x 257) with its bar along the top edge.
@@ -359,4 +362,60 @@ TEST_F (Tour, OutsideThePictureTheGroundShowsAndAMissingPictureDimsTheGround)
     expectColourNear (withPicture.getPixelAt (500, 169), dimmed (pictureColour));
     expectColourNear (withPicture.getPixelAt (999, 730), dimmed (pictureColour));
     expectColourNear (withPicture.getPixelAt (500, 731), juce::Colour (0xff191819), 0);
+}
+
+namespace
+{
+/** Registers the pictures for the process while it lives, as the plug-in does
+    when it is loaded, and takes the registration back after. */
+struct RegisteredPictures
+{
+    explicit RegisteredPictures (tour::PictureLookup lookup) { tour::registerPictureLookup (lookup); }
+    ~RegisteredPictures() { tour::registerPictureLookup (nullptr); }
+};
+} // namespace
+
+TEST_F (Tour, ATourWithoutALookupShowsTheRegisteredPictures)
+{
+    const RegisteredPictures registered (QuarmeloTourImages::getNamedResource);
+    WelcomeTour fresh { nowhere() };
+    fresh.setBounds (0, 0, 1600, 900);
+    fresh.replay();
+
+    // Step 0 over the picture of the synth page the build draws.
+    const auto& picture = fresh.getPicture();
+    ASSERT_TRUE (picture.isValid());
+    EXPECT_EQ (fresh.getPictureName(), "main_jpg");
+    EXPECT_EQ (picture.getWidth(), 1600);
+    EXPECT_EQ (picture.getHeight(), 900);
+
+    // The dimmed picture shows through, not the flat ground.
+    const auto image = fresh.createComponentSnapshot (fresh.getLocalBounds(), true, 1.0f);
+    std::set<juce::uint32> shades;
+    for (int y = 0; y < 900; y += 30)
+        for (int x = 0; x < 1600; x += 30)
+            shades.insert (image.getPixelAt (x, y).getARGB());
+    EXPECT_GT (shades.size(), 20u);
+}
+
+TEST_F (Tour, ALookupOfItsOwnComesBeforeTheRegisteredOne)
+{
+    const RegisteredPictures registered (QuarmeloTourImages::getNamedResource);
+    tourUnderTest.setPictureLookup (fakePictures);
+    tourUnderTest.replay();
+    EXPECT_EQ (lookups, 1);
+    ASSERT_TRUE (tourUnderTest.getPicture().isValid());
+    EXPECT_EQ (tourUnderTest.getPicture().getWidth(), 160);
+}
+
+TEST_F (Tour, WithNothingRegisteredTheStepsShowTheDarkGround)
+{
+    ASSERT_EQ (tour::registeredPictureLookup(), nullptr);
+    tourUnderTest.replay();
+    EXPECT_FALSE (tourUnderTest.getPicture().isValid());
+
+    const auto image = snapshot();
+    expectColourNear (image.getPixelAt (50, 850), dimmed (juce::Colour (0xff191819)), 1);
+    // The card still shows.
+    expectColourNear (image.getPixelAt (560, 590), juce::Colour (0xff292526));
 }
