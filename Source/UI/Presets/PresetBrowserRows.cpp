@@ -48,11 +48,34 @@ private:
     std::set<juce::String> seen;
 };
 
-bool passesViewFilter (const Entry& entry, const juce::PropertiesFile& favourites, int view)
+/** The starred identities, read once per listing: asking the file row by
+    row searches its keys linearly each time. */
+class FavouriteSnapshot
+{
+public:
+    explicit FavouriteSnapshot (const juce::PropertiesFile& favourites)
+    {
+        // The same reading as the file's own boolean getter. The framework
+        // offers the whole table only through a non-const accessor; it is
+        // read, never changed, here.
+        const auto& properties = const_cast<juce::PropertiesFile&> (favourites).getAllProperties();
+
+        for (int n = 0; n < properties.size(); ++n)
+            if (properties.getAllValues()[n].getIntValue() != 0)
+                starred.insert (properties.getAllKeys()[n]);
+    }
+
+    bool contains (const juce::String& identity) const { return starred.count (identity) != 0; }
+
+private:
+    std::set<juce::String> starred;
+};
+
+bool passesViewFilter (const Entry& entry, const FavouriteSnapshot& favourites, int view)
 {
     switch (view)
     {
-        case presetViews::favourites: return isFavouritePreset (favourites, entry.identity);
+        case presetViews::favourites: return favourites.contains (entry.identity);
         case presetViews::user:       return ! entry.factory;
         case presetViews::signature:  return isSignaturePreset (entry);
         default:                      return true;
@@ -69,7 +92,7 @@ bool matchesSearch (const Entry& entry, const juce::String& searchText)
     return haystack.containsIgnoreCase (searchText);
 }
 
-bool listsPreset (const Entry& entry, const juce::PropertiesFile& favourites, const PresetBrowserState& s,
+bool listsPreset (const Entry& entry, const FavouriteSnapshot& favourites, const PresetBrowserState& s,
                   const juce::String& searchText)
 {
     return passesViewFilter (entry, favourites, s.view)
@@ -85,7 +108,7 @@ struct SortableRow
     juce::String name;
 };
 
-juce::String sortKey (const Entry& entry, const juce::PropertiesFile& favourites, const PresetBrowserState& s)
+juce::String sortKey (const Entry& entry, const FavouriteSnapshot& favourites, const PresetBrowserState& s)
 {
     if (isGroupListing (s))
         return groupKey (entry, s);
@@ -95,7 +118,7 @@ juce::String sortKey (const Entry& entry, const juce::PropertiesFile& favourites
         case presetSortColumns::author:    return entry.author;
         case presetSortColumns::bank:      return entry.bank;
         case presetSortColumns::type:      return presetTypeText (entry);
-        case presetSortColumns::favourite: return isFavouritePreset (favourites, entry.identity) ? "0" : "1";
+        case presetSortColumns::favourite: return favourites.contains (entry.identity) ? "0" : "1";
         default:                           return entry.name;
     }
 }
@@ -142,6 +165,7 @@ std::vector<int> presetBrowserRows (const state::PresetManager& manager, const j
                                     const PresetBrowserState& browserState)
 {
     const auto searchText = browserState.searchText.trim();
+    const FavouriteSnapshot starred (favourites);
     const bool grouping = isGroupListing (browserState);
     GroupCollector groups (browserState, searchText);
     std::vector<SortableRow> listed;
@@ -155,10 +179,10 @@ std::vector<int> presetBrowserRows (const state::PresetManager& manager, const j
             continue;
 
         const bool keep = grouping ? groups.admits (groupKey (entry, browserState))
-                                   : listsPreset (entry, favourites, browserState, searchText);
+                                   : listsPreset (entry, starred, browserState, searchText);
 
         if (keep)
-            listed.push_back ({ row, sortKey (entry, favourites, browserState), entry.name });
+            listed.push_back ({ row, sortKey (entry, starred, browserState), entry.name });
     }
 
     sortRows (listed, browserState.sortAscending);
