@@ -23,6 +23,7 @@ struct Block
     int nextRoute = 0;
     juce::String author { "Trelm Audio" };
     juce::String comment;
+    juce::String bank; // empty: the library's own "Factory" collection
     std::array<juce::String, 4> macros { "MACRO 1", "MACRO 2", "MACRO 3", "MACRO 4" };
     vornith::midi::Arpeggiator::Settings arp {};
 };
@@ -143,6 +144,8 @@ bool applyLine (Block& block, const juce::String& line, juce::String& error)
         block.author = value;
     else if (key == "comment")
         block.comment = value;
+    else if (key == "bank")
+        block.bank = value;
     else if (key == "macros")
         return setMacros (block, value, error);
     else if (key == "arp")
@@ -165,6 +168,7 @@ RecipePreset finish (const Block& block, const juce::String& category, const juc
     content.category = category;
     content.author = block.author;
     content.comment = block.comment;
+    content.bank = block.bank;
     content.values = block.values;
     preset.macroNames = block.macros;
     return preset;

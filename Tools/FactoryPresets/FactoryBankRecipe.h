@@ -28,7 +28,7 @@ struct RecipePreset
       route <source> > <destination> = <depth> [bi]   (next free matrix slot)
       macros = <caption> | <caption> | <caption> | <caption>
       arp = <mode> <rate> <octaves> [latch]         (switched on)
-      author = ..., comment = ...
+      author = ..., comment = ..., bank = ...          (else "Factory")
     "#" starts a comment. Every value is checked against the parameter's
     range; a mistake stops the tool with the line number. */
 class FactoryBankRecipe

@@ -29,6 +29,13 @@ juce::String quoted (const juce::String& text)
 }
 } // namespace
 
+/** Presets without a bank of their own belong to the library's "Factory"
+    collection; their texts carry no bank, as they always did. */
+static juce::String libraryBank (const vornith::state::PresetFileContent& content)
+{
+    return content.bank.isNotEmpty() ? content.bank : juce::String ("Factory");
+}
+
 bool FactoryLibrary::build (const juce::String& recipe, FactoryLibrary& library, juce::String& error)
 {
     library = {};
@@ -53,7 +60,7 @@ bool FactoryLibrary::build (const juce::String& recipe, FactoryLibrary& library,
 
         itemList.add (object ({ { "kind", 1 }, { "id", id }, { "name", preset.content.name }, { "path", file.path },
                                 { "sha256", file.sha256 }, { "sourceSHA256", file.sha256 },
-                                { "bytes", (juce::int64) file.bytes.getSize() }, { "bank", "Factory" },
+                                { "bytes", (juce::int64) file.bytes.getSize() }, { "bank", libraryBank (preset.content) },
                                 { "category", preset.content.category }, { "author", preset.content.author },
                                 { "comment", preset.content.comment } }));
         fileList.add (object ({ { "path", file.path }, { "bytes", (juce::int64) file.bytes.getSize() },

@@ -3,6 +3,6 @@
 
 namespace vornith::state
 {
-const char* const builtInFactoryIndexDigest = "773c0f323db5825a215c460e5b9e3ac5aaaf1448cd3c0aed4edbdce64d0cdaa3";
-const char* const builtInFactoryPackageDigest = "9c605d79e4a4c5cc8db9a94a375161911a67863bfcf518b6e08c144b19c6153a";
+const char* const builtInFactoryIndexDigest = "bf981cda8dff9a1bc99109be9f11e73c2febdbdb11588d31ca7d36f797949d91";
+const char* const builtInFactoryPackageDigest = "9b2ef8cba0a69b00141bde131ea8e85ca0afa2a3e7a040eacac066c503ded779";
 } // namespace vornith::state
