@@ -3,6 +3,7 @@
 // nothing, including one that shares a resource's hash.
 
 #include "UI/Resources/EmbeddedResources.h"
+#include "UI/Resources/TourImages.h"
 
 #include <juce_graphics/juce_graphics.h>
 

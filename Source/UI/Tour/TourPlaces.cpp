@@ -1,0 +1,17 @@
+#include "UI/Tour/TourFirstRun.h"
+
+#include "State/Files/LibraryLocations.h"
+
+namespace vornith::ui::tour
+{
+FirstRunPlaces FirstRunPlaces::standard()
+{
+    // The factory installer leaves its id beside the library it installed,
+    // so QUARMELO_PRESET_FACTORY_FOLDER moves both together.
+    const auto library = state::LibraryLocations::factoryLibraryFolder();
+
+    return { library == juce::File() ? juce::File() : library.getSiblingFile ("installation-id"),
+             "Trelm-QUARMELO-install-tour",
+             state::LibraryLocations::productDataFolder().getChildFile ("tour-installation-id") };
+}
+} // namespace vornith::ui::tour
