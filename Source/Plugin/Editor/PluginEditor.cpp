@@ -4,6 +4,7 @@
 #include "Plugin/Editor/Artboard.h"
 #include "Plugin/Editor/EditorLayout.h"
 #include "Plugin/Editor/ViewWordRules.h"
+#include "UI/Preferences/InterfaceSizePreference.h"
 
 #include <cmath>
 
@@ -39,14 +40,17 @@ VornithAudioProcessorEditor::VornithAudioProcessorEditor (VornithAudioProcessor&
     artboard->onPageChanged = [this] { resizeProductionChrome(); };
 
     wireChrome();
+    wireSettingsMenu();
     refreshLightCpuControl();
     installHistoryObserver();
+    addTour();
     setSize (1210, 724);
 }
 
 VornithAudioProcessorEditor::~VornithAudioProcessorEditor()
 {
     tooltipWindow.setLookAndFeel (nullptr);
+    unwireSettingsMenu();
     processor.getEditHistory().onHistoryChanged = nullptr;
     artboard.reset();
 }
@@ -95,9 +99,9 @@ void VornithAudioProcessorEditor::setPreviewUiModel (vornith::preview::UiModel* 
     artboard->setUiModel (model);
 }
 
-int VornithAudioProcessorEditor::preferredWidth() const noexcept
+int VornithAudioProcessorEditor::preferredWidth() const
 {
-    return layout::preferredWidth;
+    return vornith::ui::InterfaceSizePreference::width();
 }
 
 void VornithAudioProcessorEditor::enterProductionMode()
@@ -194,7 +198,7 @@ void VornithAudioProcessorEditor::storeViewState()
     if (restoring || mode != Mode::production)
         return;
     if (const auto next = vornith::plugin::viewword::afterLayout (processor.getViewStateWord(), openPageIndex(),
-                                                                 getWidth(), getHeight(), preferredWidth()))
+                                                                 getWidth(), getHeight(), layout::preferredWidth))
         processor.setViewStateWord (*next);
 }
 
@@ -202,6 +206,7 @@ void VornithAudioProcessorEditor::storeViewState()
 void VornithAudioProcessorEditor::resized()
 {
     const int w = getWidth(), h = getHeight();
+    tour.setBounds (getLocalBounds());
     if (mode == Mode::classic)
     {
         artboard->setBounds (0, 0, Artboard::buildWidth, Artboard::buildHeight);
@@ -231,6 +236,7 @@ void VornithAudioProcessorEditor::resizeProductionChrome()
         return;
     storeViewState();
     chrome.layOut (getWidth(), getHeight(), openPageIndex());
+    placeSettingsButton();
 }
 
 //==============================================================================

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "Plugin/Editor/EditorChrome.h"
+#include "Plugin/Editor/PresetCommands.h"
 #include "Preview/UiModel.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
+#include "UI/SettingsMenu/SkinSettingsButton.h"
+#include "UI/Tour/WelcomeTour.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -59,12 +62,18 @@ public:
     /** The page command of chrome button 0..3. */
     void runPageCommand (int index);
 
+    /** The settings menu's interface-size choice (0.85, 1, 1.25, 1.5). */
+    void setInterfaceScale (float scale);
+
     Artboard& getArtboard() noexcept { return *artboard; }
+    vornith::skin::SkinSettingsButton& getSettingsButton() noexcept { return settingsButton; }
+    vornith::ui::WelcomeTour& getTour() noexcept { return tour; }
+    vornith::plugin::PresetCommands& getPresetCommands() noexcept { return presetCommands; }
     vornith::plugin::EditorChrome& getChrome() noexcept { return chrome; }
     bool isProductionMode() const noexcept { return mode == Mode::production; }
 
     /** The width a new editor opens at when the view word has none. */
-    int preferredWidth() const noexcept;
+    int preferredWidth() const;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -79,15 +88,24 @@ private:
     void enterProductionMode();
     void wireChrome();
     void installHistoryObserver();
+    void wireSettingsMenu();
+    void wirePresetCommands();
+    void unwireSettingsMenu();
+    void addTour();
+    void placeSettingsButton();
     /** Whether the page of chrome button 0..3 is part of this editor. */
     static bool hasPage (int index);
     void toggleLightCpu();
     /** The view word's page of what is open, -1 when none. */
     int openPageIndex() const;
 
+    vornith::ui::WelcomeTour tour;
     VornithAudioProcessor& processor;
     bool restoring = false;
     Mode mode = Mode::classic;
+    juce::SharedResourcePointer<vornith::skin::SkinPreference> skinPreference;
+    vornith::skin::SkinSettingsButton settingsButton { *skinPreference };
+    vornith::plugin::PresetCommands presetCommands { processor };
     vornith::preview::UiModel* previewModel = nullptr;
     std::unique_ptr<Artboard> artboard;
     vornith::plugin::EditorChrome chrome;
