@@ -30,6 +30,9 @@ constexpr const char* locationVariables[] = {
     "QUARMELO_VST3_BUNDLE",
     "QUARMELO_SKIN_ROOT",
     "QUARMELO_MATRIX_MACRO_MANIFEST",
+    "QUARMELO_APPEARANCE_SETTINGS_FILE",
+    "QUARMELO_SCOPE_SETTINGS_FILE",
+    "QUARMELO_INTERFACE_SETTINGS_FILE",
 };
 
 /** Named after the program, so that a folder left by a crashed test says whose it is. */

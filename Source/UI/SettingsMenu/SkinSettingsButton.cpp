@@ -79,14 +79,17 @@ juce::PopupMenu SkinSettingsButton::buildMenu (juce::StringArray& ids)
     return builder.build (ids);
 }
 
+juce::PopupMenu::Options SkinSettingsButton::menuOptions()
+{
+    return juce::PopupMenu::Options()
+        .withTargetComponent (this)
+        .withMinimumWidth (menuMinimumWidth)
+        .withStandardItemHeight (menuItemHeight);
+}
+
 void SkinSettingsButton::showMenu (juce::PopupMenu menu, juce::StringArray ids)
 {
-    const auto options = juce::PopupMenu::Options()
-                             .withTargetComponent (this)
-                             .withMinimumWidth (menuMinimumWidth)
-                             .withStandardItemHeight (menuItemHeight);
-
-    menu.showMenuAsync (options,
+    menu.showMenuAsync (menuOptions(),
                         [button = juce::Component::SafePointer<SkinSettingsButton> (this),
                          captured = std::move (ids)] (int result)
                         {

@@ -41,6 +41,10 @@ public:
         dispatched while the button exists, with the ids captured here. */
     void showMenu (juce::PopupMenu menu, juce::StringArray ids);
 
+    /** Where and how the menu shows: beside the button, at least 200 wide,
+        items 28 high. */
+    juce::PopupMenu::Options menuOptions();
+
     /** Carries out a menu result; 0 (dismissed) does nothing. */
     void dispatchResult (int result, const juce::StringArray& ids);
 
