@@ -4,6 +4,7 @@
 #include "Plugin/Editor/Artboard.h"
 #include "Plugin/Editor/EditorLayout.h"
 #include "Plugin/Editor/ViewWordRules.h"
+#include "UI/Dialogs/PresetDialog.h"
 #include "UI/Preferences/InterfaceSizePreference.h"
 
 #include <cmath>
@@ -24,6 +25,7 @@ VornithAudioProcessorEditor::VornithAudioProcessorEditor (VornithAudioProcessor&
       artboard (std::make_unique<Artboard> (p, false))
 {
     chrome.addTo (*this);
+    notices.addTo (*this);
     tooltipWindow.setLookAndFeel (&editorLook);
     tooltipWindow.setComponentID ("quarmelo.tooltip");
 
@@ -49,6 +51,7 @@ VornithAudioProcessorEditor::VornithAudioProcessorEditor (VornithAudioProcessor&
 
 VornithAudioProcessorEditor::~VornithAudioProcessorEditor()
 {
+    vornith::ui::PresetDialog::dismissAllFor (*this);
     tooltipWindow.setLookAndFeel (nullptr);
     unwireSettingsMenu();
     processor.getEditHistory().onHistoryChanged = nullptr;
@@ -207,6 +210,7 @@ void VornithAudioProcessorEditor::resized()
 {
     const int w = getWidth(), h = getHeight();
     tour.setBounds (getLocalBounds());
+    notices.layOut (w, h);
     if (mode == Mode::classic)
     {
         artboard->setBounds (0, 0, Artboard::buildWidth, Artboard::buildHeight);
@@ -276,6 +280,11 @@ void VornithAudioProcessorEditor::refreshEditHistoryButtons()
     const auto& history = processor.getEditHistory();
     chrome.undo.setEnabled (history.canUndo() && ! history.isApplying());
     chrome.redo.setEnabled (history.canRedo() && ! history.isApplying());
+}
+
+void VornithAudioProcessorEditor::showNotice (const juce::String& text, int milliseconds)
+{
+    notices.show (text, milliseconds);
 }
 
 void VornithAudioProcessorEditor::paint (juce::Graphics& g)

@@ -2,6 +2,7 @@
 
 #include "Plugin/Editor/EditorChrome.h"
 #include "Plugin/Editor/PresetCommands.h"
+#include "Plugin/Editor/EditorNotices.h"
 #include "Preview/UiModel.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
 #include "UI/SettingsMenu/SkinSettingsButton.h"
@@ -64,12 +65,15 @@ public:
 
     /** The settings menu's interface-size choice (0.85, 1, 1.25, 1.5). */
     void setInterfaceScale (float scale);
+    /** Shows a one-line notice at the bottom of the window for `milliseconds`. */
+    void showNotice (const juce::String& text, int milliseconds);
 
     Artboard& getArtboard() noexcept { return *artboard; }
     vornith::skin::SkinSettingsButton& getSettingsButton() noexcept { return settingsButton; }
     vornith::ui::WelcomeTour& getTour() noexcept { return tour; }
     vornith::plugin::PresetCommands& getPresetCommands() noexcept { return presetCommands; }
     vornith::plugin::EditorChrome& getChrome() noexcept { return chrome; }
+    vornith::plugin::EditorNotices& getNotices() noexcept { return notices; }
     bool isProductionMode() const noexcept { return mode == Mode::production; }
 
     /** The width a new editor opens at when the view word has none. */
@@ -109,6 +113,7 @@ private:
     vornith::preview::UiModel* previewModel = nullptr;
     std::unique_ptr<Artboard> artboard;
     vornith::plugin::EditorChrome chrome;
+    vornith::plugin::EditorNotices notices;
     vornith::wireframe::QuarmeloLookAndFeel editorLook;
     juce::TooltipWindow tooltipWindow { this, 700 };
 

@@ -56,8 +56,6 @@ void VornithAudioProcessorEditor::unwireSettingsMenu()
     static_cast<vornith::skin::SettingsMenuActions&> (settingsButton) = {};
     tour.canShow = nullptr;
     presetCommands.showMessage = nullptr;
-    // A message still open over this window would outlive it.
-    vornith::ui::PresetDialog::dismissAllFor (*this);
 }
 
 void VornithAudioProcessorEditor::addTour()
@@ -80,5 +78,5 @@ void VornithAudioProcessorEditor::setInterfaceScale (float scale)
         { [this] { return processor.getViewStateWord(); },
           [this] (std::uint32_t word) { processor.setViewStateWord (word); },
           [] (int width) { return vornith::ui::InterfaceSizePreference::save (width); },
-          {} });
+          [this] (const juce::String& text, int milliseconds) { showNotice (text, milliseconds); } });
 }
