@@ -10,7 +10,7 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 "$root/scripts/install-deps.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --target Quarmelo_VST3 quarmelo-host quarmelo-factory-presets factory-oneshots quarmelo-look-sheet quarmelo-main-page-picture quarmelo-panel-pictures --parallel "$jobs"
+cmake --build "$build" --target Quarmelo_VST3 quarmelo-host quarmelo-factory-presets factory-oneshots quarmelo-look-sheet quarmelo-main-page-picture quarmelo-panel-pictures quarmelo-tour-steps --parallel "$jobs"
 
 bundle_src="$build/Source/Plugin/Quarmelo_artefacts/Release/VST3/QUARMELO.vst3"
 install_dir="$HOME/.vst3"
@@ -48,6 +48,9 @@ mkdir -p "$out"
 # out/envelope-expanded-784x740.png, out/lfo-panel-276x470.png,
 # out/lfo-panel-552x940.png).
 "$build/Tools/PanelPictures/quarmelo-panel-pictures" --out="$out"
+# Steps of the welcome tour over the tour pictures the build embeds
+# (out/tour-step-00-1210x679.png ... out/tour-step-18-2304x1293.png).
+"$build/Tools/TourSteps/quarmelo-tour-steps" --out="$out"
 # The instrument's editor, opened through the installed bundle as a host opens
 # it, on a virtual X server, at the three reference sizes: the synth page
 # (out/synth-1210x679.png, out/synth-768x431.png, out/synth-2304x1293.png),

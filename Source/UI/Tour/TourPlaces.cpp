@@ -1,6 +1,7 @@
 #include "UI/Tour/TourFirstRun.h"
 
 #include "State/Files/LibraryLocations.h"
+#include "UI/Preferences/SkinPreference.h"
 
 namespace vornith::ui::tour
 {
@@ -12,6 +13,6 @@ FirstRunPlaces FirstRunPlaces::standard()
 
     return { library == juce::File() ? juce::File() : library.getSiblingFile ("installation-id"),
              "Trelm-QUARMELO-install-tour",
-             state::LibraryLocations::productDataFolder().getChildFile ("tour-installation-id") };
+             skin::SkinPreference::defaultSettingsFile().getSiblingFile ("tour-installation-id") };
 }
 } // namespace vornith::ui::tour
