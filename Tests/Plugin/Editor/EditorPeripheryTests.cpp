@@ -138,6 +138,21 @@ TEST_F (EditorPeriphery, InterfaceSizeResizesStoresAndRemembersTheWidth)
     }
 }
 
+TEST_F (EditorPeriphery, AWidthThatCannotBeSavedStillAppliesWithANotice)
+{
+    const auto blocker = scratch.write ("Blocked", "a file");
+    const ScopedEnvironment unwritable { "QUARMELO_INTERFACE_SETTINGS_FILE",
+                                         blocker.getChildFile ("Interface.settings").getFullPathName().toRawUTF8() };
+    choose (13);
+
+    EXPECT_EQ (editor->getWidth(), 1512);
+    EXPECT_EQ (editor->getHeight(), 849);
+    EXPECT_EQ (view().editorWidth, 1512);
+    auto& strip = editor->getNotices().strip();
+    EXPECT_TRUE (strip.isVisible());
+    EXPECT_EQ (strip.getText(), "Interface size applies now, but its default could not be saved.");
+}
+
 TEST_F (EditorPeriphery, NewEditorsOpenAtTheRememberedWidth)
 {
     choose (13);

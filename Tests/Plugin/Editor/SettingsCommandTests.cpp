@@ -88,6 +88,34 @@ TEST (InterfaceSize, ChosenWidthGoesIntoAValidViewWordOnly)
     EXPECT_FALSE (vornith::plugin::viewword::withEditorWidth (*chosen, 1210).has_value()) << "nothing changes";
 }
 
+TEST (InterfaceSize, ApplyingAChoiceResizesStoresAndSavesOrTells)
+{
+    for (const bool saves : { true, false })
+    {
+        juce::Component window;
+        window.setSize (1210, 679);
+        std::uint32_t word = ViewState::defaultViewWord;
+        std::vector<int> savedWidths;
+        std::vector<std::pair<juce::String, int>> notices;
+        interfacesize::apply (window, 1.5f,
+                              { [&word] { return word; }, [&word] (std::uint32_t w) { word = w; },
+                                [&] (int width) { savedWidths.push_back (width); return saves; },
+                                [&] (const juce::String& text, int ms) { notices.emplace_back (text, ms); } });
+
+        EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (0, 0, 1815, 1018));
+        EXPECT_EQ (ViewState::fromViewWord (word).editorWidth, 1815);
+        EXPECT_EQ (savedWidths, std::vector<int> { 1815 });
+        if (saves)
+            EXPECT_TRUE (notices.empty());
+        else
+        {
+            ASSERT_EQ (notices.size(), 1u);
+            EXPECT_EQ (notices[0].first, "Interface size applies now, but its default could not be saved.");
+            EXPECT_EQ (notices[0].second, 7000);
+        }
+    }
+}
+
 //==============================================================================
 struct CatalogueRow
 {
