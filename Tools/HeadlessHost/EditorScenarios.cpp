@@ -1,6 +1,7 @@
 #include "EditorScenarios.h"
 
 #include "EnvelopeEditorScenario.h"
+#include "PeripheryScenarios.h"
 
 #include "Plugin/Editor/EditorLayout.h"
 #include "UI/Pages/Routing/RoutingPage.h"
@@ -342,6 +343,12 @@ const std::vector<EditorScenario>& editorScenarios()
         { "lfo-editor", "opens the LFO editor from the synth page, adds points, bends a segment; undo and redo",
           drawLfoShape },
         { "lfo-shape-menu", "opens the LFO editor and its SHAPE menu", showLfoShapeMenu },
+        { "settings-menu", "clicks the settings button and leaves its menu open", openSettingsMenu },
+        { "interface-125", "chooses Interface size > 125% from the settings menu: a 1512 x 849 window",
+          chooseInterfaceSize125 },
+        { "tour", "opens the editor as after a fresh installation: the welcome tour at its first step",
+          firstRunTour },
+        { "about", "chooses About QUARMELO from the settings menu", openAboutPanel },
     };
     return scenarios;
 }

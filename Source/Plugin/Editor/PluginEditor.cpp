@@ -46,12 +46,14 @@ VornithAudioProcessorEditor::VornithAudioProcessorEditor (VornithAudioProcessor&
     refreshLightCpuControl();
     installHistoryObserver();
     addTour();
+    addChildComponent (aboutPanel);
     setSize (1210, 724);
 }
 
 VornithAudioProcessorEditor::~VornithAudioProcessorEditor()
 {
     vornith::ui::PresetDialog::dismissAllFor (*this);
+    aboutPanel.onClose = nullptr;
     tooltipWindow.setLookAndFeel (nullptr);
     unwireSettingsMenu();
     processor.getEditHistory().onHistoryChanged = nullptr;
@@ -210,6 +212,7 @@ void VornithAudioProcessorEditor::resized()
 {
     const int w = getWidth(), h = getHeight();
     tour.setBounds (getLocalBounds());
+    aboutPanel.setBounds (getLocalBounds());
     notices.layOut (w, h);
     if (mode == Mode::classic)
     {

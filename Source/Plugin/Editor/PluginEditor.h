@@ -1,9 +1,10 @@
 #pragma once
 
 #include "Plugin/Editor/EditorChrome.h"
-#include "Plugin/Editor/PresetCommands.h"
 #include "Plugin/Editor/EditorNotices.h"
+#include "Plugin/Editor/PresetCommands.h"
 #include "Preview/UiModel.h"
+#include "UI/Dialogs/AboutPanel.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
 #include "UI/SettingsMenu/SkinSettingsButton.h"
 #include "UI/Tour/WelcomeTour.h"
@@ -74,6 +75,7 @@ public:
     vornith::plugin::PresetCommands& getPresetCommands() noexcept { return presetCommands; }
     vornith::plugin::EditorChrome& getChrome() noexcept { return chrome; }
     vornith::plugin::EditorNotices& getNotices() noexcept { return notices; }
+    vornith::ui::AboutPanel& getAboutPanel() noexcept { return aboutPanel; }
     bool isProductionMode() const noexcept { return mode == Mode::production; }
 
     /** The width a new editor opens at when the view word has none. */
@@ -104,6 +106,7 @@ private:
     int openPageIndex() const;
 
     vornith::ui::WelcomeTour tour;
+    vornith::ui::AboutPanel aboutPanel { "1.2.0" };
     VornithAudioProcessor& processor;
     bool restoring = false;
     Mode mode = Mode::classic;

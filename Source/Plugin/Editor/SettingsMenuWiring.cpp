@@ -1,7 +1,7 @@
 // What the editor wires into its settings button and its overlays: every
 // menu action goes to the processor or to the editor's own commands, the
-// button sits at the chrome's place for it, and the welcome tour covers the
-// whole window.
+// button sits at the chrome's place for it, the welcome tour covers the whole
+// window and waits while the About card shows.
 
 #include "Plugin/Editor/PluginEditor.h"
 
@@ -36,6 +36,7 @@ void VornithAudioProcessorEditor::wireSettingsMenu()
     menu.initializePreset = [this] { presetCommands.initializePreset(); };
     menu.setAsDefault = [this] { presetCommands.setAsDefault(); };
     menu.replayTour = [this] { tour.replay(); };
+    menu.showAbout = [this] { aboutPanel.open(); };
 
     // Skins, content import and export come with their own parts of the
     // editor; until then their items stay disabled.
@@ -60,8 +61,17 @@ void VornithAudioProcessorEditor::unwireSettingsMenu()
 
 void VornithAudioProcessorEditor::addTour()
 {
+    // The tour waits while the About card is up, and shows once it is gone.
+    tour.canShow = [this] { return ! aboutPanel.isVisible(); };
     addChildComponent (tour);
     tour.setBounds (getLocalBounds());
+
+    // Closing About hands the keyboard back to the menu it was opened from.
+    aboutPanel.onClose = [this]
+    {
+        if (getPeer() != nullptr)
+            settingsButton.grabKeyboardFocus();
+    };
 }
 
 void VornithAudioProcessorEditor::placeSettingsButton()
