@@ -18,6 +18,11 @@
 #include <map>
 #include <vector>
 
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace
 {
 using quarmelo::test::ScopedEnvironment;
@@ -245,9 +250,26 @@ TEST_F (EditorPresetCommands, DefaultAndFolderFromTheMenu)
 }
 
 //==============================================================================
-/** The editor in a window of its own, so its dialogs can show. */
+/** The editor in a window of its own, so its dialogs and overlays can show. */
 struct RealWindowEditorPeriphery : OwnInterfaceSettings, quarmelo::test::ShownEditor
 {
+    void choose (int menuResult) { editor->getSettingsButton().dispatchResult (menuResult, {}); }
+
+    /** Runs the message loop, timers included, until `done` or `ms` pass. */
+    template <typename Done>
+    static bool pumpUntil (Done done, int ms)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+        while (! done() && juce::Time::getMillisecondCounter() < end)
+        {
+            while (juce::dispatchNextMessageOnSystemQueue (true))
+            {
+            }
+            juce::Thread::sleep (5);
+        }
+        return done();
+    }
+
     static vornith::ui::PresetDialog* openDialog()
     {
         return dynamic_cast<vornith::ui::PresetDialog*> (juce::Component::getCurrentlyModalComponent());
@@ -274,5 +296,38 @@ TEST_F (RealWindowEditorPeriphery, UserPresetsFailureShowsTheEditorsDialogUntilT
     editor.reset();
     quarmelo::test::dispatchPendingMessages();
     EXPECT_EQ (openDialog(), nullptr);
+}
+
+TEST_F (RealWindowEditorPeriphery, TourReplayWaitsWhileAboutShows)
+{
+    auto& about = editor->getAboutPanel();
+    auto& tour = editor->getTour();
+    choose (33);
+    ASSERT_TRUE (about.isVisible());
+    EXPECT_EQ (about.getBounds(), editor->getLocalBounds());
+
+    choose (32);
+    EXPECT_FALSE (tour.isVisible());
+    EXPECT_TRUE (tour.isReplayPending());
+    EXPECT_FALSE (pumpUntil ([&tour] { return tour.isVisible(); }, 1200)) << "shown over the About card";
+
+    // Escape closes About and hands the keyboard to the settings button; the
+    // tour follows at its first step.
+    ASSERT_TRUE (about.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (about.isVisible());
+    EXPECT_TRUE (editor->getSettingsButton().hasKeyboardFocus (false));
+    ASSERT_TRUE (pumpUntil ([&tour] { return tour.isVisible(); }, 1500));
+    EXPECT_EQ (tour.getStep(), 0);
+    EXPECT_FALSE (tour.isReplayPending());
+    EXPECT_EQ (tour.getBounds(), editor->getLocalBounds());
+}
+
+TEST_F (RealWindowEditorPeriphery, TourReplayShowsAtOnceWithoutAbout)
+{
+    auto& tour = editor->getTour();
+    choose (32);
+    EXPECT_TRUE (tour.isVisible());
+    EXPECT_EQ (tour.getStep(), 0);
+    EXPECT_FALSE (tour.isReplayPending());
 }
 } // namespace
