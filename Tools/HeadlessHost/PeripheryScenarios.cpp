@@ -2,8 +2,6 @@
 
 #include "Plugin/Editor/EditorLayout.h"
 
-#include <X11/keysym.h>
-
 #include <cstdlib>
 
 namespace quarmelo::host
@@ -42,29 +40,53 @@ juce::Rectangle<int> settingsButton (const EditorSession& editor)
     return layout::chromeFor (size.getWidth(), size.getHeight(), 60.0f).settings;
 }
 
-/** Whether the window looks different at a point a menu below the settings
-    button covers. */
+/** Whether the window looks different at a point a menu dropping from the
+    settings button covers. */
 bool menuCovers (EditorSession& editor, const juce::Image& before)
 {
     const auto button = settingsButton (editor);
-    const juce::Point<int> below { button.getRight() - 60, button.getBottom() + 60 };
+    const juce::Point<int> below { button.getX() + button.getWidth() / 2, button.getBottom() + 60 };
     return editor.capture().getPixelAt (below.x, below.y) != before.getPixelAt (below.x, below.y);
 }
 
-void typeKeys (EditorSession& editor, std::initializer_list<unsigned long> keys)
+/** The menu is a window of its own and may reach past the editor's right
+    edge: this much of the screen beside the window goes into its picture. */
+constexpr int menuMargin = 280;
+
+/** Where the settings menu's items lie below the button that opens it, at
+    the standard size: the centre of "Interface size" and of "About
+    QUARMELO", the distance between rows and how far right of an item the
+    sub-menu it opens lies. */
+constexpr int interfaceSizeRow = 165;
+constexpr int aboutRow = 521;
+constexpr int menuRowPitch = 31;
+constexpr int subMenuOffset = 200;
+
+juce::Point<int> menuItemCentre (const EditorSession& editor, int row)
 {
-    for (const auto key : keys)
-        editor.typeKey (key);
+    const auto button = settingsButton (editor);
+    return { button.getX() + 60, button.getBottom() + row };
+}
+
+bool clickSettingsButton (EditorSession& editor, juce::String& failure)
+{
+    const auto before = editor.capture();
+    const auto button = settingsButton (editor);
+    editor.clickWindow (button);
+    EditorSession::pump (300);
+    if (! menuCovers (editor, before))
+        return (failure = "Clicking the settings button opened no menu"), false;
+    return true;
 }
 } // namespace
 
 bool openSettingsMenu (EditorSession& editor, juce::String& failure)
 {
-    const auto before = editor.capture();
-    editor.clickWindow (settingsButton (editor));
-    EditorSession::pump (300);
-    if (! menuCovers (editor, before))
-        return (failure = "Clicking the settings button opened no menu"), false;
+    if (! clickSettingsButton (editor, failure))
+        return false;
+    const auto size = editor.windowSize();
+    editor.extraPictures.emplace_back ("settings-menu-beside",
+                                       editor.captureFromWindow (size.getWidth() + menuMargin, size.getHeight()));
     std::printf ("settings-menu: the settings menu is open\n");
     return true;
 }
@@ -72,11 +94,19 @@ bool openSettingsMenu (EditorSession& editor, juce::String& failure)
 bool chooseInterfaceSize125 (EditorSession& editor, juce::String& failure)
 {
     setVariable ("QUARMELO_INTERFACE_SETTINGS_FILE", runFolder().getChildFile ("QuarmeloInterface.settings"));
-    if (! openSettingsMenu (editor, failure))
+    if (! clickSettingsButton (editor, failure))
         return false;
-    // Check for Update, Expansions, Skin, Interface size; into it: 85%, 100%, 125%.
-    typeKeys (editor, { XK_Down, XK_Down, XK_Down, XK_Down, XK_Right, XK_Down, XK_Down, XK_Return });
+    // The menu is a window of its own, which this X server gives no keys, so
+    // the pointer picks: "Interface size", then "125%" in the sub-menu that
+    // opens beside it level with the item.
+    const auto item = menuItemCentre (editor, interfaceSizeRow);
+    editor.hoverWindow (item);
     EditorSession::pump (400);
+    editor.hoverWindow (item + juce::Point<int> (subMenuOffset, 0));
+    editor.clickWindow (juce::Rectangle<int> (1, 1).withCentre (item + juce::Point<int> (subMenuOffset, 2 * menuRowPitch)));
+    EditorSession::pump (400);
+    editor.followPluginResize();
+
     const auto size = editor.windowSize();
     if (size.getWidth() != 1512 || size.getHeight() != 849)
         return (failure = "After choosing 125% the window is " + juce::String (size.getWidth()) + " x "
@@ -102,11 +132,13 @@ bool firstRunTour (EditorSession& editor, juce::String& failure)
         return false;
     editor.resizeWindow (size.getWidth(), size.getHeight());
 
-    // The tour's ground is 0xff191819 to the window's edges.
+    // The tour's dark ground reaches every corner of the window, where the
+    // synth page is light.
     const auto picture = editor.capture();
-    const auto corner = picture.getPixelAt (2, picture.getHeight() - 3);
-    if (corner != juce::Colour (0xff191819))
-        return (failure = "The welcome tour did not show on a fresh installation"), false;
+    const int w = picture.getWidth() - 3, h = picture.getHeight() - 3;
+    for (const auto corner : { juce::Point<int> (2, 60), { w, 60 }, { 2, h }, { w, h } })
+        if (picture.getPixelAt (corner.x, corner.y).getBrightness() > 0.15f)
+            return (failure = "The welcome tour did not show on a fresh installation"), false;
     std::printf ("tour: shown for installation %s\n", installationId.toRawUTF8());
     return true;
 }
@@ -114,9 +146,9 @@ bool firstRunTour (EditorSession& editor, juce::String& failure)
 bool openAboutPanel (EditorSession& editor, juce::String& failure)
 {
     const auto before = editor.capture();
-    if (! openSettingsMenu (editor, failure))
+    if (! clickSettingsButton (editor, failure))
         return false;
-    typeKeys (editor, { XK_Up, XK_Return });
+    editor.clickWindow (juce::Rectangle<int> (1, 1).withCentre (menuItemCentre (editor, aboutRow)));
     EditorSession::pump (400);
 
     // The panel dims the whole window: a point far from its card darkens.
