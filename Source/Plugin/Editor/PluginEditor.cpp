@@ -285,11 +285,6 @@ void VornithAudioProcessorEditor::refreshEditHistoryButtons()
     chrome.redo.setEnabled (history.canRedo() && ! history.isApplying());
 }
 
-void VornithAudioProcessorEditor::showNotice (const juce::String& text, int milliseconds)
-{
-    notices.show (text, milliseconds);
-}
-
 void VornithAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (mode == Mode::production ? juce::Colours::black : juce::Colours::white);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Plugin/Editor/ContentChooser.h"
 #include "Plugin/Editor/EditorChrome.h"
 #include "Plugin/Editor/EditorNotices.h"
 #include "Plugin/Editor/PresetCommands.h"
@@ -22,7 +23,7 @@ class VornithAudioProcessor;
     uniformly into it, restores the last page and width from the processor's
     view word when it opens and writes them back whenever the chrome is laid
     out. It lives only while the host shows it. */
-class VornithAudioProcessorEditor : public juce::AudioProcessorEditor
+class VornithAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::FileDragAndDropTarget
 {
 public:
     class Artboard;
@@ -69,6 +70,16 @@ public:
     /** Shows a one-line notice at the bottom of the window for `milliseconds`. */
     void showNotice (const juce::String& text, int milliseconds);
 
+    /** Tells, once per process for each skin, that the chosen skin cannot be
+        shown and which one shows instead; the choice itself stays. */
+    void noteMissingSkin (const juce::String& chosenSkinId, const juce::String& fallbackSkinId);
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    /** Opens the dialog to export the user presets as a bank or to import
+        content; nothing while one is open. */
+    void choosePresetBankFile (bool exportPresets, bool);
+
     Artboard& getArtboard() noexcept { return *artboard; }
     vornith::skin::SkinSettingsButton& getSettingsButton() noexcept { return settingsButton; }
     vornith::ui::WelcomeTour& getTour() noexcept { return tour; }
@@ -76,6 +87,7 @@ public:
     vornith::plugin::EditorChrome& getChrome() noexcept { return chrome; }
     vornith::plugin::EditorNotices& getNotices() noexcept { return notices; }
     vornith::ui::AboutPanel& getAboutPanel() noexcept { return aboutPanel; }
+    vornith::plugin::ContentChooser& getContentChooser() noexcept { return contentChooser; }
     bool isProductionMode() const noexcept { return mode == Mode::production; }
 
     /** The width a new editor opens at when the view word has none. */
@@ -107,6 +119,7 @@ private:
 
     vornith::ui::WelcomeTour tour;
     vornith::ui::AboutPanel aboutPanel { "1.2.0" };
+    vornith::plugin::ContentChooser contentChooser;
     VornithAudioProcessor& processor;
     bool restoring = false;
     Mode mode = Mode::classic;

@@ -4,12 +4,11 @@
 #include "UI/Look/Fonts.h"
 #include "UI/Look/TextLine.h"
 #include "UI/Look/TextPaths.h"
+#include "UI/SettingsMenu/BrowserLauncher.h"
 #include "UI/Skin/ActiveSkinPalette.h"
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
-#include <vector>
 
 namespace vornith::ui
 {
@@ -94,7 +93,7 @@ AboutPanel::AboutPanel (const juce::String& version)
     setInterceptsMouseClicks (true, true);
     setVisible (false);
 
-    openUrl = openInBrowser;
+    openUrl = [] (const juce::String& url) { return BrowserLauncher::open (juce::URL (url)); };
 
     closeButton.onClick = [this] { dismiss(); };
     linkButton.onClick = [this]
@@ -248,22 +247,5 @@ void AboutPanel::LinkButton::paintButton (juce::Graphics& g, bool highlighted, b
 
     if (hasKeyboardFocus (false))
         drawFocusRing (g, *this, linkFocusRing);
-}
-
-//==============================================================================
-bool AboutPanel::openInBrowser (const juce::String& url)
-{
-    // The launched opener is kept until it has finished, and asking whether
-    // it still runs reaps it, so no finished process lingers.
-    static std::vector<std::unique_ptr<juce::ChildProcess>> launched;
-    launched.erase (std::remove_if (launched.begin(), launched.end(),
-                                    [] (const auto& process) { return ! process->isRunning(); }),
-                    launched.end());
-
-    auto process = std::make_unique<juce::ChildProcess>();
-    if (! process->start (juce::StringArray { "xdg-open", url }, 0))
-        return false;
-    launched.push_back (std::move (process));
-    return true;
 }
 } // namespace vornith::ui

@@ -34,17 +34,14 @@ public:
         keyboard focus on the close button. */
     void open();
 
-    /** Opens a web address; the default starts the desktop's browser. */
+    /** Opens a web address; the default starts the desktop's browser with
+        the address as its one argument, no shell in between. */
     std::function<bool (const juce::String& url)> openUrl;
     /** Runs after the panel has hidden itself. */
     std::function<void()> onClose;
 
     const juce::String& getVersionLine() const noexcept { return versionLine; }
     const Layout& getLayout() const noexcept { return placed; }
-
-    /** Starts the desktop's browser on `url` (xdg-open, given the address
-        as its one argument, with no shell in between). */
-    static bool openInBrowser (const juce::String& url);
 
     inline static const juce::String prefixText { "plugin development + DSP by " };
     // The credit line of the instrument's developer; the address is a

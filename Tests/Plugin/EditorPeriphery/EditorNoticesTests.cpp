@@ -1,11 +1,14 @@
 // The editor's one-line notices: which notice hides the strip and when, the
-// strip's place, and the missing-skin notice told once per process.
+// strip's place, and the missing-skin notice told once per process, by name
+// when the chosen expansion skin has one stored.
 
 #include "ManualDelay.h"
 
 #include "EditorShellFixture.h"
+#include "SettingsFilesFixture.h"
 
 #include "Plugin/Editor/EditorNotices.h"
+#include "UI/Preferences/SkinPreference.h"
 
 #include <gtest/gtest.h>
 
@@ -157,5 +160,47 @@ TEST_F (NoticesInTheEditor, TheStripIsAHiddenDarkChildPlacedAlongTheBottom)
     EXPECT_EQ (strip->getText(), "Interface size applies now, but its default could not be saved.");
     EXPECT_EQ (editor->getIndexOfChildComponent (strip), editor->getNumChildComponents() - 1)
         << "a notice comes to the front";
+}
+} // namespace
+
+namespace
+{
+/** Two editors over the real processor, with the skin choice in a settings
+    file of the test's own. */
+struct MissingSkinInTheEditor : quarmelo::test::SettingsFilesFixture
+{
+    void SetUp() override
+    {
+        SettingsFilesFixture::SetUp();
+        first.reset (dynamic_cast<VornithAudioProcessorEditor*> (processor.createEditor()));
+        second.reset (dynamic_cast<VornithAudioProcessorEditor*> (processor.createEditor()));
+        ASSERT_TRUE (first != nullptr && second != nullptr);
+    }
+
+    void TearDown() override
+    {
+        first.reset();
+        second.reset();
+        SettingsFilesFixture::TearDown();
+    }
+
+    VornithAudioProcessor processor;
+    std::unique_ptr<VornithAudioProcessorEditor> first, second;
+};
+
+TEST_F (MissingSkinInTheEditor, NamesTheChosenExpansionOnceForEveryWindowOfTheProcess)
+{
+    const juce::SharedResourcePointer<vornith::skin::SkinPreference> preference;
+    ASSERT_TRUE (preference->setIdentifier ("expansion.editor-missing-copper", "Copper Dawn"));
+
+    first->noteMissingSkin ("expansion.editor-missing-copper", "black-console");
+    second->noteMissingSkin ("expansion.editor-missing-copper", "black-console");
+
+    EXPECT_TRUE (first->getNotices().strip().isVisible());
+    EXPECT_EQ (first->getNotices().strip().getText(),
+               "Skin \"Copper Dawn\" is not installed on this computer, or could not be read. Showing Black "
+               "Console; your choice is kept.");
+    EXPECT_FALSE (second->getNotices().strip().isVisible());
+    EXPECT_EQ (preference->getIdentifier(), "expansion.editor-missing-copper") << "the choice is kept";
 }
 } // namespace

@@ -1,6 +1,6 @@
 // The About overlay without a window: its layout at any size, what closes
-// it, the credit link and what it paints. The browser opener is checked with
-// a stand-in opener on the search path, so no browser starts.
+// it, the credit link and what it paints. The default browser opener is
+// checked with a stand-in opener on the search path, so no browser starts.
 
 #include "SyntheticMouse.h"
 
@@ -202,7 +202,7 @@ TEST_F (About, PaintsADimmedEditorUnderADarkCardWithTheVersionInTheAccent)
     EXPECT_EQ (picture.getPixelAt (400, 273 + 268 - 62), juce::Colour (0xff363b3cu));
 }
 
-TEST (AboutBrowser, TheAddressReachesTheOpenerAsOneArgumentWithNoShell)
+TEST (AboutBrowser, TheCreditOpensThroughTheOpenerAsOneArgumentWithNoShell)
 {
     const juce::TemporaryFile folderName;
     const auto bin = folderName.getFile();
@@ -210,22 +210,25 @@ TEST (AboutBrowser, TheAddressReachesTheOpenerAsOneArgumentWithNoShell)
     const auto record = bin.getChildFile ("arguments.txt");
     const auto opener = bin.getChildFile ("xdg-open");
     ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
-                                         + record.getFullPathName() + "\"\n",
+                                             + record.getFullPathName() + "\"\n",
                                          false, false, "\n"));
     ASSERT_TRUE (opener.setExecutePermission (true));
 
+    const auto marker = bin.getChildFile ("ran");
+    // Query values are escaped on the way; the path is handed on as written.
+    const juce::String address = "https://example.com/'$(touch${IFS}" + marker.getFullPathName() + ")'`id`;";
+    AboutPanel panel ("1.2.0");
+
     const juce::String oldPath (std::getenv ("PATH"));
     ::setenv ("PATH", bin.getFullPathName().toRawUTF8(), 1);
-    const auto marker = bin.getChildFile ("ran");
-    const juce::String url = "https://example.com/a b?x=$(touch " + marker.getFullPathName() + ")&y=`id`;'\"";
-    const bool started = AboutPanel::openInBrowser (url);
+    const bool started = panel.openUrl (address);
     ::setenv ("PATH", oldPath.toRawUTF8(), 1);
     ASSERT_TRUE (started);
 
-    for (int i = 0; i < 200 && ! record.existsAsFile(); ++i)
+    for (int i = 0; i < 200 && record.loadFileAsString().isEmpty(); ++i)
         juce::Thread::sleep (10);
-    juce::Thread::sleep (20);
-    EXPECT_EQ (record.loadFileAsString(), url + "\n");
+    EXPECT_EQ (record.loadFileAsString(), juce::URL (address).toString (true) + "\n");
+    EXPECT_TRUE (record.loadFileAsString().contains ("$(touch")) << record.loadFileAsString();
     EXPECT_FALSE (marker.exists());
     bin.deleteRecursively();
 }
