@@ -105,3 +105,13 @@ xvfb-run -a -s "-screen 0 1600x1000x24" \
 xvfb-run -a -s "-screen 0 1600x1000x24" \
     "$skin_artwork" contact-sheet --out "$out/skins" --bundle "$install_dir/QUARMELO.vst3" \
     --expansion "$out/skins/expansion.trelm.verdigris.quarmeloskin"
+# The editor's periphery at the standard size: the settings menu open
+# (out/settings-menu-1210x679.png), the window after choosing Interface size >
+# 125% (out/interface-125-1512x849.png), the welcome tour at its first step on
+# a fresh installation of the run's own (out/tour-1210x679.png) and the About
+# panel (out/about-1210x679.png). The scenarios keep their settings and
+# fixtures in a temporary folder, never in the user's.
+for scenario in settings-menu interface-125 tour about; do
+    xvfb-run -a -s "-screen 0 2400x1400x24" \
+        "$host" editor --bundle="$install_dir/QUARMELO.vst3" --width=1210 --scenario="$scenario" --out-dir="$out"
+done

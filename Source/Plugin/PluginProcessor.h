@@ -244,6 +244,8 @@ public:
     bool isLightCpuRequested() const noexcept { return engine.isLightCpuRequested(); }
     /** Macro MIDI learn: the next controller received is assigned to macro 0..3 (else cancels). */
     void requestMacroLearn (int macro) noexcept { engine.getMacroMidi().requestMacroLearn (macro); }
+    /** The macro 0..3 waiting for the next MIDI controller, -1 for none. */
+    int getMacroLearnRequest() const noexcept { return engine.getMacroMidi().getMacroLearnRequest(); }
     void flushMacroMidiUpdates();
     void clearMacroMidiPending() noexcept { engine.clearMacroMidiPending(); }
 

@@ -145,7 +145,10 @@ int runEditorCommand (const juce::ArgumentList& args)
         if (request.scenario != nullptr ? ! request.scenario->run (editor, error) : ! showPage (editor, request.page, error))
             return fail (name + " at " + juce::String (width) + " x " + juce::String (height) + ": " + error);
 
-        const auto suffix = "-" + juce::String (width) + "x" + juce::String (height) + ".png";
+        // Named after the window as the pictures show it: a scenario may
+        // resize it (the interface-size choices).
+        const auto shown = editor.windowSize();
+        const auto suffix = "-" + juce::String (shown.getWidth()) + "x" + juce::String (shown.getHeight()) + ".png";
         auto pictures = std::move (editor.extraPictures);
         pictures.insert (pictures.begin(), { name, editor.capture() });
         for (const auto& [pictureName, image] : pictures)

@@ -3,6 +3,7 @@
 #include "EnvelopeEditorScenario.h"
 #include "OneShotScenario.h"
 #include "ScopeScenarios.h"
+#include "PeripheryScenarios.h"
 
 #include "Plugin/Editor/EditorLayout.h"
 #include "UI/Pages/Routing/RoutingPage.h"
@@ -352,6 +353,12 @@ const std::vector<EditorScenario>& editorScenarios()
         { "scope-lissajous", "holds a chord and shows the lissajous visualiser", [] (auto& e, auto& f) { return showScopeWithChord (e, "lissajous", f); } },
         { "scope-ribbon", "holds a chord and shows the ribbon visualiser", [] (auto& e, auto& f) { return showScopeWithChord (e, "ribbon", f); } },
         { "oscillator-previews", "shows a sine, a morphing wavetable and an empty one-shot lane's previews", showOscillatorPreviews },
+        { "settings-menu", "clicks the settings button and leaves its menu open", openSettingsMenu },
+        { "interface-125", "chooses Interface size > 125% from the settings menu: a 1512 x 849 window",
+          chooseInterfaceSize125 },
+        { "tour", "opens the editor as after a fresh installation: the welcome tour at its first step",
+          firstRunTour },
+        { "about", "chooses About QUARMELO from the settings menu", openAboutPanel },
     };
     return scenarios;
 }

@@ -181,6 +181,25 @@ void EditorSession::dragWindowBy (juce::Point<int> from, juce::Point<int> delta,
     pump (200);
 }
 
+void EditorSession::followPluginResize()
+{
+    // A desktop host answers the plug-in's resize by sizing the embedded
+    // window and confirming the size; the framework's host here does
+    // neither, so the picture would show the old window clipped. A size
+    // asked for once more (the plug-in keeps its aspect) completes it.
+    const auto size = windowSize();
+    driver.fitEmbeddedWindows ((unsigned long) editor->getWindowHandle(), size.getWidth(), size.getHeight());
+    pump (300);
+    resizeWindow (size.getWidth(), size.getHeight() + 1);
+    resizeWindow (size.getWidth(), size.getHeight());
+}
+
+void EditorSession::hoverWindow (juce::Point<int> at)
+{
+    driver.moveTo ((unsigned long) editor->getWindowHandle(), at);
+    pump (150);
+}
+
 void EditorSession::clickWindow (juce::Rectangle<int> area)
 {
     const auto window = (unsigned long) editor->getWindowHandle();
@@ -197,6 +216,12 @@ juce::Image EditorSession::capture() const
     pump (150);
     const auto size = windowSize();
     return driver.capture ((unsigned long) editor->getWindowHandle(), size.getWidth(), size.getHeight());
+}
+
+juce::Image EditorSession::captureFromWindow (int width, int height) const
+{
+    pump (150);
+    return driver.capture ((unsigned long) editor->getWindowHandle(), width, height);
 }
 
 bool EditorSession::hasPainted() const

@@ -53,6 +53,13 @@ public:
     /** A press at one point of the page's design, moved to another and
         released there. */
     void dragPageTo (juce::Point<float> fromDesignPoint, juce::Point<float> toDesignPoint);
+    /** After the plug-in resized its own editor: sizes the embedded plug-in
+        window to the host window and confirms the size, as a desktop host
+        does; the framework's host here leaves it at its old size. */
+    void followPluginResize();
+    /** Moves the pointer to a point given from the window's top left corner,
+        which may lie outside it (over a popup menu beside it). */
+    void hoverWindow (juce::Point<int> at);
     /** A click in the middle of a window rectangle (the chrome's buttons). */
     void clickWindow (juce::Rectangle<int> area);
     /** A click at a point of the artboard's design (where the routing page sits). */
@@ -69,6 +76,10 @@ public:
     std::vector<std::pair<juce::String, juce::Image>> extraPictures;
 
     juce::Image capture() const;
+    /** The screen from the window's top left corner, `width` x `height`: the
+        window and what lies beside it (a popup menu that reaches past its
+        edge). */
+    juce::Image captureFromWindow (int width, int height) const;
 
     /** The normalised value the host reads of a parameter, by its name. */
     std::optional<float> parameter (const juce::String& name) const;

@@ -111,6 +111,36 @@ void XDisplayDriver::holdAlt (bool down)
     flush();
 }
 
+namespace
+{
+    void fitChildren (Display* d, Window window, int width, int height, int levels)
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (levels == 0 || XQueryTree (d, window, &root, &parent, &children, &count) == 0)
+            return;
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes {};
+            if (XGetWindowAttributes (d, children[i], &attributes) != 0 && attributes.x == 0 && attributes.y == 0)
+            {
+                XResizeWindow (d, children[i], (unsigned) width, (unsigned) height);
+                fitChildren (d, children[i], width, height, levels - 1);
+            }
+        }
+        if (children != nullptr)
+            XFree (children);
+    }
+} // namespace
+
+void XDisplayDriver::fitEmbeddedWindows (unsigned long window, int width, int height)
+{
+    auto* d = asDisplay (display);
+    fitChildren (d, (Window) window, width, height, 3);
+    XSync (d, False);
+}
+
 juce::Image XDisplayDriver::capture (unsigned long window, int width, int height) const
 {
     auto* d = asDisplay (display);

@@ -40,6 +40,11 @@ public:
     /** Holds (down) or lets go of the left Alt key. */
     void holdAlt (bool down);
 
+    /** Gives the windows embedded in `window` (those at its top left corner,
+        a few levels down) the size w x h, as a host answers a plug-in that
+        resized its own editor. */
+    void fitEmbeddedWindows (unsigned long window, int width, int height);
+
     /** The window's w x h pixels as the screen shows them, children included. */
     juce::Image capture (unsigned long window, int width, int height) const;
 

@@ -5,6 +5,7 @@
 #include "Plugin/Editor/EditorLayout.h"
 #include "Plugin/Editor/ViewWordRules.h"
 #include "UI/Dialogs/PresetDialog.h"
+#include "UI/Preferences/InterfaceSizePreference.h"
 
 #include <cmath>
 
@@ -41,8 +42,10 @@ VornithAudioProcessorEditor::VornithAudioProcessorEditor (VornithAudioProcessor&
     artboard->onPageChanged = [this] { resizeProductionChrome(); };
 
     wireChrome();
+    wireSettingsMenu();
     refreshLightCpuControl();
     installHistoryObserver();
+    addTour();
     addChildComponent (aboutPanel);
     setSize (1210, 724);
 }
@@ -52,6 +55,7 @@ VornithAudioProcessorEditor::~VornithAudioProcessorEditor()
     vornith::ui::PresetDialog::dismissAllFor (*this);
     aboutPanel.onClose = nullptr;
     tooltipWindow.setLookAndFeel (nullptr);
+    unwireSettingsMenu();
     processor.getEditHistory().onHistoryChanged = nullptr;
     artboard.reset();
 }
@@ -100,9 +104,9 @@ void VornithAudioProcessorEditor::setPreviewUiModel (vornith::preview::UiModel* 
     artboard->setUiModel (model);
 }
 
-int VornithAudioProcessorEditor::preferredWidth() const noexcept
+int VornithAudioProcessorEditor::preferredWidth() const
 {
-    return layout::preferredWidth;
+    return vornith::ui::InterfaceSizePreference::width();
 }
 
 void VornithAudioProcessorEditor::enterProductionMode()
@@ -199,7 +203,7 @@ void VornithAudioProcessorEditor::storeViewState()
     if (restoring || mode != Mode::production)
         return;
     if (const auto next = vornith::plugin::viewword::afterLayout (processor.getViewStateWord(), openPageIndex(),
-                                                                 getWidth(), getHeight(), preferredWidth()))
+                                                                 getWidth(), getHeight(), layout::preferredWidth))
         processor.setViewStateWord (*next);
 }
 
@@ -207,6 +211,7 @@ void VornithAudioProcessorEditor::storeViewState()
 void VornithAudioProcessorEditor::resized()
 {
     const int w = getWidth(), h = getHeight();
+    tour.setBounds (getLocalBounds());
     aboutPanel.setBounds (getLocalBounds());
     notices.layOut (w, h);
     if (mode == Mode::classic)
@@ -238,6 +243,7 @@ void VornithAudioProcessorEditor::resizeProductionChrome()
         return;
     storeViewState();
     chrome.layOut (getWidth(), getHeight(), openPageIndex());
+    placeSettingsButton();
 }
 
 //==============================================================================

@@ -3,9 +3,12 @@
 #include "Plugin/Editor/ContentChooser.h"
 #include "Plugin/Editor/EditorChrome.h"
 #include "Plugin/Editor/EditorNotices.h"
+#include "Plugin/Editor/PresetCommands.h"
 #include "Preview/UiModel.h"
 #include "UI/Dialogs/AboutPanel.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
+#include "UI/SettingsMenu/SkinSettingsButton.h"
+#include "UI/Tour/WelcomeTour.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -62,6 +65,8 @@ public:
     /** The page command of chrome button 0..3. */
     void runPageCommand (int index);
 
+    /** The settings menu's interface-size choice (0.85, 1, 1.25, 1.5). */
+    void setInterfaceScale (float scale);
     /** Shows a one-line notice at the bottom of the window for `milliseconds`. */
     void showNotice (const juce::String& text, int milliseconds);
 
@@ -76,6 +81,9 @@ public:
     void choosePresetBankFile (bool exportPresets, bool);
 
     Artboard& getArtboard() noexcept { return *artboard; }
+    vornith::skin::SkinSettingsButton& getSettingsButton() noexcept { return settingsButton; }
+    vornith::ui::WelcomeTour& getTour() noexcept { return tour; }
+    vornith::plugin::PresetCommands& getPresetCommands() noexcept { return presetCommands; }
     vornith::plugin::EditorChrome& getChrome() noexcept { return chrome; }
     vornith::plugin::EditorNotices& getNotices() noexcept { return notices; }
     vornith::ui::AboutPanel& getAboutPanel() noexcept { return aboutPanel; }
@@ -83,7 +91,7 @@ public:
     bool isProductionMode() const noexcept { return mode == Mode::production; }
 
     /** The width a new editor opens at when the view word has none. */
-    int preferredWidth() const noexcept;
+    int preferredWidth() const;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -98,17 +106,26 @@ private:
     void enterProductionMode();
     void wireChrome();
     void installHistoryObserver();
+    void wireSettingsMenu();
+    void wirePresetCommands();
+    void unwireSettingsMenu();
+    void addTour();
+    void placeSettingsButton();
     /** Whether the page of chrome button 0..3 is part of this editor. */
     static bool hasPage (int index);
     void toggleLightCpu();
     /** The view word's page of what is open, -1 when none. */
     int openPageIndex() const;
 
+    vornith::ui::WelcomeTour tour;
     vornith::ui::AboutPanel aboutPanel { "1.2.0" };
     vornith::plugin::ContentChooser contentChooser;
     VornithAudioProcessor& processor;
     bool restoring = false;
     Mode mode = Mode::classic;
+    juce::SharedResourcePointer<vornith::skin::SkinPreference> skinPreference;
+    vornith::skin::SkinSettingsButton settingsButton { *skinPreference };
+    vornith::plugin::PresetCommands presetCommands { processor };
     vornith::preview::UiModel* previewModel = nullptr;
     std::unique_ptr<Artboard> artboard;
     vornith::plugin::EditorChrome chrome;

@@ -63,4 +63,11 @@ std::optional<std::uint32_t> withDiceOptions (std::uint32_t word, bool pattern, 
     view.randomizeSound = sound;
     return changedWord (word, view);
 }
+
+std::optional<std::uint32_t> withEditorWidth (std::uint32_t word, int width) noexcept
+{
+    auto view = state::ViewState::fromViewWord (word);
+    view.editorWidth = width;
+    return changedWord (word, view);
+}
 } // namespace vornith::plugin::viewword

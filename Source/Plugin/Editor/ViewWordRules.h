@@ -34,5 +34,10 @@ namespace viewword
 
     /** The word with the two dice options; both off is refused. */
     std::optional<std::uint32_t> withDiceOptions (std::uint32_t word, bool pattern, bool sound) noexcept;
+
+    /** The word with the window width the user chose from the interface-size
+        menu: 0 or 768..2304, else nothing. Unlike `afterLayout`, a chosen
+        1210 is stored as 1210, so the project keeps the size it was given. */
+    std::optional<std::uint32_t> withEditorWidth (std::uint32_t word, int width) noexcept;
 } // namespace viewword
 } // namespace vornith::plugin
