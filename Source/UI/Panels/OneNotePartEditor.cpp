@@ -168,25 +168,22 @@ void Actions::Editor::wireButtons()
     closeButton.onClick = [this] { closeEnclosingBox(); };
     for (int i = 0; i < 3; ++i)
     {
-        auto& mute = *muteButtons[(size_t) i];
-        mute.onClick = [this, i, &mute]
-        {
-            if (actions == nullptr)
-                return;
-            actions->edit ([&] { actions->controller.setMuted (i, mute.getToggleState()); });
-            refresh();
-        };
-        auto& lock = *lockButtons[(size_t) i];
-        lock.onClick = [this, i, &lock]
-        {
-            if (actions == nullptr)
-                return;
-            actions->edit ([&] { actions->controller.setSoundLocked (i, lock.getToggleState()); });
-            refresh();
-        };
+        wirePartToggle (*muteButtons[(size_t) i], [i] (Controller& engine, bool on) { engine.setMuted (i, on); });
+        wirePartToggle (*lockButtons[(size_t) i], [i] (Controller& engine, bool on) { engine.setSoundLocked (i, on); });
     }
     patternToggle.onClick = [this] { patternClicked(); };
     soundToggle.onClick = [this] { soundClicked(); };
+}
+
+void Actions::Editor::wirePartToggle (PartButton& button, std::function<void (Controller&, bool)> apply)
+{
+    button.onClick = [this, &button, apply = std::move (apply)]
+    {
+        if (actions == nullptr)
+            return;
+        actions->edit ([&] { apply (actions->controller, button.getToggleState()); });
+        refresh();
+    };
 }
 
 // The dice always changes something: pattern only, sound only or both.

@@ -70,6 +70,8 @@ public:
 private:
     void timerCallback() override { refresh(); }
     void wireButtons();
+    /** A part's mute or lock: one engine change per click, shown at once. */
+    void wirePartToggle (PartButton&, std::function<void (Controller&, bool)> apply);
     void patternClicked();
     void soundClicked();
     void diceScopeChanged();

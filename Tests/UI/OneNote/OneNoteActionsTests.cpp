@@ -278,31 +278,22 @@ TEST (OneNoteCommands, DragTwiceWritesTwoMidiFiles)
 
 TEST (OneNoteCommands, DragFailuresShowTheirMessages)
 {
-    const juce::String title ("One Note MIDI");
-    {
-        ActionsRig rig;
-        rig.dragFolder = juce::File();   // the folder could not be made
-        HostWindow window (1210);
-        rig.actions->invoke ("drag-midi", &window.button);
-        ASSERT_EQ (rig.messages.size(), 1u);
-        EXPECT_EQ (rig.messages[0].title, title);
-        EXPECT_EQ (rig.messages[0].text,
-                   "Could not prepare the MIDI file. Check that your temporary folder is writable.");
-        EXPECT_EQ (rig.messages[0].parent, &window.button);
-        EXPECT_TRUE (rig.dragged.isEmpty());
-    }
+    struct Case { bool folderMade; bool hostDrags; const char* text; int filesLeft; };
+    for (const auto c : { Case { false, true, "Could not prepare the MIDI file. Check that your temporary folder is writable.", 0 },
+                          Case { true, false, "This host could not start a MIDI drag. Click Export MIDI to save the file instead.", 1 } })
     {
         ActionsRig rig;
         TempFolder temp;
-        rig.dragFolder = temp.folder;
-        rig.acceptDrag = false;
+        rig.dragFolder = c.folderMade ? temp.folder : juce::File();
+        rig.acceptDrag = c.hostDrags;
         HostWindow window (1210);
         rig.actions->invoke ("drag-midi", &window.button);
-        ASSERT_EQ (rig.messages.size(), 1u);
-        EXPECT_EQ (rig.messages[0].title, title);
-        EXPECT_EQ (rig.messages[0].text,
-                   "This host could not start a MIDI drag. Click Export MIDI to save the file instead.");
+        ASSERT_EQ (rig.messages.size(), 1u) << c.text;
+        EXPECT_EQ (rig.messages[0].title, "One Note MIDI");
+        EXPECT_EQ (rig.messages[0].text, c.text);
         EXPECT_EQ (rig.messages[0].parent, &window.button);
-        EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFiles), 1) << "the written file stays";
+        EXPECT_EQ (rig.dragged.size(), c.folderMade ? 1 : 0) << "no drag without a file";
+        EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFiles), c.filesLeft) << "a written file stays";
+        EXPECT_TRUE (rig.log.empty());
     }
 }
