@@ -73,3 +73,10 @@ for scenario in lfo-editor lfo-shape-menu; do
     xvfb-run -a -s "-screen 0 2400x1400x24" \
         "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --scenario="$scenario" --out-dir="$out"
 done
+# One Note switched on from the synth page, with its mood menu open and with
+# its part editor card open (out/one-note-mood-menu-<W>x<H>.png,
+# out/one-note-part-editor-<W>x<H>.png).
+for scenario in one-note-mood-menu one-note-part-editor; do
+    xvfb-run -a -s "-screen 0 2400x1400x24" \
+        "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --scenario="$scenario" --out-dir="$out"
+done
