@@ -214,7 +214,7 @@ TEST (OneNoteCommands, EditOpensThePartEditorAtTheWindowScale)
 TEST (OneNoteCommands, ExportOpensTheCardAndStopsThePhraseAfterTheCardTookItsState)
 {
     struct Case { bool enabled; Log expected; };
-    for (const auto c : { Case { false, { "card" } }, Case { true, { "card", "begin", "end" } } })
+    for (const auto& c : { Case { false, { "card" } }, Case { true, { "card", "begin", "end" } } })
     {
         StateText state;
         state.enabled = c.enabled;
