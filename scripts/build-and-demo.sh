@@ -88,6 +88,23 @@ for scenario in scope-waveform scope-lissajous scope-ribbon oscillator-previews;
     xvfb-run -a -s "-screen 0 2400x1400x24" \
         "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --scenario="$scenario" --out-dir="$out"
 done
+# The editor's periphery at the standard size: the settings menu open
+# (out/settings-menu-1210x679.png), the window after choosing Interface size >
+# 125% (out/interface-125-1512x849.png), the welcome tour at its first step on
+# a fresh installation of the run's own (out/tour-1210x679.png) and the About
+# panel (out/about-1210x679.png). The scenarios keep their settings and
+# fixtures in a temporary folder, never in the user's.
+for scenario in settings-menu interface-125 tour about; do
+    xvfb-run -a -s "-screen 0 2400x1400x24" \
+        "$host" editor --bundle="$install_dir/QUARMELO.vst3" --width=1210 --scenario="$scenario" --out-dir="$out"
+done
+# One Note switched on from the synth page, with its mood menu open and with
+# its part editor card open (out/one-note-mood-menu-<W>x<H>.png,
+# out/one-note-part-editor-<W>x<H>.png).
+for scenario in one-note-mood-menu one-note-part-editor; do
+    xvfb-run -a -s "-screen 0 2400x1400x24" \
+        "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --scenario="$scenario" --out-dir="$out"
+done
 # The built-in skins (Zivare Viduvor, Ember Walnut, Black Console) and the
 # matrix page's macro knobs, drawn at full size by the project's own generator
 # into a shared artwork store in the user's data folder ("Trelm Audio/QUARMELO
@@ -105,13 +122,3 @@ xvfb-run -a -s "-screen 0 1600x1000x24" \
 xvfb-run -a -s "-screen 0 1600x1000x24" \
     "$skin_artwork" contact-sheet --out "$out/skins" --bundle "$install_dir/QUARMELO.vst3" \
     --expansion "$out/skins/expansion.trelm.verdigris.quarmeloskin"
-# The editor's periphery at the standard size: the settings menu open
-# (out/settings-menu-1210x679.png), the window after choosing Interface size >
-# 125% (out/interface-125-1512x849.png), the welcome tour at its first step on
-# a fresh installation of the run's own (out/tour-1210x679.png) and the About
-# panel (out/about-1210x679.png). The scenarios keep their settings and
-# fixtures in a temporary folder, never in the user's.
-for scenario in settings-menu interface-125 tour about; do
-    xvfb-run -a -s "-screen 0 2400x1400x24" \
-        "$host" editor --bundle="$install_dir/QUARMELO.vst3" --width=1210 --scenario="$scenario" --out-dir="$out"
-done

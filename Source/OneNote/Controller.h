@@ -112,6 +112,9 @@ public:
     int heldKey() const noexcept { return heldKeyValue.load (std::memory_order_relaxed); }
     /** True while a root is selected and the phrase sounds. */
     bool rootHeld() const noexcept { return rootHeldValue.load (std::memory_order_relaxed); }
+    /** BPM of the last processed block (120 before the first one); the editor reads it
+        without the lock to stamp the tempo of the MIDI files it writes. */
+    double blockTempo() const noexcept { return blockTempoValue.load (std::memory_order_relaxed); }
 
     //==============================================================================
     // Compilation
@@ -215,6 +218,7 @@ private:
     std::atomic<std::int32_t> playedRootValue { 60 };
     std::atomic<std::int32_t> heldKeyValue { 60 };
     std::atomic<bool> rootHeldValue { false };
+    std::atomic<double> blockTempoValue { 120.0 };
 
     // Audio play state
     double tempo = 120.0;

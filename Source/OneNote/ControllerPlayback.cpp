@@ -116,6 +116,7 @@ void Controller::appendAuthoredBend (int channel, int value, int sample) noexcep
 void Controller::process (juce::MidiBuffer& midi, int numSamples, double bpm) noexcept
 {
     tempo = (std::isfinite (bpm) && bpm >= 20.0 && bpm <= 400.0) ? bpm : 120.0;
+    blockTempoValue.store (tempo, std::memory_order_relaxed);
 
     output.clear();
     lastSample = std::numeric_limits<int>::min();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace onenote_test;
 using vornith::onenote::Event;
@@ -355,4 +356,21 @@ TEST (OneNotePlayback, LateTimestampsAreClampedIntoTheBlock)
     ASSERT_FALSE (ons.empty());   // the phrase's first notes start at the key press
     for (const auto& n : ons)
         EXPECT_EQ (n.sample, 63);
+}
+
+TEST (OneNotePlayback, BlockTempoFollowsTheHostWithinItsRange)
+{
+    auto controller = makeController();
+    EXPECT_EQ (controller->blockTempo(), 120.0) << "before the first block";
+    controller->prepare (48000.0);
+
+    struct Case { double host; double expected; };
+    for (const auto c : { Case { 140.0, 140.0 }, Case { 20.0, 20.0 }, Case { 400.0, 400.0 },
+                          Case { 19.99, 120.0 }, Case { 400.5, 120.0 }, Case { -90.0, 120.0 },
+                          Case { std::numeric_limits<double>::quiet_NaN(), 120.0 },
+                          Case { std::numeric_limits<double>::infinity(), 120.0 } })
+    {
+        runBlock (*controller, {}, 64, 0, c.host);
+        EXPECT_EQ (controller->blockTempo(), c.expected) << c.host;
+    }
 }

@@ -94,3 +94,26 @@ TEST (OneNoteProcessorStress, SetterStormWhilePlayingGivesWholePhrasesOnly)
             finite = finite && std::isfinite (out.audio.getSample (c, s));
     EXPECT_TRUE (finite);
 }
+
+TEST (OneNoteProcessorStress, BlockTempoIsReadWhileTheAudioThreadWritesIt)
+{
+    auto controller = makePlayingController();
+    std::atomic<bool> stop { false };
+    std::thread audio ([&controller, &stop]
+    {
+        juce::MidiBuffer midi;
+        for (int block = 0; ! stop.load(); ++block)
+            controller->process (midi, 64, (block & 1) != 0 ? 90.0 : 1000.0);
+    });
+
+    // Only the values the host can give after clamping may ever be seen.
+    bool onlyWholeValues = true;
+    for (int i = 0; i < 200000; ++i)
+    {
+        const auto bpm = controller->blockTempo();
+        onlyWholeValues = onlyWholeValues && (bpm == 90.0 || bpm == 120.0);
+    }
+    stop = true;
+    audio.join();
+    EXPECT_TRUE (onlyWholeValues);
+}

@@ -324,6 +324,54 @@ bool showLfoShapeMenu (EditorSession& editor, juce::String& failure)
     std::printf ("lfo-shape-menu: the SHAPE menu is open\n");
     return true;
 }
+
+/** The One Note controls of the synth page, in the page's design. */
+const juce::Point<float> oneNoteHeader { 1162.0f, 557.0f };
+const juce::Point<float> oneNoteMood { 1071.0f, 582.0f };
+const juce::Point<float> oneNoteEdit { 1200.0f, 582.0f };
+
+/** Whether the pictures differ anywhere inside the area (window pixels). */
+bool changedWithin (const juce::Image& before, const juce::Image& after, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (before.getBounds()).getIntersection (after.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); y += 2)
+        for (int x = area.getX(); x < area.getRight(); x += 2)
+            if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                return true;
+    return false;
+}
+
+/** Switches One Note on from the synth page's header, then clicks one of its
+    controls and checks that something opened above or below it (the
+    control's own row is left out: the pointer over it lights it). */
+bool openFromOneNote (EditorSession& editor, juce::Point<float> control, const char* what, juce::String& failure)
+{
+    editor.clickPage (oneNoteHeader);
+    EditorSession::pump (300);
+    const auto before = editor.capture();
+    editor.clickPage (control);
+    EditorSession::pump (400);
+    const auto after = editor.capture();
+    const auto near = [&] (float top, float bottom)
+    {
+        return juce::Rectangle<int> (editor.windowPointOf (control + juce::Point<float> (-90.0f, top)),
+                                     editor.windowPointOf (control + juce::Point<float> (90.0f, bottom)));
+    };
+    if (! changedWithin (before, after, near (-200.0f, -20.0f)) && ! changedWithin (before, after, near (20.0f, 90.0f)))
+        return (failure = juce::String ("The One Note ") + what + " did not open"), false;
+    std::printf ("%s: open\n", what);
+    return true;
+}
+
+bool showOneNoteMoodMenu (EditorSession& editor, juce::String& failure)
+{
+    return openFromOneNote (editor, oneNoteMood, "mood menu", failure);
+}
+
+bool showOneNotePartEditor (EditorSession& editor, juce::String& failure)
+{
+    return openFromOneNote (editor, oneNoteEdit, "part editor", failure);
+}
 } // namespace
 
 const std::vector<EditorScenario>& editorScenarios()
@@ -359,6 +407,8 @@ const std::vector<EditorScenario>& editorScenarios()
         { "tour", "opens the editor as after a fresh installation: the welcome tour at its first step",
           firstRunTour },
         { "about", "chooses About QUARMELO from the settings menu", openAboutPanel },
+        { "one-note-mood-menu", "switches One Note on and opens its mood menu", showOneNoteMoodMenu },
+        { "one-note-part-editor", "switches One Note on and opens its part editor card", showOneNotePartEditor },
     };
     return scenarios;
 }

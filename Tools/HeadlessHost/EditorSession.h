@@ -89,9 +89,10 @@ public:
     juce::var stateProperty (const juce::Identifier& key) const;
 
     HostSession& host() noexcept { return *session; }
+    /** Where a point of the synth page's design is in the window. */
+    juce::Point<int> windowPointOf (juce::Point<float> designPoint) const;
 
 private:
-    juce::Point<int> windowPointOf (juce::Point<float> designPoint) const;
     juce::Point<int> windowPointOfMatrix (juce::Point<float> pagePoint) const;
     void moveInSteps (juce::Point<int> from, juce::Point<int> to);
 

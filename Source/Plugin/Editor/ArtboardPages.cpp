@@ -163,11 +163,11 @@ void Artboard::bindOneNoteViewState()
     const auto word = processor.getViewStateWord();
     const bool valid = vornith::plugin::viewword::isValid (word);
     const auto view = vornith::state::ViewState::fromViewWord (word);
-    const bool sound = valid && view.randomizeSound && oneNoteActions->canRandomizeSound();
-    const bool pattern = ! valid || ! sound || view.randomizePattern;
-    oneNoteActions->loadDiceOptions (pattern, sound);
+    const bool sound = valid && view.randomizeSound && oneNoteActions->randomizeSynthSound != nullptr;
+    oneNoteActions->diceRandomizesSound = sound;
+    oneNoteActions->diceRandomizesPattern = ! valid || ! sound || view.randomizePattern;
 
-    oneNoteActions->onDiceOptionsChanged = [this] (bool randomisePattern, bool randomiseSound)
+    oneNoteActions->onDiceScopeChanged = [this] (bool randomisePattern, bool randomiseSound)
     {
         if (const auto next = vornith::plugin::viewword::withDiceOptions (processor.getViewStateWord(),
                                                                          randomisePattern, randomiseSound))

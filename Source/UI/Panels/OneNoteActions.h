@@ -5,47 +5,112 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace vornith::onenote
 {
-/** The One Note commands the pages' buttons send: switching One Note on and
-    off, rolling the dice and stepping the mood. Every state change runs
-    between the before-edit and after-change callbacks, so the owner makes it
-    one undo step. The dice roll rerolls the pattern, the sound or both, as
-    the two dice options say; the sound can be rerolled only when a
-    randomise-sound callback is set. */
-class Actions
+/** The One Note commands the pages' buttons send. A button hands over its
+    command id and itself; the command changes the phrase engine directly or
+    through a menu, opens the part editor or the MIDI export card in a call-out
+    box over the plug-in window, or drags the current phrase to the host as a
+    MIDI file.
+
+    Every engine change runs between `beginEdit` and `endEdit`, so the owner
+    records it as one undo step. The dice flags are view settings and change
+    without them. The component base is never shown: it gives menus and cards
+    a safe pointer to this object. Message thread only. */
+class Actions : public juce::Component
 {
 public:
-    using Callback = std::function<void()>;
-    using DiceOptionsCallback = std::function<void (bool pattern, bool sound)>;
+    class Editor;
+    class PartButton;
 
-    Actions (Controller& phraseEngine, Callback beforeEdit, Callback afterChange, Callback randomiseSound);
+    /** What touches the desktop, replaceable so the commands can be driven
+        without a window manager, a drag-capable host or a writable temp folder. */
+    struct Platform
+    {
+        /** Shows a menu; the answer is the chosen item id, 0 when dismissed. */
+        std::function<void (const juce::PopupMenu&, juce::PopupMenu::Options, std::function<void (int)>)> showMenu;
+        /** Launches `content` in a call-out box at `target` inside `parent`. */
+        std::function<juce::CallOutBox* (std::unique_ptr<juce::Component> content, juce::Rectangle<int> target,
+                                         juce::Component* parent)> launchBox;
+        /** Starts an external drag of the files; false when the host refuses. */
+        std::function<bool (const juce::StringArray& files, juce::Component* source)> startDrag;
+        std::function<void (const juce::String& title, const juce::String& text, juce::Component* parent)> showMessage;
+        /** The folder the dragged MIDI files go to, created if needed; an
+            unusable folder is returned as a nonexistent file. */
+        std::function<juce::File()> dragFolder;
+        /** The unique part of each dragged file's name. */
+        std::function<juce::String()> newFileId;
 
-    /** Runs one command: "enable", "roll", "previous-mood" or "next-mood".
-        Returns false for a command this object does not carry out. */
-    bool invoke (const juce::String& commandId, juce::Component* anchor);
+        static Platform desktop();
+    };
 
-    bool randomizesPattern() const noexcept { return pattern; }
-    bool randomizesSound() const noexcept { return sound; }
-    bool canRandomizeSound() const noexcept { return static_cast<bool> (randomiseSoundCallback); }
+    /** Builds the MIDI export card for a saved engine state, a tempo and the
+        card scale. Until the card exists in this build, "export" is refused
+        by an empty builder: nothing opens and the engine is left alone. */
+    using ExportCardBuilder = std::function<std::unique_ptr<juce::Component> (const juce::String& state,
+                                                                               double tempo, float scale)>;
 
-    /** Sets the dice options without telling anyone (the owner's stored view). */
-    void loadDiceOptions (bool randomisePattern, bool randomiseSound) noexcept;
+    Actions (Controller& engine, std::function<void()> beginEdit, std::function<void()> endEdit,
+             std::function<void()> randomizeSynthSound);
+    ~Actions() override;
 
-    /** The user's choice of dice options; both off is refused (false) and
-        changes nothing. A change is reported through the options callback. */
-    bool chooseDiceOptions (bool randomisePattern, bool randomiseSound);
+    /** Runs one command; an unknown id does nothing. `source` may be null. */
+    void invoke (const juce::String& id, juce::Component* source);
 
-    /** Called with both options whenever the user changes them. */
-    DiceOptionsCallback onDiceOptionsChanged;
+    void showMood (juce::Component* source);
+    void showKey (juce::Component* source);
+    void showEditor (juce::Component* source);
+    void showExport (juce::Component* source);
+    void dragCurrent (juce::Component* source);
+
+    /** Closes the box if it is still open and clears the pointer. */
+    static void dismissPopup (juce::Component::SafePointer<juce::CallOutBox>& box);
+
+    /** Runs one engine change as one undo step. */
+    template <typename Change>
+    void edit (Change change)
+    {
+        if (beginEdit)
+            beginEdit();
+        change();
+        if (endEdit)
+            endEdit();
+    }
+
+    /** The card scale for a plug-in window of this width. */
+    static float scaleForWidth (int hostWidth) noexcept;
+
+    static constexpr const char* messageTitle = "One Note MIDI";
+    static constexpr const char* prepareFailedText =
+        "Could not prepare the MIDI file. Check that your temporary folder is writable.";
+    static constexpr const char* dragRefusedText =
+        "This host could not start a MIDI drag. Click Export MIDI to save the file instead.";
+
+    std::function<void (bool pattern, bool sound)> onDiceScopeChanged;
+    bool diceRandomizesPattern = true;
+    bool diceRandomizesSound = false;
+    Controller& controller;
+    std::function<void()> beginEdit;
+    std::function<void()> endEdit;
+    std::function<void()> randomizeSynthSound;
+    juce::Component::SafePointer<juce::CallOutBox> editorBox;
+    juce::Component::SafePointer<juce::CallOutBox> exportBox;
+
+    Platform platform = Platform::desktop();
+    ExportCardBuilder buildExportCard;
 
 private:
-    void edit (const std::function<void()>& change);
-
-    Controller& engine;
-    Callback beforeEditCallback, afterChangeCallback, randomiseSoundCallback;
-    bool pattern = true;
-    bool sound = false;
+    struct Host
+    {
+        juce::Component* window = nullptr;
+        float scale = 1.0f;
+        juce::Rectangle<int> target;
+    };
+    static std::optional<Host> findHost (juce::Component& source);
+    juce::PopupMenu::Options menuOptions (juce::Component* source) const;
+    juce::File writeDragFile();
 };
 } // namespace vornith::onenote

@@ -133,17 +133,17 @@ TEST_F (MainPageWiring, TheOneNoteButtonLeavesTheArpeggiatorOffInTheSameStep)
     EXPECT_EQ (undoSteps(), 2u);
 }
 
-TEST_F (MainPageWiring, BothDiceOptionsOffAreRefused)
+TEST_F (MainPageWiring, TheDiceScopeChangesAreStoredInTheViewWord)
 {
     auto* actions = artboard().getOneNoteActions();
     ASSERT_NE (actions, nullptr);
-    const auto before = processor.getViewStateWord();
-    EXPECT_FALSE (actions->chooseDiceOptions (false, false));
-    EXPECT_EQ (processor.getViewStateWord(), before);
-    EXPECT_TRUE (actions->randomizesPattern());
-
-    EXPECT_TRUE (actions->chooseDiceOptions (true, true));
+    ASSERT_TRUE (actions->onDiceScopeChanged);
+    actions->onDiceScopeChanged (true, true);
     EXPECT_TRUE (view().randomizePattern);
+    EXPECT_TRUE (view().randomizeSound);
+
+    actions->onDiceScopeChanged (false, true);
+    EXPECT_FALSE (view().randomizePattern);
     EXPECT_TRUE (view().randomizeSound);
 }
 
@@ -155,8 +155,8 @@ TEST_F (MainPageWiring, TheDiceOptionsComeFromTheViewWord)
     open();
     auto* actions = artboard().getOneNoteActions();
     ASSERT_NE (actions, nullptr);
-    EXPECT_FALSE (actions->randomizesPattern());
-    EXPECT_TRUE (actions->randomizesSound());
+    EXPECT_FALSE (actions->diceRandomizesPattern);
+    EXPECT_TRUE (actions->diceRandomizesSound);
 }
 
 TEST_F (MainPageWiring, PresetStepsChangeTheTextAtOnce)

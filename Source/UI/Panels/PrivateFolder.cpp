@@ -1,0 +1,20 @@
+#include "UI/Panels/PrivateFolder.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vornith::ui
+{
+juce::File privateFolder (const juce::File& folder)
+{
+    const auto path = folder.getFullPathName();
+    if (::mkdir (path.toRawUTF8(), S_IRWXU) != 0 && errno != EEXIST)
+        return {};
+
+    struct stat status {};
+    const bool usable = ::lstat (path.toRawUTF8(), &status) == 0 && S_ISDIR (status.st_mode)
+                        && status.st_uid == ::getuid() && (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+    return usable ? folder : juce::File {};
+}
+} // namespace vornith::ui
