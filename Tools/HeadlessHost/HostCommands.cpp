@@ -320,10 +320,8 @@ void printUsage()
          "  quarmelo-host bank delete N [--yes]\n"
          "  quarmelo-host content inspect SOURCE [--audio=oneshot|wavetable]\n"
          "  quarmelo-host editor [--bundle=PATH] (--width=W | --sizes) (--page=synth|fx|matrix|routing |\n"
-         "                       --scenario=knob-undo|light-cpu|resize|reopen|lfo-editor|lfo-shape-menu|
-"
-         "                                  one-note-mood-menu|one-note-part-editor|scope-waveform|...) --out-dir=DIR
-"
+         "                       --scenario=knob-undo|light-cpu|resize|reopen|lfo-editor|lfo-shape-menu|\n"
+         "                                  one-note-mood-menu|one-note-part-editor|scope-waveform|...) --out-dir=DIR\n"
          "  quarmelo-host content install SOURCE --kinds=presets,skins,oneshots,wavetables [--audio=oneshot|wavetable]\n"
          "  quarmelo-host content list\n"
          "  quarmelo-host skin remove ID\n"
