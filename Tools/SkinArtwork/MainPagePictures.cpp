@@ -82,17 +82,23 @@ juce::Image onMaterial (const juce::Image& page, const juce::Image& material, ju
     return result;
 }
 
+/** Edges `width` deep inside `area`: `topLeft` over its top and left ones,
+    `bottomRight` over its bottom and right ones. */
+void edges (juce::Graphics& g, juce::Rectangle<float> area, float width, juce::Colour topLeft, juce::Colour bottomRight)
+{
+    g.setColour (topLeft);
+    g.fillRect (area.getX(), area.getY(), area.getWidth(), width);
+    g.fillRect (area.getX(), area.getY(), width, area.getHeight());
+    g.setColour (bottomRight);
+    g.fillRect (area.getX(), area.getBottom() - width, area.getWidth(), width);
+    g.fillRect (area.getRight() - width, area.getY(), width, area.getHeight());
+}
+
 /** A machined edge round a display: a shadow falling inside along the top and
     left, a lit chamfer along the bottom and right. */
 void bevel (juce::Graphics& g, juce::Rectangle<float> area, float unit)
 {
-    const auto w = juce::jmax (1.0f, 1.5f * unit);
-    g.setColour (juce::Colours::black.withAlpha (0.45f));
-    g.fillRect (area.getX(), area.getY(), area.getWidth(), w);
-    g.fillRect (area.getX(), area.getY(), w, area.getHeight());
-    g.setColour (juce::Colours::white.withAlpha (0.16f));
-    g.fillRect (area.getX(), area.getBottom() - w, area.getWidth(), w);
-    g.fillRect (area.getRight() - w, area.getY(), w, area.getHeight());
+    edges (g, area, juce::jmax (1.0f, 1.5f * unit), juce::Colours::black.withAlpha (0.45f), juce::Colours::white.withAlpha (0.16f));
 }
 
 /** A display well: dark glass tinted in the material's screen colour, a
@@ -145,13 +151,7 @@ void endCheek (juce::Graphics& g, juce::Rectangle<float> area, float unit)
     g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.10f), area.getX(), area.getY(),
                                              juce::Colours::black.withAlpha (0.14f), area.getX(), area.getBottom(), false));
     g.fillRect (area);
-    const auto w = juce::jmax (1.0f, 2.5f * unit);
-    g.setColour (juce::Colours::white.withAlpha (0.30f));
-    g.fillRect (area.getX(), area.getY(), area.getWidth(), w);
-    g.fillRect (area.getX(), area.getY(), w, area.getHeight());
-    g.setColour (juce::Colours::black.withAlpha (0.40f));
-    g.fillRect (area.getX(), area.getBottom() - w, area.getWidth(), w);
-    g.fillRect (area.getRight() - w, area.getY(), w, area.getHeight());
+    edges (g, area, juce::jmax (1.0f, 2.5f * unit), juce::Colours::white.withAlpha (0.30f), juce::Colours::black.withAlpha (0.40f));
 }
 
 /** A knob at value `value` drawn into `g` over the area (canvas pixels). */
