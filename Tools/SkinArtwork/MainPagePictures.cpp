@@ -22,6 +22,7 @@ juce::Colour pointerColour (const SkinRecipe& recipe)
         case PanelMaterial::brushedAluminium: return juce::Colour (0xFF1C1E20u);
         case PanelMaterial::walnutWithBrass:  return juce::Colour (0xFF2A1A10u);
         case PanelMaterial::blackAnodised:    return recipe.palette.accent;
+        case PanelMaterial::patinatedCopper:  return juce::Colour (0xFF1E140Eu);
     }
     return juce::Colour (0xFF1C1E20u);
 }
@@ -81,17 +82,76 @@ juce::Image onMaterial (const juce::Image& page, const juce::Image& material, ju
     return result;
 }
 
+/** Edges `width` deep inside `area`: `topLeft` over its top and left ones,
+    `bottomRight` over its bottom and right ones. */
+void edges (juce::Graphics& g, juce::Rectangle<float> area, float width, juce::Colour topLeft, juce::Colour bottomRight)
+{
+    g.setColour (topLeft);
+    g.fillRect (area.getX(), area.getY(), area.getWidth(), width);
+    g.fillRect (area.getX(), area.getY(), width, area.getHeight());
+    g.setColour (bottomRight);
+    g.fillRect (area.getX(), area.getBottom() - width, area.getWidth(), width);
+    g.fillRect (area.getRight() - width, area.getY(), width, area.getHeight());
+}
+
 /** A machined edge round a display: a shadow falling inside along the top and
     left, a lit chamfer along the bottom and right. */
 void bevel (juce::Graphics& g, juce::Rectangle<float> area, float unit)
 {
-    const auto w = juce::jmax (1.0f, 1.5f * unit);
-    g.setColour (juce::Colours::black.withAlpha (0.45f));
-    g.fillRect (area.getX(), area.getY(), area.getWidth(), w);
-    g.fillRect (area.getX(), area.getY(), w, area.getHeight());
-    g.setColour (juce::Colours::white.withAlpha (0.16f));
-    g.fillRect (area.getX(), area.getBottom() - w, area.getWidth(), w);
-    g.fillRect (area.getRight() - w, area.getY(), w, area.getHeight());
+    edges (g, area, juce::jmax (1.0f, 1.5f * unit), juce::Colours::black.withAlpha (0.45f), juce::Colours::white.withAlpha (0.16f));
+}
+
+/** A display well: dark glass tinted in the material's screen colour, a
+    touch lighter at the top where the panel's light falls on it, with a soft
+    reflection across its upper left. The live display is drawn over it
+    through the glass; without it the well reads as a dark screen. */
+void displayWell (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour screen)
+{
+    g.setGradientFill (juce::ColourGradient (screen.brighter (0.35f), area.getX(), area.getY(), screen.darker (0.35f),
+                                             area.getX(), area.getBottom(), false));
+    g.fillRect (area);
+
+    // The reflection: a band falling from the top edge towards the lower
+    // left, brightest along the top and gone by the well's middle.
+    const auto reach = juce::jmin (area.getWidth(), area.getHeight());
+    juce::Path band;
+    band.startNewSubPath (area.getX(), area.getY());
+    band.lineTo (area.getX() + area.getWidth() * 0.62f, area.getY());
+    band.lineTo (area.getX() + area.getWidth() * 0.62f - reach * 0.9f, area.getY() + reach * 0.9f);
+    band.lineTo (area.getX(), area.getY() + reach * 0.9f);
+    band.closeSubPath();
+    g.saveState();
+    g.reduceClipRegion (area.toNearestIntEdges());
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.10f), area.getX(), area.getY(),
+                                             juce::Colours::white.withAlpha (0.0f), area.getX() + reach * 0.35f,
+                                             area.getY() + reach * 0.7f, false));
+    g.fillPath (band);
+    g.restoreState();
+}
+
+/** The tall narrow panels closing the page at either side: the case's end
+    cheeks, machined from the panel's own material rather than painted. */
+bool isEndCheek (const MeasuredWidget& widget)
+{
+    return widget.paintedPanel && widget.frame.getWidth() * 12 < pageWidth && widget.frame.getHeight() * 2 > pageHeight;
+}
+
+/** A panel the page reserves without filling it: a window in the panel
+    that photographs as dark glass, like the displays'. */
+bool isEmptyWindow (const MeasuredWidget& widget)
+{
+    return widget.paintedPanel && widget.fill.getAlpha() == 0;
+}
+
+/** A raised cheek lit from the top left: a bright chamfer along its top and
+    left, a shadowed one along its bottom and right, its face falling off
+    from the light towards the bottom. */
+void endCheek (juce::Graphics& g, juce::Rectangle<float> area, float unit)
+{
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.10f), area.getX(), area.getY(),
+                                             juce::Colours::black.withAlpha (0.14f), area.getX(), area.getBottom(), false));
+    g.fillRect (area);
+    edges (g, area, juce::jmax (1.0f, 2.5f * unit), juce::Colours::white.withAlpha (0.30f), juce::Colours::black.withAlpha (0.40f));
 }
 
 /** A knob at value `value` drawn into `g` over the area (canvas pixels). */
@@ -409,14 +469,19 @@ MainPagePictures photographMainPage (LiveMainPage& page, const SkinRecipe& recip
     pictures.canvas = geometry.canvas (pageWidth, pageHeight);
     const auto unit = (float) geometry.pixelsPerUnit;
 
-    // The flat page on its material, with bevels round the displays.
+    // The flat page on its material, the displays as dark wells under glass.
     juce::RectangleList<int> widgetFaces;
     std::vector<std::pair<juce::Rectangle<int>, juce::Colour>> insets;
+    std::vector<juce::Rectangle<float>> cheeks, windows;
     for (const auto& widget : page.widgets())
     {
         if (widget.kind == WidgetKind::other || widget.kind == WidgetKind::display)
             widgetFaces.add (geometry.pixels (widget.frame));
-        if (widget.paintedPanel)
+        if (widget.kind == WidgetKind::display || isEmptyWindow (widget))
+            windows.push_back (geometry.pixels (widget.frame).toFloat());
+        else if (isEndCheek (widget))
+            cheeks.push_back (geometry.pixels (widget.frame).toFloat());
+        else if (widget.paintedPanel)
             insets.emplace_back (geometry.pixels (widget.frame), widget.fill);
     }
     auto flat = onMaterial (page.paintWithoutRotaries (unit),
@@ -424,9 +489,13 @@ MainPagePictures photographMainPage (LiveMainPage& page, const SkinRecipe& recip
                             insets, legendInk (recipe.material));
     {
         juce::Graphics g (flat);
-        for (const auto& widget : page.widgets())
-            if (widget.kind == WidgetKind::display)
-                bevel (g, geometry.pixels (widget.frame).toFloat(), unit);
+        for (const auto& cheek : cheeks)
+            endCheek (g, cheek, unit);
+        for (const auto& window : windows)
+        {
+            displayWell (g, window, displayScreen (recipe.material));
+            bevel (g, window, unit);
+        }
         drawKeyboard (g, keysOf (page), geometry, [] (int) { return false; }, 0.0f);
     }
 

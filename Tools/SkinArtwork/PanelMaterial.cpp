@@ -92,6 +92,7 @@ juce::Colour materialTone (PanelMaterial material)
         case PanelMaterial::brushedAluminium: return juce::Colour (0xFFA9ADB0u);
         case PanelMaterial::walnutWithBrass:  return juce::Colour (0xFF5E3E29u);
         case PanelMaterial::blackAnodised:    return juce::Colour (0xFF1E2022u);
+        case PanelMaterial::patinatedCopper:  return juce::Colour (0xFF355D50u);
     }
     return juce::Colour (0xFFA9ADB0u);
 }
@@ -110,8 +111,21 @@ juce::Colour capMetal (PanelMaterial material)
         case PanelMaterial::brushedAluminium: return juce::Colour (0xFFC9CDD0u);
         case PanelMaterial::walnutWithBrass:  return juce::Colour (0xFFC8A45Au);
         case PanelMaterial::blackAnodised:    return juce::Colour (0xFF3A3D41u);
+        case PanelMaterial::patinatedCopper:  return juce::Colour (0xFFB87B55u);
     }
     return juce::Colour (0xFFC9CDD0u);
+}
+
+juce::Colour displayScreen (PanelMaterial material)
+{
+    switch (material)
+    {
+        case PanelMaterial::brushedAluminium: return juce::Colour (0xFF1A1F23u);
+        case PanelMaterial::walnutWithBrass:  return juce::Colour (0xFF1B1712u);
+        case PanelMaterial::blackAnodised:    return juce::Colour (0xFF0C0E10u);
+        case PanelMaterial::patinatedCopper:  return juce::Colour (0xFF10201Bu);
+    }
+    return juce::Colour (0xFF1A1F23u);
 }
 
 juce::Image materialSurface (PanelMaterial material, std::uint64_t seed, int width, int height, float pixelsPerUnit)
@@ -153,6 +167,24 @@ juce::Image materialSurface (PanelMaterial material, std::uint64_t seed, int wid
                 const auto u = (float) x / (float) width, v = (float) y / (float) height;
                 const auto grit = (noise.next() - 0.5f) * 0.16f;
                 return shade (tone, grit + (cloud.at (u, v) - 0.5f) * 0.12f + (0.5f - v) * 0.1f);
+            });
+            break;
+        }
+        case PanelMaterial::patinatedCopper:
+        {
+            // Blooms of patina, a few page units across, over a slower wear
+            // pattern: where the wear is deepest the copper shows through.
+            const ValueNoise bloom (noise, juce::jmax (4, juce::roundToInt ((float) width / (24.0f * pixelsPerUnit))),
+                                    juce::jmax (3, juce::roundToInt ((float) height / (24.0f * pixelsPerUnit))));
+            const ValueNoise speckle (noise, bloom.columns * 5, bloom.rows * 5);
+            const ValueNoise wear (noise, 11, 6);
+            const juce::Colour deepPatina (0xFF264538u), palePatina (0xFF467A68u), copper (0xFF7C4B31u);
+            fill (image, [&] (int x, int y) {
+                const auto u = (float) x / (float) width, v = (float) y / (float) height;
+                const auto crust = 0.65f * bloom.at (u, v) + 0.35f * speckle.at (u, v);
+                const auto patina = deepPatina.interpolatedWith (palePatina, crust);
+                const auto bare = juce::jlimit (0.0f, 1.0f, (wear.at (u, v) - 0.78f) * 5.0f) * 0.45f;
+                return shade (patina.interpolatedWith (copper, bare), (noise.next() - 0.5f) * 0.14f);
             });
             break;
         }

@@ -1,7 +1,7 @@
 #pragma once
 
 // Seeded procedural materials the panels are machined from: brushed
-// aluminium, walnut with brass, black anodised. A material is a picture of
+// aluminium, walnut with brass, black anodised, patinated copper. A material is a picture of
 // the canvas size; the same recipe and size give the same pixels on every run.
 
 #include "SkinRecipe.h"
@@ -23,6 +23,10 @@ juce::Colour legendInk (PanelMaterial material);
 
 /** The metal of knob caps and inlays on this material. */
 juce::Colour capMetal (PanelMaterial material);
+
+/** The dark glass of a display well set into this material: what a display
+    shows before its live content is drawn through the glass. */
+juce::Colour displayScreen (PanelMaterial material);
 
 /** WCAG contrast ratio of two opaque colours (1 to 21). */
 double contrastRatio (juce::Colour a, juce::Colour b);

@@ -45,6 +45,7 @@ SkinRecipe sampleExpansion()
     SkinRecipe recipe = silverConsole();
     recipe.id = "expansion.trelm.verdigris";
     recipe.displayName = "Verdigris";
+    recipe.material = PanelMaterial::patinatedCopper;
     recipe.seed = 0x7E4D161Eu;
     // An expansion brings a palette of its own: cool inks and a verdigris
     // accent that read on its green-grey panel.

@@ -18,7 +18,10 @@ enum class PanelMaterial
 {
     brushedAluminium,
     walnutWithBrass,
-    blackAnodised
+    blackAnodised,
+    /** Copper gone green: a mottled verdigris bloom with the copper showing
+        through where the patina is thin. */
+    patinatedCopper
 };
 
 enum class MainPageFormat

@@ -313,6 +313,14 @@ BoardArt paintBoard (PedalBoardArtist& artist, const BoardLook& look, bool share
     return art;
 }
 
+/** The look of a skin on silver's layout: silver's own, or the one its
+    panel material calls for. */
+BoardLook silverLayoutLook (const SkinRecipe& recipe)
+{
+    return recipe.material == PanelMaterial::patinatedCopper ? BoardLook::verdigris (recipe.seed)
+                                                             : BoardLook::silverConsole (recipe.seed);
+}
+
 /** Finds the recipe written in an effects format. */
 const SkinRecipe& recipeFor (EffectsPageFormat format)
 {
@@ -372,7 +380,7 @@ private:
     void paintSilver (const SkinRecipe& recipe)
     {
         if (! silver.has_value())
-            silver = paintBoard (*artist, BoardLook::silverConsole (recipe.seed), false);
+            silver = paintBoard (*artist, silverLayoutLook (recipe), false);
     }
 
     void writeSilver (const SkinRootJob& job, const SkinRecipe& recipe)

@@ -114,7 +114,17 @@ void darkenUnder (RgbaPicture& target, const RgbaPicture& shadow, int x0, int y0
         }
 }
 
-/** Disjoint regions of the board and the finish each one has. */
+/** The plate the reorder hint is printed on, set into the board's top and
+    stopping short of its sides, so it reads as a fitted plate rather than
+    a stripe across the board. */
+juce::Rectangle<int> hintPlateFrame()
+{
+    const auto board = paintFrame ("PN-100");
+    return { board.getX() + 36, 86, board.getWidth() - 72, 32 };
+}
+
+/** Regions of the board, each filled over the ones before it, and the
+    finish each one has. */
 std::vector<std::pair<juce::Rectangle<int>, Surface>> boardRegions (const BoardLook& look)
 {
     const auto board = paintFrame ("PN-100");
@@ -127,17 +137,10 @@ std::vector<std::pair<juce::Rectangle<int>, Surface>> boardRegions (const BoardL
         { { board.getX(), railTop, board.getWidth(), board.getBottom() - railTop }, look.rail },
     };
 
+    regions.push_back ({ { board.getX(), board.getY(), board.getWidth(), railTop - board.getY() }, look.board });
+    // Filled last, over the board it is set into.
     if (look.hintPlate)
-    {
-        const juce::Rectangle<int> plate (board.getX(), 86, board.getWidth(), 32);
-        regions.push_back ({ { board.getX(), board.getY(), board.getWidth(), plate.getY() - board.getY() }, look.board });
-        regions.push_back ({ plate, Surface { Material::satinAluminium, look.board.seed + 5 } });
-        regions.push_back ({ { board.getX(), plate.getBottom(), board.getWidth(), railTop - plate.getBottom() }, look.board });
-    }
-    else
-    {
-        regions.push_back ({ { board.getX(), board.getY(), board.getWidth(), railTop - board.getY() }, look.board });
-    }
+        regions.push_back ({ hintPlateFrame(), Surface { Material::smokedSatin, look.board.seed + 5 } });
     return regions;
 }
 
@@ -215,9 +218,23 @@ BoardLook BoardLook::blackConsole (std::uint64_t seed)
              { Material::blackAnodised, surfaceSeed (seed, 0) },
              { Material::blackAnodised, surfaceSeed (seed, 1) },
              { Material::blackAnodised, surfaceSeed (seed, 2) },
-             { Material::blackAnodised, surfaceSeed (seed, 3) },
+             { Material::graphiteAnodised, surfaceSeed (seed, 3) },
              juce::Colour (0xFFC9CCCF), juce::Colour (0xFF1D1E20),
              juce::Colour (0xFFC9CCCF), juce::Colour (0xFF1D1E20),
+             true };
+}
+
+BoardLook BoardLook::verdigris (std::uint64_t seed)
+{
+    // The board is too dark for the editor's dark reorder hint: it is
+    // printed on a plate set into the board.
+    return { "silver-console",
+             { Material::verdigris, surfaceSeed (seed, 0) },
+             { Material::blackAnodised, surfaceSeed (seed, 1) },
+             { Material::brass, surfaceSeed (seed, 2) },
+             { Material::satinAluminium, surfaceSeed (seed, 3) },
+             juce::Colour (0xFF2B2C2E), juce::Colour (0xFFF3EFE4),
+             juce::Colour (0xFF2A1E14), juce::Colour (0xFFE2C687),
              true };
 }
 
@@ -330,6 +347,8 @@ ChassisArt PedalBoardArtist::chassis (const BoardLook& look)
     const auto bevelWidth = std::max (1, (int) std::lround (3.0f * grid.scale));
     bevel (image, grid.toPixels (paintFrame ("PN-100")), bevelWidth, 0.3f);
     bevel (image, grid.toPixels (paintFrame ("PN-103")), std::max (1, bevelWidth / 2), 0.2f);
+    if (look.hintPlate)
+        bevel (image, grid.toPixels (hintPlateFrame()), std::max (1, bevelWidth / 2), 0.25f);
 
     ChassisArt art;
     art.controls = board.chassisControls();
@@ -389,6 +408,7 @@ PedalArt PedalBoardArtist::pedal (const BoardLook& look, int engine)
     printInk (image, modulesPaint.getClippedImage (modulePixels), image.getBounds(), look.pedal.ink());
 
     art.housing = local (board.housingFrame (engine));
+    lightFromAbove (image, art.housing, 0.08f, 0.16f);
     bevel (image, art.housing, std::max (1, (int) std::lround (3.0f * grid.scale)), 0.35f);
 
     for (const auto& control : board.moduleControls (engine))

@@ -18,14 +18,16 @@ struct BoardLook
     juce::String family;
     Surface board, cheek, rail, pedal;
     juce::Colour pedalCap, pedalPointer, railCap, railPointer;
-    /** A satin plate across the board's top, where the editor prints its
-        reorder hint in dark ink. */
+    /** A smoked satin plate set into the board's top, where the editor
+        prints its reorder hint in dark ink. */
     bool hintPlate = false;
 
     /** Each look's surfaces are seeded from the skin's own seed. */
     static BoardLook silverConsole (std::uint64_t seed);
     static BoardLook emberWalnut (std::uint64_t seed);
     static BoardLook blackConsole (std::uint64_t seed);
+    /** Silver's layout and file names on a verdigris board. */
+    static BoardLook verdigris (std::uint64_t seed);
 };
 
 /** Page units to picture pixels at a fixed scale. */

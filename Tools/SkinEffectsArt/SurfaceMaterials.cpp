@@ -68,6 +68,18 @@ juce::PixelARGB Surface::at (float u, float v) const
             return shade (juce::Colour (0xFFB89A5E), 0.86f + 0.2f * brushed (u, v, seed));
         case Material::blackAnodised:
             return shade (juce::Colour (0xFF2A2C2F), 0.9f + 0.16f * valueNoise (u * 0.8f, v * 0.8f, seed));
+        case Material::smokedSatin:
+            return shade (juce::Colour (0xFFA6A9AC), 0.95f + 0.07f * brushed (u, v, seed));
+        case Material::graphiteAnodised:
+            return shade (juce::Colour (0xFF45484D), 0.9f + 0.16f * valueNoise (u * 0.8f, v * 0.8f, seed));
+        case Material::verdigris:
+        {
+            const auto crust = 0.65f * valueNoise (u * 0.04f, v * 0.04f, seed) + 0.35f * valueNoise (u * 0.2f, v * 0.2f, seed + 5);
+            const auto patina = juce::Colour (0xFF264538).interpolatedWith (juce::Colour (0xFF467A68), crust);
+            const auto worn = juce::jlimit (0.0f, 1.0f, (valueNoise (u * 0.008f, v * 0.012f, seed + 9) - 0.78f) * 5.0f);
+            const auto surface = patina.interpolatedWith (juce::Colour (0xFF7C4B31), worn * 0.45f);
+            return shade (surface, 0.94f + 0.1f * valueNoise (u * 1.5f, v * 1.5f, seed + 13));
+        }
         case Material::walnut:
         {
             // Growth rings along the board, wide and bent by slow noise.
@@ -84,7 +96,8 @@ juce::PixelARGB Surface::at (float u, float v) const
 
 bool Surface::isLight() const noexcept
 {
-    return material == Material::brushedAluminium || material == Material::satinAluminium || material == Material::brass;
+    return material == Material::brushedAluminium || material == Material::satinAluminium || material == Material::brass
+        || material == Material::smokedSatin;
 }
 
 juce::Colour Surface::ink() const noexcept
@@ -123,6 +136,26 @@ void printInk (juce::Image& image, const juce::Image& painted, juce::Rectangle<i
             const auto bare = target.getPixelColour (x, y);
             target.setPixelColour (x, y, bare.interpolatedWith (ink, cover).withAlpha (bare.getAlpha()));
         }
+}
+
+void lightFromAbove (juce::Image& image, juce::Rectangle<int> housing, float lift, float fall)
+{
+    const auto area = housing.getIntersection (image.getBounds());
+    if (area.isEmpty())
+        return;
+    const juce::Image::BitmapData pixels (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                          juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < area.getHeight(); ++y)
+    {
+        const auto down = (float) (area.getY() + y - housing.getY()) / (float) std::max (1, housing.getHeight() - 1);
+        const auto amount = lift + (-fall - lift) * down;
+        const auto towards = amount > 0.0f ? juce::Colours::white : juce::Colours::black;
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const auto c = pixels.getPixelColour (x, y);
+            pixels.setPixelColour (x, y, c.interpolatedWith (towards, std::abs (amount)).withAlpha (c.getAlpha()));
+        }
+    }
 }
 
 void bevel (juce::Image& image, juce::Rectangle<int> plate, int width, float strength)

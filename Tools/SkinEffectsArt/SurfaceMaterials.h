@@ -13,7 +13,16 @@ enum class Material
     satinAluminium,
     walnut,
     brass,
-    blackAnodised
+    blackAnodised,
+    /** A darker satin finish, for plates that must carry dark ink on a
+        black console without reading as a bright stripe. */
+    smokedSatin,
+    /** Anodised a shade lighter than the black board, so housings stand
+        off it. */
+    graphiteAnodised,
+    /** Copper under a mottled green patina, the copper showing where the
+        patina has worn thin. */
+    verdigris
 };
 
 /** A seeded, resolution-independent surface: the same seed and texture
@@ -42,6 +51,10 @@ void printInk (juce::Image& image, const juce::Image& painted, juce::Rectangle<i
 /** Lightens the top and left edges and darkens the bottom and right ones of
     a raised plate, `width` pixels deep. */
 void bevel (juce::Image& image, juce::Rectangle<int> plate, int width, float strength);
+
+/** Light falling on a raised housing from above: its top lifted towards
+    white by `lift`, its bottom darkened by `fall`, evenly in between. */
+void lightFromAbove (juce::Image& image, juce::Rectangle<int> housing, float lift, float fall);
 
 /** A deterministic 32-bit hash of two integers and a seed. */
 std::uint32_t hashOf (int x, int y, std::uint32_t seed) noexcept;

@@ -300,10 +300,66 @@ TEST (SkinArtworkKeyboard, FullSizeKeyboardPicturesFitTheKeyboardBudgetAndKeepTh
     EXPECT_EQ (keyboardArtBounds (reduced), reduced);
 }
 
+/** The mean colour of a page rectangle's middle half as the skin's
+    background shows it, sampled through the skin's camera. */
+juce::Colour meanOfMiddle (const MainPagePictures& pictures, juce::Rectangle<int> frame)
+{
+    const auto middle = frame.toDouble().reduced (frame.getWidth() * 0.25, frame.getHeight() * 0.25);
+    constexpr int steps = 8;
+    double sum[3] {};
+    for (int j = 0; j < steps; ++j)
+        for (int i = 0; i < steps; ++i)
+        {
+            const auto at = pictures.toPicture ({ middle.getX() + middle.getWidth() * (i + 0.5) / steps,
+                                                  middle.getY() + middle.getHeight() * (j + 0.5) / steps });
+            const auto c = pictures.background.getPixelAt ((int) at.x, (int) at.y);
+            sum[0] += c.getRed();
+            sum[1] += c.getGreen();
+            sum[2] += c.getBlue();
+        }
+    const auto channel = [&] (int c) { return (juce::uint8) juce::roundToInt (sum[c] / (steps * steps)); };
+    return juce::Colour (channel (0), channel (1), channel (2));
+}
+
+TEST (SkinArtworkMainPicture, DisplaysAreDarkGlassAndEndCheeksAreTheMaterial)
+{
+    // The page's vector faces are white: a display kept as painted, or a
+    // side cheek kept as a painted panel, photographs as a white slab.
+    LiveMainPage page;
+    auto recipes = builtInSkinRecipes();
+    recipes.push_back (sampleExpansionRecipe());
+    for (const auto& recipe : recipes)
+    {
+        const auto pictures = photographMainPage (page, recipe, CanvasGeometry (0.25));
+        int windows = 0, cheeks = 0;
+        for (const auto& widget : page.widgets())
+        {
+            const auto mean = meanOfMiddle (pictures, widget.frame);
+            const auto emptyPanel = widget.paintedPanel && widget.fill.getAlpha() == 0;
+            if (widget.kind == WidgetKind::display || emptyPanel)
+            {
+                ++windows;
+                EXPECT_LT (mean.getPerceivedBrightness(), 0.25f) << recipe.id << " " << widget.ref << " " << mean.toDisplayString (false);
+            }
+            else if (widget.paintedPanel && widget.frame.getWidth() * 12 < pageWidth && widget.frame.getHeight() * 2 > pageHeight)
+            {
+                ++cheeks;
+                const auto tone = materialTone (recipe.material);
+                const auto distance = std::abs (mean.getRed() - tone.getRed()) + std::abs (mean.getGreen() - tone.getGreen())
+                                    + std::abs (mean.getBlue() - tone.getBlue());
+                EXPECT_LT (distance, 75) << recipe.id << " " << widget.ref << " " << mean.toDisplayString (false);
+            }
+        }
+        EXPECT_GE (windows, 5) << recipe.id;
+        EXPECT_EQ (cheeks, 2) << recipe.id;
+    }
+}
+
 TEST (SkinArtworkMaterials, LegendsArePrintedInTheHintColourThatReadsOnTheMaterial)
 {
     const juce::Colour dark (0xFF303330u), light (0xFFDDD8CDu);
-    for (const auto material : { PanelMaterial::brushedAluminium, PanelMaterial::walnutWithBrass, PanelMaterial::blackAnodised })
+    for (const auto material : { PanelMaterial::brushedAluminium, PanelMaterial::walnutWithBrass, PanelMaterial::blackAnodised,
+                                 PanelMaterial::patinatedCopper })
     {
         const auto tone = materialTone (material);
         const auto ink = legendInk (material);

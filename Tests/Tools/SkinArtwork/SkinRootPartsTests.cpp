@@ -28,6 +28,9 @@ TEST (SkinArtworkRecipes, TheBuiltInSkinsComeInTheProductsOrderWithTheirFormats)
     EXPECT_EQ (recipes[2].effectsFormat, EffectsPageFormat::version1);
     EXPECT_TRUE (sampleExpansionRecipe().id.startsWith ("expansion.trelm."));
     EXPECT_NE (sampleExpansionRecipe().seed, recipes[0].seed);
+    // Its own pixels: a material none of the built-in skins is made of.
+    for (const auto& recipe : recipes)
+        EXPECT_NE (sampleExpansionRecipe().material, recipe.material) << recipe.id;
 }
 
 TEST_F (SkinRootPartsTest, SkinPartsRunForEverySkinInOrderThenRootPartsOnce)

@@ -359,7 +359,8 @@ TEST (EffectsArtHint, TheReorderHintReadsOnEveryBoard)
     const auto& recipes = builtInSkinRecipes();
     const effects::BoardLook looks[] { effects::BoardLook::silverConsole (recipes[0].seed),
                                        effects::BoardLook::emberWalnut (recipes[1].seed),
-                                       effects::BoardLook::blackConsole (recipes[2].seed) };
+                                       effects::BoardLook::blackConsole (recipes[2].seed),
+                                       effects::BoardLook::verdigris (sampleExpansionRecipe().seed) };
 
     for (const auto& look : looks)
     {
@@ -374,6 +375,59 @@ TEST (EffectsArtHint, TheReorderHintReadsOnEveryBoard)
         const auto mean = juce::Colour ((juce::uint8) (sum[0] / count), (juce::uint8) (sum[1] / count), (juce::uint8) (sum[2] / count));
         const auto hint = look.family.startsWith ("ember") ? juce::Colour (0xFFDDD8CD) : juce::Colour (0xFF303330);
         EXPECT_GE (contrastRatio (hint, mean), 4.5) << look.family << " " << mean.toDisplayString (false);
+    }
+}
+
+/** The mean colour of a picture's `area`. */
+juce::Colour meanOf (quarmelo::test::RgbaPicture& picture, juce::Rectangle<int> area)
+{
+    double sum[3] {};
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            for (int c = 0; c < 3; ++c)
+                sum[c] += picture.pixel (x, y)[c];
+    const auto count = (double) juce::jmax (1, area.getWidth() * area.getHeight());
+    return juce::Colour ((juce::uint8) (sum[0] / count), (juce::uint8) (sum[1] / count), (juce::uint8) (sum[2] / count));
+}
+
+TEST (EffectsArtPedals, EveryHousingIsLitFromAboveAndStandsOffItsBoard)
+{
+    // A housing of the board's own finish with only its printed outline
+    // reads as a drawing on the board, not a pedal standing on it.
+    effects::LiveBoard live;
+    effects::PedalBoardArtist artist (live, { 0.5f });
+    const auto& recipes = builtInSkinRecipes();
+    // On the light boards the housings stand off by their shadow; on the dark
+    // ones, where a shadow hardly shows, by a finish of their own.
+    const struct
+    {
+        effects::BoardLook look;
+        bool darkBoard;
+    } cases[] { { effects::BoardLook::silverConsole (recipes[0].seed), false },
+                { effects::BoardLook::emberWalnut (recipes[1].seed), false },
+                { effects::BoardLook::blackConsole (recipes[2].seed), true },
+                { effects::BoardLook::verdigris (sampleExpansionRecipe().seed), true } };
+
+    for (const auto& [look, darkBoard] : cases)
+    {
+        auto board = artist.chassis (look).plain;
+        // Bare board between the hint and the pedals' tops, full size 120 to 126.
+        const auto bare = meanOf (board, artist.grid.toPixels ({ 150, 120, 1236, 6 }));
+        for (int engine = 0; engine < 5; ++engine)
+        {
+            auto pedal = artist.pedal (look, engine);
+            const auto housing = pedal.housing;
+            const auto band = juce::jmax (1, housing.getHeight() / 8);
+            const auto inner = housing.reduced (housing.getWidth() / 8, 0);
+            const auto top = meanOf (pedal.layer, inner.withY (housing.getY() + band).withHeight (band));
+            const auto bottom = meanOf (pedal.layer, inner.withY (housing.getBottom() - 2 * band).withHeight (band));
+            const auto whole = meanOf (pedal.layer, inner.reduced (0, band));
+            EXPECT_GT (top.getPerceivedBrightness(), bottom.getPerceivedBrightness() + 0.02f)
+                << look.family << " " << engine << " " << top.toDisplayString (false) << " " << bottom.toDisplayString (false);
+            if (darkBoard)
+                EXPECT_GE (contrastRatio (whole, bare), 1.25)
+                    << look.family << " " << engine << " " << whole.toDisplayString (false) << " on " << bare.toDisplayString (false);
+        }
     }
 }
 
