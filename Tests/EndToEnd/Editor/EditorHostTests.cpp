@@ -29,6 +29,17 @@ HostRun runEditorCommand (const juce::StringArray& options)
     return run;
 }
 
+/** The mean brightness of a grid of points under the chrome band. */
+float meanBrightnessBelowTheBand (const juce::Image& image)
+{
+    float sum = 0.0f;
+    int count = 0;
+    for (int y = 60; y < image.getHeight(); y += 10)
+        for (int x = 0; x < image.getWidth(); x += 10, ++count)
+            sum += image.getPixelAt (x, y).getBrightness();
+    return count > 0 ? sum / (float) count : 0.0f;
+}
+
 struct RealWindowHostEditor : ::testing::TestWithParam<const char*>
 {
     ~RealWindowHostEditor() override { outDir().deleteRecursively(); }
@@ -49,9 +60,10 @@ TEST_P (RealWindowHostEditor, TheScenarioPassesItsChecksAndLeavesAPicture)
     const auto image = juce::ImageFileFormat::loadFrom (picture);
     EXPECT_EQ (image.getWidth(), 1210);
     EXPECT_EQ (image.getHeight(), 679);
-    // The chrome band is black; the page below it is not.
+    // The chrome band is black; the page below it is mostly light (the
+    // output scope's visualiser is dark, so no single point is taken).
     EXPECT_EQ (image.getPixelAt (5, 5).getBrightness(), 0.0f);
-    EXPECT_GT (image.getPixelAt (605, 400).getBrightness(), 0.5f);
+    EXPECT_GT (meanBrightnessBelowTheBand (image), 0.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Scenarios, RealWindowHostEditor,
