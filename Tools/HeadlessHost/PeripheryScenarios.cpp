@@ -1,5 +1,8 @@
 #include "PeripheryScenarios.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Plugin/Editor/EditorLayout.h"
 
 #include <cstdlib>
@@ -132,13 +135,26 @@ bool firstRunTour (EditorSession& editor, juce::String& failure)
         return false;
     editor.resizeWindow (size.getWidth(), size.getHeight());
 
-    // The tour's dark ground reaches every corner of the window, where the
-    // synth page is light.
+    // Step 0's card stands over the dimmed first picture: its dark face in
+    // the middle and the red bar along its top edge, placed as the tour maps
+    // its 1600 x 900 design into the window.
     const auto picture = editor.capture();
-    const int w = picture.getWidth() - 3, h = picture.getHeight() - 3;
-    for (const auto corner : { juce::Point<int> (2, 60), { w, 60 }, { 2, h }, { w, h } })
-        if (picture.getPixelAt (corner.x, corner.y).getBrightness() > 0.15f)
-            return (failure = "The welcome tour did not show on a fresh installation"), false;
+    const double windowW = picture.getWidth(), windowH = picture.getHeight();
+    const double contentW = std::min (windowW, (double) juce::roundToInt (windowH * 16.0 / 9.0));
+    const double k = contentW / 1600.0;
+    const double left = (windowW - contentW) / 2.0;
+    const double top = (windowH - (double) juce::roundToInt (contentW * 0.5625)) / 2.0;
+    const auto near = [&picture] (double x, double y, juce::Colour expected, int tolerance)
+    {
+        const auto c = picture.getPixelAt (juce::roundToInt (x), juce::roundToInt (y));
+        return std::abs (c.getRed() - expected.getRed()) <= tolerance
+               && std::abs (c.getGreen() - expected.getGreen()) <= tolerance
+               && std::abs (c.getBlue() - expected.getBlue()) <= tolerance;
+    };
+    const bool cardFace = near (left + 785.0 * k, top + 452.0 * k, juce::Colour (0xff292526), 12);
+    const bool cardBar = near (left + 785.0 * k, top + 298.0 * k, juce::Colour (0xffec605b), 24);
+    if (! cardFace || ! cardBar)
+        return (failure = "The welcome tour did not show on a fresh installation"), false;
     std::printf ("tour: shown for installation %s\n", installationId.toRawUTF8());
     return true;
 }
