@@ -25,6 +25,7 @@ const std::map<int, std::vector<const char*>>& expectedWidgets()
         { 6, { "macro1.value", "macro2.value", "macro3.value", "macro4.value" } },
         { 7, { "osc1.source.preview", "osc2.source.preview", "osc3.source.preview" } }, // the middle of each layer
         { 8, { "osc1.mode", "osc1.source.preview", "osc1.oneshot.root" } }, // mode, waveform, Edit
+        { 9, { "oneshot.waveform.editor", "oneshot.root" } }, // the sample editor's waveform, Root
         { 10, { "voice.glide.mode", "osc1.glide" } },
         { 11, { "filter.mode", "filter.frequency", "filter.resonance", "filter.env.amount" } },
         { 12, { "r73.main.BU-035", "envelope.curve", "amp.attack|amp.decay|amp.sustain|amp.release" } }, // tabs, graph, knobs
