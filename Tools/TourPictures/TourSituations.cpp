@@ -163,6 +163,19 @@ void samplePanelOpen (TourStage& stage, const juce::File& work)
         throw std::runtime_error ("the sample editor did not open");
     stage.settle();
 }
+
+/** The settings menu open below the settings button, as a click opens it. */
+void settingsMenuOpen (TourStage& stage, const juce::File& work)
+{
+    showMainPage (stage, work);
+    auto& button = stage.editorWindow().getSettingsButton();
+    if (! button.isVisible())
+        throw std::runtime_error ("the settings button is not shown");
+    juce::StringArray ids;
+    const auto menu = button.buildMenu (ids);
+    const auto target = stage.editorWindow().getLocalArea (&button, button.getLocalBounds());
+    stage.showMenu (std::make_unique<MenuPicture> (menu, button.getMenuLook(), button.menuOptions(), target, windowWidth));
+}
 } // namespace
 
 const std::vector<Situation>& situations()
@@ -178,6 +191,7 @@ const std::vector<Situation>& situations()
         { "routing.jpg", [] (TourStage& stage, const juce::File&) { showPage (stage, 3); } },
         { "sample_origin.jpg", oneShotWithSample },
         { "sample_panel.jpg", samplePanelOpen },
+        { "settings_final.jpg", settingsMenuOpen },
     };
     return all;
 }
