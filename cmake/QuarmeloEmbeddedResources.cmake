@@ -92,7 +92,9 @@ set(QUARMELO_TOUR_PICTURES
     onenote.jpg
     play.jpg
     routing.jpg
-    sample_origin.jpg)
+    sample_origin.jpg
+    sample_panel.jpg
+    settings_final.jpg)
 
 # A static library holding the welcome tour's pictures as the namespace
 # QuarmeloTourImages::files (header QuarmeloTourImageFiles.h). They are drawn

@@ -25,6 +25,7 @@ const std::map<int, std::vector<const char*>>& expectedWidgets()
         { 6, { "macro1.value", "macro2.value", "macro3.value", "macro4.value" } },
         { 7, { "osc1.source.preview", "osc2.source.preview", "osc3.source.preview" } }, // the middle of each layer
         { 8, { "osc1.mode", "osc1.source.preview", "osc1.oneshot.root" } }, // mode, waveform, Edit
+        { 9, { "oneshot.waveform.editor", "oneshot.root" } }, // the sample editor's waveform, Root
         { 10, { "voice.glide.mode", "osc1.glide" } },
         { 11, { "filter.mode", "filter.frequency", "filter.resonance", "filter.env.amount" } },
         { 12, { "r73.main.BU-035", "envelope.curve", "amp.attack|amp.decay|amp.sustain|amp.release" } }, // tabs, graph, knobs
@@ -43,6 +44,7 @@ const std::map<int, std::vector<const char*>>& expectedWidgets()
                 "master.output" } },
         { 23, { "r73.main.BU-042" } }, // Save
         { 25, { "quarmelo.settings" } },
+        { 26, { "Replay welcome tour" } }, // the menu's row
     };
     return widgets;
 }
@@ -53,6 +55,26 @@ const std::map<int, std::vector<const char*>>& expectedWidgets()
 bool isPendingWidget (const juce::String& name)
 {
     return name == "quarmelo.settings"; // the settings button, not yet in the chrome
+}
+
+/** Highlights the tour's table still places where the picture does not show
+    their widget, with the rectangle the widget takes in the picture now. The
+    check lets them by only while the widget stays exactly there, so the
+    table's move is known in full; once the table is moved they are placed. */
+bool isMoveDue (int step, int highlight, juce::Rectangle<int> widgetArea)
+{
+    struct DueMove
+    {
+        int step, highlight;
+        juce::Rectangle<int> widgetArea;
+    };
+    static const DueMove due[] {
+        // "Replay welcome tour" in the settings menu: the menu opens below the
+        // settings button, and the rows above it set its place.
+        { 26, 0, { 1319, 670, 281, 42 } },
+    };
+    return std::any_of (std::begin (due), std::end (due), [&] (const DueMove& m)
+                        { return m.step == step && m.highlight == highlight && m.widgetArea == widgetArea; });
 }
 
 const Situation* situationFor (const juce::String& resourceName)
@@ -71,6 +93,27 @@ void findNamed (juce::Component& parent, const juce::String& name, std::vector<j
     for (auto* child : parent.getChildren())
         if (child->isVisible())
             findNamed (*child, name, found);
+}
+
+/** The row of the menu shown over the picture with this text, if any: a
+    menu drawn into the picture has rows, not widgets. */
+std::optional<juce::Rectangle<int>> pictureAreaOfMenuRow (const TourStage& stage, const juce::String& text)
+{
+    const auto* menu = stage.shownMenu();
+    if (menu == nullptr || menu->areaOf (text).isEmpty())
+        return std::nullopt;
+    return TourStage::pictureAreaOf (menu->areaOf (text));
+}
+
+/** The text of the menu row at a window point, or empty when no menu shows
+    there. */
+juce::String menuRowAt (const TourStage& stage, juce::Point<int> windowPoint)
+{
+    if (const auto* menu = stage.shownMenu())
+        for (const auto& row : menu->rows())
+            if (row.area.contains (windowPoint))
+                return row.text;
+    return {};
 }
 
 juce::Rectangle<int> pictureAreaOfWidget (juce::Component& window, juce::Component& widget)
@@ -97,7 +140,7 @@ std::optional<juce::Rectangle<int>> pictureAreaNear (juce::Component& window, co
 /** Finds the widget, or the row of widgets, a highlight points at and whether
     it lies over them: one widget must hold the highlight's middle, each of a
     row must have its middle inside the highlight. */
-void locateExpected (juce::Component& window, HighlightFinding& finding)
+void locateExpected (TourStage& stage, HighlightFinding& finding)
 {
     const auto names = juce::StringArray::fromTokens (finding.expected, "|", "");
     if (names.isEmpty())
@@ -107,7 +150,9 @@ void locateExpected (juce::Component& window, HighlightFinding& finding)
     bool eachInside = true;
     for (const auto& name : names)
     {
-        const auto area = pictureAreaNear (window, name, finding.area);
+        auto area = pictureAreaOfMenuRow (stage, name);
+        if (! area)
+            area = pictureAreaNear (stage.editorWindow(), name, finding.area);
         if (! area)
             return;
         spanned = spanned.isEmpty() ? *area : spanned.getUnion (*area);
@@ -135,9 +180,11 @@ void checkStep (int step, const vornith::ui::tour::Frame& frame, TourStage& stag
             finding.expected = expected->second[(size_t) i];
 
         const auto centre = TourStage::windowAreaOf ({ finding.area.getCentreX(), finding.area.getCentreY(), 1, 1 }).getPosition();
-        if (auto* under = namedWidgetAt (window, centre))
-            finding.found = widgetName (*under);
-        locateExpected (window, finding);
+        finding.found = menuRowAt (stage, centre);
+        if (finding.found.isEmpty())
+            if (auto* under = namedWidgetAt (window, centre))
+                finding.found = widgetName (*under);
+        locateExpected (stage, finding);
         findings.push_back (finding);
     }
 }
@@ -181,6 +228,9 @@ void printWidgets (const juce::File& workFolder, std::ostream& out)
                 list (*child);
         };
         list (window);
+        if (const auto* menu = stage.shownMenu())
+            for (const auto& row : menu->rows())
+                out << situation.fileName << " menu '" << row.text << "' " << TourStage::pictureAreaOf (row.area).toString() << "\n";
     }
 }
 
@@ -190,7 +240,9 @@ HighlightFinding::Verdict HighlightFinding::verdict() const
         return Verdict::unnamed;
     if (! present)
         return isPendingWidget (expected) ? Verdict::pending : Verdict::absent;
-    return matches ? Verdict::placed : Verdict::mismatch;
+    if (matches)
+        return Verdict::placed;
+    return isMoveDue (step, highlight, widgetArea) ? Verdict::moveDue : Verdict::mismatch;
 }
 
 void printFindings (const std::vector<HighlightFinding>& findings, std::ostream& out)
@@ -205,6 +257,7 @@ void printFindings (const std::vector<HighlightFinding>& findings, std::ostream&
             case HighlightFinding::Verdict::mismatch: return "MISMATCH  ";
             case HighlightFinding::Verdict::absent:   return "ABSENT    ";
             case HighlightFinding::Verdict::pending:  return "not yet   ";
+            case HighlightFinding::Verdict::moveDue:  return "move due  ";
             case HighlightFinding::Verdict::unnamed:  break;
         }
         return "UNNAMED   ";

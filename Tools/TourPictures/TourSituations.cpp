@@ -3,6 +3,8 @@
 #include "DSP/OneShot/Sample.h"
 #include "State/Samples/OneShotPreview.h"
 #include "UI/Pages/Main/MainPage.h"
+#include "UI/Panels/OneShotPanel.h"
+#include "UI/Panels/OneShotSelector.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -136,6 +138,44 @@ void oneShotWithSample (TourStage& stage, const juce::File& work)
     stage.settle();
 }
 
+/** The visible one-shot button with this id, searched depth first. */
+vornith::ui::OneShotSelector* shownSelector (juce::Component& parent, const juce::String& id)
+{
+    if (auto* selector = dynamic_cast<vornith::ui::OneShotSelector*> (&parent); selector != nullptr && selector->getComponentID() == id)
+        return selector;
+    for (auto* child : parent.getChildren())
+        if (child->isVisible())
+            if (auto* found = shownSelector (*child, id))
+                return found;
+    return nullptr;
+}
+
+/** The sample editor of oscillator 1 on its edit page, opened by the lane's
+    Edit button over the synth page with the sample loaded. */
+void samplePanelOpen (TourStage& stage, const juce::File& work)
+{
+    oneShotWithSample (stage, work);
+    auto* edit = shownSelector (stage.editorWindow(), "osc1.oneshot.root");
+    if (edit == nullptr)
+        throw std::runtime_error ("the synth page has no Edit button for oscillator 1");
+    edit->openPanel();
+    if (edit->panel() == nullptr || ! edit->panel()->isVisible() || edit->panel()->getParentComponent() == nullptr)
+        throw std::runtime_error ("the sample editor did not open");
+    stage.settle();
+}
+
+/** The settings menu open below the settings button, as a click opens it. */
+void settingsMenuOpen (TourStage& stage, const juce::File& work)
+{
+    showMainPage (stage, work);
+    auto& button = stage.editorWindow().getSettingsButton();
+    if (! button.isVisible())
+        throw std::runtime_error ("the settings button is not shown");
+    juce::StringArray ids;
+    const auto menu = button.buildMenu (ids);
+    const auto target = stage.editorWindow().getLocalArea (&button, button.getLocalBounds());
+    stage.showMenu (std::make_unique<MenuPicture> (menu, button.getMenuLook(), button.menuOptions(), target, windowWidth));
+}
 } // namespace
 
 const std::vector<Situation>& situations()
@@ -150,6 +190,8 @@ const std::vector<Situation>& situations()
         { "play.jpg", play },
         { "routing.jpg", [] (TourStage& stage, const juce::File&) { showPage (stage, 3); } },
         { "sample_origin.jpg", oneShotWithSample },
+        { "sample_panel.jpg", samplePanelOpen },
+        { "settings_final.jpg", settingsMenuOpen },
     };
     return all;
 }

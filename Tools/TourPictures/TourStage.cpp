@@ -71,6 +71,8 @@ TourStage::TourStage()
 
 TourStage::~TourStage()
 {
+    // The menu holds the settings button's look.
+    openMenu.reset();
     editor.reset();
     processor.releaseResources();
 }
@@ -150,6 +152,8 @@ juce::Image TourStage::picture()
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (horizontalScale, verticalScale));
     editor->paintEntireComponent (g, true);
+    if (openMenu != nullptr)
+        openMenu->paint (g);
     return image;
 }
 

@@ -5,6 +5,8 @@
 #include "Plugin/Editor/PluginEditor.h"
 #include "Plugin/PluginProcessor.h"
 
+#include "MenuPicture.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -47,11 +49,17 @@ public:
         editor's finished requests (a loaded sample). */
     void runSilentBlock();
 
+    /** Shows the menu over the editor in the picture, as if it were open. */
+    void showMenu (std::unique_ptr<MenuPicture> menu) { openMenu = std::move (menu); }
+    /** The menu shown over the editor, or null. */
+    const MenuPicture* shownMenu() const noexcept { return openMenu.get(); }
+
     /** Runs the editor's waiting messages and refreshes it from the instrument. */
     void settle();
 
     /** The editor drawn at 1600 x 900, with what its refresh timer would
-        show by now: meters, scope and One Note captions. */
+        show by now: meters, scope and One Note captions, with the menu
+        shown over it. */
     juce::Image picture();
 
     /** Where a rectangle of the picture lies in the editor's window. */
@@ -68,6 +76,7 @@ private:
     VornithAudioProcessor processor;
     std::unique_ptr<VornithAudioProcessorEditor> editor;
     vornith::plugin::ScopeFeed scope { processor.getOutputScope() };
+    std::unique_ptr<MenuPicture> openMenu;
 
     JUCE_DECLARE_NON_COPYABLE (TourStage)
 };

@@ -25,11 +25,12 @@ constexpr DrawnPicture drawnPictures[] {
     { "ballast_jpg", "ballast.jpg" }, { "fx_jpg", "fx.jpg" },           { "glide_jpg", "glide.jpg" },
     { "main_jpg", "main.jpg" },       { "matrix_jpg", "matrix.jpg" },   { "onenote_jpg", "onenote.jpg" },
     { "play_jpg", "play.jpg" },       { "routing_jpg", "routing.jpg" }, { "sample_origin_jpg", "sample_origin.jpg" },
+    { "sample_panel_jpg", "sample_panel.jpg" }, { "settings_final_jpg", "settings_final.jpg" },
 };
 
 /** Pictures of parts of the editor not built yet; the tour shows its dark
     ground for them. */
-constexpr const char* notYetDrawn[] { "browser_jpg", "sound_jpg", "sample_panel_jpg", "save_jpg", "settings_final_jpg" };
+constexpr const char* notYetDrawn[] { "browser_jpg", "sound_jpg", "save_jpg" };
 
 juce::Image decodedPicture (const char* name)
 {
@@ -95,5 +96,29 @@ TEST (TourPictures, EveryNameTheTourKnowsIsEitherDrawnOrNotYet)
         const bool pending = std::any_of (std::begin (notYetDrawn), std::end (notYetDrawn),
                                           [name] (const char* p) { return std::strcmp (p, name) == 0; });
         EXPECT_NE (drawn, pending) << name;
+    }
+}
+
+TEST (TourPictures, OpenedMenuAndPanelLieDarkOverTheLightSynthPage)
+{
+    // Where the settings menu and the sample editor open, the synth page
+    // shows its light panels; both are drawn dark over them.
+    struct Case
+    {
+        const char* name;
+        int x, y;
+    };
+    constexpr Case cases[] { { "settings_final_jpg", 1460, 300 }, { "sample_panel_jpg", 1000, 230 } };
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const auto page = decodedPicture ("main_jpg");
+    ASSERT_TRUE (page.isValid());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto image = decodedPicture (c.name);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_GT (page.getPixelAt (c.x, c.y).getBrightness(), 0.6f);
+        EXPECT_LT (image.getPixelAt (c.x, c.y).getBrightness(), 0.15f);
     }
 }
