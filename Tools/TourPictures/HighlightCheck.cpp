@@ -57,26 +57,6 @@ bool isPendingWidget (const juce::String& name)
     return name == "quarmelo.settings"; // the settings button, not yet in the chrome
 }
 
-/** Highlights the tour's table still places where the picture does not show
-    their widget, with the rectangle the widget takes in the picture now. The
-    check lets them by only while the widget stays exactly there, so the
-    table's move is known in full; once the table is moved they are placed. */
-bool isMoveDue (int step, int highlight, juce::Rectangle<int> widgetArea)
-{
-    struct DueMove
-    {
-        int step, highlight;
-        juce::Rectangle<int> widgetArea;
-    };
-    static const DueMove due[] {
-        // "Replay welcome tour" in the settings menu: the menu opens below the
-        // settings button, and the rows above it set its place.
-        { 26, 0, { 1319, 670, 281, 42 } },
-    };
-    return std::any_of (std::begin (due), std::end (due), [&] (const DueMove& m)
-                        { return m.step == step && m.highlight == highlight && m.widgetArea == widgetArea; });
-}
-
 const Situation* situationFor (const juce::String& resourceName)
 {
     for (const auto& situation : situations())
@@ -242,7 +222,7 @@ HighlightFinding::Verdict HighlightFinding::verdict() const
         return isPendingWidget (expected) ? Verdict::pending : Verdict::absent;
     if (matches)
         return Verdict::placed;
-    return isMoveDue (step, highlight, widgetArea) ? Verdict::moveDue : Verdict::mismatch;
+    return Verdict::mismatch;
 }
 
 void printFindings (const std::vector<HighlightFinding>& findings, std::ostream& out)
@@ -257,7 +237,6 @@ void printFindings (const std::vector<HighlightFinding>& findings, std::ostream&
             case HighlightFinding::Verdict::mismatch: return "MISMATCH  ";
             case HighlightFinding::Verdict::absent:   return "ABSENT    ";
             case HighlightFinding::Verdict::pending:  return "not yet   ";
-            case HighlightFinding::Verdict::moveDue:  return "move due  ";
             case HighlightFinding::Verdict::unnamed:  break;
         }
         return "UNNAMED   ";

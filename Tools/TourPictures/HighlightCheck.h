@@ -24,7 +24,6 @@ struct HighlightFinding
         mismatch, ///< misses its widget
         absent,   ///< the widget it points at is not in the picture
         pending,  ///< the widget it points at is not part of this editor yet
-        moveDue,  ///< misses its widget, which lies just where the tour's table is due to move it
         unnamed   ///< no widget is listed for it
     };
     Verdict verdict() const;

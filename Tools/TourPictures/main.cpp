@@ -66,8 +66,7 @@ int checkHighlights (const juce::File& work)
                             && std::all_of (findings.begin(), findings.end(), [] (const auto& f)
                                             {
                                                 using Verdict = quarmelo::tools::tour::HighlightFinding::Verdict;
-                                                return f.verdict() == Verdict::placed || f.verdict() == Verdict::pending
-                                                    || f.verdict() == Verdict::moveDue;
+                                                return f.verdict() == Verdict::placed || f.verdict() == Verdict::pending;
                                             });
         return allPlaced ? 0 : 1;
     }

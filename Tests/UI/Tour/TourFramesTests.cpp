@@ -111,7 +111,7 @@ const Highlights highlightScript[] {
     { 23, { { 200, 622, 110, 29 } } },                                                                  // Save
     { 24, { { 552, 295, 495, 42 }, { 552, 444, 495, 42 }, { 933, 667, 114, 44 } } },
     { 25, { { 1551, 13, 33, 38 } } },
-    { 26, { { 1326, 516, 249, 31 } } },
+    { 26, { { 1326, 676, 249, 31 } } },
 };
 
 bool overlaps (const DesignRect& a, const DesignRect& b)
@@ -320,7 +320,7 @@ TEST (TourFrames, WholeRecordsOfTheFirstSecondAndLastSteps)
                                    "click Finish and play.");
     expectRectangles (26, { { 665, 306, 478, 284 }, { 692, 333, 63, 17 }, { 692, 365, 424, 36 },
                             { 692, 410, 424, 83 }, { 692, 526, 86, 42 }, { 960, 526, 69, 42 },
-                            { 1039, 526, 77, 42 }, { 1326, 516, 249, 31 } });
+                            { 1039, 526, 77, 42 }, { 1326, 676, 249, 31 } });
 }
 
 TEST (TourFrames, StepsWithManyHighlightsKeepThemInOrder)
