@@ -261,7 +261,9 @@ juce::RectangleList<float> OscillatorPreview::overviewColumns() const
 {
     juce::RectangleList<float> columns;
     columns.ensureStorageAllocated ((int) preview::OneShotPreview::overviewColumns);
-    for (juce::Path::Iterator it (getTracePath()); it.next();)
+    // The iterator only refers to the path, so the path must outlive it.
+    const auto trace = getTracePath();
+    for (juce::Path::Iterator it (trace); it.next();)
     {
         const float x = it.x1;
         const float from = it.y1;
