@@ -25,7 +25,7 @@ juce::String fromUtf8 (const std::string& text)
     return juce::String::fromUTF8 (text.c_str(), (int) text.size());
 }
 
-struct ButtonSpec
+struct ButtonFace
 {
     const char* text;
     const char* id;
@@ -34,7 +34,7 @@ struct ButtonSpec
 };
 
 // In the order of the panel's button members.
-constexpr std::array<ButtonSpec, 12> buttonSpecs { {
+constexpr std::array<ButtonFace, 12> buttonFaces { {
     { "SAMPLES", "oneshot.browse", nullptr, nullptr },
     { "EDIT", "oneshot.edit", nullptr, nullptr },
     { "ALL CATEGORIES", "oneshot.category", nullptr, nullptr },
@@ -113,14 +113,14 @@ void OneShotPanel::setUpButtons()
     for (std::size_t i = 0; i < buttons.size(); ++i)
     {
         auto& b = buttons[i];
-        const auto& spec = buttonSpecs[i];
-        b.setButtonText (spec.text);
-        if (spec.id != nullptr)
-            b.setComponentID (spec.id);
-        if (spec.title != nullptr)
-            b.setTitle (spec.title);
-        if (spec.tooltip != nullptr)
-            b.setTooltip (spec.tooltip);
+        const auto& face = buttonFaces[i];
+        b.setButtonText (face.text);
+        if (face.id != nullptr)
+            b.setComponentID (face.id);
+        if (face.title != nullptr)
+            b.setTitle (face.title);
+        if (face.tooltip != nullptr)
+            b.setTooltip (face.tooltip);
         addAndMakeVisible (b);
     }
 
