@@ -146,19 +146,23 @@ public:
                                      std::function<void (const juce::File&)> done);
 
 private:
-    void chooseLibraryAction (int result, const state::PresetManager::Entry& entry, const juce::String& bankToExport);
-    void finishEditDetails (int result, const juce::String& identity, PresetDialog* dialog);
-    void finishDeletePreset (int result, const juce::String& identity, PresetDialog* dialog);
-    void finishExport (const juce::File& chosen, const juce::String& bank);
-    void finishDeleteBank (int result, const state::PresetManager::UserBankDeletionPlan& plan, PresetDialog* dialog);
+    using DialogFinished =
+        std::function<void (PresetLibraryActions&, int result, juce::Component::SafePointer<PresetDialog> dialog)>;
 
-    /** Puts a new dialog in the host's slot and shows it modally; `finished`
-        runs with the result unless this object is gone by then. */
-    void showDialog (std::unique_ptr<PresetDialog> dialog,
-                     std::function<void (PresetLibraryActions&, int, PresetDialog*)> finished);
+    void chooseLibraryAction (int result, const state::PresetManager::Entry& entry, const juce::String& bankToExport);
+    void finishEditDetails (int result, const juce::String& identity, juce::Component::SafePointer<PresetDialog> dialog);
+    void finishDeletePreset (int result, const juce::String& identity, juce::Component::SafePointer<PresetDialog> dialog);
+    void finishExport (const juce::File& chosen, const juce::String& bank);
+    void finishDeleteBank (int result, const state::PresetManager::UserBankDeletionPlan& plan,
+                           juce::Component::SafePointer<PresetDialog> dialog);
+
+    /** Puts a new dialog in the host's slot and shows it modally with
+        keyboard focus; `finished` runs with the result unless this object is
+        gone by then. */
+    void showDialog (std::unique_ptr<PresetDialog> dialog, DialogFinished finished);
     /** Destroys the dialog when it is still the one in the slot; false when
         it was replaced or destroyed meanwhile. */
-    bool releaseDialog (PresetDialog* dialog);
+    bool releaseDialog (juce::Component::SafePointer<PresetDialog> dialog);
 
     PresetLibraryHost& host;
     ExportFileChooser chooseExportFile;
