@@ -2,6 +2,7 @@
 
 #include "State/Presets/PresetManager.h"
 #include "UI/Look/CompactControlLook.h"
+#include "UI/Presets/PresetBrowserListRules.h"
 #include "UI/Presets/PresetBrowserState.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -94,6 +95,14 @@ public:
     std::function<bool()> isOneNoteEnabled;
     std::function<void()> onToggleOneNote;
     std::function<void (const juce::File&)> onImportFile;
+
+    /** Shows a folder in the desktop's file browser; the desktop opener by
+        default, replaced in tests. */
+    std::function<bool (const juce::File&)> revealFolder;
+
+    /** Shuffle draws from `source` (which must outlive the browser) instead
+        of the system's random numbers. */
+    void useShuffleRandom (juce::Random& source) { shuffleRandom = &source; }
 
     //==============================================================================
     // The favourites file, shared with the preset bar's previous/next.
@@ -196,6 +205,25 @@ private:
     bool restorePending = false;
     juce::Point<int> savedListPosition;
     juce::Point<int> savedSidebarPosition;
+    juce::Random* shuffleRandom = &juce::Random::getSystemRandom();
+
+    PresetListKind listKind() const;
+    void addChildren();
+    void setUpSearch();
+    void setUpButtons();
+    void setUpColumns();
+    void setUpSidebar();
+    void restore (const PresetBrowserState& restored);
+    void layOutSidebar();
+    void applyPendingScroll();
+    void onColumnClicked (int column);
+    void onSidebarClicked (int index);
+    void showBanks (const juce::String& bank);
+    void openGroup (int row);
+    void loadPresetRow (int row);
+    int rowOfIdentity (const juce::String& identity) const;
+    void updateCaptionsAndToggles();
+    void importDroppedBank (const juce::File& file);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };
