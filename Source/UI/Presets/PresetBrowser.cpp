@@ -202,6 +202,7 @@ void PresetBrowser::setUpSidebar()
     bankViewport.setViewedComponent (&sidebar, false);
     bankViewport.setScrollBarsShown (true, false);
     bankViewport.setScrollBarThickness (5);
+    sidebar.onPaint = [this] (juce::Graphics& g) { paintSidebar (g); };
 }
 
 void PresetBrowser::restore (const PresetBrowserState& restored)
@@ -256,30 +257,24 @@ void PresetBrowser::refreshOneNoteState()
     oneNoteButton.setButtonText (enabled ? "ONE NOTE: ON" : "ONE NOTE: OFF");
 }
 
-PresetListKind PresetBrowser::listKind() const
+PresetBrowserListKind PresetBrowser::listKind() const
 {
     return presetListKind (view, bankFilter, typeFilter.getSelectedId());
 }
 
 bool PresetBrowser::isBanksGroupList() const
 {
-    return listKind() == PresetListKind::banks;
+    return listKind() == PresetBrowserListKind::bankGroups;
 }
 
 bool PresetBrowser::isTypesGroupList() const
 {
-    return listKind() == PresetListKind::types;
+    return listKind() == PresetBrowserListKind::typeGroups;
 }
 
 int PresetBrowser::selectedRow() const
 {
     return results.getSelectedRow (0);
-}
-
-juce::String PresetBrowser::statusLine() const
-{
-    return statusText.isNotEmpty() ? statusText
-                                   : presetBrowserHint (listKind(), (int) rows.size(), manager.scanning);
 }
 
 //==============================================================================
@@ -321,7 +316,7 @@ void PresetBrowser::rebuild()
             identity = manager.getPreset (current).identity;
 
     rows = presetBrowserRows (manager, favourites, viewState());
-    shuffleButton.setEnabled (listKind() == PresetListKind::presets && ! rows.empty());
+    shuffleButton.setEnabled (listKind() == PresetBrowserListKind::presets && ! rows.empty());
 
     results.updateContent();
 
@@ -348,12 +343,12 @@ int PresetBrowser::rowOfIdentity (const juce::String& identity) const
 void PresetBrowser::updateCaptionsAndToggles()
 {
     const auto kind = listKind();
-    columnButtons[0].setButtonText (kind == PresetListKind::types   ? "TYPE"
-                                    : kind == PresetListKind::banks ? "BANK"
+    columnButtons[0].setButtonText (kind == PresetBrowserListKind::typeGroups   ? "TYPE"
+                                    : kind == PresetBrowserListKind::bankGroups ? "BANK"
                                                                     : "NAME");
 
     for (size_t column = 1; column < columnButtons.size(); ++column)
-        columnButtons[column].setVisible (kind == PresetListKind::presets);
+        columnButtons[column].setVisible (kind == PresetBrowserListKind::presets);
 
     typeFilter.setEnabled (! (view == presetViews::banks && bankFilter.isEmpty()));
 
@@ -399,7 +394,7 @@ void PresetBrowser::load (int row)
     if (! juce::isPositiveAndBelow (row, (int) rows.size()))
         return;
 
-    if (listKind() == PresetListKind::presets)
+    if (listKind() == PresetBrowserListKind::presets)
         loadPresetRow (row);
     else
         openGroup (row);
@@ -409,7 +404,7 @@ void PresetBrowser::openGroup (int row)
 {
     const auto entry = manager.getPreset (rows[(size_t) row]);
 
-    if (listKind() == PresetListKind::types)
+    if (listKind() == PresetBrowserListKind::typeGroups)
     {
         const auto type = presetTypeText (entry);
 
@@ -448,7 +443,7 @@ void PresetBrowser::loadPresetRow (int row)
 
 void PresetBrowser::shuffleFiltered()
 {
-    if (listKind() != PresetListKind::presets || rows.empty())
+    if (listKind() != PresetBrowserListKind::presets || rows.empty())
         return;
 
     const auto row = pickShuffleRow (rows, manager.getCurrentIndex(), *shuffleRandom);
@@ -459,7 +454,7 @@ void PresetBrowser::shuffleFiltered()
 void PresetBrowser::updateInspector()
 {
     const auto row = selectedRow();
-    const bool presetList = listKind() == PresetListKind::presets;
+    const bool presetList = listKind() == PresetBrowserListKind::presets;
     const bool valid = juce::isPositiveAndBelow (row, (int) rows.size());
     const auto entry = valid ? manager.getPreset (rows[(size_t) row]) : state::PresetManager::Entry {};
 
@@ -475,7 +470,7 @@ void PresetBrowser::updateInspector()
 
 void PresetBrowser::toggleFavorite (int row)
 {
-    if (listKind() != PresetListKind::presets || ! juce::isPositiveAndBelow (row, (int) rows.size()))
+    if (listKind() != PresetBrowserListKind::presets || ! juce::isPositiveAndBelow (row, (int) rows.size()))
         return;
 
     const auto identity = manager.getPreset (rows[(size_t) row]).identity;

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "State/Presets/PresetManager.h"
-#include "UI/Look/CompactControlLook.h"
 #include "UI/Presets/PresetBrowserListRules.h"
+#include "UI/Presets/PresetBrowserLook.h"
+#include "UI/Presets/PresetBrowserPainting.h"
 #include "UI/Presets/PresetBrowserState.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -16,7 +17,6 @@
 namespace vornith::ui
 {
 class PresetDialog;
-class PresetBrowserLook;
 class PresetLibraryActions;
 
 /** The full-window preset browser: a 1056 x 510 design panel scaled over a
@@ -149,6 +149,8 @@ public:
     int selectedRow() const;
     /** The status line: the last message, else a hint about the list. */
     juce::String statusLine() const;
+    /** What the panel shows now, for its painting. */
+    PresetBrowserSnapshot panelSnapshot() const;
 
     //==============================================================================
     void mouseDown (const juce::MouseEvent&) override;
@@ -173,7 +175,7 @@ private:
     friend class PresetLibraryActions;
     friend class PresetBrowserLook;
 
-    CompactControlLook look;
+    FlatLook look;
     Content panel;
     StarButton star;
     state::PresetManager& manager;
@@ -207,7 +209,8 @@ private:
     juce::Point<int> savedSidebarPosition;
     juce::Random* shuffleRandom = &juce::Random::getSystemRandom();
 
-    PresetListKind listKind() const;
+    PresetBrowserListKind listKind() const;
+    void paintSidebar (juce::Graphics&);
     void addChildren();
     void setUpSearch();
     void setUpButtons();

@@ -7,15 +7,15 @@
 
 namespace vornith::ui
 {
-PresetListKind presetListKind (int view, const juce::String& bankFilter, int typeFilterId)
+PresetBrowserListKind presetListKind (int view, const juce::String& bankFilter, int typeFilterId)
 {
     if (view == presetViews::banks && bankFilter.isEmpty())
-        return PresetListKind::banks;
+        return PresetBrowserListKind::bankGroups;
 
     if (view == presetViews::types && typeFilterId < 2)
-        return PresetListKind::types;
+        return PresetBrowserListKind::typeGroups;
 
-    return PresetListKind::presets;
+    return PresetBrowserListKind::presets;
 }
 
 bool isContextClick (const juce::ModifierKeys& mods)
@@ -23,13 +23,13 @@ bool isContextClick (const juce::ModifierKeys& mods)
     return mods.isRightButtonDown() || mods.isCtrlDown();
 }
 
-PresetListClick presetListClick (PresetListKind kind, bool contextClick, int x, bool validRow)
+PresetListClick presetListClick (PresetBrowserListKind kind, bool contextClick, int x, bool validRow)
 {
     if (contextClick)
-        return kind == PresetListKind::banks && validRow ? PresetListClick::bankActions
+        return kind == PresetBrowserListKind::bankGroups && validRow ? PresetListClick::bankActions
                                                          : PresetListClick::libraryActions;
 
-    if (kind == PresetListKind::presets && x > presetBrowserLayout::favouriteColumnX)
+    if (kind == PresetBrowserListKind::presets && x > presetBrowserLayout::favouriteColumnX)
         return PresetListClick::toggleFavourite;
 
     return PresetListClick::open;
@@ -47,20 +47,6 @@ int pickShuffleRow (const std::vector<int>& rows, int currentRow, juce::Random& 
     const auto loaded = (int) std::distance (rows.begin(), found);
     const auto drawn = random.nextInt (n - 1);
     return drawn >= loaded ? drawn + 1 : drawn;
-}
-
-juce::String presetBrowserHint (PresetListKind kind, int rowCount, bool scanning)
-{
-    const juce::String scan = scanning ? "Scanning...  |  " : "";
-
-    switch (kind)
-    {
-        case PresetListKind::types: return scan + juce::String (rowCount) + " types  |  Enter to open";
-        case PresetListKind::banks: return scan + juce::String (rowCount) + " banks  |  Enter to open";
-        case PresetListKind::presets: break;
-    }
-
-    return scan + juce::String (rowCount) + " presets  |  Up/Down to browse  |  Enter to load";
 }
 
 bool isAcceptedPresetDrop (const juce::StringArray& files)

@@ -1,23 +1,16 @@
 #pragma once
 
+#include "UI/Presets/PresetBrowserPainting.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
 
 namespace vornith::ui
 {
-/** What the browser's results list holds: presets, or one row per sound bank
-    or per type (a group list, whose rows open their group). */
-enum class PresetListKind
-{
-    presets,
-    banks,
-    types,
-};
-
 /** The banks are listed in the bank view before a bank is chosen, the types
     in the types view while "All Types" (id 1) is chosen. */
-PresetListKind presetListKind (int view, const juce::String& bankFilter, int typeFilterId);
+PresetBrowserListKind presetListKind (int view, const juce::String& bankFilter, int typeFilterId);
 
 /** A right click, or a click with control held: the popup-menu click. The
     framework's own test counts only the right button on Linux. */
@@ -34,15 +27,11 @@ enum class PresetListClick
 
 /** `x` is the click's position in the row; `validRow` whether the row is
     one of the list's rows. */
-PresetListClick presetListClick (PresetListKind kind, bool contextClick, int x, bool validRow);
+PresetListClick presetListClick (PresetBrowserListKind kind, bool contextClick, int x, bool validRow);
 
 /** The position in `rows` shuffle loads: any row, but never the loaded one
     (`currentRow`) while another is there to draw. `rows` is not empty. */
 int pickShuffleRow (const std::vector<int>& rows, int currentRow, juce::Random& random);
-
-/** The status line when there is no message: the scan state, the number of
-    rows and what the keys do. */
-juce::String presetBrowserHint (PresetListKind kind, int rowCount, bool scanning);
 
 /** One existing folder, or one file the owner or the bank import can take. */
 bool isAcceptedPresetDrop (const juce::StringArray& files);

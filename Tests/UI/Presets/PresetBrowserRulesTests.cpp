@@ -12,7 +12,7 @@
 namespace
 {
 using vornith::ui::PresetListClick;
-using vornith::ui::PresetListKind;
+using vornith::ui::PresetBrowserListKind;
 namespace layout = vornith::ui::presetBrowserLayout;
 
 TEST (PresetBrowserRules, GroupListsAreTheBankViewWithoutBankAndTypesWithoutType)
@@ -22,15 +22,15 @@ TEST (PresetBrowserRules, GroupListsAreTheBankViewWithoutBankAndTypesWithoutType
         int view;
         const char* bank;
         int typeId;
-        PresetListKind expected;
+        PresetBrowserListKind expected;
     };
 
     const Case cases[] {
-        { 5, "", 1, PresetListKind::banks },     { 5, "", 3, PresetListKind::banks },
-        { 5, "Zeta", 1, PresetListKind::presets }, { 7, "", 1, PresetListKind::types },
-        { 7, "", 0, PresetListKind::types },      { 7, "", 2, PresetListKind::presets },
-        { 7, "Zeta", 1, PresetListKind::types },  { 0, "", 1, PresetListKind::presets },
-        { 1, "", 1, PresetListKind::presets },    { 6, "", 1, PresetListKind::presets },
+        { 5, "", 1, PresetBrowserListKind::bankGroups },     { 5, "", 3, PresetBrowserListKind::bankGroups },
+        { 5, "Zeta", 1, PresetBrowserListKind::presets }, { 7, "", 1, PresetBrowserListKind::typeGroups },
+        { 7, "", 0, PresetBrowserListKind::typeGroups },      { 7, "", 2, PresetBrowserListKind::presets },
+        { 7, "Zeta", 1, PresetBrowserListKind::typeGroups },  { 0, "", 1, PresetBrowserListKind::presets },
+        { 1, "", 1, PresetBrowserListKind::presets },    { 6, "", 1, PresetBrowserListKind::presets },
     };
 
     for (const auto& c : cases)
@@ -52,7 +52,7 @@ TEST (PresetBrowserRules, RowClicksOpenStarOrAskForTheRightMenu)
 {
     struct Case
     {
-        PresetListKind kind;
+        PresetBrowserListKind kind;
         bool context;
         int x;
         bool valid;
@@ -60,16 +60,16 @@ TEST (PresetBrowserRules, RowClicksOpenStarOrAskForTheRightMenu)
     };
 
     const Case cases[] {
-        { PresetListKind::presets, false, 100, true, PresetListClick::open },
-        { PresetListKind::presets, false, 509, true, PresetListClick::open },
-        { PresetListKind::presets, false, 510, true, PresetListClick::toggleFavourite },
-        { PresetListKind::presets, true, 510, true, PresetListClick::libraryActions },
-        { PresetListKind::presets, true, 10, false, PresetListClick::libraryActions },
-        { PresetListKind::types, false, 540, true, PresetListClick::open },
-        { PresetListKind::types, true, 40, true, PresetListClick::libraryActions },
-        { PresetListKind::banks, false, 540, true, PresetListClick::open },
-        { PresetListKind::banks, true, 40, true, PresetListClick::bankActions },
-        { PresetListKind::banks, true, 40, false, PresetListClick::libraryActions },
+        { PresetBrowserListKind::presets, false, 100, true, PresetListClick::open },
+        { PresetBrowserListKind::presets, false, 509, true, PresetListClick::open },
+        { PresetBrowserListKind::presets, false, 510, true, PresetListClick::toggleFavourite },
+        { PresetBrowserListKind::presets, true, 510, true, PresetListClick::libraryActions },
+        { PresetBrowserListKind::presets, true, 10, false, PresetListClick::libraryActions },
+        { PresetBrowserListKind::typeGroups, false, 540, true, PresetListClick::open },
+        { PresetBrowserListKind::typeGroups, true, 40, true, PresetListClick::libraryActions },
+        { PresetBrowserListKind::bankGroups, false, 540, true, PresetListClick::open },
+        { PresetBrowserListKind::bankGroups, true, 40, true, PresetListClick::bankActions },
+        { PresetBrowserListKind::bankGroups, true, 40, false, PresetListClick::libraryActions },
     };
 
     for (const auto& c : cases)
@@ -104,15 +104,6 @@ TEST (PresetBrowserRules, ShuffleDrawsEveryOtherRowButNeverTheLoadedOne)
 
     EXPECT_EQ (unlisted.size(), rows.size());
     EXPECT_EQ (vornith::ui::pickShuffleRow ({ 5 }, 5, random), 0);
-}
-
-TEST (PresetBrowserRules, HintCountsTheRowsOfEachKindOfList)
-{
-    EXPECT_EQ (vornith::ui::presetBrowserHint (PresetListKind::presets, 12, false),
-               "12 presets  |  Up/Down to browse  |  Enter to load");
-    EXPECT_EQ (vornith::ui::presetBrowserHint (PresetListKind::types, 0, false), "0 types  |  Enter to open");
-    EXPECT_EQ (vornith::ui::presetBrowserHint (PresetListKind::banks, 4, true),
-               "Scanning...  |  4 banks  |  Enter to open");
 }
 
 TEST (PresetBrowserLayout, ThePanelIsScaledToFitCentredAcrossAndAboveTheMiddle)
