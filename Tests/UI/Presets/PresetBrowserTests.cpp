@@ -5,6 +5,8 @@
 #include "MessagePump.h"
 #include "PresetBrowserHarness.h"
 
+#include "UI/Controls/MenuEntries.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -262,6 +264,69 @@ TEST_F (PresetBrowserTest, BankButtonsTakeRightAndControlClicksAsMenuRequests)
         EXPECT_EQ (clicks, c.clicks) << c.keys.getRawFlags();
         EXPECT_EQ (button.getComponentID(), "preset.browser.bank.Experimental");
     }
+}
+
+TEST_F (PresetBrowserTest, RightAndControlClicksOpenLibraryActionsOrTheBankMenu)
+{
+    // Linux counts only the right button as the popup-menu click; control
+    // with the left button must open the menus too.
+    using M = juce::ModifierKeys;
+
+    struct Case
+    {
+        int view;
+        M::Flags button;
+        M keys;
+        bool aboutThePreset;
+    };
+
+    const Case cases[] {
+        { 0, M::rightButtonModifier, {}, true },
+        { 0, M::leftButtonModifier, M::ctrlModifier, true },
+        { 7, M::rightButtonModifier, {}, false }, // a type row stands for no preset
+    };
+
+    std::vector<vornith::ui::MenuEntries> menus;
+    std::vector<juce::Component*> targets;
+    const vornith::ui::ScopedMenuPresenter presenter (
+        [&] (const vornith::ui::MenuEntries& entries, const juce::PopupMenu::Options& options,
+             vornith::ui::MenuResultCallback) {
+            menus.push_back (entries);
+            targets.push_back (options.getTargetComponent());
+        });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.view);
+        PresetBrowserState state;
+        state.view = c.view;
+        auto browser = open (state);
+        const auto loaded = manager().getCurrentIndex();
+        menus.clear();
+        targets.clear();
+
+        clickRow (*browser, 0, 100.0f, c.button, c.keys);
+        ASSERT_EQ (menus.size(), 1u);
+        EXPECT_EQ (targets[0], &child (*browser, "preset.browser.library-actions"));
+        const auto* hide = vornith::ui::findMenuEntry (menus[0], 1);
+        ASSERT_NE (hide, nullptr);
+        EXPECT_EQ (hide->enabled, c.aboutThePreset);
+        EXPECT_EQ (manager().getCurrentIndex(), loaded) << "a menu click never loads";
+    }
+
+    auto browser = open();
+    auto& bank = child (*browser, "preset.browser.bank.Experimental");
+    menus.clear();
+    targets.clear();
+    quarmelo::test::SyntheticMouse mouse (bank);
+    mouse.keys = M::ctrlModifier;
+    mouse.click ({ 20.0f, 10.0f });
+
+    ASSERT_EQ (menus.size(), 1u);
+    EXPECT_EQ (targets[0], &bank);
+    EXPECT_EQ (menus[0].front().kind, vornith::ui::MenuEntry::Kind::sectionHeader);
+    EXPECT_EQ (menus[0].front().text, "Experimental");
+    EXPECT_EQ (browser->viewState().view, 0) << "the menu click does not open the bank";
 }
 
 TEST_F (PresetBrowserTest, ShuffleNeverReloadsTheLoadedRowWhileAnotherIsListed)
