@@ -205,6 +205,33 @@ TEST_F (PresetBrowserTest, UnstarringInFavoritesKeepsTheCursorInPlace)
     EXPECT_FALSE (child (*browser, "preset.browser.favorite").isEnabled());
 }
 
+TEST_F (PresetBrowserTest, TheDetailAreaShowsTheSelectedPresetOfAPresetListOnly)
+{
+    auto browser = open();
+    EXPECT_FALSE (browser->panelSnapshot().detail.has_value());
+    EXPECT_FALSE (child (*browser, "preset.browser.edit-metadata").isEnabled());
+
+    list (*browser).selectRow (0);
+    const auto shown = browser->panelSnapshot();
+    ASSERT_TRUE (shown.detail.has_value());
+    EXPECT_EQ (shown.detail->name, "Alpha");
+    EXPECT_EQ (shown.detail->bank, "Experimental");
+    EXPECT_EQ (shown.detail->type, "BASS");
+    EXPECT_EQ (browser->viewState().selectedIdentity, manager().getPreset (1).identity);
+    EXPECT_TRUE (child (*browser, "preset.browser.edit-metadata").isEnabled());
+    EXPECT_TRUE (child (*browser, "preset.browser.favorite").isEnabled());
+
+    child<juce::Button> (*browser, "preset.browser.filter.7").triggerClick();
+    quarmelo::test::dispatchPendingMessages();
+    list (*browser).selectRow (0);
+    const auto types = browser->panelSnapshot();
+    EXPECT_EQ (types.list, vornith::ui::PresetBrowserListKind::typeGroups);
+    EXPECT_FALSE (types.detail.has_value());
+    EXPECT_FALSE (child (*browser, "preset.browser.favorite").isVisible());
+    EXPECT_FALSE (child (*browser, "preset.browser.edit-metadata").isEnabled());
+    EXPECT_EQ (child<juce::Button> (*browser, "preset.browser.column.0").getButtonText(), "TYPE");
+}
+
 TEST_F (PresetBrowserTest, TypeRowsOpenTheirTypeAndTheTypesButtonResetsTheFilter)
 {
     auto browser = open();
