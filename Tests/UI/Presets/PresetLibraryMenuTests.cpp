@@ -420,8 +420,10 @@ TEST_F (PresetLibraryExport, TheCuratedExportLeavesHiddenPresetsOut)
     for (int i = 0; i < zip.getNumEntries(); ++i)
     {
         const std::unique_ptr<juce::InputStream> stream (zip.createStreamForEntry (i));
+        ASSERT_NE (stream, nullptr) << zip.getEntry (i)->filename;
         names.add (stream->readEntireStreamAsString());
     }
+    ASSERT_GT (names.size(), 1);
     const auto everything = names.joinIntoString ("\n");
     EXPECT_TRUE (everything.contains ("Night Bass"));
     EXPECT_FALSE (everything.contains ("Night Pad"));

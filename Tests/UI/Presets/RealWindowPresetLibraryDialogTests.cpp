@@ -230,7 +230,11 @@ TEST_F (RealWindowPresetLibraryDialogs, KeysTypedIntoTheFields)
         actions().editPresetCopy (identityOf ("Night Pad"));
         ASSERT_NE (dialog(), nullptr);
 
-        juce::TextEditor* field = dialog()->getTextEditor (c.field);
+        // The new window settles first (focus, its fields' first texts), as
+        // it has long before anyone types.
+        dispatchPendingMessages();
+
+        juce::Component::SafePointer<juce::TextEditor> field (dialog()->getTextEditor (c.field));
         if (auto* box = dialog()->getComboBoxComponent (c.field))
         {
             auto& label = textLabelOf (*box);
@@ -238,9 +242,8 @@ TEST_F (RealWindowPresetLibraryDialogs, KeysTypedIntoTheFields)
             field = label.getCurrentTextEditor();
         }
         ASSERT_NE (field, nullptr) << c.field;
-        field->setText ("typed");
-        field->setCaretPosition (5);
-        dispatchPendingMessages();
+        field->selectAll();
+        field->insertTextAtCaret ("typed");
 
         pressKey (*field, juce::KeyPress (c.key));
         dispatchPendingMessages();
