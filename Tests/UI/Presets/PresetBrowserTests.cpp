@@ -187,6 +187,24 @@ TEST_F (PresetBrowserTest, AClickInTheFavoriteColumnStarsWithoutLoading)
     EXPECT_FALSE (starredOnDisk (alphaIdentity));
 }
 
+TEST_F (PresetBrowserTest, AStarThatCannotBeSavedSaysSoAndIsNeverWrittenUnlocked)
+{
+    auto browser = open();
+    ASSERT_TRUE (favouritesFile().deleteFile());
+    ASSERT_TRUE (favouritesFile().createDirectory()); // nothing can be written there
+
+    clickRow (*browser, 0, 520.0f);
+    EXPECT_EQ (browser->statusLine(), "Favorite could not be saved.");
+    EXPECT_TRUE (child<PresetBrowser::StarButton> (*browser, "preset.browser.favorite").favourite)
+        << "the star keeps what was asked for";
+
+    // Closing must not write the star outside the lock another process may
+    // hold: the file stays as the last locked write left it.
+    ASSERT_TRUE (favouritesFile().deleteRecursively());
+    browser.reset();
+    EXPECT_FALSE (favouritesFile().exists());
+}
+
 TEST_F (PresetBrowserTest, UnstarringInFavoritesKeepsTheCursorInPlace)
 {
     star (0);
