@@ -1,7 +1,9 @@
 #pragma once
 
 #include "State/Presets/PresetManager.h"
-#include "UI/Look/CompactControlLook.h"
+#include "UI/Presets/PresetBrowserListRules.h"
+#include "UI/Presets/PresetBrowserLook.h"
+#include "UI/Presets/PresetBrowserPainting.h"
 #include "UI/Presets/PresetBrowserState.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -15,7 +17,6 @@
 namespace vornith::ui
 {
 class PresetDialog;
-class PresetBrowserLook;
 class PresetLibraryActions;
 
 /** The full-window preset browser: a 1056 x 510 design panel scaled over a
@@ -95,6 +96,14 @@ public:
     std::function<void()> onToggleOneNote;
     std::function<void (const juce::File&)> onImportFile;
 
+    /** Shows a folder in the desktop's file browser; the desktop opener by
+        default, replaced in tests. */
+    std::function<bool (const juce::File&)> revealFolder;
+
+    /** Shuffle draws from `source` (which must outlive the browser) instead
+        of the system's random numbers. */
+    void useShuffleRandom (juce::Random& source) { shuffleRandom = &source; }
+
     //==============================================================================
     // The favourites file, shared with the preset bar's previous/next.
     static juce::File settingsFile();
@@ -140,6 +149,8 @@ public:
     int selectedRow() const;
     /** The status line: the last message, else a hint about the list. */
     juce::String statusLine() const;
+    /** What the panel shows now, for its painting. */
+    PresetBrowserSnapshot panelSnapshot() const;
 
     //==============================================================================
     void mouseDown (const juce::MouseEvent&) override;
@@ -164,7 +175,7 @@ private:
     friend class PresetLibraryActions;
     friend class PresetBrowserLook;
 
-    CompactControlLook look;
+    FlatLook look;
     Content panel;
     StarButton star;
     state::PresetManager& manager;
@@ -196,6 +207,26 @@ private:
     bool restorePending = false;
     juce::Point<int> savedListPosition;
     juce::Point<int> savedSidebarPosition;
+    juce::Random* shuffleRandom = &juce::Random::getSystemRandom();
+
+    PresetBrowserListKind listKind() const;
+    void paintSidebar (juce::Graphics&);
+    void addChildren();
+    void setUpSearch();
+    void setUpButtons();
+    void setUpColumns();
+    void setUpSidebar();
+    void restore (const PresetBrowserState& restored);
+    void layOutSidebar();
+    void applyPendingScroll();
+    void onColumnClicked (int column);
+    void onSidebarClicked (int index);
+    void showBanks (const juce::String& bank);
+    void openGroup (int row);
+    void loadPresetRow (int row);
+    int rowOfIdentity (const juce::String& identity) const;
+    void updateCaptionsAndToggles();
+    void importDroppedBank (const juce::File& file);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };

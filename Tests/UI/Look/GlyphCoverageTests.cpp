@@ -84,6 +84,9 @@ const std::vector<DrawnText> drawnTexts {
     { Face::menuMedium, "AMP FIL ENV 1 2 3 ENV1 ENV2" },
     { Face::menuRegular, "Filters can share a source. Edits to a shared envelope update every assignment. \xe2\x80\xa6" },
     { Face::printed, "ATTACK DECAY SUSTAIN RELEASE A CURVE D CURVE R CURVE ENVELOPES EDIT HOLD 5.00ms 2.00s" },
+    // The preset browser: the dash of an empty author, its captions and hints
+    { Face::menuRegular, "\xe2\x80\x94 [hidden] No matching presets Up/Down to browse  |  Enter to load" },
+    { Face::printed, "PRESET BROWSER AUTHOR TYPE BANK DESCRIPTION BROWSE SOUND BANKS NAME" },
     // The whole printable ASCII range, in every face
     { Face::printed, " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~" },
     { Face::screen, " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~" },
