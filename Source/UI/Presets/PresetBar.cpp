@@ -25,7 +25,6 @@ PresetBar::PresetBar (wireframe::QuarmeloLookAndFeel& drawingLook, state::Preset
     : revealFolder (revealFolderWithXdgOpen), look (drawingLook), manager (presets)
 {
     setComponentID ("title.bar");
-    setBounds (64, 826, 1888, 66);
 
     previous = std::make_unique<ArrowButton> (look, true, "preset.previous", [this] { stepAndRefresh (false); });
     next = std::make_unique<ArrowButton> (look, false, "preset.next", [this] { stepAndRefresh (true); });
@@ -40,6 +39,7 @@ PresetBar::PresetBar (wireframe::QuarmeloLookAndFeel& drawingLook, state::Preset
                          (juce::Component*) menu.get() })
         addAndMakeVisible (child);
 
+    setBounds (64, 826, 1888, 66);
     placeChildren();
     refresh();
 }
