@@ -10,6 +10,8 @@
 #include "UI/Controls/MenuEntries.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
 #include "UI/Presets/PresetBar.h"
+#include "UI/Presets/PresetBrowser.h"
+#include "UI/Presets/PresetBrowserSettings.h"
 #include "UI/Presets/PresetBarPainting.h"
 #include "UI/Presets/PresetPluginMenu.h"
 #include "UI/Presets/PresetSaveCard.h"
@@ -183,6 +185,144 @@ TEST_F (PresetBarOnCatalogue, RefreshingAnUnchangedPresetAllocatesNothing)
     for (int tick = 0; tick < 30; ++tick)
         bar().refresh();
     EXPECT_EQ (counter.allocations(), 0u);
+}
+
+//==============================================================================
+/** A component of the browser by its id, however deep it sits. */
+template <typename Kind>
+Kind& inBrowser (juce::Component& parent, const juce::String& id)
+{
+    std::function<juce::Component* (juce::Component&)> find = [&] (juce::Component& c) -> juce::Component*
+    {
+        if (c.getComponentID() == id)
+            return &c;
+        for (auto* child : c.getChildren())
+            if (auto* found = find (*child))
+                return found;
+        return nullptr;
+    };
+    auto* found = dynamic_cast<Kind*> (find (parent));
+    if (found == nullptr)
+        throw std::runtime_error (("nothing called " + id).toStdString());
+    return *found;
+}
+
+juce::Button& browserButton (vornith::ui::PresetBrowser& browser, const juce::String& id)
+{
+    return inBrowser<juce::Button> (browser, id);
+}
+
+juce::TextEditor& browserSearch (vornith::ui::PresetBrowser& browser)
+{
+    return inBrowser<juce::TextEditor> (browser, "preset.browser.search");
+}
+
+TEST_F (PresetBarOnCatalogue, TheNameDisplayOpensTheBrowserOverTheHostWithTheStoredSort)
+{
+    vornith::ui::PresetBrowserState stored;
+    stored.sortColumn = vornith::ui::presetSortColumns::author;
+    stored.sortAscending = false;
+    ASSERT_TRUE (vornith::ui::PresetBrowserPreference::saveSort (stored, vornith::ui::PresetBrowserPreference::defaultFile()));
+
+    SyntheticMouse mouse (child ("preset.display"));
+    mouse.click ({ 10.0f, 10.0f });
+    auto* browser = bar().getBrowser();
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (browser->getParentComponent(), &onHost->host);
+    EXPECT_EQ (browser->getBounds(), onHost->host.getLocalBounds());
+    EXPECT_TRUE (browser->isAlwaysOnTop());
+    ASSERT_NE (bar().getSavedState(), nullptr);
+    EXPECT_EQ (browser->viewState().sortColumn, vornith::ui::presetSortColumns::author);
+    EXPECT_FALSE (browser->viewState().sortAscending);
+
+    // Reopening replaces the browser and hands the new one the view it had.
+    browserSearch (*browser).setText ("char");
+    bar().openPresetMenu (nullptr);
+    EXPECT_NE (bar().getBrowser(), nullptr);
+    EXPECT_EQ (bar().getBrowser()->viewState().searchText, "char");
+    int browsers = 0;
+    for (auto* c : onHost->host.getChildren())
+        browsers += dynamic_cast<vornith::ui::PresetBrowser*> (c) != nullptr ? 1 : 0;
+    EXPECT_EQ (browsers, 1);
+}
+
+TEST_F (PresetBarOnCatalogue, TheBrowsersRequestsReachTheBar)
+{
+    bool oneNote = false;
+    int toggles = 0;
+    bar().isOneNoteEnabled = [&] { return oneNote; };
+    bar().onToggleOneNote = [&] { ++toggles; oneNote = ! oneNote; };
+    bar().openPresetMenu (nullptr);
+    auto* browser = bar().getBrowser();
+    ASSERT_NE (browser, nullptr);
+
+    auto& oneNoteButton = browserButton (*browser, "preset.browser.one-note");
+    EXPECT_TRUE (oneNoteButton.isEnabled());
+    EXPECT_EQ (oneNoteButton.getButtonText(), "ONE NOTE: OFF");
+    browser->onToggleOneNote();
+    EXPECT_EQ (toggles, 1);
+    bar().refresh();
+    EXPECT_EQ (oneNoteButton.getButtonText(), "ONE NOTE: ON") << "the bar's refresh updates the open browser";
+
+    // A load from the browser refreshes the bar's text.
+    ASSERT_TRUE (manager().loadPreset (2));
+    browser->onPresetLoaded();
+    EXPECT_EQ (bar().displayText, "Charlie / Cy");
+
+    browser->onSaveRequested();
+    ASSERT_NE (bar().getCard(), nullptr);
+    EXPECT_TRUE (bar().getCard()->isEditable());
+
+    // A changed sort is stored for the next opening.
+    browserButton (*browser, "preset.browser.column.2").triggerClick();
+    quarmelo::test::dispatchPendingMessages();
+    vornith::ui::PresetBrowserState stored;
+    vornith::ui::PresetBrowserPreference::loadSort (stored, vornith::ui::PresetBrowserPreference::defaultFile());
+    EXPECT_EQ (stored.sortColumn, browser->viewState().sortColumn);
+    EXPECT_EQ (stored.sortColumn, vornith::ui::presetSortColumns::bank);
+
+    // Closing goes one message later and keeps the view.
+    browserSearch (*browser).setText ("alp");
+    browser->onClose();
+    EXPECT_EQ (bar().getBrowser(), browser);
+    quarmelo::test::dispatchPendingMessages();
+    EXPECT_EQ (bar().getBrowser(), nullptr);
+    ASSERT_NE (bar().getSavedState(), nullptr);
+    EXPECT_EQ (bar().getSavedState()->searchText, "alp");
+}
+
+TEST_F (PresetBarOnCatalogue, WithoutItsCallbacksTheBrowsersOneNoteButtonIsOff)
+{
+    bar().openPresetMenu (nullptr);
+    ASSERT_NE (bar().getBrowser(), nullptr);
+    EXPECT_FALSE (browserButton (*bar().getBrowser(), "preset.browser.one-note").isEnabled());
+    EXPECT_EQ (bar().getBrowser()->onImportFile, nullptr);
+    EXPECT_EQ (bar().getBrowser()->onToggleOneNote, nullptr);
+}
+
+TEST_F (PresetBarOnCatalogue, ACloseRequestFromAReplacedBrowserDoesNothing)
+{
+    bar().openPresetMenu (nullptr);
+    auto* first = bar().getBrowser();
+    auto close = first->onClose;
+    bar().openPresetMenu (nullptr);
+    auto* second = bar().getBrowser();
+    close();
+    quarmelo::test::dispatchPendingMessages();
+    EXPECT_EQ (bar().getBrowser(), second);
+}
+
+TEST_F (PresetBarOnCatalogue, AfterTheBrowserOpenedTheArrowsStepThroughItsView)
+{
+    ASSERT_TRUE (manager().loadPreset (0));
+    bar().openPresetMenu (nullptr);
+    browserSearch (*bar().getBrowser()).setText ("bank a");
+
+    EXPECT_TRUE (bar().loadAdjacentPreset (true));
+    EXPECT_EQ (manager().getCurrentName(), "Bravo");
+    EXPECT_TRUE (bar().loadAdjacentPreset (true));
+    EXPECT_EQ (manager().getCurrentName(), "Alpha") << "Charlie is not in the searched view";
+    EXPECT_EQ (bar().getSavedState()->selectedIdentity, manager().getPreset (manager().getCurrentIndex()).identity);
 }
 
 //==============================================================================
