@@ -10,6 +10,8 @@
 #include "UI/Presets/PresetSaveCard.h"
 #include "UI/SettingsMenu/XdgOpen.h"
 
+#include <algorithm>
+
 namespace vornith::ui
 {
 namespace
@@ -308,11 +310,33 @@ void PresetBar::showCard (std::unique_ptr<ModalCard> newCard)
     closeCard();
     auto* host = overlayParent();
     card = std::move (newCard);
-    card->setBounds (host->getLocalBounds());
+    placeCardOver (*card, *host);
     host->addAndMakeVisible (*card);
     card->setAlwaysOnTop (true);
     card->toFront (false);
     card->enterModalState (true, nullptr, false);
+}
+
+void PresetBar::placeCardOver (ModalCard& shown, juce::Component& host)
+{
+    // The form is laid out in fixed pixels; in a window too small for it
+    // (the smallest editor is 431 high, the form with a message 498) the
+    // whole card is scaled down so its title and buttons stay on screen,
+    // while it still covers the whole host.
+    constexpr float margin = 16.0f;
+    const auto area = host.getLocalBounds();
+    const float scale = std::min ({ 1.0f, ((float) area.getWidth() - margin) / (float) ModalCard::messageWidth,
+                                    ((float) area.getHeight() - margin)
+                                        / (float) (ModalCard::formHeight + ModalCard::messageShift) });
+    if (scale >= 1.0f || scale <= 0.0f)
+    {
+        shown.setTransform ({});
+        shown.setBounds (area);
+        return;
+    }
+    shown.setBounds (area.getX(), area.getY(), juce::roundToInt ((float) area.getWidth() / scale),
+                     juce::roundToInt ((float) area.getHeight() / scale));
+    shown.setTransform (juce::AffineTransform::scale (scale, scale, (float) area.getX(), (float) area.getY()));
 }
 
 void PresetBar::closeCard()

@@ -112,6 +112,7 @@ private:
     void placeChildren();
     void stepAndRefresh (bool forward);
     void closeCard();
+    static void placeCardOver (ModalCard& shown, juce::Component& host);
     void showCard (std::unique_ptr<ModalCard> newCard);
     void closeBrowserSoon();
     void wireBrowser();

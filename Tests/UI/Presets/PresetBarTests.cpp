@@ -659,6 +659,27 @@ TEST_F (PresetBarOnCatalogue, MessageCardsCloseByOkEscapeOrABackdropClickAndRepl
     }
 }
 
+TEST_F (PresetBarOnCatalogue, InASmallWindowTheWholeCardStaysOnScreen)
+{
+    for (const auto size : { juce::Rectangle<int> (0, 0, 768, 431), juce::Rectangle<int> (0, 0, 2016, 1206) })
+    {
+        onHost->host.setBounds (size);
+        bar().openSaveDialog();
+        auto* card = bar().getCard();
+        ASSERT_NE (card, nullptr);
+        card->message = "Give the preset a name.";
+        card->resized();
+
+        const auto covered = card->getBoundsInParent();
+        EXPECT_LE (std::abs (covered.getWidth() - size.getWidth()), 1);
+        EXPECT_LE (std::abs (covered.getHeight() - size.getHeight()), 1);
+        const auto shown = onHost->host.getLocalArea (card, card->cardBounds());
+        EXPECT_TRUE (size.contains (shown)) << shown.toString();
+        if (size.getHeight() > 600)
+            EXPECT_EQ (shown.getHeight(), 498) << "drawn at its own size where it fits";
+    }
+}
+
 TEST_F (PresetBarOnCatalogue, AClickOnTheMessageCardItselfKeepsItOpen)
 {
     bar().showMessage ("TITLE", "text");
