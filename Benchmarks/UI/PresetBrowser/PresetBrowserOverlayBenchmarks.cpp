@@ -4,6 +4,7 @@
 // wide; opening the browser up to its first painted frame in 100 ms or less.
 // Painting is the software renderer's, into an image the size of the editor.
 
+#include "ComponentById.h"
 #include "PresetBrowserBenchLibrary.h"
 
 #include "Plugin/PluginProcessor.h"
@@ -44,18 +45,7 @@ struct BrowserBench
 template <typename ComponentType>
 ComponentType& childWithId (juce::Component& root, const juce::String& id)
 {
-    std::function<juce::Component*(juce::Component&)> find = [&] (juce::Component& c) -> juce::Component* {
-        if (c.getComponentID() == id)
-            return &c;
-
-        for (auto* child : c.getChildren())
-            if (auto* found = find (*child))
-                return found;
-
-        return nullptr;
-    };
-
-    return dynamic_cast<ComponentType&> (*find (root));
+    return dynamic_cast<ComponentType&> (*quarmelo::test::findById (root, id));
 }
 
 void paintInto (juce::Image& image, juce::Component& component, juce::Rectangle<int> area)

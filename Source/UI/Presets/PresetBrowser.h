@@ -4,6 +4,7 @@
 #include "UI/Presets/PresetBrowserListRules.h"
 #include "UI/Presets/PresetBrowserLook.h"
 #include "UI/Presets/PresetBrowserPainting.h"
+#include "UI/Presets/PresetLibraryActions.h"
 #include "UI/Presets/PresetBrowserState.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -16,9 +17,6 @@
 
 namespace vornith::ui
 {
-class PresetDialog;
-class PresetLibraryActions;
-
 /** The full-window preset browser: a 1056 x 510 design panel scaled over a
     dimmed editor, with search, views, sound banks, a type filter, sortable
     columns, the results list, a detail area and the library commands. It
@@ -172,8 +170,6 @@ public:
     void presetScanStateChanged() override;
 
 private:
-    friend class PresetLibraryActions;
-    friend class PresetBrowserLook;
 
     FlatLook look;
     Content panel;
@@ -208,6 +204,39 @@ private:
     juce::Point<int> savedListPosition;
     juce::Point<int> savedSidebarPosition;
     juce::Random* shuffleRandom = &juce::Random::getSystemRandom();
+
+    /** The browser as the library commands see it. */
+    class LibraryHost final : public PresetLibraryHost
+    {
+    public:
+        explicit LibraryHost (PresetBrowser& owner) : browser (owner) {}
+
+        state::PresetManager& libraryManager() override;
+        juce::String& libraryStatusText() override;
+        void repaintLibraryStatus() override;
+        int libraryPresetIndexForRow (int row) const override;
+        bool isShowingHiddenPresets() const override;
+        void setShowingHiddenPresets (bool show) override;
+        void refreshLibraryFilters() override;
+        void rebuildLibraryView() override;
+        juce::String libraryBankFilter() const override;
+        void showLibraryBanksList() override;
+        bool canRequestPresetSave() const override;
+        void requestPresetSave() override;
+        void revealLibraryUserFolder() override;
+        juce::Component& libraryDialogParent() override;
+        juce::LookAndFeel* libraryMenuLook() override;
+        juce::Component* libraryActionsButton() override;
+        std::unique_ptr<PresetDialog>& libraryDialogSlot() override;
+        std::unique_ptr<juce::FileChooser>& libraryChooserSlot() override;
+
+    private:
+        PresetBrowser& browser;
+    };
+
+    // Last, so the commands go first: an answer arriving later finds them gone.
+    LibraryHost libraryHost { *this };
+    PresetLibraryActions library { libraryHost };
 
     PresetBrowserListKind listKind() const;
     void paintSidebar (juce::Graphics&);

@@ -226,7 +226,8 @@ void paintPresetBrowserPanel (juce::Graphics& g, const PresetBrowserSnapshot& sn
     paintPanelFrame (g, { presetBrowserPanelWidth, presetBrowserPanelHeight });
     paintTitleAndRules (g);
 
-    if (snapshot.detail.has_value())
+    // A group list has no preset to describe, whatever the snapshot carries.
+    if (snapshot.detail.has_value() && snapshot.list == PresetBrowserListKind::presets)
         paintDetail (g, *snapshot.detail);
 
     if (snapshot.rowCount <= 0)

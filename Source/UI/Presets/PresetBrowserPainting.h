@@ -42,7 +42,8 @@ struct PresetBrowserSnapshot
 {
     PresetBrowserListKind list = PresetBrowserListKind::presets;
     int rowCount = 0;
-    /** Set only in a preset list with a valid selected row. */
+    /** Set in a preset list with a valid selected row; a group list shows
+        no detail area even when it is set. */
     std::optional<PresetBrowserDetailSnapshot> detail;
     /** A message for the status line; empty shows the hint. */
     juce::String statusText;

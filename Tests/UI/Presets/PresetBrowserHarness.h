@@ -4,6 +4,7 @@
 // with ways to reach its children by their component identifiers and to
 // click its rows the way the list box hands clicks on.
 
+#include "ComponentById.h"
 #include "PresetCatalogueFixture.h"
 #include "SyntheticMouse.h"
 
@@ -13,19 +14,6 @@
 
 namespace quarmelo::test
 {
-/** The child (at any depth) with this component identifier, or null. */
-inline juce::Component* findById (juce::Component& root, const juce::String& id)
-{
-    if (root.getComponentID() == id)
-        return &root;
-
-    for (auto* child : root.getChildren())
-        if (auto* found = findById (*child, id))
-            return found;
-
-    return nullptr;
-}
-
 class PresetBrowserHarness : public PresetCatalogueFixture
 {
 protected:

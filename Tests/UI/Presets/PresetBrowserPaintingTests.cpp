@@ -300,10 +300,30 @@ TEST (PresetBrowserPanel, LongDescriptionWrapsInsideItsBox)
 TEST (PresetBrowserPanel, NoDetailAreaWithoutASelectedPreset)
 {
     ScopedAccent accent (panel);
-    PresetBrowserSnapshot snapshot;
-    snapshot.rowCount = 5;
-    const auto picture = panelPicture (snapshot);
-    EXPECT_TRUE (inkBounds (picture, { 795, 100, 240, 320 }, panel, 4).isEmpty());
+    const PresetBrowserDetailSnapshot detail { "Glass Pad", "Ana", "Pad", "Experimental", "" };
+
+    struct Case
+    {
+        const char* what;
+        PresetBrowserListKind list;
+        bool withDetail;
+    };
+    const Case cases[] {
+        { "no selected preset", PresetBrowserListKind::presets, false },
+        { "types list", PresetBrowserListKind::typeGroups, true },
+        { "banks list", PresetBrowserListKind::bankGroups, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PresetBrowserSnapshot snapshot;
+        snapshot.rowCount = 5;
+        snapshot.list = c.list;
+        if (c.withDetail)
+            snapshot.detail = detail;
+        EXPECT_TRUE (inkBounds (panelPicture (snapshot), { 795, 100, 240, 320 }, panel, 4).isEmpty());
+    }
 }
 
 TEST (PresetBrowserPanel, SidebarHeadingsAndBackdrop)
@@ -470,11 +490,12 @@ TEST (PresetBrowserRow, LongTextsAreShortenedToTheirColumns)
     const auto author = inkBounds (picture, { 195, 0, 120, rowHeight }, panel);
     EXPECT_LE (author.getRight(), 301);
 
-    const auto medium = menuFont (9.0f, false);
-    EXPECT_LT (textMismatch (picture, { 0, 0, 200, rowHeight }, panel, text,
-                             ellipsizedArtworkText (row.name, medium, 170.0f), medium, { 10.0f, 0.0f, 170.0f, h }, true),
+    const auto regular = menuFont (9.0f, false);
+    const auto shortened = ellipsizedArtworkText (row.name, regular, 170.0f);
+    EXPECT_TRUE (shortened.endsWith ("..."));
+    EXPECT_LT (textMismatch (picture, { 0, 0, 200, rowHeight }, panel, text, shortened, regular,
+                             { 10.0f, 0.0f, 170.0f, h }, true),
                0.1f);
-    EXPECT_TRUE (ellipsizedArtworkText (row.name, medium, 170.0f).endsWith ("..."));
 }
 
 TEST (PresetBrowserRow, GroupRowsShowFolderAndCaption)

@@ -5,6 +5,8 @@
 #include "MessagePump.h"
 #include "PresetBrowserHarness.h"
 
+#include "UI/Controls/MenuEntries.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -185,6 +187,24 @@ TEST_F (PresetBrowserTest, AClickInTheFavoriteColumnStarsWithoutLoading)
     EXPECT_FALSE (starredOnDisk (alphaIdentity));
 }
 
+TEST_F (PresetBrowserTest, AStarThatCannotBeSavedSaysSoAndIsNeverWrittenUnlocked)
+{
+    auto browser = open();
+    ASSERT_TRUE (favouritesFile().deleteFile());
+    ASSERT_TRUE (favouritesFile().createDirectory()); // nothing can be written there
+
+    clickRow (*browser, 0, 520.0f);
+    EXPECT_EQ (browser->statusLine(), "Favorite could not be saved.");
+    EXPECT_TRUE (child<PresetBrowser::StarButton> (*browser, "preset.browser.favorite").favourite)
+        << "the star keeps what was asked for";
+
+    // Closing must not write the star outside the lock another process may
+    // hold: the file stays as the last locked write left it.
+    ASSERT_TRUE (favouritesFile().deleteRecursively());
+    browser.reset();
+    EXPECT_FALSE (favouritesFile().exists());
+}
+
 TEST_F (PresetBrowserTest, UnstarringInFavoritesKeepsTheCursorInPlace)
 {
     star (0);
@@ -201,6 +221,33 @@ TEST_F (PresetBrowserTest, UnstarringInFavoritesKeepsTheCursorInPlace)
     clickRow (*browser, 0, 530.0f);
     EXPECT_EQ (browser->getNumRows(), 0);
     EXPECT_FALSE (child (*browser, "preset.browser.favorite").isEnabled());
+}
+
+TEST_F (PresetBrowserTest, TheDetailAreaShowsTheSelectedPresetOfAPresetListOnly)
+{
+    auto browser = open();
+    EXPECT_FALSE (browser->panelSnapshot().detail.has_value());
+    EXPECT_FALSE (child (*browser, "preset.browser.edit-metadata").isEnabled());
+
+    list (*browser).selectRow (0);
+    const auto shown = browser->panelSnapshot();
+    ASSERT_TRUE (shown.detail.has_value());
+    EXPECT_EQ (shown.detail->name, "Alpha");
+    EXPECT_EQ (shown.detail->bank, "Experimental");
+    EXPECT_EQ (shown.detail->type, "BASS");
+    EXPECT_EQ (browser->viewState().selectedIdentity, manager().getPreset (1).identity);
+    EXPECT_TRUE (child (*browser, "preset.browser.edit-metadata").isEnabled());
+    EXPECT_TRUE (child (*browser, "preset.browser.favorite").isEnabled());
+
+    child<juce::Button> (*browser, "preset.browser.filter.7").triggerClick();
+    quarmelo::test::dispatchPendingMessages();
+    list (*browser).selectRow (0);
+    const auto types = browser->panelSnapshot();
+    EXPECT_EQ (types.list, vornith::ui::PresetBrowserListKind::typeGroups);
+    EXPECT_FALSE (types.detail.has_value());
+    EXPECT_FALSE (child (*browser, "preset.browser.favorite").isVisible());
+    EXPECT_FALSE (child (*browser, "preset.browser.edit-metadata").isEnabled());
+    EXPECT_EQ (child<juce::Button> (*browser, "preset.browser.column.0").getButtonText(), "TYPE");
 }
 
 TEST_F (PresetBrowserTest, TypeRowsOpenTheirTypeAndTheTypesButtonResetsTheFilter)
@@ -262,6 +309,69 @@ TEST_F (PresetBrowserTest, BankButtonsTakeRightAndControlClicksAsMenuRequests)
         EXPECT_EQ (clicks, c.clicks) << c.keys.getRawFlags();
         EXPECT_EQ (button.getComponentID(), "preset.browser.bank.Experimental");
     }
+}
+
+TEST_F (PresetBrowserTest, RightAndControlClicksOpenLibraryActionsOrTheBankMenu)
+{
+    // Linux counts only the right button as the popup-menu click; control
+    // with the left button must open the menus too.
+    using M = juce::ModifierKeys;
+
+    struct Case
+    {
+        int view;
+        M::Flags button;
+        M keys;
+        bool aboutThePreset;
+    };
+
+    const Case cases[] {
+        { 0, M::rightButtonModifier, {}, true },
+        { 0, M::leftButtonModifier, M::ctrlModifier, true },
+        { 7, M::rightButtonModifier, {}, false }, // a type row stands for no preset
+    };
+
+    std::vector<vornith::ui::MenuEntries> menus;
+    std::vector<juce::Component*> targets;
+    const vornith::ui::ScopedMenuPresenter presenter (
+        [&] (const vornith::ui::MenuEntries& entries, const juce::PopupMenu::Options& options,
+             vornith::ui::MenuResultCallback) {
+            menus.push_back (entries);
+            targets.push_back (options.getTargetComponent());
+        });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.view);
+        PresetBrowserState state;
+        state.view = c.view;
+        auto browser = open (state);
+        const auto loaded = manager().getCurrentIndex();
+        menus.clear();
+        targets.clear();
+
+        clickRow (*browser, 0, 100.0f, c.button, c.keys);
+        ASSERT_EQ (menus.size(), 1u);
+        EXPECT_EQ (targets[0], &child (*browser, "preset.browser.library-actions"));
+        const auto* hide = vornith::ui::findMenuEntry (menus[0], 1);
+        ASSERT_NE (hide, nullptr);
+        EXPECT_EQ (hide->enabled, c.aboutThePreset);
+        EXPECT_EQ (manager().getCurrentIndex(), loaded) << "a menu click never loads";
+    }
+
+    auto browser = open();
+    auto& bank = child (*browser, "preset.browser.bank.Experimental");
+    menus.clear();
+    targets.clear();
+    quarmelo::test::SyntheticMouse mouse (bank);
+    mouse.keys = M::ctrlModifier;
+    mouse.click ({ 20.0f, 10.0f });
+
+    ASSERT_EQ (menus.size(), 1u);
+    EXPECT_EQ (targets[0], &bank);
+    EXPECT_EQ (menus[0].front().kind, vornith::ui::MenuEntry::Kind::sectionHeader);
+    EXPECT_EQ (menus[0].front().text, "Experimental");
+    EXPECT_EQ (browser->viewState().view, 0) << "the menu click does not open the bank";
 }
 
 TEST_F (PresetBrowserTest, ShuffleNeverReloadsTheLoadedRowWhileAnotherIsListed)
