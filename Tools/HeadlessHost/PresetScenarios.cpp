@@ -180,19 +180,23 @@ bool browsePresets (EditorSession& editor, juce::String& failure)
     clickBrowser (editor, browserLayout::libraryActions);
     EditorSession::pump (400);
     const auto size = editor.windowSize();
+    // The menu is a window of its own and may reach past the editor's bottom
+    // edge: this much of the screen below the window goes into its picture.
+    constexpr int menuMargin = 240;
     editor.extraPictures.emplace_back ("preset-browser-library-actions",
-                                       editor.captureFromWindow (size.getWidth(), size.getHeight()));
+                                       editor.captureFromWindow (size.getWidth(), size.getHeight() + menuMargin));
     // A click on the panel's empty top left closes the menu.
     clickBrowser (editor, { 30, 16, 4, 4 });
 
+    // Every type, without the search.
+    clickBrowser (editor, browserLayout::search);
+    for (int i = 0; i < 3; ++i)
+        editor.typeKey (XK_BackSpace);
     clickBrowser (editor, sidebarButton (2));
     EditorSession::pump (300);
     editor.extraPictures.emplace_back ("preset-browser-types", editor.capture());
 
     clickBrowser (editor, sidebarButton (0));
-    clickBrowser (editor, browserLayout::search);
-    for (int i = 0; i < 3; ++i)
-        editor.typeKey (XK_BackSpace);
     EditorSession::pump (300);
     return true;
 }
