@@ -4,6 +4,7 @@
 
 #include "PresetCatalogueFixture.h"
 #include "AllocationCounter.h"
+#include "ComponentById.h"
 #include "MessagePump.h"
 #include "SyntheticMouse.h"
 
@@ -192,16 +193,7 @@ TEST_F (PresetBarOnCatalogue, RefreshingAnUnchangedPresetAllocatesNothing)
 template <typename Kind>
 Kind& inBrowser (juce::Component& parent, const juce::String& id)
 {
-    std::function<juce::Component* (juce::Component&)> find = [&] (juce::Component& c) -> juce::Component*
-    {
-        if (c.getComponentID() == id)
-            return &c;
-        for (auto* child : c.getChildren())
-            if (auto* found = find (*child))
-                return found;
-        return nullptr;
-    };
-    auto* found = dynamic_cast<Kind*> (find (parent));
+    auto* found = dynamic_cast<Kind*> (quarmelo::test::findById (parent, id));
     if (found == nullptr)
         throw std::runtime_error (("nothing called " + id).toStdString());
     return *found;
