@@ -105,6 +105,18 @@ for scenario in one-note-mood-menu one-note-part-editor; do
     xvfb-run -a -s "-screen 0 2400x1400x24" \
         "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --scenario="$scenario" --out-dir="$out"
 done
+# The preset browser opened from the synth page's preset name on a factory
+# library and settings of the run's own: searched, loaded with Down and
+# Return and starred, in its Types view and with LIBRARY ACTIONS clicked
+# (out/preset-browser-<W>x<H>.png, out/preset-browser-search-<W>x<H>.png,
+# out/preset-browser-types-<W>x<H>.png,
+# out/preset-browser-library-actions-<W>x<H>.png); and the save card after a
+# save without a name and again after a save (out/preset-save-card-<W>x<H>.png,
+# out/preset-save-card-error-<W>x<H>.png).
+for scenario in preset-browser preset-save-card; do
+    xvfb-run -a -s "-screen 0 2400x1400x24" \
+        "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --scenario="$scenario" --out-dir="$out"
+done
 # The built-in skins (Zivare Viduvor, Ember Walnut, Black Console) and the
 # matrix page's macro knobs, drawn at full size by the project's own generator
 # into a shared artwork store in the user's data folder ("Trelm Audio/QUARMELO

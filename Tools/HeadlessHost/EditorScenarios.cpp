@@ -4,6 +4,7 @@
 #include "OneShotScenario.h"
 #include "ScopeScenarios.h"
 #include "PeripheryScenarios.h"
+#include "PresetScenarios.h"
 
 #include "Plugin/Editor/EditorLayout.h"
 #include "UI/Pages/Routing/RoutingPage.h"
@@ -409,6 +410,10 @@ const std::vector<EditorScenario>& editorScenarios()
         { "about", "chooses About QUARMELO from the settings menu", openAboutPanel },
         { "one-note-mood-menu", "switches One Note on and opens its mood menu", showOneNoteMoodMenu },
         { "one-note-part-editor", "switches One Note on and opens its part editor card", showOneNotePartEditor },
+        { "preset-browser", "clicks the preset name, searches, loads with Down and Return, stars, shows Types and "
+                            "LIBRARY ACTIONS", browsePresets },
+        { "preset-save-card", "opens the save card, saves without a name, then as \"Night Drive\"; checks the "
+                              "saved state and file", saveThroughTheCard },
     };
     return scenarios;
 }

@@ -102,6 +102,8 @@ void XDisplayDriver::typeKey (unsigned long keysym)
     const auto code = XKeysymToKeycode (d, (KeySym) keysym);
     XTestFakeKeyEvent (d, code, True, CurrentTime);
     XTestFakeKeyEvent (d, code, False, CurrentTime);
+    // Sent now, not with the next pointer event.
+    flush();
 }
 
 void XDisplayDriver::holdAlt (bool down)

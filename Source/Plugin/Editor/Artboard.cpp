@@ -31,7 +31,7 @@ VornithAudioProcessorEditor::Artboard::Artboard (VornithAudioProcessor& p, bool 
       scopeFeed (p.getOutputScope()),
       lfoShapes (std::make_unique<vornith::plugin::ProcessorLfoShapes> (p)),
       lfoPanel (environment, *lfoShapes),
-      presetBar (&look, &p.getPresetManager(), "v1.2.0")
+      presetBar (look, &p.getPresetManager())
 {
     setOpaque (true);
 
@@ -120,12 +120,6 @@ void VornithAudioProcessorEditor::Artboard::addRackRow()
     };
     rackRow->setOrder (processor.getRackOrder());
     addAndMakeVisible (*rackRow);
-}
-
-void VornithAudioProcessorEditor::Artboard::addPresetBar()
-{
-    presetBar.setBounds (64, 836, 220, 42);
-    addAndMakeVisible (presetBar);
 }
 
 void VornithAudioProcessorEditor::Artboard::addMenuLayer()

@@ -14,7 +14,7 @@
 #include "UI/Panels/EnvelopePanel.h"
 #include "UI/Panels/LfoPanel.h"
 #include "UI/Panels/OneNoteActions.h"
-#include "UI/Panels/PresetBar.h"
+#include "UI/Presets/PresetBar.h"
 
 #include <array>
 #include <functional>
@@ -153,6 +153,7 @@ private:
     void fillEnvironment();
     void addModulationEditors();
     void addRackRow();
+    /** Adds the preset bar and fills its callbacks (ArtboardPresetBar.cpp). */
     void addPresetBar();
     void addMenuLayer();
 
@@ -172,7 +173,8 @@ private:
     void wireMainPage (vornith::ui::r73::MainPage& page);
     void navigateFromMainPage (const juce::String& screenId);
     void presetActionFromMainPage (const juce::String& commandId, juce::Component* anchor);
-    /** The preset bar's side of a page's preset button: browse, save, step. */
+    /** The preset bar's side of a page's preset button: browse, save, step
+        (ArtboardPresetBar.cpp). */
     void runPresetBarAction (const juce::String& commandId, juce::Component* anchor);
     void storeBanksInViewWord();
     bool lfoEditStarting();

@@ -145,7 +145,7 @@ void Artboard::presetActionFromEffectsPage (const juce::String& commandId, juce:
 {
     runPresetBarAction (commandId, anchor);
     if (effectsPage != nullptr)
-        effectsPage->setPresetText (presetBar.getDisplayText());
+        effectsPage->setPresetText (presetBar.displayText);
 }
 
 void Artboard::pushRefreshIntoEffectsPage()

@@ -119,18 +119,7 @@ void Artboard::presetActionFromMainPage (const juce::String& commandId, juce::Co
 {
     runPresetBarAction (commandId, anchor);
     if (mainPage != nullptr)
-        mainPage->setPresetText (presetBar.getDisplayText());
-}
-
-void Artboard::runPresetBarAction (const juce::String& commandId, juce::Component* anchor)
-{
-    if (commandId == "browse" || commandId == "menu")
-        presetBar.openPresetMenu (anchor);
-    else if (commandId == "save")
-        presetBar.openSaveDialog();
-    else if (commandId == "previous" || commandId == "next")
-        presetBar.loadAdjacentPreset (commandId == "next");
-    presetBar.refresh();
+        mainPage->setPresetText (presetBar.displayText);
 }
 
 //==============================================================================

@@ -71,9 +71,9 @@ void Artboard::refreshFromModel()
     if (auto* editor = findParentComponentOfClass<VornithAudioProcessorEditor>())
         editor->refreshLightCpuControl();
     if (mainPage != nullptr)
-        mainPage->setPresetText (presetBar.getDisplayText());
+        mainPage->setPresetText (presetBar.displayText);
     if (effectsPage != nullptr)
-        effectsPage->setPresetText (presetBar.getDisplayText());
+        effectsPage->setPresetText (presetBar.displayText);
 }
 
 double Artboard::previewSampleRate() const

@@ -11,8 +11,6 @@ juce::StringArray xdgOpenArguments (const juce::File& folder)
 
 juce::Result revealWithXdgOpen (const juce::File& folder)
 {
-    if (! ui::startXdgOpen (folder.getFullPathName()))
-        return juce::Result::fail ("the file browser could not be started");
-    return juce::Result::ok();
+    return ui::revealFolderWithXdgOpen (folder);
 }
 } // namespace vornith::plugin

@@ -83,6 +83,11 @@ public:
         is printed "RESO"); other captions unchanged. */
     static juce::String printedCaption (const juce::String& caption);
 
+    /** The preset bar's icons, on a 24 x 24 unit grid, for `drawIcon`: a
+        floppy disk (save) and three bars (menu). */
+    static juce::Path floppyIconPath();
+    static juce::Path hamburgerIconPath();
+
 private:
     // Captions and read-outs are the bulk of a page's paint; their outlines
     // are built once per text, place and scale.

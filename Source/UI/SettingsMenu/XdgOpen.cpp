@@ -43,4 +43,11 @@ bool startXdgOpen (const juce::String& target)
     startedOpeners().push_back (std::move (opener));
     return true;
 }
+
+juce::Result revealFolderWithXdgOpen (const juce::File& folder)
+{
+    if (! startXdgOpen (folder.getFullPathName()))
+        return juce::Result::fail ("the file browser could not be started");
+    return juce::Result::ok();
+}
 } // namespace vornith::ui

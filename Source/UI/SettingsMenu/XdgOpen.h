@@ -11,6 +11,10 @@ namespace vornith::ui
     that have ended are reaped at the next start. Message thread only. */
 bool startXdgOpen (const juce::String& target);
 
+/** Shows a folder in the desktop's file browser through `startXdgOpen`; the
+    result says why when the opener could not be started. */
+juce::Result revealFolderWithXdgOpen (const juce::File& folder);
+
 /** The argument vector `startXdgOpen` starts. */
 juce::StringArray xdgOpenArguments (const juce::String& target);
 } // namespace vornith::ui

@@ -84,6 +84,32 @@ TEST (RealWindowHostRouting, ARouteClickOnTheRoutingPageReachesTheHost)
     folder.getFile().deleteRecursively();
 }
 
+TEST (RealWindowHostPresets, TheBrowserLoadsAndStarsAndTheSaveCardSavesWhatTheStateThenNames)
+{
+    // The scenarios check the host's saved state and the new file themselves
+    // and exit 1 when either is missing.
+    juce::TemporaryFile folder;
+    const auto out = folder.getFile();
+    const auto browse = runEditorCommand ({ "--width=1210", "--scenario=preset-browser", "--out-dir=" + out.getFullPathName() });
+    ASSERT_EQ (browse.exitCode, 0) << browse.output;
+    EXPECT_TRUE (browse.output.contains ("preset-browser: loaded PAD")) << browse.output;
+
+    const auto save = runEditorCommand ({ "--width=1210", "--scenario=preset-save-card", "--out-dir=" + out.getFullPathName() });
+    ASSERT_EQ (save.exitCode, 0) << save.output;
+    EXPECT_TRUE (save.output.contains ("night drive.quarmelopreset")) << save.output;
+
+    // Every picture shows an overlay: the dimmed synth page at the bottom left.
+    for (const auto* name : { "preset-browser", "preset-browser-search", "preset-browser-types",
+                              "preset-browser-library-actions", "preset-save-card", "preset-save-card-error" })
+    {
+        SCOPED_TRACE (name);
+        const auto image = juce::ImageFileFormat::loadFrom (out.getChildFile (juce::String (name) + "-1210x679.png"));
+        ASSERT_TRUE (image.isValid());
+        EXPECT_LT (image.getPixelAt (6, 672).getBrightness(), 0.6f);
+    }
+    out.deleteRecursively();
+}
+
 TEST (RealWindowHostEditorRequests, BadRequestsExitOneWithTheReason)
 {
     juce::TemporaryFile folder;

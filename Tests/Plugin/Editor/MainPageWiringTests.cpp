@@ -164,15 +164,15 @@ TEST_F (MainPageWiring, PresetStepsChangeTheTextAtOnce)
     auto& presets = processor.getPresetManager();
     saveTwoUserPresets();
     ASSERT_GE (presets.getNumPresets(), 2);
-    const auto before = artboard().getPresetBar().getDisplayText();
+    const auto before = artboard().getPresetBar().displayText;
     page().onPresetAction ("next", nullptr);
-    const auto after = artboard().getPresetBar().getDisplayText();
+    const auto after = artboard().getPresetBar().displayText;
     EXPECT_NE (after, before);
     EXPECT_TRUE (after.startsWith (presets.getCurrentName()));
 
     page().onPresetAction ("previous", nullptr);
     page().onPresetAction ("frobnicate", nullptr);
-    EXPECT_TRUE (artboard().getPresetBar().getDisplayText().startsWith (presets.getCurrentName()));
+    EXPECT_TRUE (artboard().getPresetBar().displayText.startsWith (presets.getCurrentName()));
 }
 
 TEST_F (MainPageWiring, APresetActionFromAClosedPageIsIgnored)
@@ -224,13 +224,12 @@ TEST_F (EditorShell, ThePresetBarShowsNameAuthorAndTheDirtyMark)
 
     auto& bar = artboard().getPresetBar();
     bar.refresh();
-    EXPECT_EQ (bar.getDisplayText(), "Alpha / Tester");
+    EXPECT_EQ (bar.displayText, "Alpha / Tester");
 
     processor.setNormalizedValue (quarmelo::test::controlFor ("filter.frequency"), 0.123f);
     presets.pollScan();
     bar.refresh();
-    EXPECT_EQ (bar.getDisplayText(), "Alpha / Tester *");
-    EXPECT_EQ (vornith::ui::PresetBar::displayTextFor (nullptr), "INIT");
+    EXPECT_EQ (bar.displayText, "Alpha / Tester *");
 }
 
 TEST_F (EditorShell, TheLfoPanelWorksOutThePitchGridOfADirectRoute)
