@@ -84,6 +84,13 @@ const std::vector<DrawnText> drawnTexts {
     { Face::menuMedium, "AMP FIL ENV 1 2 3 ENV1 ENV2" },
     { Face::menuRegular, "Filters can share a source. Edits to a shared envelope update every assignment. \xe2\x80\xa6" },
     { Face::printed, "ATTACK DECAY SUSTAIN RELEASE A CURVE D CURVE R CURVE ENVELOPES EDIT HOLD 5.00ms 2.00s" },
+    // The One Note MIDI export card: its title printed, its texts, layer
+    // choices and messages in the menu face, its action tiles in the medium weight
+    { Face::printed, "EXPORT ONE NOTE MIDI" },
+    { Face::menuRegular, "Choose the layers and drag the MIDI into your DAW. Preparing MIDI... \xc2\xb7 \xe2\x80\xa6" },
+    { Face::menuRegular, "All layers - one MIDI track Each layer - separate MIDI files Chords only Bass only Lead only" },
+    { Face::menuRegular, "That .mid file exists. Select its full filename in Save to confirm replacement. MIDI saved." },
+    { Face::menuMedium, "DRAG MIDI SAVE MIDI \xc2\xb7 \xe2\x80\xa6" },
     // The whole printable ASCII range, in every face
     { Face::printed, " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~" },
     { Face::screen, " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~" },
