@@ -98,10 +98,11 @@ for scenario in settings-menu interface-125 tour about; do
     xvfb-run -a -s "-screen 0 2400x1400x24" \
         "$host" editor --bundle="$install_dir/QUARMELO.vst3" --width=1210 --scenario="$scenario" --out-dir="$out"
 done
-# One Note switched on from the synth page, with its mood menu open and with
-# its part editor card open (out/one-note-mood-menu-<W>x<H>.png,
-# out/one-note-part-editor-<W>x<H>.png).
-for scenario in one-note-mood-menu one-note-part-editor; do
+# One Note switched on from the synth page, with its mood menu open, with
+# its part editor card open and with its MIDI export card open from EXPORT
+# MIDI (out/one-note-mood-menu-<W>x<H>.png, out/one-note-part-editor-<W>x<H>.png,
+# out/one-note-export-card-<W>x<H>.png).
+for scenario in one-note-mood-menu one-note-part-editor one-note-export-card; do
     xvfb-run -a -s "-screen 0 2400x1400x24" \
         "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --scenario="$scenario" --out-dir="$out"
 done

@@ -32,7 +32,7 @@ cmake --build "$tsan_build" --parallel "$jobs" --target \
     quarmelo_skin_package_tests quarmelo_skin_optics_keyboard_tests quarmelo_skin_effects_loading_tests \
     quarmelo_editor_shell_tests quarmelo_skin_interaction_tests quarmelo_content_removal_tests \
     quarmelo_matrix_macro_artwork_tests \
-    quarmelo_lfo_editor_tests
+    quarmelo_lfo_editor_tests quarmelo_onenote_editor_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tsan_build/Tests/Plugin/Processor/plugin_processor_concurrency_tests"
 "$tsan_build/Tests/OneNote/onenote_processor_stress_tests"
@@ -81,6 +81,9 @@ xvfb-run -a "$tsan_build/Tests/Plugin/Editor/quarmelo_editor_shell_tests" --gtes
 # The LFO panel publishing ten thousand shape edits while LFO-modulated notes
 # render: no torn shape reaches the engine.
 "$tsan_build/Tests/UI/LfoEditor/quarmelo_lfo_editor_tests" --gtest_filter='LfoShapeStress.*'
+# MIDI export cards opened and closed two hundred times while their
+# preparations run on the content workers and post their results back.
+"$tsan_build/Tests/UI/OneNote/quarmelo_onenote_editor_tests" --gtest_filter='MidiExportCardThreads.*'
 
 # Timed fuzzing of every reader of outside bytes, all targets together within
 # the fuzz script's budget, in a clang build of its own. A finding fails the

@@ -330,6 +330,7 @@ bool showLfoShapeMenu (EditorSession& editor, juce::String& failure)
 const juce::Point<float> oneNoteHeader { 1162.0f, 557.0f };
 const juce::Point<float> oneNoteMood { 1071.0f, 582.0f };
 const juce::Point<float> oneNoteEdit { 1200.0f, 582.0f };
+const juce::Point<float> oneNoteExport { 1282.0f, 582.0f };
 
 /** Whether the pictures differ anywhere inside the area (window pixels). */
 bool changedWithin (const juce::Image& before, const juce::Image& after, juce::Rectangle<int> area)
@@ -373,6 +374,58 @@ bool showOneNotePartEditor (EditorSession& editor, juce::String& failure)
 {
     return openFromOneNote (editor, oneNoteEdit, "part editor", failure);
 }
+
+/** Whether the saved state has One Note switched on. */
+bool oneNoteEnabled (const EditorSession& editor)
+{
+    const auto session = juce::JSON::parse (editor.stateProperty (vornith::state::oneNoteSessionProperty).toString());
+    return (bool) session.getProperty ("enabled", false);
+}
+
+/** The export card opens centred over the window at the scale the window's
+    width gives; the point of its close cross there. */
+juce::Point<int> exportCardCloseCross (const EditorSession& editor)
+{
+    const auto window = editor.windowSize();
+    const float s = juce::jlimit (0.6f, 1.5f, (float) window.getWidth() / 1536.0f);
+    const auto card = juce::Rectangle<float> (520.0f * s, 336.0f * s).withCentre (window.toFloat().getCentre());
+    return (card.getPosition() + juce::Point<float> (486.0f, 29.0f) * s).toInt();
+}
+
+/** Switches One Note on, opens the MIDI export card from EXPORT MIDI and
+    checks it paused One Note; closes it with its cross and checks the saved
+    state has One Note on again; then opens it once more for the picture. */
+bool showOneNoteExportCard (EditorSession& editor, juce::String& failure)
+{
+    editor.clickPage (oneNoteHeader);
+    EditorSession::pump (300);
+    if (! oneNoteEnabled (editor))
+        return (failure = "The One Note header did not switch One Note on"), false;
+
+    const auto centre = juce::Rectangle<int> (60, 40).withCentre (editor.windowSize().getCentre());
+    const auto openCard = [&]
+    {
+        const auto before = editor.capture();
+        editor.clickPage (oneNoteExport);
+        EditorSession::pump (1200);
+        return changedWithin (before, editor.capture(), centre);
+    };
+    if (! openCard())
+        return (failure = "EXPORT MIDI opened no card"), false;
+    if (oneNoteEnabled (editor))
+        return (failure = "The open export card left One Note playing"), false;
+
+    editor.clickWindow (juce::Rectangle<int> (2, 2).withCentre (exportCardCloseCross (editor)));
+    EditorSession::pump (500);
+    if (! oneNoteEnabled (editor))
+        return (failure = "Closing the export card left One Note off"), false;
+    std::printf ("one-note-export-card: One Note on again after closing the card\n");
+
+    if (! openCard())
+        return (failure = "EXPORT MIDI did not open the card a second time"), false;
+    std::printf ("export card: open\n");
+    return true;
+}
 } // namespace
 
 const std::vector<EditorScenario>& editorScenarios()
@@ -414,6 +467,8 @@ const std::vector<EditorScenario>& editorScenarios()
                             "LIBRARY ACTIONS", browsePresets },
         { "preset-save-card", "opens the save card, saves without a name, then as \"Night Drive\"; checks the "
                               "saved state and file", saveThroughTheCard },
+        { "one-note-export-card", "switches One Note on, opens the MIDI export card, closes it (One Note is on "
+                                  "again) and opens it once more", showOneNoteExportCard },
     };
     return scenarios;
 }

@@ -1,12 +1,13 @@
 #include "UI/Panels/OneNoteActions.h"
 
 #include "UI/Dialogs/PresetDialog.h"
+#include "UI/Panels/MidiExportCard.h"
 #include "UI/Panels/OneNotePartEditor.h"
 #include "UI/Panels/PrivateFolder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <unistd.h>
+#include <utility>
 
 namespace vornith::onenote
 {
@@ -54,11 +55,7 @@ Actions::Platform Actions::Platform::desktop()
     };
     // One folder per user: the shared temporary folder is open to every
     // local user, who could otherwise plant or read the files dragged out.
-    platform.dragFolder = []
-    {
-        const auto name = "QUARMELO-MIDI-" + juce::String ((juce::int64) ::getuid());
-        return ui::privateFolder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name));
-    };
+    platform.dragFolder = [] { return ui::privateMidiTempFolder(); };
     platform.newFileId = [] { return juce::Uuid().toString(); };
     return platform;
 }
@@ -70,12 +67,24 @@ Actions::Actions (Controller& engine, std::function<void()> begin, std::function
       endEdit (std::move (end)),
       randomizeSynthSound (std::move (randomizeSound))
 {
+    // Built on the platform in force when "export" runs, so a replaced
+    // platform reaches the card too.
+    buildExportCard = [this] (const juce::String& state, double tempo, float scale)
+    {
+        auto services = MidiExportCard::Services::desktop();
+        services.temporaryRoot = platform.dragFolder;
+        services.newId = platform.newFileId;
+        services.startDrag = platform.startDrag;
+        return std::make_unique<MidiExportCard> (state, tempo, scale, std::move (services));
+    };
 }
 
 Actions::~Actions()
 {
     dismissPopup (editorBox);
     dismissPopup (exportBox);
+    stopWatchingExportCard();
+    restoreAfterExport();
 }
 
 void Actions::invoke (const juce::String& id, juce::Component* source)
@@ -198,13 +207,22 @@ void Actions::showExport (juce::Component* source)
         return;
     dismissPopup (exportBox);
     dismissPopup (editorBox);
+    // A card replacing an open one takes over its promise to switch back on.
+    stopWatchingExportCard();
 
     auto card = buildExportCard (controller.saveState(), controller.blockTempo(), host->scale);
     if (card == nullptr)
+    {
+        restoreAfterExport();
         return;
+    }
     // The card holds the state already, so it exports the phrase that was playing.
     if (controller.publishedEnabled())
+    {
         edit ([this] { controller.setEnabled (false); });
+        enableWhenCardCloses = true;
+    }
+    watchExportCard (*card);
 
     auto* look = &card->getLookAndFeel();
     auto* box = platform.launchBox (std::move (card), host->target, host->window);
@@ -216,6 +234,35 @@ void Actions::showExport (juce::Component* source)
     box->updatePosition (host->target, host->window->getLocalBounds().reduced (8));
     box->centreWithSize (box->getWidth(), box->getHeight());
     exportBox = box;
+}
+
+void Actions::watchExportCard (juce::Component& card)
+{
+    watchedCard = &card;
+    card.addComponentListener (this);
+}
+
+void Actions::stopWatchingExportCard()
+{
+    if (auto* card = watchedCard.getComponent())
+        card->removeComponentListener (this);
+    watchedCard = nullptr;
+}
+
+void Actions::restoreAfterExport()
+{
+    if (! std::exchange (enableWhenCardCloses, false))
+        return;
+    if (! controller.publishedEnabled())
+        edit ([this] { controller.setEnabled (true); });
+}
+
+void Actions::componentBeingDeleted (juce::Component& component)
+{
+    if (&component != watchedCard.getComponent())
+        return;
+    stopWatchingExportCard();
+    restoreAfterExport();
 }
 
 juce::File Actions::writeDragFile()

@@ -20,7 +20,7 @@ namespace vornith::onenote
     records it as one undo step. The dice flags are view settings and change
     without them. The component base is never shown: it gives menus and cards
     a safe pointer to this object. Message thread only. */
-class Actions : public juce::Component
+class Actions : public juce::Component, private juce::ComponentListener
 {
 public:
     class Editor;
@@ -48,8 +48,9 @@ public:
     };
 
     /** Builds the MIDI export card for a saved engine state, a tempo and the
-        card scale. Until the card exists in this build, "export" is refused
-        by an empty builder: nothing opens and the engine is left alone. */
+        card scale. The default builds `MidiExportCard` on this object's
+        platform; an empty builder refuses "export": nothing opens and the
+        engine is left alone. */
     using ExportCardBuilder = std::function<std::unique_ptr<juce::Component> (const juce::String& state,
                                                                                double tempo, float scale)>;
 
@@ -103,6 +104,18 @@ public:
     ExportCardBuilder buildExportCard;
 
 private:
+    /** "export" stops the phrase while the card is open; when the card
+        closes (or this object goes, taking the card with it), One Note is
+        switched back on as an undo step of its own, unless something
+        switched it on meanwhile. */
+    void watchExportCard (juce::Component& card);
+    void stopWatchingExportCard();
+    void restoreAfterExport();
+    void componentBeingDeleted (juce::Component&) override;
+
+    juce::Component::SafePointer<juce::Component> watchedCard;
+    bool enableWhenCardCloses = false;
+
     struct Host
     {
         juce::Component* window = nullptr;

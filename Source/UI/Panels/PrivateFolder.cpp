@@ -17,4 +17,10 @@ juce::File privateFolder (const juce::File& folder)
                         && status.st_uid == ::getuid() && (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
     return usable ? folder : juce::File {};
 }
+
+juce::File privateMidiTempFolder()
+{
+    const auto name = "QUARMELO-MIDI-" + juce::String ((juce::int64) ::getuid());
+    return privateFolder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name));
+}
 } // namespace vornith::ui

@@ -11,4 +11,9 @@ namespace vornith::ui
     shared temporary folder) is refused with a nonexistent file, so nothing is
     written where another local user could read or swap it. */
 juce::File privateFolder (const juce::File& folder);
+
+/** This user's "QUARMELO-MIDI-<uid>" folder in the system's temporary folder,
+    made private as above: where the One Note drags and the MIDI export card
+    write their files. A nonexistent file when it cannot be used. */
+juce::File privateMidiTempFolder();
 } // namespace vornith::ui

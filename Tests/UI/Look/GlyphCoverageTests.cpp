@@ -87,6 +87,13 @@ const std::vector<DrawnText> drawnTexts {
     // The preset browser: the dash of an empty author, its captions and hints
     { Face::menuRegular, "\xe2\x80\x94 [hidden] No matching presets Up/Down to browse  |  Enter to load" },
     { Face::printed, "PRESET BROWSER AUTHOR TYPE BANK DESCRIPTION BROWSE SOUND BANKS NAME" },
+    // The One Note MIDI export card: its title printed, its texts, layer
+    // choices and messages in the menu face, its action tiles in the medium weight
+    { Face::printed, "EXPORT ONE NOTE MIDI" },
+    { Face::menuRegular, "Choose the layers and drag the MIDI into your DAW. Preparing MIDI... \xc2\xb7 \xe2\x80\xa6" },
+    { Face::menuRegular, "All layers - one MIDI track Each layer - separate MIDI files Chords only Bass only Lead only" },
+    { Face::menuRegular, "That .mid file exists. Select its full filename in Save to confirm replacement. MIDI saved." },
+    { Face::menuMedium, "DRAG MIDI SAVE MIDI \xc2\xb7 \xe2\x80\xa6" },
     // The whole printable ASCII range, in every face
     { Face::printed, " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~" },
     { Face::screen, " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~" },

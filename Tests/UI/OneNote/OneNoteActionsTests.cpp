@@ -1,3 +1,4 @@
+#include "MidiExportCardRig.h"
 #include "OneNoteRig.h"
 
 #include <gtest/gtest.h>
@@ -242,10 +243,82 @@ TEST (OneNoteCommands, ExportOpensTheCardAndStopsThePhraseAfterTheCardTookItsSta
 TEST (OneNoteCommands, ExportWithoutACardLeavesThePhrasePlaying)
 {
     ActionsRig rig;
+    rig.actions->buildExportCard = nullptr;
     ASSERT_TRUE (rig.engine->publishedEnabled());
     HostWindow window (1210);
     rig.actions->invoke ("export", &window.button);
     EXPECT_TRUE (rig.log.empty());
+    EXPECT_TRUE (rig.engine->publishedEnabled());
+}
+
+TEST (OneNoteCommands, ExportOpensTheMidiExportCardOnThePlatformsFolder)
+{
+    ActionsRig rig;
+    TempFolder temp;
+    rig.dragFolder = temp.folder;
+    HostWindow window (768);
+    rig.actions->invoke ("export", &window.button);
+    auto* card = dynamic_cast<vornith::onenote::MidiExportCard*> (rig.launched.get());
+    ASSERT_NE (card, nullptr);
+    EXPECT_EQ (card->getWidth(), juce::roundToInt (520 * 0.6f)) << "s = 768 / 1536, at least 0.6";
+    ASSERT_TRUE (settleWorkers());
+    ASSERT_EQ (card->files.size(), 1);
+    EXPECT_EQ (card->files[0].getParentDirectory().getParentDirectory().getParentDirectory(), temp.folder);
+    rig.launched.reset();
+    ASSERT_TRUE (settleWorkers());
+    EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST (OneNoteCommands, ClosingTheExportCardSwitchesOneNoteBackOnAsItsOwnStep)
+{
+    struct Case
+    {
+        bool enabledBefore;
+        bool enableWhileOpen;
+        bool enabledAfter;
+        Log closeLog; // what closing the card adds
+    };
+    const Case cases[] {
+        { true, false, true, onePair },
+        { true, true, true, {} },
+        { false, false, false, {} },
+    };
+    for (const auto& c : cases)
+    {
+        StateText state;
+        state.enabled = c.enabledBefore;
+        ActionsRig rig (true, state);
+        rig.actions->buildExportCard = [] (const juce::String&, double, float) { return std::make_unique<juce::Component>(); };
+        HostWindow window (1210);
+        rig.actions->invoke ("export", &window.button);
+        ASSERT_FALSE (rig.engine->publishedEnabled());
+        if (c.enableWhileOpen)
+            rig.actions->invoke ("enable", nullptr);
+        rig.log.clear();
+
+        rig.launched.reset();
+        EXPECT_EQ (rig.engine->publishedEnabled(), c.enabledAfter) << c.enabledBefore << c.enableWhileOpen;
+        EXPECT_EQ (rig.log, c.closeLog) << c.enabledBefore << c.enableWhileOpen;
+    }
+}
+
+TEST (OneNoteCommands, AReplacedExportCardHandsOnTheSwitchBack)
+{
+    ActionsRig rig;
+    rig.actions->buildExportCard = [] (const juce::String&, double, float) { return std::make_unique<juce::Component>(); };
+    HostWindow window (1210);
+    rig.actions->invoke ("export", &window.button);
+    auto first = std::move (rig.launched);
+    rig.actions->invoke ("export", &window.button);
+    first.reset();
+    EXPECT_FALSE (rig.engine->publishedEnabled()) << "the second card is still open";
+    rig.launched.reset();
+    EXPECT_TRUE (rig.engine->publishedEnabled());
+
+    // Closing the editor with a card open switches back too.
+    rig.actions->invoke ("export", &window.button);
+    ASSERT_FALSE (rig.engine->publishedEnabled());
+    rig.actions.reset();
     EXPECT_TRUE (rig.engine->publishedEnabled());
 }
 
