@@ -5,6 +5,7 @@
 #include "UI/SkinSession/NativeSkinCapturePass.h"
 #include "UI/SkinSession/NativeSkinControls.h"
 #include "UI/SkinSession/NativeSkinWorker.h"
+#include "UI/SkinSession/NativeSkinWorkerLink.h"
 #include "UI/SkinSurface/NativeProjection.h"
 #include "UI/SkinSurface/NativeSkinSurface.h"
 
@@ -90,14 +91,15 @@ public:
 
 private:
     NativeProjection::Resolver weakResolver();
-    void mount (const std::shared_ptr<const Package>& package);
+    /** Builds the projection and its layer over the page and shows the
+        surface; throws when the adapted projection does not fit. */
+    void mount();
     void unmount();
-    void placePopup (juce::Component& popup, juce::Rectangle<float> anchor);
     bool tickCanCapture() const;
-    bool collectWorkerOutput();
-    void post (WorkerState::Request request);
+    /** Takes the job's newest result; true when it reports an error. */
+    bool collectWorkerOutput (std::uint64_t generation);
 
-    std::shared_ptr<WorkerState> worker;
+    NativeSkinWorkerLink worker;
     juce::Component::SafePointer<ui::r73::MainPage> page;
     juce::Component::SafePointer<juce::Component> owner;
     juce::AudioProcessorValueTreeState& parameters;
