@@ -147,8 +147,10 @@ void NativeProjectionAdaptation::addSettingsMenu (const juce::var& projection, j
 
     for (const auto* ref : { "BU-304", "BU-305", "BU-306" })
     {
+        // A projection measured on the live page records the buttons itself;
+        // a second entry of one source id would make it unmountable.
         auto* node = page.sourceRef (ref);
-        if (node == nullptr)
+        if (node == nullptr || anyControlWith (controls, "sourceId", node->getProperties()["r73.sourceId"].toString()))
             continue;
 
         const auto bounds = boundsInParent (*node);
@@ -193,7 +195,7 @@ void NativeProjectionAdaptation::addMeasuredControls (juce::Array<juce::var>& co
         if (auto* node = page.sourceRef ("BU-300"))
             appendMeasured (controls, bank, node, node->getProperties()["r73.sourceId"].toString(), "BU-300");
 
-    if (lfoDestination.isObject())
+    if (lfoDestination.isObject() && ! anyControlWith (controls, "sourceId", "r74-lfo-destination"))
         appendMeasured (controls, lfoDestination, page.sourceNode ("r74-lfo-destination"), "r74-lfo-destination",
                         "R74-LFO-DESTINATION");
 
