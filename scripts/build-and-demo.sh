@@ -123,7 +123,7 @@ xvfb-run -a -s "-screen 0 1600x1000x24" \
     "$skin_artwork" contact-sheet --out "$out/skins" --bundle "$install_dir/QUARMELO.vst3" \
     --expansion "$out/skins/expansion.trelm.verdigris.quarmeloskin"
 # The synth page photographed: the skin session over the real editor with the
-# generated Silver Console and Black Console skins at their installed size, a
+# generated Zivare Viduvor (silver-console) and Black Console skins at their installed size, a
 # chord held so the scope and the keys show it, at the three reference sizes
 # (out/skin-session-<skin>-<W>x<H>.png). The session's real-window test draws
 # them in a home and skin root of its own.
