@@ -237,7 +237,8 @@ TEST (NativeSkinSession, AMountThatCannotMeasureItsTemplateKeepsThePageAsItWas)
     // The One Note panel is painted, not a widget, so the measurement
     // passes it over; as the template of the dice button, recorded without
     // a size, nothing can be measured from it.
-    auto broken = controlFor ("r44-ea04a50b3e3e838ca37a0067", "PN-097", { 1358, 540, 0, 64 });
+    auto broken = controlFor ("r44-ea04a50b3e3e838ca37a0067", "PN-097", { 1358, 540, 60, 64 });
+    broken["frameNativeDocument"].getDynamicObject()->setProperty ("width", 0);
 
     ASSERT_TRUE (rig.load (first, recordedProjection ({ broken })));
     EXPECT_EQ (rig.session->message(), "Missing parent plane frame");

@@ -75,13 +75,20 @@ struct SessionTick : ::testing::Test
         page.setBounds (window.getLocalBounds());
         page.refreshFromModel();
 
-        session = std::make_unique<NativeSkinSession> (page, pages.rig.model.tree(), &window);
-        window.addAndMakeVisible (*session);
-        session->setBounds (window.getLocalBounds());
-        session->onStatusChanged = [this] { ++statusCalls; };
-
+        openSession();
         window.addToDesktop (0);
         window.setVisible (true);
+    }
+
+    /** A session whose ticks the test makes itself, one at a time. */
+    void openSession()
+    {
+        session = std::make_unique<NativeSkinSession> (*pages.page, pages.rig.model.tree(), &window);
+        session->stopTimer();
+        window.addAndMakeVisible (*session);
+        session->setBounds (window.getLocalBounds());
+        statusCalls = 0;
+        session->onStatusChanged = [this] { ++statusCalls; };
     }
 
     ~SessionTick() override
@@ -167,11 +174,7 @@ TEST_F (SessionTick, ADestroyedSessionLeavesItsJobToFinishAlone)
     // Destroyed while the job may still be warping: nothing may reach the
     // freed session, and the pool stays usable for the next one.
     session.reset();
-    session = std::make_unique<NativeSkinSession> (*pages.page, pages.rig.model.tree(), &window);
-    window.addAndMakeVisible (*session);
-    session->setBounds (window.getLocalBounds());
-    session->onStatusChanged = [this] { ++statusCalls; };
-    statusCalls = 0;
+    openSession();
     mount();
     session->timerCallback();
     EXPECT_TRUE (waitFor ([this] { return metric (published) == 1; }));

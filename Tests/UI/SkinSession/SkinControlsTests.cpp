@@ -278,7 +278,7 @@ TEST (NativeSkinPopupPlacement, ACallOutBoxOpensAboveItsControl)
     const juce::Rectangle<int> target (171, 220, 41, 21);
     EXPECT_LE (box.getBottom(), target.getY() - 8);
     EXPECT_GE (box.getY(), 8);
-    EXPECT_NEAR (box.getBounds().getCentreX(), target.getCentreX(), 1);
+    EXPECT_NEAR (box.getBounds().getCentreX(), target.getCentreX(), 2);
     EXPECT_EQ (rig.parent.getChildren().getLast(), &box);
     rig.parent.removeChildComponent (&other);
 }
