@@ -125,6 +125,8 @@ struct SessionTick : ::testing::Test
         return done();
     }
 
+    juce::Component* findTab() { return pages.page->findSourceNode (row ("TAB-007").sourceId); }
+
     std::uint64_t metric (Metric which) const { return session->contentMetrics()[(size_t) which]; }
 
     SkinPackageFixture skin;
@@ -155,6 +157,14 @@ TEST_F (SessionTick, AnUnchangedPagePostsNothingAfterTheFirstTick)
     session->timerCallback();
     EXPECT_EQ (metric (posted), 2u);
     EXPECT_TRUE (session->message().isEmpty()) << session->message();
+
+    // Nothing re-rendered, but the tab is no longer shown: one input fewer
+    // is news for the worker, and an empty request goes out.
+    findTab()->setVisible (false);
+    session->timerCallback();
+    EXPECT_EQ (metric (posted), 3u);
+    session->timerCallback();
+    EXPECT_EQ (metric (posted), 3u);
 }
 
 TEST_F (SessionTick, NothingIsCapturedWhileTheSurfaceIsHidden)
