@@ -37,7 +37,7 @@ namespace vornith::skin::native
     The vector page stays the fallback: nothing shows until a package is
     mounted, and a failure only sets `message`, leaving whatever was mounted
     before in place. Message thread only, apart from the projection job. */
-class NativeSkinSession final : public juce::Component, private juce::Timer
+class NativeSkinSession final : public juce::Component, public juce::Timer
 {
 public:
     using WorkerState = NativeSkinWorkerState;

@@ -2,6 +2,7 @@
 // aliased controls, the settings menu's buttons and the measured planes
 // carried from neighbouring templates, on synthetic pages.
 
+#include "SessionSkin.h"
 #include "SyntheticLookup.h"
 
 #include "UI/SkinSession/NativeProjectionAdaptation.h"
@@ -21,18 +22,10 @@ using vornith::skin::native::NativeProjectionAdaptation;
 
 using Quad = std::vector<std::pair<double, double>>;
 
-/** A control whose picture quad is the native frame scaled. */
 juce::var halvedControl (const juce::String& sourceId, const juce::String& ref, juce::Rectangle<int> frame,
                          double scale = 0.5)
 {
-    auto control = SyntheticPage::control (sourceId, ref, frame.toDouble());
-    const auto r = frame.toDouble() * scale;
-    control.getDynamicObject()->setProperty (
-        "sourcePlaneQuadFullPixels",
-        juce::Array<juce::var> { juce::Array<juce::var> { r.getX(), r.getY() }, juce::Array<juce::var> { r.getRight(), r.getY() },
-                                 juce::Array<juce::var> { r.getRight(), r.getBottom() },
-                                 juce::Array<juce::var> { r.getX(), r.getBottom() } });
-    return control;
+    return quarmelo::test::sessionskin::scaledControl (sourceId, ref, frame.toDouble(), scale);
 }
 
 juce::var projectionOf (const juce::Array<juce::var>& controls)

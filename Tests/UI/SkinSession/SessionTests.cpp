@@ -5,10 +5,9 @@
 
 #include "MessagePump.h"
 #include "PageRig.h"
-#include "SkinPackageFixture.h"
+#include "SessionSkin.h"
 #include "SyntheticLookup.h"
 
-#include "UI/Pages/Main/MainPageGeometry.h"
 #include "UI/SkinSession/NativeSkinSession.h"
 
 #include <gtest/gtest.h>
@@ -18,69 +17,14 @@
 
 namespace
 {
+using quarmelo::test::HalfSizeSkin;
 using quarmelo::test::PageRig;
-using quarmelo::test::SkinPackageFixture;
 using vornith::skin::native::NativeSkinSession;
 namespace geometry = vornith::ui::r73::geometry;
-
-// Pictures are drawn at half the design size.
-constexpr int canvasWidth = geometry::pageWidth / 2;
-constexpr int canvasHeight = geometry::pageHeight / 2;
-
-const geometry::ControlSpec& row (const char* ref)
-{
-    for (const auto& spec : geometry::controls)
-        if (juce::String (spec.sourceRef) == ref)
-            return spec;
-    throw std::logic_error ("no such row");
-}
-
-juce::var controlFor (const char* sourceId, const char* ref, juce::Rectangle<double> frame)
-{
-    auto control = quarmelo::test::SyntheticPage::control (sourceId, ref, frame);
-    const auto r = frame * 0.5;
-    control.getDynamicObject()->setProperty (
-        "sourcePlaneQuadFullPixels",
-        juce::Array<juce::var> { juce::Array<juce::var> { r.getX(), r.getY() }, juce::Array<juce::var> { r.getRight(), r.getY() },
-                                 juce::Array<juce::var> { r.getRight(), r.getBottom() },
-                                 juce::Array<juce::var> { r.getX(), r.getBottom() } });
-    return control;
-}
-
-juce::var controlFor (const geometry::ControlSpec& spec)
-{
-    return controlFor (spec.sourceId, spec.sourceRef,
-                       { (double) spec.frame.x, (double) spec.frame.y, (double) spec.frame.w, (double) spec.frame.h });
-}
-
-/** A projection of the oscillator 1 mode tab and its unison knob. */
-juce::var recordedProjection (juce::Array<juce::var> extra = {})
-{
-    juce::Array<juce::var> controls { controlFor (row ("TAB-007")), controlFor (row ("KN-063")) };
-    controls.addArray (extra);
-    auto* framing = new juce::DynamicObject();
-    framing->setProperty ("crop", juce::Array<juce::var> { 0, 0, canvasWidth, canvasHeight });
-    framing->setProperty ("fullRenderSize", juce::Array<juce::var> { canvasWidth, canvasHeight });
-    auto* projection = new juce::DynamicObject();
-    projection->setProperty ("framing", framing);
-    projection->setProperty ("controls", controls);
-    return projection;
-}
-
-/** A skin of the page's proportions; `proof` marks it a production proof. */
-struct Skin
-{
-    explicit Skin (bool proof = false, std::uint32_t seed = 1)
-    {
-        SkinPackageFixture::set (fixture.manifest, "canvas", quarmelo::test::numbers ({ canvasWidth, canvasHeight }));
-        SkinPackageFixture::set (fixture.manifest, "background",
-                                 fixture.pngFile ("pictures/background.png", { canvasWidth, canvasHeight, seed }));
-        SkinPackageFixture::set (fixture.manifest, "proofOnly", proof);
-        fixture.write();
-    }
-
-    SkinPackageFixture fixture;
-};
+using quarmelo::test::sessionskin::controlOf;
+using quarmelo::test::sessionskin::projection;
+using quarmelo::test::sessionskin::row;
+using quarmelo::test::sessionskin::scaledControl;
 
 struct SessionRig
 {
@@ -96,10 +40,10 @@ struct SessionRig
     vornith::ui::r73::MainPage& page() { return *pages.page; }
 
     /** Starts a load and waits for its outcome; false when none arrives. */
-    bool load (const Skin& skin, const juce::var& projection, bool allowProof = false, const juce::String& sha = {})
+    bool load (const HalfSizeSkin& skin, const juce::var& recorded, bool allowProof = false, const juce::String& sha = {})
     {
         const auto calls = statusCalls;
-        session->loadAsync (skin.fixture.manifestFile, sha.isEmpty() ? skin.fixture.sha256 : sha, projection,
+        session->loadAsync (skin.fixture.manifestFile, sha.isEmpty() ? skin.fixture.sha256 : sha, recorded,
                             allowProof, nullptr);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
         while (statusCalls == calls && std::chrono::steady_clock::now() < deadline)
@@ -134,10 +78,10 @@ TEST (NativeSkinSession, StartsHiddenAndSaysWhoItIs)
 TEST (NativeSkinSession, ALoadAfterThePageIsGoneStartsNothing)
 {
     SessionRig rig;
-    Skin skin;
+    HalfSizeSkin skin;
     rig.pages.page.reset();
 
-    rig.session->loadAsync (skin.fixture.manifestFile, skin.fixture.sha256, recordedProjection(), false, nullptr);
+    rig.session->loadAsync (skin.fixture.manifestFile, skin.fixture.sha256, projection(), false, nullptr);
     EXPECT_EQ (rig.session->message(), "Native page is no longer available");
     EXPECT_EQ (rig.statusCalls, 1);
     EXPECT_FALSE (rig.session->status().loading);
@@ -148,7 +92,7 @@ TEST (NativeSkinSession, AProjectionThatNoLongerFitsFailsBeforeAnyArtworkIsRead)
 {
     SessionRig rig;
     const auto& tab = row ("TAB-007");
-    const auto moved = recordedProjection ({});
+    const auto moved = projection ({});
     moved["controls"][0]["frameNativeDocument"].getDynamicObject()->setProperty ("x", tab.frame.x + 1);
 
     // No artwork on disk at all: the projection is refused first.
@@ -165,8 +109,8 @@ TEST (NativeSkinSession, AProjectionThatNoLongerFitsFailsBeforeAnyArtworkIsRead)
 TEST (NativeSkinSession, AMountedSkinRoutesThePictureToTheLiveWidgets)
 {
     SessionRig rig;
-    Skin skin;
-    ASSERT_TRUE (rig.load (skin, recordedProjection()));
+    HalfSizeSkin skin;
+    ASSERT_TRUE (rig.load (skin, projection()));
     EXPECT_TRUE (rig.session->message().isEmpty()) << rig.session->message();
     EXPECT_TRUE (rig.session->skinSurface().isVisible());
     auto* layer = rig.session->interactionLayer();
@@ -183,12 +127,12 @@ TEST (NativeSkinSession, AMountedSkinRoutesThePictureToTheLiveWidgets)
 TEST (NativeSkinSession, AProofIsRefusedUnlessAllowedAndThePreviousProjectionComesBack)
 {
     SessionRig rig;
-    Skin first, proof (true, 2);
-    ASSERT_TRUE (rig.load (first, recordedProjection()));
+    HalfSizeSkin first, proof (true, 2);
+    ASSERT_TRUE (rig.load (first, projection()));
     const auto mounted = juce::JSON::toString (rig.session->projectionInUse());
 
     // Only the tab this time, so the restored projection can be told apart.
-    auto tabOnly = recordedProjection();
+    auto tabOnly = projection();
     tabOnly["controls"].getArray()->remove (1);
 
     ASSERT_TRUE (rig.load (proof, tabOnly, false));
@@ -207,13 +151,13 @@ TEST (NativeSkinSession, AProofIsRefusedUnlessAllowedAndThePreviousProjectionCom
 TEST (NativeSkinSession, AFailingSecondLoadLeavesTheFirstVisibleAndClickable)
 {
     SessionRig rig;
-    Skin first, second (false, 3);
-    ASSERT_TRUE (rig.load (first, recordedProjection()));
+    HalfSizeSkin first, second (false, 3);
+    ASSERT_TRUE (rig.load (first, projection()));
     auto* layer = rig.session->interactionLayer();
     ASSERT_NE (layer, nullptr);
 
     // A digest that does not match the manifest on disk.
-    ASSERT_TRUE (rig.load (second, recordedProjection(), false, juce::String::repeatedString ("f", 64)));
+    ASSERT_TRUE (rig.load (second, projection(), false, juce::String::repeatedString ("f", 64)));
     EXPECT_FALSE (rig.session->message().isEmpty());
     EXPECT_EQ (rig.session->message(), rig.session->status().error);
     EXPECT_TRUE (rig.session->skinSurface().isVisible());
@@ -223,23 +167,24 @@ TEST (NativeSkinSession, AFailingSecondLoadLeavesTheFirstVisibleAndClickable)
     EXPECT_EQ (layer->hitAt (anchor.getCentre()).target.component.getComponent(), rig.tab());
 
     // The next load clears the message.
-    ASSERT_TRUE (rig.load (first, recordedProjection()));
+    ASSERT_TRUE (rig.load (first, projection()));
     EXPECT_TRUE (rig.session->message().isEmpty());
 }
 
 TEST (NativeSkinSession, AMountThatCannotMeasureItsTemplateKeepsThePageAsItWas)
 {
     SessionRig rig;
-    Skin first;
-    ASSERT_TRUE (rig.load (first, recordedProjection()));
+    HalfSizeSkin first;
+    ASSERT_TRUE (rig.load (first, projection()));
     const auto mounted = juce::JSON::toString (rig.session->projectionInUse());
 
     // The One Note panel is painted, not a widget, so the measurement
     // passes it over; as the template of the dice button, recorded without
     // a size, nothing can be measured from it.
-    auto broken = controlFor ("r44-ea04a50b3e3e838ca37a0067", "PN-097", { 1358, 540, 0, 64 });
+    auto broken = scaledControl ("r44-ea04a50b3e3e838ca37a0067", "PN-097", { 1358, 540, 60, 64 });
+    broken["frameNativeDocument"].getDynamicObject()->setProperty ("width", 0);
 
-    ASSERT_TRUE (rig.load (first, recordedProjection ({ broken })));
+    ASSERT_TRUE (rig.load (first, projection ({ broken })));
     EXPECT_EQ (rig.session->message(), "Missing parent plane frame");
     EXPECT_FALSE (rig.session->skinSurface().isVisible());
     EXPECT_EQ (rig.session->interactionLayer(), nullptr);

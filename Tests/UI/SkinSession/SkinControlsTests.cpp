@@ -274,12 +274,20 @@ TEST (NativeSkinPopupPlacement, ACallOutBoxOpensAboveItsControl)
     // (171, 220, 41, 21) in the parent.
     const juce::Rectangle<float> anchor (140.5f, 200.4f, 40.5f, 20.5f);
     vornith::skin::native::placeNativeSkinPopup (*rig.layer, box, anchor);
+    EXPECT_EQ (rig.parent.getChildren().getLast(), &box);
 
     const juce::Rectangle<int> target (171, 220, 41, 21);
     EXPECT_LE (box.getBottom(), target.getY() - 8);
     EXPECT_GE (box.getY(), 8);
-    EXPECT_NEAR (box.getBounds().getCentreX(), target.getCentreX(), 1);
-    EXPECT_EQ (rig.parent.getChildren().getLast(), &box);
+
+    // Exactly where a box pointed at the rounded target within that area goes.
+    auto sameContent = std::make_unique<juce::Component>();
+    sameContent->setSize (120, 60);
+    juce::CallOutBox expected (*sameContent, { 0, 0, 10, 10 }, &rig.parent);
+    expected.updatePosition (target, vornith::skin::native::callOutAreaAbove (rig.parent.getLocalBounds(), target,
+                                                                              expected.getHeight()));
+    EXPECT_EQ (box.getBounds(), expected.getBounds());
+    rig.parent.removeChildComponent (&expected);
     rig.parent.removeChildComponent (&other);
 }
 

@@ -37,8 +37,13 @@ vornith::skin::native::NativePageLookup SyntheticLookup::lookup()
 {
     vornith::skin::native::NativePageLookup result;
     result.page = [this]() -> juce::Component* { return alive ? page.root.get() : nullptr; };
-    result.findSourceNode = [this] (const juce::String& id) { return findBySourceId (*page.root, id); };
-    result.findSourceRef = [this] (const juce::String& ref) { return findVisibleByRef (*page.root, ref); };
+    // Like the page's tables, which register no widget under an empty name.
+    result.findSourceNode = [this] (const juce::String& id) {
+        return id.isEmpty() ? nullptr : findBySourceId (*page.root, id);
+    };
+    result.findSourceRef = [this] (const juce::String& ref) {
+        return ref.isEmpty() ? nullptr : findVisibleByRef (*page.root, ref);
+    };
     return result;
 }
 } // namespace quarmelo::test

@@ -66,7 +66,9 @@ TEST (NativeSkinWorkerLink, AResultOfAnotherGenerationIsDropped)
         const auto taken = link.take (c.installed);
         EXPECT_EQ (taken.has_value(), c.taken);
         if (taken)
+        {
             EXPECT_EQ (taken->generation, c.made);
+        }
         // Taken or dropped, it is gone: a later tick does not see it again.
         EXPECT_FALSE (link.shared()->output.has_value());
     }
