@@ -204,6 +204,7 @@ BENCHMARK (BM_UnchangedTick)->Unit (benchmark::kMicrosecond);
 
 void BM_ScopeFrameRepaint (benchmark::State& state)
 {
+    const bool surfaceOnly = state.range (0) != 0;
     auto* stage = Stage::get (state);
     if (stage == nullptr)
         return;
@@ -239,14 +240,25 @@ void BM_ScopeFrameRepaint (benchmark::State& state)
         pixels += (std::int64_t) area.getWidth() * area.getHeight();
         state.ResumeTiming();
 
-        stage->paint (area);
+        if (surfaceOnly)
+        {
+            juce::Graphics g (stage->frame);
+            g.reduceClipRegion (dirty);
+            surface.paintEntireComponent (g, true);
+        }
+        else
+        {
+            stage->paint (area);
+        }
     }
     surface.onRepaintArea = nullptr;
     state.counters["frames_with_patch"] = (double) frames / (double) state.iterations();
     state.counters["repainted_pixels"] = (double) pixels / (double) state.iterations();
-    state.SetLabel ("1210 x 679, target 2 ms");
+    state.SetLabel (surfaceOnly ? "the surface alone, no target" : "1210 x 679, target 2 ms");
 }
-BENCHMARK (BM_ScopeFrameRepaint)->Unit (benchmark::kMillisecond)->Iterations (60);
+// Arg 0: the editor as the window repaints it, the vector page under the
+// picture included; arg 1: the skin surface alone, to tell the two apart.
+BENCHMARK (BM_ScopeFrameRepaint)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (60);
 
 double processCpuSeconds()
 {

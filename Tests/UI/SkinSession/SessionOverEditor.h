@@ -12,6 +12,7 @@
 #include "Plugin/PluginProcessor.h"
 #include "UI/SkinSession/NativeSkinSession.h"
 
+#include <functional>
 #include <memory>
 
 namespace quarmelo::test
