@@ -260,20 +260,27 @@ TEST_F (ContentKey, AbsentPropertiesReadAsTheirDefaults)
     struct Case
     {
         const char* ref;
+        bool button;
         const char* property;
-        float value;
+        float absentValue;
+        float otherValue;
     };
     const Case cases[] = {
-        { "SH-653", "performance.value", 0.5f },
-        { "SH-654", "performance.value", 0.0f },
-        { "BU-300", "one.note.roll.phase", 0.0f },
+        { "SH-653", false, "performance.value", 0.5f, 0.0f },
+        { "SH-654", false, "performance.value", 0.0f, 0.5f },
+        { "BU-300", true, "one.note.roll.phase", 0.0f, 0.5f },
     };
+
+    const auto make = [] (bool button) -> Widget
+    { return button ? std::make_unique<juce::TextButton> ("ROLL") : std::make_unique<juce::Component>(); };
 
     for (const auto& c : cases)
     {
-        juce::TextButton absent ("ROLL"), present ("ROLL");
-        present.getProperties().set (c.property, c.value);
-        EXPECT_EQ (nativeSkinContentKey (absent, c.ref), nativeSkinContentKey (present, c.ref)) << c.ref;
+        const auto absent = make (c.button), same = make (c.button), other = make (c.button);
+        same->getProperties().set (c.property, c.absentValue);
+        other->getProperties().set (c.property, c.otherValue);
+        EXPECT_EQ (nativeSkinContentKey (*absent, c.ref), nativeSkinContentKey (*same, c.ref)) << c.ref;
+        EXPECT_NE (nativeSkinContentKey (*absent, c.ref), nativeSkinContentKey (*other, c.ref)) << c.ref;
     }
 }
 

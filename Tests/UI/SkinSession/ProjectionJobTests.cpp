@@ -128,7 +128,8 @@ TEST_F (ProjectionJob, ChangedPixelsOrFewerInputsPublish)
     ASSERT_TRUE (run().has_value());
 
     auto changed = second.createCopy();
-    changed.setPixelAt (3, 3, juce::Colours::white);
+    // The last byte of the last row: a row compare one pixel short misses it.
+    changed.setPixelAt (changed.getWidth() - 1, changed.getHeight() - 1, juce::Colours::red);
     post (1, inputs (first, changed));
     const auto afterChange = run();
     ASSERT_TRUE (afterChange.has_value());
