@@ -10,7 +10,7 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 "$root/scripts/install-deps.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --target Quarmelo_VST3 quarmelo-host quarmelo-factory-presets factory-oneshots quarmelo-look-sheet quarmelo-main-page-picture quarmelo-panel-pictures quarmelo-tour-pictures quarmelo-tour-steps quarmelo-skin-artwork --parallel "$jobs"
+cmake --build "$build" --target Quarmelo_VST3 quarmelo-host quarmelo-factory-presets factory-oneshots quarmelo-look-sheet quarmelo-main-page-picture quarmelo-panel-pictures quarmelo-tour-pictures quarmelo-tour-steps quarmelo-skin-artwork quarmelo_skin_session_real_page_tests --parallel "$jobs"
 
 bundle_src="$build/Source/Plugin/Quarmelo_artefacts/Release/VST3/QUARMELO.vst3"
 install_dir="$HOME/.vst3"
@@ -135,3 +135,11 @@ xvfb-run -a -s "-screen 0 1600x1000x24" \
 xvfb-run -a -s "-screen 0 1600x1000x24" \
     "$skin_artwork" contact-sheet --out "$out/skins" --bundle "$install_dir/QUARMELO.vst3" \
     --expansion "$out/skins/expansion.trelm.verdigris.quarmeloskin"
+# The synth page photographed: the skin session over the real editor with the
+# generated Zivare Viduvor (silver-console) and Black Console skins at their installed size, a
+# chord held so the scope and the keys show it, at the three reference sizes
+# (out/skin-session-<skin>-<W>x<H>.png). The session's real-window test draws
+# them in a home and skin root of its own.
+QUARMELO_SCREENSHOT_DIR="$out" xvfb-run -a -s "-screen 0 2400x1400x24" \
+    "$build/Tests/UI/SkinSession/quarmelo_skin_session_real_page_tests" \
+    --gtest_filter='*RealWindowSkinSession.AtEachWindowSize*'

@@ -31,6 +31,9 @@ public:
     /** What the selector shows, ending with two spaces and U+25BE. */
     const juce::String& getText() const noexcept { return text; }
 
+    /** The control this selector shows and edits. */
+    preview::Control getControl() const noexcept { return control; }
+
     /** What the menu would offer if it opened now. */
     SelectorMenuState menuState() const;
 

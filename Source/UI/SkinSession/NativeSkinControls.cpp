@@ -1,0 +1,69 @@
+#include "UI/SkinSession/NativeSkinControls.h"
+
+#include "State/Parameters/ParameterTables.h"
+#include "UI/Controls/ParameterRotary.h"
+
+namespace vornith::skin::native
+{
+NativeSkinControls::NativeSkinControls (NativePageLookup lookup, juce::AudioProcessorValueTreeState& tree)
+    : pageLookup (std::move (lookup)),
+      parameters (tree)
+{
+}
+
+NativeSkinControls::Target NativeSkinControls::resolve (juce::StringRef sourceId, juce::StringRef ref) const
+{
+    Target target;
+
+    auto* node = pageLookup.sourceNode (juce::String (sourceId));
+    if (node == nullptr)
+        node = pageLookup.sourceRef (juce::String (ref));
+    if (node == nullptr)
+        return target;
+
+    bool clicksSelf = false, clicksChildren = false;
+    node->getInterceptsMouseClicks (clicksSelf, clicksChildren);
+
+    target.component = node;
+    target.region = node->getLocalBounds();
+    target.parameterIds = parameterIdsOf (*node);
+    target.stateProvider = "Current native R73 widget";
+    target.visible = node->isVisible();
+    target.enabled = node->isEnabled();
+    target.paintOnly = ! clicksSelf;
+    return target;
+}
+
+juce::StringArray NativeSkinControls::parameterIdsOf (juce::Component& node) const
+{
+    if (auto* rotary = dynamic_cast<ui::ParameterRotary*> (&node))
+    {
+        // The knob says which control it edits now: the delay-time knob
+        // edits the tempo division while the delay is synced.
+        const auto index = preview::indexOf (rotary->targetControl());
+        if (index >= preview::controlIds.size())
+            return {};
+
+        const auto& id = preview::controlIds[index];
+        return { juce::String (id.data(), id.size()) };
+    }
+
+    const auto componentId = node.getComponentID();
+    if (componentId.isNotEmpty() && parameters.getParameter (componentId) != nullptr)
+        return { componentId };
+
+    return {};
+}
+
+float NativeSkinControls::normalized (juce::StringRef controlId, const juce::StringArray& parameterIds) const
+{
+    if (auto* slider = dynamic_cast<juce::Slider*> (pageLookup.sourceNode (juce::String (controlId))))
+        return static_cast<float> (slider->valueToProportionOfLength (slider->getValue()));
+
+    for (const auto& id : parameterIds)
+        if (auto* parameter = parameters.getParameter (id))
+            return parameter->getValue();
+
+    return 0.0f;
+}
+} // namespace vornith::skin::native

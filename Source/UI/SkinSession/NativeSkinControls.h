@@ -1,0 +1,40 @@
+#pragma once
+
+#include "UI/SkinInteraction/ComponentRoutes.h"
+#include "UI/SkinSession/NativePageLookup.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace vornith::skin::native
+{
+/** Answers what the skin's projection and surface ask of the live page:
+    the widget behind a projected control and the value a skin control
+    shows. Message thread only. */
+class NativeSkinControls
+{
+public:
+    using Target = r25::ComponentRoutes::Target;
+
+    NativeSkinControls (NativePageLookup lookup, juce::AudioProcessorValueTreeState& parameters);
+
+    /** The widget registered under `sourceId`, else the first visible one
+        under `ref`; the empty Target when there is none or the page is gone.
+        A knob names the parameter it edits now (the delay division while
+        the delay-time knob is synced), any other widget its component ID
+        when that is a parameter. */
+    Target resolve (juce::StringRef sourceId, juce::StringRef ref) const;
+
+    /** A slider's position along its length when `controlId` is one on the
+        page, else the normalised value of the first known parameter id,
+        else 0. */
+    float normalized (juce::StringRef controlId, const juce::StringArray& parameterIds) const;
+
+    const NativePageLookup& lookup() const noexcept { return pageLookup; }
+
+private:
+    juce::StringArray parameterIdsOf (juce::Component& node) const;
+
+    NativePageLookup pageLookup;
+    juce::AudioProcessorValueTreeState& parameters;
+};
+} // namespace vornith::skin::native

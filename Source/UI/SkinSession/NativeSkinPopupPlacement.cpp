@@ -1,0 +1,47 @@
+#include "UI/SkinSession/NativeSkinPopupPlacement.h"
+
+#include <cmath>
+
+namespace vornith::skin::native
+{
+namespace
+{
+constexpr int edgeMargin = 8;
+
+int nearest (float value)
+{
+    // Halves away from zero, unlike juce::roundToInt.
+    return static_cast<int> (std::lround (value));
+}
+} // namespace
+
+juce::Rectangle<int> callOutAreaAbove (juce::Rectangle<int> parentBounds, juce::Rectangle<int> target, int boxHeight)
+{
+    auto available = parentBounds.reduced (edgeMargin);
+    available.setSize (juce::jmax (0, parentBounds.getWidth() - 2 * edgeMargin),
+                       juce::jmax (0, parentBounds.getHeight() - 2 * edgeMargin));
+    available.setBottom (juce::jmax (target.getY() - edgeMargin, available.getY() + boxHeight));
+    return available;
+}
+
+void placeNativeSkinPopup (const r27::ProjectedInteraction& layer, juce::Component& popup, juce::Rectangle<float> anchor)
+{
+    if (auto* box = dynamic_cast<juce::CallOutBox*> (&popup))
+    {
+        auto* parent = box->getParentComponent();
+        if (parent == nullptr)
+            return;
+
+        const juce::Rectangle<int> rounded (nearest (anchor.getX()), nearest (anchor.getY()),
+                                            nearest (anchor.getWidth()), nearest (anchor.getHeight()));
+        const auto target = parent->getLocalArea (&layer, rounded);
+        box->updatePosition (target, callOutAreaAbove (parent->getLocalBounds(), target, box->getHeight()));
+    }
+    else
+    {
+        layer.placeNativePopupAtAnchor (popup, anchor);
+    }
+
+    popup.toFront (false);
+}
+} // namespace vornith::skin::native

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "UI/SkinInteraction/ProjectedInteraction.h"
+
+namespace vornith::skin::native
+{
+/** Places a popup opened from a projected control and brings it to the
+    front: a call-out box opens above the control's anchor (given in the
+    layer's coordinates) within its parent, kept 8 pixels from the edges;
+    any other popup is placed by the layer. */
+void placeNativeSkinPopup (const r27::ProjectedInteraction& layer, juce::Component& popup,
+                           juce::Rectangle<float> anchor);
+
+/** The area a call-out box of `boxHeight` may use inside a parent of
+    `parentBounds` to open above `target`: inset by 8 pixels, its bottom
+    moved up to 8 pixels above the target unless the box would no longer fit. */
+juce::Rectangle<int> callOutAreaAbove (juce::Rectangle<int> parentBounds, juce::Rectangle<int> target, int boxHeight);
+} // namespace vornith::skin::native
