@@ -32,7 +32,8 @@ cmake --build "$tsan_build" --parallel "$jobs" --target \
     quarmelo_skin_package_tests quarmelo_skin_optics_keyboard_tests quarmelo_skin_effects_loading_tests \
     quarmelo_editor_shell_tests quarmelo_skin_interaction_tests quarmelo_content_removal_tests \
     quarmelo_matrix_macro_artwork_tests \
-    quarmelo_lfo_editor_tests quarmelo_onenote_editor_tests quarmelo_skin_capture_tests quarmelo_skin_session_real_page_tests
+    quarmelo_lfo_editor_tests quarmelo_onenote_editor_tests quarmelo_skin_capture_tests quarmelo_skin_session_tests \
+    quarmelo_skin_session_real_page_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tsan_build/Tests/Plugin/Processor/plugin_processor_concurrency_tests"
 "$tsan_build/Tests/OneNote/onenote_processor_stress_tests"
@@ -78,6 +79,11 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # The skin session's projection worker on its pool against a fast poster:
 # coalesced requests, generation changes, sessions stopping mid-warp.
 "$tsan_build/Tests/UI/SkinSession/quarmelo_skin_capture_tests" --gtest_filter='ProjectionWorkerThreads.*'
+# The main-page skin session's side of that worker and its 20 Hz tick in a
+# window: requests coalescing, stale results dropped, a session destroyed
+# while its job still warps.
+xvfb-run -a "$tsan_build/Tests/UI/SkinSession/quarmelo_skin_session_tests" \
+    --gtest_filter='NativeSkinWorkerLink.*:SessionTick.*'
 # The editor's 30 Hz refresh and its commands against a rendering audio
 # thread, with the editor shown in a window on a virtual X server.
 xvfb-run -a "$tsan_build/Tests/Plugin/Editor/quarmelo_editor_shell_tests" --gtest_filter='RealWindowEditorThreads.*'
