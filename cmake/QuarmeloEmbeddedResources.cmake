@@ -85,6 +85,7 @@ endfunction()
 # ground for any other picture it names.
 set(QUARMELO_TOUR_PICTURES
     ballast.jpg
+    browser.jpg
     fx.jpg
     glide.jpg
     main.jpg
@@ -94,7 +95,9 @@ set(QUARMELO_TOUR_PICTURES
     routing.jpg
     sample_origin.jpg
     sample_panel.jpg
-    settings_final.jpg)
+    save.jpg
+    settings_final.jpg
+    sound.jpg)
 
 # A static library holding the welcome tour's pictures as the namespace
 # QuarmeloTourImages::files (header QuarmeloTourImageFiles.h). They are drawn
