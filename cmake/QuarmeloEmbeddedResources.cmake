@@ -113,7 +113,8 @@ function(quarmelo_add_tour_picture_data target)
 
     add_custom_command(OUTPUT ${pictures}
         COMMAND quarmelo-tour-pictures "--out=${folder}"
-        DEPENDS quarmelo-tour-pictures
+        # The tool reads the factory bank's recipe when it runs.
+        DEPENDS quarmelo-tour-pictures "${PROJECT_SOURCE_DIR}/Tools/FactoryPresets/FactoryBank.txt"
         COMMENT "Drawing the welcome tour's pictures from the editor"
         VERBATIM)
     # juce_add_binary_data insists that its inputs exist when configuring; the
