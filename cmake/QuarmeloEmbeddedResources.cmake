@@ -85,6 +85,7 @@ endfunction()
 # ground for any other picture it names.
 set(QUARMELO_TOUR_PICTURES
     ballast.jpg
+    browser.jpg
     fx.jpg
     glide.jpg
     main.jpg
@@ -94,7 +95,9 @@ set(QUARMELO_TOUR_PICTURES
     routing.jpg
     sample_origin.jpg
     sample_panel.jpg
-    settings_final.jpg)
+    save.jpg
+    settings_final.jpg
+    sound.jpg)
 
 # A static library holding the welcome tour's pictures as the namespace
 # QuarmeloTourImages::files (header QuarmeloTourImageFiles.h). They are drawn
@@ -110,7 +113,8 @@ function(quarmelo_add_tour_picture_data target)
 
     add_custom_command(OUTPUT ${pictures}
         COMMAND quarmelo-tour-pictures "--out=${folder}"
-        DEPENDS quarmelo-tour-pictures
+        # The tool reads the factory bank's recipe when it runs.
+        DEPENDS quarmelo-tour-pictures "${PROJECT_SOURCE_DIR}/Tools/FactoryPresets/FactoryBank.txt"
         COMMENT "Drawing the welcome tour's pictures from the editor"
         VERBATIM)
     # juce_add_binary_data insists that its inputs exist when configuring; the

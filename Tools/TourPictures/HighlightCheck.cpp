@@ -20,6 +20,8 @@ const std::map<int, std::vector<const char*>>& expectedWidgets()
 {
     static const std::map<int, std::vector<const char*>> widgets {
         { 1, { "r34-83320823fc21b1022d887e57" } }, // the preset name
+        { 2, { "preset.browser.filter.6" } },        // Signature Presets among the sound banks
+        { 3, { "preset.browser.results" } },         // the clicked preset's row
         { 4, { "one.note.enable" } },
         { 5, { "one.note.mood", "r73.main.BU-436", "one.note.export" } },
         { 6, { "macro1.value", "macro2.value", "macro3.value", "macro4.value" } },
@@ -43,6 +45,7 @@ const std::map<int, std::vector<const char*>>& expectedWidgets()
                 "master.age|master.output|r34-2cff14750b127f36ac7f0192|r34-da1b8f960b9361fe5659da53", // knobs and meters
                 "master.output" } },
         { 23, { "r73.main.BU-042" } }, // Save
+        { 24, { "preset.save.name", "preset.save.category|preset.save.bank", "preset.dialog.confirm" } },
         { 25, { "quarmelo.settings" } },
         { 26, { "Replay welcome tour" } }, // the menu's row
     };

@@ -1,10 +1,14 @@
 #include "TourSituations.h"
 
 #include "DSP/OneShot/Sample.h"
+#include "FactoryLibraryBuilder.h"
+#include "State/Files/LibraryLocations.h"
 #include "State/Samples/OneShotPreview.h"
 #include "UI/Pages/Main/MainPage.h"
 #include "UI/Panels/OneShotPanel.h"
 #include "UI/Panels/OneShotSelector.h"
+#include "UI/Presets/PresetBrowser.h"
+#include "UI/Presets/PresetSaveCard.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -138,14 +142,15 @@ void oneShotWithSample (TourStage& stage, const juce::File& work)
     stage.settle();
 }
 
-/** The visible one-shot button with this id, searched depth first. */
-vornith::ui::OneShotSelector* shownSelector (juce::Component& parent, const juce::String& id)
+/** The visible widget of this type with this id, searched depth first. */
+template <typename Widget>
+Widget* shownWidget (juce::Component& parent, const juce::String& id)
 {
-    if (auto* selector = dynamic_cast<vornith::ui::OneShotSelector*> (&parent); selector != nullptr && selector->getComponentID() == id)
-        return selector;
+    if (auto* widget = dynamic_cast<Widget*> (&parent); widget != nullptr && widget->getComponentID() == id)
+        return widget;
     for (auto* child : parent.getChildren())
         if (child->isVisible())
-            if (auto* found = shownSelector (*child, id))
+            if (auto* found = shownWidget<Widget> (*child, id))
                 return found;
     return nullptr;
 }
@@ -155,7 +160,7 @@ vornith::ui::OneShotSelector* shownSelector (juce::Component& parent, const juce
 void samplePanelOpen (TourStage& stage, const juce::File& work)
 {
     oneShotWithSample (stage, work);
-    auto* edit = shownSelector (stage.editorWindow(), "osc1.oneshot.root");
+    auto* edit = shownWidget<vornith::ui::OneShotSelector> (stage.editorWindow(), "osc1.oneshot.root");
     if (edit == nullptr)
         throw std::runtime_error ("the synth page has no Edit button for oscillator 1");
     edit->openPanel();
@@ -176,12 +181,66 @@ void settingsMenuOpen (TourStage& stage, const juce::File& work)
     const auto target = stage.editorWindow().getLocalArea (&button, button.getLocalBounds());
     stage.showMenu (std::make_unique<MenuPicture> (menu, button.getMenuLook(), button.menuOptions(), target, windowWidth));
 }
+
+vornith::ui::PresetBrowser& openBrowser (TourStage& stage)
+{
+    auto& bar = stage.artboard().getPresetBar();
+    bar.openPresetMenu (nullptr);
+    auto* browser = bar.getBrowser();
+    if (browser == nullptr || ! browser->isVisible())
+        throw std::runtime_error ("the preset browser did not open");
+    stage.settle();
+    return *browser;
+}
+
+/** The synth page with the preset browser opened from the preset name, on
+    the view it opens with. */
+void browserOpen (TourStage& stage, const juce::File& work)
+{
+    showMainPage (stage, work);
+    openBrowser (stage);
+}
+
+/** The row of the Signature Presets list a user clicks: the first, where
+    the tour's highlight points. */
+constexpr int chosenSignatureRow = 0;
+
+/** Signature Presets chosen in the sound banks, then one of its presets
+    clicked: loaded, and its name and description shown on the right. */
+void presetChosen (TourStage& stage, const juce::File& work)
+{
+    showMainPage (stage, work);
+    auto& browser = openBrowser (stage);
+    auto* signature = shownWidget<juce::Button> (browser, "preset.browser.filter.6");
+    if (signature == nullptr)
+        throw std::runtime_error ("the browser has no Signature Presets button");
+    signature->onClick();
+    auto* list = shownWidget<juce::ListBox> (browser, "preset.browser.results");
+    if (list == nullptr || browser.getNumRows() <= chosenSignatureRow)
+        throw std::runtime_error ("the browser lists too few Signature Presets");
+    // A click selects the row, then opens it.
+    list->selectRow (chosenSignatureRow);
+    browser.load (chosenSignatureRow);
+    stage.settle();
+}
+
+/** The save card open over the synth page, as the Save button opens it. */
+void saveCardOpen (TourStage& stage, const juce::File& work)
+{
+    showMainPage (stage, work);
+    auto& bar = stage.artboard().getPresetBar();
+    bar.openSaveDialog();
+    if (bar.getCard() == nullptr || ! bar.getCard()->isVisible())
+        throw std::runtime_error ("the save card did not open");
+    stage.settle();
+}
 } // namespace
 
 const std::vector<Situation>& situations()
 {
     static const std::vector<Situation> all {
         { "ballast.jpg", macrosTurned },
+        { "browser.jpg", browserOpen },
         { "fx.jpg", [] (TourStage& stage, const juce::File&) { showPage (stage, 1); } },
         { "glide.jpg", glidePerOscillator },
         { "main.jpg", showMainPage },
@@ -191,9 +250,22 @@ const std::vector<Situation>& situations()
         { "routing.jpg", [] (TourStage& stage, const juce::File&) { showPage (stage, 3); } },
         { "sample_origin.jpg", oneShotWithSample },
         { "sample_panel.jpg", samplePanelOpen },
+        { "save.jpg", saveCardOpen },
         { "settings_final.jpg", settingsMenuOpen },
+        { "sound.jpg", presetChosen },
     };
     return all;
+}
+
+void installFactoryLibrary()
+{
+    const auto folder = vornith::state::LibraryLocations::factoryLibraryFolder();
+    quarmelo::factory::FactoryLibrary library;
+    juce::String error;
+    if (! quarmelo::factory::FactoryLibrary::build (juce::File (QUARMELO_FACTORY_RECIPE).loadFileAsString(), library, error))
+        throw std::runtime_error ("cannot build the factory library: " + error.toStdString());
+    if (const auto result = library.install (folder); result.failed())
+        throw std::runtime_error ("cannot install the factory library: " + result.getErrorMessage().toStdString());
 }
 
 juce::String resourceNameOf (const juce::String& fileName)

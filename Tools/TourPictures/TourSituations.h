@@ -19,6 +19,12 @@ struct Situation
 /** Every situation the tool can show today, in file-name order. */
 const std::vector<Situation>& situations();
 
+/** Installs the factory library where the instrument looks for it, as a
+    user's installation has it: every picture shows an instrument that lists
+    its presets, the browser and the save card its banks. Call once, inside
+    the tool's own home, before the first stage; throws when it cannot. */
+void installFactoryLibrary();
+
 /** The resource name of a picture file ("main.jpg" -> "main_jpg"). */
 juce::String resourceNameOf (const juce::String& fileName);
 } // namespace quarmelo::tools::tour

@@ -137,6 +137,15 @@ int main (int argc, char** argv)
     // without one JUCE does not look for it.
     ::unsetenv ("DISPLAY");
     const juce::ScopedJuceInitialiser_GUI juce;
+    try
+    {
+        quarmelo::tools::tour::installFactoryLibrary();
+    }
+    catch (const std::exception& error)
+    {
+        std::cerr << tool << ": " << error.what() << "\n";
+        return 1;
+    }
     if (hasOption (argc, argv, "--list-widgets"))
     {
         quarmelo::tools::tour::printWidgets (home.workFolder(), std::cout);

@@ -39,6 +39,7 @@ PresetBar::ModalCard::ModalCard (wireframe::QuarmeloLookAndFeel& drawingLook, co
         buildForm (categories, name, category, author, banks, bank, description);
 
     okButton.setButtonText (editable ? "SAVE" : "OK");
+    okButton.setComponentID ("preset.dialog.confirm");
     okButton.onClick = [this] { confirm(); };
     addAndMakeVisible (okButton);
 

@@ -22,15 +22,12 @@ struct DrawnPicture
 };
 
 constexpr DrawnPicture drawnPictures[] {
-    { "ballast_jpg", "ballast.jpg" }, { "fx_jpg", "fx.jpg" },           { "glide_jpg", "glide.jpg" },
-    { "main_jpg", "main.jpg" },       { "matrix_jpg", "matrix.jpg" },   { "onenote_jpg", "onenote.jpg" },
-    { "play_jpg", "play.jpg" },       { "routing_jpg", "routing.jpg" }, { "sample_origin_jpg", "sample_origin.jpg" },
-    { "sample_panel_jpg", "sample_panel.jpg" }, { "settings_final_jpg", "settings_final.jpg" },
+    { "ballast_jpg", "ballast.jpg" }, { "browser_jpg", "browser.jpg" }, { "fx_jpg", "fx.jpg" },
+    { "glide_jpg", "glide.jpg" },     { "main_jpg", "main.jpg" },         { "matrix_jpg", "matrix.jpg" },
+    { "onenote_jpg", "onenote.jpg" }, { "play_jpg", "play.jpg" },         { "routing_jpg", "routing.jpg" },
+    { "sample_origin_jpg", "sample_origin.jpg" }, { "sample_panel_jpg", "sample_panel.jpg" },
+    { "save_jpg", "save.jpg" },       { "settings_final_jpg", "settings_final.jpg" }, { "sound_jpg", "sound.jpg" },
 };
-
-/** Pictures of parts of the editor not built yet; the tour shows its dark
-    ground for them. */
-constexpr const char* notYetDrawn[] { "browser_jpg", "sound_jpg", "save_jpg" };
 
 juce::Image decodedPicture (const char* name)
 {
@@ -74,41 +71,38 @@ TEST (TourPictures, EachDrawnPictureIsFoundByNameAndShowsTheEditorAtTheDesignSiz
     }
 }
 
-TEST (TourPictures, PicturesNotDrawnYetGiveNoBytes)
-{
-    for (const auto* name : notYetDrawn)
-    {
-        SCOPED_TRACE (name);
-        int size = 123;
-        EXPECT_EQ (QuarmeloTourImages::getNamedResource (name, size), nullptr);
-        EXPECT_EQ (size, 0);
-        EXPECT_NE (QuarmeloTourImages::getNamedResourceOriginalFilename (name), nullptr);
-    }
-}
-
-TEST (TourPictures, EveryNameTheTourKnowsIsEitherDrawnOrNotYet)
+TEST (TourPictures, EveryNameTheTourKnowsIsDrawn)
 {
     for (int i = 0; i < QuarmeloTourImages::namedResourceListSize; ++i)
     {
         const auto* name = QuarmeloTourImages::namedResourceList[i];
-        const bool drawn = std::any_of (std::begin (drawnPictures), std::end (drawnPictures),
-                                        [name] (const auto& p) { return std::strcmp (p.name, name) == 0; });
-        const bool pending = std::any_of (std::begin (notYetDrawn), std::end (notYetDrawn),
-                                          [name] (const char* p) { return std::strcmp (p, name) == 0; });
-        EXPECT_NE (drawn, pending) << name;
+        EXPECT_TRUE (std::any_of (std::begin (drawnPictures), std::end (drawnPictures),
+                                  [name] (const auto& p) { return std::strcmp (p.name, name) == 0; }))
+            << name;
     }
+}
+
+TEST (TourPictures, AnUnknownNameGivesNoBytes)
+{
+    int size = 123;
+    EXPECT_EQ (QuarmeloTourImages::getNamedResource ("browser", size), nullptr);
+    EXPECT_EQ (size, 0);
+    EXPECT_EQ (QuarmeloTourImages::getNamedResourceOriginalFilename ("browser"), nullptr);
 }
 
 TEST (TourPictures, OpenedMenuAndPanelLieDarkOverTheLightSynthPage)
 {
-    // Where the settings menu and the sample editor open, the synth page
-    // shows its light panels; both are drawn dark over them.
+    // Where the settings menu, the sample editor, the preset browser and the
+    // save card open, the synth page shows its light panels; each is drawn
+    // dark over them.
     struct Case
     {
         const char* name;
         int x, y;
     };
-    constexpr Case cases[] { { "settings_final_jpg", 1460, 300 }, { "sample_panel_jpg", 1000, 230 } };
+    constexpr Case cases[] { { "settings_final_jpg", 1460, 300 }, { "sample_panel_jpg", 1000, 230 },
+                             { "browser_jpg", 187, 363 },         { "sound_jpg", 187, 363 },
+                             { "save_jpg", 770, 236 } };
 
     const juce::ScopedJuceInitialiser_GUI juce;
     const auto page = decodedPicture ("main_jpg");
@@ -120,5 +114,30 @@ TEST (TourPictures, OpenedMenuAndPanelLieDarkOverTheLightSynthPage)
         ASSERT_TRUE (image.isValid());
         EXPECT_GT (page.getPixelAt (c.x, c.y).getBrightness(), 0.6f);
         EXPECT_LT (image.getPixelAt (c.x, c.y).getBrightness(), 0.15f);
+    }
+}
+
+TEST (TourPictures, ChosenPresetShowsSignaturePresetsAndItsRowLit)
+{
+    // The browser opens on All Presets with no row of the list chosen; after
+    // the click, Signature Presets and the clicked first row take the
+    // accent's red.
+    struct Case
+    {
+        const char* what;
+        int x, y;
+    };
+    constexpr Case cases[] { { "Signature Presets", 140, 457 }, { "first row", 1040, 298 } };
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const auto opened = decodedPicture ("browser_jpg");
+    const auto chosen = decodedPicture ("sound_jpg");
+    ASSERT_TRUE (opened.isValid());
+    ASSERT_TRUE (chosen.isValid());
+    const auto redness = [] (juce::Colour c) { return (int) c.getRed() - (int) c.getGreen(); };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_GT (redness (chosen.getPixelAt (c.x, c.y)), redness (opened.getPixelAt (c.x, c.y)) + 10);
     }
 }
