@@ -100,14 +100,17 @@ TEST (SkinArtworkRepaintedContent, TheSessionsKindsDecideWhichWidgetsArePhotogra
     for (const auto& widget : live.widgets())
         repainted[widget.ref] = widget.contentRepainted;
 
-    // The preset name and a selector carry text the session paints; the
-    // buttons whose look the photograph keeps, the knobs (their own frames)
-    // and the keys (the skin's keyboard) are not repainted.
+    // The preset name, the envelope and mood selectors carry text the
+    // session paints; the buttons whose look the photograph keeps, the knobs
+    // (their own frames) and the keys (the skin's keyboard) are not
+    // repainted.
     struct Case { const char* ref; bool expected; };
-    for (const auto& c : { Case { "VAL-002", true }, Case { "BU-029", false }, Case { "BU-304", false } })
-        if (repainted.count (c.ref) > 0)
-            EXPECT_EQ (repainted[c.ref], c.expected) << c.ref;
-    ASSERT_GT (repainted.count ("VAL-002"), 0u);
+    for (const auto& c : { Case { "VAL-002", true }, Case { "TAB-007", true }, Case { "MENU-018", true },
+                           Case { "BU-029", false }, Case { "BU-037", false } })
+    {
+        ASSERT_EQ (repainted.count (c.ref), 1u) << c.ref;
+        EXPECT_EQ (repainted[c.ref], c.expected) << c.ref;
+    }
 
     for (const auto& widget : live.widgets())
         if (widget.kind == WidgetKind::rotary || widget.kind == WidgetKind::key || widget.kind == WidgetKind::painted)
