@@ -1,5 +1,7 @@
 #include "LiveMainPage.h"
 
+#include "PhotographLook.h"
+
 #include "Plugin/PluginProcessor.h"
 #include "UI/Controls/ControlEnvironment.h"
 #include "UI/Controls/PianoKey.h"
@@ -10,6 +12,8 @@
 #include "UI/Panels/LfoGraph.h"
 #include "UI/Panels/OscillatorPreview.h"
 #include "UI/Panels/OutputScopeView.h"
+#include "UI/SkinSession/NativeSkinCapturePass.h"
+#include "UI/SkinSession/NativeSkinContent.h"
 
 #include <set>
 
@@ -40,7 +44,7 @@ struct LiveMainPage::Instrument
     }
 
     VornithAudioProcessor processor;
-    vornith::wireframe::QuarmeloLookAndFeel look;
+    PhotographLook look;
     vornith::ui::ControlEnvironment environment;
     std::unique_ptr<vornith::ui::r73::MainPage> page;
 };
@@ -73,6 +77,30 @@ WidgetKind kindOf (juce::Component& component)
     return isDisplay (component) ? WidgetKind::display : WidgetKind::other;
 }
 
+/** Whether the skin session captures the widget and paints ink of its own
+    for it: its patch then carries the widget's content. Keys count as
+    pictured by the skin's keyboard, as in the built-in skins. */
+bool sessionRepaintsContent (juce::Component& component, const juce::String& ref)
+{
+    vornith::skin::native::NativeSkinCapturePass::Target target;
+    target.component = &component;
+    if (! vornith::skin::native::NativeSkinCapturePass::shouldCapture (target, true))
+        return false;
+
+    juce::Image ink (juce::Image::ARGB, component.getWidth(), component.getHeight(), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (ink);
+        if (! vornith::skin::native::paintNativeSkinContent (g, component, ref))
+            return false;
+    }
+    const juce::Image::BitmapData pixels (ink, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < ink.getHeight(); ++y)
+        for (int x = 0; x < ink.getWidth(); ++x)
+            if (pixels.getPixelColour (x, y).getAlpha() != 0)
+                return true;
+    return false;
+}
+
 void collect (juce::Component& component, std::vector<juce::Component*>& found)
 {
     for (auto* child : component.getChildren())
@@ -88,6 +116,7 @@ LiveMainPage::LiveMainPage()
     : instrument (std::make_unique<Instrument>())
 {
     measure();
+    findRepaintedContent();
 }
 
 LiveMainPage::~LiveMainPage() = default;
@@ -95,6 +124,11 @@ LiveMainPage::~LiveMainPage() = default;
 juce::Component& LiveMainPage::page()
 {
     return *instrument->page;
+}
+
+juce::AudioProcessorValueTreeState& LiveMainPage::parameters()
+{
+    return instrument->processor.getParameterTree();
 }
 
 void LiveMainPage::measure()
@@ -151,7 +185,36 @@ void LiveMainPage::measure()
     }
 }
 
+void LiveMainPage::findRepaintedContent()
+{
+    for (auto& widget : measured)
+        widget.contentRepainted = widget.component != nullptr && sessionRepaintsContent (*widget.component, widget.ref);
+}
+
 juce::Image LiveMainPage::paintWithoutRotaries (float pixelsPerUnit)
+{
+    auto image = snapshotWithoutRotaries (pixelsPerUnit);
+
+    instrument->look.setContentShown (false);
+    const auto chrome = snapshotWithoutRotaries (pixelsPerUnit);
+    instrument->look.setContentShown (true);
+
+    // Each repainted widget's pixels are replaced, not blended over, by its
+    // chrome-only picture.
+    juce::Graphics g (image);
+    for (const auto& widget : measured)
+        if (widget.contentRepainted)
+        {
+            const auto area = (widget.frame.toFloat() * pixelsPerUnit).getSmallestIntegerContainer();
+            image.clear (area);
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (area);
+            g.drawImageAt (chrome, 0, 0);
+        }
+    return image;
+}
+
+juce::Image LiveMainPage::snapshotWithoutRotaries (float pixelsPerUnit)
 {
     std::vector<juce::Component*> hidden;
     for (const auto& widget : measured)

@@ -6,6 +6,7 @@
 // ids and refs the page stamps on them. The skins are photographed from it,
 // and their projections record exactly these frames.
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -44,6 +45,9 @@ struct MeasuredWidget
     /** Painted rows: a filled panel (not a text or a line), and its fill. */
     bool paintedPanel = false;
     juce::Colour fill;
+    /** The skin session paints this widget's content over the picture at
+        run time, so the picture shows its chrome only. */
+    bool contentRepainted = false;
     juce::Component* component = nullptr;
 };
 
@@ -59,7 +63,8 @@ public:
     const std::vector<MeasuredWidget>& widgets() const { return measured; }
 
     /** The page painted at `pixelsPerUnit` (2 x the generation scale), its
-        rotaries left out: the artwork draws those itself. */
+        rotaries left out (the artwork draws those itself) and the widgets
+        whose content the skin session repaints in their chrome only. */
     juce::Image paintWithoutRotaries (float pixelsPerUnit);
 
     /** The settings menu's panel: its own bounds (origin 0, 0) and where it
@@ -70,11 +75,16 @@ public:
     /** The page itself, to measure further nodes. */
     juce::Component& page();
 
+    /** The parameters the page shows. */
+    juce::AudioProcessorValueTreeState& parameters();
+
 private:
     struct Instrument;
     std::unique_ptr<Instrument> instrument;
     std::vector<MeasuredWidget> measured;
 
     void measure();
+    void findRepaintedContent();
+    juce::Image snapshotWithoutRotaries (float pixelsPerUnit);
 };
 } // namespace quarmelo::skinart

@@ -46,8 +46,12 @@ public:
 
     const std::map<juce::String, CapturedContent>& remembered() const noexcept { return captured; }
 
-private:
+    /** Whether a pass captures the widget at all: a showing, non-empty one
+        that is neither a knob nor, when the skin pictures a keyboard, a key.
+        The artwork asks it too, to know which widgets the session covers. */
     static bool shouldCapture (const Target& target, bool packageHasKeyboard);
+
+private:
 
     std::map<juce::String, CapturedContent> captured;
     std::uint64_t captureGeneration = 0;

@@ -1,0 +1,48 @@
+#include "PhotographLook.h"
+
+namespace quarmelo::skinart
+{
+using Look = vornith::wireframe::QuarmeloLookAndFeel;
+
+void PhotographLook::drawDisplayText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, float size,
+                                      float tracking, float alpha, juce::Justification justification)
+{
+    if (contentShown)
+        Look::drawDisplayText (g, text, area, size, tracking, alpha, justification);
+}
+
+void PhotographLook::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool over, bool down)
+{
+    if (contentShown)
+        Look::drawButtonText (g, button, over, down);
+}
+
+void PhotographLook::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    if (contentShown)
+        return Look::drawLabel (g, label);
+
+    // The label's own box, as the stock drawing lays it under the text.
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+    g.setColour (label.findColour (juce::Label::outlineColourId));
+    g.drawRect (label.getLocalBounds());
+}
+
+void PhotographLook::drawTab (juce::Graphics& g, juce::Rectangle<float> area, const juce::StringArray& names,
+                              int selectedIndex, bool enabled)
+{
+    // Hidden content leaves the cells without a selection; their names go
+    // through the display text, hidden too.
+    Look::drawTab (g, area, names, contentShown ? selectedIndex : -1, enabled);
+}
+
+void PhotographLook::drawSwitch (juce::Graphics& g, juce::Rectangle<float> area, bool on, bool enabled)
+{
+    Look::drawSwitch (g, area, contentShown && on, enabled);
+}
+
+void PhotographLook::drawBypassButton (juce::Graphics& g, juce::Rectangle<float> area, bool on, bool enabled, bool pressed)
+{
+    Look::drawBypassButton (g, area, contentShown && on, enabled, contentShown && pressed);
+}
+} // namespace quarmelo::skinart
