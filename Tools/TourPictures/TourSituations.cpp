@@ -182,8 +182,25 @@ void settingsMenuOpen (TourStage& stage, const juce::File& work)
     stage.showMenu (std::make_unique<MenuPicture> (menu, button.getMenuLook(), button.menuOptions(), target, windowWidth));
 }
 
+/** The preset library is read in the background when the instrument
+    starts; the browser lists what has been read so far, so a picture of it
+    waits for the whole library. */
+void waitForPresetLibrary (TourStage& stage)
+{
+    auto& presets = stage.instrument().getPresetManager();
+    for (int attempt = 0; attempt < 1000; ++attempt)
+    {
+        stage.settle();
+        if (! presets.scanning)
+            return;
+        juce::Thread::sleep (10);
+    }
+    throw std::runtime_error ("the preset library was not read within ten seconds");
+}
+
 vornith::ui::PresetBrowser& openBrowser (TourStage& stage)
 {
+    waitForPresetLibrary (stage);
     auto& bar = stage.artboard().getPresetBar();
     bar.openPresetMenu (nullptr);
     auto* browser = bar.getBrowser();
