@@ -20,7 +20,7 @@ std::string idOf (std::uint16_t control)
     return control < vornith::preview::controlIds.size() ? std::string (vornith::preview::controlIds[control]) : "(none)";
 }
 
-std::vector<std::string> idsOf (const geometry::ControlSpec& row)
+std::vector<std::string> idsOf (const geometry::ControlRow& row)
 {
     std::vector<std::string> ids;
     for (int i = 0; i < row.count; ++i)
@@ -99,7 +99,7 @@ TEST (MainPageTables, ControlRowsOthersLookUp)
 
 TEST (MainPageTables, EveryControlSlotNamesAControlAndUnusedSlotsHoldNone)
 {
-    auto check = [] (const geometry::ControlSpec& row)
+    auto check = [] (const geometry::ControlRow& row)
     {
         SCOPED_TRACE (row.sourceRef);
         ASSERT_GE (row.count, 1);

@@ -8,11 +8,11 @@ namespace sessionskin
 {
 namespace geometry = vornith::ui::r73::geometry;
 
-const geometry::ControlSpec& row (const char* ref)
+const geometry::ControlRow& row (const char* ref)
 {
-    for (const auto& spec : geometry::controls)
-        if (juce::String (spec.sourceRef) == ref)
-            return spec;
+    for (const auto& control : geometry::controls)
+        if (juce::String (control.sourceRef) == ref)
+            return control;
     throw std::logic_error ("no control row for the ref");
 }
 
@@ -38,10 +38,11 @@ juce::var scaledControl (const juce::String& sourceId, const juce::String& ref, 
     return control;
 }
 
-juce::var controlOf (const geometry::ControlSpec& spec)
+juce::var controlOf (const geometry::ControlRow& control)
 {
-    return scaledControl (spec.sourceId, spec.sourceRef,
-                          { (double) spec.frame.x, (double) spec.frame.y, (double) spec.frame.w, (double) spec.frame.h });
+    return scaledControl (control.sourceId, control.sourceRef,
+                          { (double) control.frame.x, (double) control.frame.y, (double) control.frame.w,
+                            (double) control.frame.h });
 }
 
 juce::var projection (juce::Array<juce::var> extra)

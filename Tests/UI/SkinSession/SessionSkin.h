@@ -14,14 +14,14 @@ inline constexpr int canvasWidth = vornith::ui::r73::geometry::pageWidth / 2;
 inline constexpr int canvasHeight = vornith::ui::r73::geometry::pageHeight / 2;
 
 /** The page's control row of an element ref; throws when there is none. */
-const vornith::ui::r73::geometry::ControlSpec& row (const char* ref);
+const vornith::ui::r73::geometry::ControlRow& row (const char* ref);
 
 /** A control recorded at `frame` whose picture quad is the frame scaled. */
 juce::var scaledControl (const juce::String& sourceId, const juce::String& ref, juce::Rectangle<double> frame,
                          double scale = 0.5);
 
 /** A row's control as the half-size picture shows it. */
-juce::var controlOf (const vornith::ui::r73::geometry::ControlSpec& spec);
+juce::var controlOf (const vornith::ui::r73::geometry::ControlRow& control);
 
 /** A projection over the whole half-size picture: the oscillator 1 mode tab,
     its unison knob and `extra`. */

@@ -16,7 +16,7 @@ namespace
 using vornith::skin::native::NativeProjection;
 namespace geometry = vornith::ui::r73::geometry;
 
-juce::var controlFor (const geometry::ControlSpec& row)
+juce::var controlFor (const geometry::ControlRow& row)
 {
     auto* frame = new juce::DynamicObject();
     frame->setProperty ("x", row.frame.x);

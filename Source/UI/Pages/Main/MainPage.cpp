@@ -176,7 +176,7 @@ std::unique_ptr<juce::TextButton> MainPage::Impl::makeButton (const geometry::No
     return button;
 }
 
-void MainPage::Impl::configureSourceDrop (ChoiceSelector& selector, const geometry::ControlSpec& row)
+void MainPage::Impl::configureSourceDrop (ChoiceSelector& selector, const geometry::ControlRow& row)
 {
     const int oscillator = row.oscIndex;
     selector.acceptsFileDrag = [] (const juce::StringArray& files) { return isOneShotDrop (files); };

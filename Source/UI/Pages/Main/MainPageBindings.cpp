@@ -24,7 +24,7 @@ std::string_view idOf (std::uint16_t control)
 }
 
 /** The oscillator 0..2 of a wavetable-position row, or -1 for any other row. */
-int positionRowOscillator (const geometry::ControlSpec& row)
+int positionRowOscillator (const geometry::ControlRow& row)
 {
     // Asked for every row on every refresh: compared without building strings.
     static constexpr std::string_view positions[] { "osc1.wavetable.position", "osc2.wavetable.position",
@@ -59,7 +59,7 @@ const char* oscillatorModeId (int oscillator)
 }
 
 /** The LFO-division row shows its selector enabled only while that LFO syncs. */
-bool isLfoDivisionRow (const geometry::ControlSpec& row)
+bool isLfoDivisionRow (const geometry::ControlRow& row)
 {
     return idOf (row.controls[0]) == "lfo1.division";
 }
@@ -79,7 +79,7 @@ void MainPage::Impl::buildBindings()
     buildBinding (geometry::destinationSpec);
 }
 
-void MainPage::Impl::buildBinding (const geometry::ControlSpec& row)
+void MainPage::Impl::buildBinding (const geometry::ControlRow& row)
 {
     Binding binding;
     binding.row = &row;
@@ -97,7 +97,7 @@ void MainPage::Impl::buildBinding (const geometry::ControlSpec& row)
     bindings.push_back (std::move (binding));
 }
 
-std::unique_ptr<juce::Component> MainPage::Impl::makeSlotWidget (const geometry::ControlSpec& row, int slot)
+std::unique_ptr<juce::Component> MainPage::Impl::makeSlotWidget (const geometry::ControlRow& row, int slot)
 {
     if (slot >= row.count)
     {
@@ -134,12 +134,12 @@ std::unique_ptr<juce::Component> MainPage::Impl::makeSlotWidget (const geometry:
     }
 }
 
-juce::String MainPage::Impl::textOfLabel (const geometry::ControlSpec& row)
+juce::String MainPage::Impl::textOfLabel (const geometry::ControlRow& row)
 {
     return juce::String::fromUTF8 (row.label);
 }
 
-void MainPage::Impl::adoptSlotWidget (const geometry::ControlSpec& row, int slot, juce::Component& widget)
+void MainPage::Impl::adoptSlotWidget (const geometry::ControlRow& row, int slot, juce::Component& widget)
 {
     stamp (widget, row.sourceId, row.sourceRef, row.frame);
 

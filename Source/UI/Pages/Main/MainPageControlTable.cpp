@@ -5,7 +5,7 @@
 
 namespace vornith::ui::r73::geometry
 {
-const std::array<ControlSpec, 73> controls {{
+const std::array<ControlRow, 73> controls {{
     { "r34-c64b6d7d51182529276faaf6", "MENU-012", { 108, 216, 114, 24 }, 1, 1, 0, { 0, 223, 506, 506, 506, 506 }, 2, "" }, // 0: osc1.type, osc1.wavetable.table
     { "r34-19f5024dc08f77275e9b4384", "TAB-007", { 108, 186, 114, 24 }, 1, 0, 0, { 222, 506, 506, 506, 506, 506 }, 1, "" }, // 1: osc1.mode
     { "r34-82a2ef306fe83467b2b67439", "KN-063", { 120, 378, 32, 32 }, 0, 0, 0, { 6, 506, 506, 506, 506, 506 }, 1, "" }, // 2: osc1.unison
@@ -82,7 +82,7 @@ const std::array<ControlSpec, 73> controls {{
 }};
 
 // lfo1.dest, lfo2.dest, lfo3.dest
-const ControlSpec destinationSpec {
+const ControlRow destinationSpec {
     "r74-lfo-destination", "R74-LFO-DESTINATION", { 1244, 396, 128, 24 }, 1, 3, 0, { 81, 87, 312, 506, 506, 506 }, 3, "DESTINATION"
 };
 } // namespace vornith::ui::r73::geometry

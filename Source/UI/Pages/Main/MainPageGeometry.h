@@ -41,11 +41,11 @@ enum BankKind : std::int32_t
     glideBank = 4,        ///< voice glide or the glide of oscillator 1..3
 };
 
-/** An unused slot of `ControlSpec::controls`: one past the last control. */
+/** An unused slot of `ControlRow::controls`: one past the last control. */
 inline constexpr std::uint16_t noControl = 506;
 
 /** One place on the page showing one control, or one of a small bank. */
-struct ControlSpec
+struct ControlRow
 {
     const char* sourceId;
     const char* sourceRef;
@@ -107,7 +107,7 @@ inline constexpr int pageWidth = 1536;
 inline constexpr int pageHeight = 872;
 
 /** The control rows, in the order the page builds them. */
-extern const std::array<ControlSpec, 73> controls;
+extern const std::array<ControlRow, 73> controls;
 /** The panels, texts and lines, drawn in row order. */
 extern const std::array<PaintSpec, 79> paint;
 /** Text buttons whose role is a screen id (or "ART-004": the glide settings). */
@@ -118,5 +118,5 @@ extern const std::array<Node, 31> special;
 extern const std::array<KeySpec, 49> keys;
 /** The LFO destination selectors: one place showing the selected LFO's
     destination. */
-extern const ControlSpec destinationSpec;
+extern const ControlRow destinationSpec;
 } // namespace vornith::ui::r73::geometry

@@ -42,7 +42,7 @@ struct MainPage::Impl
         slot, its one-shot selector. */
     struct Binding
     {
-        const geometry::ControlSpec* row = nullptr;
+        const geometry::ControlRow* row = nullptr;
         std::vector<std::unique_ptr<juce::Component>> slots;
         int selected = -1; ///< -1 until the first refresh
     };
@@ -71,16 +71,16 @@ struct MainPage::Impl
         return kept;
     }
     /** Gives an oscillator type menu the one-shot file drop. */
-    void configureSourceDrop (ChoiceSelector&, const geometry::ControlSpec&);
+    void configureSourceDrop (ChoiceSelector&, const geometry::ControlRow&);
 
     void buildBindings();
-    void buildBinding (const geometry::ControlSpec& row);
+    void buildBinding (const geometry::ControlRow& row);
     /** The widget of slot `slot` of a row: a control widget below `count`, the
         one-shot selector at `count`. */
-    std::unique_ptr<juce::Component> makeSlotWidget (const geometry::ControlSpec& row, int slot);
-    static juce::String textOfLabel (const geometry::ControlSpec& row);
+    std::unique_ptr<juce::Component> makeSlotWidget (const geometry::ControlRow& row, int slot);
+    static juce::String textOfLabel (const geometry::ControlRow& row);
     /** Stamps, maps and adds a fresh slot widget hidden. */
-    void adoptSlotWidget (const geometry::ControlSpec& row, int slot, juce::Component& widget);
+    void adoptSlotWidget (const geometry::ControlRow& row, int slot, juce::Component& widget);
     void buildNavigation();
     void addSpecial (const geometry::Node&);
     void buildHeaderAndDice();
