@@ -115,7 +115,15 @@ TEST (ProjectionWorkerThreads, CoalescedRequestsAndNewGenerationsEndWithTheNewes
     ASSERT_TRUE (newest.has_value());
     EXPECT_EQ (newest->generation, generation);
     EXPECT_EQ (newest->patches[0].image.getBounds(), inputsFor (0)[0].plane.bounds.withZeroOrigin());
-    EXPECT_GT (state->patchesReused.load(), 0u);
+
+    // On a slow machine the loop can outrun the worker so that each
+    // generation saw a single job; one more tick of the same generation
+    // must then find the two unchanged displays in the cache.
+    const auto reusedBefore = state->patchesReused.load();
+    post (state, { generation, inputsFor (300), package });
+    waitUntilSettled (*state);
+    ASSERT_TRUE (settled (*state));
+    EXPECT_GE (state->patchesReused.load(), reusedBefore + 2u);
 }
 
 TEST (ProjectionWorkerThreads, AStoppingSessionGetsNothingAndItsJobEnds)
