@@ -5,9 +5,8 @@
 
 namespace vornith::skin::native
 {
-bool NativeSkinCapturePass::shouldCapture (const Target& target, bool packageHasKeyboard)
+bool NativeSkinCapturePass::shouldCapture (juce::Component* component, bool packageHasKeyboard)
 {
-    auto* component = target.component.getComponent();
     if (component == nullptr || ! component->isVisible())
         return false;
     if (component->getWidth() < 1 || component->getHeight() < 1)
@@ -20,63 +19,128 @@ bool NativeSkinCapturePass::shouldCapture (const Target& target, bool packageHas
     return ! (packageHasKeyboard && dynamic_cast<ui::PianoKey*> (component) != nullptr);
 }
 
+const NativeSkinCapturePass::CapturedContent* NativeSkinCapturePass::remembered (const juce::String& sourceId) const
+{
+    for (const auto& entry : planned)
+        if (entry.sourceId == sourceId && entry.captured.has_value())
+            return &*entry.captured;
+    return nullptr;
+}
+
+size_t NativeSkinCapturePass::rememberedCount() const
+{
+    size_t count = 0;
+    for (const auto& entry : planned)
+        count += entry.captured.has_value() ? 1u : 0u;
+    return count;
+}
+
+void NativeSkinCapturePass::plan (const juce::var& controls, std::uint64_t generation, Result& result)
+{
+    const auto* list = controls.getArray();
+    const auto count = list != nullptr ? (size_t) list->size() : 0;
+    const auto sameGeneration = captureGeneration == generation;
+
+    if (sameGeneration && plannedFrom.getArray() == list && planned.size() == count)
+        return;
+
+    // Within a generation a changed control list keeps what it captured
+    // for the controls it still names; a new generation shows another
+    // picture, so nothing captured for the old one may be reused.
+    std::vector<PlannedControl> previous;
+    if (sameGeneration)
+        previous = std::move (planned);
+    else
+        result.changed = true;
+
+    captureGeneration = generation;
+    plannedFrom = controls;
+    planned.clear();
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto& control = list->getReference ((int) i);
+        PlannedControl entry { control["sourceId"].toString(), control["ref"].toString(), control, std::nullopt, {} };
+
+        for (auto& old : previous)
+            if (old.captured && old.sourceId == entry.sourceId && old.ref == entry.ref)
+                entry.captured = std::move (old.captured);
+
+        planned.push_back (std::move (entry));
+    }
+
+    outcomes.assign (planned.size(), Outcome::skipped);
+}
+
+juce::Component* NativeSkinCapturePass::widgetOf (PlannedControl& entry, const Finder& find) const
+{
+    // A page registers another widget for an id only after hiding the one
+    // it registered before, so a registered widget still showing is still
+    // the one: the lookup by name is left out of most ticks.
+    if (auto* known = entry.registeredWidget.getComponent(); known != nullptr && known->isVisible())
+        return known;
+
+    const auto found = find (entry.sourceId, entry.ref);
+    entry.registeredWidget = found.registered ? found.widget : nullptr;
+    return found.widget;
+}
+
 NativeSkinCapturePass::Result NativeSkinCapturePass::run (const juce::var& controls,
                                                           std::shared_ptr<const Package> package,
-                                                          std::uint64_t generation, const Resolver& resolve)
+                                                          std::uint64_t generation, const Finder& find)
 {
     Result result;
     result.request.generation = generation;
     result.request.package = package;
-
-    if (captureGeneration != generation)
-    {
-        captured.clear();
-        captureGeneration = generation;
-        result.changed = true;
-    }
+    plan (controls, generation, result);
 
     const auto hasKeyboard = package != nullptr && package->keyboard != nullptr;
     const auto canvas = package != nullptr ? package->canvas : juce::Point<int>();
 
-    // Built aside, so a failure part way leaves the remembered captures
-    // as they were and a widget that was skipped this time is forgotten.
-    std::map<juce::String, CapturedContent> next;
+    // Fresh captures are kept aside until the pass has finished, so a
+    // failure part way leaves the remembered captures as they were.
+    freshCaptures.clear();
+    result.request.inputs.reserve (planned.size());
 
-    if (const auto* list = controls.getArray())
-        for (const auto& control : *list)
+    for (size_t i = 0; i < planned.size(); ++i)
+    {
+        auto& entry = planned[i];
+        outcomes[i] = Outcome::skipped;
+
+        auto* component = widgetOf (entry, find);
+        if (! shouldCapture (component, hasKeyboard))
+            continue;
+
+        const auto key = nativeSkinContentKey (*component, entry.ref);
+
+        if (key && entry.captured && entry.captured->key == *key)
         {
-            const auto sourceId = control["sourceId"].toString();
-            const auto ref = control["ref"].toString();
-            const auto target = resolve (sourceId, ref);
-            if (! shouldCapture (target, hasKeyboard))
-                continue;
-
-            auto& component = *target.component.getComponent();
-            const auto key = nativeSkinContentKey (component, ref);
-            const auto entry = captured.find (sourceId);
-            const auto known = entry != captured.end();
-
-            juce::Image image;
-            std::optional<DisplayPlane> plane;
-            if (known && key && entry->second.key == *key)
-            {
-                image = entry->second.image;
-                plane = entry->second.plane;
-            }
-            else
-            {
-                plane = known ? entry->second.plane : planeFor (control, canvas);
-                image = captureNativeSkinContent (component, ref, captureScale);
-                result.changed = true;
-            }
-
-            if (key)
-                next.try_emplace (sourceId, CapturedContent { *key, image, *plane });
-
-            result.request.inputs.push_back ({ *plane, image });
+            outcomes[i] = Outcome::reused;
+            result.request.inputs.push_back ({ entry.captured->plane, entry.captured->image });
+            continue;
         }
 
-    captured = std::move (next);
+        auto plane = entry.captured ? entry.captured->plane : planeFor (entry.control, canvas);
+        auto image = captureNativeSkinContent (*component, entry.ref, captureScale);
+        result.changed = true;
+        result.request.inputs.push_back ({ plane, image });
+
+        if (key)
+        {
+            outcomes[i] = Outcome::fresh;
+            freshCaptures.emplace_back (i, CapturedContent { *key, image, plane });
+        }
+    }
+
+    // A widget skipped this time, or one without a key, is forgotten.
+    for (size_t i = 0; i < planned.size(); ++i)
+        if (outcomes[i] == Outcome::skipped)
+            planned[i].captured.reset();
+
+    for (auto& [index, content] : freshCaptures)
+        planned[index].captured = std::move (content);
+
+    freshCaptures.clear();
     return result;
 }
 } // namespace vornith::skin::native

@@ -15,9 +15,7 @@ NativeSkinControls::Target NativeSkinControls::resolve (juce::StringRef sourceId
 {
     Target target;
 
-    auto* node = pageLookup.sourceNode (juce::String (sourceId));
-    if (node == nullptr)
-        node = pageLookup.sourceRef (juce::String (ref));
+    auto* node = widgetAndWhetherRegistered (juce::String (sourceId), juce::String (ref)).first;
     if (node == nullptr)
         return target;
 
@@ -32,6 +30,14 @@ NativeSkinControls::Target NativeSkinControls::resolve (juce::StringRef sourceId
     target.enabled = node->isEnabled();
     target.paintOnly = ! clicksSelf;
     return target;
+}
+
+std::pair<juce::Component*, bool> NativeSkinControls::widgetAndWhetherRegistered (const juce::String& sourceId,
+                                                                                 const juce::String& ref) const
+{
+    if (auto* node = pageLookup.sourceNode (sourceId))
+        return { node, true };
+    return { pageLookup.sourceRef (ref), false };
 }
 
 juce::StringArray NativeSkinControls::parameterIdsOf (juce::Component& node) const

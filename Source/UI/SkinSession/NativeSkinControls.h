@@ -24,6 +24,11 @@ public:
         when that is a parameter. */
     Target resolve (juce::StringRef sourceId, juce::StringRef ref) const;
 
+    /** Only the widget `resolve` would name, or null, and whether it is the
+        one registered for the source id: what the tick needs, without the
+        parameter lookups of a full target. */
+    std::pair<juce::Component*, bool> widgetAndWhetherRegistered (const juce::String& sourceId, const juce::String& ref) const;
+
     /** A slider's position along its length when `controlId` is one on the
         page, else the normalised value of the first known parameter id,
         else 0. */

@@ -42,6 +42,8 @@ NativeSkinSession::~NativeSkinSession()
 
     surface->onLoadCompleted = nullptr;
 
+    coverPage (false);
+
     // The layer goes before the projection, and both before the surface.
     interaction.reset();
     nativeProjection.reset();
@@ -144,6 +146,8 @@ void NativeSkinSession::mount()
 
     addAndMakeVisible (*interaction);
     surface->setVisible (true);
+    coverPage (isVisible());
+    keys = {};
     refreshKeyboard();
     surface->setBounds (getLocalBounds());
     interaction->setBounds (getLocalBounds());
@@ -158,6 +162,23 @@ void NativeSkinSession::unmount()
     }
     nativeProjection.reset();
     surface->setVisible (false);
+    coverPage (false);
+}
+
+void NativeSkinSession::coverPage (bool covered)
+{
+    // The picture hides the whole page. The page stays visible and live, so
+    // its widgets keep updating, taking input and being captured, but fully
+    // transparent it is no longer painted under the picture as well.
+    if (page != nullptr)
+        page->setAlpha (covered ? 0.0f : 1.0f);
+}
+
+void NativeSkinSession::paint (juce::Graphics& g)
+{
+    // Where the picture's proportions leave the page's bounds uncovered.
+    if (surface->isVisible())
+        g.fillAll (juce::Colours::black);
 }
 
 NativeProjection::Resolver NativeSkinSession::weakResolver()
@@ -192,8 +213,15 @@ float NativeSkinSession::normalized (juce::StringRef controlId, const juce::Stri
 void NativeSkinSession::refreshKeyboard()
 {
     const auto& package = surface->installedPackage();
-    if (page != nullptr && package != nullptr && package->keyboard != nullptr)
-        surface->setKeyboardNotes (heldKeyboardNotes (*page));
+    if (page == nullptr || package == nullptr || package->keyboard == nullptr)
+        return;
+
+    // The page's keys are found once; walking the whole page for them on
+    // every tick would cost an idle page more than everything else.
+    if (! keys.allAlive())
+        keys = PianoKeyList::under (*page);
+
+    surface->setKeyboardNotes (keys.heldNotes());
 }
 
 //==============================================================================
@@ -208,6 +236,8 @@ void NativeSkinSession::visibilityChanged()
 {
     if (! isVisible() && interaction != nullptr)
         interaction->cancelInteraction();
+
+    coverPage (isVisible() && surface->isVisible());
 }
 
 bool NativeSkinSession::tickCanCapture() const
@@ -235,7 +265,10 @@ void NativeSkinSession::timerCallback()
     try
     {
         pass = capture.run (effectiveProjection["controls"], package, generation,
-                            [this] (juce::StringRef sourceId, juce::StringRef ref) { return resolve (sourceId, ref); });
+                            [this] (const juce::String& sourceId, const juce::String& ref) {
+                                const auto [widget, registered] = controls.widgetAndWhetherRegistered (sourceId, ref);
+                                return NativeSkinCapturePass::Found { widget, registered };
+                            });
     }
     catch (const std::exception& failure)
     {
@@ -275,21 +308,48 @@ bool NativeSkinSession::collectWorkerOutput (std::uint64_t generation)
 }
 
 //==============================================================================
-std::array<bool, 128> heldKeyboardNotes (juce::Component& root)
+PianoKeyList PianoKeyList::under (juce::Component& root)
 {
-    std::array<bool, 128> held {};
+    PianoKeyList list;
+    list.found = true;
 
-    // Depth first, and only ever setting flags, so two keys of one note
-    // (the page's keys and the rail's, say) combine.
     const std::function<void (juce::Component&)> visit = [&] (juce::Component& component) {
         if (auto* key = dynamic_cast<ui::PianoKey*> (&component))
-            if (key->getNote() < held.size() && (key->isPressed() || key->isHeld()))
-                held[key->getNote()] = true;
+            list.keys.emplace_back (key);
 
         for (auto* child : component.getChildren())
             visit (*child);
     };
     visit (root);
+    return list;
+}
+
+bool PianoKeyList::allAlive() const
+{
+    if (! found)
+        return false;
+
+    for (const auto& key : keys)
+        if (key == nullptr)
+            return false;
+    return true;
+}
+
+std::array<bool, 128> PianoKeyList::heldNotes() const
+{
+    std::array<bool, 128> held {};
+
+    // Only ever setting flags, so two keys of one note (the page's keys and
+    // the rail's, say) combine.
+    for (const auto& key : keys)
+        if (key != nullptr && key->getNote() < held.size() && (key->isPressed() || key->isHeld()))
+            held[key->getNote()] = true;
+
     return held;
+}
+
+std::array<bool, 128> heldKeyboardNotes (juce::Component& root)
+{
+    return PianoKeyList::under (root).heldNotes();
 }
 } // namespace vornith::skin::native

@@ -16,14 +16,39 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace vornith::ui::r73
 {
 class MainPage;
 }
 
+namespace vornith::ui
+{
+class PianoKey;
+}
+
 namespace vornith::skin::native
 {
+/** The on-screen keys under a component, found once and then read as often
+    as needed. */
+class PianoKeyList
+{
+public:
+    static PianoKeyList under (juce::Component& root);
+
+    /** False before the keys were looked for and once one of them is gone. */
+    bool allAlive() const;
+
+    /** The held flag of every MIDI note: a key pressed with the mouse or
+        held from outside sets its note, so two keys of one note combine. */
+    std::array<bool, 128> heldNotes() const;
+
+private:
+    std::vector<juce::Component::SafePointer<ui::PianoKey>> keys;
+    bool found = false;
+};
+
 /** Turns the live synth page into its photograph and keeps it playable.
 
     The session owns the skin surface that loads and paints the main-page
@@ -85,6 +110,7 @@ public:
     NativeSkinSurface& skinSurface() noexcept { return *surface; }
     r27::ProjectedInteraction* interactionLayer() noexcept { return interaction.get(); }
 
+    void paint (juce::Graphics&) override;
     void resized() override;
     void visibilityChanged() override;
     void timerCallback() override;
@@ -95,6 +121,8 @@ private:
         surface; throws when the adapted projection does not fit. */
     void mount();
     void unmount();
+    /** Hides the vector page's own painting under a mounted picture. */
+    void coverPage (bool covered);
     bool tickCanCapture() const;
     /** Takes the job's newest result; true when it reports an error. */
     bool collectWorkerOutput (std::uint64_t generation);
@@ -112,6 +140,7 @@ private:
     juce::String problem;
     bool allowProof = false;
     NativeSkinCapturePass capture;
+    PianoKeyList keys;
     std::uint64_t lastInputCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE (NativeSkinSession)

@@ -73,7 +73,10 @@ struct PassRig
     {
         const vornith::skin::native::NativeSkinControls lookups (lookup.lookup(), rig.model.tree());
         return pass.run (list, packageOf (keyboard), generation,
-                         [&] (juce::StringRef sourceId, juce::StringRef ref) { return lookups.resolve (sourceId, ref); });
+                         [&] (const juce::String& sourceId, const juce::String& ref) {
+                             const auto [widget, registered] = lookups.widgetAndWhetherRegistered (sourceId, ref);
+                             return NativeSkinCapturePass::Found { widget, registered };
+                         });
     }
 
     static juce::StringArray planeIds (const NativeSkinCapturePass::Result& result)
@@ -143,7 +146,7 @@ TEST (NativeSkinCapturePass, AnUnchangedWidgetIsReusedAndAChangedOneReRendered)
     const auto first = rig.run (list);
     EXPECT_TRUE (first.changed);
     ASSERT_EQ (first.request.inputs.size(), 1u);
-    ASSERT_EQ (rig.pass.remembered().count ("preset-name"), 1u);
+    ASSERT_NE (rig.pass.remembered ("preset-name"), nullptr);
 
     // The same key: the same image, and nothing counts as changed.
     const auto second = rig.run (list);
@@ -167,7 +170,7 @@ TEST (NativeSkinCapturePass, AWidgetWithoutAKeyIsReRenderedEveryTime)
         EXPECT_TRUE (result.changed) << tick;
         EXPECT_EQ (result.request.inputs.size(), 1u);
     }
-    EXPECT_TRUE (rig.pass.remembered().empty());
+    EXPECT_EQ (rig.pass.rememberedCount(), 0u);
 }
 
 TEST (NativeSkinCapturePass, ThePlaneIsKeptForTheGenerationAndANewGenerationStartsAfresh)
@@ -201,7 +204,7 @@ TEST (NativeSkinCapturePass, SkippedWidgetsAreForgotten)
     rig.run (list);
     rig.label.setVisible (false);
     rig.run (list);
-    EXPECT_TRUE (rig.pass.remembered().empty());
+    EXPECT_EQ (rig.pass.rememberedCount(), 0u);
 
     // Shown again, it is captured afresh.
     rig.label.setVisible (true);
@@ -213,7 +216,7 @@ TEST (NativeSkinCapturePass, AFailureLeavesTheRememberedCapturesAsTheyWere)
     PassRig rig;
     auto list = rig.controls ({ "preset-name", "plain" });
     rig.run (list);
-    const auto before = rig.pass.remembered().at ("preset-name").image.getPixelData();
+    const auto before = rig.pass.remembered ("preset-name")->image.getPixelData();
 
     // A widget without a remembered plane whose quad is broken.
     auto broken = rig.page.controlFor (*quarmelo::test::findBySourceId (*rig.page.root, "plain"));
@@ -226,7 +229,33 @@ TEST (NativeSkinCapturePass, AFailureLeavesTheRememberedCapturesAsTheyWere)
     rig.label.setText ("CHANGED", juce::dontSendNotification);
 
     EXPECT_EQ (failureOf ([&] { rig.run (list); }), "Missing projected widget quad");
-    ASSERT_EQ (rig.pass.remembered().count ("preset-name"), 1u);
-    EXPECT_EQ (rig.pass.remembered().at ("preset-name").image.getPixelData(), before);
+    ASSERT_NE (rig.pass.remembered ("preset-name"), nullptr);
+    EXPECT_EQ (rig.pass.remembered ("preset-name")->image.getPixelData(), before);
+}
+} // namespace
+
+namespace
+{
+TEST (NativeSkinCapturePass, AnIdRegisteredToAnotherWidgetIsFollowedOnceTheFirstIsHidden)
+{
+    PassRig rig;
+    const auto list = rig.controls ({ "preset-name" });
+    ASSERT_EQ (rig.run (list).request.inputs.size(), 1u);
+
+    // The page swaps the widget behind the id: the old one is hidden and
+    // kept, the new one registered and shown.
+    juce::Label replacement;
+    replacement.setText ("SWAPPED", juce::dontSendNotification);
+    replacement.setBounds (rig.label.getBounds());
+    rig.label.setVisible (false);
+    rig.label.getProperties().remove ("r73.sourceId");
+    replacement.getProperties().set ("r73.sourceId", "preset-name");
+    replacement.getProperties().set ("r73.sourceRef", "TXT-001");
+    rig.page.root->addAndMakeVisible (replacement);
+
+    const auto swapped = rig.run (list);
+    EXPECT_TRUE (swapped.changed);
+    EXPECT_EQ (swapped.request.inputs.size(), 1u);
+    rig.page.root->removeChildComponent (&replacement);
 }
 } // namespace

@@ -124,6 +124,28 @@ TEST (NativeSkinSession, AMountedSkinRoutesThePictureToTheLiveWidgets)
     EXPECT_EQ (layer->hitAt (anchor.getCentre()).target.component.getComponent(), rig.tab());
 }
 
+TEST (NativeSkinSession, TheCoveredPageStaysLiveButIsNotPaintedUnderThePicture)
+{
+    SessionRig rig;
+    rig.page().setVisible (true);
+    rig.session->setVisible (true);
+    EXPECT_EQ (rig.page().getAlpha(), 1.0f);
+
+    HalfSizeSkin skin;
+    ASSERT_TRUE (rig.load (skin, projection()));
+    EXPECT_TRUE (rig.page().isVisible());
+    EXPECT_EQ (rig.page().getAlpha(), 0.0f);
+
+    // Hiding the session shows the page again; showing it covers it again.
+    rig.session->setVisible (false);
+    EXPECT_EQ (rig.page().getAlpha(), 1.0f);
+    rig.session->setVisible (true);
+    EXPECT_EQ (rig.page().getAlpha(), 0.0f);
+
+    rig.session.reset();
+    EXPECT_EQ (rig.page().getAlpha(), 1.0f);
+}
+
 TEST (NativeSkinSession, AProofIsRefusedUnlessAllowedAndThePreviousProjectionComesBack)
 {
     SessionRig rig;
@@ -138,6 +160,7 @@ TEST (NativeSkinSession, AProofIsRefusedUnlessAllowedAndThePreviousProjectionCom
     ASSERT_TRUE (rig.load (proof, tabOnly, false));
     EXPECT_EQ (rig.session->message(), "Artwork package is still a partial production proof");
     EXPECT_FALSE (rig.session->skinSurface().isVisible());
+    EXPECT_EQ (rig.page().getAlpha(), 1.0f);
     EXPECT_EQ (rig.session->interactionLayer(), nullptr);
     EXPECT_EQ (juce::JSON::toString (rig.session->projectionInUse()), mounted);
 
