@@ -3,6 +3,7 @@
 #include "PanelMaterial.h"
 
 #include "UI/Controls/PianoKey.h"
+#include "UI/Presets/PresetBarPainting.h"
 #include "UI/Skin/DisplayContent.h"
 #include "UI/Skin/DisplayPlane.h"
 
@@ -129,6 +130,19 @@ void displayWell (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour s
     g.restoreState();
 }
 
+/** A window the page leaves empty: a dark nameplate behind glass with the
+    maker's logo on it, so it reads as a badge rather than a dead screen. */
+void nameplate (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour screen)
+{
+    displayWell (g, area, screen);
+    const auto& logo = vornith::ui::suppliedVendorLogo();
+    if (! logo.isValid())
+        return;
+
+    g.setColour (juce::Colours::white.withAlpha (0.78f));
+    g.drawImage (logo, area.reduced (area.getHeight() * 0.22f), juce::RectanglePlacement::centred, true);
+}
+
 /** The tall narrow panels closing the page at either side: the case's end
     cheeks, machined from the panel's own material rather than painted. */
 bool isEndCheek (const MeasuredWidget& widget)
@@ -136,8 +150,8 @@ bool isEndCheek (const MeasuredWidget& widget)
     return widget.paintedPanel && widget.frame.getWidth() * 12 < pageWidth && widget.frame.getHeight() * 2 > pageHeight;
 }
 
-/** A panel the page reserves without filling it: a window in the panel
-    that photographs as dark glass, like the displays'. */
+/** A panel the page reserves without filling it: a window in the panel,
+    photographed as a nameplate. */
 bool isEmptyWindow (const MeasuredWidget& widget)
 {
     return widget.paintedPanel && widget.fill.getAlpha() == 0;
@@ -472,13 +486,15 @@ MainPagePictures photographMainPage (LiveMainPage& page, const SkinRecipe& recip
     // The flat page on its material, the displays as dark wells under glass.
     juce::RectangleList<int> widgetFaces;
     std::vector<std::pair<juce::Rectangle<int>, juce::Colour>> insets;
-    std::vector<juce::Rectangle<float>> cheeks, windows;
+    std::vector<juce::Rectangle<float>> cheeks, windows, plates;
     for (const auto& widget : page.widgets())
     {
         if (widget.kind == WidgetKind::other || widget.kind == WidgetKind::display)
             widgetFaces.add (geometry.pixels (widget.frame));
-        if (widget.kind == WidgetKind::display || isEmptyWindow (widget))
+        if (widget.kind == WidgetKind::display)
             windows.push_back (geometry.pixels (widget.frame).toFloat());
+        else if (isEmptyWindow (widget))
+            plates.push_back (geometry.pixels (widget.frame).toFloat());
         else if (isEndCheek (widget))
             cheeks.push_back (geometry.pixels (widget.frame).toFloat());
         else if (widget.paintedPanel)
@@ -495,6 +511,11 @@ MainPagePictures photographMainPage (LiveMainPage& page, const SkinRecipe& recip
         {
             displayWell (g, window, displayScreen (recipe.material));
             bevel (g, window, unit);
+        }
+        for (const auto& plate : plates)
+        {
+            nameplate (g, plate, displayScreen (recipe.material));
+            bevel (g, plate, unit);
         }
         drawKeyboard (g, keysOf (page), geometry, [] (int) { return false; }, 0.0f);
     }

@@ -11,6 +11,15 @@ void PhotographLook::drawDisplayText (juce::Graphics& g, const juce::String& tex
         Look::drawDisplayText (g, text, area, size, tracking, alpha, justification);
 }
 
+void PhotographLook::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& background,
+                                           bool over, bool down)
+{
+    if (contentShown)
+        return Look::drawButtonBackground (g, button, background, over, down);
+
+    drawGlassPanel (g, button.getLocalBounds().toFloat(), 3.0f, button.isEnabled());
+}
+
 void PhotographLook::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool over, bool down)
 {
     if (contentShown)
@@ -34,6 +43,20 @@ void PhotographLook::drawTab (juce::Graphics& g, juce::Rectangle<float> area, co
     // Hidden content leaves the cells without a selection; their names go
     // through the display text, hidden too.
     Look::drawTab (g, area, names, contentShown ? selectedIndex : -1, enabled);
+}
+
+void PhotographLook::drawGlassPanel (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius, bool enabled)
+{
+    if (contentShown)
+        return Look::drawGlassPanel (g, area, cornerRadius, enabled);
+
+    // The same window the session draws behind the LFO destination: near
+    // black glass in a warm grey frame, dimmer when the widget is disabled.
+    const auto window = area.reduced (0.5f);
+    g.setColour (juce::Colour (0xff101211u));
+    g.fillRoundedRectangle (window, cornerRadius);
+    g.setColour (juce::Colour (0xff625e54u).withMultipliedAlpha (enabled ? 1.0f : 0.5f));
+    g.drawRoundedRectangle (window, cornerRadius, 1.0f);
 }
 
 void PhotographLook::drawSwitch (juce::Graphics& g, juce::Rectangle<float> area, bool on, bool enabled)

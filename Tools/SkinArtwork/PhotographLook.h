@@ -6,7 +6,9 @@
 // only the widget's chrome, or the session's text lands on a stale copy of
 // itself. With its content hidden this look draws the same chrome and
 // leaves out what changes with the widget's state; shown, it is the
-// editor's look unchanged.
+// editor's look unchanged. The session's light ink needs a dark ground, so
+// with the content hidden a widget's glass photographs as a dark display
+// window rather than the vector page's light field.
 
 #include "UI/Look/QuarmeloLookAndFeel.h"
 
@@ -20,10 +22,13 @@ public:
 
     void drawDisplayText (juce::Graphics&, const juce::String& text, juce::Rectangle<int> area, float size,
                           float tracking, float alpha, juce::Justification) override;
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour, bool over,
+                               bool down) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool over, bool down) override;
     void drawLabel (juce::Graphics&, juce::Label&) override;
     void drawTab (juce::Graphics&, juce::Rectangle<float> area, const juce::StringArray& names, int selectedIndex,
                   bool enabled) override;
+    void drawGlassPanel (juce::Graphics&, juce::Rectangle<float> area, float cornerRadius, bool enabled) override;
     void drawSwitch (juce::Graphics&, juce::Rectangle<float> area, bool on, bool enabled) override;
     void drawBypassButton (juce::Graphics&, juce::Rectangle<float> area, bool on, bool enabled, bool pressed) override;
 

@@ -302,9 +302,9 @@ TEST (SkinArtworkKeyboard, FullSizeKeyboardPicturesFitTheKeyboardBudgetAndKeepTh
 
 /** The mean colour of a page rectangle's middle half as the skin's
     background shows it, sampled through the skin's camera. */
-juce::Colour meanOfMiddle (const MainPagePictures& pictures, juce::Rectangle<int> frame)
+/** The mean colour the picture shows over `area` (page units). */
+juce::Colour meanOver (const MainPagePictures& pictures, juce::Rectangle<double> middle)
 {
-    const auto middle = frame.toDouble().reduced (frame.getWidth() * 0.25, frame.getHeight() * 0.25);
     constexpr int steps = 8;
     double sum[3] {};
     for (int j = 0; j < steps; ++j)
@@ -321,7 +321,20 @@ juce::Colour meanOfMiddle (const MainPagePictures& pictures, juce::Rectangle<int
     return juce::Colour (channel (0), channel (1), channel (2));
 }
 
-TEST (SkinArtworkMainPicture, DisplaysAreDarkGlassAndEndCheeksAreTheMaterial)
+juce::Colour meanOfMiddle (const MainPagePictures& pictures, juce::Rectangle<int> frame)
+{
+    return meanOver (pictures, frame.toDouble().reduced (frame.getWidth() * 0.25, frame.getHeight() * 0.25));
+}
+
+/** A band along the bottom of the frame, clear of anything centred in it. */
+juce::Colour meanOfBottomBand (const MainPagePictures& pictures, juce::Rectangle<int> frame)
+{
+    const auto area = frame.toDouble();
+    return meanOver (pictures, area.withY (area.getY() + area.getHeight() * 0.82).withHeight (area.getHeight() * 0.1)
+                                   .reduced (area.getWidth() * 0.1, 0.0));
+}
+
+TEST (SkinArtworkMainPicture, DisplaysAreDarkGlassEmptyWindowsNameplatesAndEndCheeksTheMaterial)
 {
     // The page's vector faces are white: a display kept as painted, or a
     // side cheek kept as a painted panel, photographs as a white slab.
@@ -331,15 +344,23 @@ TEST (SkinArtworkMainPicture, DisplaysAreDarkGlassAndEndCheeksAreTheMaterial)
     for (const auto& recipe : recipes)
     {
         const auto pictures = photographMainPage (page, recipe, CanvasGeometry (0.25));
-        int windows = 0, cheeks = 0;
+        int windows = 0, cheeks = 0, plates = 0;
         for (const auto& widget : page.widgets())
         {
             const auto mean = meanOfMiddle (pictures, widget.frame);
             const auto emptyPanel = widget.paintedPanel && widget.fill.getAlpha() == 0;
-            if (widget.kind == WidgetKind::display || emptyPanel)
+            if (widget.kind == WidgetKind::display)
             {
                 ++windows;
                 EXPECT_LT (mean.getPerceivedBrightness(), 0.25f) << recipe.id << " " << widget.ref << " " << mean.toDisplayString (false);
+            }
+            else if (emptyPanel)
+            {
+                // A nameplate: dark glass with the light logo in its middle.
+                ++plates;
+                const auto end = meanOfBottomBand (pictures, widget.frame);
+                EXPECT_LT (end.getPerceivedBrightness(), 0.25f) << recipe.id << " " << widget.ref << " " << end.toDisplayString (false);
+                EXPECT_GT (mean.getPerceivedBrightness(), end.getPerceivedBrightness() + 0.1f) << recipe.id << " " << widget.ref;
             }
             else if (widget.paintedPanel && widget.frame.getWidth() * 12 < pageWidth && widget.frame.getHeight() * 2 > pageHeight)
             {
@@ -350,7 +371,8 @@ TEST (SkinArtworkMainPicture, DisplaysAreDarkGlassAndEndCheeksAreTheMaterial)
                 EXPECT_LT (distance, 75) << recipe.id << " " << widget.ref << " " << mean.toDisplayString (false);
             }
         }
-        EXPECT_GE (windows, 5) << recipe.id;
+        EXPECT_GE (windows, 4) << recipe.id;
+        EXPECT_EQ (plates, 1) << recipe.id;
         EXPECT_EQ (cheeks, 2) << recipe.id;
     }
 }

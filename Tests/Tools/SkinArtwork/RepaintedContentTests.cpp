@@ -1,6 +1,7 @@
 #include "CanvasGeometry.h"
 #include "LiveMainPage.h"
 #include "MainPagePictures.h"
+#include "PanelMaterial.h"
 #include "SkinRecipe.h"
 
 #include "UI/Pages/Main/MainPage.h"
@@ -169,5 +170,54 @@ TEST (SkinArtworkRepaintedContent, ARepaintedWidgetsPhotographHoldsItsChromeAndN
     // selectors and the buttons.
     EXPECT_TRUE (changed.contains ("VAL-002")) << changed.joinIntoString (" ");
     EXPECT_GE (changed.size(), 10) << changed.joinIntoString (" ");
+}
+} // namespace
+
+namespace
+{
+/** The mean colour of the picture over the middle of a frame (page units)
+    of a flat skin. */
+juce::Colour middleOf (const juce::Image& picture, juce::Rectangle<int> frame, float unit)
+{
+    const auto area = pixelsOf (frame, unit).reduced (frame.getWidth() * unit / 4, frame.getHeight() * unit / 4);
+    const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readOnly);
+    double sum[3] {};
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x, ++count)
+        {
+            const auto c = pixels.getPixelColour (x, y);
+            sum[0] += c.getRed();
+            sum[1] += c.getGreen();
+            sum[2] += c.getBlue();
+        }
+    const auto channel = [&] (int i) { return (juce::uint8) juce::roundToInt (sum[i] / juce::jmax (1, count)); };
+    return juce::Colour (channel (0), channel (1), channel (2));
+}
+
+TEST (SkinArtworkRepaintedContent, TheSessionsLightInkReadsOnEveryRepaintedWidgetsChrome)
+{
+    // The session paints texts in a light cream; the photograph must give
+    // them a dark ground, whatever the panel's material.
+    const juce::Colour ink (0xffeae2cfu);
+    const CanvasGeometry geometry (0.5);
+    const auto unit = (float) geometry.pixelsPerUnit;
+    LiveMainPage live;
+    for (const auto& recipe : builtInSkinRecipes())
+    {
+        if (recipe.mainFormat != MainPageFormat::artPackage)
+            continue;
+        const auto photo = photographMainPage (live, recipe, geometry).background;
+        int checked = 0;
+        for (const auto& widget : live.widgets())
+        {
+            if (! widget.contentRepainted || widget.kind == WidgetKind::display || ! showingWithin (*widget.component, live.page()))
+                continue;
+            ++checked;
+            const auto ground = middleOf (photo, widget.frame, unit);
+            EXPECT_GE (contrastRatio (ink, ground), 3.0) << recipe.id << " " << widget.ref << " " << ground.toDisplayString (false);
+        }
+        EXPECT_GE (checked, 20) << recipe.id;
+    }
 }
 } // namespace
