@@ -62,8 +62,9 @@ public:
     struct Tick
     {
         std::shared_ptr<const EffectsSkinPackage> package;
-        /** The session's measured projection: its "controls" are captured. */
-        const juce::var& measuredProjection;
+        /** The measured projection of the input routing: its "controls",
+            in order, are the displays considered for capture. */
+        juce::var measuredProjection;
         /** The presentation positions of this tick. */
         EffectsPositions positions {};
         Resolver resolve;
@@ -106,12 +107,16 @@ public:
     std::uint64_t getOutputsApplied() const noexcept { return outputsApplied; }
 
 private:
-    struct CaptureRun;
+    /** One control's capture in a tick: an unchanged remembered one, or a
+        new one to remember. */
+    struct CaptureVisit;
     struct ControlEntry;
 
-    bool applyOutput (std::optional<Worker::Output> taken, const Tick& tick, juce::String& failure);
-    const std::vector<ControlEntry>& controlEntries (const Tick& tick);
-    void post (std::vector<Worker::Input> inputs, const Tick& tick);
+    void applyOutput (Worker::Output output, const Tick& tick);
+    void readControlEntries (const Tick& tick);
+    bool captureControls (const Tick& tick);
+    void keepCaptures();
+    void post (const Tick& tick);
 
     std::shared_ptr<Worker> worker;
     juce::AudioProcessorValueTreeState& parameters;
@@ -128,11 +133,17 @@ private:
     std::uint64_t lastInputCount = 0;
     EffectsPositions composedPositions {};
 
-    /** The projection's controls read once per projection object and
-        generation, so an idle tick parses nothing. */
+    /** The projection's controls as read once per projection object and
+        package, so an idle tick parses nothing. Holding the projection
+        keeps its object from being reused by a later one. */
     std::vector<ControlEntry> entries;
-    const juce::DynamicObject* entriesSource = nullptr;
+    juce::var entriesProjection;
+    const EffectsSkinPackage* entriesPackage = nullptr;
     std::uint64_t entriesGeneration = 0;
-    bool entriesForComposite = false;
+
+    /** Reused by every tick, so an idle one allocates almost nothing: the
+        captures this tick used and the inputs it gathered. */
+    std::vector<CaptureVisit> visits;
+    std::vector<Worker::Input> inputs;
 };
 } // namespace vornith::skin::native
