@@ -109,6 +109,18 @@ TEST (EffectsInputRouting, NothingResolvesOnceThePageIsGone)
     EXPECT_EQ (juce::JSON::toString (rig.routing->measuredProjection()), measuredBefore);
 }
 
+TEST (EffectsInputRouting, RoutingHandedOutFindsNothingOnceTheRoutingIsGone)
+{
+    EffectsRoutingRig rig;
+    rig.adopt (rig.makePackage());
+    ASSERT_NE (rig.routing->projection(), nullptr);
+    const auto handedOut = rig.routing->projection()->layerRouting();
+    ASSERT_FALSE (handedOut.resolve (board::modRate).isAbsent());
+
+    rig.routing.reset();
+    EXPECT_TRUE (handedOut.resolve (board::modRate).isAbsent());
+}
+
 TEST (EffectsInputRouting, TheDelayTimeKnobNamesTheDivisionWhileSynced)
 {
     EffectsRoutingRig rig;
