@@ -72,6 +72,9 @@ public:
     void setUiModel (vornith::preview::UiModel* model);
     vornith::preview::UiModel& currentModel() noexcept { return *environment.model; }
     const vornith::ui::ControlEnvironment& getEnvironment() const noexcept { return environment; }
+    /** Where popups of the controls open while a projected picture shows
+        them elsewhere; an empty function opens them at the controls. */
+    void setPopupAnchor (vornith::ui::ControlEnvironment::AnchorFunction anchor) { environment.popupAnchor = std::move (anchor); }
     /** The popup-menu area the editor sets, in artboard coordinates. */
     void setMenuArea (juce::Rectangle<int> area);
     juce::Component& getMenuLayer() noexcept { return menuLayer; }

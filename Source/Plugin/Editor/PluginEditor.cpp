@@ -3,6 +3,7 @@
 #include "Plugin/PluginProcessor.h"
 #include "Plugin/Editor/Artboard.h"
 #include "Plugin/Editor/EditorLayout.h"
+#include "Plugin/Editor/EditorProjectedInput.h"
 #include "Plugin/Editor/ViewWordRules.h"
 #include "UI/Dialogs/PresetDialog.h"
 #include "UI/Preferences/InterfaceSizePreference.h"
@@ -19,10 +20,12 @@ namespace
     constexpr int matrixPageIndex = 2;
 } // namespace
 
-VornithAudioProcessorEditor::VornithAudioProcessorEditor (VornithAudioProcessor& p, Layout)
+VornithAudioProcessorEditor::VornithAudioProcessorEditor (VornithAudioProcessor& p, Layout chosenLayout)
     : juce::AudioProcessorEditor (p),
       processor (p),
-      artboard (std::make_unique<Artboard> (p, false))
+      editorLayout (chosenLayout),
+      artboard (std::make_unique<Artboard> (p, chosenLayout == Layout::alternative)),
+      projectedInput (std::make_unique<vornith::plugin::EditorProjectedInput>())
 {
     chrome.addTo (*this);
     notices.addTo (*this);
@@ -33,13 +36,7 @@ VornithAudioProcessorEditor::VornithAudioProcessorEditor (VornithAudioProcessor&
     setResizable (true, false);
     setResizeLimits (classicMinimumWidth, classicMinimumHeight, Artboard::buildWidth, Artboard::buildHeight);
     getConstrainer()->setFixedAspectRatio ((double) Artboard::buildWidth / (double) Artboard::buildHeight);
-    addAndMakeVisible (*artboard);
-
-    artboard->onMainPageOpened = [this] (vornith::ui::r73::MainPage&) { resizeSkinSettings(); };
-    artboard->onMainPageClosing = [] {};
-    artboard->onEffectsPageOpened = [this] (vornith::ui::r73::EffectsPage&) { resizeSkinSettings(); };
-    artboard->onEffectsPageClosing = [] {};
-    artboard->onPageChanged = [this] { resizeProductionChrome(); };
+    wireArtboard (-1);
 
     wireChrome();
     wireSettingsMenu();
@@ -57,7 +54,20 @@ VornithAudioProcessorEditor::~VornithAudioProcessorEditor()
     tooltipWindow.setLookAndFeel (nullptr);
     unwireSettingsMenu();
     processor.getEditHistory().onHistoryChanged = nullptr;
+    // The layer lives on the artboard and resolves into it: it goes first.
+    projectedInput->clear (*artboard);
     artboard.reset();
+}
+
+void VornithAudioProcessorEditor::wireArtboard (int zOrder)
+{
+    addAndMakeVisible (*artboard, zOrder);
+
+    artboard->onMainPageOpened = [this] (vornith::ui::r73::MainPage&) { resizeSkinSettings(); };
+    artboard->onMainPageClosing = [] {};
+    artboard->onEffectsPageOpened = [this] (vornith::ui::r73::EffectsPage&) { resizeSkinSettings(); };
+    artboard->onEffectsPageClosing = [] {};
+    artboard->onPageChanged = [this] { resizeProductionChrome(); };
 }
 
 void VornithAudioProcessorEditor::wireChrome()
@@ -220,6 +230,7 @@ void VornithAudioProcessorEditor::resized()
         const float s = std::min ((float) w / Artboard::buildWidth, (float) h / Artboard::buildHeight);
         artboard->setTransform (juce::AffineTransform::scale (s).translated ((w - Artboard::buildWidth * s) / 2.0f,
                                                                              (h - Artboard::buildHeight * s) / 2.0f));
+        projectedInput->layOut (*this, *artboard);
         resizeSkinSettings();
         return;
     }
@@ -227,6 +238,7 @@ void VornithAudioProcessorEditor::resized()
     artboard->setBounds (0, 0, layout::designWidth, layout::designHeight);
     artboard->setTransform (layout::placementFor (w, h).transform);
     artboard->setMenuArea (layout::menuArea());
+    projectedInput->layOut (*this, *artboard);
     resizeSkinSettings();
 }
 
@@ -288,4 +300,39 @@ void VornithAudioProcessorEditor::refreshEditHistoryButtons()
 void VornithAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (mode == Mode::production ? juce::Colours::black : juce::Colours::white);
+}
+
+//==============================================================================
+juce::Result VornithAudioProcessorEditor::installProjectedInteraction (const juce::var& inventory, const juce::var& projection)
+{
+    if (editorLayout != Layout::alternative)
+        return juce::Result::fail ("Projected R27 input requires the R27 fascia layout");
+    return projectedInput->install (*this, *artboard, processor.getParameterTree(), inventory, projection);
+}
+
+void VornithAudioProcessorEditor::clearProjectedInteraction()
+{
+    projectedInput->clear (*artboard);
+}
+
+void VornithAudioProcessorEditor::rebuildArtboard()
+{
+    const int openPage = openPageIndex();
+    // The layer resolves into the old artboard, so it goes with it; its
+    // saved inventory and projection stay for the new one.
+    projectedInput->dropLayer();
+    const int zOrder = getIndexOfChildComponent (artboard.get());
+    removeChildComponent (artboard.get());
+    artboard = std::make_unique<Artboard> (processor, editorLayout == Layout::alternative);
+    wireArtboard (zOrder);
+    if (previewModel != nullptr)
+        artboard->setUiModel (previewModel);
+    resized();
+    if (mode == Mode::production && openPage >= 0)
+        runPageCommand (openPage);
+
+    const auto inventory = projectedInput->getSavedInventory();
+    const auto projection = projectedInput->getSavedProjection();
+    if (! projection.isVoid())
+        installProjectedInteraction (inventory, projection);
 }

@@ -16,6 +16,11 @@
 
 class VornithAudioProcessor;
 
+namespace vornith::plugin
+{
+class EditorProjectedInput;
+}
+
 /** The instrument's editor window. It owns the artboard, which hosts the
     pages, and draws a thin chrome of its own over it: the navigation band
     with the page buttons, undo, redo and the Light CPU toggle. The window
@@ -28,10 +33,13 @@ class VornithAudioProcessorEditor : public juce::AudioProcessorEditor, public ju
 public:
     class Artboard;
 
-    /** The standard layout is the only one. */
+    /** The plug-in always creates the standard layout. The alternative
+        (R27 fascia) layout is the only one that accepts projected input
+        routed straight to the artboard's components. */
     enum class Layout
     {
-        standard = 0
+        standard = 0,
+        alternative = 1
     };
 
     VornithAudioProcessorEditor (VornithAudioProcessor& processor, Layout layout = Layout::standard);
@@ -74,6 +82,17 @@ public:
         shown and which one shows instead; the choice itself stays. */
     void noteMissingSkin (const juce::String& chosenSkinId, const juce::String& fallbackSkinId);
 
+    /** Lays a projected-input layer for a rendered surface inventory and its
+        projection over the artboard (alternative layout only), replacing the
+        previous one; fails with the reason and keeps the previous one. */
+    juce::Result installProjectedInteraction (const juce::var& inventory, const juce::var& projection);
+    /** Removes the projected-input layer and forgets what it was built from. */
+    void clearProjectedInteraction();
+    /** Replaces the artboard with a new one showing the same page, and lays
+        the projected-input layer over it again when one was installed. */
+    void rebuildArtboard();
+    const vornith::plugin::EditorProjectedInput& getProjectedInput() const noexcept { return *projectedInput; }
+
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
     /** Opens the dialog to export the user presets as a bank or to import
@@ -104,6 +123,8 @@ private:
     };
 
     void enterProductionMode();
+    /** Adds the artboard at `zOrder` among the children and sets its hooks. */
+    void wireArtboard (int zOrder);
     void wireChrome();
     void installHistoryObserver();
     void wireSettingsMenu();
@@ -121,6 +142,7 @@ private:
     vornith::ui::AboutPanel aboutPanel { "1.2.0" };
     vornith::plugin::ContentChooser contentChooser;
     VornithAudioProcessor& processor;
+    const Layout editorLayout;
     bool restoring = false;
     Mode mode = Mode::classic;
     juce::SharedResourcePointer<vornith::skin::SkinPreference> skinPreference;
@@ -128,6 +150,7 @@ private:
     vornith::plugin::PresetCommands presetCommands { processor };
     vornith::preview::UiModel* previewModel = nullptr;
     std::unique_ptr<Artboard> artboard;
+    std::unique_ptr<vornith::plugin::EditorProjectedInput> projectedInput;
     vornith::plugin::EditorChrome chrome;
     vornith::plugin::EditorNotices notices;
     vornith::wireframe::QuarmeloLookAndFeel editorLook;
