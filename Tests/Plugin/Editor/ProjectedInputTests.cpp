@@ -48,16 +48,6 @@ juce::Component* findVisibleParameterControl (juce::Component& artboard, juce::A
     return search (artboard);
 }
 
-juce::var frameOf (juce::Rectangle<int> r)
-{
-    auto* object = new juce::DynamicObject();
-    object->setProperty ("x", r.getX());
-    object->setProperty ("y", r.getY());
-    object->setProperty ("width", r.getWidth());
-    object->setProperty ("height", r.getHeight());
-    return object;
-}
-
 /** An earlier-form inventory of 198 surfaces and its projection: the live
     knob, the left meter, and surfaces nothing stands behind. The picture
     shows the artboard at `pictureScale` with no offset, so a projected
@@ -83,7 +73,7 @@ struct SyntheticSkin
         surface->setProperty ("ref", ref);
         surface->setProperty ("name", id.toUpperCase());
         surface->setProperty ("type", "knob");
-        surface->setProperty ("frame", frameOf (frame));
+        surface->setProperty ("frame", ProjectionWriter::frame (frame.toDouble()));
         surfaces.add (juce::var (surface));
         writer.add (id, frame.toDouble(), ref);
     }
