@@ -250,7 +250,9 @@ TEST (EffectsSessionWindow, AFailedSnapshotWaitsForTheNextOrderChange)
     for (const auto& view : rig.package().viewSources[2])
     {
         if (view.destinationSlot == 1)
+        {
             ASSERT_TRUE (view.manifest.replaceWithText ("{}"));
+        }
     }
 
     {
