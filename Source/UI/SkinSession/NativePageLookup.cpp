@@ -1,14 +1,18 @@
 #include "UI/SkinSession/NativePageLookup.h"
 
+#include "UI/Pages/Effects/EffectsPage.h"
 #include "UI/Pages/Main/MainPage.h"
 
 namespace vornith::skin::native
 {
-NativePageLookup NativePageLookup::of (ui::r73::MainPage& mainPage)
+namespace
 {
-    // Every lookup goes through the weak reference, so a lookup kept past
-    // the page's life finds nothing instead of touching freed memory.
-    const juce::Component::SafePointer<ui::r73::MainPage> weak (&mainPage);
+// Every lookup goes through the weak reference, so a lookup kept past the
+// page's life finds nothing instead of touching freed memory.
+template <typename Page>
+NativePageLookup weakLookupOf (Page& livePage)
+{
+    const juce::Component::SafePointer<Page> weak (&livePage);
 
     NativePageLookup lookup;
     lookup.page = [weak]() -> juce::Component* { return weak.getComponent(); };
@@ -21,6 +25,17 @@ NativePageLookup NativePageLookup::of (ui::r73::MainPage& mainPage)
         return live != nullptr ? live->findSourceRef (sourceRef) : nullptr;
     };
     return lookup;
+}
+} // namespace
+
+NativePageLookup NativePageLookup::of (ui::r73::MainPage& mainPage)
+{
+    return weakLookupOf (mainPage);
+}
+
+NativePageLookup NativePageLookup::of (ui::r73::EffectsPage& effectsPage)
+{
+    return weakLookupOf (effectsPage);
 }
 
 juce::Component* NativePageLookup::sourceNode (const juce::String& sourceId) const

@@ -7,6 +7,7 @@
 namespace vornith::ui::r73
 {
 class MainPage;
+class EffectsPage;
 }
 
 namespace vornith::skin::native
@@ -24,6 +25,8 @@ struct NativePageLookup
 
     /** The synth page's own lookups through a weak reference to it. */
     static NativePageLookup of (ui::r73::MainPage& mainPage);
+    /** The pedal board's own lookups through a weak reference to it. */
+    static NativePageLookup of (ui::r73::EffectsPage& effectsPage);
 
     bool alive() const { return page && page() != nullptr; }
     juce::Component* sourceNode (const juce::String& sourceId) const;

@@ -13,23 +13,27 @@ NativeSkinControls::NativeSkinControls (NativePageLookup lookup, juce::AudioProc
 
 NativeSkinControls::Target NativeSkinControls::resolve (juce::StringRef sourceId, juce::StringRef ref) const
 {
-    Target target;
-
     auto* node = pageLookup.sourceNode (juce::String (sourceId));
     if (node == nullptr)
         node = pageLookup.sourceRef (juce::String (ref));
     if (node == nullptr)
-        return target;
+        return {};
 
+    return describe (*node, "Current native R73 widget");
+}
+
+NativeSkinControls::Target NativeSkinControls::describe (juce::Component& node, juce::StringRef stateProvider) const
+{
+    Target target;
     bool clicksSelf = false, clicksChildren = false;
-    node->getInterceptsMouseClicks (clicksSelf, clicksChildren);
+    node.getInterceptsMouseClicks (clicksSelf, clicksChildren);
 
-    target.component = node;
-    target.region = node->getLocalBounds();
-    target.parameterIds = parameterIdsOf (*node);
-    target.stateProvider = "Current native R73 widget";
-    target.visible = node->isVisible();
-    target.enabled = node->isEnabled();
+    target.component = &node;
+    target.region = node.getLocalBounds();
+    target.parameterIds = parameterIdsOf (node);
+    target.stateProvider = juce::String (stateProvider);
+    target.visible = node.isVisible();
+    target.enabled = node.isEnabled();
     target.paintOnly = ! clicksSelf;
     return target;
 }
@@ -57,7 +61,12 @@ juce::StringArray NativeSkinControls::parameterIdsOf (juce::Component& node) con
 
 float NativeSkinControls::normalized (juce::StringRef controlId, const juce::StringArray& parameterIds) const
 {
-    if (auto* slider = dynamic_cast<juce::Slider*> (pageLookup.sourceNode (juce::String (controlId))))
+    return normalizedOf (pageLookup.sourceNode (juce::String (controlId)), parameterIds);
+}
+
+float NativeSkinControls::normalizedOf (juce::Component* node, const juce::StringArray& parameterIds) const
+{
+    if (auto* slider = dynamic_cast<juce::Slider*> (node))
         return static_cast<float> (slider->valueToProportionOfLength (slider->getValue()));
 
     for (const auto& id : parameterIds)

@@ -24,10 +24,17 @@ public:
         when that is a parameter. */
     Target resolve (juce::StringRef sourceId, juce::StringRef ref) const;
 
+    /** The Target of a live widget already found, noted with `stateProvider`. */
+    Target describe (juce::Component& node, juce::StringRef stateProvider) const;
+
     /** A slider's position along its length when `controlId` is one on the
         page, else the normalised value of the first known parameter id,
         else 0. */
     float normalized (juce::StringRef controlId, const juce::StringArray& parameterIds) const;
+
+    /** A slider's position along its length when `node` is one, else as
+        normalized() falls back to the parameters. */
+    float normalizedOf (juce::Component* node, const juce::StringArray& parameterIds) const;
 
     const NativePageLookup& lookup() const noexcept { return pageLookup; }
 

@@ -8,9 +8,11 @@ namespace
 {
 constexpr int edgeMargin = 8;
 
-int nearest (float value)
+int nearest (float value, AnchorRounding rounding)
 {
-    // Halves away from zero, unlike juce::roundToInt.
+    // Neither matches juce::roundToInt, which rounds halves up.
+    if (rounding == AnchorRounding::halvesToEven)
+        return static_cast<int> (std::nearbyint (value));
     return static_cast<int> (std::lround (value));
 }
 } // namespace
@@ -24,7 +26,8 @@ juce::Rectangle<int> callOutAreaAbove (juce::Rectangle<int> parentBounds, juce::
     return available;
 }
 
-void placeNativeSkinPopup (const r27::ProjectedInteraction& layer, juce::Component& popup, juce::Rectangle<float> anchor)
+void placeNativeSkinPopup (const r27::ProjectedInteraction& layer, juce::Component& popup, juce::Rectangle<float> anchor,
+                           AnchorRounding rounding)
 {
     if (auto* box = dynamic_cast<juce::CallOutBox*> (&popup))
     {
@@ -32,8 +35,9 @@ void placeNativeSkinPopup (const r27::ProjectedInteraction& layer, juce::Compone
         if (parent == nullptr)
             return;
 
-        const juce::Rectangle<int> rounded (nearest (anchor.getX()), nearest (anchor.getY()),
-                                            nearest (anchor.getWidth()), nearest (anchor.getHeight()));
+        const juce::Rectangle<int> rounded (nearest (anchor.getX(), rounding), nearest (anchor.getY(), rounding),
+                                            nearest (anchor.getWidth(), rounding),
+                                            nearest (anchor.getHeight(), rounding));
         const auto target = parent->getLocalArea (&layer, rounded);
         box->updatePosition (target, callOutAreaAbove (parent->getLocalBounds(), target, box->getHeight()));
     }

@@ -4,12 +4,20 @@
 
 namespace vornith::skin::native
 {
+/** How a call-out's anchor is rounded to whole pixels. */
+enum class AnchorRounding
+{
+    halvesAwayFromZero,
+    halvesToEven
+};
+
 /** Places a popup opened from a projected control and brings it to the
     front: a call-out box opens above the control's anchor (given in the
     layer's coordinates) within its parent, kept 8 pixels from the edges;
     any other popup is placed by the layer. */
 void placeNativeSkinPopup (const r27::ProjectedInteraction& layer, juce::Component& popup,
-                           juce::Rectangle<float> anchor);
+                           juce::Rectangle<float> anchor,
+                           AnchorRounding rounding = AnchorRounding::halvesAwayFromZero);
 
 /** The area a call-out box of `boxHeight` may use inside a parent of
     `parentBounds` to open above `target`: inset by 8 pixels, its bottom

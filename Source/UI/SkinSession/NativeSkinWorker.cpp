@@ -17,46 +17,6 @@ namespace
 {
 using WorkerState = NativeSkinWorkerState;
 
-/** Same bounds and format, and the same pixel data or equal bytes in every
-    row; row padding beyond the pixels does not count. */
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
-        return false;
-
-    if (a.getPixelData() == b.getPixelData())
-        return true;
-
-    if (! a.isValid())
-        return false;
-
-    const juce::Image::BitmapData left (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData right (b, juce::Image::BitmapData::readOnly);
-
-    if (left.pixelStride != right.pixelStride)
-        return false;
-
-    const auto rowBytes = static_cast<size_t> (left.width) * static_cast<size_t> (left.pixelStride);
-
-    for (int y = 0; y < left.height; ++y)
-        if (std::memcmp (left.getLinePointer (y), right.getLinePointer (y), rowBytes) != 0)
-            return false;
-
-    return true;
-}
-
-const GlassTransfer* glassPlaneFor (const Package* package, const juce::String& planeId)
-{
-    if (package == nullptr)
-        return nullptr;
-
-    for (const auto& transfer : package->optics.planes)
-        if (transfer.id == planeId)
-            return &transfer;
-
-    return nullptr;
-}
-
 /** One request worked through: the new cache it builds and whether it
     differs from the last published state. */
 class ProjectionRun
@@ -137,7 +97,7 @@ private:
     {
         const auto found = state.cache.find (input.plane.id);
 
-        if (found == state.cache.end() || ! samePixels (found->second.source, input.content))
+        if (found == state.cache.end() || ! sameCapturePixels (found->second.source, input.content))
             return false;
 
         output.patches.push_back (found->second.patch);
@@ -205,6 +165,44 @@ struct ScreenPool
     ~ScreenPool() { workers.removeAllJobs (true, -1); }
 };
 } // namespace
+
+bool sameCapturePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+        return false;
+
+    if (a.getPixelData() == b.getPixelData())
+        return true;
+
+    if (! a.isValid())
+        return false;
+
+    const juce::Image::BitmapData left (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData right (b, juce::Image::BitmapData::readOnly);
+
+    if (left.pixelStride != right.pixelStride)
+        return false;
+
+    const auto rowBytes = static_cast<size_t> (left.width) * static_cast<size_t> (left.pixelStride);
+
+    for (int y = 0; y < left.height; ++y)
+        if (std::memcmp (left.getLinePointer (y), right.getLinePointer (y), rowBytes) != 0)
+            return false;
+
+    return true;
+}
+
+const GlassTransfer* glassPlaneFor (const Package* package, const juce::String& planeId)
+{
+    if (package == nullptr)
+        return nullptr;
+
+    for (const auto& transfer : package->optics.planes)
+        if (transfer.id == planeId)
+            return &transfer;
+
+    return nullptr;
+}
 
 NativeSkinProjectionJob::NativeSkinProjectionJob (std::shared_ptr<NativeSkinWorkerState> stateIn)
     : state (std::move (stateIn))

@@ -88,6 +88,15 @@ private:
     std::shared_ptr<NativeSkinWorkerState> state;
 };
 
+/** Same bounds, format and pixel stride, and the same pixel data or equal
+    bytes in every row; row padding beyond the pixels does not count. A
+    re-rendered capture that looks the same is not projected again. */
+bool sameCapturePixels (const juce::Image& a, const juce::Image& b);
+
+/** The first glass plane of `package`'s optics named `planeId`; null for
+    none or without a package. */
+const GlassTransfer* glassPlaneFor (const Package* package, const juce::String& planeId);
+
 /** The process-wide pool projection jobs run on: one thread, made on first
     use and stopped at process exit. */
 juce::ThreadPool& screenPool();
