@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace vornith::ui::r73
 {
@@ -26,6 +27,9 @@ class ProjectedInteraction;
 
 namespace vornith::skin::native
 {
+class EffectsDisplayComposition;
+class EffectsSkinInputRouting;
+
 /** Shows the effects pedal board as its photograph over the live page and
     keeps the picture in step with it.
 
@@ -130,18 +134,43 @@ private:
     void queueLoad (std::shared_ptr<const EffectsSkinPackage> previous, const EffectsPositions& positions);
     void notifyStatus();
 
+    // The steps of a tick.
+    void takeLoaded (std::optional<Worker::Loaded> loaded, const EffectsPositions& live);
+    void adopt (const Worker::Loaded& loaded);
+    void keepSelection (const EffectsPositions& live);
+    void cancelSelection (const EffectsPositions& live);
+    void switchOrderBackground();
+    void present (const EffectsPositions& shown);
+    void refreshRotaryFrames (const EffectsPositions& shown);
+    void refreshRotaryFrames (const Package& art, juce::Point<int> offset);
+    void keepProjection (const EffectsPositions& live);
+    void compose (std::optional<Worker::Output> output, const EffectsPositions& shown);
+
+    // Painting, in canvas pixels.
+    juce::AffineTransform canvasFit() const;
+    std::array<int, 5> stackingOrder() const;
+    void paintShadows (juce::Graphics& g, const EffectsPositions& shown) const;
+    void paintPedal (juce::Graphics& g, int slot, int position, bool orderBackground) const;
+    void paintHint (juce::Graphics& g) const;
+    void paintMarker (juce::Graphics& g) const;
+
+    bool isGrounded() const noexcept;
+    /** Ends a grounded drag on the page and a gesture held by the layer. */
+    void cancelReorderAndGesture (bool reorder);
+
     std::shared_ptr<Worker> worker;
     juce::Component::SafePointer<ui::r73::EffectsPage> page;
     juce::Component::SafePointer<juce::Component> owner;
     juce::AudioProcessorValueTreeState& parameters;
-    // projection, interaction, projectedPositions, moduleIndex: the input routing.
+    /** projection, interaction, projectedPositions, moduleIndex. */
+    std::unique_ptr<EffectsSkinInputRouting> routing;
     EffectsPositions presentedPositions {};
     EffectsPositions requestedPositions {};
     juce::File manifest;
     juce::String manifestSha256;
-    // patches, contentGeneration, measuredProjection, captures,
-    // lastComposedGeneration, composesPosted, composesSkipped, outputsApplied,
-    // lastInputCount, composedPositions: the display composition.
+    /** patches, contentGeneration, measuredProjection, captures, the
+        composition counters and composedPositions. */
+    std::unique_ptr<EffectsDisplayComposition> composition;
     std::map<juce::String, juce::Image> shownFrames;
     bool proofAllowed = false;
     bool usingOrderBackground = false;
