@@ -289,6 +289,32 @@ TEST_P (RealWindowEffectsSession, APedalMidDragShowsWhereItWillLand)
     EXPECT_EQ (processor.getRackOrder(), board().getOrder());
 }
 
+TEST_P (RealWindowEffectsSession, EveryPedalOrderIsReachedAndItsArtAdopted)
+{
+    ASSERT_NO_FATAL_FAILURE (mount());
+    Order order { 0, 1, 2, 3, 4 };
+    int orders = 0;
+    do
+    {
+        SCOPED_TRACE ("order " + processor.rackOrderToString (order).toStdString());
+        // Each pedal to its slot from the pedal's menu, left to right: the
+        // board reports every intermediate order, and only the last one's
+        // art is wanted.
+        for (int position = 0; position < 5; ++position)
+            board().choosePedalPosition (order[(std::size_t) position], position + 1);
+        ASSERT_EQ (board().getOrder(), order);
+        ASSERT_EQ (processor.getRackOrder(), order);
+
+        ASSERT_TRUE (rig->waitUntilSettled()) << "the snapshot never arrived";
+        const auto live = session().modulePositions();
+        ASSERT_TRUE (session().status.error.isEmpty()) << session().status.error;
+        ASSERT_TRUE (session().package->hasDestinations (live));
+        ASSERT_EQ (session().presented(), live);
+        ++orders;
+    } while (std::next_permutation (order.begin(), order.end()));
+    EXPECT_EQ (orders, 120);
+}
+
 INSTANTIATE_TEST_SUITE_P (GeneratedSkins, RealWindowEffectsSession,
                           ::testing::Values (SkinId::silverConsole, SkinId::emberWalnut, SkinId::blackConsole),
                           [] (const auto& info) { return juce::String (vornith::skin::skinIdentifier (info.param)).removeCharacters ("-").toStdString(); });
