@@ -210,4 +210,57 @@ TEST (EffectsSessionWindow, WithoutAPageNothingMoves)
     const auto picture = rig.snapshot();
     EXPECT_TRUE (showsPedalAt (picture, rig.package(), 2, EffectsSkinWriter::rasterOrigin (0)));
 }
+TEST (EffectsSessionWindow, HidingDisablingOrDestroyingEndsOnlyAGroundedDrag)
+{
+    enum class Change { hide, disable, destroy };
+    struct Case
+    {
+        const char* name;
+        bool grounded;
+        Change change;
+        bool dragEnds;
+    };
+    for (const auto& c : { Case { "grounded, hidden", true, Change::hide, true },
+                           Case { "grounded, disabled", true, Change::disable, true },
+                           Case { "grounded, destroyed", true, Change::destroy, true },
+                           Case { "translated, disabled", false, Change::disable, false },
+                           Case { "translated, destroyed", false, Change::destroy, false } })
+    {
+        std::unique_ptr<EffectsSessionRig> rig;
+        std::optional<PedalDrag> pageDrag;
+        if (c.grounded)
+        {
+            auto grounded = std::make_unique<GroundedRig>();
+            grounded->dragOnPicture (60.0f);
+            rig = std::move (grounded);
+        }
+        else
+        {
+            rig = std::make_unique<EffectsSessionRig>();
+            rig->adopt();
+            pageDrag.emplace (rig->pages, 2);
+            pageDrag->to (260.0f);
+        }
+        ASSERT_TRUE (rig->pages.page->isDragging()) << c.name;
+
+        switch (c.change)
+        {
+            case Change::hide: rig->session->setVisible (false); break;
+            case Change::disable: rig->session->setEnabled (false); break;
+            case Change::destroy: rig->session.reset(); break;
+        }
+
+        EXPECT_EQ (rig->pages.page->isDragging(), ! c.dragEnds) << c.name;
+        if (rig->session != nullptr)
+        {
+            EXPECT_EQ (rig->session->currentMarkerSlot(), -1) << c.name;
+            if (auto* layer = rig->session->interactionLayer())
+            {
+                EXPECT_TRUE (layer->capturedSourceId().isEmpty()) << c.name;
+            }
+        }
+        if (pageDrag.has_value())
+            pageDrag->release();
+    }
+}
 } // namespace
