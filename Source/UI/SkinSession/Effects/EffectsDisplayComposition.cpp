@@ -8,6 +8,7 @@
 #include "UI/Controls/SegmentedTab.h"
 #include "UI/SkinSession/Effects/EffectsCompositionJob.h"
 #include "UI/SkinSession/Effects/EffectsDisplayRendering.h"
+#include "UI/SkinSession/Effects/EffectsPedalPlacement.h"
 #include "UI/SkinSession/NativeSkinCapturePass.h"
 #include "UI/SkinSession/NativeSkinContent.h"
 
@@ -321,7 +322,7 @@ void EffectsDisplayComposition::post (const Tick& tick)
             continue;
 
         const auto engine = juce::jlimit (0, 4, pedal.engineSlot);
-        request.parts.push_back ({ pedal.view, effectsDisplays::roundedPedalOrigin (
+        request.parts.push_back ({ pedal.view, effects::pedalOrigin (
                                                    package, static_cast<int> (slot), tick.positions[(size_t) engine]) });
     }
 
@@ -338,8 +339,11 @@ void EffectsDisplayComposition::drawPatches (juce::Graphics& g, const EffectsSki
     // the positions they were composed at.
     juce::Point<int> shift;
     if (slot >= 0 && slot < 5)
-        shift = effectsDisplays::roundedRailShift (
-            package, positions[(size_t) slot] - composedPositions[(size_t) slot]);
+    {
+        const auto moved = positions[(size_t) slot] - composedPositions[(size_t) slot];
+        shift = { effects::roundHalfEven (moved * package.translationPerNativeX.x),
+                  effects::roundHalfEven (moved * package.translationPerNativeX.y) };
+    }
 
     for (size_t i = 0; i < patches.size(); ++i)
     {

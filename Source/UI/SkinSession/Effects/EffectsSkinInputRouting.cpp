@@ -78,7 +78,9 @@ EffectsSkinInputRouting::Target EffectsSkinInputRouting::resolve (juce::StringRe
         if (const auto* alias = railAliasOf (sourceId))
             node = page->findSourceNode (alias->sourceId);
 
-    if (node == nullptr)
+    // An empty ref names nothing: the board would answer with any widget
+    // that carries no ref at all.
+    if (node == nullptr && ref.isNotEmpty())
         node = page->findSourceRef (juce::String (ref));
 
     if (node == nullptr)

@@ -1,10 +1,9 @@
 // The effects skin session's painting: the board in canvas pixels, fitted
 // into the session, with the pedals where the picture presents them.
 
-#include "UI/Look/Fonts.h"
-#include "UI/Look/TextPaths.h"
 #include "UI/Pages/Effects/EffectsPage.h"
-#include "UI/Skin/ActiveSkinPalette.h"
+#include "UI/SkinSession/Effects/EffectsBoardMarks.h"
+#include "UI/SkinSession/Effects/EffectsCanvasFit.h"
 #include "UI/SkinSession/Effects/EffectsDisplayComposition.h"
 #include "UI/SkinSession/Effects/EffectsPedalPlacement.h"
 #include "UI/SkinSession/Effects/NativeEffectsSkinSession.h"
@@ -16,35 +15,12 @@ namespace vornith::skin::native
 {
 namespace
 {
-    const juce::Colour silverHintInk { 0xFF303330u };
-    const juce::Colour emberHintInk { 0xFFDDD8CDu };
-    constexpr float markerThickness = 2.0f;
-
-    juce::Colour hintInk (const EffectsSkinPackage& package)
-    {
-        const auto& active = ActiveSkinPalette::storage();
-        if (active.fromExpansion)
-            return active.palette.inkOnPanel;
-        return package.id.startsWith ("ember") ? emberHintInk : silverHintInk;
-    }
-
     void drawControls (juce::Graphics& g, const Package& art, const NativeEffectsSkinSession& session)
     {
         for (const auto& control : art.controls)
             art.drawControl (g, control.id, session.normalized (control));
     }
 } // namespace
-
-juce::AffineTransform NativeEffectsSkinSession::canvasFit() const
-{
-    const auto width = (float) getWidth();
-    const auto height = (float) getHeight();
-    const auto canvasWidth = (float) package->canvas.x;
-    const auto canvasHeight = (float) package->canvas.y;
-    const float scale = std::min (width / canvasWidth, height / canvasHeight);
-    return juce::AffineTransform::scale (scale).translated ((width - canvasWidth * scale) * 0.5f,
-                                                            (height - canvasHeight * scale) * 0.5f);
-}
 
 std::array<int, 5> NativeEffectsSkinSession::stackingOrder() const
 {
@@ -68,7 +44,7 @@ void NativeEffectsSkinSession::paint (juce::Graphics& g)
         return;
 
     // The bands the fit leaves stay unpainted: the live page shows there.
-    g.addTransform (canvasFit());
+    g.addTransform (effects::canvasFit (package->canvas, getWidth(), getHeight()));
 
     const bool orderBackground = usesOrderBackground();
     auto controlsChassis = package->chassis;
@@ -103,8 +79,9 @@ void NativeEffectsSkinSession::paint (juce::Graphics& g)
             package->chassis->keyboard->draw (g, keyboardNotes);
     }
 
-    paintHint (g);
-    paintMarker (g);
+    effects::drawReorderHint (g, package->canvas.x, package->id);
+    if (showsMarker())
+        effects::drawDropMarker (g, marker);
 }
 
 void NativeEffectsSkinSession::paintShadows (juce::Graphics& g, const EffectsPositions& shown) const
@@ -138,21 +115,8 @@ void NativeEffectsSkinSession::paintPedal (juce::Graphics& g, int slot, int posi
         pedal.view->drawForeground (g);
 }
 
-void NativeEffectsSkinSession::paintHint (juce::Graphics& g) const
+bool NativeEffectsSkinSession::showsMarker() const
 {
-    g.setColour (hintInk (*package));
-    const juce::Rectangle<float> area (300.0f, 194.0f, (float) package->canvas.x - 600.0f, 24.0f);
-    ui::drawArtworkText (g, hintText, ui::artworkFont (12.0f, 1), area, juce::Justification::centred, 1.0f);
-}
-
-void NativeEffectsSkinSession::paintMarker (juce::Graphics& g) const
-{
-    if (markerSlot < 0 || page == nullptr || ! page->isDragging() || ! page->isEnabled() || ! isEnabled())
-        return;
-
-    g.setColour (ActiveSkinPalette::storage().palette.accent);
-    g.drawLine ({ marker.lineStart, marker.lineEnd }, markerThickness);
-    g.drawLine ({ marker.leftArmStart, marker.leftArmEnd }, markerThickness);
-    g.drawLine ({ marker.rightArmStart, marker.rightArmEnd }, markerThickness);
+    return markerSlot >= 0 && page != nullptr && page->isDragging() && page->isEnabled() && isEnabled();
 }
 } // namespace vornith::skin::native

@@ -2,14 +2,13 @@
 
 #include "UI/Pages/Effects/EffectsPage.h"
 #include "UI/SkinInteraction/ProjectedInteraction.h"
+#include "UI/SkinSession/Effects/EffectsCanvasFit.h"
 #include "UI/SkinSession/Effects/EffectsDisplayComposition.h"
 #include "UI/SkinSession/Effects/EffectsPedalPlacement.h"
 #include "UI/SkinSession/Effects/EffectsSkinInputRouting.h"
 #include "UI/SkinSession/NativeSkinSession.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace vornith::skin::native
 {
@@ -31,17 +30,6 @@ namespace
             mask |= 1 << bit;
         }
         return mask;
-    }
-
-    int clampedToInt (double value)
-    {
-        constexpr double lowest = (double) std::numeric_limits<int>::min();
-        constexpr double highest = (double) std::numeric_limits<int>::max();
-        if (! (value >= lowest))
-            return std::numeric_limits<int>::min();
-        if (value >= highest + 1.0)
-            return std::numeric_limits<int>::max();
-        return (int) value;
     }
 
     int controlCountOf (const EffectsSkinPackage& package)
@@ -474,31 +462,8 @@ void NativeEffectsSkinSession::updateReorderMarker()
 
 void NativeEffectsSkinSession::invalidate (juce::Rectangle<int> canvasArea)
 {
-    if (package == nullptr || package->canvas.x <= 0 || package->canvas.y <= 0)
-        return;
-
-    const auto width = (float) getWidth();
-    const auto height = (float) getHeight();
-    const auto canvasWidth = (float) package->canvas.x;
-    const auto canvasHeight = (float) package->canvas.y;
-    const float scale = std::min (width / canvasWidth, height / canvasHeight);
-    const float originX = (width - canvasWidth * scale) * 0.5f;
-    const float originY = (height - canvasHeight * scale) * 0.5f;
-
-    const float x0 = (float) canvasArea.getX() * scale + originX;
-    const float y0 = (float) canvasArea.getY() * scale + originY;
-    const float x1 = x0 + (float) canvasArea.getWidth() * scale;
-    const float y1 = y0 + (float) canvasArea.getHeight() * scale;
-
-    const auto left = (juce::int64) clampedToInt (std::floor (x0));
-    const auto top = (juce::int64) clampedToInt (std::floor (y0));
-    const auto right = (juce::int64) clampedToInt (std::ceil (x1));
-    const auto bottom = (juce::int64) clampedToInt (std::ceil (y1));
-
-    // Grown by a pixel on every side: the edges of a scaled picture smear.
-    repaint (clampedToInt ((double) left - 1), clampedToInt ((double) top - 1),
-             clampedToInt ((double) std::max<juce::int64> (right - left + 2, 0)),
-             clampedToInt ((double) std::max<juce::int64> (bottom - top + 2, 0)));
+    if (package != nullptr)
+        repaint (effects::canvasRepaintArea (canvasArea, package->canvas, getWidth(), getHeight()));
 }
 
 //==============================================================================

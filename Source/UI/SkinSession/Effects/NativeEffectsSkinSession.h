@@ -57,7 +57,6 @@ public:
 
     static constexpr int ticksPerSecond = 20;
     static constexpr const char* componentId = "quarmelo.native-effects-skin";
-    static constexpr const char* hintText = "DRAG PEDALS TO CHANGE EFFECT ORDER";
     static constexpr const char* proofRefusal = "FX artwork is still a proof";
 
     NativeEffectsSkinSession (ui::r73::EffectsPage& page, juce::AudioProcessorValueTreeState& parameters,
@@ -147,12 +146,10 @@ private:
     void compose (std::optional<Worker::Output> output, const EffectsPositions& shown);
 
     // Painting, in canvas pixels.
-    juce::AffineTransform canvasFit() const;
     std::array<int, 5> stackingOrder() const;
     void paintShadows (juce::Graphics& g, const EffectsPositions& shown) const;
     void paintPedal (juce::Graphics& g, int slot, int position, bool orderBackground) const;
-    void paintHint (juce::Graphics& g) const;
-    void paintMarker (juce::Graphics& g) const;
+    bool showsMarker() const;
 
     bool isGrounded() const noexcept;
     /** Ends a grounded drag on the page and a gesture held by the layer. */
