@@ -283,4 +283,26 @@ TEST (EffectsSessionWindow, AFailedSnapshotWaitsForTheNextOrderChange)
     EXPECT_GT (rig.session->status.requestGeneration, failing);
     EXPECT_EQ (rig.session->requested(), rig.session->modulePositions());
 }
+TEST (EffectsSessionWindow, ADestroyedSessionsLoadEndsWithoutAResult)
+{
+    EffectsSessionRig rig;
+    EffectsPoolGate gate;
+    rig.load();
+    const auto worker = rig.session->sharedWorker();
+    rig.session.reset();
+
+    EXPECT_TRUE (worker->stopping.load());
+    {
+        const std::lock_guard<std::mutex> lock (worker->mutex);
+        EXPECT_FALSE (worker->pendingLoad.has_value());
+        EXPECT_TRUE (worker->loadBusy) << "the job is still queued";
+    }
+    EXPECT_GT (worker.use_count(), 1) << "the queued job shares the worker";
+
+    gate.open();
+    ASSERT_TRUE (rig.waitForLoads());
+    const std::lock_guard<std::mutex> lock (worker->mutex);
+    EXPECT_FALSE (worker->loadBusy);
+    EXPECT_FALSE (worker->loadedResult.has_value());
+}
 } // namespace

@@ -86,6 +86,7 @@ EffectsSessionRig::EffectsSessionRig (EffectsSkinOptions options)
     page.refreshFromModel();
 
     session = std::make_unique<Session> (page, pages.rig.model.tree(), &window);
+    lastWorker = session->sharedWorker();
     session->stopTimer();
     session->onStatusChanged = [this] { ++statusCalls; };
     window.addAndMakeVisible (*session);
@@ -100,9 +101,11 @@ EffectsSessionRig::EffectsSessionRig (EffectsSkinOptions options)
 EffectsSessionRig::~EffectsSessionRig()
 {
     // The jobs outlive the session; let them end before the skin's files go.
-    const auto worker = session->sharedWorker();
+    const auto worker = session != nullptr ? session->sharedWorker() : lastWorker;
     session.reset();
     window.removeFromDesktop();
+    if (worker == nullptr)
+        return;
     waitUntil ([&worker] {
         const std::lock_guard<std::mutex> lock (worker->mutex);
         return ! worker->loadBusy && ! worker->composeBusy;
@@ -146,9 +149,7 @@ void EffectsSessionRig::load (bool proofAllowed)
 
 bool EffectsSessionRig::waitForLoads()
 {
-    const auto worker = session != nullptr ? session->sharedWorker() : nullptr;
-    if (worker == nullptr)
-        return true;
+    const auto worker = session != nullptr ? session->sharedWorker() : lastWorker;
     return waitUntil ([&worker] {
         const std::lock_guard<std::mutex> lock (worker->mutex);
         return ! worker->loadBusy;

@@ -60,7 +60,8 @@ struct EffectsSessionRig
     void fitViewsToBoard (EffectsSkinWriter& writer);
 
     void load (bool proofAllowed = false);
-    /** Waits until the session's load job has ended; false on a timeout. */
+    /** Waits until the session's load job has ended (also after the session
+        was destroyed); false on a timeout. */
     bool waitForLoads();
     void tick() { session->timerCallback(); }
     /** Loads, waits and ticks once; the package must be adopted. */
@@ -75,6 +76,8 @@ struct EffectsSessionRig
     EffectsPageRig pages;
     juce::Component window;
     std::unique_ptr<Session> session;
+    /** Kept so a test may destroy the session and still see its jobs end. */
+    std::shared_ptr<Session::Worker> lastWorker;
     int statusCalls = 0;
 };
 } // namespace quarmelo::test

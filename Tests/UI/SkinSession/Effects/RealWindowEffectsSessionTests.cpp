@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace
@@ -254,6 +255,19 @@ TEST_P (RealWindowEffectsSession, APedalMidDragShowsWhereItWillLand)
     ASSERT_NO_FATAL_FAILURE (mount());
     const std::uint8_t effect = 2;
     const auto resident = session().presented();
+    // Where a grounded saturation pedal's marker for the second slot lies,
+    // and how the window shows that place before anything is dragged.
+    juce::Rectangle<int> markerArea;
+    juce::Image beforeDrag;
+    if (grounded())
+    {
+        const auto bounds = session().package->viewSources[effect][1].marker.bounds.toFloat();
+        markerArea = juce::Rectangle<float> (canvasInWindow (bounds.getTopLeft()), canvasInWindow (bounds.getBottomRight()))
+                         .getSmallestIntegerContainer()
+                         .expanded (1);
+        beforeDrag = shown (markerArea);
+    }
+
     auto drag = carry (effect, 260.0f);
     runMessagesFor (150);
     ASSERT_TRUE (board().isDragging());
@@ -264,16 +278,26 @@ TEST_P (RealWindowEffectsSession, APedalMidDragShowsWhereItWillLand)
         EXPECT_TRUE (session().usesOrderBackground());
         EXPECT_EQ (session().currentMarkerSlot(), (int) effect);
         EXPECT_EQ (session().currentMarkerPosition(), 1) << "the board already shows saturation at its second slot";
-        const auto& marker = session().currentMarker();
-        ASSERT_FALSE (marker.bounds.isEmpty());
+        EXPECT_EQ (session().currentMarker().bounds, session().package->viewSources[effect][1].marker.bounds);
+
+        // The lines are 2 canvas pixels wide, less than a window pixel at
+        // the installed size, so they tint the place towards the accent
+        // rather than cover it.
         const auto accent = vornith::skin::ActiveSkinPalette::storage().palette.accent;
-        const auto onLine = canvasInWindow ((marker.lineStart + marker.lineEnd) * 0.5f).roundToInt();
-        const auto spot = shown ({ onLine.x - 2, onLine.y - 2, 5, 5 });
-        bool accentShown = false;
-        for (int y = 0; y < spot.getHeight(); ++y)
-            for (int x = 0; x < spot.getWidth(); ++x)
-                accentShown = accentShown || spot.getPixelAt (x, y).withAlpha (1.0f) == accent.withAlpha (1.0f);
-        EXPECT_TRUE (accentShown) << "the marker line is drawn in the palette's accent";
+        const auto distanceToAccent = [accent] (const juce::Image& image) {
+            double sum = 0.0;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                {
+                    const auto pixel = image.getPixelAt (x, y);
+                    sum += std::abs (pixel.getRed() - accent.getRed()) + std::abs (pixel.getGreen() - accent.getGreen())
+                         + std::abs (pixel.getBlue() - accent.getBlue());
+                }
+            return sum;
+        };
+        const auto duringDrag = shown (markerArea);
+        EXPECT_GT (differingShare (beforeDrag, duringDrag), 0.0) << "no marker is drawn";
+        EXPECT_LT (distanceToAccent (duringDrag), distanceToAccent (beforeDrag)) << "the marker is drawn in the palette's accent";
     }
     else
     {

@@ -52,13 +52,17 @@ struct RealWindowEffectsSessionThreads : quarmelo::test::ShownEditor
         ShownEditor::TearDown();
     }
 
-    /** Flips an LED's and a selector's parameters, so the next tick captures
-        two displays afresh and posts a composition. */
+    /** Flips an LED's and a selector's parameters and plays a block, which
+        publishes them to the board, so the next tick captures two displays
+        afresh and posts a composition. */
     void changeDisplays (int round)
     {
         auto& tree = processor.getParameterTree();
         tree.getParameter ("delay.active")->setValueNotifyingHost (round % 2 == 0 ? 0.0f : 1.0f);
         tree.getParameter ("sat.type")->setValueNotifyingHost (round % 3 == 0 ? 0.0f : 1.0f);
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
     }
 
     bool routable (std::uint8_t effect) const
