@@ -120,10 +120,13 @@ struct RealWindowEffectsSession : quarmelo::test::ShownEditor, ::testing::WithPa
     juce::Image shown (juce::Rectangle<int> area) const { return editor->createComponentSnapshot (area, true, 1.0f); }
 
     /** Writes the board as the window shows it when pictures are asked for. */
-    void writeScreenshot (const juce::String& moment) const
+    void writeScreenshot (const juce::String& moment)
     {
         if (screenshotFolder().isEmpty())
             return;
+        // The live displays arrive a few ticks after an adoption or a move;
+        // the picture is of the board as it then stays.
+        runMessagesFor (600);
         const auto file = juce::File (screenshotFolder())
                               .getChildFile (juce::String ("effects-session-") + vornith::skin::skinIdentifier (GetParam()) + "-" + moment + ".png");
         file.deleteFile();
