@@ -61,6 +61,9 @@ struct EffectsDisplayComposition::ControlEntry
     juce::String ledParameterId;
     juce::RangedAudioParameter* ledParameter = nullptr;
     double offOpacity = 0.0;
+    /** The live widget found for the control, looked up again only once it
+        is gone: the page keeps its widgets while a projection lasts. */
+    juce::Component::SafePointer<juce::Component> widget;
 };
 
 struct EffectsDisplayComposition::CaptureVisit
@@ -191,6 +194,18 @@ void EffectsDisplayComposition::readControlEntries (const Tick& tick)
     }
 }
 
+EffectsDisplayComposition::Target EffectsDisplayComposition::liveWidget (ControlEntry& entry, const Tick& tick)
+{
+    // Resolving searches the page by id on every call; an idle tick would
+    // spend most of its time there.
+    if (entry.widget == nullptr)
+        entry.widget = tick.resolve (entry.sourceId, entry.ref).component.getComponent();
+
+    Target target;
+    target.component = entry.widget.getComponent();
+    return target;
+}
+
 bool EffectsDisplayComposition::captureControls (const Tick& tick)
 {
     const auto& package = *tick.package;
@@ -201,12 +216,12 @@ bool EffectsDisplayComposition::captureControls (const Tick& tick)
     auto renderedAfresh = false;
     const auto hasKeyboard = package.chassis != nullptr && package.chassis->keyboard != nullptr;
 
-    for (const auto& entry : entries)
+    for (auto& entry : entries)
     {
         if (entry.bakedStatic)
             continue;
 
-        const auto target = tick.resolve (entry.sourceId, entry.ref);
+        const auto target = liveWidget (entry, tick);
         if (! NativeSkinCapturePass::shouldCapture (target, hasKeyboard))
             continue;
 

@@ -353,6 +353,32 @@ TEST (EffectsDisplayCompose, ACaptureNoLongerTakenIsForgotten)
     EXPECT_EQ (rig.composition.getCaptures().size(), 2u);
 }
 
+TEST (EffectsDisplayCompose, AWidgetReplacedOnThePageIsFoundAgain)
+{
+    DisplayCompositionRig rig;
+    auto first = std::make_unique<juce::Label> (juce::String(), "120 MS");
+    rig.add (*first, "delay-time", "TXT-004", { 0, 0, 60, 16 }, { 20, 20, 60, 16 });
+    rig.adopt();
+    rig.tick();
+    const auto before = rig.takeRequest();
+    ASSERT_TRUE (before.has_value());
+
+    // The page rebuilt the widget: the old one is gone, a new one shows
+    // something else under the same id.
+    first.reset();
+    juce::Label second ({}, "250 MS");
+    second.setBounds (0, 0, 60, 16);
+    rig.page.addAndMakeVisible (second);
+    rig.widgets["delay-time"] = &second;
+
+    rig.tick();
+    const auto after = rig.takeRequest();
+    ASSERT_TRUE (after.has_value());
+    ASSERT_EQ (after->inputs.size(), 1u);
+    EXPECT_TRUE (samePictures (after->inputs[0].content, captureNativeSkinContent (second, "TXT-004", 2.0f)));
+    EXPECT_FALSE (samePictures (after->inputs[0].content, before->inputs[0].content));
+}
+
 TEST (EffectsDisplayCompose, WidgetWithoutAContentKeyIsPostedEveryTickButPublishedOnce)
 {
     DisplayCompositionRig rig;
