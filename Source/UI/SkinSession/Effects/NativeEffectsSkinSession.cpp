@@ -322,13 +322,13 @@ void NativeEffectsSkinSession::present (const EffectsPositions& shown)
         const auto index = (size_t) slot;
         if (shown[index] == presentedPositions[index])
             continue;
+        // A pedal without a view (not resident) or without shadows has no
+        // rectangle of that kind to repaint.
         for (const int position : { shown[index], presentedPositions[index] })
-        {
-            invalidate (effects::pedalBounds (*package, slot, position));
-            const auto shadow = effects::shadowBounds (*package, slot, position);
-            if (! shadow.isEmpty())
-                invalidate (shadow);
-        }
+            for (const auto area : { effects::pedalBounds (*package, slot, position),
+                                     effects::shadowBounds (*package, slot, position) })
+                if (! area.isEmpty())
+                    invalidate (area);
     }
     presentedPositions = shown;
     composition->advanceGeneration();

@@ -8,6 +8,7 @@
 
 #include "UI/Pages/Effects/EffectsPage.h"
 #include "UI/Skin/ActiveSkinPalette.h"
+#include "UI/Skin/ArtworkDigest.h"
 #include "UI/SkinInteraction/ProjectedInteraction.h"
 #include "UI/SkinSession/Effects/EffectsPedalPlacement.h"
 
@@ -262,5 +263,45 @@ TEST (EffectsSessionWindow, HidingDisablingOrDestroyingEndsOnlyAGroundedDrag)
         if (pageDrag.has_value())
             pageDrag->release();
     }
+}
+TEST (EffectsSessionWindow, RotariesShowTheFrameOfTheLiveValue)
+{
+    EffectsSessionRig rig;
+    juce::RangedAudioParameter* parameter = nullptr;
+    for (auto* candidate : rig.pages.rig.model.tree().processor.getParameters())
+        if ((parameter = dynamic_cast<juce::RangedAudioParameter*> (candidate)) != nullptr)
+            break;
+    ASSERT_NE (parameter, nullptr);
+
+    // The first rail rotary edits that parameter; the board has no widget for it.
+    auto& skin = rig.skin;
+    const auto chassisFile = skin.folder.getChildFile (skin.descriptor["chassis"]["manifest"].toString());
+    const auto manifest = juce::JSON::parse (chassisFile);
+    const auto rotary = manifest["controls"][0];
+    ASSERT_EQ (rotary["id"].toString(), "rail-0");
+    quarmelo::test::setKey (rotary, "parameterIds", juce::Array<juce::var> { parameter->getParameterID() });
+    ASSERT_TRUE (chassisFile.replaceWithText (juce::JSON::toString (manifest, false), false, false, nullptr));
+    quarmelo::test::setKey (skin.descriptor["chassis"], "sha256",
+                            kembrot::ui::runtime::artworkFileSha256 (chassisFile));
+    rig.fitViewsToBoard (skin);
+    rig.adopt();
+
+    const auto& chassis = rig.package().orderChassis != nullptr ? *rig.package().orderChassis : *rig.package().chassis;
+    const auto& art = chassis.controls.front();
+    ASSERT_EQ (art.id, "rail-0");
+    const auto bounds = EffectsSkinWriter::railRotary (0);
+    for (const float value : { 1.0f, 0.0f, 0.5f })
+    {
+        parameter->setValueNotifyingHost (value);
+        rig.tick();
+        const auto& frame = art.closestFrame (parameter->getValue()).image;
+        ASSERT_TRUE (frame.isValid());
+        const auto picture = rig.snapshot();
+        for (int y = 0; y < bounds.getHeight(); ++y)
+            for (int x = 0; x < bounds.getWidth(); ++x)
+                ASSERT_EQ (picture.getPixelAt (bounds.getX() + x, bounds.getY() + y), frame.getPixelAt (x, y))
+                    << "value " << value << " at " << x << "," << y;
+    }
+    EXPECT_FALSE (art.closestFrame (1.0f).image == art.closestFrame (0.0f).image) << "the frames differ";
 }
 } // namespace
