@@ -10,7 +10,7 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 "$root/scripts/install-deps.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --target Quarmelo_VST3 quarmelo-host quarmelo-factory-presets factory-oneshots quarmelo-look-sheet quarmelo-main-page-picture quarmelo-panel-pictures quarmelo-tour-pictures quarmelo-tour-steps quarmelo-skin-artwork quarmelo_skin_session_real_page_tests --parallel "$jobs"
+cmake --build "$build" --target Quarmelo_VST3 quarmelo-host quarmelo-factory-presets factory-oneshots quarmelo-look-sheet quarmelo-main-page-picture quarmelo-panel-pictures quarmelo-tour-pictures quarmelo-tour-steps quarmelo-skin-artwork quarmelo_skin_session_real_page_tests quarmelo_skin_effects_real_board_tests --parallel "$jobs"
 
 bundle_src="$build/Source/Plugin/Quarmelo_artefacts/Release/VST3/QUARMELO.vst3"
 install_dir="$HOME/.vst3"
@@ -143,3 +143,12 @@ xvfb-run -a -s "-screen 0 1600x1000x24" \
 QUARMELO_SCREENSHOT_DIR="$out" xvfb-run -a -s "-screen 0 2400x1400x24" \
     "$build/Tests/UI/SkinSession/quarmelo_skin_session_real_page_tests" \
     --gtest_filter='*RealWindowSkinSession.AtEachWindowSize*'
+# The pedal board photographed: the effects skin session over the real
+# editor's pedal board with the generated silver (translated pedals), Ember
+# (grounded pedals with a drop marker) and Black pedal boards at their
+# installed size, at the default order, mid-drag and after a drop through the
+# picture (out/effects-session-<skin>-default.png, -mid-drag.png,
+# -after-drop.png).
+QUARMELO_SCREENSHOT_DIR="$out" xvfb-run -a -s "-screen 0 2400x1400x24" \
+    "$build/Tests/UI/SkinSession/Effects/quarmelo_skin_effects_real_board_tests" \
+    --gtest_filter='*RealWindowEffectsSession.ThePhotograph*:*RealWindowEffectsSession.APedalMidDrag*:*RealWindowEffectsSession.PedalsDropped*'

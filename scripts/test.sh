@@ -33,6 +33,7 @@ cmake --build "$tsan_build" --parallel "$jobs" --target \
     quarmelo_editor_shell_tests quarmelo_skin_interaction_tests quarmelo_content_removal_tests \
     quarmelo_matrix_macro_artwork_tests \
     quarmelo_lfo_editor_tests quarmelo_onenote_editor_tests quarmelo_skin_capture_tests quarmelo_skin_session_tests \
+    quarmelo_skin_effects_real_board_tests quarmelo_effects_display_composition_tests \
     quarmelo_skin_session_real_page_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tsan_build/Tests/Plugin/Processor/plugin_processor_concurrency_tests"
@@ -93,6 +94,17 @@ xvfb-run -a "$tsan_build/Tests/Plugin/Editor/quarmelo_editor_shell_tests" --gtes
 # the generation on under running jobs, and sessions are destroyed mid-job.
 xvfb-run -a "$tsan_build/Tests/UI/SkinSession/quarmelo_skin_session_real_page_tests" \
     --gtest_filter='RealWindowSkinSessionThreads.*'
+# The effects skin session's load and composition jobs on the effects pools
+# against its 20 Hz tick over the real pedal board in a window: pedals
+# dropped through the picture while snapshots load, displays changing every
+# round, and sessions destroyed while their jobs run.
+xvfb-run -a "$tsan_build/Tests/UI/SkinSession/Effects/quarmelo_skin_effects_real_board_tests" \
+    --gtest_filter='RealWindowEffectsSessionThreads.*'
+# The effects board's composition job on the effects pool against a poster
+# of rising generations that takes outputs as the tick does, then stopped
+# mid-job so the job frees the shared worker.
+"$tsan_build/Tests/UI/SkinSession/Effects/quarmelo_effects_display_composition_tests" \
+    --gtest_filter='EffectsCompositionThreads.*:JobRig.PostingStartsOneJobOnTheEffectsPool'
 # The LFO panel publishing ten thousand shape edits while LFO-modulated notes
 # render: no torn shape reaches the engine.
 "$tsan_build/Tests/UI/LfoEditor/quarmelo_lfo_editor_tests" --gtest_filter='LfoShapeStress.*'

@@ -13,6 +13,7 @@
 //
 // The editor runs in a home folder of the benchmark's own.
 
+#include "BenchmarkHome.h"
 #include "GeneratedSessionSkins.h"
 #include "MessagePump.h"
 #include "SessionOverEditor.h"
@@ -21,7 +22,6 @@
 #include "Plugin/Editor/EditorLayout.h"
 #include "Plugin/Editor/PluginEditor.h"
 #include "Plugin/PluginProcessor.h"
-#include "State/Files/LocationVariables.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,25 +38,6 @@ using quarmelo::test::runMessagesFor;
 using quarmelo::test::SessionOverEditor;
 using quarmelo::test::SessionSkin;
 using Clock = std::chrono::steady_clock;
-
-/** A home of the benchmark's own, so the editor reads and writes nothing of
-    the person running it. */
-struct OwnHome
-{
-    OwnHome()
-    {
-        const auto home = folder.getChildFile ("home");
-        home.createDirectory();
-        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        for (const auto* variable : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" })
-            ::unsetenv (variable);
-        for (const auto* variable : vornith::state::locationVariables)
-            ::unsetenv (variable);
-    }
-    ~OwnHome() { folder.deleteRecursively(); }
-
-    juce::File folder = juce::File::createTempFile ("quarmelo-session-bench");
-};
 
 double skinScale()
 {
@@ -120,7 +101,7 @@ struct Stage
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
-    OwnHome home;
+    quarmelo::bench::BenchmarkHome home;
     GeneratedSessionSkins skins;
     VornithAudioProcessor processor;
     std::unique_ptr<VornithAudioProcessorEditor> editor;

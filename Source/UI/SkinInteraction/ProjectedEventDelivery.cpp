@@ -87,7 +87,9 @@ void Impl::deliver (Hit target, const std::function<void (juce::Component&)>& ha
 
 void Impl::startCapture (const Mapping& mapped, const juce::MouseEvent& press)
 {
-    capture.emplace (Capture { mapped, mapped.hit.point, press.eventTime, std::nullopt });
+    auto* widget = mapped.hit.target.component.getComponent();
+    const auto inHost = widget != nullptr && host != nullptr ? host->getLocalPoint (widget, mapped.hit.point) : mapped.hit.point;
+    capture.emplace (Capture { mapped, mapped.hit.point, inHost, press.eventTime, std::nullopt });
     capture->lastEvent.emplace (press);
     ++generation;
     startTimerHz (watchdogHz);
@@ -132,6 +134,17 @@ std::optional<juce::Point<float>> Impl::convertedPosition (const Capture& captur
     return rootPoint->toFloat().transformedBy (captured.mapping.transform);
 }
 
+juce::Point<float> Impl::downPositionNow (const Capture& captured) const
+{
+    // As for a real pointer, the press stays where it was on the host: a
+    // widget that moves during its own drag measures the pointer's travel,
+    // not the travel less its own movement.
+    auto* widget = captured.mapping.hit.target.component.getComponent();
+    if (widget != nullptr && host != nullptr && (bool) widget->getProperties()["projectedFollowNativeMovement"])
+        return widget->getLocalPoint (host.getComponent(), captured.downInHost);
+    return captured.downPosition;
+}
+
 bool Impl::gestureContinues()
 {
     if (! capture)
@@ -163,7 +176,7 @@ void ProjectedInteraction::cancelInteraction()
         return;
 
     const SafePointer<juce::Component> alive (widget);
-    const auto release = eventFor (*widget, *captured->lastEvent, farOutside, captured->downPosition, captured->downTime);
+    const auto release = eventFor (*widget, *captured->lastEvent, farOutside, impl->downPositionNow (*captured), captured->downTime);
 
     if (auto* button = dynamic_cast<juce::Button*> (widget))
     {
@@ -215,7 +228,7 @@ void ProjectedInteraction::mouseDrag (const juce::MouseEvent& e)
     const SafePointer<ProjectedInteraction> self (this);
     const auto gesture = impl->generation;
     const auto hit = impl->capture->mapping.hit;
-    const auto downPosition = impl->capture->downPosition;
+    const auto downPosition = impl->downPositionNow (*impl->capture);
     const auto downTime = impl->capture->downTime;
 
     impl->deliver (hit, [&] (juce::Component& widget) {
@@ -245,7 +258,7 @@ void ProjectedInteraction::mouseUp (const juce::MouseEvent& e)
             followPointer (*button, position);
 
         if (alive != nullptr)
-            widget.mouseUp (eventFor (widget, e, position, captured->downPosition, captured->downTime));
+            widget.mouseUp (eventFor (widget, e, position, impl->downPositionNow (*captured), captured->downTime));
     });
 }
 

@@ -60,6 +60,9 @@ struct ProjectedInteraction::Impl : private juce::Timer
     {
         Mapping mapping;
         juce::Point<float> downPosition;
+        /** The press in the host's coordinates, where it stays while a
+            widget that follows its own drag moves away under it. */
+        juce::Point<float> downInHost;
         juce::Time downTime;
         /** The last event the layer itself received during the gesture. */
         std::optional<juce::MouseEvent> lastEvent;
@@ -90,6 +93,8 @@ struct ProjectedInteraction::Impl : private juce::Timer
     /** True while a valid gesture is captured; a gesture no longer valid is cancelled. */
     bool gestureContinues();
     std::optional<juce::Point<float>> convertedPosition (const Capture& captured, juce::Point<float> layerPoint) const;
+    /** Where the press lies in the widget's coordinates now. */
+    juce::Point<float> downPositionNow (const Capture& captured) const;
     void timerCallback() override;
 
     ProjectedInteraction& layer;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -227,6 +228,29 @@ TEST_F (ProjectedEvents, AWidgetThatStaysUsableKeepsItsGestureWhileTheWatchdogRu
     EXPECT_EQ (layer->capturedSourceId(), "knob");
     release ({ 80.0f, 80.0f });
     EXPECT_EQ (log.back(), "dispatch:knob");
+}
+
+TEST_F (ProjectedEvents, AWidgetFollowingItsOwnDragMeasuresThePointersWholeTravel)
+{
+    // A pedal being reordered moves under the pointer as it is dragged; like
+    // a real pointer's, its press has to stay where it was on the page, or
+    // the pedal would cover only part of the pointer's way.
+    knob.getProperties().set ("projectedFollowNativeMovement", true);
+    const auto startX = knob.getX();
+    std::vector<float> travel;
+    knob.onEvent = [&] (const char* what, const juce::MouseEvent& e) {
+        if (juce::String (what) != "drag")
+            return;
+        travel.push_back (e.position.x - e.mouseDownPosition.x);
+        knob.setTopLeftPosition (startX + juce::roundToInt (travel.back()), knob.getY());
+    };
+
+    mouse->press ({ 80.0f, 80.0f });
+    drag ({ 120.0f, 80.0f });
+    drag ({ 160.0f, 80.0f });
+    drag ({ 100.0f, 80.0f });
+    release ({ 100.0f, 80.0f });
+    EXPECT_EQ (travel, (std::vector<float> { 20.0f, 40.0f, 10.0f })) << "half a layer pixel per page unit";
 }
 
 /** A real button under the layer, counting its clicks. */

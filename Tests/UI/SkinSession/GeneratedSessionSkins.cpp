@@ -8,15 +8,12 @@
 #include "UI/Skin/SkinLocation.h"
 #include "UI/Skin/SkinManifests.h"
 
-#include <cstdlib>
 #include <stdexcept>
 
 namespace quarmelo::test
 {
 namespace
 {
-constexpr const char* skinRootVariable = "QUARMELO_SKIN_ROOT";
-
 /** Only the main pages: the session never reads the effects page, and
     leaving the pedal board's 120 orders out keeps the write short. */
 juce::String writeMainPages (const juce::File& root, double scale)
@@ -37,20 +34,10 @@ juce::String writeMainPages (const juce::File& root, double scale)
 } // namespace
 
 GeneratedSessionSkins::GeneratedSessionSkins (const juce::File& skinRoot, double scale)
-    : root (skinRoot)
+    : root (skinRoot),
+      rootVariable (skinRoot)
 {
-    if (const auto* previous = std::getenv (skinRootVariable); previous != nullptr)
-        previousRoot = juce::String::fromUTF8 (previous);
-    ::setenv (skinRootVariable, root.getFullPathName().toRawUTF8(), 1);
     writeFailure = writeMainPages (root, scale);
-}
-
-GeneratedSessionSkins::~GeneratedSessionSkins()
-{
-    if (previousRoot)
-        ::setenv (skinRootVariable, previousRoot->toRawUTF8(), 1);
-    else
-        ::unsetenv (skinRootVariable);
 }
 
 SessionSkin GeneratedSessionSkins::skin (vornith::skin::SkinId id) const

@@ -8,11 +8,12 @@
 // editor finds them: QUARMELO_SKIN_ROOT names that root while the object
 // lives, and the manifest is the one the skin root offers.
 
+#include "ScopedSkinRoot.h"
+
 #include "UI/Skin/SkinId.h"
 
 #include <juce_core/juce_core.h>
 
-#include <optional>
 
 namespace quarmelo::test
 {
@@ -32,7 +33,6 @@ public:
     /** Writes both skins below `root` with pictures at `scale` of their full
         size (1 is the installed size) and points QUARMELO_SKIN_ROOT at it. */
     GeneratedSessionSkins (const juce::File& root, double scale);
-    ~GeneratedSessionSkins();
 
     GeneratedSessionSkins (const GeneratedSessionSkins&) = delete;
     GeneratedSessionSkins& operator= (const GeneratedSessionSkins&) = delete;
@@ -46,7 +46,7 @@ public:
 
 private:
     juce::File root;
-    std::optional<juce::String> previousRoot;
+    ScopedSkinRoot rootVariable;
     juce::String writeFailure;
 };
 } // namespace quarmelo::test

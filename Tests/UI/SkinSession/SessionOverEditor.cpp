@@ -51,15 +51,7 @@ bool SessionOverEditor::load (const SessionSkin& skin, std::shared_ptr<const vor
 
 bool SessionOverEditor::waitForStatusChanges (int count, int timeoutMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-    while (statusChanges < count)
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        dispatchPendingMessages();
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
-    return true;
+    return runMessagesUntil ([this, count] { return statusChanges >= count; }, timeoutMs);
 }
 
 juce::Rectangle<float> SessionOverEditor::pictured (const juce::String& sourceId) const
@@ -98,6 +90,19 @@ void runMessagesFor (int ms)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     } while (std::chrono::steady_clock::now() < until);
     dispatchPendingMessages();
+}
+
+bool runMessagesUntil (const std::function<bool()>& done, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    while (! done())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        dispatchPendingMessages();
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    return true;
 }
 
 void sendPointer (juce::Component& window, juce::Point<float> at, bool buttonDown, juce::int64 time)

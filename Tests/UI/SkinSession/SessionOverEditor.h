@@ -59,6 +59,10 @@ private:
 /** Runs timers and messages for about `ms` milliseconds. */
 void runMessagesFor (int ms);
 
+/** Runs timers and messages until `done` holds; false when it still does
+    not after `timeoutMs`. */
+bool runMessagesUntil (const std::function<bool()>& done, int timeoutMs);
+
 /** A pointer event through the editor's window, in editor coordinates. */
 void sendPointer (juce::Component& window, juce::Point<float> at, bool buttonDown, juce::int64 time);
 } // namespace quarmelo::test

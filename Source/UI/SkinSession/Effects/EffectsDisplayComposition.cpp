@@ -8,6 +8,7 @@
 #include "UI/Controls/SegmentedTab.h"
 #include "UI/SkinSession/Effects/EffectsCompositionJob.h"
 #include "UI/SkinSession/Effects/EffectsDisplayRendering.h"
+#include "UI/SkinSession/Effects/EffectsPedalPlacement.h"
 #include "UI/SkinSession/NativeSkinCapturePass.h"
 #include "UI/SkinSession/NativeSkinContent.h"
 
@@ -60,6 +61,9 @@ struct EffectsDisplayComposition::ControlEntry
     juce::String ledParameterId;
     juce::RangedAudioParameter* ledParameter = nullptr;
     double offOpacity = 0.0;
+    /** The live widget found for the control, looked up again only once it
+        is gone: the page keeps its widgets while a projection lasts. */
+    juce::Component::SafePointer<juce::Component> widget;
 };
 
 struct EffectsDisplayComposition::CaptureVisit
@@ -190,6 +194,18 @@ void EffectsDisplayComposition::readControlEntries (const Tick& tick)
     }
 }
 
+EffectsDisplayComposition::Target EffectsDisplayComposition::liveWidget (ControlEntry& entry, const Tick& tick)
+{
+    // Resolving searches the page by id on every call; an idle tick would
+    // spend most of its time there.
+    if (entry.widget == nullptr)
+        entry.widget = tick.resolve (entry.sourceId, entry.ref).component.getComponent();
+
+    Target target;
+    target.component = entry.widget.getComponent();
+    return target;
+}
+
 bool EffectsDisplayComposition::captureControls (const Tick& tick)
 {
     const auto& package = *tick.package;
@@ -200,12 +216,12 @@ bool EffectsDisplayComposition::captureControls (const Tick& tick)
     auto renderedAfresh = false;
     const auto hasKeyboard = package.chassis != nullptr && package.chassis->keyboard != nullptr;
 
-    for (const auto& entry : entries)
+    for (auto& entry : entries)
     {
         if (entry.bakedStatic)
             continue;
 
-        const auto target = tick.resolve (entry.sourceId, entry.ref);
+        const auto target = liveWidget (entry, tick);
         if (! NativeSkinCapturePass::shouldCapture (target, hasKeyboard))
             continue;
 
@@ -321,7 +337,7 @@ void EffectsDisplayComposition::post (const Tick& tick)
             continue;
 
         const auto engine = juce::jlimit (0, 4, pedal.engineSlot);
-        request.parts.push_back ({ pedal.view, effectsDisplays::roundedPedalOrigin (
+        request.parts.push_back ({ pedal.view, effects::pedalOrigin (
                                                    package, static_cast<int> (slot), tick.positions[(size_t) engine]) });
     }
 
@@ -338,8 +354,11 @@ void EffectsDisplayComposition::drawPatches (juce::Graphics& g, const EffectsSki
     // the positions they were composed at.
     juce::Point<int> shift;
     if (slot >= 0 && slot < 5)
-        shift = effectsDisplays::roundedRailShift (
-            package, positions[(size_t) slot] - composedPositions[(size_t) slot]);
+    {
+        const auto moved = positions[(size_t) slot] - composedPositions[(size_t) slot];
+        shift = { effects::roundHalfEven (moved * package.translationPerNativeX.x),
+                  effects::roundHalfEven (moved * package.translationPerNativeX.y) };
+    }
 
     for (size_t i = 0; i < patches.size(); ++i)
     {

@@ -115,6 +115,7 @@ private:
     void applyOutput (Worker::Output output, const Tick& tick);
     void readControlEntries (const Tick& tick);
     bool captureControls (const Tick& tick);
+    static Target liveWidget (ControlEntry& entry, const Tick& tick);
     void keepCaptures();
     void post (const Tick& tick);
 

@@ -1,5 +1,4 @@
-// The effects board's own pictures of LEDs and selector tabs, and the
-// rounding that places pedal pictures on the canvas.
+// The effects board's own pictures of LEDs and selector tabs.
 
 #include "UI/SkinSession/Effects/EffectsDisplayRendering.h"
 
@@ -9,7 +8,6 @@
 #include "UI/Skin/ActiveSkinPalette.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace vornith::skin::native::effectsDisplays
 {
@@ -20,12 +18,6 @@ constexpr float scale = 2.0f;
 juce::Image clearedSoftwareImage (int width, int height)
 {
     return { juce::Image::ARGB, std::max (1, width), std::max (1, height), true, juce::SoftwareImageType() };
-}
-
-/** Nearest integer, halves to even (the default rounding mode). */
-int roundHalfEven (double value)
-{
-    return static_cast<int> (std::nearbyint (value));
 }
 } // namespace
 
@@ -89,15 +81,4 @@ juce::Image renderSegmentedTab (const ui::SegmentedTab& tab)
     return image;
 }
 
-juce::Point<int> roundedRailShift (const EffectsSkinPackage& package, int distance)
-{
-    const auto& perUnit = package.translationPerNativeX;
-    return { roundHalfEven (distance * perUnit.x), roundHalfEven (distance * perUnit.y) };
-}
-
-juce::Point<int> roundedPedalOrigin (const EffectsSkinPackage& package, int slot, int position)
-{
-    const auto& pedal = package.pedals[static_cast<size_t> (slot)];
-    return pedal.rasterOrigin + roundedRailShift (package, position - pedal.nativeOriginX);
-}
 } // namespace vornith::skin::native::effectsDisplays

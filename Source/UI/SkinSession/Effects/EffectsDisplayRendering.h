@@ -1,7 +1,5 @@
 #pragma once
 
-#include "UI/Skin/EffectsSkinPackage.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vornith::ui
@@ -12,8 +10,7 @@ class SegmentedTab;
 namespace vornith::skin::native
 {
 /** The flat pictures of the effects-page displays the board photograph
-    shows in its own way, and where a pedal's picture lies on the board.
-    Message thread only where a live widget is read. */
+    shows in its own way. Message thread only where a live widget is read. */
 namespace effectsDisplays
 {
     /** The cover of a photographed LED: fully transparent when lit, so the
@@ -28,13 +25,5 @@ namespace effectsDisplays
         palette's tab ink, the selected one at full strength and underlined
         in the accent colour, the others at half. */
     juce::Image renderSegmentedTab (const ui::SegmentedTab& tab);
-
-    /** A distance along the rail, `distance` native units, in canvas pixels
-        with each axis rounded to the nearest integer (halves to even). */
-    juce::Point<int> roundedRailShift (const EffectsSkinPackage& package, int distance);
-
-    /** Where pedal `slot`'s picture lies on the canvas when its module is
-        at native `position`, rounded as repaints and compositions need it. */
-    juce::Point<int> roundedPedalOrigin (const EffectsSkinPackage& package, int slot, int position);
 } // namespace effectsDisplays
 } // namespace vornith::skin::native

@@ -16,22 +16,6 @@ namespace
 {
     constexpr int engineCount = 5;
 
-    /** A bit per key position of a strip: bit (n - first note) mod 5 for every
-        held note n the strip shows. Equal masks show the same picture. */
-    int heldMask (const KeyboardArt& keyboard, const KeyboardArt::Strip& strip, const std::array<bool, 128>& held)
-    {
-        int mask = 0;
-        for (const int note : strip.notes)
-        {
-            if (note < 0 || note >= (int) held.size() || ! held[(size_t) note])
-                continue;
-            const int bit = ((note - keyboard.firstNote) % KeyboardArt::contextBits + KeyboardArt::contextBits)
-                            % KeyboardArt::contextBits;
-            mask |= 1 << bit;
-        }
-        return mask;
-    }
-
     int controlCountOf (const EffectsSkinPackage& package)
     {
         size_t count = package.chassis != nullptr ? package.chassis->controls.size() : 0;
@@ -322,13 +306,13 @@ void NativeEffectsSkinSession::present (const EffectsPositions& shown)
         const auto index = (size_t) slot;
         if (shown[index] == presentedPositions[index])
             continue;
+        // A pedal without a view (not resident) or without shadows has no
+        // rectangle of that kind to repaint.
         for (const int position : { shown[index], presentedPositions[index] })
-        {
-            invalidate (effects::pedalBounds (*package, slot, position));
-            const auto shadow = effects::shadowBounds (*package, slot, position);
-            if (! shadow.isEmpty())
-                invalidate (shadow);
-        }
+            for (const auto area : { effects::pedalBounds (*package, slot, position),
+                                     effects::shadowBounds (*package, slot, position) })
+                if (! area.isEmpty())
+                    invalidate (area);
     }
     presentedPositions = shown;
     composition->advanceGeneration();
@@ -416,7 +400,7 @@ void NativeEffectsSkinSession::refreshKeyboard()
     const auto held = heldKeyboardNotes (*page);
     const auto& keyboard = *package->chassis->keyboard;
     for (const auto& strip : keyboard.strips)
-        if (heldMask (keyboard, strip, keyboardNotes) != heldMask (keyboard, strip, held))
+        if (keyboard.frameFor (strip, keyboardNotes) != keyboard.frameFor (strip, held))
             invalidate ({ keyboard.bounds.getX() + strip.x, keyboard.bounds.getY(), strip.width,
                           keyboard.bounds.getHeight() });
     keyboardNotes = held;

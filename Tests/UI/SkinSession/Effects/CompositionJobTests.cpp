@@ -219,3 +219,79 @@ TEST_F (JobRig, PostingStartsOneJobOnTheEffectsPool)
     EXPECT_TRUE (samePictures (worker->output->patches.back().image, projectContent (plane, second, {})));
 }
 } // namespace
+
+namespace
+{
+/** Waits until no composition job of the worker is queued or running. */
+bool settles (Worker& worker)
+{
+    for (int i = 0; i < 1000; ++i)
+    {
+        {
+            const std::scoped_lock lock (worker.mutex);
+            if (! worker.composeBusy)
+                return true;
+        }
+        juce::Thread::sleep (5);
+    }
+    return false;
+}
+} // namespace
+
+TEST (EffectsCompositionThreads, RequestsAndTakesRaceTheJobAndStoppingEndsIt)
+{
+    // A tick-like thread posts requests of rising generations, some with new
+    // pixels, and takes outputs as the session's timer does, while the job
+    // runs on the effects pool; then the session goes away mid-job.
+    auto worker = std::make_shared<Worker>();
+    const auto plane = DisplayPlane::fromQuad ("readout", { { { 5, 7 }, { 60, 8 }, { 58, 40 }, { 6, 42 } } }, { 64, 48 });
+    const std::array<juce::Image, 3> pictures { capture (120, 70, juce::Colours::orange), capture (120, 70, juce::Colours::teal),
+                                                capture (120, 70, juce::Colours::plum) };
+    const EffectsPositions positions { 128, 388, 648, 908, 1168 };
+
+    std::uint64_t generation = 1;
+    std::uint64_t newestTaken = 0;
+    for (int i = 0; i < 300; ++i)
+    {
+        if (i % 25 == 0)
+            ++generation;
+        EffectsCompositionJob::post (worker, Worker::Request { generation, { { plane, pictures[(size_t) i % 3] } },
+                                                               positions, {} });
+
+        std::optional<Worker::Output> output;
+        {
+            const std::scoped_lock lock (worker->mutex);
+            output.swap (worker->output);
+        }
+        if (output)
+        {
+            EXPECT_LE (output->generation, generation);
+            EXPECT_GE (output->generation, newestTaken) << "an older generation published after a newer one";
+            newestTaken = output->generation;
+        }
+        if (i % 7 == 0)
+            juce::Thread::sleep (1);
+    }
+
+    ASSERT_TRUE (settles (*worker));
+    {
+        const std::scoped_lock lock (worker->mutex);
+        if (worker->output)
+            EXPECT_EQ (worker->output->generation, generation);
+    }
+
+    // Destruction while a job runs: the job keeps the worker alive and
+    // publishes nothing.
+    EffectsCompositionJob::post (worker, Worker::Request { generation + 1, { { plane, pictures[0] } }, positions, {} });
+    worker->stopping = true;
+    {
+        const std::scoped_lock lock (worker->mutex);
+        worker->pendingCompose.reset();
+        worker->output.reset();
+    }
+    const std::weak_ptr<Worker> left = worker;
+    worker.reset();
+    for (int i = 0; i < 1000 && ! left.expired(); ++i)
+        juce::Thread::sleep (5);
+    EXPECT_TRUE (left.expired()) << "the last job frees the worker";
+}

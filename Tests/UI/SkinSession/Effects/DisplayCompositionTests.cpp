@@ -326,6 +326,59 @@ TEST (EffectsDisplayCompose, UnchangedTicksAreSkippedUntilContentChanges)
     EXPECT_EQ (rig.worker->latestCompose.load(), third->generation);
 }
 
+TEST (EffectsDisplayCompose, ACaptureNoLongerTakenIsForgotten)
+{
+    DisplayCompositionRig rig;
+    juce::Label time ({}, "120 MS"), mix ({}, "40 %");
+    rig.add (time, "delay-time", "TXT-004", { 0, 0, 60, 16 }, { 20, 20, 60, 16 });
+    rig.add (mix, "delay-mix", "TXT-005", { 0, 20, 60, 16 }, { 20, 40, 60, 16 });
+    rig.adopt();
+    rig.tick();
+    ASSERT_TRUE (rig.takeRequest().has_value());
+    ASSERT_EQ (rig.composition.getCaptures().size(), 2u);
+
+    mix.setVisible (false);
+    rig.tick();
+    const auto fewer = rig.takeRequest();
+    ASSERT_TRUE (fewer.has_value()) << "one display fewer is posted although nothing was rendered";
+    EXPECT_EQ (DisplayCompositionRig::inputIds (*fewer), juce::StringArray { "delay-time" });
+    EXPECT_EQ (rig.composition.getCaptures().count ("delay-mix"), 0u);
+
+    // Shown again unchanged: captured afresh, since its capture was dropped.
+    mix.setVisible (true);
+    rig.tick();
+    const auto again = rig.takeRequest();
+    ASSERT_TRUE (again.has_value());
+    EXPECT_EQ (DisplayCompositionRig::inputIds (*again), juce::StringArray ({ "delay-time", "delay-mix" }));
+    EXPECT_EQ (rig.composition.getCaptures().size(), 2u);
+}
+
+TEST (EffectsDisplayCompose, AWidgetReplacedOnThePageIsFoundAgain)
+{
+    DisplayCompositionRig rig;
+    auto first = std::make_unique<juce::Label> (juce::String(), "120 MS");
+    rig.add (*first, "delay-time", "TXT-004", { 0, 0, 60, 16 }, { 20, 20, 60, 16 });
+    rig.adopt();
+    rig.tick();
+    const auto before = rig.takeRequest();
+    ASSERT_TRUE (before.has_value());
+
+    // The page rebuilt the widget: the old one is gone, a new one shows
+    // something else under the same id.
+    first.reset();
+    juce::Label second ({}, "250 MS");
+    second.setBounds (0, 0, 60, 16);
+    rig.page.addAndMakeVisible (second);
+    rig.widgets["delay-time"] = &second;
+
+    rig.tick();
+    const auto after = rig.takeRequest();
+    ASSERT_TRUE (after.has_value());
+    ASSERT_EQ (after->inputs.size(), 1u);
+    EXPECT_TRUE (samePictures (after->inputs[0].content, captureNativeSkinContent (second, "TXT-004", 2.0f)));
+    EXPECT_FALSE (samePictures (after->inputs[0].content, before->inputs[0].content));
+}
+
 TEST (EffectsDisplayCompose, WidgetWithoutAContentKeyIsPostedEveryTickButPublishedOnce)
 {
     DisplayCompositionRig rig;
