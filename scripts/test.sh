@@ -34,6 +34,7 @@ cmake --build "$tsan_build" --parallel "$jobs" --target \
     quarmelo_matrix_macro_artwork_tests \
     quarmelo_lfo_editor_tests quarmelo_onenote_editor_tests quarmelo_skin_capture_tests quarmelo_skin_session_tests \
     quarmelo_skin_effects_real_board_tests quarmelo_effects_display_composition_tests \
+    quarmelo_skin_effects_session_tests \
     quarmelo_skin_session_real_page_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tsan_build/Tests/Plugin/Processor/plugin_processor_concurrency_tests"
@@ -105,6 +106,11 @@ xvfb-run -a "$tsan_build/Tests/UI/SkinSession/Effects/quarmelo_skin_effects_real
 # mid-job so the job frees the shared worker.
 "$tsan_build/Tests/UI/SkinSession/Effects/quarmelo_effects_display_composition_tests" \
     --gtest_filter='EffectsCompositionThreads.*:JobRig.PostingStartsOneJobOnTheEffectsPool'
+# The effects skin session's load job against its ticks on small boards: two
+# loads in a row, loads finishing mid-drag, snapshots cancelled or failing,
+# and a session destroyed while its load waits in the pool.
+xvfb-run -a "$tsan_build/Tests/UI/SkinSession/Effects/quarmelo_skin_effects_session_tests" \
+    --gtest_filter='EffectsSessionWindow.*Load*:EffectsSessionWindow.DroppingAPedalBack*:EffectsSessionWindow.AFailedSnapshot*:EffectsSessionWindow.ThePreviousArrangement*'
 # The LFO panel publishing ten thousand shape edits while LFO-modulated notes
 # render: no torn shape reaches the engine.
 "$tsan_build/Tests/UI/LfoEditor/quarmelo_lfo_editor_tests" --gtest_filter='LfoShapeStress.*'
