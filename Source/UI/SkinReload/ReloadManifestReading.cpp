@@ -96,7 +96,9 @@ juce::var ReloadManifestReading::readProjection (const juce::File& file)
 
     auto projection = native::parseSkinJson (*bytes);
 
-    if (! projection.isObject())
+    // The framework calls an array an object too; a projection is a JSON
+    // object with named members.
+    if (projection.getDynamicObject() == nullptr)
         refuse ("Invalid measured projection");
 
     return projection;
