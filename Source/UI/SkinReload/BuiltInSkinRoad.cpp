@@ -42,13 +42,16 @@ BuiltInSkinRoad::Choice BuiltInSkinRoad::choose (const juce::String& selectedSki
         chosen = silver;
 
     const juce::String skinId = skinIdentifier (static_cast<SkinId> (chosen));
+    const auto manifest = effectsPage ? root.getChildFile (skinId).getChildFile ("effects/effects.json")
+                                      : mainManifests[chosen];
 
-    if (! completeSkins[chosen])
-        throw std::runtime_error (("Complete Synth and FX artwork is not installed for " + skinId).toStdString());
+    return { skinId, manifest.getFullPathName(), completeSkins[chosen] };
+}
 
-    if (effectsPage)
-        return { skinId, root.getChildFile (skinId).getChildFile ("effects/effects.json").getFullPathName() };
-
-    return { skinId, mainManifests[chosen].getFullPathName() };
+void BuiltInSkinRoad::requireComplete (const Choice& choice)
+{
+    if (! choice.complete)
+        throw std::runtime_error (
+            ("Complete Synth and FX artwork is not installed for " + choice.skinId).toStdString());
 }
 } // namespace vornith::skin

@@ -21,14 +21,18 @@ public:
     {
         juce::String skinId;
         juce::String manifest;
+        bool complete = false;
     };
 
     /** The selected built-in skin, or "silver-console" when the selected one
         is incomplete and silver is complete; any id that is not a built-in
-        one selects silver. Throws "Complete Synth and FX artwork is not
-        installed for " and the chosen id when the chosen skin is incomplete.
-        The effects page names its fixed effects manifest. */
+        one selects silver. The effects page names its fixed effects
+        manifest. Never throws. */
     Choice choose (const juce::String& selectedSkinId, bool effectsPage) const;
+
+    /** Throws "Complete Synth and FX artwork is not installed for " and the
+        chosen id when the chosen skin is incomplete. */
+    static void requireComplete (const Choice& choice);
 
 private:
     juce::File root;

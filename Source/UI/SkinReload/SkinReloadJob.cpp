@@ -102,9 +102,12 @@ void SkinReloadJob::resolveArtwork (const SkinReloadRequest& request, SkinReload
 
     if (! tryExpansion (request, result))
     {
+        // The chosen id is the result's even when its artwork is incomplete:
+        // the editor names it beside the failure.
         const auto choice = builtIns.choose (request.selectedSkinId, request.effectsPage);
         result.resolvedSkinId = choice.skinId;
         result.manifest = choice.manifest;
+        BuiltInSkinRoad::requireComplete (choice);
         result.palette = {};
         result.fromExpansion = false;
         checks.builtInSkinId = choice.skinId;

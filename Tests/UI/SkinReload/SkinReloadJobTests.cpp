@@ -100,6 +100,10 @@ TEST_F (BuiltInReload, IncompleteOrUnknownSelectionsFallBackToSilver)
           "Complete Synth and FX artwork is not installed for black-console" },
         { "silver incomplete", "silver-console", removeSilverEffects, "silver-console",
           "Complete Synth and FX artwork is not installed for silver-console" },
+        { "expansion gone, nothing complete", "expansion.gone", removeSilverEffects, "silver-console",
+          "Complete Synth and FX artwork is not installed for silver-console" },
+        { "ember, nothing complete", "ember-walnut", removeSilverEffects, "ember-walnut",
+          "Complete Synth and FX artwork is not installed for ember-walnut" },
     };
 
     for (const auto& testCase : cases)
