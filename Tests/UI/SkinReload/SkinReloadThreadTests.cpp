@@ -82,7 +82,8 @@ TEST_F (SkinReloadThreads, JobsRunWhileTokensMoveAndEditorsClose)
         juce::Thread::sleep (1);
     }
 
-    juce::Thread::sleep (20);
+    // Waits for a job still running, so no result can arrive after the test.
+    SkinReloadJob::metadataPool().removeAllJobs (false, 20000);
     dispatchPendingMessages();
 
     EXPECT_EQ (SkinReloadJob::metadataPool().getNumJobs(), 0);
