@@ -28,7 +28,7 @@ cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$tsan_build" --parallel "$jobs" --target \
     plugin_processor_concurrency_tests onenote_processor_stress_tests state_samples_tests \
     quarmelo_bank_tests quarmelo_content_review_tests e2e_host_thread_tests quarmelo_skin_container_tests \
-    quarmelo_retained_skin_art_tests quarmelo_expansion_skin_list_tests \
+    quarmelo_retained_skin_art_tests quarmelo_expansion_skin_list_tests quarmelo_skin_reload_job_tests \
     quarmelo_skin_package_tests quarmelo_skin_optics_keyboard_tests quarmelo_skin_effects_loading_tests \
     quarmelo_editor_shell_tests quarmelo_skin_interaction_tests quarmelo_content_removal_tests \
     quarmelo_matrix_macro_artwork_tests \
@@ -78,6 +78,9 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # while windows close, results reaching the message thread.
 "$tsan_build/Tests/UI/Skin/quarmelo_expansion_skin_list_tests" \
     --gtest_filter='ExpansionSkinJobs.JobsOfSeveralEditors*:ExpansionSkinJobs.AClosedEditor*'
+# Skin reload jobs on the metadata pool while the message thread moves the
+# editors' generation tokens on and closes the editors.
+"$tsan_build/Tests/UI/SkinReload/quarmelo_skin_reload_job_tests" --gtest_filter='SkinReloadThreads.*'
 # The skin session's projection worker on its pool against a fast poster:
 # coalesced requests, generation changes, sessions stopping mid-warp.
 "$tsan_build/Tests/UI/SkinSession/quarmelo_skin_capture_tests" --gtest_filter='ProjectionWorkerThreads.*'
