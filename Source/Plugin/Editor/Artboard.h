@@ -9,6 +9,7 @@
 #include "Plugin/Editor/ScopeFeed.h"
 #include "Plugin/Editor/ValueReadout.h"
 #include "UI/Controls/ControlEnvironment.h"
+#include "UI/Controls/ShownInWindow.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
 #include "UI/Panels/EffectRackRow.h"
 #include "UI/Panels/EnvelopePanel.h"
@@ -152,6 +153,8 @@ private:
     class DetachedUiModel;
 
     void timerCallback() override { runRefreshTick(); }
+
+    vornith::ui::ShownInWindow shownInWindow;
 
     void fillEnvironment();
     void addModulationEditors();

@@ -10,7 +10,7 @@ using Artboard = VornithAudioProcessorEditor::Artboard;
 
 void Artboard::runRefreshTick()
 {
-    const bool showing = isShowing();
+    const bool showing = shownInWindow (*this);
     const bool lightCpu = processor.isLightCpuRequested();
     scopeFeed.updateConsumer (showing, lightCpu);
     if (! showing)

@@ -248,7 +248,7 @@ bool NativeSkinSession::tickCanCapture() const
 
 void NativeSkinSession::timerCallback()
 {
-    if (! isShowing())
+    if (! shownInWindow (*this))
         return;
 
     refreshKeyboard();

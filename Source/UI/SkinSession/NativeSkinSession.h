@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/Controls/ShownInWindow.h"
 #include "UI/SkinInteraction/ComponentRoutes.h"
 #include "UI/SkinInteraction/ProjectedInteraction.h"
 #include "UI/SkinSession/NativeSkinCapturePass.h"
@@ -141,6 +142,7 @@ private:
     bool allowProof = false;
     NativeSkinCapturePass capture;
     PianoKeyList keys;
+    ui::ShownInWindow shownInWindow;
     std::uint64_t lastInputCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE (NativeSkinSession)

@@ -38,7 +38,7 @@ void NativeSkinSurface::loadAsync (const juce::File& manifest, const juce::Strin
 
 void NativeSkinSurface::timerCallback()
 {
-    if (loadStatus.loading || isShowing())
+    if (loadStatus.loading || shownInWindow (*this))
         refresh();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/Controls/ShownInWindow.h"
 #include "UI/Skin/PackageLoader.h"
 #include "UI/SkinSurface/SurfacePatches.h"
 #include "UI/SkinSurface/ViewSizedKeyboard.h"
@@ -98,6 +99,7 @@ public:
     void timerCallback() override;
 
 private:
+    ui::ShownInWindow shownInWindow;
     /** Takes the loader's finished load; false when the surface was
         destroyed by onLoadCompleted. */
     bool takeFinishedLoad (bool& installed);

@@ -174,6 +174,8 @@ void NativeEffectsSkinSession::timerCallback()
     refreshKeyboard();
     const auto live = modulePositions();
     const bool interacting = userIsInteracting();
+    // Asked before the worker's lock is taken: it may ask the window system.
+    const bool showing = shownInWindow (*this);
 
     std::optional<Worker::Loaded> loaded;
     std::optional<Worker::Output> output;
@@ -182,13 +184,13 @@ void NativeEffectsSkinSession::timerCallback()
         // A finished load waits in the worker until the drag or gesture ends.
         if (! interacting)
             loaded.swap (worker->loadedResult);
-        if (isShowing())
+        if (showing)
             output.swap (worker->output);
     }
     takeLoaded (std::move (loaded), live);
     updateReorderMarker();
 
-    if (package == nullptr || ! status.loaded || ! isShowing())
+    if (package == nullptr || ! status.loaded || ! showing)
         return;
 
     keepSelection (live);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/Controls/ShownInWindow.h"
 #include "UI/Skin/EffectsSkinPackage.h"
 #include "UI/SkinInteraction/ComponentRoutes.h"
 #include "UI/SkinSession/Effects/NativeEffectsSkinWorker.h"
@@ -172,6 +173,7 @@ private:
     bool proofAllowed = false;
     bool usingOrderBackground = false;
     std::array<bool, 128> keyboardNotes {};
+    ui::ShownInWindow shownInWindow;
     int markerSlot = -1;
     int markerPosition = -1;
     MarkerGeometry marker;
