@@ -45,9 +45,10 @@ struct MatrixArtwork : ::testing::Test
         return false;
     }
 
+    // A name of its own: ctest runs this file's tests in parallel processes,
+    // and two of them could both find the same name free.
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getChildFile ("quarmelo-matrix-page-art")
-                            .getNonexistentSibling();
+                            .getChildFile ("quarmelo-matrix-page-art-" + juce::Uuid().toString());
 };
 
 TEST_F (MatrixArtwork, LoadedFramesReplaceTheVectorKnobs)

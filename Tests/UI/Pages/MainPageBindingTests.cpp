@@ -239,8 +239,10 @@ struct OneShotDrops : ::testing::Test
 {
     OneShotDrops()
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("quarmelo-page-drops")
-                     .getNonexistentSibling();
+        // A name of its own: parallel test processes could both find the
+        // same name free.
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getChildFile ("quarmelo-page-drops-" + juce::Uuid().toString());
         folder.createDirectory();
         for (const auto* name : { "a.wav", "b.WAV", "c.aiff", "d.flac", "e.aif", "f.mp3" })
             folder.getChildFile (name).replaceWithText ("not audio; only the name is checked here");
