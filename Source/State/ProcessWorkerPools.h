@@ -17,4 +17,12 @@ inline void createThreadRegistryBeforePool()
 {
     juce::ignoreUnused (juce::Thread::getCurrentThread());
 }
+
+/** `threads`, after creating the registry: for a pool that is a member of a
+    static, as in `juce::ThreadPool workers { threadsAfterRegistry (2) };`. */
+inline int threadsAfterRegistry (int threads)
+{
+    createThreadRegistryBeforePool();
+    return threads;
+}
 } // namespace vornith::state

@@ -18,12 +18,6 @@ namespace
     destroyer has closed, is freed on the releasing thread. */
 constinit DestructionGate effectsDestructionGate;
 
-int threadsAfterRegistry (int threads)
-{
-    state::createThreadRegistryBeforePool();
-    return threads;
-}
-
 /** Members are destroyed in reverse: the workers stop first (running jobs
     are asked to stop and waited for, queued ones dropped), so packages their
     last jobs release still reach the destroyer, which then frees what is
@@ -32,7 +26,7 @@ struct EffectsPools
 {
     SharedEntryCache<EffectsSkinPackage> entries;
     DeferredDestructionPool destroyer { effectsDestructionGate };
-    juce::ThreadPool workers { threadsAfterRegistry (2) };
+    juce::ThreadPool workers { state::threadsAfterRegistry (2) };
 
     ~EffectsPools() { workers.removeAllJobs (true, -1); }
 };

@@ -1,7 +1,6 @@
 #include "UI/Skin/ExpansionSkinJobs.h"
 
 #include "State/Content/ContentLibrary.h"
-#include "State/ProcessWorkerPools.h"
 #include "UI/Skin/ExpansionSkinPreviews.h"
 
 #include <exception>
@@ -48,14 +47,11 @@ void ExpansionSkinListJob::run (ExpansionSkinJobTargetReference target, const ju
 
 juce::ThreadPool& ExpansionSkinListJob::pool()
 {
-    static juce::ThreadPool& created = []() -> juce::ThreadPool&
-    {
-        state::ContentLibrary::initialiseWorkerCaches();
-        state::createThreadRegistryBeforePool();
-        static juce::ThreadPool instance (1);
-        return instance;
-    }();
-    return created;
+    // Made after the caches its jobs read (and the thread registry), so they
+    // outlive it.
+    state::ContentLibrary::initialiseWorkerCaches();
+    static juce::ThreadPool pool (1);
+    return pool;
 }
 
 //==============================================================================

@@ -14,7 +14,7 @@ namespace
 class LoaderResources
 {
 public:
-    LoaderResources() : pool (twoThreadsAfterRegistry()) {}
+    LoaderResources() : pool (state::threadsAfterRegistry (2)) {}
 
     ~LoaderResources()
     {
@@ -24,13 +24,6 @@ public:
 
     juce::ThreadPool pool;
     std::atomic<bool> closing { false };
-
-private:
-    static int twoThreadsAfterRegistry()
-    {
-        state::createThreadRegistryBeforePool();
-        return 2;
-    }
 };
 
 LoaderResources& loaderResources()

@@ -1,7 +1,6 @@
 #include "UI/SkinReload/SkinReloadJob.h"
 
 #include "State/Content/ContentLibrary.h"
-#include "State/ProcessWorkerPools.h"
 #include "UI/Skin/ExpansionSkinPreviews.h"
 #include "UI/Skin/SharedArtworkStore.h"
 #include "UI/SkinReload/BuiltInSkinRoad.h"
@@ -72,14 +71,11 @@ SkinReloadResult SkinReloadJob::resolve (const SkinReloadRequest& request)
 
 juce::ThreadPool& SkinReloadJob::metadataPool()
 {
-    static juce::ThreadPool& created = []() -> juce::ThreadPool&
-    {
-        state::ContentLibrary::initialiseWorkerCaches();
-        state::createThreadRegistryBeforePool();
-        static juce::ThreadPool instance (1);
-        return instance;
-    }();
-    return created;
+    // Made after the caches its jobs read (and the thread registry), so they
+    // outlive it.
+    state::ContentLibrary::initialiseWorkerCaches();
+    static juce::ThreadPool pool (1);
+    return pool;
 }
 
 bool SkinReloadJob::stale (const SkinReloadRequest& request)

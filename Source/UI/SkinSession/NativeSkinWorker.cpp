@@ -150,17 +150,11 @@ std::optional<WorkerState::Request> takePending (WorkerState& state)
     return request;
 }
 
-int threadsAfterRegistry (int threads)
-{
-    state::createThreadRegistryBeforePool();
-    return threads;
-}
-
 /** Destroyed at process exit: running jobs are asked to stop and waited for,
     queued ones dropped. */
 struct ScreenPool
 {
-    juce::ThreadPool workers { threadsAfterRegistry (1) };
+    juce::ThreadPool workers { state::threadsAfterRegistry (1) };
 
     ~ScreenPool() { workers.removeAllJobs (true, -1); }
 };
