@@ -15,6 +15,7 @@
 //
 // The editor runs in a home folder of the benchmark's own.
 
+#include "BenchmarkEditor.h"
 #include "BenchmarkHome.h"
 #include "EffectsSessionOverEditor.h"
 #include "GeneratedEffectsSkins.h"
@@ -23,9 +24,6 @@
 #include "SessionOverEditor.h"
 
 #include "Plugin/Editor/Artboard.h"
-#include "Plugin/Editor/EditorLayout.h"
-#include "Plugin/Editor/PluginEditor.h"
-#include "Plugin/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,12 +39,6 @@ using quarmelo::test::GeneratedEffectsSkins;
 using quarmelo::test::runMessagesFor;
 using Clock = std::chrono::steady_clock;
 
-double skinScale()
-{
-    const auto configured = juce::SystemStats::getEnvironmentVariable ("QUARMELO_BENCH_SKIN_SCALE", "1");
-    return juce::jlimit (0.125, 1.0, configured.getDoubleValue());
-}
-
 double secondsSince (Clock::time_point start)
 {
     return std::chrono::duration<double> (Clock::now() - start).count();
@@ -56,33 +48,14 @@ double secondsSince (Clock::time_point start)
 struct Stage
 {
     Stage()
-        : skins (home.folder.getChildFile ("skins"), skinScale())
+        : skins (home.folder.getChildFile ("skins"), quarmelo::bench::skinScale())
     {
-        processor.prepareToPlay (48000.0, 256);
-        editor.reset (dynamic_cast<VornithAudioProcessorEditor*> (processor.createEditor()));
-        const auto width = vornith::plugin::editorlayout::preferredWidth;
-        editor->setSize (width, vornith::plugin::editorlayout::heightForWidth (width));
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        runMessagesFor (200);
         if (skins.failure().isEmpty())
             silver = skins.skin (vornith::skin::SkinId::silverConsole);
     }
 
-    ~Stage()
-    {
-        editor->removeFromDesktop();
-        editor.reset();
-        processor.releaseResources();
-    }
-
     /** A block of sound: the processor publishes what the editor shows. */
-    void playBlock()
-    {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        processor.processBlock (buffer, midi);
-    }
+    void playBlock() { window.playBlock(); }
 
     /** The editor painted into a fresh image. */
     void paint()
@@ -93,11 +66,8 @@ struct Stage
 
     static Stage* get (benchmark::State& state)
     {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        {
-            state.SkipWithError ("needs an X server: run under xvfb-run -a");
+        if (! quarmelo::bench::displayAvailable (state))
             return nullptr;
-        }
         static Stage stage;
         if (stage.skins.failure().isNotEmpty())
         {
@@ -110,8 +80,9 @@ struct Stage
     juce::ScopedJuceInitialiser_GUI gui;
     quarmelo::bench::BenchmarkHome home;
     GeneratedEffectsSkins skins;
-    VornithAudioProcessor processor;
-    std::unique_ptr<VornithAudioProcessorEditor> editor;
+    quarmelo::bench::EditorInWindow window;
+    VornithAudioProcessor& processor = window.processor;
+    std::unique_ptr<VornithAudioProcessorEditor>& editor = window.editor;
     EffectsSessionSkin silver;
     juce::Image frame { juce::Image::ARGB, 1210, 679, true, juce::SoftwareImageType() };
 };

@@ -13,15 +13,13 @@
 //
 // The editor runs in a home folder of the benchmark's own.
 
+#include "BenchmarkEditor.h"
 #include "BenchmarkHome.h"
 #include "GeneratedSessionSkins.h"
 #include "MessagePump.h"
 #include "SessionOverEditor.h"
 
 #include "Plugin/Editor/Artboard.h"
-#include "Plugin/Editor/EditorLayout.h"
-#include "Plugin/Editor/PluginEditor.h"
-#include "Plugin/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,42 +37,17 @@ using quarmelo::test::SessionOverEditor;
 using quarmelo::test::SessionSkin;
 using Clock = std::chrono::steady_clock;
 
-double skinScale()
-{
-    const auto configured = juce::SystemStats::getEnvironmentVariable ("QUARMELO_BENCH_SKIN_SCALE", "1");
-    return juce::jlimit (0.125, 1.0, configured.getDoubleValue());
-}
-
 /** The editor in a window and the generated skins, made once per run. */
 struct Stage
 {
     Stage()
-        : skins (home.folder.getChildFile ("skins"), skinScale())
+        : skins (home.folder.getChildFile ("skins"), quarmelo::bench::skinScale())
     {
-        processor.prepareToPlay (48000.0, 256);
-        editor.reset (dynamic_cast<VornithAudioProcessorEditor*> (processor.createEditor()));
-        const auto width = vornith::plugin::editorlayout::preferredWidth;
-        editor->setSize (width, vornith::plugin::editorlayout::heightForWidth (width));
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        runMessagesFor (200);
         silver = skins.skin (vornith::skin::SkinId::silverConsole);
     }
 
-    ~Stage()
-    {
-        editor->removeFromDesktop();
-        editor.reset();
-        processor.releaseResources();
-    }
-
     /** A block of sound, `midi` at its start. */
-    void playBlock (const juce::MidiBuffer& midi = {})
-    {
-        juce::AudioBuffer<float> buffer (2, 256);
-        auto events = midi;
-        processor.processBlock (buffer, events);
-    }
+    void playBlock (const juce::MidiBuffer& midi = {}) { window.playBlock (midi); }
 
     /** The editor painted into a fresh image, clipped to `area`. */
     void paint (juce::Rectangle<int> area)
@@ -86,11 +59,8 @@ struct Stage
 
     static Stage* get (benchmark::State& state)
     {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        {
-            state.SkipWithError ("needs an X server: run under xvfb-run -a");
+        if (! quarmelo::bench::displayAvailable (state))
             return nullptr;
-        }
         static Stage stage;
         if (stage.skins.failure().isNotEmpty())
         {
@@ -103,8 +73,9 @@ struct Stage
     juce::ScopedJuceInitialiser_GUI gui;
     quarmelo::bench::BenchmarkHome home;
     GeneratedSessionSkins skins;
-    VornithAudioProcessor processor;
-    std::unique_ptr<VornithAudioProcessorEditor> editor;
+    quarmelo::bench::EditorInWindow window;
+    VornithAudioProcessor& processor = window.processor;
+    std::unique_ptr<VornithAudioProcessorEditor>& editor = window.editor;
     SessionSkin silver;
     juce::Image frame { juce::Image::ARGB, 1210, 679, true, juce::SoftwareImageType() };
 };
