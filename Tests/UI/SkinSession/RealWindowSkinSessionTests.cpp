@@ -32,6 +32,7 @@ namespace
 {
 using quarmelo::test::GeneratedSessionSkins;
 using quarmelo::test::runMessagesFor;
+using quarmelo::test::runMessagesUntil;
 using quarmelo::test::SessionOverEditor;
 using quarmelo::test::SessionSkin;
 using vornith::skin::SkinId;
@@ -300,7 +301,8 @@ TEST_P (RealWindowSkinSession, ASelectorMenuOpensAtItsProjectedPlace)
     ASSERT_TRUE (sourceId.isNotEmpty());
     const auto picture = rig->pictured (sourceId);
     click (picture.getCentre());
-    runMessagesFor (200);
+    // The menu opens from a message of its own; a loaded machine takes longer.
+    runMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 5000);
 
     auto* menu = juce::Component::getCurrentlyModalComponent();
     ASSERT_NE (menu, nullptr) << "no menu opened";
