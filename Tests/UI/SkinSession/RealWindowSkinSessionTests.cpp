@@ -13,6 +13,7 @@
 #include "EditorShellFixture.h"
 #include "GeneratedSessionSkins.h"
 #include "SessionOverEditor.h"
+#include "WindowPictures.h"
 #include "TestFolders.h"
 
 #include "Plugin/Editor/EditorLayout.h"
@@ -35,28 +36,22 @@ using quarmelo::test::runMessagesFor;
 using quarmelo::test::runMessagesUntil;
 using quarmelo::test::SessionOverEditor;
 using quarmelo::test::SessionSkin;
+using quarmelo::test::differingShare;
+using quarmelo::test::screenshotFolder;
+using quarmelo::test::windowTestSkinScale;
+
+/** Colour distance a resampled picture may drift by without counting as changed. */
+constexpr int beyondResampling = 24;
 using vornith::skin::SkinId;
 namespace geometry = vornith::ui::r73::geometry;
 
-/** Pictures at a quarter of their installed size keep every control and
-    display and are written in seconds; pictures for review by eye are
-    taken with the skins at their installed size. */
-juce::String screenshotFolder()
-{
-    return juce::SystemStats::getEnvironmentVariable ("QUARMELO_SCREENSHOT_DIR", {});
-}
-
-double skinScale()
-{
-    return screenshotFolder().isEmpty() ? 0.25 : 1.0;
-}
 
 struct RealWindowSkinSession : quarmelo::test::ShownEditor, ::testing::WithParamInterface<SkinId>
 {
     static void SetUpTestSuite()
     {
         scratch = std::make_unique<quarmelo::test::ScratchFolder>();
-        skins = std::make_unique<GeneratedSessionSkins> (scratch->child ("skins"), skinScale());
+        skins = std::make_unique<GeneratedSessionSkins> (scratch->child ("skins"), windowTestSkinScale());
     }
 
     static void TearDownTestSuite()
@@ -156,22 +151,6 @@ struct RealWindowSkinSession : quarmelo::test::ShownEditor, ::testing::WithParam
 std::unique_ptr<quarmelo::test::ScratchFolder> RealWindowSkinSession::scratch;
 std::unique_ptr<GeneratedSessionSkins> RealWindowSkinSession::skins;
 
-/** The share of pixels two pictures of one size disagree on. */
-double differingShare (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds() || a.getWidth() * a.getHeight() == 0)
-        return 1.0;
-    int differing = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            const auto distance = std::abs ((int) p.getRed() - q.getRed()) + std::abs ((int) p.getGreen() - q.getGreen())
-                                + std::abs ((int) p.getBlue() - q.getBlue());
-            differing += distance > 24 ? 1 : 0;
-        }
-    return (double) differing / (double) (a.getWidth() * a.getHeight());
-}
 
 bool isPaintedRow (const juce::String& sourceId)
 {
@@ -259,7 +238,7 @@ TEST_P (RealWindowSkinSession, AKnobDraggedOnThePictureIsOneUndoStepAndItsFrameF
     ASSERT_NE (knob, nullptr);
     EXPECT_NEAR (session().skinSurface().controlValues()[(std::size_t) shownControl],
                  knob->valueToProportionOfLength (knob->getValue()), 1e-4);
-    EXPECT_GT (differingShare (frameBefore, shown (knobArea)), 0.02);
+    EXPECT_GT (differingShare (frameBefore, shown (knobArea), beyondResampling), 0.02);
 
     ASSERT_TRUE (processor.undoEdit());
     EXPECT_NEAR (parameter->getValue(), before, 1e-6f);
@@ -287,7 +266,7 @@ TEST_P (RealWindowSkinSession, AClickOnThePicturedKeyboardPlaysTheNoteAndShowsTh
     EXPECT_TRUE (key->isPressed());
     EXPECT_TRUE (vornith::skin::native::heldKeyboardNotes (rig->page())[key->getNote()]);
     EXPECT_GT (playBlocks (8), 0.01f) << "the key played nothing";
-    EXPECT_GT (differingShare (up, shown (keyboardArea)), 0.05) << "the pictured key did not go down";
+    EXPECT_GT (differingShare (up, shown (keyboardArea), beyondResampling), 0.05) << "the pictured key did not go down";
 
     quarmelo::test::sendPointer (*editor, picture.getCentre(), false, time += 20);
     runMessagesFor (100);
@@ -344,7 +323,7 @@ TEST_P (RealWindowSkinSession, APlayingNoteChangesTheScopePatch)
     EXPECT_GT (playing[0], settled[0]) << "no patch was warped for the moving scope";
     EXPECT_GT (playing[2], settled[2]) << "no result was published";
     EXPECT_GT (playing[3], settled[3]) << "no request was posted";
-    EXPECT_GT (differingShare (silentScope, shown (scopeArea)), 0.01) << "the pictured scope shows no trace";
+    EXPECT_GT (differingShare (silentScope, shown (scopeArea), beyondResampling), 0.01) << "the pictured scope shows no trace";
 }
 
 TEST_P (RealWindowSkinSession, ThePageStaysOperableWhileTheSkinLoads)
@@ -425,7 +404,7 @@ TEST_P (RealWindowSkinSession, AtEachWindowSizeThePictureCoversThePageAndTheScop
         session().setVisible (false);
         const auto vector = shown (editor->getLocalBounds());
         session().setVisible (true);
-        EXPECT_GT (differingShare (skinned, vector), 0.3) << "the picture does not cover the page";
+        EXPECT_GT (differingShare (skinned, vector, beyondResampling), 0.3) << "the picture does not cover the page";
 
         if (folder.isNotEmpty())
         {

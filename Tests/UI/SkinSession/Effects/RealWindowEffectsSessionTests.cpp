@@ -16,6 +16,7 @@
 #include "PedalBoardInWindow.h"
 #include "SessionOverEditor.h"
 #include "TestFolders.h"
+#include "WindowPictures.h"
 
 #include "State/Parameters/ParameterTables.h"
 #include "UI/Controls/ParameterRotary.h"
@@ -42,37 +43,17 @@ using Order = vornith::ui::r73::EffectsPage::Order;
 
 constexpr Order defaultOrder { 2, 3, 4, 0, 1 };
 
-juce::String screenshotFolder()
-{
-    return juce::SystemStats::getEnvironmentVariable ("QUARMELO_SCREENSHOT_DIR", {});
-}
+using quarmelo::test::differingShare;
+using quarmelo::test::screenshotFolder;
+using quarmelo::test::windowTestSkinScale;
 
-/** A quarter of the installed size keeps every pedal, control and display
-    and is written in seconds; pictures for review by eye are full size. */
-double skinScale()
-{
-    return screenshotFolder().isEmpty() ? 0.25 : 1.0;
-}
-
-/** The share of pixels two pictures of one size disagree on. */
-double differingShare (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds() || a.getWidth() * a.getHeight() == 0)
-        return 1.0;
-    int differing = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                ++differing;
-    return (double) differing / (double) (a.getWidth() * a.getHeight());
-}
 
 struct RealWindowEffectsSession : quarmelo::test::ShownEditor, ::testing::WithParamInterface<SkinId>
 {
     static void SetUpTestSuite()
     {
         scratch = std::make_unique<quarmelo::test::ScratchFolder>();
-        skins = std::make_unique<GeneratedEffectsSkins> (scratch->child ("skins"), skinScale());
+        skins = std::make_unique<GeneratedEffectsSkins> (scratch->child ("skins"), windowTestSkinScale());
     }
 
     static void TearDownTestSuite()
