@@ -171,7 +171,6 @@ struct MissingSkinInTheEditor : quarmelo::test::SettingsFilesFixture
 {
     void SetUp() override
     {
-        SettingsFilesFixture::SetUp();
         first.reset (dynamic_cast<VornithAudioProcessorEditor*> (processor.createEditor()));
         second.reset (dynamic_cast<VornithAudioProcessorEditor*> (processor.createEditor()));
         ASSERT_TRUE (first != nullptr && second != nullptr);
@@ -181,7 +180,6 @@ struct MissingSkinInTheEditor : quarmelo::test::SettingsFilesFixture
     {
         first.reset();
         second.reset();
-        SettingsFilesFixture::TearDown();
     }
 
     VornithAudioProcessor processor;

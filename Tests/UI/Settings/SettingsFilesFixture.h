@@ -14,19 +14,24 @@ namespace quarmelo::test
 class SettingsFilesFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    // The variables are set before any member of a derived fixture exists and
+    // cleared after the last is gone: a processor's catalogue jobs read the
+    // environment on their pool threads, and setenv or unsetenv beside a
+    // reading thread can crash it.
+    SettingsFilesFixture()
     {
         // Inside the test process's own home, so tests running side by side
         // never share a folder.
         folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
                      .getNonexistentChildFile ("quarmelo-settings", {}, false);
-        ASSERT_TRUE (folder.createDirectory().wasOk());
+        if (! folder.createDirectory().wasOk())
+            ADD_FAILURE() << "could not create " << folder.getFullPathName();
         point ("QUARMELO_APPEARANCE_SETTINGS_FILE", appearanceFile());
         point ("QUARMELO_SCOPE_SETTINGS_FILE", scopeFile());
         point ("QUARMELO_INTERFACE_SETTINGS_FILE", interfaceFile());
     }
 
-    void TearDown() override
+    ~SettingsFilesFixture() override
     {
         for (const auto* variable : variables)
             ::unsetenv (variable);
