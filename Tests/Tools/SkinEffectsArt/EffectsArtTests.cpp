@@ -303,6 +303,18 @@ TEST_F (EffectsArt, ViewsCarryLivePresentationsForTheLightsAndSelectors)
     }
 }
 
+/** The mean colour of a picture's `area`. */
+juce::Colour meanOf (const quarmelo::test::RgbaPicture& picture, juce::Rectangle<int> area)
+{
+    double sum[3] {};
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            for (int c = 0; c < 3; ++c)
+                sum[c] += picture.pixel (x, y)[c];
+    const auto count = (double) juce::jmax (1, area.getWidth() * area.getHeight());
+    return juce::Colour ((juce::uint8) (sum[0] / count), (juce::uint8) (sum[1] / count), (juce::uint8) (sum[2] / count));
+}
+
 /** The board as the effects skin session first shows it: the order's
     background, or the chassis with each pedal's view over it. */
 juce::Image boardPicture (const EffectsSkinPackage& package)
@@ -355,6 +367,7 @@ TEST_F (EffectsArt, TheSessionsLightInkReadsOnEveryWidgetItPaintsOver)
     {
         const auto package = load (root(), skin, EffectsSkinPackage::defaultPositions);
         const auto picture = boardPicture (*package);
+        const auto pixels = effects::pictureOf (picture);
         const auto presents = package->compositeSourceSha256.isNotEmpty();
         const auto hasKeyboard = package->chassis != nullptr && package->chassis->keyboard != nullptr;
         juce::StringArray checked;
@@ -374,19 +387,7 @@ TEST_F (EffectsArt, TheSessionsLightInkReadsOnEveryWidgetItPaintsOver)
 
             checked.add (ref);
             const auto plane = planeIn (control);
-            const auto middle = plane.reduced (plane.getWidth() / 4, plane.getHeight() / 4);
-            double sum[3] {};
-            for (int y = middle.getY(); y < middle.getBottom(); ++y)
-                for (int x = middle.getX(); x < middle.getRight(); ++x)
-                {
-                    const auto c = picture.getPixelAt (x, y);
-                    sum[0] += c.getRed();
-                    sum[1] += c.getGreen();
-                    sum[2] += c.getBlue();
-                }
-            const auto count = (double) juce::jmax (1, middle.getWidth() * middle.getHeight());
-            const auto mean = juce::Colour ((juce::uint8) (sum[0] / count), (juce::uint8) (sum[1] / count),
-                                            (juce::uint8) (sum[2] / count));
+            const auto mean = meanOf (pixels, plane.reduced (plane.getWidth() / 4, plane.getHeight() / 4));
             EXPECT_GE (contrastRatio (ink, mean), 3.0) << skin << " " << ref << " " << mean.toDisplayString (false);
 
             // Where the page draws the widget's content, the picture stays
@@ -458,18 +459,6 @@ TEST_F (EffectsArt, ACorruptedFileFailsTheCheckWithTheLoadersSentence)
             EXPECT_STREQ (refusal.what(), corruption.sentence) << corruption.file;
         }
     }
-}
-
-/** The mean colour of a picture's `area`. */
-juce::Colour meanOf (const quarmelo::test::RgbaPicture& picture, juce::Rectangle<int> area)
-{
-    double sum[3] {};
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            for (int c = 0; c < 3; ++c)
-                sum[c] += picture.pixel (x, y)[c];
-    const auto count = (double) juce::jmax (1, area.getWidth() * area.getHeight());
-    return juce::Colour ((juce::uint8) (sum[0] / count), (juce::uint8) (sum[1] / count), (juce::uint8) (sum[2] / count));
 }
 
 TEST (EffectsArtHint, TheReorderHintReadsOnEveryBoardOnAPlateNoWiderThanTheHint)
