@@ -13,7 +13,6 @@
 #include "UI/Panels/OscillatorPreview.h"
 #include "UI/Panels/OutputScopeView.h"
 #include "UI/SkinSession/NativeSkinCapturePass.h"
-#include "UI/SkinSession/NativeSkinContent.h"
 
 #include <set>
 
@@ -84,21 +83,8 @@ bool sessionRepaintsContent (juce::Component& component, const juce::String& ref
 {
     vornith::skin::native::NativeSkinCapturePass::Target target;
     target.component = &component;
-    if (! vornith::skin::native::NativeSkinCapturePass::shouldCapture (target, true))
-        return false;
-
-    juce::Image ink (juce::Image::ARGB, component.getWidth(), component.getHeight(), true, juce::SoftwareImageType());
-    {
-        juce::Graphics g (ink);
-        if (! vornith::skin::native::paintNativeSkinContent (g, component, ref))
-            return false;
-    }
-    const juce::Image::BitmapData pixels (ink, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < ink.getHeight(); ++y)
-        for (int x = 0; x < ink.getWidth(); ++x)
-            if (pixels.getPixelColour (x, y).getAlpha() != 0)
-                return true;
-    return false;
+    return vornith::skin::native::NativeSkinCapturePass::shouldCapture (target, true)
+           && sessionPaintsContentInk (component, ref);
 }
 
 void collect (juce::Component& component, std::vector<juce::Component*>& found)

@@ -1,5 +1,7 @@
 #include "PhotographLook.h"
 
+#include "UI/SkinSession/NativeSkinContent.h"
+
 namespace quarmelo::skinart
 {
 using Look = vornith::wireframe::QuarmeloLookAndFeel;
@@ -67,5 +69,22 @@ void PhotographLook::drawSwitch (juce::Graphics& g, juce::Rectangle<float> area,
 void PhotographLook::drawBypassButton (juce::Graphics& g, juce::Rectangle<float> area, bool on, bool enabled, bool pressed)
 {
     Look::drawBypassButton (g, area, contentShown && on, enabled, contentShown && pressed);
+}
+
+bool sessionPaintsContentInk (juce::Component& widget, const juce::String& contentRef)
+{
+    juce::Image ink (juce::Image::ARGB, juce::jmax (1, widget.getWidth()), juce::jmax (1, widget.getHeight()), true,
+                     juce::SoftwareImageType());
+    {
+        juce::Graphics g (ink);
+        if (! vornith::skin::native::paintNativeSkinContent (g, widget, contentRef))
+            return false;
+    }
+    const juce::Image::BitmapData pixels (ink, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < ink.getHeight(); ++y)
+        for (int x = 0; x < ink.getWidth(); ++x)
+            if (pixels.getPixelColour (x, y).getAlpha() != 0)
+                return true;
+    return false;
 }
 } // namespace quarmelo::skinart

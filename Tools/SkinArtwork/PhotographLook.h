@@ -35,4 +35,9 @@ public:
 private:
     bool contentShown = true;
 };
+
+/** Whether the skin session's own painting of the widget's content (under
+    its content ref) leaves any ink: only then does a photograph of the
+    widget carry content the session paints again. */
+bool sessionPaintsContentInk (juce::Component& widget, const juce::String& contentRef);
 } // namespace quarmelo::skinart

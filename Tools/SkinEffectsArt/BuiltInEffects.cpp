@@ -303,13 +303,24 @@ juce::var archiveFor (const juce::var& shared, const juce::String& skin, bool fr
     return reference;
 }
 
+/** How a console's pedals are described. */
+enum class Pedals
+{
+    /** Taken from another console: none painted. */
+    shared,
+    /** Version 1 and 2 views: the session shows every live widget itself. */
+    plain,
+    /** Version 3 views, with the live presentations of their controls. */
+    presented
+};
+
 /** A console's board, and its own pedals unless it takes another's. */
-BoardArt paintBoard (PedalBoardArtist& artist, const BoardLook& look, bool sharesPedals)
+BoardArt paintBoard (PedalBoardArtist& artist, const BoardLook& look, Pedals pedals)
 {
     BoardArt art { look, artist.chassis (look), {} };
-    if (! sharesPedals)
+    if (pedals != Pedals::shared)
         for (int engine = 0; engine < 5; ++engine)
-            art.pedals[(size_t) engine] = artist.pedal (look, engine);
+            art.pedals[(size_t) engine] = artist.pedal (look, engine, pedals == Pedals::presented);
     return art;
 }
 
@@ -377,18 +388,26 @@ private:
         return sceneOf (silver->look, "pedal-" + juce::String (engineNames[(size_t) engine]), artist->grid);
     }
 
-    void paintSilver (const SkinRecipe& recipe)
+    void paintSilver (const SkinRecipe& recipe, Pedals pedals)
     {
         if (! silver.has_value())
-            silver = paintBoard (*artist, silverLayoutLook (recipe), false);
+        {
+            silver = paintBoard (*artist, silverLayoutLook (recipe), pedals);
+            silverPedalKind = pedals;
+        }
+        // The pedals show in chrome only what the session paints over in
+        // the format they are written in.
+        if (silverPedalKind != pedals)
+            throw std::runtime_error ("One run writes Silver's pedals in one effects format");
     }
 
     void writeSilver (const SkinRootJob& job, const SkinRecipe& recipe)
     {
-        paintSilver (recipe);
+        paintSilver (recipe, Pedals::presented);
         const auto& grid = artist->grid;
         const auto folder = effectsFolderOf (job, recipe);
-        ember = paintBoard (*artist, BoardLook::emberWalnut (recipeFor (EffectsPageFormat::version3Grounded).seed), true);
+        ember = paintBoard (*artist, BoardLook::emberWalnut (recipeFor (EffectsPageFormat::version3Grounded).seed),
+                            Pedals::shared);
         archive = writeArchive (folder, *silver, *ember, grid);
 
         EffectsSkinFolder files (folder, *silver, grid);
@@ -406,7 +425,7 @@ private:
 
     void writeSilverVersion2 (const SkinRootJob& job, const SkinRecipe& recipe)
     {
-        paintSilver (recipe);
+        paintSilver (recipe, Pedals::plain);
         const auto& grid = artist->grid;
         EffectsSkinFolder files (effectsFolderOf (job, recipe), *silver, grid);
 
@@ -462,7 +481,7 @@ private:
     void writeBlack (const SkinRootJob& job, const SkinRecipe& recipe)
     {
         const auto& grid = artist->grid;
-        const auto black = paintBoard (*artist, BoardLook::blackConsole (recipe.seed), false);
+        const auto black = paintBoard (*artist, BoardLook::blackConsole (recipe.seed), Pedals::plain);
         EffectsSkinFolder files (effectsFolderOf (job, recipe), black, grid);
         auto descriptor = files.descriptor (1);
         setKey (descriptor, "chassis", files.chassisPart (sceneOf (black.look, "board", grid), false));
@@ -473,6 +492,7 @@ private:
     std::unique_ptr<LiveBoard> live;
     std::unique_ptr<PedalBoardArtist> artist;
     std::optional<BoardArt> silver, ember;
+    Pedals silverPedalKind = Pedals::shared;
     std::optional<SharedArchive> archive;
     juce::var silverPedals;
     juce::String silverDescriptorSha256;

@@ -1,5 +1,7 @@
 #include "EffectsLiveBoard.h"
 
+#include "PhotographLook.h"
+
 #include "Plugin/PluginProcessor.h"
 #include "State/Parameters/ParameterTables.h"
 #include "UI/Controls/ControlEnvironment.h"
@@ -7,6 +9,7 @@
 #include "UI/Look/QuarmeloLookAndFeel.h"
 #include "UI/Pages/Effects/EffectsGeometry.h"
 #include "UI/Pages/Effects/EffectsPage.h"
+#include "UI/SkinSession/Effects/EffectsDisplayComposition.h"
 
 #include <stdexcept>
 
@@ -83,7 +86,7 @@ struct LiveBoard::State
     }
 
     mutable VornithAudioProcessor processor;
-    vornith::wireframe::QuarmeloLookAndFeel look;
+    PhotographLook look;
     vornith::ui::ControlEnvironment environment;
     std::unique_ptr<vornith::ui::r73::EffectsPage> page;
 };
@@ -160,6 +163,23 @@ std::vector<LiveControl> LiveBoard::chassisControls() const
     return result;
 }
 
+bool LiveBoard::sessionRepaints (const LiveControl& control, const juce::var& projectionEntry, bool presented) const
+{
+    using Composition = vornith::skin::native::EffectsDisplayComposition;
+    // The effects parts picture no keyboard: the session captures its keys.
+    constexpr bool packageHasKeyboard = false;
+    auto* widget = state->page->findSourceNode (control.sourceId);
+    const auto rendering = Composition::renderingOf (Composition::presentationOf (projectionEntry, presented), widget,
+                                                     packageHasKeyboard);
+
+    // A light's cover darkens the photographed light; only the selectors
+    // and the widgets the session paints ink for carry content of their own.
+    if (rendering == Composition::Rendering::selectorTab)
+        return true;
+    return rendering == Composition::Rendering::widgetContent
+           && sessionPaintsContentInk (*widget, vornith::skin::native::nativeEffectsContentRef (control.ref));
+}
+
 namespace
 {
 void hideKnobs (juce::Component& component, std::vector<juce::Component*>& hidden)
@@ -176,7 +196,7 @@ void hideKnobs (juce::Component& component, std::vector<juce::Component*>& hidde
 }
 } // namespace
 
-juce::Image LiveBoard::paint (float scale, bool withModules)
+juce::Image LiveBoard::paint (float scale, bool withModules, bool withContent)
 {
     // The knobs are photographed on their own, state by state.
     std::vector<juce::Component*> hidden;
@@ -184,7 +204,9 @@ juce::Image LiveBoard::paint (float scale, bool withModules)
     for (std::uint8_t engine = 0; engine < 5; ++engine)
         state->page->getModule (engine)->setVisible (withModules);
 
+    state->look.setContentShown (withContent);
     auto image = state->page->createComponentSnapshot (state->page->getLocalBounds(), true, scale);
+    state->look.setContentShown (true);
 
     for (std::uint8_t engine = 0; engine < 5; ++engine)
         state->page->getModule (engine)->setVisible (true);

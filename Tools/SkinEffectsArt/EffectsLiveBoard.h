@@ -60,9 +60,17 @@ public:
     /** The rail and page controls that stay where they are when pedals move. */
     std::vector<LiveControl> chassisControls() const;
 
+    /** Whether the effects skin session paints the control's content over
+        the picture at run time, the control presented as a part `presented`
+        with live presentations (version 3) describes it: the picture must
+        then show its chrome only. Asks the session's own capture rule of
+        the control's live widget as it shows now. */
+    bool sessionRepaints (const LiveControl& control, const juce::var& projectionEntry, bool presented) const;
+
     /** The page painted at `scale` pixels per unit at the order shown: with
-        its modules, or the board alone. */
-    juce::Image paint (float scale, bool withModules);
+        its modules, or the board alone; with every widget's content, or in
+        the widgets' chrome only. */
+    juce::Image paint (float scale, bool withModules, bool withContent = true);
 
 private:
     struct State;

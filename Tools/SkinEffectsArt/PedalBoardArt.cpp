@@ -1,6 +1,9 @@
 #include "PedalBoardArt.h"
 
+#include "EffectsProjection.h"
+
 #include "UI/Pages/Effects/EffectsGeometry.h"
+#include "UI/SkinSession/Effects/EffectsBoardMarks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,18 +117,24 @@ void darkenUnder (RgbaPicture& target, const RgbaPicture& shadow, int x0, int y0
         }
 }
 
-/** The plate the reorder hint is printed on, set into the board's top and
-    stopping short of its sides, so it reads as a fitted plate rather than
-    a stripe across the board. */
-juce::Rectangle<int> hintPlateFrame()
+/** The plate the reorder hint is printed on, in canvas pixels: set into the
+    board's top round the hint's ink, where the editor prints it whatever
+    the picture's scale, and no wider than the hint, so it reads as a plate
+    fitted to it rather than a band across the board. Empty on a board too
+    small for the hint. */
+juce::Rectangle<int> hintPlatePixels (const PixelGrid& grid)
 {
-    const auto board = paintFrame ("PN-100");
-    return { board.getX() + 36, 86, board.getWidth() - 72, 32 };
+    constexpr float sideMargin = 24.0f, edgeMargin = 10.0f;
+    const auto ink = vornith::skin::native::effects::reorderHintInkBounds (grid.canvas().x);
+    if (ink.isEmpty())
+        return {};
+    return ink.expanded (sideMargin, edgeMargin).getSmallestIntegerContainer().getIntersection (
+        grid.toPixels (paintFrame ("PN-100")));
 }
 
-/** Regions of the board, each filled over the ones before it, and the
-    finish each one has. */
-std::vector<std::pair<juce::Rectangle<int>, Surface>> boardRegions (const BoardLook& look)
+/** Regions of the board in canvas pixels, each filled over the ones before
+    it, and the finish each one has. */
+std::vector<std::pair<juce::Rectangle<int>, Surface>> boardRegions (const BoardLook& look, const PixelGrid& grid)
 {
     const auto board = paintFrame ("PN-100");
     const auto railTop = paintFrame ("PN-103").getY() - 6;
@@ -138,12 +147,38 @@ std::vector<std::pair<juce::Rectangle<int>, Surface>> boardRegions (const BoardL
     };
 
     regions.push_back ({ { board.getX(), board.getY(), board.getWidth(), railTop - board.getY() }, look.board });
+    for (auto& region : regions)
+        region.first = grid.toPixels (region.first);
     // Filled last, over the board it is set into.
-    if (look.hintPlate)
-        regions.push_back ({ hintPlateFrame(), Surface { Material::smokedSatin, look.board.seed + 5 } });
+    if (look.hintPlate && ! hintPlatePixels (grid).isEmpty())
+        regions.push_back ({ hintPlatePixels (grid), Surface { Material::smokedSatin, look.board.seed + 5 } });
     return regions;
 }
 
+/** Lays the page painted in its widgets' chrome only over `area` of the
+    picture (`chromeOrigin`: where the picture's origin lies on the page
+    painting): the widget's windows exactly as the page draws them, and
+    where the page shows its bare white face, blending into the finish
+    already there, so rounded corners keep the surface round them. */
+void showChrome (juce::Image& image, const juce::Image& chrome, juce::Rectangle<int> area, juce::Point<int> chromeOrigin)
+{
+    area = area.getIntersection (image.getBounds()).getIntersection (chrome.getBounds() - chromeOrigin);
+    if (area.isEmpty())
+        return;
+    const juce::Image::BitmapData target (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                          juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData source (chrome, area.getX() + chromeOrigin.x, area.getY() + chromeOrigin.y,
+                                          area.getWidth(), area.getHeight());
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const auto paint = source.getPixelColour (x, y);
+            const auto whiteness = (float) std::min ({ paint.getRed(), paint.getGreen(), paint.getBlue() }) / 255.0f;
+            const auto finish = juce::jlimit (0.0f, 1.0f, 2.0f * whiteness - 1.0f);
+            const auto bare = target.getPixelColour (x, y);
+            target.setPixelColour (x, y, paint.withAlpha (1.0f).interpolatedWith (bare, finish).withAlpha (bare.getAlpha()));
+        }
+}
 
 /** The rail's keyboard as keys: ivory naturals and ebony sharps over the
     printed outlines, whatever the console's finish. */
@@ -330,6 +365,22 @@ PedalBoardArtist::PedalBoardArtist (LiveBoard& liveBoard, PixelGrid pixelGrid) :
     board.showOrder (defaultEngineOrder);
     boardPaint = board.paint (grid.scale, false);
     modulesPaint = board.paint (grid.scale, true);
+    boardChrome = board.paint (grid.scale, false, false);
+    modulesChrome = board.paint (grid.scale, true, false);
+}
+
+std::vector<juce::Rectangle<int>> PedalBoardArtist::repaintedFrames (const std::vector<LiveControl>& controls,
+                                                                     bool presented) const
+{
+    // Each control asked about as the part's projection will describe it.
+    std::vector<juce::Rectangle<int>> frames;
+    for (const auto& control : controls)
+    {
+        const auto entry = projectionOf ({ control }, grid, presented)["controls"][0];
+        if (board.sessionRepaints (control, entry, presented))
+            frames.push_back (control.frame);
+    }
+    return frames;
 }
 
 ChassisArt PedalBoardArtist::chassis (const BoardLook& look)
@@ -337,21 +388,25 @@ ChassisArt PedalBoardArtist::chassis (const BoardLook& look)
     const auto canvas = grid.canvas();
     juce::Image image (juce::Image::ARGB, canvas.x, canvas.y, false, juce::SoftwareImageType());
 
-    for (const auto& [region, surface] : boardRegions (look))
+    for (const auto& [region, surface] : boardRegions (look, grid))
     {
-        const auto pixels = grid.toPixels (region).getIntersection (image.getBounds());
+        const auto pixels = region.getIntersection (image.getBounds());
         fillSurface (image, pixels, surface, grid.scale);
         printInk (image, boardPaint, pixels, surface.ink());
     }
 
+    ChassisArt art;
+    art.controls = board.chassisControls();
+    // The chassis' projection carries no live presentations.
+    for (const auto& frame : repaintedFrames (art.controls, false))
+        showChrome (image, boardChrome, grid.toPixels (frame), {});
+
     const auto bevelWidth = std::max (1, (int) std::lround (3.0f * grid.scale));
     bevel (image, grid.toPixels (paintFrame ("PN-100")), bevelWidth, 0.3f);
     bevel (image, grid.toPixels (paintFrame ("PN-103")), std::max (1, bevelWidth / 2), 0.2f);
-    if (look.hintPlate)
-        bevel (image, grid.toPixels (hintPlateFrame()), std::max (1, bevelWidth / 2), 0.25f);
+    if (look.hintPlate && ! hintPlatePixels (grid).isEmpty())
+        bevel (image, hintPlatePixels (grid), std::max (1, bevelWidth / 2), 0.25f);
 
-    ChassisArt art;
-    art.controls = board.chassisControls();
     paintKeys (image, art.controls, grid.scale);
     for (const auto& control : art.controls)
     {
@@ -383,7 +438,7 @@ ChassisArt PedalBoardArtist::chassis (const BoardLook& look)
     return art;
 }
 
-PedalArt PedalBoardArtist::pedal (const BoardLook& look, int engine)
+PedalArt PedalBoardArtist::pedal (const BoardLook& look, int engine, bool presented)
 {
     PedalArt art;
     art.engine = engine;
@@ -409,6 +464,8 @@ PedalArt PedalBoardArtist::pedal (const BoardLook& look, int engine)
 
     art.housing = local (board.housingFrame (engine));
     lightFromAbove (image, art.housing, 0.08f, 0.16f);
+    for (const auto& frame : repaintedFrames (board.moduleControls (engine), presented))
+        showChrome (image, modulesChrome, local (frame), modulePixels.getPosition());
     bevel (image, art.housing, std::max (1, (int) std::lround (3.0f * grid.scale)), 0.35f);
 
     for (const auto& control : board.moduleControls (engine))

@@ -18,8 +18,8 @@ struct BoardLook
     juce::String family;
     Surface board, cheek, rail, pedal;
     juce::Colour pedalCap, pedalPointer, railCap, railPointer;
-    /** A smoked satin plate set into the board's top, where the editor
-        prints its reorder hint in dark ink. */
+    /** A smoked satin plate set into the board's top round the editor's
+        reorder hint, which it prints in dark ink. */
     bool hintPlate = false;
 
     /** Each look's surfaces are seeded from the skin's own seed. */
@@ -89,14 +89,25 @@ class PedalBoardArtist
 public:
     PedalBoardArtist (LiveBoard& board, PixelGrid grid);
 
+    /** The board with its rail. The widgets the effects skin session
+        paints over show in their chrome only, as the page draws them. */
     ChassisArt chassis (const BoardLook& look);
-    PedalArt pedal (const BoardLook& look, int engine);
+    /** An engine's pedal; `presented`: its views carry live presentations
+        (version 3), which decide, as the session reads them, which of its
+        widgets the session paints over and show in their chrome only. */
+    PedalArt pedal (const BoardLook& look, int engine, bool presented);
 
     const PixelGrid grid;
 
 private:
+    /** The page frames of the controls the session paints over, each asked
+        about as a part described with `presented` would project it. */
+    std::vector<juce::Rectangle<int>> repaintedFrames (const std::vector<LiveControl>& controls, bool presented) const;
+
     LiveBoard& board;
     juce::Image boardPaint, modulesPaint;
+    /** The same paintings with every widget in its chrome only. */
+    juce::Image boardChrome, modulesChrome;
 };
 
 /** Alpha-composites `layer` over an opaque picture at (x, y). */

@@ -2,6 +2,7 @@
 #include "EffectsSkinCheck.h"
 #include "PanelMaterial.h"
 #include "PedalBoardArt.h"
+#include "PhotographLook.h"
 #include "SkinParts.h"
 #include "TestFolders.h"
 
@@ -12,6 +13,8 @@
 #include "UI/Pages/Effects/EffectsPage.h"
 #include "UI/Skin/EffectsSkinPackage.h"
 #include "UI/Skin/SkinManifests.h"
+#include "UI/SkinSession/Effects/EffectsBoardMarks.h"
+#include "UI/SkinSession/Effects/EffectsDisplayComposition.h"
 
 #include <gtest/gtest.h>
 
@@ -300,6 +303,116 @@ TEST_F (EffectsArt, ViewsCarryLivePresentationsForTheLightsAndSelectors)
     }
 }
 
+/** The mean colour of a picture's `area`. */
+juce::Colour meanOf (const quarmelo::test::RgbaPicture& picture, juce::Rectangle<int> area)
+{
+    double sum[3] {};
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            for (int c = 0; c < 3; ++c)
+                sum[c] += picture.pixel (x, y)[c];
+    const auto count = (double) juce::jmax (1, area.getWidth() * area.getHeight());
+    return juce::Colour ((juce::uint8) (sum[0] / count), (juce::uint8) (sum[1] / count), (juce::uint8) (sum[2] / count));
+}
+
+/** The board as the effects skin session first shows it: the order's
+    background, or the chassis with each pedal's view over it. */
+juce::Image boardPicture (const EffectsSkinPackage& package)
+{
+    juce::Image picture (juce::Image::ARGB, package.canvas.x, package.canvas.y, true, juce::SoftwareImageType());
+    juce::Graphics g (picture);
+    if (package.orderBaseline.isValid())
+    {
+        g.drawImageAt (package.orderBaseline, 0, 0);
+        return picture;
+    }
+    package.chassis->drawBackground (g);
+    for (const auto& pedal : package.pedals)
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.addTransform (juce::AffineTransform::translation ((float) pedal.rasterOrigin.x, (float) pedal.rasterOrigin.y));
+        pedal.view->drawBackground (g);
+    }
+    return picture;
+}
+
+/** A projected control's plane in the picture. */
+juce::Rectangle<int> planeIn (const juce::var& control)
+{
+    const auto& quad = control["sourcePlaneQuadFullPixels"];
+    return juce::Rectangle<double>::leftTopRightBottom ((double) quad[0][0], (double) quad[0][1], (double) quad[2][0],
+                                                        (double) quad[2][1])
+        .toNearestInt();
+}
+
+TEST_F (EffectsArt, TheSessionsLightInkReadsOnEveryWidgetItPaintsOver)
+{
+    // The session paints the content of the selectors, the rail's buttons
+    // and menus and (where the skin does not engrave them) the pedal
+    // titles in a light cream over the picture. The picture must show
+    // those widgets as dark windows, without a content of its own: a light
+    // field, or a printed copy of the text, shows through or doubles it.
+    using Composition = vornith::skin::native::EffectsDisplayComposition;
+    const juce::Colour ink (0xffeae2cfu);
+    LivePage live;
+    live.page->refreshFromModel();
+    // The page with its widgets' content and in their chrome only, at the
+    // pictures' scale: where the two differ, the page draws content.
+    effects::LiveBoard board;
+    board.showOrder (effects::defaultEngineOrder);
+    const auto withContent = board.paint ((float) (2.0 * testScale), true, true);
+    const auto chromeOnly = board.paint ((float) (2.0 * testScale), true, false);
+
+    for (const auto* skin : { "silver-console", "ember-walnut", "black-console" })
+    {
+        const auto package = load (root(), skin, EffectsSkinPackage::defaultPositions);
+        const auto picture = boardPicture (*package);
+        const auto pixels = effects::pictureOf (picture);
+        const auto presents = package->compositeSourceSha256.isNotEmpty();
+        const auto hasKeyboard = package->chassis != nullptr && package->chassis->keyboard != nullptr;
+        juce::StringArray checked;
+        const auto projection = package->projectionFor (EffectsSkinPackage::defaultPositions);
+        ASSERT_NE (projection["controls"].getArray(), nullptr) << skin;
+
+        for (const auto& control : *projection["controls"].getArray())
+        {
+            const auto ref = control["ref"].toString();
+            auto* widget = live.page->findSourceNode (control["sourceId"].toString());
+            const auto rendering = Composition::renderingOf (Composition::presentationOf (control, presents), widget,
+                                                             hasKeyboard);
+            if (rendering != Composition::Rendering::selectorTab
+                && ! (rendering == Composition::Rendering::widgetContent
+                      && sessionPaintsContentInk (*widget, vornith::skin::native::nativeEffectsContentRef (ref))))
+                continue;
+
+            checked.add (ref);
+            const auto plane = planeIn (control);
+            const auto mean = meanOf (pixels, plane.reduced (plane.getWidth() / 4, plane.getHeight() / 4));
+            EXPECT_GE (contrastRatio (ink, mean), 3.0) << skin << " " << ref << " " << mean.toDisplayString (false);
+
+            // Where the page draws the widget's content, the picture stays
+            // as dark: no printed copy of it. (The chrome changes as well,
+            // so its rounded edges are left out.)
+            const auto inside = plane.reduced (plane.getHeight() / 4);
+            auto lightest = juce::Colours::black;
+            for (int y = inside.getY(); y < inside.getBottom(); ++y)
+                for (int x = inside.getX(); x < inside.getRight(); ++x)
+                    if (withContent.getPixelAt (x, y) != chromeOnly.getPixelAt (x, y)
+                        && picture.getPixelAt (x, y).getPerceivedBrightness() > lightest.getPerceivedBrightness())
+                        lightest = picture.getPixelAt (x, y);
+            EXPECT_GE (contrastRatio (ink, lightest), 3.0) << skin << " " << ref << " shows content of its own: "
+                                                           << lightest.toDisplayString (false);
+        }
+
+        // The rail's preset name, buttons and menus and the pedals' four
+        // selectors on every board; Black's pedal titles as well.
+        for (const auto* ref : { "MENU-163", "BU-309", "BU-310", "MENU-164", "MENU-166", "BU-437", "TAB-021", "TAB-022",
+                                 "MENU-155", "MENU-156" })
+            EXPECT_TRUE (checked.contains (ref)) << skin << " " << ref << ": " << checked.joinIntoString (" ");
+        EXPECT_EQ (checked.contains ("MENU-157"), ! presents) << skin;
+    }
+}
+
 TEST_F (EffectsArt, TwoRunsWriteTheSameBytes)
 {
     quarmelo::test::ScratchFolder again;
@@ -348,14 +461,17 @@ TEST_F (EffectsArt, ACorruptedFileFailsTheCheckWithTheLoadersSentence)
     }
 }
 
-TEST (EffectsArtHint, TheReorderHintReadsOnEveryBoard)
+TEST (EffectsArtHint, TheReorderHintReadsOnEveryBoardOnAPlateNoWiderThanTheHint)
 {
-    // The editor prints "DRAG PEDALS TO CHANGE EFFECT ORDER" 194 to 218
-    // pixels down a full-size board, 300 pixels in from either side: dark on
-    // every console but Ember, light on Ember's walnut.
+    // The editor prints "DRAG PEDALS TO CHANGE EFFECT ORDER" where the
+    // board's marks put it in canvas pixels: dark on every console but
+    // Ember, light on Ember's walnut. Where a console sets it on a plate,
+    // the plate ends close to the hint's ink.
     effects::LiveBoard live;
-    effects::PedalBoardArtist artist (live, { 0.5f });
-    const juce::Rectangle<int> hintArea (150, 97, 1236, 12);
+    effects::PedalBoardArtist artist (live, { 2.0f });
+    const auto ink = vornith::skin::native::effects::reorderHintInkBounds (artist.grid.canvas().x)
+                         .getSmallestIntegerContainer();
+    ASSERT_GT (ink.getWidth(), 300);
     const auto& recipes = builtInSkinRecipes();
     const effects::BoardLook looks[] { effects::BoardLook::silverConsole (recipes[0].seed),
                                        effects::BoardLook::emberWalnut (recipes[1].seed),
@@ -365,29 +481,19 @@ TEST (EffectsArtHint, TheReorderHintReadsOnEveryBoard)
     for (const auto& look : looks)
     {
         const auto board = artist.chassis (look).plain;
-        const auto area = artist.grid.toPixels (hintArea);
-        double sum[3] {};
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                for (int c = 0; c < 3; ++c)
-                    sum[c] += board.pixel (x, y)[c];
-        const auto count = (double) (area.getWidth() * area.getHeight());
-        const auto mean = juce::Colour ((juce::uint8) (sum[0] / count), (juce::uint8) (sum[1] / count), (juce::uint8) (sum[2] / count));
         const auto hint = look.family.startsWith ("ember") ? juce::Colour (0xFFDDD8CD) : juce::Colour (0xFF303330);
-        EXPECT_GE (contrastRatio (hint, mean), 4.5) << look.family << " " << mean.toDisplayString (false);
-    }
-}
+        const auto under = meanOf (board, ink);
+        EXPECT_GE (contrastRatio (hint, under), 4.5) << look.family << " " << under.toDisplayString (false);
+        if (! look.hintPlate)
+            continue;
 
-/** The mean colour of a picture's `area`. */
-juce::Colour meanOf (quarmelo::test::RgbaPicture& picture, juce::Rectangle<int> area)
-{
-    double sum[3] {};
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            for (int c = 0; c < 3; ++c)
-                sum[c] += picture.pixel (x, y)[c];
-    const auto count = (double) juce::jmax (1, area.getWidth() * area.getHeight());
-    return juce::Colour ((juce::uint8) (sum[0] / count), (juce::uint8) (sum[1] / count), (juce::uint8) (sum[2] / count));
+        // 64 to 96 pixels beyond either end of the ink lies the dark board.
+        for (const auto side : { ink.getX() - 96, ink.getRight() + 64 })
+        {
+            const auto beyond = meanOf (board, ink.withX (side).withWidth (32));
+            EXPECT_LT (contrastRatio (hint, beyond), 2.0) << look.family << " " << side << " " << beyond.toDisplayString (false);
+        }
+    }
 }
 
 TEST (EffectsArtPedals, EveryHousingIsLitFromAboveAndStandsOffItsBoard)
@@ -415,7 +521,7 @@ TEST (EffectsArtPedals, EveryHousingIsLitFromAboveAndStandsOffItsBoard)
         const auto bare = meanOf (board, artist.grid.toPixels ({ 150, 120, 1236, 6 }));
         for (int engine = 0; engine < 5; ++engine)
         {
-            auto pedal = artist.pedal (look, engine);
+            auto pedal = artist.pedal (look, engine, true);
             const auto housing = pedal.housing;
             const auto band = juce::jmax (1, housing.getHeight() / 8);
             const auto inner = housing.reduced (housing.getWidth() / 8, 0);

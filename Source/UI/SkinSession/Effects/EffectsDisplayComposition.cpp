@@ -40,6 +40,29 @@ bool shownByOtherMeans (juce::Component& component)
 }
 } // namespace
 
+EffectsDisplayComposition::Presentation EffectsDisplayComposition::presentationOf (const juce::var& control,
+                                                                                  bool packagePresents)
+{
+    if (! packagePresents)
+        return {};
+
+    const auto mode = control["r17Presentation"]["mode"].toString();
+    return { mode == "baked-static", mode == "live-led" };
+}
+
+EffectsDisplayComposition::Rendering EffectsDisplayComposition::renderingOf (const Presentation& presentation,
+                                                                             juce::Component* widget, bool packageHasKeyboard)
+{
+    if (presentation.bakedStatic || ! NativeSkinCapturePass::shouldCapture (widget, packageHasKeyboard)
+        || shownByOtherMeans (*widget))
+        return Rendering::none;
+    if (presentation.liveLed)
+        return Rendering::ledCover;
+    if (dynamic_cast<ui::SegmentedTab*> (widget) != nullptr)
+        return Rendering::selectorTab;
+    return Rendering::widgetContent;
+}
+
 juce::String nativeEffectsContentRef (const juce::String& ref)
 {
     for (const auto& [effectsRef, contentRef] : contentRefAliases)
@@ -56,8 +79,7 @@ struct EffectsDisplayComposition::ControlEntry
     juce::String sourceId;
     juce::String ref;
     juce::String contentRef;
-    bool bakedStatic = false;
-    bool liveLed = false;
+    Presentation presentation;
     juce::String ledParameterId;
     juce::RangedAudioParameter* ledParameter = nullptr;
     double offOpacity = 0.0;
@@ -175,19 +197,13 @@ void EffectsDisplayComposition::readControlEntries (const Tick& tick)
         entry.ref = control["ref"].toString();
         entry.contentRef = nativeEffectsContentRef (entry.ref);
 
-        if (presented)
+        entry.presentation = presentationOf (control, presented);
+        if (entry.presentation.liveLed)
         {
             const auto& presentation = control["r17Presentation"];
-            const auto mode = presentation["mode"].toString();
-            entry.bakedStatic = mode == "baked-static";
-            entry.liveLed = mode == "live-led";
-
-            if (entry.liveLed)
-            {
-                entry.ledParameterId = presentation["parameterId"].toString();
-                entry.ledParameter = parameters.getParameter (entry.ledParameterId);
-                entry.offOpacity = static_cast<double> (presentation["offOpacity"]);
-            }
+            entry.ledParameterId = presentation["parameterId"].toString();
+            entry.ledParameter = parameters.getParameter (entry.ledParameterId);
+            entry.offOpacity = static_cast<double> (presentation["offOpacity"]);
         }
 
         entries.push_back (std::move (entry));
@@ -218,21 +234,17 @@ bool EffectsDisplayComposition::captureControls (const Tick& tick)
 
     for (auto& entry : entries)
     {
-        if (entry.bakedStatic)
+        // A baked control needs no widget: none is looked up for it.
+        auto* widget = entry.presentation.bakedStatic ? nullptr : liveWidget (entry, tick).component.getComponent();
+        const auto rendering = renderingOf (entry.presentation, widget, hasKeyboard);
+        if (rendering == Rendering::none)
             continue;
 
-        const auto target = liveWidget (entry, tick);
-        if (! NativeSkinCapturePass::shouldCapture (target, hasKeyboard))
-            continue;
-
-        auto& component = *target.component.getComponent();
-        if (shownByOtherMeans (component))
-            continue;
-
+        auto& component = *widget;
         std::optional<juce::MemoryBlock> key;
         auto lit = false;
 
-        if (entry.liveLed)
+        if (rendering == Rendering::ledCover)
         {
             if (entry.ledParameter == nullptr)
                 throw std::runtime_error ("R17 LED parameter is unavailable");
@@ -263,14 +275,14 @@ bool EffectsDisplayComposition::captureControls (const Tick& tick)
         {
             image = cached->image;
         }
-        else if (entry.liveLed)
+        else if (rendering == Rendering::ledCover)
         {
             image = effectsDisplays::renderLiveLed (component.getWidth(), component.getHeight(), lit, entry.offOpacity);
             renderedAfresh = true;
         }
-        else if (auto* tab = dynamic_cast<ui::SegmentedTab*> (&component))
+        else if (rendering == Rendering::selectorTab)
         {
-            image = effectsDisplays::renderSegmentedTab (*tab);
+            image = effectsDisplays::renderSegmentedTab (dynamic_cast<ui::SegmentedTab&> (component));
             renderedAfresh = true;
         }
         else

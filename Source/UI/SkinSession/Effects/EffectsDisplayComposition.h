@@ -74,6 +74,35 @@ public:
 
     static constexpr float captureScale = 2.0f;
 
+    /** How a control's "r17Presentation" asks the board to show it; only a
+        package with a composite source presents its controls. */
+    struct Presentation
+    {
+        bool bakedStatic = false;
+        bool liveLed = false;
+    };
+    static Presentation presentationOf (const juce::var& control, bool packagePresents);
+
+    /** What a tick paints over the picture for a projected control. */
+    enum class Rendering
+    {
+        /** Nothing: the picture shows the control by other means (baked,
+            a knob's frames, a switch, an input-only, hidden or empty
+            widget, a key the skin's keyboard pictures). */
+        none,
+        /** A cover darkening the photographed lit LED. */
+        ledCover,
+        /** The board's own picture of the selector tab. */
+        selectorTab,
+        /** The widget's content as the skin session paints it. */
+        widgetContent
+    };
+
+    /** The capture rule of every tick. The artwork asks it too, to know
+        which widgets the session paints over and must be photographed in
+        their chrome only. Message thread (reads the live widget). */
+    static Rendering renderingOf (const Presentation& presentation, juce::Component* widget, bool packageHasKeyboard);
+
     EffectsDisplayComposition (std::shared_ptr<Worker> worker, juce::AudioProcessorValueTreeState& parameters);
     ~EffectsDisplayComposition();
 

@@ -525,3 +525,65 @@ TEST (EffectsPatchDrawing, PedalPatchesFollowThePictureUntilTheNextOutput)
     EXPECT_EQ (drawn (moved, 2).getPixelAt (360, 180).getAlpha(), 0);
 }
 } // namespace
+
+namespace
+{
+using Composition = vornith::skin::native::EffectsDisplayComposition;
+
+juce::var controlPresentedAs (const char* mode)
+{
+    auto presentation = std::make_unique<juce::DynamicObject>();
+    presentation->setProperty ("mode", mode);
+    auto control = std::make_unique<juce::DynamicObject>();
+    control->setProperty ("r17Presentation", juce::var (presentation.release()));
+    return juce::var (control.release());
+}
+
+TEST (EffectsDisplayCompositionRule, PresentationsAreReadOnlyFromPackagesThatPresentTheirControls)
+{
+    const auto baked = controlPresentedAs ("baked-static");
+    const auto led = controlPresentedAs ("live-led");
+    EXPECT_TRUE (Composition::presentationOf (baked, true).bakedStatic);
+    EXPECT_FALSE (Composition::presentationOf (baked, true).liveLed);
+    EXPECT_TRUE (Composition::presentationOf (led, true).liveLed);
+    EXPECT_FALSE (Composition::presentationOf (baked, false).bakedStatic);
+    EXPECT_FALSE (Composition::presentationOf (led, false).liveLed);
+    EXPECT_FALSE (Composition::presentationOf (controlPresentedAs ("live-selector"), true).bakedStatic);
+}
+
+TEST (EffectsDisplayCompositionRule, EachWidgetIsRenderedTheWayItsPresentationAndKindAsk)
+{
+    juce::TextButton button ("SAVE");
+    juce::Slider knob;
+    juce::TextButton hidden ("MENU");
+    juce::TextButton inputOnly ("EDIT");
+    for (auto* widget : std::initializer_list<juce::Component*> { &button, &knob, &hidden, &inputOnly })
+    {
+        widget->setBounds (0, 0, 40, 20);
+        widget->setVisible (true);
+    }
+    hidden.setVisible (false);
+    inputOnly.getProperties().set ("nativeSkinInputOnly", true);
+
+    using R = Composition::Rendering;
+    const Composition::Presentation plain, baked { true, false }, led { false, true };
+    struct Case
+    {
+        const char* name;
+        Composition::Presentation presentation;
+        juce::Component* widget;
+        R expected;
+    };
+    const Case cases[] {
+        { "a button's text", plain, &button, R::widgetContent },
+        { "an engraved button", baked, &button, R::none },
+        { "a light", led, &button, R::ledCover },
+        { "a knob", plain, &knob, R::none },
+        { "a hidden widget", plain, &hidden, R::none },
+        { "an input-only widget", plain, &inputOnly, R::none },
+        { "no widget", plain, nullptr, R::none },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (Composition::renderingOf (c.presentation, c.widget, false), c.expected) << c.name;
+}
+} // namespace

@@ -158,3 +158,57 @@ TEST (EffectsBoardMarks, MarkerLinesAreTwoPixelsInTheAccent)
         EXPECT_EQ (image.getPixelAt (x, y).getAlpha(), 0) << x << "," << y;
 }
 } // namespace
+
+namespace
+{
+TEST (EffectsBoardMarks, MarkerWidthIsTwoCanvasPixelsAndAtLeastOneDevicePixelWithinItsBounds)
+{
+    struct Case
+    {
+        float devicePixelsPerCanvasPixel, expected;
+    };
+    // Its bounds keep 3 pixels round its points: no stroke wider than 6.
+    for (const auto& c : { Case { 2.0f, 2.0f }, Case { 1.0f, 2.0f }, Case { 0.5f, 2.0f }, Case { 0.25f, 4.0f },
+                           Case { 0.1f, 6.0f }, Case { 0.0f, 2.0f } })
+        EXPECT_FLOAT_EQ (effects::dropMarkerThickness (c.devicePixelsPerCanvasPixel), c.expected)
+            << c.devicePixelsPerCanvasPixel;
+    EXPECT_NEAR (effects::dropMarkerThickness (0.39f), 1.0f / 0.39f, 1.0e-5f);
+}
+
+TEST (EffectsBoardMarks, AMarkerOnABoardShownAtAQuarterCoversAWholeDevicePixelAndStaysInItsBounds)
+{
+    PaletteRestore restore;
+    ActiveSkinPalette::store ({}, false);
+
+    // A horizontal line 8 canvas pixels below a housing, as a grounded view
+    // gives it, its caret pointing back up.
+    MarkerGeometry marker;
+    marker.lineStart = { 376.0f, 400.0f };
+    marker.lineEnd = { 424.0f, 400.0f };
+    marker.leftArmStart = { 394.0f, 406.0f };
+    marker.leftArmEnd = { 400.0f, 400.0f };
+    marker.rightArmStart = { 400.0f, 400.0f };
+    marker.rightArmEnd = { 406.0f, 406.0f };
+    marker.bounds = { 373, 397, 54, 12 };
+
+    juce::Image image (juce::Image::ARGB, 200, 200, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (0.25f));
+        effects::drawDropMarker (g, marker);
+    }
+
+    // Down a column through the line (canvas x 384, device x 96): the
+    // coverage adds up to at least one opaque pixel.
+    int coverage = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        coverage += image.getPixelAt (96, y).getAlpha();
+    EXPECT_GE (coverage, 255);
+
+    const auto allowed = (marker.bounds.toFloat() * 0.25f).getSmallestIntegerContainer().expanded (1);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() != 0)
+                EXPECT_TRUE (allowed.contains (x, y)) << x << "," << y;
+}
+} // namespace
