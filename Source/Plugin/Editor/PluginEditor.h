@@ -4,6 +4,7 @@
 #include "Plugin/Editor/EditorChrome.h"
 #include "Plugin/Editor/EditorNotices.h"
 #include "Plugin/Editor/PresetCommands.h"
+#include "Plugin/Editor/Skins/EditorSkins.h"
 #include "Preview/UiModel.h"
 #include "UI/Dialogs/AboutPanel.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
@@ -155,6 +156,30 @@ private:
     vornith::plugin::EditorNotices notices;
     vornith::wireframe::QuarmeloLookAndFeel editorLook;
     juce::TooltipWindow tooltipWindow { this, 700 };
+
+    //==============================================================================
+    // Skins: selection, sessions and artwork
+public:
+    /** The chosen built-in skin; the silver console for an expansion. */
+    vornith::skin::SkinId getSelectedSkin() const;
+    /** Stores the built-in skin, or makes it current for this session only. */
+    void setSelectedSkin (vornith::skin::SkinId skin, bool persist);
+    juce::String getSelectedSkinIdentifier() const;
+    void setSelectedSkinIdentifier (const juce::String& id, bool persist);
+
+    void reloadNativeSkin();
+    void mountNativeSkin (vornith::ui::r73::MainPage& page);
+    void mountNativeEffectsSkin (vornith::ui::r73::EffectsPage& page);
+    void closeNativeSkin();
+    void resizeNativeSkin();
+    vornith::plugin::NativeSkinReadiness getNativeSkinReadiness() const;
+    vornith::plugin::EditorSkins& getSkins() noexcept { return *skins; }
+
+private:
+    void wireSkins();
+    /** Sets the artboard's page hooks that mount and close the sessions. */
+    void wireSkinHooks();
+    std::unique_ptr<vornith::plugin::EditorSkins> skins;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornithAudioProcessorEditor)
 };
