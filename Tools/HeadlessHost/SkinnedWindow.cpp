@@ -126,9 +126,14 @@ void showPage (EditorSession& editor, const juce::String& page)
 
 std::optional<juce::Image> vectorPicture (EditorSession& editor, const juce::String& page, juce::String& failure)
 {
+    // A new instance: art an earlier editor of the process kept would show
+    // without a skin root as well, until the last instance ends.
     useNoSkinRoot();
-    if (! reopen (editor, failure))
+    const auto size = editor.windowSize();
+    if (! editor.loadNewInstance (failure) || ! editor.openEditor (failure))
         return std::nullopt;
+    if (! size.isEmpty())
+        editor.resizeWindow (size.getWidth(), size.getHeight());
     showPage (editor, page);
     EditorSession::pump (300);
     return editor.capture();

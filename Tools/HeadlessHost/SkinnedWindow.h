@@ -37,8 +37,9 @@ bool reopen (EditorSession& editor, juce::String& failure, int settleMs = 600);
 /** Clicks the chrome's button of "synth" or "fx". */
 void showPage (EditorSession& editor, const juce::String& page);
 
-/** The page as vector mode shows it, from an editor reopened without a skin
-    root. */
+/** The page as vector mode shows it, from the editor of a new instance
+    without a skin root (the instance before is gone, with it any art the
+    process kept). */
 std::optional<juce::Image> vectorPicture (EditorSession& editor, const juce::String& page, juce::String& failure);
 
 /** Whether the picture's page differs from every picture in `others` in at
