@@ -261,6 +261,7 @@ void VornithAudioProcessorEditor::resizeProductionChrome()
     storeViewState();
     chrome.layOut (getWidth(), getHeight(), openPageIndex());
     placeSettingsButton();
+    skinStatus.place (chrome.layout());
 }
 
 //==============================================================================
