@@ -434,6 +434,34 @@ TEST_F (EditorSkinsFixture, AnExpansionThatCannotShowIsToldOncePerProcess)
     }
 }
 
+TEST_F (EditorSkinsFixture, TheSelectedExpansionsListedNameIsStoredWithoutAnotherReload)
+{
+    const juce::String chosen = "expansion.walnut-grain";
+    openEditor();
+    select (chosen);
+    openMain();
+
+    auto result = latestReload().success (chosen);
+    result.fromExpansion = true;
+    result.expansions.resize (2);
+    result.expansions[0].id = "expansion.other-skin";
+    result.expansions[0].name = "Other";
+    result.expansions[1].id = chosen;
+    result.expansions[1].name = "Walnut Grain";
+    const auto reloadsBefore = fakes.reloads.size();
+    latestReload().answer (result);
+    dispatchPendingMessages();
+
+    EXPECT_EQ (vornith::skin::SkinPreference().getExpansionDisplayName(), "Walnut Grain");
+    EXPECT_EQ (editor->getSelectedSkinIdentifier(), chosen);
+    EXPECT_EQ (fakes.reloads.size(), reloadsBefore) << "the same identifier broadcasts no change";
+    ASSERT_EQ (menu().expansionSkins.size(), 2u);
+    EXPECT_EQ (menu().expansionName (chosen), "Walnut Grain");
+    EXPECT_TRUE (vornith::skin::ActiveSkinPalette::storage().fromExpansion);
+
+    editor->setSelectedSkin (vornith::skin::SkinId::silverConsole, true);
+}
+
 //==============================================================================
 TEST_F (EditorSkinsFixture, TheSelectedBuiltInSkinIsReadFromTheIdentifier)
 {
