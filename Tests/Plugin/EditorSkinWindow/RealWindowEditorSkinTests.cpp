@@ -2,8 +2,8 @@
 // skins are drawn by the project's own generator at reduced scale into a skin
 // root of the test's own, and the editor mounts them over the synth page and
 // the pedal board as a musician opens them. What the tests look at is the
-// editor's own component tree: the skin sessions it holds and the packages
-// they show.
+// editor's own component tree (the skin sessions it holds and the packages
+// they show) and the skin state's record of warm mounts.
 
 #include "EditorShellFixture.h"
 #include "ScopedSkinRoot.h"
@@ -151,15 +151,21 @@ TEST_F (RealWindowEditorSkins, AReopenedEditorShowsTheKeptArtOfTheSameSelectionW
 {
     auto* first = readyMainSession();
     ASSERT_NE (first, nullptr) << "the synth page never showed under silver-console";
-    const auto shown = first->skinSurface().installedPackage();
-    ASSERT_NE (shown, nullptr);
+    const std::weak_ptr<const native::Package> shown = first->skinSurface().installedPackage();
+    ASSERT_FALSE (shown.expired());
 
     closeWindow();
     openInWindow();
+    // Opening the page already started the load from the adopted art, before
+    // any reload could answer: a warm mount of the family shown before.
+    const auto& state = editor->getSkins().state();
+    EXPECT_EQ (state.warmMountCount, 1u);
+    EXPECT_EQ (state.pending.family, "silver-console");
+
     auto* second = readyMainSession();
     ASSERT_NE (second, nullptr) << "the reopened synth page never showed under silver-console";
-    // The very package the first editor showed: adopted, not decoded again.
-    EXPECT_EQ (second->skinSurface().installedPackage(), shown);
+    // The very package the first editor showed, kept across the close.
+    EXPECT_EQ (second->skinSurface().installedPackage(), shown.lock());
 }
 
 TEST_F (RealWindowEditorSkins, AReopenedEditorWithAnotherSelectionReleasesTheKeptArt)
