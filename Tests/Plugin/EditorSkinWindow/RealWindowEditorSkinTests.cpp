@@ -6,8 +6,8 @@
 // they show) and the skin state's record of warm mounts.
 
 #include "EditorShellFixture.h"
+#include "MessagePump.h"
 #include "ScopedSkinRoot.h"
-#include "SessionOverEditor.h"
 #include "TestFolders.h"
 #include "WindowPictures.h"
 
@@ -20,7 +20,7 @@
 namespace
 {
 namespace native = vornith::skin::native;
-using quarmelo::test::runMessagesUntil;
+using quarmelo::test::dispatchMessagesUntil;
 
 constexpr int loadTimeoutMs = 30000;
 
@@ -114,7 +114,7 @@ struct RealWindowEditorSkins : quarmelo::test::EditorShell
     /** The synth page's session once it shows its skin; null when it never does. */
     native::NativeSkinSession* readyMainSession()
     {
-        const bool ready = runMessagesUntil ([this]
+        const bool ready = dispatchMessagesUntil ([this]
         {
             const auto sessions = mainSessions();
             return sessions.size() == 1 && mainReady (*sessions.front());
@@ -131,7 +131,7 @@ TEST_F (RealWindowEditorSkins, ThePedalBoardOpenedAfterTheMainPageReplacesItsSes
 
     editor->runPageCommand (1);
     int mostSessions = 0;
-    const bool effectsShown = runMessagesUntil ([&]
+    const bool effectsShown = dispatchMessagesUntil ([&]
     {
         const auto effects = effectsSessions();
         mostSessions = std::max (mostSessions, (int) (effects.size() + mainSessions().size()));
@@ -183,6 +183,6 @@ TEST_F (RealWindowEditorSkins, AReopenedEditorWithAnotherSelectionReleasesTheKep
 
     // Nothing keeps the silver console's pictures once the black console
     // shows: not the process's kept art, not the editor's caches.
-    EXPECT_TRUE (runMessagesUntil ([&silver] { return silver.expired(); }, 5000));
+    EXPECT_TRUE (dispatchMessagesUntil ([&silver] { return silver.expired(); }, 5000));
 }
 } // namespace
