@@ -60,6 +60,15 @@ void EditorSession::closeEditor()
 {
     if (editor == nullptr)
         return;
+    // The framework's window embedding answers a resize of the plug-in's
+    // window with a message that refers to the embedding itself; one still
+    // queued when the editor goes would run on freed memory. Everything
+    // waiting is let through first.
+    editor->setVisible (false);
+    pump (50);
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
     editor.reset();
     pump (100);
 }
@@ -214,6 +223,11 @@ void EditorSession::clickWindow (juce::Rectangle<int> area)
 juce::Image EditorSession::capture() const
 {
     pump (150);
+    return captureNow();
+}
+
+juce::Image EditorSession::captureNow() const
+{
     const auto size = windowSize();
     return driver.capture ((unsigned long) editor->getWindowHandle(), size.getWidth(), size.getHeight());
 }
@@ -227,7 +241,7 @@ juce::Image EditorSession::captureFromWindow (int width, int height) const
 bool EditorSession::hasPainted() const
 {
     const auto size = windowSize();
-    const auto image = driver.capture ((unsigned long) editor->getWindowHandle(), size.getWidth(), size.getHeight());
+    const auto image = captureNow();
     if (! image.isValid())
         return false;
     const auto first = image.getPixelAt (size.getWidth() / 2, size.getHeight() / 2);

@@ -40,6 +40,7 @@ VornithAudioProcessorEditor::VornithAudioProcessorEditor (VornithAudioProcessor&
 
     wireChrome();
     wireSettingsMenu();
+    wireSkins();
     refreshLightCpuControl();
     installHistoryObserver();
     addTour();
@@ -53,6 +54,8 @@ VornithAudioProcessorEditor::~VornithAudioProcessorEditor()
     aboutPanel.onClose = nullptr;
     tooltipWindow.setLookAndFeel (nullptr);
     unwireSettingsMenu();
+    // The sessions lie over the pages the artboard is about to close.
+    skins->shutDown();
     processor.getEditHistory().onHistoryChanged = nullptr;
     // The layer lives on the artboard and resolves into it: it goes first.
     projectedInput->clear (*artboard);
@@ -68,6 +71,7 @@ void VornithAudioProcessorEditor::wireArtboard (int zOrder)
     artboard->onEffectsPageOpened = [this] (vornith::ui::r73::EffectsPage&) { resizeSkinSettings(); };
     artboard->onEffectsPageClosing = [] {};
     artboard->onPageChanged = [this] { resizeProductionChrome(); };
+    wireSkinHooks();
 }
 
 void VornithAudioProcessorEditor::wireChrome()
@@ -239,6 +243,7 @@ void VornithAudioProcessorEditor::resized()
     artboard->setTransform (layout::placementFor (w, h).transform);
     artboard->setMenuArea (layout::menuArea());
     projectedInput->layOut (*this, *artboard);
+    resizeNativeSkin();
     resizeSkinSettings();
 }
 
@@ -256,6 +261,7 @@ void VornithAudioProcessorEditor::resizeProductionChrome()
     storeViewState();
     chrome.layOut (getWidth(), getHeight(), openPageIndex());
     placeSettingsButton();
+    skinStatus.place (chrome.layout());
 }
 
 //==============================================================================

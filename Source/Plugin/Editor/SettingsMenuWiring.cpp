@@ -38,9 +38,10 @@ void VornithAudioProcessorEditor::wireSettingsMenu()
     menu.replayTour = [this] { tour.replay(); };
     menu.showAbout = [this] { aboutPanel.open(); };
 
-    // Skins, content import and export come with their own parts of the
-    // editor; until then their items stay disabled.
+    // Content import and export come with their own part of the editor;
+    // until then their items stay disabled.
     wirePresetCommands();
+    wireSkinCommands();
 
     menu.setAlwaysOnTop (true);
     addChildComponent (menu);
