@@ -113,7 +113,7 @@ private:
     void showAudioKindQuestion (bool shown);
     void setTogglesEnabled (bool enabled);
     void inspectFinished (std::shared_ptr<Plan>, const juce::String& error);
-    void installFinished (const juce::String& error);
+    void installFinished (bool failed, const juce::String& error, const Result&);
     void showProgress (const juce::String& title, const juce::String& stage, juce::int64 done, juce::int64 total);
 
     PresetDialogLook look;
