@@ -1,0 +1,333 @@
+// The content import in the real editor over a scripted content library:
+// drops and the settings menu's commands open one import panel at a time,
+// a drop never disturbs a running import, and an installation reaches the
+// editor's handler even when its panel was cancelled and replaced.
+
+#include "EditorShellFixture.h"
+
+#include "MessagePump.h"
+
+#include "Plugin/Editor/EditorFileDrops.h"
+#include "UI/ContentImport/ContentImportPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace
+{
+using vornith::plugin::ContentChooser;
+using vornith::ui::ContentImportPanel;
+
+/** Runs the message queue until `done` holds; false after ten seconds. */
+bool pumpUntil (const std::function<bool()>& done)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        quarmelo::test::dispatchPendingMessages();
+        juce::Thread::sleep (1);
+    }
+    return true;
+}
+
+/** A content library whose review of any package offers three presets and
+    one skin, and whose installation may be held until the test lets it go. */
+struct ScriptedLibrary
+{
+    ContentImportPanel::Library library()
+    {
+        ContentImportPanel::Library l;
+        l.inspect = [this] (const juce::File& source, const juce::File&, unsigned int, auto&, auto&)
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            inspected.push_back (source);
+            return reviewedPlan();
+        };
+        l.publish = [this] (const ContentImportPanel::Plan&, unsigned int, const juce::File&, auto&, auto&)
+        {
+            if (holdInstallation)
+                installationMayFinish.wait (10000);
+            ContentImportPanel::Result result;
+            result.presetCount = 3;
+            result.skinCount = 1;
+            result.skinIds = { "expansion.aurora" };
+            result.message = "Installed 3 presets and 1 skin.";
+            return result;
+        };
+        l.refreshCatalog = [] (const juce::File&) {};
+        l.workers = [this]() -> juce::ThreadPool& { return pool; };
+        return l;
+    }
+
+    static std::shared_ptr<ContentImportPanel::Plan> reviewedPlan()
+    {
+        auto plan = std::make_shared<ContentImportPanel::Plan>();
+        plan->name = "Night Drums";
+        plan->packageVersion = "1";
+        for (const auto* id : { "beat", "roll", "tick" })
+        {
+            vornith::state::content::Item preset;
+            preset.kind = 1;
+            preset.id = id;
+            preset.name = id;
+            preset.bank = "Night Drums";
+            plan->items.push_back (preset);
+        }
+        vornith::state::content::Item skin;
+        skin.kind = 2;
+        skin.id = "expansion.aurora";
+        skin.name = "Aurora";
+        plan->items.push_back (skin);
+        return plan;
+    }
+
+    std::vector<juce::File> inspectedFiles()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return inspected;
+    }
+
+    std::atomic<bool> holdInstallation { false };
+    juce::WaitableEvent installationMayFinish { true };
+    std::mutex lock;
+    std::vector<juce::File> inspected;
+    juce::ThreadPool pool { 2 };
+};
+
+struct EditorContentImport : quarmelo::test::EditorShell
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE (folder.createDirectory());
+        open();
+        editor->setSize (1210, 679);
+
+        auto& contentImport = editor->getContentImport();
+        contentImport.panels().usePanelMaker (
+            [this] (const juce::File& package, const juce::File& userFolder, ContentImportPanel::ResultCallback done)
+            { return std::make_unique<ContentImportPanel> (package, userFolder, std::move (done), scripted.library()); });
+
+        // Every call the import makes of the editor is written down, and
+        // those with a visible effect still reach the editor.
+        auto& services = contentImport.services;
+        services.showNotice = [this, show = services.showNotice] (const juce::String& text, int ms)
+        {
+            calls.push_back ("notice " + text + " " + juce::String (ms));
+            show (text, ms);
+        };
+        services.rescanPresets = [this] { calls.push_back ("rescan"); };
+        services.refreshExpansionSkinList = [this] (std::function<void()> done)
+        {
+            calls.push_back ("refresh");
+            done();
+        };
+        services.hasExpansionSkin = [] (const juce::String& id) { return id == "expansion.aurora"; };
+        services.setSelectedSkinIdentifier = [this] (const juce::String& id, bool persist)
+        { calls.push_back ("select " + id + (persist ? " saved" : "")); };
+        services.exportUserBank = [this] (const juce::File& target, const juce::String& bank, juce::String&)
+        {
+            calls.push_back ("export " + target.getFileName() + " as " + bank);
+            return true;
+        };
+        services.showMessage = [this] (const juce::String& title, const juce::String& text)
+        { calls.push_back ("message " + title + ": " + text); };
+
+        editor->getContentChooser().useDialog (
+            [this] (juce::FileChooser&, const ContentChooser::Request& request, std::function<void (const juce::File&)> done)
+            {
+                dialogTitles.push_back (request.title);
+                answerDialog = std::move (done);
+            });
+    }
+
+    void TearDown() override
+    {
+        scripted.installationMayFinish.signal();
+        editor.reset();
+        scripted.pool.removeAllJobs (true, 10000);
+        quarmelo::test::dispatchPendingMessages();
+        folder.deleteRecursively();
+    }
+
+    juce::File package (const juce::String& name)
+    {
+        const auto file = folder.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithText ("package"));
+        return file;
+    }
+
+    void drop (const juce::File& file)
+    {
+        const juce::StringArray paths { file.getFullPathName() };
+        ASSERT_TRUE (editor->isInterestedInFileDrag (paths));
+        editor->filesDropped (paths, 40, 40);
+    }
+
+    ContentImportPanel* panel() { return editor->getContentImport().panels().panel(); }
+
+    bool reviewShown()
+    {
+        auto* p = panel();
+        return p != nullptr && p->selection() != 0 && ! scripted.inspectedFiles().empty();
+    }
+
+    ScriptedLibrary scripted;
+    const juce::File folder = juce::File::createTempFile ("editor-content-import");
+    std::vector<juce::String> calls;
+    std::vector<juce::String> dialogTitles;
+    std::function<void (const juce::File&)> answerDialog;
+    const juce::String importedNotice = "notice Content imported. Your current sound is unchanged. 7000";
+};
+
+TEST_F (EditorContentImport, ADroppedPackageOpensTheImportPanelCentredAndOnTop)
+{
+    const auto bank = package ("Night Drums.quarmelobank");
+    drop (bank);
+
+    auto* p = panel();
+    ASSERT_NE (p, nullptr);
+    EXPECT_EQ (p->getParentComponent(), editor.get());
+    EXPECT_TRUE (p->isVisible());
+    EXPECT_TRUE (p->isAlwaysOnTop());
+    EXPECT_EQ (p->getComponentID(), "content.import.review");
+    EXPECT_EQ (p->getBounds(), vornith::plugin::filedrops::importPanelBounds (1210, 679));
+    EXPECT_EQ (editor->getIndexOfChildComponent (p), editor->getNumChildComponents() - 1);
+    ASSERT_TRUE (pumpUntil ([this] { return reviewShown(); }));
+    EXPECT_EQ (scripted.inspectedFiles(), std::vector<juce::File> { bank });
+}
+
+TEST_F (EditorContentImport, ASecondDropWhileThePanelShowsBringsItForwardAndLeavesItsImportAlone)
+{
+    drop (package ("First.quarmelolibrary"));
+    ASSERT_TRUE (pumpUntil ([this] { return reviewShown(); }));
+    auto* first = panel();
+    const auto review = first->selection();
+    editor->getSettingsButton().toFront (false);
+    ASSERT_NE (editor->getIndexOfChildComponent (first), editor->getNumChildComponents() - 1);
+
+    drop (package ("Second.quarmeloskin"));
+    quarmelo::test::dispatchPendingMessages();
+
+    EXPECT_EQ (panel(), first);
+    EXPECT_TRUE (first->isVisible());
+    EXPECT_EQ (first->selection(), review);
+    EXPECT_GT (editor->getIndexOfChildComponent (first),
+               editor->getIndexOfChildComponent (&editor->getSettingsButton()));
+    EXPECT_EQ (scripted.inspectedFiles().size(), 1u) << "the dropped package is not read";
+    EXPECT_EQ (calls, std::vector<juce::String> {
+                          "notice Finish or close the current import before dropping another package. 7000" });
+    EXPECT_TRUE (editor->getNotices().strip().isVisible());
+    EXPECT_EQ (editor->getNotices().strip().getText(),
+               "Finish or close the current import before dropping another package.");
+}
+
+TEST_F (EditorContentImport, AClosedPanelIsReplacedByTheNextDropsPanel)
+{
+    drop (package ("First.zip"));
+    juce::Component::SafePointer<ContentImportPanel> first (panel());
+    first->dismiss();
+    ASSERT_FALSE (first->isVisible());
+
+    const auto second = package ("Second.zip");
+    drop (second);
+
+    EXPECT_EQ (first.getComponent(), nullptr) << "the hidden panel is destroyed";
+    ASSERT_NE (panel(), nullptr);
+    EXPECT_TRUE (panel()->isVisible());
+    ASSERT_TRUE (pumpUntil ([this] { return reviewShown(); }));
+    EXPECT_EQ (scripted.inspectedFiles().back(), second);
+    EXPECT_TRUE (calls.empty());
+}
+
+TEST_F (EditorContentImport, ADropWhileTheImportDialogIsOpenClosesItAndImportsTheDroppedFile)
+{
+    editor->choosePresetBankFile (false, false);
+    ASSERT_TRUE (editor->getContentChooser().isOpen());
+
+    const auto dropped = package ("Dropped.quarmelopreset");
+    drop (dropped);
+
+    EXPECT_FALSE (editor->getContentChooser().isOpen());
+    ASSERT_NE (panel(), nullptr);
+    ASSERT_TRUE (pumpUntil ([this] { return reviewShown(); }));
+    EXPECT_EQ (scripted.inspectedFiles(), std::vector<juce::File> { dropped });
+
+    // The closed dialog's late answer is ignored.
+    answerDialog (package ("Late.zip"));
+    quarmelo::test::dispatchPendingMessages();
+    EXPECT_EQ (scripted.inspectedFiles(), std::vector<juce::File> { dropped });
+}
+
+TEST_F (EditorContentImport, TheSettingsMenusImportAndExportItemsReachTheDialog)
+{
+    std::map<int, juce::PopupMenu::Item> items;
+    juce::StringArray ids;
+    const auto menu = editor->getSettingsButton().buildMenu (ids);
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        items[it.getItem().itemID] = it.getItem();
+    ASSERT_EQ (items.count (26), 1u);
+    ASSERT_EQ (items.count (27), 1u);
+    EXPECT_EQ (items[26].text, "Import content...");
+    EXPECT_EQ (items[27].text, "Export user presets...");
+    EXPECT_TRUE (items[26].isEnabled);
+    EXPECT_TRUE (items[27].isEnabled);
+
+    editor->getSettingsButton().dispatchResult (26, {});
+    ASSERT_EQ (dialogTitles, std::vector<juce::String> { "Import QUARMELO content" });
+    const auto chosen = package ("Chosen.quarmelolibrary");
+    answerDialog (chosen);
+    ASSERT_NE (panel(), nullptr);
+    ASSERT_TRUE (pumpUntil ([this] { return reviewShown(); }));
+    EXPECT_EQ (scripted.inspectedFiles(), std::vector<juce::File> { chosen });
+
+    quarmelo::test::dispatchPendingMessages(); // the answered dialog is let go
+    editor->getSettingsButton().dispatchResult (27, {});
+    ASSERT_EQ (dialogTitles.back(), "Export user presets");
+    answerDialog (folder.getChildFile ("My Sounds.txt"));
+    EXPECT_EQ (calls, (std::vector<juce::String> { "export My Sounds.quarmelobank as My Sounds",
+                                                   "message Export presets: User presets exported." }));
+}
+
+TEST_F (EditorContentImport, AnInstalledSkinIsAppliedWhileItsPanelShows)
+{
+    drop (package ("Aurora.quarmeloskin"));
+    ASSERT_TRUE (pumpUntil ([this] { return reviewShown(); }));
+
+    panel()->install();
+    ASSERT_TRUE (pumpUntil ([this] { return ! calls.empty() && calls.back() == importedNotice; }));
+
+    EXPECT_EQ (calls, (std::vector<juce::String> { "rescan", "refresh", "select expansion.aurora saved",
+                                                   importedNotice }));
+    EXPECT_FALSE (panel()->isVisible()) << "dismissed once the skin is applied";
+    EXPECT_EQ (editor->getNotices().strip().getText(), "Content imported. Your current sound is unchanged.");
+}
+
+TEST_F (EditorContentImport, AnInstallationWhosePanelWasReplacedIsStillHandledButAppliesNoSkin)
+{
+    drop (package ("Aurora.quarmeloskin"));
+    ASSERT_TRUE (pumpUntil ([this] { return reviewShown(); }));
+    scripted.holdInstallation = true;
+    panel()->install();
+
+    // Cancelled once the installation can no longer stop, then replaced by
+    // the next package's panel.
+    panel()->dismiss();
+    drop (package ("Next.quarmelobank"));
+    ASSERT_TRUE (pumpUntil ([this] { return scripted.inspectedFiles().size() == 2; }));
+    auto* next = panel();
+
+    scripted.installationMayFinish.signal();
+    ASSERT_TRUE (pumpUntil ([this] { return calls.size() >= 2; }));
+    quarmelo::test::dispatchPendingMessages();
+
+    EXPECT_EQ (calls, (std::vector<juce::String> { "rescan", "refresh" }));
+    EXPECT_EQ (panel(), next);
+    EXPECT_TRUE (next->isVisible());
+}
+} // namespace
