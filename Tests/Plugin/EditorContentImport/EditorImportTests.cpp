@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -185,21 +186,39 @@ struct EditorContentImport : quarmelo::test::EditorShell
     const juce::String importedNotice = "notice Content imported. Your current sound is unchanged. 7000";
 };
 
-TEST_F (EditorContentImport, ADroppedPackageOpensTheImportPanelCentredAndOnTop)
+TEST_F (EditorContentImport, EveryHandOverOpensTheImportPanelCentredAndOnTop)
 {
-    const auto bank = package ("Night Drums.quarmelobank");
-    drop (bank);
+    struct Case
+    {
+        const char* from;
+        std::function<void (const juce::File&)> handOver;
+    };
+    const Case cases[] = {
+        { "a drop on the editor", [this] (const juce::File& file) { drop (file); } },
+        { "the preset browser's import", [this] (const juce::File& file) { artboard().getPresetBar().onImportFile (file); } },
+        { "the skin chooser's import", [this] (const juce::File& file) { editor->importPresetBank (file); } },
+    };
+    std::vector<juce::File> handedOver;
+    for (const auto& c : cases)
+    {
+        handedOver.push_back (package (juce::String (c.from) + ".quarmelobank"));
+        c.handOver (handedOver.back());
 
-    auto* p = panel();
-    ASSERT_NE (p, nullptr);
-    EXPECT_EQ (p->getParentComponent(), editor.get());
-    EXPECT_TRUE (p->isVisible());
-    EXPECT_TRUE (p->isAlwaysOnTop());
-    EXPECT_EQ (p->getComponentID(), "content.import.review");
-    EXPECT_EQ (p->getBounds(), vornith::plugin::filedrops::importPanelBounds (1210, 679));
-    EXPECT_EQ (editor->getIndexOfChildComponent (p), editor->getNumChildComponents() - 1);
-    ASSERT_TRUE (pumpUntil ([this] { return reviewShown(); }));
-    EXPECT_EQ (scripted.inspectedFiles(), std::vector<juce::File> { bank });
+        auto* p = panel();
+        ASSERT_NE (p, nullptr) << c.from;
+        EXPECT_EQ (p->getParentComponent(), editor.get()) << c.from;
+        EXPECT_TRUE (p->isVisible()) << c.from;
+        EXPECT_TRUE (p->isAlwaysOnTop()) << c.from;
+        EXPECT_EQ (p->getComponentID(), "content.import.review") << c.from;
+        EXPECT_EQ (p->getBounds(), vornith::plugin::filedrops::importPanelBounds (1210, 679)) << c.from;
+        EXPECT_EQ (editor->getIndexOfChildComponent (p), editor->getNumChildComponents() - 1) << c.from;
+        ASSERT_TRUE (pumpUntil ([&] { return scripted.inspectedFiles().size() == handedOver.size(); })) << c.from;
+        p->dismiss();
+    }
+    EXPECT_EQ (scripted.inspectedFiles(), handedOver);
+    const auto panels = std::count_if (editor->getChildren().begin(), editor->getChildren().end(),
+                                       [] (auto* child) { return dynamic_cast<ContentImportPanel*> (child) != nullptr; });
+    EXPECT_EQ (panels, 1) << "each panel replaces the one before";
 }
 
 TEST_F (EditorContentImport, ASecondDropWhileThePanelShowsBringsItForwardAndLeavesItsImportAlone)
