@@ -16,6 +16,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace
@@ -54,6 +55,9 @@ struct ScriptedLibrary
         {
             if (holdInstallation)
                 installationMayFinish.wait (10000);
+            if (const auto pause = installationMicroseconds.load(); pause > 0)
+                std::this_thread::sleep_for (std::chrono::microseconds (pause));
+            ++installationsFinished;
             ContentImportPanel::Result result;
             result.presetCount = 3;
             result.skinCount = 1;
@@ -95,6 +99,8 @@ struct ScriptedLibrary
     }
 
     std::atomic<bool> holdInstallation { false };
+    std::atomic<int> installationMicroseconds { 0 };
+    std::atomic<int> installationsFinished { 0 };
     juce::WaitableEvent installationMayFinish { true };
     std::mutex lock;
     std::vector<juce::File> inspected;
@@ -348,5 +354,53 @@ TEST_F (EditorContentImport, AnInstallationWhosePanelWasReplacedIsStillHandledBu
     EXPECT_EQ (calls, (std::vector<juce::String> { "rescan", "refresh" }));
     EXPECT_EQ (panel(), next);
     EXPECT_TRUE (next->isVisible());
+}
+
+/** Installations finishing on the workers while their panels are kept,
+    cancelled and replaced, or destroyed (also run under ThreadSanitizer). */
+struct EditorContentImportThreads : EditorContentImport
+{
+    int count (const juce::String& call) const { return (int) std::count (calls.begin(), calls.end(), call); }
+};
+
+TEST_F (EditorContentImportThreads, EveryInstallationIsHandledOnceAndOnlyItsShowingPanelGetsTheSkin)
+{
+    constexpr int rounds = 200;
+    int kept = 0;
+    juce::Random random (51);
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        if (auto* shown = panel(); shown != nullptr && shown->isVisible())
+            shown->dismiss();
+        drop (package ("Round " + juce::String (round) + ".quarmeloskin"));
+        ASSERT_TRUE (pumpUntil ([&] { return (int) scripted.inspectedFiles().size() == round + 1 && reviewShown(); }))
+            << round;
+
+        scripted.installationMicroseconds = random.nextInt (1500);
+        const auto selectionsBefore = count ("select expansion.aurora saved");
+        panel()->install();
+        switch (round % 3)
+        {
+            case 0: // kept open: the skin is applied and the panel closed
+                ++kept;
+                ASSERT_TRUE (pumpUntil ([&] { return count ("select expansion.aurora saved") > selectionsBefore; }))
+                    << round;
+                break;
+            case 1: // cancelled; the next round replaces it
+                panel()->dismiss();
+                break;
+            default: // destroyed at once
+                editor->getContentImport().panels().close();
+                break;
+        }
+    }
+
+    ASSERT_TRUE (pumpUntil ([&] { return scripted.installationsFinished == rounds && count ("rescan") == rounds; }));
+    quarmelo::test::dispatchPendingMessages();
+    EXPECT_EQ (count ("rescan"), rounds) << "installed content is always handled";
+    EXPECT_EQ (count ("refresh"), rounds);
+    EXPECT_EQ (count ("select expansion.aurora saved"), kept) << "only a panel still showing gets its skin";
+    EXPECT_EQ (count (importedNotice), kept);
 }
 } // namespace
