@@ -5,10 +5,10 @@
 
 #include "EditorShellFixture.h"
 
+#include "ContentImportFakes.h"
 #include "MessagePump.h"
 
 #include "Plugin/Editor/EditorFileDrops.h"
-#include "UI/ContentImport/ContentImportPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -24,72 +24,41 @@ namespace
 using vornith::plugin::ContentChooser;
 using vornith::ui::ContentImportPanel;
 
-/** Runs the message queue until `done` holds; false after ten seconds. */
-bool pumpUntil (const std::function<bool()>& done)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        quarmelo::test::dispatchPendingMessages();
-        juce::Thread::sleep (1);
-    }
-    return true;
-}
+using content_import_test::pumpUntil;
 
-/** A content library whose review of any package offers three presets and
-    one skin, and whose installation may be held until the test lets it go. */
+/** The card's scripted content library, whose installation brings one skin
+    and may be held at a gate; it also notes which packages were reviewed. */
 struct ScriptedLibrary
 {
-    ContentImportPanel::Library library()
+    ScriptedLibrary()
     {
-        ContentImportPanel::Library l;
-        l.inspect = [this] (const juce::File& source, const juce::File&, unsigned int, auto&, auto&)
-        {
-            const std::lock_guard<std::mutex> guard (lock);
-            inspected.push_back (source);
-            return reviewedPlan();
-        };
-        l.publish = [this] (const ContentImportPanel::Plan&, unsigned int, const juce::File&, auto&, auto&)
+        fake.publishScript = [this] (const ContentImportPanel::Plan&, unsigned int, auto&, auto&)
         {
             if (holdInstallation)
-                installationMayFinish.wait (10000);
+                installation.pass();
             if (const auto pause = installationMicroseconds.load(); pause > 0)
                 std::this_thread::sleep_for (std::chrono::microseconds (pause));
-            ++installationsFinished;
             ContentImportPanel::Result result;
-            result.presetCount = 3;
             result.skinCount = 1;
             result.skinIds = { "expansion.aurora" };
             result.message = "Installed 3 presets and 1 skin.";
             return result;
         };
-        l.refreshCatalog = [] (const juce::File&) {};
-        l.workers = [this]() -> juce::ThreadPool& { return pool; };
-        return l;
     }
 
-    static std::shared_ptr<ContentImportPanel::Plan> reviewedPlan()
+    ContentImportPanel::Library library()
     {
-        auto plan = std::make_shared<ContentImportPanel::Plan>();
-        plan->name = "Night Drums";
-        plan->packageVersion = "1";
-        for (const auto* id : { "beat", "roll", "tick" })
+        auto l = fake.library();
+        l.inspect = [this, review = l.inspect] (const juce::File& source, const juce::File& userFolder,
+                                                unsigned int hint, const auto& cancel, const auto& progress)
         {
-            vornith::state::content::Item preset;
-            preset.kind = 1;
-            preset.id = id;
-            preset.name = id;
-            preset.bank = "Night Drums";
-            plan->items.push_back (preset);
-        }
-        vornith::state::content::Item skin;
-        skin.kind = 2;
-        skin.id = "expansion.aurora";
-        skin.name = "Aurora";
-        plan->items.push_back (skin);
-        return plan;
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+                inspected.push_back (source);
+            }
+            return review (source, userFolder, hint, cancel, progress);
+        };
+        return l;
     }
 
     std::vector<juce::File> inspectedFiles()
@@ -98,13 +67,14 @@ struct ScriptedLibrary
         return inspected;
     }
 
+    int installationsFinished() const { return fake.calls->publishesFinished.load(); }
+
+    content_import_test::FakeLibrary fake;
+    content_import_test::Gate installation;
     std::atomic<bool> holdInstallation { false };
     std::atomic<int> installationMicroseconds { 0 };
-    std::atomic<int> installationsFinished { 0 };
-    juce::WaitableEvent installationMayFinish { true };
     std::mutex lock;
     std::vector<juce::File> inspected;
-    juce::ThreadPool pool { 2 };
 };
 
 struct EditorContentImport : quarmelo::test::EditorShell
@@ -155,10 +125,9 @@ struct EditorContentImport : quarmelo::test::EditorShell
 
     void TearDown() override
     {
-        scripted.installationMayFinish.signal();
+        scripted.installation.opened.signal();
         editor.reset();
-        scripted.pool.removeAllJobs (true, 10000);
-        quarmelo::test::dispatchPendingMessages();
+        EXPECT_TRUE (pumpUntil ([this] { return scripted.fake.idle(); }));
         folder.deleteRecursively();
     }
 
@@ -347,7 +316,8 @@ TEST_F (EditorContentImport, AnInstallationWhosePanelWasReplacedIsStillHandledBu
     ASSERT_TRUE (pumpUntil ([this] { return scripted.inspectedFiles().size() == 2; }));
     auto* next = panel();
 
-    scripted.installationMayFinish.signal();
+    ASSERT_TRUE (scripted.installation.reached.wait (10000));
+    scripted.installation.opened.signal();
     ASSERT_TRUE (pumpUntil ([this] { return calls.size() >= 2; }));
     quarmelo::test::dispatchPendingMessages();
 
@@ -396,7 +366,7 @@ TEST_F (EditorContentImportThreads, EveryInstallationIsHandledOnceAndOnlyItsShow
         }
     }
 
-    ASSERT_TRUE (pumpUntil ([&] { return scripted.installationsFinished == rounds && count ("rescan") == rounds; }));
+    ASSERT_TRUE (pumpUntil ([&] { return scripted.installationsFinished() == rounds && count ("rescan") == rounds; }));
     quarmelo::test::dispatchPendingMessages();
     EXPECT_EQ (count ("rescan"), rounds) << "installed content is always handled";
     EXPECT_EQ (count ("refresh"), rounds);
