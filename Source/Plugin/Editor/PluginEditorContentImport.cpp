@@ -8,6 +8,8 @@
 #include "UI/Dialogs/PresetDialog.h"
 #include "UI/Preferences/SkinPreference.h"
 
+#include <algorithm>
+
 void VornithAudioProcessorEditor::wireContentImport()
 {
     auto& services = contentImport.services;
@@ -23,6 +25,12 @@ void VornithAudioProcessorEditor::wireContentImport()
     { vornith::ui::PresetDialog::showMessage (title, text, this); };
 
     services.currentSkinIdentifier = [this] { return skinPreference->getIdentifier(); };
+    // The installed expansion skins are kept where the settings menu lists them.
+    services.hasExpansionSkin = [this] (const juce::String& id)
+    {
+        const auto& listed = settingsButton.expansionSkins;
+        return std::any_of (listed.begin(), listed.end(), [&id] (const auto& skin) { return skin.id == id; });
+    };
     services.setSelectedSkinIdentifier = [this] (const juce::String& id, bool persist)
     {
         // Saving the choice makes it current, which tells the editor to load it.

@@ -9,6 +9,7 @@
 #include "MessagePump.h"
 
 #include "Plugin/Editor/EditorFileDrops.h"
+#include "UI/Skin/ExpansionSkinPackage.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,10 @@ struct EditorContentImport : quarmelo::test::EditorShell
             calls.push_back ("refresh");
             done();
         };
-        services.hasExpansionSkin = [] (const juce::String& id) { return id == "expansion.aurora"; };
+        // The skin list, as its refresh leaves it in the settings menu.
+        vornith::skin::native::ExpansionSkinPackage aurora;
+        aurora.id = "expansion.aurora";
+        editor->getSettingsButton().expansionSkins = { aurora };
         services.setSelectedSkinIdentifier = [this] (const juce::String& id, bool persist)
         { calls.push_back ("select " + id + (persist ? " saved" : "")); };
         services.exportUserBank = [this] (const juce::File& target, const juce::String& bank, juce::String&)
