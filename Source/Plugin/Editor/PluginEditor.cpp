@@ -40,6 +40,7 @@ VornithAudioProcessorEditor::VornithAudioProcessorEditor (VornithAudioProcessor&
 
     wireChrome();
     wireSettingsMenu();
+    wireContentImport();
     refreshLightCpuControl();
     installHistoryObserver();
     addTour();
@@ -53,6 +54,7 @@ VornithAudioProcessorEditor::~VornithAudioProcessorEditor()
     aboutPanel.onClose = nullptr;
     tooltipWindow.setLookAndFeel (nullptr);
     unwireSettingsMenu();
+    unwireContentImport();
     processor.getEditHistory().onHistoryChanged = nullptr;
     // The layer lives on the artboard and resolves into it: it goes first.
     projectedInput->clear (*artboard);

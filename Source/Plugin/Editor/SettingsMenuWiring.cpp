@@ -38,8 +38,11 @@ void VornithAudioProcessorEditor::wireSettingsMenu()
     menu.replayTour = [this] { tour.replay(); };
     menu.showAbout = [this] { aboutPanel.open(); };
 
-    // Skins, content import and export come with their own parts of the
-    // editor; until then their items stay disabled.
+    menu.importContent = [this] { choosePresetBankFile (false, false); };
+    menu.exportUserPresets = [this] { choosePresetBankFile (true, false); };
+
+    // The skin items come with the editor's skin part; until then they stay
+    // disabled.
     wirePresetCommands();
 
     menu.setAlwaysOnTop (true);
