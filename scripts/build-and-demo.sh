@@ -135,6 +135,26 @@ xvfb-run -a -s "-screen 0 1600x1000x24" \
 xvfb-run -a -s "-screen 0 1600x1000x24" \
     "$skin_artwork" contact-sheet --out "$out/skins" --bundle "$install_dir/QUARMELO.vst3" \
     --expansion "$out/skins/expansion.trelm.verdigris.quarmeloskin"
+# The editor as a host shows it under each built-in skin the install above
+# placed, through the installed bundle at the three reference sizes: the synth
+# page and the pedal board, each waited for until the skin shows and the
+# band's loading status is gone (out/skin-<skin>-synth-<W>x<H>.png and
+# out/skin-<skin>-fx-<W>x<H>.png for silver-console, ember-walnut and
+# black-console). Then, at the standard size, the editor without a skin root
+# in vector mode (out/skin-vector-1210x679.png) and "Ember Walnut" chosen from
+# the settings menu over the silver console (out/skin-menu-ember-walnut-1210x679.png
+# and its pedal board, out/skin-menu-ember-walnut-fx-1210x679.png). The skin
+# choice lives in settings of the run's own, never the user's.
+for skin in silver-console ember-walnut black-console; do
+    for page in synth fx; do
+        xvfb-run -a -s "-screen 0 2400x1400x24" \
+            "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --scenario="skin-$skin-$page" --out-dir="$out"
+    done
+done
+for scenario in skin-vector skin-menu-ember-walnut; do
+    xvfb-run -a -s "-screen 0 2400x1400x24" \
+        "$host" editor --bundle="$install_dir/QUARMELO.vst3" --width=1210 --scenario="$scenario" --out-dir="$out"
+done
 # The synth page photographed: the skin session over the real editor with the
 # generated Zivare Viduvor (silver-console) and Black Console skins at their installed size, a
 # chord held so the scope and the keys show it, at the three reference sizes

@@ -5,6 +5,7 @@
 #include "ScopeScenarios.h"
 #include "PeripheryScenarios.h"
 #include "PresetScenarios.h"
+#include "SkinScenarios.h"
 
 #include "Plugin/Editor/EditorLayout.h"
 #include "UI/Pages/Routing/RoutingPage.h"
@@ -469,6 +470,24 @@ const std::vector<EditorScenario>& editorScenarios()
                               "saved state and file", saveThroughTheCard },
         { "one-note-export-card", "switches One Note on, opens the MIDI export card, closes it (One Note is on "
                                   "again) and opens it once more", showOneNoteExportCard },
+        { "skin-vector", "opens the editor without a skin root: the vector synth page, no loading status, and a "
+                         "knob drag the host sees and Undo restores",
+          [] (auto& e, auto& f) { return openWithoutSkinRoot (e, f) && knobThenUndo (e, f); } },
+        { "skin-silver-console-synth", "shows the synth page under the silver-console skin",
+          [] (auto& e, auto& f) { return showUnderSkin (e, "silver-console", "synth", f); } },
+        { "skin-silver-console-fx", "shows the pedal board under the silver-console skin",
+          [] (auto& e, auto& f) { return showUnderSkin (e, "silver-console", "fx", f); } },
+        { "skin-ember-walnut-synth", "shows the synth page under the ember-walnut skin",
+          [] (auto& e, auto& f) { return showUnderSkin (e, "ember-walnut", "synth", f); } },
+        { "skin-ember-walnut-fx", "shows the pedal board under the ember-walnut skin",
+          [] (auto& e, auto& f) { return showUnderSkin (e, "ember-walnut", "fx", f); } },
+        { "skin-black-console-synth", "shows the synth page under the black-console skin",
+          [] (auto& e, auto& f) { return showUnderSkin (e, "black-console", "synth", f); } },
+        { "skin-black-console-fx", "shows the pedal board under the black-console skin",
+          [] (auto& e, auto& f) { return showUnderSkin (e, "black-console", "fx", f); } },
+        { "skin-menu-ember-walnut", "starts under silver-console, chooses Ember Walnut from the settings menu and "
+                                    "checks that the synth page and the pedal board change to it",
+          chooseEmberWalnutFromTheMenu },
     };
     return scenarios;
 }

@@ -214,6 +214,11 @@ void EditorSession::clickWindow (juce::Rectangle<int> area)
 juce::Image EditorSession::capture() const
 {
     pump (150);
+    return captureNow();
+}
+
+juce::Image EditorSession::captureNow() const
+{
     const auto size = windowSize();
     return driver.capture ((unsigned long) editor->getWindowHandle(), size.getWidth(), size.getHeight());
 }
@@ -227,7 +232,7 @@ juce::Image EditorSession::captureFromWindow (int width, int height) const
 bool EditorSession::hasPainted() const
 {
     const auto size = windowSize();
-    const auto image = driver.capture ((unsigned long) editor->getWindowHandle(), size.getWidth(), size.getHeight());
+    const auto image = captureNow();
     if (! image.isValid())
         return false;
     const auto first = image.getPixelAt (size.getWidth() / 2, size.getHeight() / 2);

@@ -76,6 +76,9 @@ public:
     std::vector<std::pair<juce::String, juce::Image>> extraPictures;
 
     juce::Image capture() const;
+    /** The window's picture as the screen holds it now, without letting the
+        plug-in run first. */
+    juce::Image captureNow() const;
     /** The screen from the window's top left corner, `width` x `height`: the
         window and what lies beside it (a popup menu that reaches past its
         edge). */

@@ -3,6 +3,11 @@
 //
 //   - open to first paint: from asking the instance for its editor to the
 //     first picture on screen that is more than one colour (target 300 ms);
+//   - reopen under a skin: the synth page shown under "silver-console" once,
+//     then from asking for a new editor to the first picture that shows the
+//     page under that skin again, from the artwork the process kept (target
+//     300 ms; skipped when no skin is installed: the bundle's store, or
+//     QUARMELO_SKIN_ROOT);
 //   - idle: the process's CPU time while the open editor sits untouched, less
 //     the same with the editor closed (target 2 % of one core);
 //   - the 99th-percentile time of a 256-sample block rendered on an audio
@@ -12,6 +17,7 @@
 // Pin it to free cores, e.g. taskset -c 2-7.
 
 #include "EditorSession.h"
+#include "SkinnedWindow.h"
 
 #include <sys/resource.h>
 
@@ -56,6 +62,52 @@ double openToFirstPaint (EditorSession& session)
             return -1.0;
     }
     return juce::Time::getMillisecondCounterHiRes() - start;
+}
+
+/** Milliseconds from asking for an editor to the first picture of the page
+    that matches `skinned` (within a twentieth of its pixels); -1 after 5 s. */
+double openToSkinnedPicture (EditorSession& session, const juce::Image& skinned)
+{
+    juce::String error;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    if (! session.openEditor (error, 0))
+        return -1.0;
+    while (quarmelo::host::skinwindow::pageDifference (session, session.captureNow(), skinned) > 0.05)
+    {
+        EditorSession::pump (2);
+        if (juce::Time::getMillisecondCounterHiRes() - start > 5000.0)
+            return -1.0;
+    }
+    return juce::Time::getMillisecondCounterHiRes() - start;
+}
+
+/** Shows the synth page under the silver console once, then times reopening
+    the editor to that picture five times; prints the median and the worst. */
+void reportReopenUnderSkin (EditorSession& session)
+{
+    namespace skin = quarmelo::host::skinwindow;
+    juce::String error;
+    const auto vector = skin::selectSkinForTheRun ("silver-console", error) ? skin::vectorPicture (session, "synth", error)
+                                                                            : std::nullopt;
+    skin::useRunSkinRoot();
+    const auto skinned = vector && skin::reopen (session, error) ? skin::waitForSkinnedPage (session, *vector, { *vector }, error)
+                                                                 : std::nullopt;
+    session.closeEditor();
+    if (! skinned)
+    {
+        std::printf ("reopen under a skin: skipped, no skin shows (%s)\n", error.toRawUTF8());
+        return;
+    }
+
+    std::vector<double> reopens;
+    for (int i = 0; i < 5; ++i)
+    {
+        reopens.push_back (openToSkinnedPicture (session, *skinned));
+        session.closeEditor();
+    }
+    std::sort (reopens.begin(), reopens.end());
+    std::printf ("reopen under a skin to its picture: median %.1f ms, worst %.1f ms (target 300 ms; -1 never shown)\n",
+                 reopens[2], reopens.front() < 0.0 ? -1.0 : reopens.back());
 }
 
 /** The 99th-percentile block time in microseconds while the main thread pumps
@@ -118,6 +170,7 @@ int main (int argc, char** argv)
     }
     std::sort (opens.begin(), opens.end());
     std::printf ("open to first paint: median %.1f ms, worst %.1f ms (target 300 ms)\n", opens[3], opens.back());
+    reportReopenUnderSkin (session);
 
     const double closedP99 = blockTimeP99 (session, 6.0);
 

@@ -36,19 +36,31 @@ bool ContentChooser::choose (bool exportPresets)
     if (open != nullptr)
         return false;
 
-    const auto request = requestFor (exportPresets, documents());
+    return choose (requestFor (exportPresets, documents()), [this, exportPresets] (const juce::File& file)
+                   {
+                       if (onChosen)
+                           onChosen (exportPresets, file);
+                   });
+}
+
+bool ContentChooser::choose (const Request& request, std::function<void (const juce::File&)> chosen)
+{
+    if (open != nullptr)
+        return false;
+
     open = std::make_unique<juce::FileChooser> (request.title, request.initial, request.patterns, true);
     const auto dialog = ++openedCount;
     show (*open, request,
-          [self = juce::WeakReference<ContentChooser> (this), dialog, exportPresets] (const juce::File& file)
+          [self = juce::WeakReference<ContentChooser> (this), dialog, chosen = std::move (chosen)] (const juce::File& file)
           {
               if (self != nullptr)
-                  self->answered (dialog, exportPresets, file);
+                  self->answered (dialog, file, chosen);
           });
     return true;
 }
 
-void ContentChooser::answered (std::uint64_t dialog, bool exportPresets, const juce::File& file)
+void ContentChooser::answered (std::uint64_t dialog, const juce::File& file,
+                               const std::function<void (const juce::File&)>& chosen)
 {
     // A dialog closed by discard() has no say any more.
     if (open == nullptr || dialog != openedCount)
@@ -61,8 +73,8 @@ void ContentChooser::answered (std::uint64_t dialog, bool exportPresets, const j
                                          if (self != nullptr && self->openedCount == dialog)
                                              self->open.reset();
                                      });
-    if (file != juce::File() && onChosen)
-        onChosen (exportPresets, file);
+    if (file != juce::File() && chosen)
+        chosen (file);
 }
 
 void ContentChooser::discard()

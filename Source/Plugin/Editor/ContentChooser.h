@@ -48,6 +48,11 @@ public:
         one is open. */
     bool choose (bool exportPresets);
 
+    /** Opens a dialog as `request` describes; `chosen` gets the file picked
+        (never runs for a cancelled dialog). False, and nothing happens,
+        while one is open. */
+    bool choose (const Request& request, std::function<void (const juce::File&)> chosen);
+
     /** Closes an open dialog at once; its answer never comes. */
     void discard();
 
@@ -65,7 +70,7 @@ public:
     static constexpr const char* importTitle = "Import QUARMELO content";
 
 private:
-    void answered (std::uint64_t dialog, bool exportPresets, const juce::File& file);
+    void answered (std::uint64_t dialog, const juce::File& file, const std::function<void (const juce::File&)>& chosen);
 
     Show show;
     std::function<juce::File()> documents;

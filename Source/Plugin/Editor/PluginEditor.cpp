@@ -41,6 +41,7 @@ VornithAudioProcessorEditor::VornithAudioProcessorEditor (VornithAudioProcessor&
     wireChrome();
     wireSettingsMenu();
     wireContentImport();
+    wireSkins();
     refreshLightCpuControl();
     installHistoryObserver();
     addTour();
@@ -55,6 +56,8 @@ VornithAudioProcessorEditor::~VornithAudioProcessorEditor()
     tooltipWindow.setLookAndFeel (nullptr);
     unwireSettingsMenu();
     unwireContentImport();
+    // The sessions lie over the pages the artboard is about to close.
+    skins->shutDown();
     processor.getEditHistory().onHistoryChanged = nullptr;
     // The layer lives on the artboard and resolves into it: it goes first.
     projectedInput->clear (*artboard);
@@ -70,6 +73,7 @@ void VornithAudioProcessorEditor::wireArtboard (int zOrder)
     artboard->onEffectsPageOpened = [this] (vornith::ui::r73::EffectsPage&) { resizeSkinSettings(); };
     artboard->onEffectsPageClosing = [] {};
     artboard->onPageChanged = [this] { resizeProductionChrome(); };
+    wireSkinHooks();
 }
 
 void VornithAudioProcessorEditor::wireChrome()
@@ -241,6 +245,7 @@ void VornithAudioProcessorEditor::resized()
     artboard->setTransform (layout::placementFor (w, h).transform);
     artboard->setMenuArea (layout::menuArea());
     projectedInput->layOut (*this, *artboard);
+    resizeNativeSkin();
     resizeSkinSettings();
 }
 
@@ -258,6 +263,7 @@ void VornithAudioProcessorEditor::resizeProductionChrome()
     storeViewState();
     chrome.layOut (getWidth(), getHeight(), openPageIndex());
     placeSettingsButton();
+    skinStatus.place (chrome.layout());
 }
 
 //==============================================================================

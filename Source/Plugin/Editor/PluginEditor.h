@@ -5,6 +5,9 @@
 #include "Plugin/Editor/EditorChrome.h"
 #include "Plugin/Editor/EditorNotices.h"
 #include "Plugin/Editor/PresetCommands.h"
+#include "Plugin/Editor/Skins/EditorSkins.h"
+#include "Plugin/Editor/Skins/EditorSkinCommands.h"
+#include "Plugin/Editor/Skins/EditorSkinStatus.h"
 #include "Preview/UiModel.h"
 #include "UI/Dialogs/AboutPanel.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
@@ -157,6 +160,29 @@ private:
     Mode mode = Mode::classic;
     juce::SharedResourcePointer<vornith::skin::SkinPreference> skinPreference;
     vornith::skin::SkinSettingsButton settingsButton { *skinPreference };
+
+    // Skins: loading status and commands
+public:
+    /** Shows where the skin artwork stands for `readiness`: the status in
+        the chrome band, the settings menu's line and the settings tooltip. */
+    void updateNativeSkinStatus (const vornith::plugin::NativeSkinReadiness& readiness);
+    /** Whether the main page or the pedal board is open. */
+    bool isProductionPageOpen() const;
+    /** The settings menu's skin commands. */
+    void refreshExpansionSkinList (std::function<void()> completion);
+    void chooseSkinFile();
+    void confirmSkinRemoval (const juce::String& id, const juce::String& name);
+    void removeExpansionSkin (const juce::String& id, std::function<void (const juce::String&)> completion = {});
+    vornith::plugin::EditorSkinStatus& getSkinStatus() noexcept { return skinStatus; }
+    vornith::plugin::EditorSkinCommands& getSkinCommands() noexcept { return *skinCommands; }
+
+private:
+    /** Adds the status, makes the commands and wires them into the menu. */
+    void wireSkinCommands();
+    /** What the skin commands use of this editor. */
+    vornith::plugin::EditorSkinCommands::Editor skinCommandEditor();
+    vornith::plugin::EditorSkinStatus skinStatus { settingsButton };
+    std::unique_ptr<vornith::plugin::EditorSkinCommands> skinCommands;
     vornith::plugin::PresetCommands presetCommands { processor };
     vornith::preview::UiModel* previewModel = nullptr;
     std::unique_ptr<Artboard> artboard;
@@ -165,6 +191,30 @@ private:
     vornith::plugin::EditorNotices notices;
     vornith::wireframe::QuarmeloLookAndFeel editorLook;
     juce::TooltipWindow tooltipWindow { this, 700 };
+
+    //==============================================================================
+    // Skins: selection, sessions and artwork
+public:
+    /** The chosen built-in skin; the silver console for an expansion. */
+    vornith::skin::SkinId getSelectedSkin() const;
+    /** Stores the built-in skin, or makes it current for this session only. */
+    void setSelectedSkin (vornith::skin::SkinId skin, bool persist);
+    juce::String getSelectedSkinIdentifier() const;
+    void setSelectedSkinIdentifier (const juce::String& id, bool persist);
+
+    void reloadNativeSkin();
+    void mountNativeSkin (vornith::ui::r73::MainPage& page);
+    void mountNativeEffectsSkin (vornith::ui::r73::EffectsPage& page);
+    void closeNativeSkin();
+    void resizeNativeSkin();
+    vornith::plugin::NativeSkinReadiness getNativeSkinReadiness() const;
+    vornith::plugin::EditorSkins& getSkins() noexcept { return *skins; }
+
+private:
+    void wireSkins();
+    /** Sets the artboard's page hooks that mount and close the sessions. */
+    void wireSkinHooks();
+    std::unique_ptr<vornith::plugin::EditorSkins> skins;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornithAudioProcessorEditor)
 };

@@ -41,9 +41,8 @@ void VornithAudioProcessorEditor::wireSettingsMenu()
     menu.importContent = [this] { choosePresetBankFile (false, false); };
     menu.exportUserPresets = [this] { choosePresetBankFile (true, false); };
 
-    // The skin items come with the editor's skin part; until then they stay
-    // disabled.
     wirePresetCommands();
+    wireSkinCommands();
 
     menu.setAlwaysOnTop (true);
     addChildComponent (menu);

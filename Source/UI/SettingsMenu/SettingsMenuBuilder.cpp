@@ -64,6 +64,9 @@ juce::PopupMenu SettingsMenuBuilder::build (juce::StringArray& ids) const
     if (content.versionText.isNotEmpty())
         menu.addSectionHeader ("QUARMELO " + content.versionText);
 
+    if (content.artworkStatus.isNotEmpty())
+        menu.addItem (Ids::artworkStatus, content.artworkStatus, false);
+
     menu.addItem (SettingsMenuLinks::linkItem (Ids::checkForUpdate, "Check for Update"));
     menu.addItem (SettingsMenuLinks::linkItem (Ids::expansions, "Expansions"));
     addSeparator (menu);

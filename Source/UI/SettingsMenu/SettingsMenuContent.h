@@ -18,6 +18,10 @@ struct SettingsMenuContent
     /** The menu's header after "QUARMELO "; no header when empty. */
     juce::String versionText;
 
+    /** Why no skin artwork can be shown (the last skin reload's error), as
+        a disabled line under the header; no line when empty. */
+    juce::String artworkStatus;
+
     /** Whether the artwork of each built-in skin (silver console, ember
         walnut, black console) is installed; only those can be chosen. */
     std::array<bool, 3> builtInAvailable { false, false, false };

@@ -18,6 +18,7 @@ struct SettingsMenuIds
     static constexpr int installSkin = 30;
     static constexpr int replayTour = 32;
     static constexpr int about = 33;
+    static constexpr int artworkStatus = 34; // a disabled line, never chosen
     static constexpr int firstView = 40; // 40..42, one per scope view
     static constexpr int firstLearn = 100; // 100..103, one per macro
     static constexpr int firstClearMapping = 110; // 110..113

@@ -1,6 +1,6 @@
 #include "WindowPictures.h"
 
-#include <cstdlib>
+#include "../../../Tools/Common/PictureDifference.h"
 
 namespace quarmelo::test
 {
@@ -16,17 +16,6 @@ double windowTestSkinScale()
 
 double differingShare (const juce::Image& a, const juce::Image& b, int tolerance)
 {
-    if (a.getBounds() != b.getBounds() || a.getWidth() * a.getHeight() == 0)
-        return 1.0;
-    int differing = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            const auto distance = std::abs ((int) p.getRed() - q.getRed()) + std::abs ((int) p.getGreen() - q.getGreen())
-                                + std::abs ((int) p.getBlue() - q.getBlue());
-            differing += distance > tolerance ? 1 : 0;
-        }
-    return (double) differing / (double) (a.getWidth() * a.getHeight());
+    return tools::differingShare (a, b, tolerance);
 }
 } // namespace quarmelo::test
