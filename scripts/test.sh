@@ -36,7 +36,7 @@ cmake --build "$tsan_build" --parallel "$jobs" --target \
     quarmelo_skin_effects_real_board_tests quarmelo_effects_display_composition_tests \
     quarmelo_skin_effects_session_tests \
     quarmelo_skin_session_real_page_tests quarmelo_content_import_panel_tests \
-    quarmelo_editor_content_import_tests
+    quarmelo_editor_content_import_tests quarmelo_editor_skins_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tsan_build/Tests/Plugin/Processor/plugin_processor_concurrency_tests"
 "$tsan_build/Tests/OneNote/onenote_processor_stress_tests"
@@ -85,6 +85,11 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # The skin session's projection worker on its pool against a fast poster:
 # coalesced requests, generation changes, sessions stopping mid-warp.
 "$tsan_build/Tests/UI/SkinSession/quarmelo_skin_capture_tests" --gtest_filter='ProjectionWorkerThreads.*'
+# The editor's skins against the reload and disposal pools: real reload jobs
+# for every page switch and quick reload while the message thread moves the
+# generation on, and the art of each family no longer shown freed on the
+# disposal thread.
+"$tsan_build/Tests/Plugin/EditorSkins/quarmelo_editor_skins_tests" --gtest_filter='EditorSkinThreads.*'
 # The main-page skin session's side of that worker and its 20 Hz tick in a
 # window: requests coalescing, stale results dropped, a session destroyed
 # while its job still warps.

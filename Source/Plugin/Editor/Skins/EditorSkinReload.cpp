@@ -107,10 +107,15 @@ void EditorSkins::storeExpansionName (const skin::SkinReloadResult& result)
 {
     // The stored name is what the missing-skin notice says once the
     // expansion is gone; the identifier stays, so no change is broadcast.
+    // Compared as stored, cut to its longest: a longer name would otherwise
+    // be written again by every reload.
     for (const auto& expansion : result.expansions)
+    {
+        const auto storedForm = expansion.name.substring (0, skin::SkinPreference::maximumDisplayNameLength);
         if (expansion.id == result.selectedSkinId && expansion.id == host.preference.getIdentifier()
-            && expansion.name != host.preference.getExpansionDisplayName())
+            && storedForm != host.preference.getExpansionDisplayName())
             host.preference.setIdentifier (expansion.id, expansion.name);
+    }
 }
 
 void EditorSkins::applyResolvedSkin (const skin::SkinReloadResult& result)

@@ -34,8 +34,9 @@ void EditorSkins::shutDown()
 {
     if (shutting)
         return;
-    closeNativeSkin();
+    // Nothing is announced any more: what listens is part of the ending editor.
     shutting = true;
+    closeNativeSkin();
     host.preference.removeChangeListener (this);
 }
 
