@@ -60,6 +60,15 @@ void EditorSession::closeEditor()
 {
     if (editor == nullptr)
         return;
+    // The framework's window embedding answers a resize of the plug-in's
+    // window with a message that refers to the embedding itself; one still
+    // queued when the editor goes would run on freed memory. Everything
+    // waiting is let through first.
+    editor->setVisible (false);
+    pump (50);
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
     editor.reset();
     pump (100);
 }

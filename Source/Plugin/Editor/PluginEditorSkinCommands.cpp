@@ -45,8 +45,10 @@ vornith::plugin::EditorSkinCommands::Editor VornithAudioProcessorEditor::skinCom
         if (contentChooser.onChosen)
             contentChooser.onChosen (false, file);
     };
-    // What is on screen and the reload belong to the skin state, which sets
-    // them when it mounts skins over the pages.
+    // What is on screen and the reload belong to the skin state, made after
+    // the settings menu is wired; both are asked only once a command runs.
+    editor.displayedFamily = [this] { return skins->state().displayedSkinFamily; };
+    editor.reload = [this] { reloadNativeSkin(); };
     return editor;
 }
 

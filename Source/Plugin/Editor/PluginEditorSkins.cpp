@@ -26,6 +26,9 @@ void VornithAudioProcessorEditor::wireSkins()
     auto services = vornith::plugin::EditorSkinServices::forEditor (
         processor.getParameterTree(), this, [this] { return processor.getPresetManager().getUserFolder(); });
     skins = std::make_unique<vornith::plugin::EditorSkins> (std::move (host), std::move (services));
+    // The band status, the menu's status line and the tooltip follow every
+    // change of what the skin state knows of its artwork.
+    skins->onStatusChanged = [this] { updateNativeSkinStatus (getNativeSkinReadiness()); };
 }
 
 void VornithAudioProcessorEditor::wireSkinHooks()
