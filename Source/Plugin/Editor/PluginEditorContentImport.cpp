@@ -31,14 +31,15 @@ void VornithAudioProcessorEditor::wireContentImport()
         const auto& listed = settingsButton.expansionSkins;
         return std::any_of (listed.begin(), listed.end(), [&id] (const auto& skin) { return skin.id == id; });
     };
-    services.setSelectedSkinIdentifier = [this] (const juce::String& id, bool persist)
+    services.refreshExpansionSkinList = [this] (std::function<void()> done) { refreshExpansionSkinList (std::move (done)); };
+    services.cacheMainArtwork = [this] (const juce::String& skinId, const vornith::plugin::ImportedMainArtwork& entry)
     {
-        // Saving the choice makes it current, which tells the editor to load it.
-        if (persist)
-            skinPreference->setIdentifier (id, {});
-        else
-            skinPreference->setIdentifierForSession (id);
+        skins->cacheMainArtwork (skinId, { entry.identity, entry.package, entry.manifestFile, entry.manifestDigest,
+                                           entry.projection, entry.proofPermitted });
     };
+    services.setSelectedSkinIdentifier = [this] (const juce::String& id, bool persist)
+    { setSelectedSkinIdentifier (id, persist); };
+    services.reloadNativeSkin = [this] { reloadNativeSkin(); };
 
     contentChooser.onChosen = [this] (bool exportPresets, const juce::File& file)
     { contentImport.chosen (exportPresets, file); };
