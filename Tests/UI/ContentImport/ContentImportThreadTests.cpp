@@ -8,6 +8,14 @@ namespace content_import_test
 {
 namespace
 {
+/** A random source of the calling worker's own: the system one is not
+    meant for several threads at once. */
+juce::Random& workerRandom()
+{
+    thread_local juce::Random random;
+    return random;
+}
+
 TEST (ContentImportThreads, PanelsCancelledRetriedReplacedAndDestroyedWhileTheirJobsRun)
 {
     PanelRig rig;
@@ -17,14 +25,14 @@ TEST (ContentImportThreads, PanelsCancelledRetriedReplacedAndDestroyedWhileTheir
         for (int step = 0; step < 4 && ! cancel(); ++step)
         {
             progress ("Checking presets", step, 3);
-            juce::Thread::sleep (juce::Random::getSystemRandom().nextInt (2));
+            juce::Thread::sleep (workerRandom().nextInt (2));
         }
         return drumBank();
     };
     rig.fake.publishScript = [] (const Plan& plan, unsigned int, const ContentImportPanel::CancelTest& cancel,
                                  const ContentImportPanel::Progress& progress)
     {
-        auto& random = juce::Random::getSystemRandom();
+        auto& random = workerRandom();
         progress ("Installing", 1, 2);
         if (random.nextInt (4) == 0)
             throw std::runtime_error ("The content folder is full.");
