@@ -32,6 +32,7 @@ cmake --build "$tsan_build" --parallel "$jobs" --target \
     quarmelo_skin_package_tests quarmelo_skin_optics_keyboard_tests quarmelo_skin_effects_loading_tests \
     quarmelo_editor_shell_tests quarmelo_skin_interaction_tests quarmelo_content_removal_tests \
     quarmelo_matrix_macro_artwork_tests \
+    quarmelo_editor_skin_status_tests \
     quarmelo_lfo_editor_tests quarmelo_onenote_editor_tests quarmelo_skin_capture_tests quarmelo_skin_session_tests \
     quarmelo_skin_effects_real_board_tests quarmelo_effects_display_composition_tests \
     quarmelo_skin_effects_session_tests \
@@ -79,6 +80,10 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # while windows close, results reaching the message thread.
 "$tsan_build/Tests/UI/Skin/quarmelo_expansion_skin_list_tests" \
     --gtest_filter='ExpansionSkinJobs.JobsOfSeveralEditors*:ExpansionSkinJobs.AClosedEditor*'
+# The editor's skin commands over the real list and removal jobs: several
+# editors' refreshes and removals on their pools while windows close, the
+# completions reaching the message thread.
+"$tsan_build/Tests/Plugin/Editor/quarmelo_editor_skin_status_tests" --gtest_filter='RealSkinJobs.*'
 # Skin reload jobs on the metadata pool while the message thread moves the
 # editors' generation tokens on and closes the editors.
 "$tsan_build/Tests/UI/SkinReload/quarmelo_skin_reload_job_tests" --gtest_filter='SkinReloadThreads.*'

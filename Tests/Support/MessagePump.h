@@ -6,6 +6,10 @@
 
 #include <juce_events/juce_events.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 namespace juce
 {
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
@@ -20,5 +24,21 @@ inline void dispatchPendingMessages (int limit = 1000)
     for (int i = 0; i < limit && juce::dispatchNextMessageOnSystemQueue (true); ++i)
     {
     }
+}
+
+/** Dispatches messages until `done` holds, sleeping a millisecond between
+    rounds so timers and other threads get their turn; false when it still
+    does not hold after `timeoutMs`. */
+inline bool dispatchMessagesUntil (const std::function<bool()>& done, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    while (! done())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        dispatchPendingMessages();
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return true;
 }
 } // namespace quarmelo::test

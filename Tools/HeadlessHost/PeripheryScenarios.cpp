@@ -10,11 +10,12 @@ namespace quarmelo::host
 {
 bool openSettingsMenu (EditorSession& editor, juce::String& failure)
 {
-    if (! settingsmenu::open (editor, failure))
+    if (! SettingsMenuPointer (editor).open (failure))
         return false;
     const auto size = editor.windowSize();
     editor.extraPictures.emplace_back ("settings-menu-beside",
-                                       editor.captureFromWindow (size.getWidth() + settingsmenu::margin, size.getHeight()));
+                                       editor.captureFromWindow (size.getWidth() + SettingsMenuPointer::margin,
+                                                                 size.getHeight()));
     std::printf ("settings-menu: the settings menu is open\n");
     return true;
 }
@@ -22,9 +23,10 @@ bool openSettingsMenu (EditorSession& editor, juce::String& failure)
 bool chooseInterfaceSize125 (EditorSession& editor, juce::String& failure)
 {
     setPathVariable ("QUARMELO_INTERFACE_SETTINGS_FILE", scenarioRunFolder().getChildFile ("QuarmeloInterface.settings"));
-    if (! settingsmenu::open (editor, failure))
+    SettingsMenuPointer menu (editor);
+    if (! menu.open (failure))
         return false;
-    settingsmenu::chooseFromSubMenu (editor, settingsmenu::interfaceSizeRow, 2);
+    menu.chooseFromSubMenu (SettingsMenuPointer::interfaceSizeRow, 2);
     editor.followPluginResize();
 
     const auto size = editor.windowSize();
@@ -79,9 +81,10 @@ bool firstRunTour (EditorSession& editor, juce::String& failure)
 bool openAboutPanel (EditorSession& editor, juce::String& failure)
 {
     const auto before = editor.capture();
-    if (! settingsmenu::open (editor, failure))
+    SettingsMenuPointer menu (editor);
+    if (! menu.open (failure))
         return false;
-    editor.clickWindow (juce::Rectangle<int> (1, 1).withCentre (settingsmenu::itemCentre (editor, settingsmenu::aboutRow)));
+    editor.clickWindow (juce::Rectangle<int> (1, 1).withCentre (menu.itemCentre (SettingsMenuPointer::aboutRow)));
     EditorSession::pump (400);
 
     // The panel dims the whole window: a point far from its card darkens.

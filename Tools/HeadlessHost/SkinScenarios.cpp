@@ -79,9 +79,10 @@ bool chooseEmberWalnutFromTheMenu (EditorSession& editor, juce::String& failure)
     if (! silverSynth)
         return (failure = "Under silver-console: " + failure), false;
 
-    if (! settingsmenu::open (editor, failure))
+    SettingsMenuPointer menu (editor);
+    if (! menu.open (failure))
         return false;
-    settingsmenu::chooseFromSubMenu (editor, settingsmenu::skinRow, 1);
+    menu.chooseFromSubMenu (SettingsMenuPointer::skinRow, 1);
     if (! waitForSkinnedPage (editor, *vectorSynth, { *vectorSynth, *silverSynth }, failure))
         return (failure = "After choosing Ember Walnut, the synth page: " + failure), false;
     if (savedSkin() != "ember-walnut")

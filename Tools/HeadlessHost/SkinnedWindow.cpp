@@ -160,7 +160,9 @@ bool statusAreaClear (const EditorSession& editor, const juce::Image& picture, c
 std::optional<juce::Image> waitForSkinnedPage (EditorSession& editor, const juce::Image& vector,
                                                const std::vector<juce::Image>& others, juce::String& failure)
 {
-    constexpr double settledShare = 0.01;
+    // The scope and the meters may move between two pictures; a load or a
+    // placement change moves far more.
+    constexpr double settledShare = 0.03;
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) skinTimeoutMs;
     juce::Image previous;
     bool changed = false, statusClear = true;

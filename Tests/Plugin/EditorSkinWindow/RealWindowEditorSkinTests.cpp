@@ -2,12 +2,12 @@
 // skins are drawn by the project's own generator at reduced scale into a skin
 // root of the test's own, and the editor mounts them over the synth page and
 // the pedal board as a musician opens them. What the tests look at is the
-// editor's own component tree: the skin sessions it holds and the packages
-// they show.
+// editor's own component tree (the skin sessions it holds and the packages
+// they show) and the skin state's record of warm mounts.
 
 #include "EditorShellFixture.h"
+#include "MessagePump.h"
 #include "ScopedSkinRoot.h"
-#include "SessionOverEditor.h"
 #include "TestFolders.h"
 #include "WindowPictures.h"
 
@@ -20,7 +20,7 @@
 namespace
 {
 namespace native = vornith::skin::native;
-using quarmelo::test::runMessagesUntil;
+using quarmelo::test::dispatchMessagesUntil;
 
 constexpr int loadTimeoutMs = 30000;
 
@@ -114,7 +114,7 @@ struct RealWindowEditorSkins : quarmelo::test::EditorShell
     /** The synth page's session once it shows its skin; null when it never does. */
     native::NativeSkinSession* readyMainSession()
     {
-        const bool ready = runMessagesUntil ([this]
+        const bool ready = dispatchMessagesUntil ([this]
         {
             const auto sessions = mainSessions();
             return sessions.size() == 1 && mainReady (*sessions.front());
@@ -131,7 +131,7 @@ TEST_F (RealWindowEditorSkins, ThePedalBoardOpenedAfterTheMainPageReplacesItsSes
 
     editor->runPageCommand (1);
     int mostSessions = 0;
-    const bool effectsShown = runMessagesUntil ([&]
+    const bool effectsShown = dispatchMessagesUntil ([&]
     {
         const auto effects = effectsSessions();
         mostSessions = std::max (mostSessions, (int) (effects.size() + mainSessions().size()));
@@ -151,15 +151,21 @@ TEST_F (RealWindowEditorSkins, AReopenedEditorShowsTheKeptArtOfTheSameSelectionW
 {
     auto* first = readyMainSession();
     ASSERT_NE (first, nullptr) << "the synth page never showed under silver-console";
-    const auto shown = first->skinSurface().installedPackage();
-    ASSERT_NE (shown, nullptr);
+    const std::weak_ptr<const native::Package> shown = first->skinSurface().installedPackage();
+    ASSERT_FALSE (shown.expired());
 
     closeWindow();
     openInWindow();
+    // Opening the page already started the load from the adopted art, before
+    // any reload could answer: a warm mount of the family shown before.
+    const auto& state = editor->getSkins().state();
+    EXPECT_EQ (state.warmMountCount, 1u);
+    EXPECT_EQ (state.pending.family, "silver-console");
+
     auto* second = readyMainSession();
     ASSERT_NE (second, nullptr) << "the reopened synth page never showed under silver-console";
-    // The very package the first editor showed: adopted, not decoded again.
-    EXPECT_EQ (second->skinSurface().installedPackage(), shown);
+    // The very package the first editor showed, kept across the close.
+    EXPECT_EQ (second->skinSurface().installedPackage(), shown.lock());
 }
 
 TEST_F (RealWindowEditorSkins, AReopenedEditorWithAnotherSelectionReleasesTheKeptArt)
@@ -177,6 +183,6 @@ TEST_F (RealWindowEditorSkins, AReopenedEditorWithAnotherSelectionReleasesTheKep
 
     // Nothing keeps the silver console's pictures once the black console
     // shows: not the process's kept art, not the editor's caches.
-    EXPECT_TRUE (runMessagesUntil ([&silver] { return silver.expired(); }, 5000));
+    EXPECT_TRUE (dispatchMessagesUntil ([&silver] { return silver.expired(); }, 5000));
 }
 } // namespace

@@ -18,28 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <thread>
-
 namespace quarmelo::test
 {
-namespace
-{
-    bool runMessagesUntil (const std::function<bool()>& done, int timeoutMs = 30000)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-        while (! done())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            dispatchPendingMessages();
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
-        return true;
-    }
-} // namespace
-
 /** Only "silver-console" is installed, in the test's own skin root. */
 struct EditorSkinsEndToEnd : ::testing::Test
 {
@@ -63,11 +43,11 @@ struct EditorSkinsEndToEnd : ::testing::Test
 
     bool reloadSettled()
     {
-        return runMessagesUntil ([this]
+        return dispatchMessagesUntil ([this]
         {
             const auto readiness = editor->getNativeSkinReadiness();
             return ! readiness.loading;
-        });
+        }, 30000);
     }
 
     ScratchFolder scratch;

@@ -44,6 +44,15 @@ namespace
         return page->getTransform() == layout::mainPageUnderBand() ? Placement::fittedUnderBand : Placement::noPage;
     }
 
+    /** An expansion id no earlier test of this process chose: what the
+        process remembers of a chosen skin (its notice, its stored name) must
+        not carry over when tests repeat. */
+    juce::String unusedExpansionId (const juce::String& prefix)
+    {
+        static int used = 0;
+        return prefix + juce::String (++used);
+    }
+
     std::shared_ptr<const vornith::skin::native::Package> mainArt()
     {
         return std::make_shared<const vornith::skin::native::Package>();
@@ -406,7 +415,7 @@ TEST_F (EditorSkinsFixture, ArtOfAFamilyNoLongerShownIsFreedOnTheDisposalPool)
 
 TEST_F (EditorSkinsFixture, AnExpansionThatCannotShowIsToldOncePerProcess)
 {
-    const juce::String chosen = "expansion.vanished-once";
+    const auto chosen = unusedExpansionId ("expansion.vanished-");
 
     for (int editorNumber = 0; editorNumber < 2; ++editorNumber)
     {
@@ -436,7 +445,7 @@ TEST_F (EditorSkinsFixture, AnExpansionThatCannotShowIsToldOncePerProcess)
 
 TEST_F (EditorSkinsFixture, TheSelectedExpansionsListedNameIsStoredWithoutAnotherReload)
 {
-    const juce::String chosen = "expansion.walnut-grain";
+    const auto chosen = unusedExpansionId ("expansion.walnut-grain-");
     openEditor();
     select (chosen);
     openMain();
@@ -452,7 +461,8 @@ TEST_F (EditorSkinsFixture, TheSelectedExpansionsListedNameIsStoredWithoutAnothe
     latestReload().answer (result);
     dispatchPendingMessages();
 
-    EXPECT_EQ (vornith::skin::SkinPreference().getExpansionDisplayName(), "Walnut Grain");
+    const juce::SharedResourcePointer<vornith::skin::SkinPreference> preference;
+    EXPECT_EQ (preference->getExpansionDisplayName(), "Walnut Grain");
     EXPECT_EQ (editor->getSelectedSkinIdentifier(), chosen);
     EXPECT_EQ (fakes.reloads.size(), reloadsBefore) << "the same identifier broadcasts no change";
     ASSERT_EQ (menu().expansionSkins.size(), 2u);

@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 namespace quarmelo::test
@@ -42,19 +41,6 @@ namespace
             });
         }
     };
-
-    bool runMessagesUntil (const std::function<bool()>& done, int timeoutMs)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-        while (! done())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            dispatchPendingMessages();
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-        return true;
-    }
 } // namespace
 
 TEST (EditorSkinThreads, ReloadJobsAndDisposalRunWhilePagesSwitchAndFamiliesChange)
@@ -106,7 +92,7 @@ TEST (EditorSkinThreads, ReloadJobsAndDisposalRunWhilePagesSwitchAndFamiliesChan
                 return dynamic_cast<FakeEffectsSession&> (*skins.effectsSession()).loads.size();
             return dynamic_cast<FakeMainSession&> (*skins.mainSession()).loads.size();
         };
-        ASSERT_TRUE (runMessagesUntil ([&] { return loads() > 0; }, 20000));
+        ASSERT_TRUE (dispatchMessagesUntil ([&] { return loads() > 0; }, 20000));
         EXPECT_EQ (skins.state().pending.family, families[round % 3]);
 
         if (effects)

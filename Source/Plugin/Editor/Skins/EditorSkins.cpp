@@ -54,12 +54,8 @@ void EditorSkins::mountNativeSkin (ui::r73::MainPage& page)
         return;
 
     mainSkinSession = services.makeMainSession (page);
-    attach (mainSkinSession->component(), page);
     mainSkinSession->setStatusCallback ([this] { mainSessionReported(); });
-    installPopupAnchor();
-    resizeNativeSkin();
-    mountWarmArtwork (false);
-    reloadNativeSkin();
+    showMounted (mainSkinSession->component(), page, false);
 }
 
 void EditorSkins::mountNativeEffectsSkin (ui::r73::EffectsPage& page)
@@ -69,19 +65,20 @@ void EditorSkins::mountNativeEffectsSkin (ui::r73::EffectsPage& page)
         return;
 
     effectsSkinSession = services.makeEffectsSession (page);
-    attach (effectsSkinSession->component(), page);
     effectsSkinSession->setStatusCallback ([this] { effectsSessionReported(); });
-    installPopupAnchor();
-    resizeNativeSkin();
-    mountWarmArtwork (true);
-    reloadNativeSkin();
+    showMounted (effectsSkinSession->component(), page, true);
 }
 
-void EditorSkins::attach (juce::Component& session, juce::Component& page)
+void EditorSkins::showMounted (juce::Component& session, juce::Component& page, bool effects)
 {
     mountedPage = &page;
     if (auto* overlay = page.getParentComponent())
         overlay->addAndMakeVisible (session);
+
+    installPopupAnchor();
+    resizeNativeSkin();
+    mountWarmArtwork (effects);
+    reloadNativeSkin();
 }
 
 void EditorSkins::installPopupAnchor()

@@ -135,8 +135,9 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     bool hasSession() const noexcept { return mainSkinSession != nullptr || effectsSkinSession != nullptr; }
-    /** Puts a new session in front of `page` on the page's overlay. */
-    void attach (juce::Component& session, juce::Component& page);
+    /** Puts a new session in front of `page` on the page's overlay, shows
+        kept art when it may and reloads. */
+    void showMounted (juce::Component& session, juce::Component& page, bool effects);
     void installPopupAnchor();
     /** The session's page at the design's placement while it is ready, at
         the shell's fit otherwise. */
