@@ -10,7 +10,7 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 "$root/scripts/install-deps.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --target Quarmelo_VST3 quarmelo-host quarmelo-factory-presets factory-oneshots quarmelo-look-sheet quarmelo-main-page-picture quarmelo-panel-pictures quarmelo-tour-pictures quarmelo-tour-steps quarmelo-skin-artwork quarmelo_skin_session_real_page_tests quarmelo_skin_effects_real_board_tests --parallel "$jobs"
+cmake --build "$build" --target Quarmelo_VST3 quarmelo-host quarmelo-factory-presets factory-oneshots quarmelo-look-sheet quarmelo-main-page-picture quarmelo-panel-pictures quarmelo-tour-pictures quarmelo-tour-steps quarmelo-skin-artwork quarmelo_skin_session_real_page_tests quarmelo_skin_effects_real_board_tests e2e_editor_content_import_tests --parallel "$jobs"
 
 bundle_src="$build/Source/Plugin/Quarmelo_artefacts/Release/VST3/QUARMELO.vst3"
 install_dir="$HOME/.vst3"
@@ -155,6 +155,14 @@ for scenario in skin-vector skin-menu-ember-walnut; do
     xvfb-run -a -s "-screen 0 2400x1400x24" \
         "$host" editor --bundle="$install_dir/QUARMELO.vst3" --width=1210 --scenario="$scenario" --out-dir="$out"
 done
+# The editor's content import: the real-window test writes a bank of three
+# presets needing three one-shots, a loose WAV and a generated expansion skin,
+# and quarmelo-host drops them on the editor at the three reference sizes in a
+# user folder of the run's own: the bank's review, the WAV's kind question and
+# the imported skin shown (out/content-import-review-<W>x<H>.png,
+# out/content-import-audio-kind-<W>x<H>.png, out/content-import-done-<W>x<H>.png).
+QUARMELO_SCREENSHOT_DIR="$out" xvfb-run -a -s "-screen 0 2400x1400x24" \
+    "$build/Tests/EndToEnd/Editor/e2e_editor_content_import_tests"
 # The synth page photographed: the skin session over the real editor with the
 # generated Zivare Viduvor (silver-console) and Black Console skins at their installed size, a
 # chord held so the scope and the keys show it, at the three reference sizes

@@ -36,7 +36,8 @@ cmake --build "$tsan_build" --parallel "$jobs" --target \
     quarmelo_lfo_editor_tests quarmelo_onenote_editor_tests quarmelo_skin_capture_tests quarmelo_skin_session_tests \
     quarmelo_skin_effects_real_board_tests quarmelo_effects_display_composition_tests \
     quarmelo_skin_effects_session_tests \
-    quarmelo_skin_session_real_page_tests quarmelo_editor_skins_tests quarmelo_content_import_panel_tests
+    quarmelo_skin_session_real_page_tests quarmelo_content_import_panel_tests \
+    quarmelo_editor_content_import_tests quarmelo_editor_skins_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tsan_build/Tests/Plugin/Processor/plugin_processor_concurrency_tests"
 "$tsan_build/Tests/OneNote/onenote_processor_stress_tests"
@@ -134,6 +135,11 @@ xvfb-run -a "$tsan_build/Tests/UI/SkinSession/Effects/quarmelo_skin_effects_sess
 # hundred times while their inspections and installations run on the
 # content workers and post progress and results back.
 "$tsan_build/Tests/UI/ContentImport/quarmelo_content_import_panel_tests" --gtest_filter='ContentImportThreads.*'
+# The editor's import handling while two hundred installations finish on the
+# content workers as their panels are kept, cancelled and replaced, or
+# destroyed.
+"$tsan_build/Tests/Plugin/EditorContentImport/quarmelo_editor_content_import_tests" \
+    --gtest_filter='EditorContentImportThreads.*'
 
 # Timed fuzzing of every reader of outside bytes, all targets together within
 # the fuzz script's budget, in a clang build of its own. A finding fails the

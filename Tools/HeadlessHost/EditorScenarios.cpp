@@ -1,5 +1,6 @@
 #include "EditorScenarios.h"
 
+#include "ContentImportScenario.h"
 #include "EnvelopeEditorScenario.h"
 #include "OneShotScenario.h"
 #include "ScopeScenarios.h"
@@ -488,6 +489,10 @@ const std::vector<EditorScenario>& editorScenarios()
         { "skin-menu-ember-walnut", "starts under silver-console, chooses Ember Walnut from the settings menu and "
                                     "checks that the synth page and the pedal board change to it",
           chooseEmberWalnutFromTheMenu },
+        { "content-import-done", "drops the packages of QUARMELO_SCENARIO_PACKAGES on a user folder of the run's "
+                                 "own: a bank reviewed, imported and found in the preset browser, a loose WAV's "
+                                 "kind question, and a skin imported and shown under its own art",
+          importContentThroughTheEditor },
     };
     return scenarios;
 }

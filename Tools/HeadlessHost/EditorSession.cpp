@@ -101,6 +101,14 @@ void EditorSession::clickArtboard (juce::Point<float> artboardPoint)
     clickWindow (juce::Rectangle<int> (1, 1).withCentre (windowPointOfArtboard (artboardPoint)));
 }
 
+bool EditorSession::dropFile (juce::Point<int> at, const juce::File& file, juce::String& error)
+{
+    const auto window = (unsigned long) editor->getWindowHandle();
+    driver.moveTo (window, at);
+    pump (60);
+    return driver.dropFile (window, at, file, [] (int milliseconds) { pump (milliseconds); }, error);
+}
+
 void EditorSession::moveInSteps (juce::Point<int> from, juce::Point<int> to)
 {
     constexpr int steps = 12;

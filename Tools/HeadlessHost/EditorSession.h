@@ -68,6 +68,9 @@ public:
     juce::Point<int> windowPointOfArtboard (juce::Point<float> artboardPoint) const;
     /** A press at one window point, a drag in steps to another, a release. */
     void dragWindow (juce::Point<int> from, juce::Point<int> to);
+    /** Drops a file on a window point as a file manager does; false with
+        the reason when the editor took no drop there. */
+    bool dropFile (juce::Point<int> at, const juce::File& file, juce::String& error);
     /** A drag from a window point by `delta`, with Alt held when `alt`. */
     void dragWindowBy (juce::Point<int> from, juce::Point<int> delta, bool alt);
 

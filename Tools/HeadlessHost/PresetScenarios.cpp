@@ -244,4 +244,33 @@ bool saveThroughTheCard (EditorSession& editor, juce::String& failure)
     EditorSession::pump (500);
     return true;
 }
+
+juce::String loadFirstBrowserMatch (EditorSession& editor, const juce::String& text, juce::String& failure)
+{
+    const auto page = editor.capture();
+    editor.clickPage (presetName);
+    EditorSession::pump (600);
+    if (! dimmed (editor, page))
+        return (failure = "Clicking the preset name opened no browser"), juce::String();
+
+    clickBrowser (editor, browserLayout::search);
+    typeText (editor, text);
+    EditorSession::pump (800);
+    // The first result's row, then Return; again while a rescan may still
+    // be filling the list.
+    auto loaded = savedPresetName (editor);
+    for (int attempt = 0; attempt < 8 && ! loaded.containsIgnoreCase (text); ++attempt)
+    {
+        clickBrowser (editor, browserLayout::results.withHeight (browserLayout::rowHeight).withWidth (180));
+        editor.typeKey (XK_Return);
+        EditorSession::pump (800);
+        loaded = savedPresetName (editor);
+    }
+    clickBrowser (editor, browserLayout::close);
+    if (! loaded.containsIgnoreCase (text))
+        return (failure = "The browser's first match for \"" + text + "\" loaded \"" + loaded + "\""), juce::String();
+    if (dimmed (editor, page))
+        return (failure = "The browser's close button left it open"), juce::String();
+    return loaded;
+}
 } // namespace quarmelo::host

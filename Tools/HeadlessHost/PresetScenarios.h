@@ -15,4 +15,10 @@ bool browsePresets (EditorSession& editor, juce::String& failure);
     name (preset-save-card-error), then under a new name; checks the saved
     state names it and its file exists, and ends with the card open again. */
 bool saveThroughTheCard (EditorSession& editor, juce::String& failure);
+
+/** Opens the preset browser from the synth page's preset name, searches for
+    `text`, loads the first match with a click on its row and Return, and
+    closes the browser. Returns the name the host's saved state then holds,
+    or "" with the reason. */
+juce::String loadFirstBrowserMatch (EditorSession& editor, const juce::String& text, juce::String& failure);
 } // namespace quarmelo::host

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <memory>
 
 namespace quarmelo::host
@@ -44,6 +46,15 @@ public:
         a few levels down) the size w x h, as a host answers a plug-in that
         resized its own editor. */
     void fitEmbeddedWindows (unsigned long window, int width, int height);
+
+    /** Drops a file on the window's point as a file manager does: the XDND
+        protocol (version 3) with the file as a text/uri-list, answering the
+        target's request for the data. `runFor` runs the program's event
+        loops between steps, so a target in this process can answer. False
+        with the reason when no window there takes drops or it never
+        finished the drop. */
+    bool dropFile (unsigned long window, juce::Point<int> at, const juce::File& file,
+                   const std::function<void (int milliseconds)>& runFor, juce::String& error);
 
     /** The window's w x h pixels as the screen shows them, children included. */
     juce::Image capture (unsigned long window, int width, int height) const;

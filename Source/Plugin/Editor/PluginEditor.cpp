@@ -40,6 +40,7 @@ VornithAudioProcessorEditor::VornithAudioProcessorEditor (VornithAudioProcessor&
 
     wireChrome();
     wireSettingsMenu();
+    wireContentImport();
     wireSkins();
     refreshLightCpuControl();
     installHistoryObserver();
@@ -54,6 +55,7 @@ VornithAudioProcessorEditor::~VornithAudioProcessorEditor()
     aboutPanel.onClose = nullptr;
     tooltipWindow.setLookAndFeel (nullptr);
     unwireSettingsMenu();
+    unwireContentImport();
     // The sessions lie over the pages the artboard is about to close.
     skins->shutDown();
     processor.getEditHistory().onHistoryChanged = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Plugin/Editor/ContentChooser.h"
+#include "Plugin/Editor/ContentImport/EditorContentImport.h"
 #include "Plugin/Editor/EditorChrome.h"
 #include "Plugin/Editor/EditorNotices.h"
 #include "Plugin/Editor/PresetCommands.h"
@@ -102,6 +103,12 @@ public:
         content; nothing while one is open. */
     void choosePresetBankFile (bool exportPresets, bool);
 
+    // Content import: panel, results and export
+    /** Opens the content import panel for a dropped or chosen package, or
+        brings the running import to the front and says so. */
+    void importPresetBank (const juce::File& package);
+    vornith::plugin::EditorContentImport& getContentImport() noexcept { return contentImport; }
+
     Artboard& getArtboard() noexcept { return *artboard; }
     vornith::skin::SkinSettingsButton& getSettingsButton() noexcept { return settingsButton; }
     vornith::ui::WelcomeTour& getTour() noexcept { return tour; }
@@ -134,6 +141,8 @@ private:
     void wirePresetCommands();
     void unwireSettingsMenu();
     void addTour();
+    void wireContentImport();
+    void unwireContentImport();
     void placeSettingsButton();
     /** Whether the page of chrome button 0..3 is part of this editor. */
     static bool hasPage (int index);
@@ -144,6 +153,7 @@ private:
     vornith::ui::WelcomeTour tour;
     vornith::ui::AboutPanel aboutPanel { "1.2.0" };
     vornith::plugin::ContentChooser contentChooser;
+    vornith::plugin::EditorContentImport contentImport { *this };
     VornithAudioProcessor& processor;
     const Layout editorLayout;
     bool restoring = false;

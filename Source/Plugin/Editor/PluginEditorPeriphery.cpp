@@ -21,12 +21,9 @@ void VornithAudioProcessorEditor::noteMissingSkin (const juce::String& chosenSki
     notices.noteMissingSkin (chosenSkinId, fallbackSkinId, displayName);
 }
 
-bool VornithAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray&)
+bool VornithAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    // A dropped file goes to the content import, which the editor does not
-    // have yet: until it does, the host shows every drop as refused.
-    // vornith::plugin::filedrops::isAcceptedDrop is the test it will apply.
-    return false;
+    return vornith::plugin::filedrops::isAcceptedDrop (files);
 }
 
 void VornithAudioProcessorEditor::filesDropped (const juce::StringArray& files, int, int)
@@ -36,6 +33,7 @@ void VornithAudioProcessorEditor::filesDropped (const juce::StringArray& files, 
     // The dropped file replaces whatever was being chosen or picked.
     juce::PopupMenu::dismissAllActiveMenus();
     contentChooser.discard();
+    importPresetBank (juce::File (files[0]));
 }
 
 void VornithAudioProcessorEditor::choosePresetBankFile (bool exportPresets, bool)

@@ -38,8 +38,9 @@ void VornithAudioProcessorEditor::wireSettingsMenu()
     menu.replayTour = [this] { tour.replay(); };
     menu.showAbout = [this] { aboutPanel.open(); };
 
-    // Content import and export come with their own part of the editor;
-    // until then their items stay disabled.
+    menu.importContent = [this] { choosePresetBankFile (false, false); };
+    menu.exportUserPresets = [this] { choosePresetBankFile (true, false); };
+
     wirePresetCommands();
     wireSkinCommands();
 

@@ -1,12 +1,13 @@
 #include "UI/Presets/PresetLibraryActions.h"
 
+#include "UI/Presets/BankExportTarget.h"
 #include "UI/Presets/PresetLibraryDialogs.h"
 
 namespace vornith::ui
 {
 namespace
 {
-    const juce::String bankExtension { "quarmelobank" };
+    const juce::String bankExtension { bankexport::extension };
 
     /** The sidebar's bank when one is chosen, else the preset's own. */
     juce::String bankToExportFor (const juce::String& bankFilter, const state::PresetManager::Entry& entry)
@@ -254,13 +255,11 @@ void PresetLibraryActions::finishExport (const juce::File& chosen, const juce::S
 
     auto& manager = host.libraryManager();
     auto& status = host.libraryStatusText();
-    const auto target = chosen.withFileExtension (bankExtension);
+    const auto target = bankexport::targetFor (chosen);
 
-    // The dialog warned only about the name as typed; a different file that
-    // the forced extension lands on is never replaced unasked.
-    if (target != chosen && target.exists())
+    if (const auto refusal = bankexport::refusalFor (chosen); refusal.isNotEmpty())
     {
-        status = "That ." + bankExtension + " file exists. Select its full filename in Save to confirm replacement.";
+        status = refusal;
         host.repaintLibraryStatus();
         return;
     }

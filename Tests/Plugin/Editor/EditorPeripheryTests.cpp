@@ -81,16 +81,10 @@ TEST_F (EditorPeriphery, SettingsButtonSitsOnTopAtTheChromesPlace)
 TEST_F (EditorPeriphery, MenuOffersWhatThisEditorCanDo)
 {
     const auto items = menuItems();
-    for (const int id : { 11, 12, 13, 14, 21, 24, 25, 29, 30, 32, 100, 110, 120, 200, 250 })
+    for (const int id : { 11, 12, 13, 14, 21, 24, 25, 26, 27, 29, 30, 32, 100, 110, 120, 200, 250 })
     {
         ASSERT_EQ (items.count (id), 1u) << id;
         EXPECT_TRUE (items.at (id).isEnabled) << id;
-    }
-    // Content import and export belong to a part of the editor still to come.
-    for (const int id : { 26, 27 })
-    {
-        ASSERT_EQ (items.count (id), 1u) << id;
-        EXPECT_FALSE (items.at (id).isEnabled) << id;
     }
 }
 

@@ -1,5 +1,5 @@
-// Which drops the editor takes, where the import panel goes, and what the
-// editor does with a drop and its content chooser today.
+// Which drops the editor takes, where the import panel goes, and what a drop
+// does to an open content chooser.
 
 #include "EditorShellFixture.h"
 
@@ -85,17 +85,22 @@ struct DropsOnTheEditor : quarmelo::test::EditorShell
     const juce::File folder = juce::File::createTempFile ("editor-drops");
 };
 
-TEST_F (DropsOnTheEditor, TheEditorRefusesEveryDropUntilItCanImport)
+TEST_F (DropsOnTheEditor, TheEditorTakesExactlyTheDropsItCanImport)
 {
     ASSERT_TRUE (folder.createDirectory());
     const auto bank = folder.getChildFile ("Mine.quarmelobank");
+    const auto notes = folder.getChildFile ("Notes.txt");
     ASSERT_TRUE (bank.create());
-    EXPECT_TRUE (filedrops::isAcceptedDrop (juce::StringArray { bank.getFullPathName() }));
-    EXPECT_FALSE (editor->isInterestedInFileDrag (juce::StringArray { bank.getFullPathName() }));
+    ASSERT_TRUE (notes.create());
+    EXPECT_TRUE (editor->isInterestedInFileDrag (juce::StringArray { bank.getFullPathName() }));
+    EXPECT_FALSE (editor->isInterestedInFileDrag (juce::StringArray { notes.getFullPathName() }));
+    EXPECT_FALSE (editor->isInterestedInFileDrag (juce::StringArray { bank.getFullPathName(), bank.getFullPathName() }));
     folder.deleteRecursively();
 }
 
-TEST_F (DropsOnTheEditor, TheChoosersOpenOneAtATimeAndAnAcceptedDropClosesTheOpenOne)
+// An accepted drop closes the open dialog and imports the dropped file (the
+// editor's content import tests).
+TEST_F (DropsOnTheEditor, TheChoosersOpenOneAtATimeAndARefusedDropLeavesTheOpenOne)
 {
     ASSERT_TRUE (folder.createDirectory());
     editor->choosePresetBankFile (false, false);
@@ -105,9 +110,7 @@ TEST_F (DropsOnTheEditor, TheChoosersOpenOneAtATimeAndAnAcceptedDropClosesTheOpe
     editor->filesDropped ({ folder.getChildFile ("two.zip").getFullPathName(), folder.getFullPathName() }, 10, 10);
     EXPECT_TRUE (editor->getContentChooser().isOpen()) << "a refused drop changes nothing";
 
-    editor->filesDropped ({ folder.getFullPathName() }, 10, 10);
-    EXPECT_FALSE (editor->getContentChooser().isOpen());
-
+    editor->getContentChooser().discard();
     editor->choosePresetBankFile (true, false);
     EXPECT_EQ (titles.back(), "Export user presets");
     folder.deleteRecursively();

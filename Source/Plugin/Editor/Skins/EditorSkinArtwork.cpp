@@ -1,6 +1,6 @@
-// Art shown and kept: what a session's report records, the warm mount from
-// kept art, adopting art an earlier editor retained, and letting go of the
-// art of families no longer shown.
+// Art shown and kept: what a session's report records, art cached from an
+// installation, the warm mount from kept art, adopting art an earlier editor
+// retained, and letting go of the art of families no longer shown.
 
 #include "Plugin/Editor/Skins/EditorSkins.h"
 
@@ -64,6 +64,11 @@ void EditorSkins::adoptRetainedArtwork()
 void EditorSkins::retainNativeArtworkFamily (const juce::String& family)
 {
     dispose (caches.keepOnly (family));
+}
+
+void EditorSkins::cacheMainArtwork (const juce::String& family, MainArtworkCache entry)
+{
+    dispose (caches.storeMain (family, std::move (entry)));
 }
 
 void EditorSkins::dispose (skin::SkinArtDisposal::Batch batch)

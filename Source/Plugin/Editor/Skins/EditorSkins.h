@@ -116,6 +116,10 @@ public:
     void adoptRetainedArtwork();
     /** Lets go of every other family's art, on the disposal pool. */
     void retainNativeArtworkFamily (const juce::String& family);
+    /** Keeps main-page art decoded elsewhere (a skin just installed) for
+        `family`, so its next load under the same key shows without decoding
+        it again; the art it replaces goes to the disposal pool. */
+    void cacheMainArtwork (const juce::String& family, MainArtworkCache entry);
 
     /** Closes the session and stops listening and reporting: the editor is
         being destroyed. */
