@@ -10,11 +10,6 @@
 
 namespace vornith::plugin
 {
-namespace
-{
-    constexpr const char* noSkinRootText = "No installed artwork resource root";
-}
-
 void EditorSkins::reloadNativeSkin()
 {
     if (! hasSession() || shutting)

@@ -8,8 +8,10 @@ EditorSkinStatus::View EditorSkinStatus::viewFor (const NativeSkinReadiness& rea
 {
     View view;
     // The reload's error is told even over older artwork still on screen:
-    // it says why the chosen skin is not the one shown.
-    view.menuLine = readiness.error;
+    // it says why the chosen skin is not the one shown. An installation
+    // without any skin artwork runs silently in its vector look.
+    if (readiness.error != noSkinRootText)
+        view.menuLine = readiness.error;
 
     // Shown artwork needs no word; a failure is told in the settings menu
     // while the page stays usable in its vector look.

@@ -11,4 +11,8 @@ struct NativeSkinReadiness
     bool ready = false;
     juce::String error;
 };
+
+/** The status of an editor whose installation holds no skin artwork at all:
+    the vector pages are the whole interface then, and nothing tells of it. */
+inline constexpr const char* noSkinRootText = "No installed artwork resource root";
 } // namespace vornith::plugin

@@ -86,9 +86,12 @@ TEST_F (SkinStatusInEditor, TheSettingsMenuReachesTheSkinCommands)
     EXPECT_TRUE (menu.requestSkinRemoval != nullptr);
     EXPECT_EQ (menu.getTooltip(), "Settings: skin, interface size and artwork status");
 
-    editor->updateNativeSkinStatus ({ false, false, "No installed artwork resource root" });
-    EXPECT_EQ (menu.artworkStatus, "No installed artwork resource root");
+    editor->updateNativeSkinStatus ({ false, false, "Complete Synth and FX artwork is not installed for black-console" });
+    EXPECT_EQ (menu.artworkStatus, "Complete Synth and FX artwork is not installed for black-console");
     EXPECT_FALSE (editor->getSkinStatus().label().isVisible()) << "an error puts nothing over the page";
+
+    editor->updateNativeSkinStatus ({ false, false, "No installed artwork resource root" });
+    EXPECT_EQ (menu.artworkStatus, "") << "an installation without skin artwork stays silent";
 }
 } // namespace
 } // namespace quarmelo::test

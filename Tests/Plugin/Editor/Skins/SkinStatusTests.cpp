@@ -66,8 +66,10 @@ TEST_F (SkinStatus, ReadinessDecidesWhatShowsAndClicksReachThePage)
     const Case cases[] {
         { "ready", ready(), true, false, false, "", "" },
         { "loading over a production page", loading(), true, true, true, "Loading QUARMELO", "" },
-        { "error", failed ("No installed artwork resource root"), true, false, false, "",
-          "No installed artwork resource root" },
+        { "error", failed ("Complete Synth and FX artwork is not installed for silver-console"), true, false, false,
+          "", "Complete Synth and FX artwork is not installed for silver-console" },
+        { "no artwork installed at all: silent", failed ("No installed artwork resource root"), true, false, false, "",
+          "" },
         { "error while a load still runs", failed ("Expansion artwork changed during validation", true), true, false,
           false, "", "Expansion artwork changed during validation" },
         { "loading without a production page", loading(), false, false, false, "", "" },
@@ -139,18 +141,18 @@ TEST_F (SkinStatus, TheTimerRunsOnlyWhileLoadingWithoutErrorAndStopsWhenHidden)
 TEST_F (SkinStatus, TheSettingsMenuCarriesTheStatusLineUnderItsHeader)
 {
     settings.versionText = "1.2.0";
-    status.update (failed ("No installed artwork resource root"), true);
+    status.update (failed ("Complete Synth and FX artwork is not installed for ember-walnut"), true);
 
     juce::StringArray ids;
     const auto outline = menuOutline (settings.buildMenu (ids));
     ASSERT_GE (outline.size(), 3u);
     EXPECT_EQ (outline[0], "== QUARMELO 1.2.0");
-    EXPECT_EQ (outline[1], "No installed artwork resource root #34 disabled");
+    EXPECT_EQ (outline[1], "Complete Synth and FX artwork is not installed for ember-walnut #34 disabled");
 
     status.update (ready(), true);
     const auto cleared = menuOutline (settings.buildMenu (ids));
     EXPECT_EQ (std::count_if (cleared.begin(), cleared.end(),
-                              [] (const juce::String& line) { return line.contains ("artwork resource"); }),
+                              [] (const juce::String& line) { return line.contains ("artwork is not installed"); }),
                0)
         << "a cleared status leaves no line";
 }
