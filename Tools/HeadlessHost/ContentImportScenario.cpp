@@ -4,7 +4,7 @@
 #include "ScenarioFolder.h"
 #include "SkinnedWindow.h"
 
-#include "Plugin/Editor/EditorFileDrops.h"
+#include "UI/ContentImport/ContentImportPanel.h"
 #include "State/Content/ContentLibrary.h"
 
 #include <algorithm>
@@ -33,7 +33,7 @@ struct CardPoints
     explicit CardPoints (const EditorSession& editor)
     {
         const auto size = editor.windowSize();
-        card = vornith::plugin::filedrops::importPanelBounds (size.getWidth(), size.getHeight());
+        card = vornith::ui::ContentImportPanel::boundsInParent (size.getWidth(), size.getHeight());
         auto footer = card.reduced (20).removeFromBottom (32);
         cancel = footer.removeFromRight (100);
         footer.removeFromRight (12);

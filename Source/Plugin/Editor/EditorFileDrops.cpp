@@ -6,10 +6,6 @@ namespace vornith::plugin::filedrops
 {
 namespace
 {
-    constexpr int largestPanelWidth = 732;
-    constexpr int largestPanelHeight = 522;
-    constexpr int panelInset = 32;
-
     bool hasContentExtension (const juce::File& file)
     {
         const auto extension = file.getFileExtension().substring (1);
@@ -24,12 +20,5 @@ bool isAcceptedDrop (const juce::StringArray& paths)
         return false;
     const juce::File item (paths[0]);
     return item.isDirectory() || hasContentExtension (item);
-}
-
-juce::Rectangle<int> importPanelBounds (int parentWidth, int parentHeight) noexcept
-{
-    const int w = std::max (0, std::min (parentWidth, largestPanelWidth) - panelInset);
-    const int h = std::max (0, std::min (parentHeight, largestPanelHeight) - panelInset);
-    return { (parentWidth - w) / 2, (parentHeight - h) / 2, w, h };
 }
 } // namespace vornith::plugin::filedrops

@@ -12,8 +12,4 @@ inline constexpr const char* contentExtensions[] = { "quarmelopreset", "quarmelo
     existing folder or a file with one of the content extensions in any
     case. */
 bool isAcceptedDrop (const juce::StringArray& paths);
-
-/** Where the content-import panel goes in a parent of w x h: at most
-    700 x 490, 16 in from the parent's edges when smaller, centred. */
-juce::Rectangle<int> importPanelBounds (int parentWidth, int parentHeight) noexcept;
 } // namespace vornith::plugin::filedrops

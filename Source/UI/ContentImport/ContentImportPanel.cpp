@@ -199,13 +199,6 @@ void ContentImportPanel::resized()
     details.setBounds (area);
 }
 
-juce::Rectangle<int> ContentImportPanel::boundsInParent (int parentWidth, int parentHeight)
-{
-    const int width = juce::jmax (0, juce::jmin (parentWidth, 732) - 32);
-    const int height = juce::jmax (0, juce::jmin (parentHeight, 522) - 32);
-    return { (parentWidth - width) / 2, (parentHeight - height) / 2, width, height };
-}
-
 void ContentImportPanel::parentSizeChanged()
 {
     if (auto* parent = getParentComponent())

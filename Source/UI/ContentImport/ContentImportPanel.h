@@ -103,8 +103,14 @@ public:
     juce::String failureText (const juce::String& action, const juce::String& error) const;
 
     /** Where the card sits in a parent of that size: at most 700 x 490,
-        16 short of a smaller parent on each side, centred. */
-    static juce::Rectangle<int> boundsInParent (int parentWidth, int parentHeight);
+        16 short of a smaller parent on each side, centred. Inline, so the
+        test host finds the card in a window without linking the card. */
+    static juce::Rectangle<int> boundsInParent (int parentWidth, int parentHeight)
+    {
+        const int width = juce::jmax (0, juce::jmin (parentWidth, 732) - 32);
+        const int height = juce::jmax (0, juce::jmin (parentHeight, 522) - 32);
+        return { (parentWidth - width) / 2, (parentHeight - height) / 2, width, height };
+    }
 
 private:
     void cancelAction();

@@ -8,7 +8,6 @@
 #include "ContentImportFakes.h"
 #include "MessagePump.h"
 
-#include "Plugin/Editor/EditorFileDrops.h"
 #include "UI/Skin/ExpansionSkinPackage.h"
 
 #include <gtest/gtest.h>
@@ -189,7 +188,7 @@ TEST_F (EditorContentImport, EveryHandOverOpensTheImportPanelCentredAndOnTop)
         EXPECT_TRUE (p->isVisible()) << c.from;
         EXPECT_TRUE (p->isAlwaysOnTop()) << c.from;
         EXPECT_EQ (p->getComponentID(), "content.import.review") << c.from;
-        EXPECT_EQ (p->getBounds(), vornith::plugin::filedrops::importPanelBounds (1210, 679)) << c.from;
+        EXPECT_EQ (p->getBounds(), vornith::ui::ContentImportPanel::boundsInParent (1210, 679)) << c.from;
         EXPECT_EQ (editor->getIndexOfChildComponent (p), editor->getNumChildComponents() - 1) << c.from;
         ASSERT_TRUE (pumpUntil ([&] { return scripted.inspectedFiles().size() == handedOver.size(); })) << c.from;
         p->dismiss();

@@ -58,19 +58,6 @@ TEST_F (Drops, AnythingElseIsRefused)
         EXPECT_FALSE (filedrops::isAcceptedDrop (c.paths)) << c.why;
 }
 
-TEST (ImportPanelPlacement, IsCentredAndAtMost700By490)
-{
-    struct Case
-    {
-        int width, height;
-        juce::Rectangle<int> panel;
-    };
-    for (const auto& c : { Case { 600, 400, { 16, 16, 568, 368 } }, Case { 1536, 872, { 418, 191, 700, 490 } },
-                           Case { 733, 523, { 16, 16, 700, 490 } }, Case { 1211, 679, { 255, 94, 700, 490 } },
-                           Case { 20, 10, { 10, 5, 0, 0 } } })
-        EXPECT_EQ (filedrops::importPanelBounds (c.width, c.height), c.panel) << c.width << " x " << c.height;
-}
-
 struct DropsOnTheEditor : quarmelo::test::EditorShell
 {
     void SetUp() override

@@ -467,7 +467,8 @@ TEST (ContentImportPanel, ThePanelCentresItselfInItsParentAndLaysOutItsChildren)
         juce::Rectangle<int> expected;
     };
     for (const auto& c : { Case { 600, 400, { 16, 16, 568, 368 } }, Case { 1536, 872, { 418, 191, 700, 490 } },
-                           Case { 733, 523, { 16, 16, 700, 490 } }, Case { 701, 401, { 16, 16, 669, 369 } } })
+                           Case { 733, 523, { 16, 16, 700, 490 } }, Case { 701, 401, { 16, 16, 669, 369 } },
+                           Case { 1211, 679, { 255, 94, 700, 490 } }, Case { 20, 10, { 10, 5, 0, 0 } } })
     {
         PanelRig rig;
         juce::Component parent;

@@ -1,7 +1,5 @@
 #include "Plugin/Editor/ContentImport/ContentImportSlot.h"
 
-#include "Plugin/Editor/EditorFileDrops.h"
-
 namespace vornith::plugin
 {
 std::unique_ptr<ui::ContentImportPanel> ContentImportSlot::makePanel (const juce::File& package,
@@ -28,7 +26,7 @@ void ContentImportSlot::open (const juce::File& package, const juce::File& userF
     close();
     current = std::move (next);
 
-    current->setBounds (filedrops::importPanelBounds (editor.getWidth(), editor.getHeight()));
+    current->setBounds (ui::ContentImportPanel::boundsInParent (editor.getWidth(), editor.getHeight()));
     current->setAlwaysOnTop (true);
     editor.addAndMakeVisible (*current);
     current->toFront (true);
