@@ -32,11 +32,8 @@ void VornithAudioProcessorEditor::wireContentImport()
         return std::any_of (listed.begin(), listed.end(), [&id] (const auto& skin) { return skin.id == id; });
     };
     services.refreshExpansionSkinList = [this] (std::function<void()> done) { refreshExpansionSkinList (std::move (done)); };
-    services.cacheMainArtwork = [this] (const juce::String& skinId, const vornith::plugin::ImportedMainArtwork& entry)
-    {
-        skins->cacheMainArtwork (skinId, { entry.identity, entry.package, entry.manifestFile, entry.manifestDigest,
-                                           entry.projection, entry.proofPermitted });
-    };
+    services.cacheMainArtwork = [this] (const juce::String& skinId, const vornith::plugin::MainArtworkCache& entry)
+    { skins->cacheMainArtwork (skinId, entry); };
     services.setSelectedSkinIdentifier = [this] (const juce::String& id, bool persist)
     { setSelectedSkinIdentifier (id, persist); };
     services.reloadNativeSkin = [this] { reloadNativeSkin(); };

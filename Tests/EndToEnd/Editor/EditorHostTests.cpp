@@ -2,6 +2,8 @@
 // the bundle on a virtual X server of its own, drives it with the pointer
 // and reads back what the host sees and what the screen shows.
 
+#include "HostPictures.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
@@ -29,16 +31,7 @@ HostRun runEditorCommand (const juce::StringArray& options)
     return run;
 }
 
-/** The mean brightness of a grid of points under the chrome band. */
-float meanBrightnessBelowTheBand (const juce::Image& image)
-{
-    float sum = 0.0f;
-    int count = 0;
-    for (int y = 60; y < image.getHeight(); y += 10)
-        for (int x = 0; x < image.getWidth(); x += 10, ++count)
-            sum += image.getPixelAt (x, y).getBrightness();
-    return count > 0 ? sum / (float) count : 0.0f;
-}
+using quarmelo::test::meanBrightnessBelowTheBand;
 
 struct RealWindowHostEditor : ::testing::TestWithParam<const char*>
 {

@@ -7,6 +7,7 @@
 // no loading status left in the band) and exits 1 with the reason otherwise.
 
 #include "HostCommand.h"
+#include "HostPictures.h"
 #include "ScopedSkinRoot.h"
 #include "TestFolders.h"
 #include "WindowPictures.h"
@@ -64,16 +65,7 @@ protected:
     quarmelo::test::ScratchFolder out;
 };
 
-/** The mean brightness of a grid of points under the chrome band. */
-float meanBrightnessBelowTheBand (const juce::Image& image)
-{
-    float sum = 0.0f;
-    int count = 0;
-    for (int y = 60; y < image.getHeight(); y += 10)
-        for (int x = 0; x < image.getWidth(); x += 10, ++count)
-            sum += image.getPixelAt (x, y).getBrightness();
-    return count > 0 ? sum / (float) count : 0.0f;
-}
+using quarmelo::test::meanBrightnessBelowTheBand;
 
 TEST_F (RealWindowSkinScenarios, WithoutASkinRootTheVectorPageShowsAndItsKnobsReachTheHost)
 {

@@ -17,7 +17,7 @@
 namespace
 {
 using vornith::plugin::ContentImportResults;
-using vornith::plugin::ImportedMainArtwork;
+using vornith::plugin::MainArtworkCache;
 using Result = ContentImportResults::Result;
 
 /** The editor as the result handling sees it, writing down every call. */
@@ -34,7 +34,7 @@ struct FakeEditor : ContentImportResults::Panels
             pendingRefreshes.push_back (std::move (done));
         };
         s.hasExpansionSkin = [this] (const juce::String& id) { return listedSkins.contains (id); };
-        s.cacheMainArtwork = [this] (const juce::String& id, const ImportedMainArtwork& entry)
+        s.cacheMainArtwork = [this] (const juce::String& id, const MainArtworkCache& entry)
         {
             log.push_back ("cache " + id);
             cache[id] = entry;
@@ -68,7 +68,7 @@ struct FakeEditor : ContentImportResults::Panels
     std::uint64_t showing = 1;
     std::vector<juce::String> log;
     std::vector<std::function<void()>> pendingRefreshes;
-    std::map<juce::String, ImportedMainArtwork> cache;
+    std::map<juce::String, MainArtworkCache> cache;
 };
 
 Result::MainArtwork artworkOf (const juce::String& skinId)
@@ -172,10 +172,10 @@ TEST (ContentImportResults, TheCachedArtworkIsTheRecordsFieldByField)
 
     ASSERT_EQ (editor.cache.count ("expansion.aurora"), 1u);
     const auto& entry = editor.cache["expansion.aurora"];
-    EXPECT_EQ (entry.identity, "expansion.aurora\n/content/skins/expansion.aurora/main/manifest.json\n9c1e4b\nkey-7f3a\nplayback");
+    EXPECT_EQ (entry.loadKey, "expansion.aurora\n/content/skins/expansion.aurora/main/manifest.json\n9c1e4b\nkey-7f3a\nplayback");
     EXPECT_EQ (entry.package, result.mainArtwork.package) << "shared, not copied";
-    EXPECT_EQ (entry.manifestFile, "/content/skins/expansion.aurora/main/manifest.json");
-    EXPECT_EQ (entry.manifestDigest, "9c1e4b");
+    EXPECT_EQ (entry.manifest, "/content/skins/expansion.aurora/main/manifest.json");
+    EXPECT_EQ (entry.manifestSha256, "9c1e4b");
     EXPECT_EQ (juce::JSON::toString (entry.projection, true), juce::JSON::toString (result.mainArtwork.projection, true));
 }
 
@@ -220,7 +220,7 @@ TEST (ContentImportResults, TheProofFlagIsSetOnlyWhenTheSwitchIsExactlyOne)
     {
         const quarmelo::test::ScopedEnvironment proof ("QUARMELO_ALLOW_SKIN_PROOF", c.value);
 
-        EXPECT_EQ (ContentImportResults::cacheEntryFor (artworkOf ("expansion.aurora")).proofPermitted, c.permitted)
+        EXPECT_EQ (ContentImportResults::cacheEntryFor (artworkOf ("expansion.aurora")).allowProof, c.permitted)
             << (c.value == nullptr ? "unset" : c.value);
     }
 }

@@ -93,15 +93,15 @@ juce::String ContentImportResults::currentSkin() const
     return services.currentSkinIdentifier ? services.currentSkinIdentifier() : juce::String();
 }
 
-ImportedMainArtwork ContentImportResults::cacheEntryFor (const Result::MainArtwork& artwork)
+MainArtworkCache ContentImportResults::cacheEntryFor (const Result::MainArtwork& artwork)
 {
-    ImportedMainArtwork entry;
-    entry.identity = identityOf (artwork);
+    MainArtworkCache entry;
+    entry.loadKey = identityOf (artwork);
     entry.package = artwork.package;
-    entry.manifestFile = artwork.manifestFile;
-    entry.manifestDigest = artwork.manifestSha256;
+    entry.manifest = artwork.manifestFile;
+    entry.manifestSha256 = artwork.manifestSha256;
     entry.projection = artwork.projection;
-    entry.proofPermitted = skin::native::expansionProofPermitted();
+    entry.allowProof = skin::native::expansionProofPermitted();
     return entry;
 }
 

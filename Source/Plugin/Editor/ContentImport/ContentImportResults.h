@@ -50,7 +50,7 @@ public:
     void handle (std::uint64_t import, const juce::String& skinAtStart, const Result& result);
 
     /** The cache entry of an installed skin's decoded main-page artwork. */
-    static ImportedMainArtwork cacheEntryFor (const Result::MainArtwork& artwork);
+    static MainArtworkCache cacheEntryFor (const Result::MainArtwork& artwork);
     /** The entry's identity: skin id, manifest path, manifest digest and
         validation key, one per line, then "playback". */
     static juce::String identityOf (const Result::MainArtwork& artwork);

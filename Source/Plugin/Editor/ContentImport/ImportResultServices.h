@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Plugin/Editor/Skins/SkinArtworkCaches.h"
 #include "State/Content/ContentResult.h"
 
 #include <juce_core/juce_core.h>
@@ -9,20 +10,6 @@
 
 namespace vornith::plugin
 {
-/** An installed skin's decoded main-page artwork, as the editor keeps it
-    ready so the skin shows without decoding it again. */
-struct ImportedMainArtwork
-{
-    /** Names the exact files and rules the package was decoded from; the
-        cached package is used only while it still matches. */
-    juce::String identity;
-    std::shared_ptr<const skin::native::Package> package;
-    juce::String manifestFile;
-    juce::String manifestDigest;
-    juce::var projection;
-    bool proofPermitted = false;
-};
-
 /** Everything the handling of content imports and the user-preset export
     asks of the editor, as functions the editor fills (tests fill them with
     fakes). A function left empty does nothing; an empty
@@ -48,7 +35,7 @@ struct ImportResultServices
     /** Whether the editor's list of installed expansion skins holds `id`. */
     std::function<bool (const juce::String& id)> hasExpansionSkin;
     /** Stores the entry under the skin id, replacing one stored before. */
-    std::function<void (const juce::String& skinId, const ImportedMainArtwork& entry)> cacheMainArtwork;
+    std::function<void (const juce::String& skinId, const MainArtworkCache& entry)> cacheMainArtwork;
     /** Selects the skin; `persist` also saves it as the user's choice. */
     std::function<void (const juce::String& id, bool persist)> setSelectedSkinIdentifier;
     /** Reloads and mounts the selected skin in the background. */
