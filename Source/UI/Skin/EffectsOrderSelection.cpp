@@ -10,6 +10,7 @@
 #include "UI/Skin/OrderRailCorrection.h"
 #include "UI/Skin/PaintImage.h"
 #include "UI/Skin/SkinRefusal.h"
+#include "UI/SkinSurface/JsonNumber.h"
 
 #include <cmath>
 #include <exception>
@@ -451,7 +452,7 @@ juce::var movedControl (const juce::var& control, int dx, juce::Point<double> tr
     const auto& frame = moved["frameNativeDocument"];
 
     if (auto* frameObject = frame.getDynamicObject())
-        frameObject->setProperty ("x", (int) wholeNumber (frame["x"]).value_or (0) + dx);
+        frameObject->setProperty ("x", r27::saturatedInt (wholeNumber (frame["x"]).value_or (0) + dx));
 
     if (auto* corners = moved["sourcePlaneQuadFullPixels"].getArray())
     {
