@@ -18,6 +18,7 @@ constexpr int maximumFolderEntries = 4096;
 // descriptor keeps. Deeper text is hostile and never reaches a parser.
 constexpr int maximumPresetXmlNesting = 64;
 constexpr int maximumManifestNesting = 256;
+const char* const stagingPrefix = ".bank-import-";
 
 /** Ends the run with one sentence for the user; caught by run(). */
 struct Refusal
@@ -109,6 +110,7 @@ bool BankImport::run (std::vector<Source>& imported, juce::String& error)
         if (! lock->locked)
             refuse ("Another QUARMELO instance is changing this library. Please try again.");
 
+        removeStaleStaging (userFolder, { stagingPrefix });
         error.clear();
         imported.clear();
         importSource();
@@ -131,7 +133,7 @@ void BankImport::stopWhenCancelled() const
 
 void BankImport::importSource()
 {
-    staging.folder = userFolder.getChildFile (stagingName (".bank-import-"));
+    staging.folder = userFolder.getChildFile (stagingName (stagingPrefix));
 
     if (source.isDirectory())
         return importFolder();
