@@ -5,6 +5,10 @@
 
 #include "MessagePump.h"
 
+#include "UI/Pages/Effects/EffectsPage.h"
+#include "UI/Pages/Matrix/ModMatrixPage.h"
+#include "UI/Pages/Routing/RoutingPage.h"
+
 #include <sstream>
 #include <typeinfo>
 

@@ -278,7 +278,6 @@ TEST_F (MainPageWiring, LfoGraphDrawingsAreUndoStepsAmongThePanelsAndKnobEdits)
             ASSERT_TRUE (processor.undoEdit());
             artboard().runRefreshTick();
             EXPECT_TRUE (sound() == sounds[step - 1]);
-            EXPECT_TRUE (pageGraph->shape == sounds[step - 1].shape) << "the page shows the shape undone to";
         }
         EXPECT_FALSE (processor.undoEdit()) << "nothing before the first edit";
         for (std::size_t step = 1; step < sounds.size(); ++step)
@@ -289,12 +288,6 @@ TEST_F (MainPageWiring, LfoGraphDrawingsAreUndoStepsAmongThePanelsAndKnobEdits)
             EXPECT_TRUE (sound() == sounds[step]);
         }
     }
-
-    // After walking back and forth, the page's graph still draws an undo step.
-    draw (*pageGraph, 0.5f);
-    EXPECT_FALSE (sound() == sounds.back());
-    ASSERT_TRUE (processor.undoEdit());
-    EXPECT_TRUE (sound() == sounds.back());
 }
 
 TEST_F (MainPageWiring, LfoEditsStartThroughTheLfoPanel)

@@ -23,6 +23,14 @@ namespace
 using quarmelo::test::EditorShell;
 using quarmelo::test::viewWord;
 
+/** A label that shows text (the chrome's band is an empty label that only
+    fills its ground). */
+bool labelWithText (juce::Component& c)
+{
+    auto* label = dynamic_cast<juce::Label*> (&c);
+    return label != nullptr && label->getText().isNotEmpty();
+}
+
 bool showsText (juce::Component& c)
 {
     return dynamic_cast<vornith::ui044::ParameterValue*> (&c) != nullptr
@@ -33,7 +41,7 @@ bool showsText (juce::Component& c)
         || dynamic_cast<vornith::ui044::MacroSourceCaption*> (&c) != nullptr
         || dynamic_cast<vornith::ui044::EditorAction*> (&c) != nullptr
         || dynamic_cast<vornith::ui044::EditorTabs*> (&c) != nullptr
-        || dynamic_cast<juce::Button*> (&c) != nullptr || dynamic_cast<juce::Label*> (&c) != nullptr;
+        || dynamic_cast<juce::Button*> (&c) != nullptr || labelWithText (c);
 }
 
 /** The text controls shown under `root`, inside the window. */

@@ -53,7 +53,7 @@ TEST (MatrixPage, TheScrollBarShowsWhileRowsLieOutOfView)
         auto& bar = viewport.getVerticalScrollBar();
         EXPECT_EQ (bar.isVisible(), c.barShown) << c.pageHeight;
         EXPECT_FALSE (viewport.getHorizontalScrollBar().isVisible()) << c.pageHeight;
-        EXPECT_EQ (viewport.getViewWidth(), c.barShown ? 1440 : 1452) << c.pageHeight;
+        EXPECT_EQ (viewport.getViewWidth(), 1440) << "rows never run under the bar";
         if (c.barShown)
         {
             EXPECT_EQ (bar.getWidth(), 12) << c.pageHeight;

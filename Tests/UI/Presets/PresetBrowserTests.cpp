@@ -646,7 +646,7 @@ TEST_F (PresetBrowserTest, AChosenViewOpensOnWholeRowsWithTheLoadedPresetsRowInV
         auto& viewport = *list (*browser).getViewport();
         viewport.setViewPosition (0, 45); // the previous list scrolled by part of a row
 
-        child<juce::Button> (*browser, "preset.browser.filter.2").triggerClick();
+        child<juce::Button> (*browser, "preset.browser.filter." + juce::String (vornith::ui::presetViews::types)).triggerClick();
         quarmelo::test::dispatchPendingMessages();
         ASSERT_EQ (browser->getNumRows(), 20);
         ASSERT_EQ (browser->selectedRow(), loaded);
