@@ -177,8 +177,11 @@ bool reopensTheMatrixPage (EditorSession& editor, juce::String& failure)
     // The CLOSE well at the page's top right.
     editor.clickMatrixPage ({ 1680.0f, 22.0f });
     EditorSession::pump (600);
+    // The pointer rests where CLOSE was, over the synth page, and may light
+    // what lies under it: a few pixels may differ, a page may not.
     const auto closed = editor.capture();
-    if (const int differing = differingBelowBand (synthPage, closed, bandBottom); differing != 0)
+    const int allowed = closed.getWidth() * closed.getHeight() / 200;
+    if (const int differing = differingBelowBand (synthPage, closed, bandBottom); differing > allowed)
         return (failure = "CLOSE on the restored matrix page did not show the synth page ("
                           + juce::String (differing) + " pixels differ)"), false;
     editor.extraPictures.push_back ({ "matrix-reopen-closed", closed });
