@@ -64,6 +64,11 @@ for page in synth fx matrix routing; do
     xvfb-run -a -s "-screen 0 2400x1400x24" \
         "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --page="$page" --out-dir="$out"
 done
+# The matrix page restored from a saved project in a new instance, checked to
+# look as the chrome opens it, and the synth page its CLOSE shows
+# (out/matrix-reopen-<W>x<H>.png, out/matrix-reopen-closed-<W>x<H>.png).
+xvfb-run -a -s "-screen 0 2400x1400x24" \
+    "$host" editor --bundle="$install_dir/QUARMELO.vst3" --sizes --scenario=matrix-reopen --out-dir="$out"
 # The expanded envelope editor opened from the synth page, its amp envelope's
 # decay handle dragged, undone and redone, at the same sizes
 # (out/envelope-editor-<W>x<H>.png).

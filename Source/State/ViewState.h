@@ -24,6 +24,11 @@ struct ViewState
     /** The processor's view word at construction: the default view. */
     static constexpr std::uint32_t defaultViewWord = 128;
 
+    /** The bits of the view word its fields use. The word is only ever
+        written from a record, so the other bits are always clear when it is
+        written, and reading ignores them. */
+    static constexpr std::uint32_t viewWordFieldBits = (1u << 21) - 1u;
+
     /** Marks the start of the trailer behind the state tree. */
     static constexpr std::string_view trailerMagic { "KWDVIEW1" };
 
@@ -40,8 +45,8 @@ struct ViewState
     /** Equal to a default-constructed record. */
     bool isDefault() const noexcept;
 
-    /** The record of a packed view word; a word holding an invalid view gives
-        the default record. */
+    /** The record of a packed view word (bits outside `viewWordFieldBits`
+        ignored); a word holding an invalid view gives the default record. */
     static ViewState fromViewWord (std::uint32_t word) noexcept;
 
     /** The packed view word, or nothing for an invalid record. */

@@ -132,6 +132,63 @@ bool reopensAtTheStoredWidth (EditorSession& editor, juce::String& failure)
     editor.resizeWindow (start.getWidth(), start.getHeight());
     return true;
 }
+/** How many pixels below the chrome band differ between two pictures. */
+int differingBelowBand (const juce::Image& a, const juce::Image& b, int bandBottom)
+{
+    if (a.getBounds() != b.getBounds())
+        return a.getWidth() * a.getHeight();
+    int differing = 0;
+    for (int y = bandBottom; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return differing;
+}
+
+/** Opens MOD MATRIX from the chrome, then restores the saved project in a new
+    instance: the restored page has to look exactly as the one the chrome
+    opened, and its CLOSE has to show the synth page. The picture is the
+    restored page of a second restore. */
+bool reopensTheMatrixPage (EditorSession& editor, juce::String& failure)
+{
+    const int bandBottom = chromeOf (editor).band.getBottom();
+    const auto synthPage = editor.capture();
+    editor.clickWindow (chromeOf (editor).pageButtons[2]);
+    EditorSession::pump (600);
+    const auto fromChrome = editor.capture();
+    const auto saved = editor.host().saveState();
+
+    const auto restore = [&]
+    {
+        editor.closeEditor();
+        if (! editor.loadNewInstance (failure))
+            return false;
+        editor.host().restoreState (saved);
+        if (! editor.openEditor (failure))
+            return false;
+        EditorSession::pump (600);
+        return true;
+    };
+    if (! restore())
+        return false;
+    if (const int differing = differingBelowBand (fromChrome, editor.capture(), bandBottom); differing != 0)
+        return (failure = "The restored matrix page differs from the one the chrome opens in "
+                          + juce::String (differing) + " pixels"), false;
+
+    // The CLOSE well at the page's top right.
+    editor.clickMatrixPage ({ 1680.0f, 22.0f });
+    EditorSession::pump (600);
+    // The pointer rests where CLOSE was, over the synth page, and may light
+    // what lies under it: a few pixels may differ, a page may not.
+    const auto closed = editor.capture();
+    const int allowed = closed.getWidth() * closed.getHeight() / 200;
+    if (const int differing = differingBelowBand (synthPage, closed, bandBottom); differing > allowed)
+        return (failure = "CLOSE on the restored matrix page did not show the synth page ("
+                          + juce::String (differing) + " pixels differ)"), false;
+    editor.extraPictures.push_back ({ "matrix-reopen-closed", closed });
+    std::printf ("matrix-reopen: restored as the chrome opens it; CLOSE shows the synth page\n");
+    return restore();
+}
+
 bool pedalToLastSlot (EditorSession& editor, juce::String& failure)
 {
     const juce::Identifier key ("rackOrder");
@@ -443,6 +500,8 @@ const std::vector<EditorScenario>& editorScenarios()
           routeButtonReachesTheHost },
         { "matrix-route", "opens MOD MATRIX, drags LFO 1 onto row 1 and picks a destination from its menu",
           matrixRouteFromThePalette },
+        { "matrix-reopen", "opens MOD MATRIX, restores the saved project in a new instance (the same page), "
+                           "closes it (the synth page) and restores it once more", reopensTheMatrixPage },
         { "envelope-editor", "opens the expanded envelope editor from the synth page, drags the decay handle, "
                              "then Undo restores decay and sustain in one step and Redo brings them back",
           envelopeEditorDrag },

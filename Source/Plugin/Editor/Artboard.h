@@ -14,6 +14,7 @@
 #include "UI/Panels/EffectRackRow.h"
 #include "UI/Panels/EnvelopePanel.h"
 #include "UI/Panels/LfoPanel.h"
+#include "UI/Panels/LfoShapeEdits.h"
 #include "UI/Panels/OneNoteActions.h"
 #include "UI/Presets/PresetBar.h"
 
@@ -231,6 +232,9 @@ private:
     std::unique_ptr<vornith::plugin::ProcessorLfoShapes> lfoShapes;
     std::unique_ptr<vornith::ui044::EnvelopePanel> envelopePanel;
     vornith::ui044::LfoPanel lfoPanel;
+    /** The undo step of a press on the main page's LFO graph, open until its
+        release or until the page goes. */
+    vornith::ui044::LfoShapeEditSpan pageLfoGraphEdit { lfoShapes.get() };
     vornith::ui::PresetBar presetBar;
     std::unique_ptr<vornith::ui::EffectRackRow> rackRow;
 

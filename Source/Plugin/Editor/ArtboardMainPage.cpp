@@ -53,6 +53,8 @@ void Artboard::wireMainPage (MainPage& page)
     page.onLfoEditStarting = [this] { return lfoEditStarting(); };
     page.onLfoShapeEdited = [this] (int lfo, const vornith::dsp::mod::EditableShape& shape) { lfoShapeEdited (lfo, shape); };
     page.onLfoShapeMenu = [this] (int lfo, juce::Component* anchor) { lfoShapeMenu (lfo, anchor); };
+    // One press on the page's graph is one undo step, as in the LFO panel.
+    page.onLfoGesture = [this] (bool starting) { starting ? pageLfoGraphEdit.open() : pageLfoGraphEdit.close(); };
 }
 
 //==============================================================================

@@ -112,6 +112,7 @@ void Artboard::destroyMainPage()
     mainPage->cancelGestures();
     mainPage->releaseHeldNotes();
     mainPage.reset();
+    pageLfoGraphEdit.close();
     mainBackdrop.reset();
     reenableCompanions (disabledByMainPage);
 }

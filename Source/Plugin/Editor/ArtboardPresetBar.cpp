@@ -29,11 +29,12 @@ void Artboard::addPresetBar()
             editor->refreshLightCpuControl();
     };
     bar.isOneNoteEnabled = [this] { return processor.getOneNote().publishedEnabled(); };
+    // The page's own One Note switch, so switching it on turns the
+    // arpeggiator off here too, in the same undo step.
     bar.onToggleOneNote = [this]
     {
-        processor.beginEditTransaction();
-        processor.getOneNote().setEnabled (! processor.getOneNote().publishedEnabled());
-        processor.endEditTransaction();
+        createOneNoteActionsIfNeeded();
+        oneNoteActions->invoke ("enable", nullptr);
         refreshFromModel();
     };
     // A file dropped on the browser goes where a file dropped on the editor goes.

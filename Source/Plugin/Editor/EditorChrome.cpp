@@ -100,7 +100,7 @@ void EditorChrome::setProductionMode (bool production)
 
 float EditorChrome::lightCpuCaptionWidth()
 {
-    return ui::TextLine (ui::artworkFont (7.0f, ui::printedFace), "Light CPU Mode").getWidth();
+    return ui::TextLine (ui::artworkFont (7.0f, ui::printedFace), ui::LightCpuButton::caption).getWidth();
 }
 
 void EditorChrome::layOut (int width, int height, int openPage)

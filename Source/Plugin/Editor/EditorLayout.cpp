@@ -33,6 +33,21 @@ namespace
     {
         return p.y0 + (bandDesignBottom - shownY) * p.scale;
     }
+
+    /** The page buttons' width below 656 wide, and the least they narrow to. */
+    constexpr int narrowestPageButton = 82;
+
+    /** The four page buttons are centred with 6 between them. */
+    int firstPageButtonX (int width, int pageButtonWidth) noexcept
+    {
+        return (width - 4 * pageButtonWidth - 18) / 2;
+    }
+
+    /** The Light CPU toggle starts 26 right of the last page button. */
+    int lightCpuX (int width, int pageButtonWidth) noexcept
+    {
+        return firstPageButtonX (width, pageButtonWidth) + 4 * pageButtonWidth + 26;
+    }
 } // namespace
 
 Chrome chromeFor (int width, int height, float lightCpuTextWidth) noexcept
@@ -46,20 +61,27 @@ Chrome chromeFor (int width, int height, float lightCpuTextWidth) noexcept
     c.rowTop = std::max (0, (int) std::lround ((y122 - c.buttonHeight) / 2.0));
     c.band = { 0, 0, width, std::max (0, (int) std::lround (y122)) };
 
-    c.pageButtonWidth = width < 656 ? 82 : std::min (width / 8, 150);
-    c.firstPageButtonX = (width - 4 * c.pageButtonWidth - 18) / 2;
-    for (int i = 0; i < 4; ++i)
-        c.pageButtons[(size_t) i] = { c.firstPageButtonX + i * (c.pageButtonWidth + 6), c.rowTop,
-                                      c.pageButtonWidth, c.buttonHeight };
-
     const int d = c.buttonUnit;
     c.settings = { width - d, c.rowTop, c.buttonHeight, c.buttonHeight };
     c.redo = { width - 2 * d + 2, c.rowTop, c.buttonHeight, c.buttonHeight };
     c.undo = { width - 3 * d + 4, c.rowTop, c.buttonHeight, c.buttonHeight };
 
-    const int lightX = c.firstPageButtonX + 4 * c.pageButtonWidth + 26;
+    // The page buttons give up a little width (down to their narrow form)
+    // before the Light CPU caption has to break into two lines.
+    const int captionWidth = (int) std::ceil (lightCpuTextWidth) + 26;
+    c.pageButtonWidth = width < 656 ? narrowestPageButton : std::min (width / 8, 150);
+    while (c.pageButtonWidth > narrowestPageButton
+           && c.undo.getX() - lightCpuX (width, c.pageButtonWidth) - 8 < captionWidth)
+        --c.pageButtonWidth;
+
+    c.firstPageButtonX = firstPageButtonX (width, c.pageButtonWidth);
+    for (int i = 0; i < 4; ++i)
+        c.pageButtons[(size_t) i] = { c.firstPageButtonX + i * (c.pageButtonWidth + 6), c.rowTop,
+                                      c.pageButtonWidth, c.buttonHeight };
+
+    const int lightX = lightCpuX (width, c.pageButtonWidth);
     const int room = c.undo.getX() - lightX;
-    const int lightWidth = room < 8 ? 0 : std::min ((int) std::ceil (lightCpuTextWidth) + 26, room - 8);
+    const int lightWidth = room < 8 ? 0 : std::min (captionWidth, room - 8);
     c.lightCpu = { lightX, c.rowTop, lightWidth, c.buttonHeight };
     return c;
 }

@@ -152,18 +152,17 @@ void VornithAudioProcessorEditor::openStoredView()
         if (width != getWidth())
             setSize (width, layout::heightForWidth (width));
 
-        // The effects and matrix pages take the main page's place; the routing
-        // page replaces the main page once that has set up the production
-        // layout.
+        // The pedal board takes the main page's place. The matrix and routing
+        // pages open over the production layout the main page sets up, as
+        // their page buttons open them, so a restored page is the one the
+        // chrome shows.
         if (view.page == 1)
             artboard->openProductionEffects();
-        else if (view.page == matrixPageIndex)
-            artboard->openModMatrix (-1);
-        if (! artboard->isEffectsPageOpen() && ! artboard->isMatrixPageOpen())
+        if (! artboard->isEffectsPageOpen())
             artboard->openProductionPanel();
         resizeProductionChrome();
-        if (view.page == 3)
-            artboard->openRouting();
+        if (view.page == matrixPageIndex || view.page == 3)
+            runPageCommand (view.page);
     }
     resizeProductionChrome();
 }

@@ -6,10 +6,16 @@ namespace vornith::plugin::viewword
 {
 namespace
 {
+    /** The word as reading sees it: the bits no field uses are ignored. */
+    constexpr std::uint32_t fieldsOf (std::uint32_t word) noexcept
+    {
+        return word & state::ViewState::viewWordFieldBits;
+    }
+
     std::optional<std::uint32_t> changedWord (std::uint32_t word, const state::ViewState& view) noexcept
     {
         const auto packed = view.toViewWord();
-        if (! packed || *packed == word)
+        if (! packed || *packed == fieldsOf (word))
             return std::nullopt;
         return packed;
     }
@@ -17,7 +23,7 @@ namespace
 
 bool isValid (std::uint32_t word) noexcept
 {
-    return state::ViewState::fromViewWord (word).toViewWord() == word;
+    return state::ViewState::fromViewWord (word).toViewWord() == fieldsOf (word);
 }
 
 state::ViewState restoredView (std::uint32_t word) noexcept

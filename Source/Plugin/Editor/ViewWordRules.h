@@ -14,7 +14,9 @@ namespace vornith::plugin
     word. */
 namespace viewword
 {
-    /** Whether the word holds a valid view (its record packs back into it). */
+    /** Whether the word holds a valid view: its record packs back into the
+        field bits. Bits no field uses are ignored here as in every read of
+        the word, so a word is valid exactly when `restoredView` restores it. */
     bool isValid (std::uint32_t word) noexcept;
 
     /** What the editor restores: page and width of a valid word, else page 0

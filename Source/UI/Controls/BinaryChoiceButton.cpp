@@ -80,7 +80,9 @@ void BinaryChoiceButton::paint (juce::Graphics& g)
         return;
     static const juce::String names[] { "F1", "F2", "F3" };
     look->drawGlassPanel (g, getLocalBounds().toFloat(), 2.0f, isEnabled());
-    look->drawDisplayText (g, names[std::min<int> (state, f3)], getLocalBounds(), 9.0f, 0.2f, 1.0f,
+    // Inset as the value fields are: the lit lettering's glow reaches past
+    // its bars and would be cut at the box's edge.
+    look->drawDisplayText (g, names[std::min<int> (state, f3)], getLocalBounds().reduced (3), 9.0f, 0.2f, 1.0f,
                            juce::Justification::centred);
 }
 } // namespace vornith::ui044

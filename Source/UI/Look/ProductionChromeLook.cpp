@@ -52,13 +52,22 @@ void drawCheckBox (juce::Graphics& g, CheckBox box, bool on, bool switching)
     g.strokePath (check, juce::PathStrokeType (1.4f));
 }
 
+juce::Font oneLineCaptionFont()
+{
+    return artworkFont (7.0f, printedFace);
+}
+
+/** The caption on one line needs its width and 26 for the box and margins. */
+bool fitsOnOneLine (const juce::String& text, int width)
+{
+    return (float) width >= std::ceil (TextLine (oneLineCaptionFont(), text).getWidth()) + 26.0f;
+}
+
 void drawLightCpuLabel (juce::Graphics& g, const juce::String& text, int width, int height)
 {
-    const auto oneLineFont = artworkFont (7.0f, printedFace);
-    const float textWidth = std::ceil (TextLine (oneLineFont, text).getWidth());
-
-    if ((float) width >= textWidth + 26.0f)
+    if (fitsOnOneLine (text, width))
     {
+        const auto oneLineFont = oneLineCaptionFont();
         g.setFont (oneLineFont);
         g.drawText (text, juce::Rectangle<int> (20, 0, width - 24, height), juce::Justification::centredLeft, true);
         return;
@@ -100,11 +109,16 @@ void ProductionChromeLook::drawPopupMenuSectionHeader (juce::Graphics& g, const 
     g.drawText (text, textArea, juce::Justification::centred, true);
 }
 
-LightCpuButton::LightCpuButton() : juce::TextButton ("Light CPU Mode")
+LightCpuButton::LightCpuButton() : juce::TextButton (caption)
 {
     setComponentID ("quarmelo.light-cpu");
-    setTitle ("Light CPU Mode");
+    setTitle (caption);
     setWantsKeyboardFocus (true);
+}
+
+bool LightCpuButton::captionFitsOnOneLine (int width)
+{
+    return fitsOnOneLine (caption, width);
 }
 
 void LightCpuButton::paintButton (juce::Graphics& g, bool highlighted, bool down)

@@ -23,9 +23,15 @@ class LightCpuButton : public juce::TextButton
 public:
     LightCpuButton();
 
+    static constexpr const char* caption = "Light CPU Mode";
+
     /** Set by the editor while a requested setting has not yet reached the
         audio thread; the box then shows a dash. */
     bool switching = false;
+
+    /** Whether a button this wide shows its caption on one line; a narrower
+        one breaks it into two smaller lines. */
+    static bool captionFitsOnOneLine (int width);
 
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
 };

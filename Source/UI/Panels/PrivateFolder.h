@@ -14,6 +14,16 @@ juce::File privateFolder (const juce::File& folder);
 
 /** This user's "QUARMELO-MIDI-<uid>" folder in the system's temporary folder,
     made private as above: where the One Note drags and the MIDI export card
-    write their files. A nonexistent file when it cannot be used. */
+    write their files. Each use first clears out what earlier drags left
+    there more than a day ago (`removeMidiFilesOlderThan`). A nonexistent file
+    when it cannot be used. */
 juce::File privateMidiTempFolder();
+
+/** Deletes the MIDI files in `folder` and its subfolders last written before
+    `cutoff`, then the subfolders that were already that old and are now
+    empty. A drag hands the receiving program a path to a file it may read
+    later, so nothing can tell when a file is done with; a day is long enough
+    for any drop to have been read. Symbolic links and other files are never
+    followed or touched. */
+void removeMidiFilesOlderThan (const juce::File& folder, juce::Time cutoff);
 } // namespace vornith::ui

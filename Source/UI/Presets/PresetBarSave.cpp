@@ -84,12 +84,15 @@ bool PresetBar::mayReplace (const juce::String& name, const juce::String& catego
     if (offeredReplacement.isNotEmpty() && offeredReplacement == saveTarget (name, category, bank))
         return true;
 
-    // Saving the loaded user preset again under its own name and category
-    // is the ordinary way to keep an edit, and needs no second confirmation.
+    // Saving the loaded user preset again under its own name, category and
+    // bank is the ordinary way to keep an edit, and needs no second
+    // confirmation. Another bank typed would move that file into it, so that
+    // is asked like any other replacement. An empty bank keeps the file's own.
     const auto row = manager->getCurrentIndex();
     const auto loaded = manager->getPreset (row);
+    const auto typedBank = bank.trim();
     if (row < 0 || loaded.factory || ! loaded.name.equalsIgnoreCase (name.trim())
-        || loaded.category != category.trim().toUpperCase())
+        || loaded.category != category.trim().toUpperCase() || (typedBank.isNotEmpty() && typedBank != loaded.bank))
         return false;
 
     // The library replaces the first user preset of that name and category,

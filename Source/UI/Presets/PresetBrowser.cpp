@@ -328,6 +328,20 @@ void PresetBrowser::rebuild()
     updateCaptionsAndToggles();
 }
 
+void PresetBrowser::showChosenView()
+{
+    // Another list starts from its top; when the selected row has to be
+    // scrolled into view, the list rests on a whole row, never part of one.
+    auto& viewport = *results.getViewport();
+    viewport.setViewPosition (0, 0);
+    rebuild();
+
+    const int scrolled = viewport.getViewPositionY();
+    const int onWholeRow = (scrolled + layout::rowHeight - 1) / layout::rowHeight * layout::rowHeight;
+    const int lastPosition = std::max (0, viewport.getViewedComponent()->getHeight() - viewport.getViewHeight());
+    viewport.setViewPosition (0, std::min (onWholeRow, lastPosition));
+}
+
 int PresetBrowser::rowOfIdentity (const juce::String& identity) const
 {
     if (identity.isEmpty())
@@ -378,14 +392,14 @@ void PresetBrowser::onSidebarClicked (int index)
     if (view == presetViews::types)
         typeFilter.setSelectedId (1, juce::dontSendNotification);
 
-    rebuild();
+    showChosenView();
 }
 
 void PresetBrowser::showBanks (const juce::String& bank)
 {
     view = presetViews::banks;
     bankFilter = bank;
-    rebuild();
+    showChosenView();
 }
 
 //==============================================================================
@@ -417,7 +431,7 @@ void PresetBrowser::openGroup (int row)
         bankFilter = entry.bank;
     }
 
-    rebuild();
+    showChosenView();
 }
 
 void PresetBrowser::loadPresetRow (int row)

@@ -250,6 +250,9 @@ private:
     void applyPendingScroll();
     void onColumnClicked (int column);
     void onSidebarClicked (int index);
+    /** Rebuilds the list for a view just chosen: shown from its top, or
+        scrolled by whole rows to the selected row. */
+    void showChosenView();
     void showBanks (const juce::String& bank);
     void openGroup (int row);
     void loadPresetRow (int row);

@@ -40,6 +40,23 @@ TEST (EditorLayout, PageButtonsAreNarrowBelow656AndStopGrowingAt150)
             << c.width;
 }
 
+TEST (EditorLayout, PageButtonsNarrowBeforeTheLightCpuCaptionBreaks)
+{
+    // At 768 wide undo is at 700 and 96-wide page buttons leave the toggle
+    // 99 units: a wider caption takes its width from the page buttons.
+    struct Case { float textWidth; int buttonWidth; };
+    for (const auto& c : { Case { 60.0f, 96 }, Case { 73.0f, 96 }, Case { 73.5f, 95 }, Case { 78.0f, 93 },
+                           Case { 100.0f, 82 } })
+    {
+        const auto chrome = layout::chromeFor (768, 431, c.textWidth);
+        EXPECT_EQ (chrome.pageButtonWidth, c.buttonWidth) << c.textWidth;
+        EXPECT_EQ (chrome.lightCpu.getX(), chrome.pageButtons[3].getRight() + 8) << c.textWidth;
+        EXPECT_LE (chrome.lightCpu.getRight() + 8, chrome.undo.getX()) << c.textWidth;
+        if (c.buttonWidth > 82)
+            EXPECT_EQ (chrome.lightCpu.getWidth(), (int) std::ceil (c.textWidth) + 26) << c.textWidth;
+    }
+}
+
 TEST (EditorLayout, TheLightCpuToggleGetsNoWidthWhenUndoLeavesNoRoom)
 {
     // At 600 wide: x1 = 127, Light CPU at 481, undo at 600 - 3 * 24 + 4 = 532.

@@ -3,6 +3,15 @@
 
 #include "EditorShellFixture.h"
 
+#include "MessagePump.h"
+
+#include "UI/Pages/Effects/EffectsPage.h"
+#include "UI/Pages/Matrix/ModMatrixPage.h"
+#include "UI/Pages/Routing/RoutingPage.h"
+
+#include <sstream>
+#include <typeinfo>
+
 namespace
 {
 using quarmelo::test::EditorShell;
@@ -48,19 +57,102 @@ TEST_F (EditorShell, InvalidViewWordsOpenTheMainPageAtThePreferredWidth)
     }
 }
 
+/** What a musician sees of the open page: which page, where it lies in the
+    window, what it stands on, its look and the chrome's lit button. */
+std::string describeOpenPage (VornithAudioProcessorEditor& editor)
+{
+    auto& board = editor.getArtboard();
+    juce::Component* page = nullptr;
+    std::ostringstream out;
+    if (auto* main = board.getMainPage())
+        page = main, out << "main";
+    if (auto* effects = board.getEffectsPage())
+        page = effects, out << "effects";
+    if (auto* matrix = board.getMatrixPage())
+        page = matrix, out << "matrix production look " << matrix->hasProductionLook() << " scroll bar "
+                           << matrix->getViewport().getVerticalScrollBar().isVisible();
+    if (auto* routing = board.getRoutingPage())
+        page = routing, out << "routing";
+    if (page == nullptr)
+        return "no page";
+
+    const auto inWindow = editor.getLocalArea (page, page->getLocalBounds().toFloat());
+    out << " at " << inWindow.toString() << " on " << page->getParentComponent()->getComponentID()
+        << " " << page->getParentComponent()->getBounds().toString() << " production " << board.isProduction()
+        << " look " << typeid (page->getLookAndFeel()).name() << " buttons";
+    for (auto& button : editor.getChrome().pageButtons)
+        out << " " << button.getToggleState();
+    return out.str();
+}
+
+/** How many pixels of the two pictures differ. */
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return a.getWidth() * a.getHeight();
+    int differing = 0;
+    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly), pb (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            differing += pa.getPixelColour (x, y) != pb.getPixelColour (x, y) ? 1 : 0;
+    return differing;
+}
+
 TEST_F (EditorShell, EachStoredPageReopensItsOwnPage)
 {
     struct Case { int storedPage; bool main, effects, matrix, routing; };
-    for (const auto& c : { Case { 1, false, true, false, false }, Case { 2, false, false, true, false },
-                           Case { 3, false, false, false, true } })
+    const Case cases[] { { 0, true, false, false, false }, { 1, false, true, false, false },
+                         { 2, false, false, true, false }, { 3, false, false, false, true } };
+    for (const int width : { 768, 1210, 2304 })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE ("page " + std::to_string (c.storedPage) + " at " + std::to_string (width));
+            processor.setViewStateWord (viewWord (c.storedPage, 0, 0, width));
+            open();
+            EXPECT_EQ (editor->getWidth(), width);
+            EXPECT_EQ (artboard().isMainPageOpen(), c.main);
+            EXPECT_EQ (artboard().isEffectsPageOpen(), c.effects);
+            EXPECT_EQ (artboard().isMatrixPageOpen(), c.matrix);
+            EXPECT_EQ (artboard().isRoutingPageOpen(), c.routing);
+            EXPECT_EQ (view().page, c.storedPage);
+            const auto restored = describeOpenPage (*editor);
+            const auto restoredPicture = editor->createComponentSnapshot (editor->getLocalBounds());
+            editor.reset();
+
+            // The same page opened from the chrome of an editor opened on the main page.
+            processor.setViewStateWord (viewWord (0, 0, 0, width));
+            open();
+            editor->getChrome().onPageButton (c.storedPage);
+            EXPECT_EQ (restored, describeOpenPage (*editor));
+            EXPECT_EQ (differingPixels (restoredPicture, editor->createComponentSnapshot (editor->getLocalBounds())), 0);
+            editor.reset();
+        }
+}
+
+TEST_F (EditorShell, ARestoredMatrixPageShowsWholeOnItsBackdropAndClosesToTheMainPage)
+{
+    for (const int width : { 768, 1210, 2304 })
     {
-        processor.setViewStateWord (viewWord (c.storedPage, 0, 0, 0));
+        SCOPED_TRACE (width);
+        processor.setViewStateWord (viewWord (2, 0, 0, width));
         open();
-        EXPECT_EQ (artboard().isMainPageOpen(), c.main) << c.storedPage;
-        EXPECT_EQ (artboard().isEffectsPageOpen(), c.effects) << c.storedPage;
-        EXPECT_EQ (artboard().isMatrixPageOpen(), c.matrix) << c.storedPage;
-        EXPECT_EQ (artboard().isRoutingPageOpen(), c.routing) << c.storedPage;
-        EXPECT_EQ (view().page, c.storedPage) << c.storedPage;
+        auto* matrix = artboard().getMatrixPage();
+        ASSERT_NE (matrix, nullptr);
+        EXPECT_TRUE (matrix->hasProductionLook());
+        ASSERT_NE (artboard().getMatrixBackdrop(), nullptr);
+        EXPECT_EQ (matrix->getParentComponent(), artboard().getMatrixBackdrop());
+        EXPECT_NEAR (matrix->getTransform().mat00, 0.7118644f, 1e-6f);
+        const auto inWindow = editor->getLocalArea (matrix, matrix->getLocalBounds().toFloat());
+        EXPECT_TRUE (editor->getLocalBounds().toFloat().expanded (0.5f).contains (inWindow)) << inWindow.toString();
+        EXPECT_GE (inWindow.getY(), (float) editor->getChrome().band.getBottom() - 0.5f);
+        EXPECT_TRUE (matrix->getViewport().getVerticalScrollBar().isVisible()) << "rows 17-24 lie below the view";
+
+        matrix->onClose();
+        ASSERT_TRUE (quarmelo::test::dispatchMessagesUntil ([this] { return artboard().isMainPageOpen(); }, 2000));
+        EXPECT_FALSE (artboard().isMatrixPageOpen());
+        EXPECT_TRUE (editor->getChrome().pageButtons[0].getToggleState());
+        EXPECT_FALSE (editor->getChrome().pageButtons[2].getToggleState());
+        EXPECT_EQ (view().page, 0);
         editor.reset();
     }
 }

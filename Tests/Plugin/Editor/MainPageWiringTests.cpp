@@ -4,8 +4,12 @@
 #include "EditorShellFixture.h"
 
 #include "MessagePump.h"
+#include "SyntheticMouse.h"
 
 #include "DSP/Modulation/ModDestinations.h"
+#include "UI/Panels/LfoExpandedEditor.h"
+#include "UI/Panels/LfoGraph.h"
+#include "UI/Panels/LfoShapeMenu.h"
 
 namespace
 {
@@ -192,6 +196,98 @@ TEST_F (MainPageWiring, WheelsGoToTheProcessor)
     page().onModWheel (0.25f);
     EXPECT_NEAR (processor.getPitchWheelPosition(), 0.75f, 1e-4);
     EXPECT_NEAR (processor.getPerformanceModWheel(), 0.25f, 1e-2);
+}
+
+/** The main page's LFO graph (the page holds one). */
+vornith::ui044::LfoGraph* findLfoGraph (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* graph = dynamic_cast<vornith::ui044::LfoGraph*> (child))
+            return graph;
+        if (auto* inner = findLfoGraph (*child))
+            return inner;
+    }
+    return nullptr;
+}
+
+TEST_F (MainPageWiring, LfoGraphDrawingsAreUndoStepsAmongThePanelsAndKnobEdits)
+{
+    auto* pageGraph = findLfoGraph (page());
+    ASSERT_NE (pageGraph, nullptr);
+    auto& panel = artboard().getLfoPanel();
+    const auto cutoff = quarmelo::test::controlFor ("filter.frequency");
+
+    struct Sound
+    {
+        vornith::dsp::mod::EditableShape shape;
+        float cutoff;
+        bool operator== (const Sound& other) const { return shape == other.shape && cutoff == other.cutoff; }
+    };
+    const auto sound = [&] { return Sound { processor.getEditableShapes()[0], processor.getNormalizedValue (cutoff) }; };
+
+    /** A press, a drag and a release on a graph, at a fraction of its width. */
+    const auto draw = [] (vornith::ui044::LfoGraph& graph, float xFraction)
+    {
+        const auto area = graph.getLocalBounds().toFloat();
+        quarmelo::test::SyntheticMouse mouse (graph);
+        mouse.press ({ area.getX() + area.getWidth() * xFraction, area.getCentreY() });
+        mouse.dragTo (0.0f, -area.getHeight() * 0.25f);
+        mouse.release();
+    };
+    const auto turnKnob = [&] (float to)
+    {
+        processor.beginControlGesture (cutoff);
+        processor.setNormalizedValue (cutoff, to);
+        processor.endControlGesture (cutoff);
+    };
+    const std::pair<const char*, std::function<void()>> edits[] {
+        { "knob", [&] { turnKnob (0.3f); } },
+        { "page graph", [&] { draw (*pageGraph, 0.3f); } },
+        { "panel shape menu", [&] { panel.applyPresetMenu (panel.menuContext(), vornith::ui044::shapeMenu::firstFactoryId + 2); } },
+        { "page graph again", [&] { draw (*pageGraph, 0.62f); } },
+        { "expanded graph", [&]
+          {
+              panel.openExpanded();
+              ASSERT_NE (panel.getExpanded(), nullptr);
+              draw (panel.getExpanded()->graph, 0.45f);
+              panel.closeExpanded();
+          } },
+        { "page graph last", [&] { draw (*pageGraph, 0.8f); } },
+        { "knob again", [&] { turnKnob (0.7f); } },
+    };
+
+    processor.getEditHistory().clear();
+    std::vector<Sound> sounds { sound() };
+    for (const auto& [label, edit] : edits)
+    {
+        SCOPED_TRACE (label);
+        edit();
+        artboard().runRefreshTick();
+        EXPECT_FALSE (sound() == sounds.back()) << "the edit changed the sound";
+        EXPECT_EQ (undoSteps(), sounds.size()) << "one step";
+        EXPECT_EQ (vornith::state::EditHistoryInspector::transactionDepth (processor.getEditHistory()), 0);
+        sounds.push_back (sound());
+    }
+
+    for (int round = 0; round < 2; ++round)
+    {
+        for (auto step = sounds.size() - 1; step > 0; --step)
+        {
+            SCOPED_TRACE ("undo of " + juce::String (edits[step - 1].first));
+            ASSERT_TRUE (processor.undoEdit());
+            artboard().runRefreshTick();
+            EXPECT_TRUE (sound() == sounds[step - 1]);
+        }
+        EXPECT_FALSE (processor.undoEdit()) << "nothing before the first edit";
+        for (std::size_t step = 1; step < sounds.size(); ++step)
+        {
+            SCOPED_TRACE ("redo of " + juce::String (edits[step - 1].first));
+            ASSERT_TRUE (processor.redoEdit());
+            artboard().runRefreshTick();
+            EXPECT_TRUE (sound() == sounds[step]);
+        }
+    }
 }
 
 TEST_F (MainPageWiring, LfoEditsStartThroughTheLfoPanel)

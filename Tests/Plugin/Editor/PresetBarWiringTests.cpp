@@ -77,4 +77,47 @@ TEST_F (PresetBarWiring, TheMainPagesStripOpensTheBrowserAndTheSaveCardOverTheEd
     EXPECT_TRUE (card->isEditable());
     EXPECT_EQ (bar().overlayHost, &artboard());
 }
+
+TEST_F (PresetBarWiring, TheBrowsersOneNoteSwitchLeavesTheArpeggiatorAsThePagesSwitchDoes)
+{
+    editor->openProductionPanel();
+    // The arpeggiator on, latched, at rate 5, as a project saved before may hold it.
+    constexpr std::uint32_t arpeggiatorOn = 1u | 2u | 5u << 4;
+    struct Switch
+    {
+        const char* label;
+        std::function<void()> flip;
+    };
+    const Switch switches[] {
+        { "browser", [this] { bar().onToggleOneNote(); } },
+        { "main page", [this] { page().onOneNoteAction ("enable", nullptr); } },
+    };
+    struct Case
+    {
+        bool oneNoteBefore;
+        std::uint32_t wordAfter;
+    };
+    const Case cases[] {
+        { false, arpeggiatorOn & ~1u }, // switching One Note on turns the arpeggiator off
+        { true, arpeggiatorOn },        // switching it off leaves the word as it is
+    };
+
+    for (const auto& c : cases)
+        for (const auto& s : switches)
+        {
+            SCOPED_TRACE (juce::String (s.label) + (c.oneNoteBefore ? ", One Note on" : ", One Note off"));
+            processor.getOneNote().setEnabled (c.oneNoteBefore);
+            processor.arpeggiatorSettingsWord().store (arpeggiatorOn);
+            processor.getEditHistory().clear();
+
+            s.flip();
+            EXPECT_EQ (processor.getOneNote().publishedEnabled(), ! c.oneNoteBefore);
+            EXPECT_EQ (arpWord(), c.wordAfter);
+            EXPECT_EQ (undoSteps(), 1u);
+
+            ASSERT_TRUE (processor.undoEdit());
+            EXPECT_EQ (processor.getOneNote().publishedEnabled(), c.oneNoteBefore);
+            EXPECT_EQ (arpWord(), arpeggiatorOn);
+        }
+}
 } // namespace

@@ -107,4 +107,35 @@ TEST (ViewWord, BothDiceOptionsOffAreRefused)
     EXPECT_FALSE (viewword::withDiceOptions (word, true, false).has_value());
     EXPECT_EQ (viewword::withDiceOptions (lfoBank3, true, true).value_or (0), wordOf (view (0, 0, 0, 0, true, true)));
 }
+
+TEST (ViewWord, BitsNoFieldUsesAreIgnoredByEveryRule)
+{
+    // The word is written only from a record, so these bits are clear when it
+    // is written; reading ignores them, and so does every rule.
+    const auto word = wordOf (view (2, 4, 1, 1512, false, true));
+    for (const std::uint32_t stray : { 1u << 21, 1u << 31, 0xFFE00000u })
+    {
+        const auto withStray = word | stray;
+        EXPECT_TRUE (viewword::isValid (withStray)) << stray;
+        EXPECT_EQ (viewword::restoredView (withStray), view (2, 4, 1, 1512, false, true)) << stray;
+        EXPECT_FALSE (viewword::afterLayout (withStray, 2, 1512, 848, 1210).has_value()) << stray;
+        EXPECT_FALSE (viewword::withBanks (withStray, 4, 1).has_value()) << stray;
+        EXPECT_FALSE (viewword::withDiceOptions (withStray, false, true).has_value()) << stray;
+        EXPECT_FALSE (viewword::withEditorWidth (withStray, 1512).has_value()) << stray;
+
+        // A change writes the fields alone.
+        EXPECT_EQ (viewword::withBanks (withStray, 0, 2).value_or (0), wordOf (view (2, 0, 2, 1512, false, true)))
+            << stray;
+        EXPECT_EQ (viewword::afterLayout (withStray, 0, 1512, 848, 1210).value_or (0),
+                   wordOf (view (0, 4, 1, 1512, false, true)))
+            << stray;
+
+        // Stray bits never make an invalid view valid.
+        for (const auto invalid : { lfoBank3, envelopeBank6, width500, noDiceFlag })
+        {
+            EXPECT_FALSE (viewword::isValid (invalid | stray)) << invalid << " " << stray;
+            EXPECT_EQ (viewword::restoredView (invalid | stray), ViewState {}) << invalid << " " << stray;
+        }
+    }
+}
 } // namespace

@@ -41,6 +41,29 @@ TEST (MatrixPage, TallerPagesGrowShorterOnesKeepThePalette)
     EXPECT_EQ (shortPage.page->getViewport().getHeight(), 608);
 }
 
+TEST (MatrixPage, TheScrollBarShowsWhileRowsLieOutOfView)
+{
+    struct Case { int pageHeight; bool barShown; };
+    // 24 rows of 56 need a view 1344 high, the page's height less 92.
+    for (const auto& c : { Case { 700, true }, Case { 983, true }, Case { 1435, true }, Case { 1436, false },
+                           Case { 1500, false } })
+    {
+        MatrixRig m (c.pageHeight);
+        auto& viewport = m.page->getViewport();
+        auto& bar = viewport.getVerticalScrollBar();
+        EXPECT_EQ (bar.isVisible(), c.barShown) << c.pageHeight;
+        EXPECT_FALSE (viewport.getHorizontalScrollBar().isVisible()) << c.pageHeight;
+        EXPECT_EQ (viewport.getViewWidth(), 1440) << "rows never run under the bar";
+        if (c.barShown)
+        {
+            EXPECT_EQ (bar.getWidth(), 12) << c.pageHeight;
+            EXPECT_EQ (bar.getHeight(), viewport.getHeight()) << c.pageHeight;
+            EXPECT_EQ (bar.getRangeLimit().getLength(), 1344.0) << c.pageHeight;
+            EXPECT_EQ (bar.getCurrentRangeSize(), (double) viewport.getHeight()) << c.pageHeight;
+        }
+    }
+}
+
 TEST (MatrixPage, FlashingScrollsOnlyRowsOutOfView)
 {
     for (int slot = 0; slot < 24; ++slot)

@@ -625,4 +625,40 @@ TEST_F (PresetBrowserTest, OneNoteButtonFollowsTheOwner)
     EXPECT_TRUE (button.getToggleState());
     EXPECT_EQ (button.getButtonText(), "ONE NOTE: ON");
 }
+
+TEST_F (PresetBrowserTest, AChosenViewOpensOnWholeRowsWithTheLoadedPresetsRowInView)
+{
+    // 20 types, one preset each, so each type's row stands for its preset.
+    std::vector<CatalogueRow> presets;
+    for (int n = 0; n < 20; ++n)
+        presets.push_back ({ "Preset " + juce::String (n), "Experimental", "Ann",
+                             "Type " + juce::String (n).paddedLeft ('0', 2) });
+    publish (presets);
+
+    const int rowHeight = 32;
+    for (const int loaded : { 0, 5, 12, 19 })
+    {
+        SCOPED_TRACE (loaded);
+        for (int row = 0; row < manager().getNumPresets(); ++row)
+            if (manager().getPreset (row).name == "Preset " + juce::String (loaded))
+                ASSERT_TRUE (manager().loadPreset (row));
+        auto browser = open();
+        auto& viewport = *list (*browser).getViewport();
+        viewport.setViewPosition (0, 45); // the previous list scrolled by part of a row
+
+        child<juce::Button> (*browser, "preset.browser.filter." + juce::String (vornith::ui::presetViews::types)).triggerClick();
+        quarmelo::test::dispatchPendingMessages();
+        ASSERT_EQ (browser->getNumRows(), 20);
+        ASSERT_EQ (browser->selectedRow(), loaded);
+
+        const int top = viewport.getViewPositionY();
+        const int lastPosition = 20 * rowHeight - viewport.getViewHeight();
+        EXPECT_TRUE (top % rowHeight == 0 || top == lastPosition) << top;
+        EXPECT_TRUE (juce::Range<int> (top, top + viewport.getViewHeight())
+                         .contains ({ loaded * rowHeight, (loaded + 1) * rowHeight }))
+            << "row " << loaded << " from " << top;
+        if (loaded * rowHeight + rowHeight <= viewport.getViewHeight())
+            EXPECT_EQ (top, 0) << "a row in the first screen needs no scroll";
+    }
+}
 } // namespace

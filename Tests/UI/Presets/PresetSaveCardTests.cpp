@@ -442,4 +442,62 @@ TEST_F (PresetSaveCardOnCatalogue, SavingTheLoadedUserPresetAgainReplacesItAtOnc
     EXPECT_EQ (bar->getCard(), nullptr) << (bar->getCard() != nullptr ? bar->getCard()->message : juce::String());
     EXPECT_TRUE (file.loadFileAsString().contains ("edited"));
 }
+
+TEST_F (PresetSaveCardOnCatalogue, OnlyTheLoadedPresetUnderItsOwnNameCategoryAndBankIsReplacedAtOnce)
+{
+    // "Mine" (LEAD, Bank A) is loaded; "Other" (PAD, Bank B) is not.
+    struct Case
+    {
+        const char* name;
+        const char* category;
+        const char* bank;
+        bool savesAtOnce;
+        bool replacesMine;
+    };
+    const Case cases[] {
+        { "Mine", "LEAD", "Bank A", true, true },
+        { "mine", "lead", " Bank A ", true, true },
+        { "Mine", "LEAD", "", true, true }, // an empty bank keeps the file's own
+        { "Mine", "LEAD", "Bank B", false, false },
+        { "Mine", "LEAD", "User Presets", false, false },
+        { "Other", "PAD", "Bank B", false, false },
+        { "Other", "PAD", "Bank A", false, false },
+        // New presets last, so the rows above find only the two.
+        { "Mine 2", "LEAD", "Bank A", true, false },
+        { "Other", "LEAD", "Bank B", true, false },
+        { "Mine", "PAD", "Bank A", true, false },
+    };
+
+    publish ({});
+    for (const auto& c : cases)
+    {
+        const auto label = juce::String (c.name) + " / " + c.category + " / " + c.bank;
+        juce::String error;
+        ASSERT_TRUE (manager().saveUserPreset ("Other", "PAD", true, error, {}, "Bank B", "kept")) << error;
+        saveAndLoad ("Mine", "LEAD", "Bank A");
+        const auto mine = userFile ("Bank A", "LEAD", "Mine");
+        const auto other = userFile ("Bank B", "PAD", "Other");
+        const auto mineBefore = mine.loadFileAsString();
+        const auto otherBefore = other.loadFileAsString();
+        ASSERT_TRUE (mineBefore.contains ("kept")) << label;
+
+        auto& card = openCard();
+        card.getNameEditor().setText (c.name);
+        card.getCategoryBox().setText (c.category, juce::dontSendNotification);
+        card.getBankBox().setText (c.bank, juce::dontSendNotification);
+        card.getDescriptionEditor().setText ("edited");
+        card.confirm();
+
+        if (c.savesAtOnce)
+            EXPECT_EQ (bar->getCard(), nullptr) << label;
+        else
+        {
+            ASSERT_EQ (bar->getCard(), &card) << label;
+            EXPECT_TRUE (card.message.endsWith (PresetBar::replaceHint)) << label << ": " << card.message;
+        }
+        EXPECT_TRUE (mine.existsAsFile()) << label;
+        EXPECT_EQ (mine.loadFileAsString() != mineBefore, c.replacesMine) << label;
+        EXPECT_EQ (other.loadFileAsString(), otherBefore) << label;
+    }
+}
 } // namespace

@@ -485,6 +485,11 @@ void MainPage::Impl::wireLfoGraph()
         if (page.onLfoShapeEdited)
             page.onLfoShapeEdited (lfoBank, shape);
     };
+    lfoGraph.onGesture = [this] (bool starting)
+    {
+        if (page.onLfoGesture)
+            page.onLfoGesture (starting);
+    };
 }
 
 juce::Component* MainPage::Impl::oneShotFileButtonOf (int oscillator) const

@@ -66,6 +66,10 @@ public:
     std::function<bool()> onLfoEditStarting;
     /** The LFO index and its edited shape. */
     std::function<void (int, const dsp::mod::EditableShape&)> onLfoShapeEdited;
+    /** A press on the LFO graph that may change the shape starts (true) or
+        ends (false); the calls come in pairs, so the owner can make the
+        whole press one undo step. */
+    std::function<void (bool starting)> onLfoGesture;
     /** The LFO index and the shape button, to open the shape menu at. */
     std::function<void (int, juce::Component*)> onLfoShapeMenu;
     /** The on-screen pitch wheel, 0..1 with 0.5 the centre. */

@@ -85,7 +85,9 @@ void ModMatrixPage::setUpViewport()
     viewport = std::make_unique<juce::Viewport> ("mod.matrix.viewport");
     viewport->setComponentID ("mod.matrix.viewport");
     viewport->setViewedComponent (holder.get(), false);
-    viewport->setScrollBarsShown (false, false, true, false);
+    // The bar shows whenever rows lie beyond the view, so the rows out of
+    // sight are never a secret; the viewport keeps its width for it.
+    viewport->setScrollBarsShown (true, false);
     viewport->setScrollBarThickness (scrollBarThickness);
     auto& bar = viewport->getVerticalScrollBar();
     bar.setColour (juce::ScrollBar::backgroundColourId, juce::Colours::transparentBlack);
