@@ -22,6 +22,7 @@
 #include "UI/SkinSession/NativeSkinSession.h"
 
 #include <optional>
+#include <ostream>
 #include <typeinfo>
 
 namespace
@@ -44,6 +45,12 @@ struct Mode
     /** Empty for vector mode (no skin root). */
     const char* skin;
 };
+
+/** Names the mode in test listings (the default prints its bytes). */
+void PrintTo (const Mode& mode, std::ostream* out)
+{
+    *out << mode.name;
+}
 
 enum class Page
 {
@@ -123,6 +130,7 @@ struct RealWindowControlPlacement : quarmelo::test::EditorShell, ::testing::With
             ASSERT_TRUE (id.isNotEmpty()) << skins.output();
         }
         ASSERT_TRUE (preference->setIdentifier (id, {}));
+        chosenSkin = id;
     }
 
     juce::Component* openPage (Page page)
@@ -264,6 +272,7 @@ struct RealWindowControlPlacement : quarmelo::test::EditorShell, ::testing::With
     juce::SharedResourcePointer<vornith::skin::SkinPreference> preference;
     std::optional<quarmelo::test::ScopedEnvironment> noSkinRoot;
     juce::int64 clock = juce::Time::currentTimeMillis();
+    juce::String chosenSkin;
 };
 
 TEST_P (RealWindowControlPlacement, EveryControlLiesBelowTheBandAndAPressAtItsCentreReachesIt)
@@ -277,6 +286,7 @@ TEST_P (RealWindowControlPlacement, EveryControlLiesBelowTheBandAndAPressAtItsCe
         if (skinned())
         {
             ASSERT_NE (layer, nullptr) << "the " << nameOf (page) << " never showed its skin";
+            EXPECT_EQ (editor->getSkins().state().displayedSkinFamily, chosenSkin) << "another skin stood in";
         }
         else
         {
@@ -298,7 +308,7 @@ TEST_P (RealWindowControlPlacement, EveryControlLiesBelowTheBandAndAPressAtItsCe
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Modes, RealWindowControlPlacement,
+INSTANTIATE_TEST_SUITE_P (RealWindowModes, RealWindowControlPlacement,
                           ::testing::Values (Mode { "vector", "" }, Mode { "silver", "silver-console" },
                                              Mode { "blackTilted", "black-console" },
                                              Mode { "expansion", "expansion" }),
