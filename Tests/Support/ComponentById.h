@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 namespace quarmelo::test
 {
 /** The root or the first descendant (depth first) with this identifier, or
@@ -20,5 +22,18 @@ inline juce::Component* findById (juce::Component& root, const juce::String& id)
             return found;
 
     return nullptr;
+}
+
+/** Every component of a kind at or below `root`, depth first. */
+template <typename Kind>
+std::vector<Kind*> componentsOf (juce::Component& root)
+{
+    std::vector<Kind*> found;
+    if (auto* own = dynamic_cast<Kind*> (&root))
+        found.push_back (own);
+    for (auto* child : root.getChildren())
+        for (auto* below : componentsOf<Kind> (*child))
+            found.push_back (below);
+    return found;
 }
 } // namespace quarmelo::test

@@ -72,9 +72,10 @@ void Artboard::openProductionPanel()
 void Artboard::showOnBackdrop (vornith::plugin::EffectsBackdrop& backdrop, juce::Component& page,
                                std::vector<juce::Component::SafePointer<juce::Component>>& disabled)
 {
-    // No skin picture is shown, so the page is fitted under the chrome band
-    // and its top strip stays in view; the synth page and the pedal board
-    // share the fit, so the rail's keys stay put between the two.
+    // The page is fitted under the chrome band, so its top strip stays in
+    // view (a skin's picture later takes the same frame); the synth page and
+    // the pedal board share the fit, so the rail's keys stay put between the
+    // two.
     page.setTransform (vornith::plugin::editorlayout::mainPageUnderBand());
     backdrop.addAndMakeVisible (page);
     disableCompanionsForPage (disabled);

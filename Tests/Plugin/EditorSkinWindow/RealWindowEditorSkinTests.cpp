@@ -5,11 +5,10 @@
 // editor's own component tree (the skin sessions it holds and the packages
 // they show) and the skin state's record of warm mounts.
 
+#include "ComponentById.h"
 #include "EditorShellFixture.h"
 #include "MessagePump.h"
-#include "ScopedSkinRoot.h"
-#include "TestFolders.h"
-#include "WindowPictures.h"
+#include "ProgramSkins.h"
 
 #include "UI/Preferences/SkinPreference.h"
 #include "UI/SkinSession/Effects/NativeEffectsSkinSession.h"
@@ -20,46 +19,10 @@
 namespace
 {
 namespace native = vornith::skin::native;
+using quarmelo::test::componentsOf;
 using quarmelo::test::dispatchMessagesUntil;
 
 constexpr int loadTimeoutMs = 30000;
-
-/** The skins of every test: written once for the whole program. */
-struct ProgramSkins
-{
-    ProgramSkins()
-    {
-        juce::ChildProcess tool;
-        if (! tool.start (juce::StringArray { QUARMELO_SKIN_ARTWORK, "write", "--out", root.getFullPathName(), "--scale",
-                                              juce::String (quarmelo::test::windowTestSkinScale()) },
-                          juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return;
-        output = tool.readAllProcessOutput();
-        tool.waitForProcessToFinish (120000);
-        written = tool.getExitCode() == 0;
-    }
-
-    quarmelo::test::ScratchFolder scratch;
-    juce::File root = scratch.child ("skins");
-    quarmelo::test::ScopedSkinRoot variable { root };
-    juce::String output;
-    bool written = false;
-};
-
-std::unique_ptr<ProgramSkins> programSkins;
-
-/** Every component of a kind below `root`, depth first. */
-template <typename Kind>
-std::vector<Kind*> componentsOf (juce::Component& root)
-{
-    std::vector<Kind*> found;
-    if (auto* own = dynamic_cast<Kind*> (&root))
-        found.push_back (own);
-    for (auto* child : root.getChildren())
-        for (auto* below : componentsOf<Kind> (*child))
-            found.push_back (below);
-    return found;
-}
 
 bool mainReady (native::NativeSkinSession& session)
 {
@@ -73,12 +36,9 @@ bool effectsReady (native::NativeEffectsSkinSession& session)
 
 struct RealWindowEditorSkins : quarmelo::test::EditorShell
 {
-    static void SetUpTestSuite() { programSkins = std::make_unique<ProgramSkins>(); }
-    static void TearDownTestSuite() { programSkins.reset(); }
-
     void SetUp() override
     {
-        ASSERT_TRUE (programSkins->written) << programSkins->output;
+        ASSERT_TRUE (quarmelo::test::ProgramSkins::get().written()) << quarmelo::test::ProgramSkins::get().output();
         preference->setIdentifier ("silver-console", {});
         processor.prepareToPlay (48000.0, 256);
         openInWindow();

@@ -90,7 +90,7 @@ TEST_F (EditorSkinsFixture, ReadinessAndPlacementFollowTheReloadAndTheSession)
         { "session loading", [] (auto& f) { f.openMain(); f.answerWith ("silver-console"); },
           true, false, "", Placement::fittedUnderBand },
         { "session ready", [] (auto& f) { f.showOnMain ("silver-console", mainArt()); },
-          false, true, "", Placement::design },
+          false, true, "", Placement::fittedUnderBand },
         { "session refused the art",
           [] (auto& f)
           {
@@ -108,7 +108,7 @@ TEST_F (EditorSkinsFixture, ReadinessAndPlacementFollowTheReloadAndTheSession)
               result.errorText = "Complete Synth and FX artwork is not installed for black-console";
               f.latestReload().answer (result);
           },
-          false, true, "Complete Synth and FX artwork is not installed for black-console", Placement::design },
+          false, true, "Complete Synth and FX artwork is not installed for black-console", Placement::fittedUnderBand },
         { "pedal board ready",
           [] (auto& f)
           {
@@ -116,7 +116,7 @@ TEST_F (EditorSkinsFixture, ReadinessAndPlacementFollowTheReloadAndTheSession)
               f.answerWith ("silver-console");
               f.effectsSession()->finish (std::make_shared<const EffectsPackage>());
           },
-          false, true, "", Placement::design },
+          false, true, "", Placement::fittedUnderBand },
     };
 
     for (const auto& c : cases)
@@ -146,14 +146,25 @@ TEST_F (EditorSkinsFixture, TheSessionCoversItsPageOverlayAndTheStatusIsAnnounce
     auto* overlay = page->getParentComponent();
     auto& session = mainSession()->component();
     EXPECT_EQ (session.getParentComponent(), overlay);
-    EXPECT_EQ (session.getBounds(), overlay->getBounds());
     EXPECT_EQ (overlay->getIndexOfChildComponent (&session), overlay->getNumChildComponents() - 1)
         << "in front of the page";
+
+    // Loading and shown alike, the picture takes the page's own frame under
+    // the band, so what it shows lies over the live widget it stands for.
+    const auto expectSessionInPageFrame = [&]
+    {
+        EXPECT_EQ (session.getBounds(), page->getBounds());
+        EXPECT_EQ (session.getTransform(), layout::mainPageUnderBand());
+        EXPECT_EQ (page->getTransform(), layout::mainPageUnderBand());
+    };
+    expectSessionInPageFrame();
 
     const int beforeReady = announcements;
     answerWith ("silver-console");
     mainSession()->finish (mainArt());
     EXPECT_GE (announcements, beforeReady + 2) << "the result and the session's report";
+    ASSERT_TRUE (editor->getNativeSkinReadiness().ready);
+    expectSessionInPageFrame();
 
     // Closing puts the vector page back under the band before telling.
     Placement placementWhenTold = Placement::noPage;

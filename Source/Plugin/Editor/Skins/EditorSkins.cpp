@@ -131,27 +131,24 @@ std::uint64_t EditorSkins::advanceGeneration()
 void EditorSkins::resizeNativeSkin()
 {
     if (mainSkinSession != nullptr)
-        placePage (&mainSkinSession->component(), mountedPage.getComponent(), mainSkinSession->report().ready());
+        placeOverPage (mainSkinSession->component(), mountedPage.getComponent());
     if (effectsSkinSession != nullptr)
-        placePage (&effectsSkinSession->component(), mountedPage.getComponent(), effectsSkinSession->report().ready());
+        placeOverPage (effectsSkinSession->component(), mountedPage.getComponent());
 }
 
-void EditorSkins::placePage (juce::Component* session, juce::Component* page, bool ready)
+void EditorSkins::placeOverPage (juce::Component& session, juce::Component* page)
 {
     if (page == nullptr)
         return;
 
-    if (auto* overlay = page->getParentComponent())
-    {
-        session->setBounds (overlay->getBounds());
-        session->setTransform (overlay->getTransform());
-    }
-    session->toFront (false);
-
-    // The picture is drawn for the page at the design's own placement; the
-    // vector page alone is fitted under the chrome band so its top strip
-    // stays in view.
-    page->setTransform (ready ? juce::AffineTransform() : editorlayout::mainPageUnderBand());
+    // The page keeps the fit under the chrome band whether or not a picture
+    // shows, so its top strip is never covered; the session takes the page's
+    // own frame, so the picture, its hit tests and its popups land exactly
+    // where the live widgets are.
+    page->setTransform (editorlayout::mainPageUnderBand());
+    session.setBounds (page->getBounds());
+    session.setTransform (page->getTransform());
+    session.toFront (false);
 }
 
 void EditorSkins::restoreVectorPlacement()

@@ -58,9 +58,10 @@ struct EditorSkinState
     selected skin's artwork, and the decoded art kept so that a page opening
     again - in this editor or a later one of the process - shows at once.
 
-    While a session shows its picture the page sits at the design's own
-    placement under it; otherwise the page keeps the shell's fit under the
-    chrome band and stays fully usable without any artwork. Every change of
+    The page keeps the shell's fit under the chrome band in every mode and
+    the session lies over it in the page's own frame, so the picture is
+    scaled into the area below the band; without any artwork the page stays
+    fully usable. Every change of
     what the loading status shows is announced through onStatusChanged.
     Message thread only; jobs come back through weak references and are
     dropped once a newer reload or a close has moved the generation on. */
@@ -102,7 +103,7 @@ public:
     /** Drops the session and every result still on its way; kept art and
         what was shown last stay for the next mount. */
     void closeNativeSkin();
-    /** Lays the session over its page's overlay and places the page. */
+    /** Places the page under the band and lays the session over it. */
     void resizeNativeSkin();
     /** Asks the background again which skin the mounted page shows. */
     void reloadNativeSkin();
@@ -139,9 +140,9 @@ private:
         kept art when it may and reloads. */
     void showMounted (juce::Component& session, juce::Component& page, bool effects);
     void installPopupAnchor();
-    /** The session's page at the design's placement while it is ready, at
-        the shell's fit otherwise. */
-    void placePage (juce::Component* session, juce::Component* page, bool ready);
+    /** Fits `page` under the chrome band and lays `session` over it in the
+        page's own frame. */
+    void placeOverPage (juce::Component& session, juce::Component* page);
     void restoreVectorPlacement();
     void statusChanged();
     std::uint64_t advanceGeneration();
