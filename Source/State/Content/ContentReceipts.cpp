@@ -133,10 +133,7 @@ juce::var readJson (const juce::File& file)
         reject ("Missing or oversized content descriptor: " + file.getFileName());
 
     const auto text = juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()));
-    juce::var parsed;
-
-    if (jsonNestingWithin (text))
-        parsed = juce::JSON::parse (text);
+    const auto parsed = parseOutsideJson (text);
 
     if (! parsed.isObject())
         reject ("Invalid JSON in " + file.getFileName());
