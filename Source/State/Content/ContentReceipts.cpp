@@ -49,6 +49,9 @@ Item readItem (const juce::File& folder, const juce::var& entry, bool factory)
     item.id = entry["id"].toString();
     item.name = entry["name"].toString();
     item.sha256 = entry["sha256"].toString();
+    if (! entry["path"].isString())
+        reject ("An installed content item names no path.");
+
     const auto path = entry["path"].toString();
     safePath (path);
 
