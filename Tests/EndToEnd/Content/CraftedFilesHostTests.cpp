@@ -131,9 +131,9 @@ TEST_F (CraftedFilesHost, ContentInspectRefusesEachWithItsSentence)
         { "record past the directory", "Crafted.zip", recordRunningPastTheDirectory(),
           "A ZIP directory record runs past the end of the directory." },
         { "skin manifest hiding its depth", "Deep.quarmeloskin",
-          zipOf ({ { "package.json", depthHiddenBehindASingleQuote() } }), "SKIN" },
+          zipOf ({ { "package.json", depthHiddenBehindASingleQuote() } }), "Invalid skin metadata JSON" },
         { "spinning preset in an archive", "Spin.zip", zipOf ({ { "Pads/Spin.quarmelopreset", spinningPreset } }),
-          "PRESET" },
+          "Spin.quarmelopreset: The preset file has an unreadable structure." },
     };
 
     for (const auto& c : cases)
@@ -156,7 +156,8 @@ TEST_F (CraftedFilesHost, BankImportRefusesEachWithItsSentence)
         { "record past the directory, as a ZIP", "Crafted.zip", recordRunningPastTheDirectory(),
           "A ZIP directory record runs past the end of the directory." },
         { "bank manifest hiding its depth", "Deep.quarmelobank",
-          zipOf ({ { "bank.json", depthHiddenBehindASingleQuote() } }), "This bank format is not supported." },
+          zipOf ({ { "presets/0000.quarmelopreset", spinningPreset }, { "bank.json", depthHiddenBehindASingleQuote() } }),
+          "This bank format is not supported." },
         { "spinning preset", "Spin.quarmelopreset", bytesOf (spinningPreset), "The preset is not valid XML." },
         { "spinning preset in a ZIP", "Spin.zip", zipOf ({ { "Pads/Spin.quarmelopreset", spinningPreset } }),
           "The preset is not valid XML." },
