@@ -199,12 +199,12 @@ bool importTheSkin (EditorSession& editor, const juce::Image& vector, juce::Stri
                  chosen.toRawUTF8(), juce::roundToInt (100.0 * skinwindow::pageDifference (editor, *shown, *silver)));
     return true;
 }
-/** Every path below the folder, to see that a refused import wrote nothing. */
-juce::StringArray treeBelow (const juce::File& folder)
+/** Every file below the folder, to see that a refused import wrote nothing
+    (the review may make the content library's empty folders). */
+juce::StringArray filesBelow (const juce::File& folder)
 {
     juce::StringArray paths;
-    for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*",
-                                                    juce::File::FollowSymlinks::no))
+    for (const auto& entry : folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
         paths.add (entry.getRelativePathFrom (folder));
     paths.sort (false);
     return paths;
@@ -214,7 +214,7 @@ juce::StringArray treeBelow (const juce::File& folder)
 bool refuseOnePackage (EditorSession& editor, const juce::File& userRoot, const juce::File& package,
                        juce::String& failure)
 {
-    const auto before = treeBelow (userRoot);
+    const auto before = filesBelow (userRoot);
     if (! dropPackage (editor, package, failure))
         return false;
 
@@ -225,8 +225,9 @@ bool refuseOnePackage (EditorSession& editor, const juce::File& userRoot, const 
         EditorSession::pump (700);
     }
 
-    if (treeBelow (userRoot) != before)
-        return (failure = package.getFileName() + " changed the user folder"), false;
+    const auto after = filesBelow (userRoot);
+    if (after != before)
+        return (failure = package.getFileName() + " wrote " + after.joinIntoString (", ")), false;
     if (! cardShows (editor))
         return (failure = "The card closed by itself after " + package.getFileName()), false;
 
