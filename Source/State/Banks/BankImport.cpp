@@ -1,6 +1,7 @@
 #include "State/Banks/BankImport.h"
 
 #include "State/Files/TextNesting.h"
+#include "State/Files/ZipExtraction.h"
 #include "State/JsonNesting.h"
 #include "State/Presets/PresetFileWriter.h"
 
@@ -241,10 +242,23 @@ juce::int64 BankImport::checkedDirectoryEnd()
             || directoryBytes > maximumCentralDirectoryBytes || directoryStart + directoryBytes != recordStart)
             refuse ("The bank has an invalid or oversized ZIP directory.");
 
+        checkRecords (directoryStart, directoryBytes, entries);
         return recordStart + endRecordBytes;
     }
 
     refuse ("The bank has no valid ZIP directory.");
+}
+
+void BankImport::checkRecords (juce::int64 directoryStart, juce::int64 directoryBytes, juce::uint32 entries)
+{
+    try
+    {
+        content::checkZipRecords (proof->stream(), directoryStart, directoryBytes, entries);
+    }
+    catch (const std::runtime_error& failure)
+    {
+        refuse (juce::String::fromUTF8 (failure.what()));
+    }
 }
 
 void BankImport::importZip()
@@ -344,7 +358,7 @@ void BankImport::importBankArchive (juce::ZipFile& zip)
         refuse ("The bank manifest could not be read.");
 
     const auto text = textOf (*manifestBytes);
-    const auto manifest = jsonNestingWithin (text, maximumManifestNesting) ? juce::JSON::parse (text) : juce::var();
+    const auto manifest = parseOutsideJson (text, maximumManifestNesting);
     const auto& version = manifest["version"];
 
     if (! manifest.isObject() || ! manifest["format"].isString() || manifest["format"].toString() != bankFormat
@@ -516,9 +530,7 @@ void BankImport::stagePreset (const juce::MemoryBlock& bytes)
         refuse ("The bank has an invalid name.");
 
     const auto text = textOf (bytes);
-    const auto xml = xmlNestingWithin (text, maximumPresetXmlNesting) && ! text.contains ("<!DOCTYPE")
-                         ? juce::parseXML (text)
-                         : nullptr;
+    const auto xml = parseOutsideXml (text, maximumPresetXmlNesting);
 
     if (xml == nullptr)
         refuse ("The preset is not valid XML.");
