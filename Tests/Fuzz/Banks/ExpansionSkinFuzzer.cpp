@@ -10,11 +10,13 @@
 // rule accepts although it breaks what the rule promises.
 
 #include "ExpansionSkinFuzzLayout.h"
+#include "../FuzzBytes.h"
 #include "../ScratchFolder.h"
 
 #include "State/Files/Sha256Hex.h"
 #include "UI/Skin/SkinPalette.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -118,8 +120,23 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     requireParsedPathsStayInside (text);
     requireReadKeepsItsPromises (text);
 
-    for (const auto& line : juce::StringArray::fromLines (text))
-        requireRulesKeepTheirPromises (line);
+    // The rules take names and paths from parsed JSON, which is valid UTF-8,
+    // so only such lines are put to them.
+    const auto bytes = quarmelo::fuzz::bytesOf (data, size);
+
+    for (size_t start = 0; start <= bytes.size();)
+    {
+        const auto end = std::min (bytes.find ('\n', start), bytes.size());
+        auto line = std::string_view (bytes).substr (start, end - start);
+
+        if (! line.empty() && line.back() == '\r')
+            line.remove_suffix (1);
+
+        if (quarmelo::fuzz::isStrictUtf8 (line))
+            requireRulesKeepTheirPromises (juce::String::fromUTF8 (line.data(), (int) line.size()));
+
+        start = end + 1;
+    }
 
     return 0;
 }

@@ -7,9 +7,11 @@
 // the rules the reader promises.
 
 #include "SkinPackageFuzzInput.h"
+#include "../FuzzBytes.h"
 
 #include "UI/Skin/ArtworkDigest.h"
 #include "UI/Skin/Package.h"
+#include "UI/Skin/SkinFileReads.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -78,10 +80,16 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         file.replaceWithData (bytes.getData(), bytes.getSize());
     }
 
+    // The digests are made true only in a manifest that is valid UTF-8 and
+    // reads as JSON within the nesting bound; any other manifest reaches the
+    // reader byte for byte.
     const auto manifest = folder.getChildFile ("skin.json");
-    juce::var parsed;
+    const auto& manifestBytes = files->front().second;
+    const auto parsed = quarmelo::fuzz::isStrictUtf8 ({ static_cast<const char*> (manifestBytes.getData()), manifestBytes.getSize() })
+                            ? vornith::skin::native::parseSkinJson (manifestBytes)
+                            : juce::var();
 
-    if (juce::JSON::parse (manifest.loadFileAsString(), parsed).wasOk() && parsed.getDynamicObject() != nullptr)
+    if (parsed.getDynamicObject() != nullptr)
     {
         quarmelo::test::recomputeFileDigests (parsed, folder, { "path" });
         manifest.replaceWithText (juce::JSON::toString (parsed, true));
