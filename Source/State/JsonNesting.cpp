@@ -1,33 +1,55 @@
 #include "State/JsonNesting.h"
 
+#include "State/Files/TextNesting.h"
+
 namespace vornith::state
 {
+namespace
+{
+/** Where the scan stands between two characters. */
+struct StringState
+{
+    char quote = 0; // the quote that opened the current string, or 0 outside strings
+    bool escaped = false;
+
+    /** Consumes one ASCII character inside a string. */
+    void readInside (char c) noexcept
+    {
+        if (escaped)
+            escaped = false;
+        else if (c == '\\')
+            escaped = true;
+        else if (c == quote)
+            quote = 0;
+    }
+};
+} // namespace
+
 bool jsonNestingWithin (const juce::String& text, int maximumDepth) noexcept
 {
     int depth = 0;
-    bool inString = false;
-    bool escaped = false;
+    StringState string;
 
-    // Byte by byte: the characters that matter here are ASCII, which UTF-8
-    // never uses inside a longer sequence. Stepping by code points would trust
-    // each lead byte's length, and text made from invalid UTF-8 can then step
-    // past the terminator.
-    for (auto* p = text.toRawUTF8(); *p != 0; ++p)
+    for (auto* p = reinterpret_cast<const unsigned char*> (text.toRawUTF8()); *p != 0; ++p)
     {
-        const auto c = *p;
-        if (inString)
+        if (*p >= 0x80)
         {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
+            const auto length = wellFormedUtf8SequenceLength (p);
+
+            if (length == 0)
+                return false;
+
+            p += length - 1;
+            string.escaped = false; // an escape takes the whole character
             continue;
         }
 
-        if (c == '"')
-            inString = true;
+        const auto c = static_cast<char> (*p);
+
+        if (string.quote != 0)
+            string.readInside (c);
+        else if (c == '"' || c == '\'')
+            string.quote = c;
         else if (c == '[' || c == '{')
         {
             if (++depth > maximumDepth)
@@ -37,5 +59,14 @@ bool jsonNestingWithin (const juce::String& text, int maximumDepth) noexcept
             --depth;
     }
     return true;
+}
+
+juce::var parseOutsideJson (const juce::String& text, int maximumDepth)
+{
+    if (! jsonNestingWithin (text, maximumDepth))
+        return {};
+
+    juce::var parsed;
+    return juce::JSON::parse (text, parsed).wasOk() ? parsed : juce::var();
 }
 } // namespace vornith::state

@@ -8,10 +8,18 @@ namespace vornith::state
     use four levels); anything deeper is hostile. */
 inline constexpr int maximumJsonNesting = 16;
 
-/** True when no array or object in the text is nested deeper than `maximumDepth`
-    (brackets inside strings do not count). The framework's JSON parser recurses
-    once per level, so texts from projects and preset files are checked with
-    this before they are parsed: a text of nothing but "[[[[..." must not be
-    able to exhaust the stack of the thread that loads it. */
+/** True when the text is well-formed UTF-8 and no array or object in it is
+    nested deeper than `maximumDepth`. Brackets inside strings do not count,
+    and strings are read as the framework's parser reads them: opened by a
+    double or a single quote, closed by the same quote, a backslash escaping
+    the next character. The parser recurses once per level, so this is what
+    keeps a text of nothing but "[[[[..." from exhausting the stack of the
+    thread that loads it. */
 bool jsonNestingWithin (const juce::String& text, int maximumDepth = maximumJsonNesting) noexcept;
+
+/** The one way to parse JSON whose bytes came from outside this process
+    (files, archives, host state). The text is bounded by jsonNestingWithin
+    before the parser sees it. Returns a void var when the text is refused or
+    does not parse, so each caller refuses with its own sentence. */
+juce::var parseOutsideJson (const juce::String& text, int maximumDepth = maximumJsonNesting);
 } // namespace vornith::state

@@ -57,12 +57,10 @@ bool decodeMacroNames (const juce::var& value, MacroNames& names)
         return false;
 
     const auto text = value.toString();
-    if (text.getNumBytesAsUTF8() > (size_t) maximumMacroNamesTextBytes || ! jsonNestingWithin (text))
+    if (text.getNumBytesAsUTF8() > (size_t) maximumMacroNamesTextBytes)
         return false;
 
-    juce::var parsed;
-    if (juce::JSON::parse (text, parsed).failed())
-        return false;
+    const auto parsed = parseOutsideJson (text);
 
     const auto* list = parsed.getArray();
     if (list == nullptr || list->size() != (int) names.size())

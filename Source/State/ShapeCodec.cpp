@@ -130,11 +130,11 @@ namespace
         if (! value.isString())
             return std::nullopt;
         const auto text = value.toString();
-        if (text.length() > maximumEditableShapesTextLength || ! jsonNestingWithin (text))
+        if (text.length() > maximumEditableShapesTextLength)
             return std::nullopt;
 
-        juce::var parsed;
-        if (juce::JSON::parse (text, parsed).failed() || ! parsed.isArray())
+        const auto parsed = parseOutsideJson (text);
+        if (! parsed.isArray())
             return std::nullopt;
         return parsed;
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace vornith::state
 {
 namespace
@@ -32,16 +34,80 @@ INSTANTIATE_TEST_SUITE_P (Cases, JsonNesting, ::testing::Values (
     NestingCase { "]]]][", 1, true },
     NestingCase { "", 1, true }));
 
-TEST (JsonNestingDeep, AStrayLeadByteHidesNoBracketAndReadsNothingPastTheEnd)
+TEST (JsonNestingDeep, MalformedUtf8IsRefusedWhateverItsDepth)
 {
-    // 0xF0 announces three more bytes; what follows are brackets, not them.
-    const char bytes[] = { '[', '\xF0', '[', '[', '[' };
-    const auto text = juce::String::fromUTF8 (bytes, static_cast<int> (sizeof (bytes)));
-    EXPECT_FALSE (jsonNestingWithin (text, 2));
-    EXPECT_TRUE (jsonNestingWithin (text, 4));
+    // The parser decodes these leniently: a stray continuation byte 0xA2 reads
+    // as a double quote, 0xC1 0x9B as "[", and a cut sequence can carry the
+    // reader over the terminator. None of them may reach it.
+    const std::vector<std::vector<char>> texts {
+        { '[', '\xF0', '[', '[', '[' },         // lead byte announcing bytes that are brackets
+        { '{', '\xF4' },                        // cut at the end
+        { '[', '\xA2', '[', '[', '[' },         // stray continuation byte
+        { '[', '\xC1', '\x9B', ']' },           // overlong "["
+        { '[', '\xC0', '\xA2', ']' },           // overlong double quote
+        { '[', '\xF5', '\x80', '\x80', '\x80', ']' }, // beyond U+10FFFF
+    };
 
-    const char cut[] = { '{', '\xF4' };
-    EXPECT_TRUE (jsonNestingWithin (juce::String::fromUTF8 (cut, static_cast<int> (sizeof (cut))), 1));
+    for (const auto& bytes : texts)
+    {
+        const auto text = juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size()));
+        EXPECT_FALSE (jsonNestingWithin (text, 100)) << juce::String::toHexString (bytes.data(), (int) bytes.size());
+    }
+
+    EXPECT_TRUE (jsonNestingWithin (juce::String::fromUTF8 ("[\"caf\xC3\xA9 \xF0\x9F\x8E\xB9\"]"), 1));
+}
+
+struct HiddenDepthCase
+{
+    const char* what;
+    juce::String text;
+};
+
+/** Texts whose brackets a scan that knew only double quotes would take for
+    string content, while the framework's parser recurses into them. */
+std::vector<HiddenDepthCase> hiddenDepthCases()
+{
+    const auto deep = juce::String::repeatedString ("[", 1000000) + juce::String::repeatedString ("]", 1000000);
+    const auto deepObjects = juce::String::repeatedString ("{\"k\":", 100000) + "1"
+                           + juce::String::repeatedString ("}", 100000);
+    return {
+        { "double quote inside single quotes", "['\"', " + deep + "]" },
+        { "escaped single quote in single quotes", "['\\'\"', " + deep + "]" },
+        { "escaped double quote in double quotes", "[\"\\\"'\", " + deep + "]" },
+        { "single quote inside a key", "{\"'\": " + deep + "}" },
+        { "deep objects after a single-quoted value", "['\"', " + deepObjects + "]" },
+        { "plain deep arrays", deep },
+    };
+}
+
+TEST (JsonNestingDeep, TextsHidingTheirDepthAreRefusedBeforeParsing)
+{
+    for (const auto& c : hiddenDepthCases())
+    {
+        EXPECT_FALSE (jsonNestingWithin (c.text)) << c.what;
+        EXPECT_TRUE (parseOutsideJson (c.text).isVoid()) << c.what;
+    }
+}
+
+TEST (JsonNestingDeep, OrdinaryTextsParseAsBefore)
+{
+    const char* texts[] = {
+        "{\"format\": \"QUARMELO LFO\", \"points\": [[0, 0.5], [1, 1]], \"name\": \"[bright] {pad}\"}",
+        "['single', \"it's\", {\"a\": [1, 2, {\"b\": []}]}]",
+        "{\"escaped\": \"a \\\" quote and a \\\\ backslash\", \"unicode\": \"\\u00e9\"}",
+        "[]",
+    };
+
+    for (const auto* text : texts)
+    {
+        const auto parsed = parseOutsideJson (juce::String::fromUTF8 (text));
+        ASSERT_FALSE (parsed.isVoid()) << text;
+        EXPECT_EQ (juce::JSON::toString (parsed, true), juce::JSON::toString (juce::JSON::parse (text), true)) << text;
+    }
+
+    EXPECT_TRUE (parseOutsideJson ("{\"a\": [1,}").isVoid());
+    EXPECT_TRUE (parseOutsideJson ("[[[1]]]", 2).isVoid());
+    EXPECT_FALSE (parseOutsideJson ("[[[1]]]", 3).isVoid());
 }
 
 TEST (JsonNestingDeep, AHostileTextIsRefusedWithoutParsing)

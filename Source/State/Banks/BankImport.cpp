@@ -342,7 +342,7 @@ void BankImport::importBankArchive (juce::ZipFile& zip)
         refuse ("The bank manifest could not be read.");
 
     const auto text = textOf (*manifestBytes);
-    const auto manifest = jsonNestingWithin (text, maximumManifestNesting) ? juce::JSON::parse (text) : juce::var();
+    const auto manifest = parseOutsideJson (text, maximumManifestNesting);
     const auto& version = manifest["version"];
 
     if (! manifest.isObject() || ! manifest["format"].isString() || manifest["format"].toString() != bankFormat
@@ -514,9 +514,7 @@ void BankImport::stagePreset (const juce::MemoryBlock& bytes)
         refuse ("The bank has an invalid name.");
 
     const auto text = textOf (bytes);
-    const auto xml = xmlNestingWithin (text, maximumPresetXmlNesting) && ! text.contains ("<!DOCTYPE")
-                         ? juce::parseXML (text)
-                         : nullptr;
+    const auto xml = parseOutsideXml (text, maximumPresetXmlNesting);
 
     if (xml == nullptr)
         refuse ("The preset is not valid XML.");

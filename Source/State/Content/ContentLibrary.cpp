@@ -10,6 +10,7 @@
 #include "State/Samples/OneShotResourceCache.h"
 
 #include "State/Files/Sha256Hex.h"
+#include "State/JsonNesting.h"
 
 #include <map>
 #include <mutex>
@@ -76,7 +77,7 @@ std::vector<ContentLibrary::Item> readFactoryIndex (const juce::File& folder, co
     if (digests.index.isEmpty() || digest != digests.index)
         damaged();
 
-    const auto parsed = juce::JSON::parse (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()),
+    const auto parsed = parseOutsideJson (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()),
                                                                    static_cast<int> (bytes.getSize())));
     return content::readInstalledItems (folder, parsed, digests.package);
 }

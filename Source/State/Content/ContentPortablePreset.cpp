@@ -175,10 +175,7 @@ juce::String ContentLibrary::portablePreset (const Item& preset, const std::vect
         content::reject ("A reviewed preset changed before installation.");
 
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
-    std::unique_ptr<juce::XmlElement> root;
-
-    if (xmlNestingWithin (text, content::maximumPresetXmlNesting))
-        root = juce::XmlDocument::parse (text);
+    const auto root = parseOutsideXml (text, content::maximumPresetXmlNesting);
 
     if (root == nullptr)
         content::reject ("Unreadable preset.");

@@ -49,6 +49,9 @@ Item readItem (const juce::File& folder, const juce::var& entry, bool factory)
     item.id = entry["id"].toString();
     item.name = entry["name"].toString();
     item.sha256 = entry["sha256"].toString();
+    if (! entry["path"].isString())
+        reject ("An installed content item names no path.");
+
     const auto path = entry["path"].toString();
     safePath (path);
 
@@ -133,10 +136,7 @@ juce::var readJson (const juce::File& file)
         reject ("Missing or oversized content descriptor: " + file.getFileName());
 
     const auto text = juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()));
-    juce::var parsed;
-
-    if (jsonNestingWithin (text))
-        parsed = juce::JSON::parse (text);
+    const auto parsed = parseOutsideJson (text);
 
     if (! parsed.isObject())
         reject ("Invalid JSON in " + file.getFileName());

@@ -69,7 +69,11 @@ bool ancillary (const juce::String& relativePath)
 
 void safePath (const juce::String& path)
 {
-    if (path.isEmpty() || path.length() > maximumPathLength || path.startsWithChar ('/')
+    // A refusal must name what it refuses; an empty path has nothing to name.
+    if (path.isEmpty())
+        reject ("Missing content path.");
+
+    if (path.length() > maximumPathLength || path.startsWithChar ('/')
         || path.startsWithChar ('~') || hasForbiddenCharacter (path))
         reject ("Unsafe content path: " + path);
 

@@ -15,6 +15,8 @@ namespace
 constexpr int endRecordBytes = 22;
 constexpr int largestEndRecordWithComment = endRecordBytes + 65535;
 constexpr int directoryHeaderBytes = 46;
+constexpr int localHeaderBytes = 30;
+constexpr std::uint32_t localHeaderSignature = 0x04034b50u;
 constexpr std::uint32_t endRecordSignature = 0x06054b50u;
 constexpr std::uint32_t directoryHeaderSignature = 0x02014b50u;
 
@@ -106,17 +108,33 @@ std::vector<std::uint8_t> readCentralDirectory (juce::FileInputStream& input, co
     return directory;
 }
 
-/** Walks the raw directory records and returns each entry's CRC-32 in
-    directory order. */
-std::vector<std::uint32_t> walkCentralDirectory (const std::vector<std::uint8_t>& directory, std::uint32_t entries)
+/** What the walk keeps of one central-directory record. */
+struct DirectoryRecord
 {
-    std::vector<std::uint32_t> crcs;
-    crcs.reserve (entries);
+    std::uint32_t crc = 0;
+    juce::int64 compressedSize = 0;
+    juce::int64 localHeaderOffset = 0;
+};
+
+/** Bytes of the directory from `position` on; zero once the position is at
+    or past the end, so a hostile length can never make it wrap. */
+size_t bytesLeftFrom (const std::vector<std::uint8_t>& directory, size_t position)
+{
+    return position < directory.size() ? directory.size() - position : 0;
+}
+
+/** Walks the raw directory records in directory order. Every record must end
+    inside the directory before any of its fields past the fixed part is
+    trusted. */
+std::vector<DirectoryRecord> walkCentralDirectory (const std::vector<std::uint8_t>& directory, std::uint32_t entries)
+{
+    std::vector<DirectoryRecord> records;
+    records.reserve (entries);
     size_t position = 0;
 
     for (std::uint32_t i = 0; i < entries; ++i)
     {
-        if (directory.size() - position < static_cast<size_t> (directoryHeaderBytes))
+        if (bytesLeftFrom (directory, position) < static_cast<size_t> (directoryHeaderBytes))
             reject ("Invalid ZIP entry.");
 
         const auto* header = directory.data() + position;
@@ -129,15 +147,45 @@ std::vector<std::uint32_t> walkCentralDirectory (const std::vector<std::uint8_t>
         if ((method & ~8u) != 0)
             reject ("Unsupported ZIP compression.");
 
-        crcs.push_back (read32 (header + 16));
-        position += static_cast<size_t> (directoryHeaderBytes) + read16 (header + 28) + read16 (header + 30)
-                  + read16 (header + 32);
+        const auto recordBytes = static_cast<size_t> (directoryHeaderBytes) + read16 (header + 28)
+                               + read16 (header + 30) + read16 (header + 32);
+
+        if (recordBytes > bytesLeftFrom (directory, position))
+            reject ("A ZIP directory record runs past the end of the directory.");
+
+        records.push_back ({ read32 (header + 16), read32 (header + 20), read32 (header + 42) });
+        position += recordBytes;
     }
 
     if (position != directory.size())
         reject ("Invalid ZIP directory size.");
 
-    return crcs;
+    return records;
+}
+
+/** Each entry's local header and stored data must lie wholly before the
+    directory: the reader seeks to them on the directory's word alone. */
+void checkLocalHeaders (juce::FileInputStream& input, const std::vector<DirectoryRecord>& records,
+                        juce::int64 directoryOffset)
+{
+    for (const auto& record : records)
+    {
+        std::uint8_t local[localHeaderBytes];
+
+        if (record.localHeaderOffset > directoryOffset - localHeaderBytes
+            || ! input.setPosition (record.localHeaderOffset)
+            || input.read (local, localHeaderBytes) != localHeaderBytes)
+            reject ("A ZIP entry's local header lies outside the archive data.");
+
+        if (read32 (local) != localHeaderSignature)
+            reject ("A ZIP entry's local header is missing.");
+
+        const auto dataEnd = record.localHeaderOffset + localHeaderBytes + read16 (local + 26) + read16 (local + 28)
+                           + record.compressedSize;
+
+        if (dataEnd > directoryOffset)
+            reject ("A ZIP entry's stored data runs past the end of the archive data.");
+    }
 }
 
 juce::int64 totalExpandedBytes (juce::ZipFile& zip)
@@ -219,7 +267,8 @@ void extractZip (const juce::File& archive, const juce::File& destination, Budge
     const auto tail = readTail (*input, fileSize);
     const auto end = findEndRecord (tail, fileSize);
     checkEndRecord (end, budget);
-    const auto crcs = walkCentralDirectory (readCentralDirectory (*input, end), end.entries);
+    const auto records = walkCentralDirectory (readCentralDirectory (*input, end), end.entries);
+    checkLocalHeaders (*input, records, end.directoryOffset);
 
     // The reader sees the archive only up to the end of the fixed end record,
     // so it finds exactly the record checked above and never the comment.
@@ -236,7 +285,7 @@ void extractZip (const juce::File& archive, const juce::File& destination, Budge
     std::set<juce::String> seenNames;
 
     for (int i = 0; i < zip.getNumEntries(); ++i)
-        extractEntry (zip, i, crcs[static_cast<size_t> (i)], destination, budget, seenNames, cancelled);
+        extractEntry (zip, i, records[static_cast<size_t> (i)].crc, destination, budget, seenNames, cancelled);
 
     if (rawInput->getStatus().failed())
         reject ("The content ZIP could not be read completely.");

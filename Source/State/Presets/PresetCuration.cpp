@@ -46,7 +46,7 @@ bool PresetCuration::read (juce::String& error)
     }
 
     const auto text = curationFile.loadFileAsString();
-    const auto parsed = jsonNestingWithin (text) ? juce::JSON::parse (text) : juce::var();
+    const auto parsed = parseOutsideJson (text);
     const auto* list = parsed["hidden"].getArray();
 
     if (! parsed.isObject() || ! isIntegerOne (parsed["version"]) || list == nullptr)

@@ -229,14 +229,13 @@ bool PresetFileReader::readTree (const juce::String& text, juce::ValueTree& tree
         return false;
     }
 
-    if (! xmlNestingWithin (text, presetXmlNestingLimit) || ! entityCopyCostWithinBudget (text))
+    if (! xmlReadIsBounded (text, presetXmlNestingLimit) || ! entityCopyCostWithinBudget (text))
     {
         error = unreadableStructure;
         return false;
     }
 
-    juce::XmlDocument document (text);
-    const auto root = document.getDocumentElement();
+    const auto root = parseDocument (text);
 
     if (root == nullptr)
     {
@@ -307,5 +306,10 @@ juce::int64 PresetFileReader::escapedPayloadBytes (const juce::XmlElement& root)
     empty.setAttribute ("customWavetablesV1", juce::String());
 
     return writtenBytes (payload) - writtenBytes (empty);
+}
+
+std::unique_ptr<juce::XmlElement> PresetFileReader::parseDocument (const juce::String& text)
+{
+    return parseOutsideXml (text, presetXmlNestingLimit);
 }
 } // namespace vornith::state

@@ -39,6 +39,10 @@ public:
         typing rules: checks size, XML and structure. */
     static bool readTree (const juce::String& text, juce::ValueTree& tree, juce::String& error);
 
+    /** The preset text's XML, or null when it does not parse or would send
+        the parser too deep or round for ever. */
+    static std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text);
+
     /** Fills the header from a read tree and checks the name and category. */
     static bool readHeader (const juce::ValueTree& tree, PresetHeader& header, juce::String& error);
 

@@ -3,6 +3,7 @@
 #include "State/Banks/BankExportArchive.h"
 #include "State/Banks/BankFormat.h"
 #include "State/Files/Sha256Hex.h"
+#include "State/Presets/PresetFileReader.h"
 #include "State/Presets/PresetFileWriter.h"
 #include "State/Presets/PresetMacroRecovery.h"
 
@@ -66,7 +67,7 @@ bool exportText (const PresetManager::Source& row, const MacroCaptionTables& cap
     if (! parsed.macroNamesRecovered)
         return true;
 
-    const auto xml = juce::parseXML (preset.text);
+    const auto xml = PresetFileReader::parseDocument (preset.text);
 
     if (xml == nullptr)
         return fail (error, "The factory preset could not be exported.");

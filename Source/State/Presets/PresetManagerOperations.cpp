@@ -309,7 +309,7 @@ bool PresetManager::rewrittenText (const Source& row, const juce::String& name, 
     if (! readSourceText (row, original, error))
         return false;
 
-    const auto root = juce::XmlDocument::parse (original);
+    const auto root = PresetFileReader::parseDocument (original);
 
     if (root == nullptr)
     {

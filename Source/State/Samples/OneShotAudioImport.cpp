@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vornith::state
 {
@@ -17,6 +18,66 @@ constexpr const char* outsideLimits =
 constexpr const char* notFinite = "The One-Shot file could not be decoded into finite audio.";
 constexpr const char* notPrepared = "The One-Shot audio could not be prepared.";
 constexpr std::size_t maxNameLength = 160;
+
+/** Bytes that may hold the start of a "fmt " chunk with its format tag and
+    channel count. */
+constexpr std::size_t formatHeadBytes = 12;
+
+/** True unless a "fmt " chunk declares the extensible format (0xFFFE) with a
+    channel count other than one or two. The framework's WAV reader turns the
+    extensible channel mask into a layout by counting channel types up from a
+    fixed value once per channel the mask leaves out, which runs past the
+    valid types for large counts before any limit of ours can see the
+    reader. Every offset is tried, so no chunk walk can be steered past one. */
+bool extensibleChannelCountsWithinLimits (const unsigned char* bytes, std::size_t size)
+{
+    for (std::size_t i = 0; i + formatHeadBytes <= size; ++i)
+    {
+        if (std::memcmp (bytes + i, "fmt ", 4) != 0)
+            continue;
+
+        const auto length = juce::ByteOrder::littleEndianInt (bytes + i + 4);
+        const auto format = juce::ByteOrder::littleEndianShort (bytes + i + 8);
+        const auto channels = juce::ByteOrder::littleEndianShort (bytes + i + 10);
+
+        if (format == 0xFFFE && length >= 40 && channels != 1 && channels != 2)
+            return false;
+    }
+
+    return true;
+}
+
+bool extensibleChannelCountsWithinLimits (const juce::File& file)
+{
+    juce::FileInputStream input (file);
+
+    if (! input.openedOk())
+        return false;
+
+    // Blocks overlap by one header less a byte, so no header is split unseen.
+    constexpr int blockBytes = 1 << 20;
+    constexpr int overlap = (int) formatHeadBytes - 1;
+    juce::HeapBlock<unsigned char> block (blockBytes + overlap);
+    int kept = 0;
+
+    while (! input.isExhausted())
+    {
+        const auto read = input.read (block.get() + kept, blockBytes);
+
+        if (read <= 0)
+            break;
+
+        const auto filled = kept + read;
+
+        if (! extensibleChannelCountsWithinLimits (block.get(), (std::size_t) filled))
+            return false;
+
+        kept = std::min (overlap, filled);
+        std::memmove (block.get(), block.get() + filled - kept, (std::size_t) kept);
+    }
+
+    return ! input.getStatus().failed();
+}
 
 bool readableSize (const juce::File& file)
 {
@@ -109,6 +170,12 @@ std::shared_ptr<const dsp::oneshot::Sample> OneShotAudioImport::inspectFile (con
         return nullptr;
     }
 
+    if (! extensibleChannelCountsWithinLimits (file))
+    {
+        error = outsideLimits;
+        return nullptr;
+    }
+
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
@@ -123,6 +190,12 @@ std::shared_ptr<const dsp::oneshot::Sample> OneShotAudioImport::inspectBytes (co
     if (bytes.getSize() < 1 || (juce::int64) bytes.getSize() > maxFileBytes)
     {
         error = unreadableFile;
+        return nullptr;
+    }
+
+    if (! extensibleChannelCountsWithinLimits (static_cast<const unsigned char*> (bytes.getData()), bytes.getSize()))
+    {
+        error = outsideLimits;
         return nullptr;
     }
 

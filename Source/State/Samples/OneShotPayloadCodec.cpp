@@ -1,5 +1,6 @@
 #include "State/Samples/OneShotPayloadCodec.h"
 
+#include "State/JsonNesting.h"
 #include "State/Samples/OneShotPayloadAudio.h"
 #include "State/Samples/OneShotPlaybackCodec.h"
 #include "State/Samples/OneShotWavetables.h"
@@ -36,35 +37,6 @@ bool refuse (juce::String& error, const char* sentence)
 {
     fail (error, sentence);
     return false;
-}
-
-/** True when arrays and objects nest no deeper than the limit; strings are
-    skipped, so brackets inside names do not count. */
-bool nestingWithin (const juce::String& text, int limit)
-{
-    const auto* c = text.toRawUTF8();
-    int depth = 0;
-    bool inString = false;
-    for (; *c != 0; ++c)
-    {
-        if (inString)
-        {
-            if (*c == '\\' && c[1] != 0)
-                ++c;
-            else if (*c == '"')
-                inString = false;
-        }
-        else if (*c == '"')
-            inString = true;
-        else if (*c == '[' || *c == '{')
-        {
-            if (++depth > limit)
-                return false;
-        }
-        else if (*c == ']' || *c == '}')
-            --depth;
-    }
-    return true;
 }
 
 int propertyCount (const juce::var& value)
@@ -373,8 +345,8 @@ std::shared_ptr<const OneShotBundle> OneShotPayloadCodec::decode (const juce::St
     if (text.getNumBytesAsUTF8() > maxOneShotPayloadBytes)
         return fail (error, "The One-Shot payload exceeds 65 MiB.");
 
-    juce::var root;
-    if (! nestingWithin (text, maxNesting) || juce::JSON::parse (text, root).failed() || root.getDynamicObject() == nullptr)
+    const auto root = parseOutsideJson (text, maxNesting);
+    if (root.getDynamicObject() == nullptr)
         return fail (error, "The One-Shot payload is invalid.");
 
     const auto& version = root.getProperty ("version", {});

@@ -86,9 +86,8 @@ namespace
     /** How a text reads as a shape file. */
     ShapeFileRead decodeText (const juce::String& text)
     {
-        // The framework's parser recurses once per nesting level.
-        juce::var parsed;
-        if (! state::jsonNestingWithin (text) || juce::JSON::parse (text, parsed).failed())
+        const auto parsed = state::parseOutsideJson (text);
+        if (parsed.isVoid())
             return { ShapeFileStatus::notJson, {} };
 
         ShapeFileRead read { ShapeFileStatus::notAShape, {} };

@@ -390,10 +390,9 @@ juce::var readJson (const juce::File& file, juce::int64 limit)
         refuse ("Skin metadata read failed");
 
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
-    juce::var parsed;
+    const auto parsed = state::parseOutsideJson (text, maximumJsonNesting);
 
-    if (! state::jsonNestingWithin (text, maximumJsonNesting) || juce::JSON::parse (text, parsed).failed()
-        || ! parsed.isObject())
+    if (! parsed.isObject())
         refuse ("Invalid skin metadata JSON");
 
     return parsed;

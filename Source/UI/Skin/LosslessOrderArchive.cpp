@@ -176,7 +176,7 @@ juce::var LosslessOrderArchive::readMetadata (int version, juce::Point<int> expe
 
     recordsOffset = 4 + (std::uint64_t) metadataLength;
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 4), (int) metadataLength);
-    const auto metadata = state::jsonNestingWithin (text, deepestMetadataNesting) ? juce::JSON::parse (text) : juce::var();
+    const auto metadata = state::parseOutsideJson (text, deepestMetadataNesting);
 
     const auto schema = metadata.getProperty ("schema", {});
 

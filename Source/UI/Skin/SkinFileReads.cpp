@@ -41,14 +41,6 @@ juce::var parseSkinJson (const juce::MemoryBlock& bytes)
 {
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), static_cast<int> (bytes.getSize()));
 
-    if (! state::jsonNestingWithin (text, maximumSkinJsonNesting))
-        return {};
-
-    juce::var parsed;
-
-    if (juce::JSON::parse (text, parsed).failed())
-        return {};
-
-    return parsed;
+    return state::parseOutsideJson (text, maximumSkinJsonNesting);
 }
 } // namespace vornith::skin::native

@@ -198,6 +198,8 @@ TEST_F (InstalledContent, ReceiptAndItemChecks)
         { "dotted id", [] (auto& r, auto&) { r.setProperty ("id", ".hidden"); }, "Invalid installed content receipt." },
         { "kind 3", [] (auto&, auto& i) { i.setProperty ("kind", 3); }, "Invalid installed content kind." },
         { "unsafe path", [] (auto&, auto& i) { i.setProperty ("path", "../../escape.wav"); }, "Ambiguous content path: ../../escape.wav" },
+        { "no path", [] (auto&, auto& i) { i.removeProperty ("path"); }, "An installed content item names no path." },
+        { "empty path", [] (auto&, auto& i) { i.setProperty ("path", ""); }, "Missing content path." },
         { "name on two lines", [] (auto&, auto& i) { i.setProperty ("name", "a\nb"); }, "Invalid installed content identity." },
         { "short digest", [] (auto&, auto& i) { i.setProperty ("sha256", "abc"); }, "Invalid installed content identity." },
         { "root note 128", [] (auto&, auto& i) { i.setProperty ("rootNote", 128); }, "Invalid installed audio metadata." },

@@ -34,7 +34,7 @@ TEST (PathSafety, EachRuleRefusesWithItsSentence)
         { "Samples/Kick.wav", "" },
         { longest, "" },
         { pathOfSegments (24), "" },
-        { "", "Unsafe content path: " },
+        { "", "Missing content path." },
         { tooLong, "Unsafe content path: " + tooLong },
         { "/etc/passwd", "Unsafe content path: /etc/passwd" },
         { "~/autostart", "Unsafe content path: ~/autostart" },

@@ -98,6 +98,7 @@ TEST_F (ZipExtraction, UnsafeEntriesAreRefusedAndNothingLandsOutside)
         { "a/../../escape.wav", "Ambiguous content path: a/../../escape.wav" },
         { "/tmp/escape.wav", "Unsafe content path: /tmp/escape.wav" },
         { "C:\\escape.wav", "Unsafe content path: C:\\escape.wav" },
+        { "Samples\\..\\..\\escape.wav", "Unsafe content path: Samples\\..\\..\\escape.wav" },
         { ".hidden/Kick.wav", "Ambiguous content path: .hidden/Kick.wav" },
         { juce::String::repeatedString ("n", 769), "Unsafe content path: " + juce::String::repeatedString ("n", 769) },
         { juce::String::repeatedString ("d/", 24) + "x", "Content path is too deep." },
@@ -214,6 +215,112 @@ TEST_F (ZipExtraction, DirectoryRecordsMustMatchTheEndRecord)
     auto wrongOffset = good;
     patch32 (wrongOffset, end + 16, directoryOffset + 1);
     EXPECT_EQ (extractBytes (wrongOffset), "Unsupported, oversized or split ZIP directory.");
+}
+
+/** The 68-byte archive: one directory record whose name, extra and comment
+    lengths run far past the directory, and an end record claiming two
+    entries. */
+juce::MemoryBlock recordRunningPastTheDirectory()
+{
+    juce::MemoryBlock bytes (68, true);
+    patch32 (bytes, 0, 0x02014b50u);
+    patch16 (bytes, 28, 0xFFFF);
+    patch16 (bytes, 30, 0xFFFF);
+    patch16 (bytes, 32, 0xFFFF);
+    patch32 (bytes, 46, 0x06054b50u);
+    patch16 (bytes, 46 + 8, 2);
+    patch16 (bytes, 46 + 10, 2);
+    patch32 (bytes, 46 + 12, 46);
+    patch32 (bytes, 46 + 16, 0);
+    return bytes;
+}
+
+/** A directory of 30 bytes: shorter than one record's fixed part. */
+juce::MemoryBlock recordCutShort()
+{
+    juce::MemoryBlock bytes (30 + 22, true);
+    patch32 (bytes, 0, 0x02014b50u);
+    patch32 (bytes, 30, 0x06054b50u);
+    patch16 (bytes, 30 + 8, 1);
+    patch16 (bytes, 30 + 10, 1);
+    patch32 (bytes, 30 + 12, 30);
+    return bytes;
+}
+
+/** One stored entry "a.wav" holding "abcd"; its directory record starts
+    right after the 39-byte local header and data. */
+constexpr size_t directoryStart = 30 + 5 + 4;
+
+juce::MemoryBlock oneEntry()
+{
+    ZipFixture zip;
+    zip.add ("a.wav", "abcd");
+    return zip.build();
+}
+
+juce::MemoryBlock oneEntryPatched (size_t offset, std::uint32_t value, bool wide = true)
+{
+    auto bytes = oneEntry();
+    wide ? patch32 (bytes, offset, value) : patch16 (bytes, offset, value);
+    return bytes;
+}
+
+/** A deflated megabyte of zeros whose headers declare ten bytes. */
+juce::MemoryBlock deflateBomb()
+{
+    juce::MemoryOutputStream packed;
+    {
+        juce::GZIPCompressorOutputStream deflate (packed, 9, juce::GZIPCompressorOutputStream::windowBitsRaw);
+        juce::HeapBlock<char> zeros (1 << 20, true);
+        deflate.write (zeros.get(), 1 << 20);
+    }
+
+    ZipFixture zip;
+    ZipFixture::Entry bomb;
+    bomb.name = "bomb.wav";
+    bomb.method = 8;
+    bomb.data = packed.getMemoryBlock();
+    bomb.declaredSizeOverride = 10;
+    zip.add (std::move (bomb));
+    return zip.build();
+}
+
+TEST_F (ZipExtraction, CraftedArchivesAreRefusedWithTheirSentence)
+{
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        juce::String refusal;
+    };
+
+    const Case cases[] {
+        { "record lengths past the directory", recordRunningPastTheDirectory(),
+          "A ZIP directory record runs past the end of the directory." },
+        { "name length past the directory", oneEntryPatched (directoryStart + 28, 0xFFFF, false),
+          "A ZIP directory record runs past the end of the directory." },
+        { "comment length past the directory", oneEntryPatched (directoryStart + 32, 1, false),
+          "A ZIP directory record runs past the end of the directory." },
+        { "record cut short", recordCutShort(), "Invalid ZIP entry." },
+        { "local header past the end", oneEntryPatched (directoryStart + 42, 0xFFFFFF00u),
+          "A ZIP entry's local header lies outside the archive data." },
+        { "local header overlapping the directory", oneEntryPatched (directoryStart + 42, 20),
+          "A ZIP entry's local header lies outside the archive data." },
+        { "local header not where the record says", oneEntryPatched (directoryStart + 42, 1),
+          "A ZIP entry's local header is missing." },
+        { "stored size claiming gigabytes", oneEntryPatched (directoryStart + 20, 0xFFFFFFF0u),
+          "A ZIP entry's stored data runs past the end of the archive data." },
+        { "expanded size claiming gigabytes", oneEntryPatched (directoryStart + 24, 0xFFFFFFF0u),
+          "Expanded content exceeds the cumulative 1 GiB limit." },
+        { "deflate bomb", deflateBomb(), "A content file exceeds its declared size." },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (extractBytes (c.bytes), c.refusal) << c.what;
+        EXPECT_TRUE (writtenFiles().isEmpty() || c.refusal.contains ("declared size")) << c.what;
+        EXPECT_FALSE (destination().getChildFile ("bomb.wav").getSize() > 10) << c.what;
+    }
 }
 
 TEST_F (ZipExtraction, NestedArchivesShareOneBudget)

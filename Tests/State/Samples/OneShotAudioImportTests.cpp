@@ -33,6 +33,44 @@ void makeSizedFile (const juce::File& file, std::uintmax_t bytes)
     file.create();
     std::filesystem::resize_file (file.getFullPathName().toStdString(), bytes);
 }
+/** A 16-bit extensible WAV with `channels` channels, the given channel mask
+    and four silent frames, its format chunk after an optional junk chunk. */
+juce::MemoryBlock extensibleWav (std::uint16_t channels, std::uint32_t mask, bool junkFirst = false)
+{
+    juce::MemoryOutputStream body;
+    body.write ("WAVE", 4);
+
+    if (junkFirst)
+    {
+        body.write ("JUNK", 4);
+        body.writeInt (6);
+        body.write ("fmt fm", 6);
+    }
+
+    body.write ("fmt ", 4);
+    body.writeInt (40);
+    body.writeShort ((short) 0xFFFE);
+    body.writeShort ((short) channels);
+    body.writeInt (48000);
+    body.writeInt (48000 * 2 * channels);
+    body.writeShort ((short) (2 * channels));
+    body.writeShort (16);
+    body.writeShort (22);
+    body.writeShort (16);
+    body.writeInt ((int) mask);
+    const unsigned char pcm[] = { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71 };
+    body.write (pcm, sizeof (pcm));
+    const auto dataBytes = 4 * 2 * (int) channels;
+    body.write ("data", 4);
+    body.writeInt (dataBytes);
+    body.writeRepeatedByte (0, (size_t) dataBytes);
+
+    juce::MemoryOutputStream file;
+    file.write ("RIFF", 4);
+    file.writeInt ((int) body.getDataSize());
+    file << body.getMemoryBlock();
+    return file.getMemoryBlock();
+}
 } // namespace
 
 TEST (OneShotAudioImport, FileSizeLimits)
@@ -312,4 +350,35 @@ TEST (OneShotAudioImport, BytesInMemoryDecodeAsTheFileWouldUnderItsName)
     juce::String error;
     EXPECT_EQ (OneShotAudioImport::inspectBytes ({}, "empty.wav", 60, error), nullptr);
     EXPECT_EQ (error, unreadable);
+}
+
+TEST (OneShotAudioImport, ExtensibleChannelCountsAreCheckedBeforeTheReaderSeesThem)
+{
+    TempFolder temp;
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "three hundred channels, no mask", extensibleWav (300, 0), false },
+        { "65535 channels behind a junk chunk", extensibleWav (0xFFFF, 0, true), false },
+        { "three channels, front three", extensibleWav (3, 7), false },
+        { "stereo, front pair", extensibleWav (2, 3), true },
+        { "mono, every mask bit", extensibleWav (1, 0xFFFFFFFFu), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = temp.file ("extensible.wav");
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        EXPECT_EQ (inspectError (file), c.accepted ? juce::String() : outsideLimits) << c.what;
+
+        juce::String error = "stale";
+        const auto fromBytes = OneShotAudioImport::inspectBytes (c.bytes, "extensible.wav", 60, error);
+        EXPECT_EQ (fromBytes != nullptr, c.accepted) << c.what;
+        EXPECT_EQ (error, c.accepted ? juce::String() : outsideLimits) << c.what;
+    }
 }
