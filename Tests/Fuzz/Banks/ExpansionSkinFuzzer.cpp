@@ -27,12 +27,14 @@ using vornith::skin::native::SkinPalette;
 
 void requireParsedPathsStayInside (const juce::String& text)
 {
-    if (! vornith::state::jsonNestingWithin (text, 256))
+    const auto parsed = vornith::state::parseOutsideJson (text, 256);
+
+    if (parsed.isVoid())
         return;
 
     try
     {
-        const auto package = ExpansionSkinPackage::parse (juce::JSON::parse (text));
+        const auto package = ExpansionSkinPackage::parse (parsed);
         const juce::File folder ("/quarmelo-fuzz-skin");
 
         for (const auto& resource : package.files)
