@@ -14,6 +14,7 @@
 #include "../ScratchFolder.h"
 
 #include "State/Files/Sha256Hex.h"
+#include "State/Files/TextNesting.h"
 #include "UI/Skin/SkinPalette.h"
 
 #include <algorithm>
@@ -134,8 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         if (! line.empty() && line.back() == '\r')
             line.remove_suffix (1);
 
-        if (quarmelo::fuzz::isStrictUtf8 (line))
-            requireRulesKeepTheirPromises (juce::String::fromUTF8 (line.data(), (int) line.size()));
+        if (const auto text = juce::String::fromUTF8 (line.data(), (int) line.size()); vornith::state::isWellFormedUtf8 (text))
+            requireRulesKeepTheirPromises (text);
 
         start = end + 1;
     }

@@ -7,7 +7,6 @@
 // the rules the reader promises.
 
 #include "SkinPackageFuzzInput.h"
-#include "../FuzzBytes.h"
 
 #include "UI/Skin/ArtworkDigest.h"
 #include "UI/Skin/Package.h"
@@ -80,14 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         file.replaceWithData (bytes.getData(), bytes.getSize());
     }
 
-    // The digests are made true only in a manifest that is valid UTF-8 and
-    // reads as JSON within the nesting bound; any other manifest reaches the
-    // reader byte for byte.
+    // The digests are made true only in a manifest the reader's own bounded
+    // JSON parse accepts; any other manifest reaches the reader byte for byte.
     const auto manifest = folder.getChildFile ("skin.json");
-    const auto& manifestBytes = files->front().second;
-    const auto parsed = quarmelo::fuzz::isStrictUtf8 ({ static_cast<const char*> (manifestBytes.getData()), manifestBytes.getSize() })
-                            ? vornith::skin::native::parseSkinJson (manifestBytes)
-                            : juce::var();
+    juce::MemoryBlock manifestBytes;
+    manifest.loadFileAsData (manifestBytes);
+    const auto parsed = vornith::skin::native::parseSkinJson (manifestBytes);
 
     if (parsed.getDynamicObject() != nullptr)
     {
