@@ -140,11 +140,14 @@ findings_of() {
 summary="$out/summary.tsv"
 printf 'target\tseconds\texecutions\texecutions per second\tfindings\n' >"$summary"
 failed=()
+declare -A began=()
 report() {
-    local i=$1 status=$2 name=${names[$1]} runs found
+    local i=$1 status=$2 name=${names[$1]} runs found elapsed
     runs=$(executions "$out/$name.log")
     found=$(findings_of "$name" | wc -l)
-    printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$seconds" "$runs" "$(( runs / seconds ))" "$found" >>"$summary"
+    elapsed=$(( SECONDS - began[$i] ))
+    (( elapsed >= 1 )) || elapsed=1
+    printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$elapsed" "$runs" "$(( runs / elapsed ))" "$found" >>"$summary"
     if (( status == 0 && found == 0 )); then
         echo "  $name: clean, $runs executions"
         return
@@ -160,6 +163,7 @@ declare -A running=()
 next=0
 while (( next < count || ${#running[@]} > 0 )); do
     while (( next < count && ${#running[@]} < slots )); do
+        began[$next]=$SECONDS
         fuzz_one "$next" &
         running[$!]=$next
         next=$(( next + 1 ))
