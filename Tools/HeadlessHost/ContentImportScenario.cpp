@@ -199,6 +199,43 @@ bool importTheSkin (EditorSession& editor, const juce::Image& vector, juce::Stri
                  chosen.toRawUTF8(), juce::roundToInt (100.0 * skinwindow::pageDifference (editor, *shown, *silver)));
     return true;
 }
+/** Every path below the folder, to see that a refused import wrote nothing. */
+juce::StringArray treeBelow (const juce::File& folder)
+{
+    juce::StringArray paths;
+    for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*",
+                                                    juce::File::FollowSymlinks::no))
+        paths.add (entry.getRelativePathFrom (folder));
+    paths.sort (false);
+    return paths;
+}
+
+/** Drops one hostile package and checks that its review refuses it. */
+bool refuseOnePackage (EditorSession& editor, const juce::File& userRoot, const juce::File& package,
+                       juce::String& failure)
+{
+    const auto before = treeBelow (userRoot);
+    if (! dropPackage (editor, package, failure))
+        return false;
+
+    // A refused review leaves Import disabled: clicking it must install nothing.
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        editor.clickWindow (CardPoints (editor).import);
+        EditorSession::pump (700);
+    }
+
+    if (treeBelow (userRoot) != before)
+        return (failure = package.getFileName() + " changed the user folder"), false;
+    if (! cardShows (editor))
+        return (failure = "The card closed by itself after " + package.getFileName()), false;
+
+    editor.clickWindow (CardPoints (editor).cancel);
+    if (! waitForCard (editor, false, 2000))
+        return (failure = "Cancel did not close the card of " + package.getFileName()), false;
+    std::printf ("content-import: %s refused, nothing written\n", package.getFileName().toRawUTF8());
+    return true;
+}
 } // namespace
 
 juce::File scenarioPackagesFolder()
@@ -221,5 +258,26 @@ bool importContentThroughTheEditor (EditorSession& editor, juce::String& failure
         return false;
     return importTheBank (editor, userRoot, failure) && askForTheLooseWavsKind (editor, failure)
            && importTheSkin (editor, *vector, failure);
+}
+
+bool refuseCraftedContentThroughTheEditor (EditorSession& editor, juce::String& failure)
+{
+    auto packages = scenarioPackagesFolder().findChildFiles (juce::File::findFiles, false);
+    if (packages.isEmpty())
+        return (failure = "QUARMELO_SCENARIO_PACKAGES names no folder of packages"), false;
+    packages.sort();
+
+    const auto userRoot = freshUserRoot();
+    if (! editor.loadNewInstance (failure) || ! editor.openEditor (failure))
+        return false;
+
+    for (const auto& package : packages)
+        if (! refuseOnePackage (editor, userRoot, package, failure))
+            return false;
+
+    editor.extraPictures.emplace_back ("content-import-refusals", editor.capture());
+    if (! editor.hasPainted())
+        return (failure = "The editor stopped painting"), false;
+    return true;
 }
 } // namespace quarmelo::host

@@ -18,4 +18,11 @@ juce::File scenarioPackagesFolder();
     skin package dropped and imported, and the synth page waited for until
     it shows the new skin, which is the saved choice (content-import-done). */
 bool importContentThroughTheEditor (EditorSession& editor, juce::String& failure);
+
+/** Every file of QUARMELO_SCENARIO_PACKAGES, damaged or hostile, dropped on
+    the window of a fresh instance in name order: each is reviewed and
+    refused, so the card stays with its refusal, Import installs nothing and
+    the user folder stays as it was; Cancel closes the card. That the host
+    lives to the end is the point. */
+bool refuseCraftedContentThroughTheEditor (EditorSession& editor, juce::String& failure);
 } // namespace quarmelo::host

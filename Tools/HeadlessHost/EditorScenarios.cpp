@@ -493,6 +493,9 @@ const std::vector<EditorScenario>& editorScenarios()
                                  "own: a bank reviewed, imported and found in the preset browser, a loose WAV's "
                                  "kind question, and a skin imported and shown under its own art",
           importContentThroughTheEditor },
+        { "content-import-refusals", "drops every damaged or hostile file of QUARMELO_SCENARIO_PACKAGES on a fresh "
+                                     "instance: each reviewed and refused, nothing installed, the card closed",
+          refuseCraftedContentThroughTheEditor },
     };
     return scenarios;
 }

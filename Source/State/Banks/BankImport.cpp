@@ -1,6 +1,7 @@
 #include "State/Banks/BankImport.h"
 
 #include "State/Files/TextNesting.h"
+#include "State/Files/ZipExtraction.h"
 #include "State/JsonNesting.h"
 #include "State/Presets/PresetFileWriter.h"
 
@@ -239,10 +240,23 @@ juce::int64 BankImport::checkedDirectoryEnd()
             || directoryBytes > maximumCentralDirectoryBytes || directoryStart + directoryBytes != recordStart)
             refuse ("The bank has an invalid or oversized ZIP directory.");
 
+        checkRecords (directoryStart, directoryBytes, entries);
         return recordStart + endRecordBytes;
     }
 
     refuse ("The bank has no valid ZIP directory.");
+}
+
+void BankImport::checkRecords (juce::int64 directoryStart, juce::int64 directoryBytes, juce::uint32 entries)
+{
+    try
+    {
+        content::checkZipRecords (proof->stream(), directoryStart, directoryBytes, entries);
+    }
+    catch (const std::runtime_error& failure)
+    {
+        refuse (juce::String::fromUTF8 (failure.what()));
+    }
 }
 
 void BankImport::importZip()

@@ -40,6 +40,9 @@ private:
     void importPlainZip (juce::ZipFile& zip);
     void importBankArchive (juce::ZipFile& zip);
     juce::int64 checkedDirectoryEnd();
+    /** Every directory record and local header within bounds, refused with
+        the walk's own sentence otherwise. */
+    void checkRecords (juce::int64 directoryStart, juce::int64 directoryBytes, juce::uint32 entries);
     void checkBankEntries (juce::ZipFile& zip, const juce::var& manifest, const std::optional<BankSkin>& skin);
     void stageBankSkin (juce::ZipFile& zip, const BankSkin& skin);
     void stagePreset (const juce::MemoryBlock& bytes);

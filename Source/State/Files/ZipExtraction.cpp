@@ -95,14 +95,15 @@ void checkEndRecord (const EndRecord& end, const Budget& budget)
         reject ("Unsupported, oversized or split ZIP directory.");
 }
 
-std::vector<std::uint8_t> readCentralDirectory (juce::FileInputStream& input, const EndRecord& end)
+std::vector<std::uint8_t> readCentralDirectory (juce::InputStream& input, juce::int64 directoryOffset,
+                                                juce::int64 directorySize)
 {
-    if (! input.setPosition (end.directoryOffset))
+    if (directorySize < 1 || directorySize > maximumCentralDirectoryBytes || ! input.setPosition (directoryOffset))
         reject ("Invalid ZIP directory.");
 
-    std::vector<std::uint8_t> directory (static_cast<size_t> (end.directorySize));
+    std::vector<std::uint8_t> directory (static_cast<size_t> (directorySize));
 
-    if (input.read (directory.data(), static_cast<int> (end.directorySize)) != static_cast<int> (end.directorySize))
+    if (input.read (directory.data(), static_cast<int> (directorySize)) != static_cast<int> (directorySize))
         reject ("Truncated ZIP directory.");
 
     return directory;
@@ -165,7 +166,7 @@ std::vector<DirectoryRecord> walkCentralDirectory (const std::vector<std::uint8_
 
 /** Each entry's local header and stored data must lie wholly before the
     directory: the reader seeks to them on the directory's word alone. */
-void checkLocalHeaders (juce::FileInputStream& input, const std::vector<DirectoryRecord>& records,
+void checkLocalHeaders (juce::InputStream& input, const std::vector<DirectoryRecord>& records,
                         juce::int64 directoryOffset)
 {
     for (const auto& record : records)
@@ -186,6 +187,14 @@ void checkLocalHeaders (juce::FileInputStream& input, const std::vector<Director
         if (dataEnd > directoryOffset)
             reject ("A ZIP entry's stored data runs past the end of the archive data.");
     }
+}
+
+std::vector<DirectoryRecord> readCheckedRecords (juce::InputStream& input, juce::int64 directoryOffset,
+                                                 juce::int64 directorySize, std::uint32_t entries)
+{
+    const auto records = walkCentralDirectory (readCentralDirectory (input, directoryOffset, directorySize), entries);
+    checkLocalHeaders (input, records, directoryOffset);
+    return records;
 }
 
 juce::int64 totalExpandedBytes (juce::ZipFile& zip)
@@ -255,6 +264,12 @@ void extractEntry (juce::ZipFile& zip, int index, std::uint32_t crc, const juce:
 }
 } // namespace
 
+void checkZipRecords (juce::InputStream& input, juce::int64 directoryOffset, juce::int64 directorySize,
+                      std::uint32_t entries)
+{
+    readCheckedRecords (input, directoryOffset, directorySize, entries);
+}
+
 void extractZip (const juce::File& archive, const juce::File& destination, Budget& budget,
                  const CancelTest& cancelled)
 {
@@ -267,8 +282,7 @@ void extractZip (const juce::File& archive, const juce::File& destination, Budge
     const auto tail = readTail (*input, fileSize);
     const auto end = findEndRecord (tail, fileSize);
     checkEndRecord (end, budget);
-    const auto records = walkCentralDirectory (readCentralDirectory (*input, end), end.entries);
-    checkLocalHeaders (*input, records, end.directoryOffset);
+    const auto records = readCheckedRecords (*input, end.directoryOffset, end.directorySize, end.entries);
 
     // The reader sees the archive only up to the end of the fixed end record,
     // so it finds exactly the record checked above and never the comment.

@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
+
 namespace vornith::state::content
 {
 /** What the archives of one review may still expand. Nested archives of the
@@ -19,6 +21,14 @@ inline constexpr juce::int64 maximumExpandedBytes = juce::int64 { 1 } << 30;
 inline constexpr juce::int32 maximumArchiveEntries = 9216;
 inline constexpr juce::int64 maximumArchiveBytes = juce::int64 { 1152 } << 20;
 inline constexpr juce::int64 maximumCentralDirectoryBytes = juce::int64 { 8 } << 20;
+
+/** Walks the raw central directory of `entries` records at
+    `directoryOffset` and refuses, with the first fault's sentence, any record
+    that runs past the directory, any entry whose local header or stored data
+    does not lie wholly before it, encryption and methods other than stored
+    or deflated. The framework's ZIP reader trusts these fields. */
+void checkZipRecords (juce::InputStream& input, juce::int64 directoryOffset, juce::int64 directorySize,
+                      std::uint32_t entries);
 
 /** Expands the archive into the destination (a staging folder owned by the
     caller) after checking its raw central directory: no encryption, only

@@ -7,11 +7,13 @@
 // and exits 1 with the reason otherwise. With QUARMELO_SCREENSHOT_DIR set,
 // its pictures are written there at the three reference sizes.
 
+#include "BankArchiveBuilder.h"
 #include "HostCommand.h"
 #include "ReviewRig.h"
 #include "ScopedSkinRoot.h"
 #include "TestFolders.h"
 #include "WindowPictures.h"
+#include "ZipFixture.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -112,5 +114,46 @@ TEST_F (RealWindowContentImport, DroppedPackagesAreReviewedImportedAndShown)
     EXPECT_LT (review.getPixelAt (insideCard.x, insideCard.y).getBrightness(), 0.1f);
     EXPECT_GT (quarmelo::test::differingShare (review, question, 24), 0.01) << "another card text";
     EXPECT_GT (quarmelo::test::differingShare (review, done, 24), 0.3) << "the card gone, the page under the new skin";
+}
+/** Damaged and hostile packages for the editor's drop: a ZIP whose one
+    directory record runs past the directory, a skin whose manifest hides its
+    depth behind a single quote, and a preset and a bank whose preset spins
+    the XML reader. */
+void writeCraftedPackages (const juce::File& folder)
+{
+    juce::MemoryBlock record (68, true);
+    for (auto [at, value, count] : { std::tuple<size_t, juce::uint32, int> { 0, 0x02014b50u, 4 }, { 28, 0xFFFF, 2 },
+                                     { 30, 0xFFFF, 2 }, { 32, 0xFFFF, 2 }, { 46, 0x06054b50u, 4 }, { 54, 2, 2 },
+                                     { 56, 2, 2 }, { 58, 46, 4 } })
+        quarmelo::test::patchLittleEndian (record, at, value, count);
+    quarmelo::test::writeFile (folder.getChildFile ("a-record-past-the-directory.zip"), record);
+
+    quarmelo::test::ZipFixture skin;
+    skin.add ("package.json", "['\"', " + juce::String::repeatedString ("[", 1000000)
+                                  + juce::String::repeatedString ("]", 1000000) + "]");
+    skin.writeTo (folder.getChildFile ("b-hidden-depth.quarmeloskin"));
+
+    const juce::String spinning { "<?xml version=\"1.0\"?>\n<QUARMELO_PRESET><?x?>b</QUARMELO_PRESET>\n" };
+    folder.getChildFile ("c-spinning.quarmelopreset").replaceWithText (spinning);
+    quarmelo::test::BankArchiveBuilder ("Spinning", { spinning }).writeTo (folder.getChildFile ("d-spinning.quarmelobank"));
+}
+
+TEST_F (RealWindowContentImport, HostileDroppedPackagesAreRefusedAndTheHostLives)
+{
+    packages.createDirectory();
+    outFolder().createDirectory();
+    for (const auto& file : packages.findChildFiles (juce::File::findFiles, false))
+        file.deleteFile();
+    writeCraftedPackages (packages);
+
+    const auto run = runHost ("xvfb-run", { "-a", "-s", "-screen 0 2400x1400x24", QUARMELO_HOST, "editor",
+                                            "--bundle=" QUARMELO_TEST_BUNDLE, "--width=1210",
+                                            "--scenario=content-import-refusals",
+                                            "--out-dir=" + outFolder().getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    for (const char* name : { "a-record-past-the-directory.zip", "b-hidden-depth.quarmeloskin",
+                              "c-spinning.quarmelopreset", "d-spinning.quarmelobank" })
+        EXPECT_TRUE (run.output.contains (juce::String (name) + " refused, nothing written")) << run.output;
 }
 } // namespace

@@ -334,6 +334,78 @@ TEST_F (BankImport, HostileEndOfDirectoryRecords)
     EXPECT_EQ (importOf (written (good)), "") << "a trailing comment is allowed";
 }
 
+/** 68 bytes: one directory record whose name, extra and comment lengths run
+    far past the directory, and an end record claiming two entries. */
+juce::MemoryBlock recordRunningPastTheDirectory()
+{
+    juce::MemoryBlock bytes (68, true);
+    patchLittleEndian (bytes, 0, 0x02014b50u, 4);
+
+    for (size_t field : { 28u, 30u, 32u })
+        patchLittleEndian (bytes, field, 0xFFFF, 2);
+
+    patchLittleEndian (bytes, 46, 0x06054b50u, 4);
+    patchLittleEndian (bytes, 46 + 8, 2, 2);
+    patchLittleEndian (bytes, 46 + 10, 2, 2);
+    patchLittleEndian (bytes, 46 + 12, 46, 4);
+    return bytes;
+}
+
+TEST_F (BankImport, CraftedArchivesAndLoopingPresetsAreRefused)
+{
+    const auto spinning = juce::String ("<?xml version=\"1.0\"?>\n<QUARMELO_PRESET><?x?>b</QUARMELO_PRESET>");
+    const auto good = twoPresets().bytes();
+    const auto* end = static_cast<const juce::uint8*> (good.getData()) + good.getSize() - 22;
+    const auto directory = (size_t) juce::ByteOrder::littleEndianInt (end + 16);
+
+    // A field of the first directory record changed.
+    const auto patched = [&good, directory] (size_t field, juce::uint32 value, int bytes)
+    {
+        auto archive = good;
+        patchLittleEndian (archive, directory + field, value, bytes);
+        return archive;
+    };
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        juce::String name;
+        const char* sentence;
+    };
+
+    const std::vector<Case> cases {
+        { "record past the directory, as a bank", recordRunningPastTheDirectory(), "Crafted.quarmelobank",
+          "A ZIP directory record runs past the end of the directory." },
+        { "record past the directory, as a ZIP", recordRunningPastTheDirectory(), "Crafted.zip",
+          "A ZIP directory record runs past the end of the directory." },
+        { "name length past the directory", patched (28, 0xFFFF, 2), "Long.quarmelobank",
+          "A ZIP directory record runs past the end of the directory." },
+        { "local header past the end", patched (42, 0xFFFFFF00u, 4), "Far.quarmelobank",
+          "A ZIP entry's local header lies outside the archive data." },
+        { "stored size claiming gigabytes", patched (20, 0xFFFFFFF0u, 4), "Huge.quarmelobank",
+          "A ZIP entry's stored data runs past the end of the archive data." },
+        { "looping preset in a bank", BankArchiveBuilder ("Loop", { spinning }).bytes(), "Loop.quarmelobank",
+          "The preset is not valid XML." },
+        { "looping preset file", vornith::state::banks::utf8 (spinning), "Loop.quarmelopreset",
+          "The preset is not valid XML." },
+    };
+
+    for (const auto& c : cases)
+        expectRefused (written (c.bytes, c.name), c.sentence, c.what);
+
+    ZipFixture plain;
+    plain.add ("Pads/Loop.quarmelopreset", spinning);
+    expectRefused (plain.writeTo (rig.exports().getChildFile ("Loop.zip")), "The preset is not valid XML.", "looping preset in a ZIP");
+
+    auto hidden = twoPresets();
+    auto zip = hidden.fixture();
+    const auto deep = "['\"', " + juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000) + "]";
+    zip.entries.back().data = vornith::state::banks::utf8 (deep);
+    expectRefused (zip.writeTo (rig.exports().getChildFile ("Hidden.quarmelobank")), "This bank format is not supported.",
+                   "manifest hiding its depth");
+}
+
 TEST_F (BankImport, AnArchiveHoldsAtMost9217Entries)
 {
     // Small filler entries bring the archive to the count; at the limit the

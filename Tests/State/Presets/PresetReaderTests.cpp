@@ -131,6 +131,36 @@ TEST (PresetReader, XmlAndSizeMessages)
     EXPECT_EQ (readError (bigPayload), "");
 }
 
+TEST (PresetReader, TextsThatWouldSpinOrOverrunTheXmlReaderAreRefused)
+{
+    const auto root = juce::String ("<VORNITH_ANALOG_M1 ");
+    const auto deep = juce::String::repeatedString ("<a>", 100000);
+
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+    };
+
+    const Case cases[] {
+        { "the shared sixty bytes", "<?xml version=\"1.0\"?>\n<QUARMELO_PRESET><?x?>b</QUARMELO_PRESET>" },
+        { "instruction then text in a preset",
+          sampleText().replaceFirstOccurrenceOf ("<PARAM", "<?x?>text<PARAM") },
+        { "instruction then a reference in a preset",
+          sampleText().replaceFirstOccurrenceOf ("<PARAM", "<?x?>&amp;<PARAM") },
+        { "cut character reference at the end", sampleText().upToFirstOccurrenceOf ("<PARAM", false, false) + "&#x" },
+        { "depth hidden after a stray quote",
+          sampleText().replaceFirstOccurrenceOf ("<PARAM", "<b \"" + deep + "\"/><PARAM") },
+        { "overlong encoding of a bracket", sampleText().replaceFirstOccurrenceOf (root, root + juce::String::fromUTF8 ("\xC0\xBC ")) },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (readError (c.text), "The preset file has an unreadable structure.") << c.what;
+
+    // A processing instruction before an element is harmless and still reads.
+    EXPECT_EQ (readError (sampleText().replaceFirstOccurrenceOf ("<PARAM", "<?x?>\n<PARAM")), "");
+}
+
 TEST (PresetReader, EscapeHeavyTextIsRefusedBeforeTheXmlReaderSeesIt)
 {
     // Three megabytes of references in one comment would cost the reader the
