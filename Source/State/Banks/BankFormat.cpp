@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace vornith::state::banks
@@ -175,6 +176,23 @@ bool containedRegularFile (const juce::File& file, const juce::File& root)
 juce::String stagingName (const juce::String& prefix)
 {
     return prefix + juce::Uuid().toString();
+}
+
+void removeStaleStaging (const juce::File& folder, const juce::StringArray& prefixes)
+{
+    constexpr juce::int64 staleAfterMs = 24 * 60 * 60 * 1000;
+    const auto cutoff = juce::Time::getCurrentTime() - juce::RelativeTime::milliseconds (staleAfterMs);
+
+    for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
+                                                    juce::File::FollowSymlinks::no))
+    {
+        const auto name = entry.getFileName();
+        const bool staging = std::any_of (prefixes.begin(), prefixes.end(),
+                                          [&name] (const juce::String& prefix) { return name.startsWith (prefix); });
+
+        if (staging && ! entry.isSymbolicLink() && entry.getLastModificationTime() < cutoff)
+            entry.deleteRecursively (false);
+    }
 }
 
 bool moveWithoutReplacing (const juce::File& from, const juce::File& to, bool durable)

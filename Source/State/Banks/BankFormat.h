@@ -61,6 +61,12 @@ bool containedRegularFile (const juce::File& file, const juce::File& root);
 /** A fresh name for a staging folder: the prefix and a random UUID. */
 juce::String stagingName (const juce::String& prefix);
 
+/** Deletes the staging folders and files directly inside `folder` whose
+    names start with one of the prefixes and that were last changed over a
+    day ago: what a process that ended mid-way left behind. Anything younger
+    may belong to work still running; symbolic links are left alone. */
+void removeStaleStaging (const juce::File& folder, const juce::StringArray& prefixes);
+
 /** Moves a file or folder to a path that must not exist, in one step that
     never replaces anything (a concurrent creator of the target wins). With
     `durable`, the moved content is flushed to disk before the move and the

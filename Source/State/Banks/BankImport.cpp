@@ -19,6 +19,7 @@ constexpr int maximumFolderEntries = 4096;
 // descriptor keeps. Deeper text is hostile and never reaches a parser.
 constexpr int maximumPresetXmlNesting = 64;
 constexpr int maximumManifestNesting = 256;
+const char* const stagingPrefix = ".bank-import-";
 
 /** Ends the run with one sentence for the user; caught by run(). */
 struct Refusal
@@ -110,6 +111,7 @@ bool BankImport::run (std::vector<Source>& imported, juce::String& error)
         if (! lock->locked)
             refuse ("Another QUARMELO instance is changing this library. Please try again.");
 
+        removeStaleStaging (userFolder, { stagingPrefix });
         error.clear();
         imported.clear();
         importSource();
@@ -132,7 +134,7 @@ void BankImport::stopWhenCancelled() const
 
 void BankImport::importSource()
 {
-    staging.folder = userFolder.getChildFile (stagingName (".bank-import-"));
+    staging.folder = userFolder.getChildFile (stagingName (stagingPrefix));
 
     if (source.isDirectory())
         return importFolder();

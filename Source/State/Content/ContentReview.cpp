@@ -1,5 +1,6 @@
 #include "State/Content/ContentReview.h"
 
+#include "State/Banks/BankFormat.h"
 #include "State/Content/ContentLibrary.h"
 #include "State/Files/ContentCopy.h"
 #include "State/Files/ProgressScope.h"
@@ -12,7 +13,6 @@ namespace vornith::state::content
 namespace
 {
 const juce::StringArray stagingPrefixes { ".inspect-", ".publish-", ".retired-", ".receipt-" };
-constexpr juce::int64 staleAfterMs = 24 * 60 * 60 * 1000;
 
 bool isArchive (const juce::File& file)
 {
@@ -39,24 +39,6 @@ juce::File contentRootFor (const juce::File& userFolder)
         reject ("The user content folder cannot be created safely.");
 
     return root;
-}
-
-/** Staging left behind by a process that ended mid-way; anything younger
-    than a day may belong to a review or installation still running. */
-void removeStaleStaging (const juce::File& root)
-{
-    const auto cutoff = juce::Time::getCurrentTime() - juce::RelativeTime::milliseconds (staleAfterMs);
-
-    for (const auto& entry : root.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
-                                                  juce::File::FollowSymlinks::no))
-    {
-        const auto name = entry.getFileName();
-        const bool staging = std::any_of (stagingPrefixes.begin(), stagingPrefixes.end(),
-                                          [&name] (const juce::String& prefix) { return name.startsWith (prefix); });
-
-        if (staging && ! entry.isSymbolicLink() && entry.getLastModificationTime() < cutoff)
-            entry.deleteRecursively (false);
-    }
 }
 
 std::shared_ptr<Stage> createStage (const juce::File& root)
@@ -185,7 +167,7 @@ std::shared_ptr<ContentLibrary::Plan> ContentLibrary::inspect (const juce::File&
     plan->name = source.getFileNameWithoutExtension().substring (0, 160);
 
     const auto root = contentRootFor (userFolder);
-    removeStaleStaging (root);
+    banks::removeStaleStaging (root, stagingPrefixes);
     plan->stage = createStage (root);
     const auto input = plan->stage->folder.getChildFile ("input");
 

@@ -4,6 +4,8 @@
 #include "UI/Skin/ArtworkDigest.h"
 #include "UI/Skin/SkinRefusal.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace kembrot::ui::runtime
@@ -16,13 +18,65 @@ using vornith::skin::refuse;
 constexpr char packageMagic[8] = { 'Q', 'O', 'B', 'L', 'I', 'R', 'N', '\0' };
 constexpr std::int32_t checksumAllowance = 1024 * 1024;
 
-std::int64_t fileSizeIfUsable (const juce::File& file, const juce::FileInputStream& stream)
+std::unique_ptr<juce::InputStream> openedIfUsable (const juce::File& file)
 {
-    if (! stream.openedOk() || ! file.existsAsFile())
-        return -1;
+    auto stream = std::make_unique<juce::FileInputStream> (file);
 
-    return file.getSize();
+    if (! stream->openedOk() || ! file.existsAsFile())
+        return nullptr;
+
+    return stream;
 }
+
+/** Passes a stream through and keeps a copy of what it delivers inside two
+    ranges of positions. */
+class RegionCopy : public juce::InputStream
+{
+public:
+    RegionCopy (juce::InputStream& sourceToUse, juce::MemoryBlock& firstCopy, std::int64_t firstOffset,
+                juce::MemoryBlock& secondCopy, std::int64_t secondOffset)
+        : source (sourceToUse), position (source.getPosition()),
+          regions { Region { firstCopy, firstOffset }, Region { secondCopy, secondOffset } }
+    {
+    }
+
+    juce::int64 getTotalLength() override { return source.getTotalLength(); }
+    bool isExhausted() override { return source.isExhausted(); }
+    juce::int64 getPosition() override { return source.getPosition(); }
+    bool setPosition (juce::int64) override { return false; }
+
+    int read (void* destination, int maxBytes) override
+    {
+        const auto delivered = source.read (destination, maxBytes);
+
+        for (auto& region : regions)
+            region.keep (static_cast<const char*> (destination), position, delivered);
+
+        position += std::max (delivered, 0);
+        return delivered;
+    }
+
+private:
+    struct Region
+    {
+        juce::MemoryBlock& copy;
+        std::int64_t offset;
+
+        void keep (const char* bytes, std::int64_t at, int count) const
+        {
+            const auto size = (std::int64_t) copy.getSize();
+            const auto from = std::max (at, offset);
+            const auto to = std::min (at + (std::int64_t) std::max (count, 0), offset + size);
+
+            if (from < to)
+                copy.copyFrom (bytes + (from - at), (size_t) (from - offset), (size_t) (to - from));
+        }
+    };
+
+    juce::InputStream& source;
+    std::int64_t position;
+    std::array<Region, 2> regions;
+};
 } // namespace
 
 //==============================================================================
@@ -54,9 +108,15 @@ int ArtPackage::CancellableInput::read (void* destination, int maxBytes)
 //==============================================================================
 ArtPackage::ArtPackage (const juce::File& file, const juce::String& expectedSha256,
                         const std::function<bool()>& cancel, size_t budget)
-    : stream (std::make_unique<juce::FileInputStream> (file))
+    : ArtPackage (openedIfUsable (file), expectedSha256, cancel, budget)
 {
-    fileSize = fileSizeIfUsable (file, *stream);
+}
+
+ArtPackage::ArtPackage (std::unique_ptr<juce::InputStream> source, const juce::String& expectedSha256,
+                        const std::function<bool()>& cancel, size_t budget)
+    : stream (std::move (source))
+{
+    fileSize = stream != nullptr ? stream->getTotalLength() : -1;
 
     if (fileSize < smallestFileSize || fileSize > largestFileSize)
         refuse ("Art package size or file is invalid");
@@ -64,41 +124,52 @@ ArtPackage::ArtPackage (const juce::File& file, const juce::String& expectedSha2
     if (! isSha256Hex (expectedSha256))
         refuse ("An exact art package SHA256 is required");
 
-    verifyWholeFile (expectedSha256, cancel);
-    const auto [indexOffset, indexLength] = readHeader();
-    readIndex (indexOffset, indexLength, budget);
+    const auto hashed = verifyWholeFile (expectedSha256, cancel);
+    const auto [indexOffset, indexLength] = readHeader (hashed.header);
+    readIndex (hashed, indexOffset, indexLength, budget);
 }
 
-void ArtPackage::verifyWholeFile (const juce::String& expectedSha256, const std::function<bool()>& cancel)
+ArtPackage::HashedRegions ArtPackage::verifyWholeFile (const juce::String& expectedSha256,
+                                                       const std::function<bool()>& cancel)
 {
     // Nothing in the file is looked at before all of it matches the digest
     // the manifest names: a damaged header is reported as damage, not as a
-    // format the reader does not know.
-    CancellableInput input (*stream, cancel);
+    // format the reader does not know. The header and the index are then
+    // read from copies taken during this one pass, never from the file again.
+    HashedRegions hashed;
+    hashed.header.setSize ((size_t) headerSize, true);
+    hashed.tailOffset = std::max (headerSize, fileSize - largestIndexLength);
+    hashed.tail.setSize ((size_t) (fileSize - hashed.tailOffset), true);
+
+    if (! stream->setPosition (0))
+        refuse ("Cannot seek art package");
+
+    RegionCopy copying (*stream, hashed.header, 0, hashed.tail, hashed.tailOffset);
+    CancellableInput input (copying, cancel);
     sha256 = artworkSha256 (input);
 
     if (sha256 != expectedSha256)
         refuse ("Art package SHA256 differs");
+
+    return hashed;
 }
 
-std::pair<std::int64_t, std::int64_t> ArtPackage::readHeader()
+std::pair<std::int64_t, std::int64_t> ArtPackage::readHeader (const juce::MemoryBlock& header) const
 {
-    if (! stream->setPosition (0))
-        refuse ("Cannot seek art package");
-
+    juce::MemoryInputStream input (header, false);
     char magic[8] {};
 
-    if (stream->read (magic, 8) != 8 || std::memcmp (magic, packageMagic, 8) != 0)
+    if (input.read (magic, 8) != 8 || std::memcmp (magic, packageMagic, 8) != 0)
         refuse ("Invalid QOBLIRN header");
 
-    const auto version = stream->readInt();
-    const auto flags = stream->readInt();
+    const auto version = input.readInt();
+    const auto flags = input.readInt();
 
     if (version != 1 || flags != 0)
         refuse ("Unsupported QOBLIRN version or flags");
 
-    const std::int64_t indexOffset = stream->readInt64();
-    const std::int64_t indexLength = stream->readInt64();
+    const std::int64_t indexOffset = input.readInt64();
+    const std::int64_t indexLength = input.readInt64();
 
     if (indexOffset < headerSize || indexOffset > fileSize || indexLength < 1 || indexLength > largestIndexLength
         || indexLength != fileSize - indexOffset)

@@ -88,6 +88,13 @@ public:
     ArtPackage (const juce::File& file, const juce::String& expectedSha256,
                 const std::function<bool()>& cancel, size_t budget);
 
+    /** The same over any stream of the package's bytes (null reads as a
+        missing file); its total length is the file size. The header and the
+        index are taken from the very bytes the digest covered, so a source
+        that changes after the hash can never supply them. */
+    ArtPackage (std::unique_ptr<juce::InputStream> source, const juce::String& expectedSha256,
+                const std::function<bool()>& cancel, size_t budget);
+
     ArtPackage (const ArtPackage&) = delete;
     ArtPackage& operator= (const ArtPackage&) = delete;
 
@@ -133,9 +140,18 @@ private:
         juce::MemoryBlock canonicalPixels;
     };
 
-    void verifyWholeFile (const juce::String& expectedSha256, const std::function<bool()>& cancel);
-    std::pair<std::int64_t, std::int64_t> readHeader();
-    void readIndex (std::int64_t indexOffset, std::int64_t indexLength, size_t budget);
+    /** The header and the bytes at the end of the file that can hold the
+        index, copied while the whole file was hashed. */
+    struct HashedRegions
+    {
+        juce::MemoryBlock header;
+        juce::MemoryBlock tail;
+        std::int64_t tailOffset = 0;
+    };
+
+    HashedRegions verifyWholeFile (const juce::String& expectedSha256, const std::function<bool()>& cancel);
+    std::pair<std::int64_t, std::int64_t> readHeader (const juce::MemoryBlock& header) const;
+    void readIndex (const HashedRegions& hashed, std::int64_t indexOffset, std::int64_t indexLength, size_t budget);
     void readChunks (const juce::var& list, std::int64_t indexOffset, size_t budget);
     void readAssets (const juce::var& list);
     void readInto (std::int64_t offset, std::int64_t length, juce::MemoryBlock& bytes);
@@ -143,7 +159,7 @@ private:
                              size_t storageOffset, const std::function<void()>& checkCancel, std::mutex& fileMutex,
                              DecodeScratch& scratch);
 
-    std::unique_ptr<juce::FileInputStream> stream;
+    std::unique_ptr<juce::InputStream> stream;
     std::int64_t fileSize = 0;
     juce::String sha256;
     std::vector<Chunk> chunks;

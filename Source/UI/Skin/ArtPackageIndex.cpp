@@ -77,9 +77,15 @@ juce::String ArtPackage::canonicalDescriptor (int width, int height)
            + juce::String (width) + "}";
 }
 
-void ArtPackage::readIndex (std::int64_t indexOffset, std::int64_t indexLength, size_t budget)
+void ArtPackage::readIndex (const HashedRegions& hashed, std::int64_t indexOffset, std::int64_t indexLength,
+                            size_t budget)
 {
-    const auto bytes = read (indexOffset, indexLength);
+    // The header's range check already keeps the index inside the hashed tail.
+    if (indexOffset < hashed.tailOffset || indexOffset - hashed.tailOffset + indexLength > (std::int64_t) hashed.tail.getSize())
+        refuse ("Art package index range is invalid");
+
+    const juce::MemoryBlock bytes (static_cast<const char*> (hashed.tail.getData()) + (indexOffset - hashed.tailOffset),
+                                   (size_t) indexLength);
     juce::var index;
 
     try

@@ -10,11 +10,15 @@
 #include "UI/Skin/OrderRailCorrection.h"
 #include "UI/Skin/PaintImage.h"
 #include "UI/Skin/SkinRefusal.h"
+#include "UI/SkinSurface/JsonNumber.h"
 
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace vornith::skin::native
@@ -39,6 +43,166 @@ std::uint64_t bytesAtFourPerPixel (const juce::Image& image)
     return (std::uint64_t) image.getWidth() * (std::uint64_t) image.getHeight() * 4;
 }
 
+/** The moved pedals' views of one selection, loading on at most
+    `concurrentViewLoads` threads, lowest engine first.
+
+    A serial selection charges the views engine by engine and stops at the
+    first failure or the first step past its budget, so a view above either
+    can never be used: such a view is not started, and one loading is told
+    to stop through its cancel test. What is known of the charge is a lower
+    bound (the chassis, the views kept, the views loaded so far), so the
+    refusal the settled selection gives is always the serial one. */
+class ViewLoadQueue
+{
+public:
+    using Load = std::function<std::shared_ptr<const Package> (int engine, const CancelTest& stop)>;
+
+    ViewLoadQueue (const std::array<bool, 5>& wantedViews, const std::array<std::uint64_t, 5>& keptViewBytes,
+                   std::uint64_t chargedBefore, Load loadToUse)
+        : wanted (wantedViews), knownBytes (keptViewBytes), charged (chargedBefore), load (std::move (loadToUse))
+    {
+        lastUseful = lastWithinBudget();
+
+        try
+        {
+            for (int i = 0; i < EffectsSkinPackage::concurrentViewLoads; ++i)
+                workers.push_back (std::async (std::launch::async, [this] { work(); }));
+        }
+        catch (...)
+        {
+            stopAndWait(); // a worker already running must not outlive the queue
+            throw;
+        }
+    }
+
+    ~ViewLoadQueue() { stopAndWait(); }
+
+    /** The engine's view once it has loaded; rethrows its failure. */
+    std::shared_ptr<const Package> take (int engine)
+    {
+        if (! wanted[(size_t) engine])
+            refuse ("Obsolete FX destination request");
+
+        std::unique_lock<std::mutex> lock (mutex);
+        done.wait (lock, [this, engine] { return finished[(size_t) engine]; });
+
+        if (failures[(size_t) engine])
+            std::rethrow_exception (failures[(size_t) engine]);
+
+        return views[(size_t) engine];
+    }
+
+    /** No engine above this one needs its view any more. */
+    void stopAbove (int engine)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        lastUseful = std::min (lastUseful, engine);
+    }
+
+private:
+    void stopAndWait()
+    {
+        stopAbove (-1);
+
+        for (auto& worker : workers)
+            worker.wait();
+    }
+
+    void work()
+    {
+        for (;;)
+        {
+            const auto engine = nextEngine();
+
+            if (engine < 0)
+                return;
+
+            std::shared_ptr<const Package> view;
+            std::exception_ptr failure;
+
+            try
+            {
+                if (! stillUseful (engine))
+                    refuse ("Obsolete FX destination request");
+
+                view = load (engine, [this, engine] { return ! stillUseful (engine); });
+            }
+            catch (...)
+            {
+                failure = std::current_exception();
+            }
+
+            finish (engine, std::move (view), failure);
+        }
+    }
+
+    int nextEngine()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+
+        while (cursor < 5 && ! wanted[(size_t) cursor])
+            ++cursor;
+
+        return cursor < 5 ? cursor++ : -1;
+    }
+
+    bool stillUseful (int engine)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return engine <= lastUseful;
+    }
+
+    void finish (int engine, std::shared_ptr<const Package> view, std::exception_ptr failure)
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+
+            if (failure)
+                lastUseful = std::min (lastUseful, engine);
+            else
+                knownBytes[(size_t) engine] = view->decodedBytes;
+
+            lastUseful = std::min (lastUseful, lastWithinBudget());
+            views[(size_t) engine] = std::move (view);
+            failures[(size_t) engine] = failure;
+            finished[(size_t) engine] = true;
+        }
+
+        done.notify_all();
+    }
+
+    /** The highest engine a serial selection can still reach: one past
+        the first whose known charge passes the budget is never reached. */
+    int lastWithinBudget() const
+    {
+        auto total = charged;
+
+        for (int engine = 0; engine < 5; ++engine)
+        {
+            total += knownBytes[(size_t) engine];
+
+            if (total > EffectsSkinPackage::selectionDecodedBudget)
+                return engine;
+        }
+
+        return 4;
+    }
+
+    const std::array<bool, 5> wanted;
+    std::array<std::uint64_t, 5> knownBytes;
+    const std::uint64_t charged;
+    const Load load;
+
+    std::mutex mutex;
+    std::condition_variable done;
+    int cursor = 0;
+    int lastUseful = 4;
+    std::array<std::shared_ptr<const Package>, 5> views;
+    std::array<std::exception_ptr, 5> failures;
+    std::array<bool, 5> finished {};
+    std::vector<std::future<void>> workers;
+};
+
 /** Builds one selection into a fresh copy of the package.
 
     The slow steps run side by side: the views of moved pedals load while the
@@ -55,7 +219,6 @@ public:
     {
     }
 
-    ~DestinationSelection() { waitForHelpers(); }
 
     std::shared_ptr<const EffectsSkinPackage> select()
     {
@@ -112,16 +275,19 @@ private:
 
     void startViewLoads()
     {
-        for (int engine = 0; engine < 5; ++engine)
-            if (needsView (engine))
-                viewLoads[(size_t) engine] = std::async (std::launch::async, [this, engine] { return loadView (engine); });
-    }
+        std::array<bool, 5> wanted {};
+        std::array<std::uint64_t, 5> keptBytes {};
 
-    void waitForHelpers()
-    {
-        for (auto& load : viewLoads)
-            if (load.valid())
-                load.wait();
+        for (int engine = 0; engine < 5; ++engine)
+        {
+            const auto& kept = result->pedals[(size_t) engine].view;
+            wanted[(size_t) engine] = needsView (engine);
+            keptBytes[(size_t) engine] = ! wanted[(size_t) engine] && kept != nullptr ? kept->decodedBytes : 0;
+        }
+
+        viewLoads.emplace (wanted, keptBytes, result->decodedBytes,
+                           [this, loader = EffectsSkinPackage::viewLoader()] (int engine, const CancelTest& stop)
+                           { return loadView (loader, engine, stop); });
     }
 
     const EffectsSkinPackage::ViewSource& viewSourceOf (int engine) const
@@ -129,11 +295,11 @@ private:
         return source.viewSources[(size_t) engine][(size_t) slotOf (positions[(size_t) engine])];
     }
 
-    std::shared_ptr<const Package> loadView (int engine) const
+    std::shared_ptr<const Package> loadView (const EffectsSkinPackage::ViewLoader& loader, int engine,
+                                             const CancelTest& stop) const
     {
-        const auto& viewSource = viewSourceOf (engine);
-        return source.shared ? Package::loadShared (viewSource.manifest, viewSource.sha256, cancelled)
-                             : Package::load (viewSource.manifest, viewSource.sha256, cancelled);
+        const CancelTest stopOrCancelled = [this, &stop] { return stop() || (cancelled && cancelled()); };
+        return loader (engine, viewSourceOf (engine), source.shared, stopOrCancelled);
     }
 
     void decodeOrderBaseline()
@@ -185,12 +351,13 @@ private:
                 auto& pedal = result->pedals[(size_t) engine];
 
                 if (needsView (engine))
-                    pedal = buildPedal (engine, viewLoads[(size_t) engine].get());
+                    pedal = buildPedal (engine, viewLoads->take (engine));
 
                 result->proofOnly = result->proofOnly || pedal.view->proofOnly;
             }
             catch (...)
             {
+                viewLoads->stopAbove (engine);
                 buildFailure = std::current_exception();
                 return engine;
             }
@@ -438,10 +605,11 @@ private:
     std::mutex cancelMutex;
     const CancelTest cancelled;
     std::shared_ptr<EffectsSkinPackage> result;
-    std::array<std::future<std::shared_ptr<const Package>>, 5> viewLoads;
     std::exception_ptr buildFailure;
     Correction railCorrection;
     std::array<Correction, 5> pedalCorrections;
+    // Last: its destructor stops and waits for the loads, which use the rest.
+    std::optional<ViewLoadQueue> viewLoads;
 };
 
 /** A pedal control moved from where its view put it by `dx` native units. */
@@ -451,7 +619,7 @@ juce::var movedControl (const juce::var& control, int dx, juce::Point<double> tr
     const auto& frame = moved["frameNativeDocument"];
 
     if (auto* frameObject = frame.getDynamicObject())
-        frameObject->setProperty ("x", (int) wholeNumber (frame["x"]).value_or (0) + dx);
+        frameObject->setProperty ("x", r27::saturatedInt (wholeNumber (frame["x"]).value_or (0) + dx));
 
     if (auto* corners = moved["sourcePlaneQuadFullPixels"].getArray())
     {
@@ -479,6 +647,16 @@ std::shared_ptr<const EffectsSkinPackage> EffectsSkinPackage::selectDestinations
 
     validatePositions (positions);
     return DestinationSelection (*this, positions, cancelled).select();
+}
+
+EffectsSkinPackage::ViewLoader& EffectsSkinPackage::viewLoader()
+{
+    static ViewLoader loader = [] (int, const ViewSource& view, bool shared, const CancelTest& cancel)
+    {
+        return shared ? Package::loadShared (view.manifest, view.sha256, cancel)
+                      : Package::load (view.manifest, view.sha256, cancel);
+    };
+    return loader;
 }
 
 bool EffectsSkinPackage::hasDestinations (const EffectsPositions& positions) const

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -148,8 +149,24 @@ struct EffectsSkinPackage
         const juce::File& descriptor, const juce::String& sha256, const EffectsPositions& positions,
         const CancelTest& cancelled, std::shared_ptr<const EffectsSkinPackage> previous);
 
+    /** Picks the view of every pedal for the positions. The views of moved
+        pedals load in the background, at most `concurrentViewLoads` at
+        once and lowest engine first; no view is loaded, and none keeps
+        loading, once a lower engine's view has failed or the views known so
+        far already exceed the selection budget, as a serial selection would
+        refuse before reaching it. */
     std::shared_ptr<const EffectsSkinPackage> selectDestinations (const EffectsPositions& positions,
                                                                   const CancelTest& cancelled) const;
+
+    static constexpr int concurrentViewLoads = 2;
+
+    /** How a selection loads one pedal's view: Package::loadShared for a
+        shared package, Package::load otherwise. Process-wide; tests about
+        the selection's scheduling put an instrumented loader here. */
+    using ViewLoader = std::function<std::shared_ptr<const Package> (int engine, const ViewSource& view, bool shared,
+                                                                     const CancelTest& cancel)>;
+    static ViewLoader& viewLoader();
+
     bool hasDestinations (const EffectsPositions& positions) const;
     EffectsPositions residentPositions() const;
     juce::var projectionFor (const EffectsPositions& positions) const;

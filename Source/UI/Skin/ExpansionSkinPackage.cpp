@@ -266,9 +266,14 @@ ExpansionSkinPackage ExpansionSkinPackage::read (const juce::File& folder)
     if (! plainFile (descriptorFile, folder))
         refuse ("Expansion skin metadata is linked or missing");
 
-    auto package = parse (readJson (descriptorFile, maximumDescriptorBytes));
+    return read (folder, readJsonBytes (descriptorFile, maximumDescriptorBytes));
+}
+
+ExpansionSkinPackage ExpansionSkinPackage::read (const juce::File& folder, const juce::MemoryBlock& descriptorBytes)
+{
+    auto package = parse (parseJsonObject (descriptorBytes));
     package.folder = folder;
-    package.manifestSha256 = kembrot::ui::runtime::artworkFileSha256 (descriptorFile);
+    package.manifestSha256 = kembrot::ui::runtime::artworkSha256 (descriptorBytes);
 
     // Every path passed safePath in parse, so joining it stays in the folder.
     ListedFileCheck listed (folder);
@@ -373,6 +378,11 @@ juce::String ExpansionSkinPackage::hashFor (const juce::String& path) const
 //==============================================================================
 juce::var readJson (const juce::File& file, juce::int64 limit)
 {
+    return parseJsonObject (readJsonBytes (file, limit));
+}
+
+juce::MemoryBlock readJsonBytes (const juce::File& file, juce::int64 limit)
+{
     const auto size = file.getSize();
 
     if (! file.existsAsFile() || file.isSymbolicLink() || size < 1 || size > limit)
@@ -389,6 +399,11 @@ juce::var readJson (const juce::File& file, juce::int64 limit)
     if (count < 1 || count > limit || input.getStatus().failed())
         refuse ("Skin metadata read failed");
 
+    return bytes;
+}
+
+juce::var parseJsonObject (const juce::MemoryBlock& bytes)
+{
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
     const auto parsed = state::parseOutsideJson (text, maximumJsonNesting);
 

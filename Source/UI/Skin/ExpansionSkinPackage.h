@@ -67,6 +67,10 @@ struct ExpansionSkinPackage
     // Descriptor and folder (ExpansionSkinPackage.cpp)
     static ExpansionSkinPackage parse (const juce::var& descriptor);
     static ExpansionSkinPackage read (const juce::File& folder);
+    /** The package of `folder` from bytes of its package.json read once:
+        they are both parsed and hashed, so the manifest digest always names
+        the descriptor that was used. */
+    static ExpansionSkinPackage read (const juce::File& folder, const juce::MemoryBlock& descriptorBytes);
     static bool validId (const juce::String& text);
     static bool safePath (const juce::String& text);
     static bool plainFile (const juce::File& file, const juce::File& folder);
@@ -99,6 +103,12 @@ struct ExpansionSkinPackage
 /** A JSON object file of 1 byte to `limit`, never a link; its nesting is
     bounded before the framework's recursive parser sees it. */
 juce::var readJson (const juce::File& file, juce::int64 limit);
+
+/** The bytes readJson reads, with its refusals. */
+juce::MemoryBlock readJsonBytes (const juce::File& file, juce::int64 limit);
+
+/** The JSON object readJson makes of bytes, with its refusals. */
+juce::var parseJsonObject (const juce::MemoryBlock& bytes);
 
 /** Objects with their keys in ascending order, recursively; arrays keep
     their order. */

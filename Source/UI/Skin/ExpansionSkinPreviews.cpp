@@ -1,6 +1,7 @@
 #include "UI/Skin/ExpansionSkinPreviews.h"
 
 #include "UI/Skin/PngDecode.h"
+#include "UI/Skin/SkinFileReads.h"
 
 namespace vornith::skin
 {
@@ -17,10 +18,14 @@ std::uint32_t bigEndian32 (const juce::uint8* bytes)
 
 juce::Image decodedPreview (const juce::File& file, const PreviewDecoder& decode)
 {
-    juce::MemoryBlock bytes;
+    // One bounded read: a file that grew after its size was checked is
+    // refused rather than loaded whole.
+    const auto read = native::readWholeSkinFile (file, 1, native::ExpansionSkinPackage::maximumPreviewBytes);
 
-    if (! file.loadFileAsData (bytes))
+    if (! read)
         return {};
+
+    const auto& bytes = *read;
 
     const auto declared = pngDeclaredSize (bytes);
 

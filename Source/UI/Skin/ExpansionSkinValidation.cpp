@@ -10,6 +10,7 @@
 #include "UI/Skin/LosslessOrderArchive.h"
 #include "UI/Skin/PngDecode.h"
 #include "UI/Skin/SharedArtworkStore.h"
+#include "UI/Skin/SkinFileReads.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -366,13 +367,13 @@ private:
         files, which the framework's does not. */
     static juce::Image orderPng (const EffectsSkinPackage::OrderBaselineSource& source, juce::Point<int> canvas)
     {
-        const auto size = source.file.getSize();
-        juce::MemoryBlock bytes;
+        // Read once, within the cap; the digest is of the bytes decoded.
+        const auto read = readWholeSkinFile (source.file, 1, largestOrderPngBytes);
 
-        if (! source.file.existsAsFile() || size < 1 || size > largestOrderPngBytes
-            || ! source.file.loadFileAsData (bytes) || (juce::int64) bytes.getSize() != size
-            || state::sha256Hex (bytes) != source.sha256)
+        if (! read || state::sha256Hex (*read) != source.sha256)
             refuse ("Expansion FX order image is invalid");
+
+        const auto& bytes = *read;
 
         static constexpr std::uint8_t signature[] { 0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A };
         const auto* data = static_cast<const std::uint8_t*> (bytes.getData());

@@ -2,6 +2,7 @@
 // the queries that map a control or a native component into the picture.
 
 #include "UI/SkinInteraction/ProjectedInteractionState.h"
+#include "UI/SkinSurface/JsonNumber.h"
 
 #include <cmath>
 #include <limits>
@@ -11,19 +12,14 @@ namespace vornith::skin::r27
 {
 namespace
 {
-int clampedToInt (double value)
-{
-    return (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(), value);
-}
-
 /** Left and top rounded down, right and bottom rounded up, kept inside the
     int range however far off-screen the anchor was projected. */
 juce::Rectangle<int> smallestIntegerContainer (juce::Rectangle<float> area)
 {
-    const auto left = clampedToInt (std::floor ((double) area.getX()));
-    const auto top = clampedToInt (std::floor ((double) area.getY()));
-    const auto right = clampedToInt (std::ceil ((double) area.getRight()));
-    const auto bottom = clampedToInt (std::ceil ((double) area.getBottom()));
+    const auto left = saturatedInt (std::floor ((double) area.getX()));
+    const auto top = saturatedInt (std::floor ((double) area.getY()));
+    const auto right = saturatedInt (std::ceil ((double) area.getRight()));
+    const auto bottom = saturatedInt (std::ceil ((double) area.getBottom()));
     return juce::Rectangle<int>::leftTopRightBottom (left, top, right, bottom);
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include "UI/Panels/RackStripTables.h"
 #include "UI/SkinRoutes/RouteTables.h"
 #include "UI/SkinRoutes/RouteTree.h"
+#include "UI/SkinSurface/JsonNumber.h"
 
 #include <set>
 #include <stdexcept>
@@ -35,7 +36,8 @@ Selector selectorOf (const juce::Component& component)
 
 juce::Rectangle<int> rectangleOf (const juce::var& frame)
 {
-    return { (int) frame["x"], (int) frame["y"], (int) frame["width"], (int) frame["height"] };
+    return { r27::saturatedInt (frame["x"]), r27::saturatedInt (frame["y"]), r27::saturatedInt (frame["width"]),
+             r27::saturatedInt (frame["height"]) };
 }
 
 /** The surface count the inventory's schema promises, and whether it is the r26 form. */

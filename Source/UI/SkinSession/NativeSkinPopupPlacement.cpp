@@ -1,5 +1,7 @@
 #include "UI/SkinSession/NativeSkinPopupPlacement.h"
 
+#include "UI/SkinSurface/JsonNumber.h"
+
 #include <cmath>
 
 namespace vornith::skin::native
@@ -11,11 +13,16 @@ constexpr int edgeMargin = 8;
 int nearest (float value, AnchorRounding rounding)
 {
     // Neither matches juce::roundToInt, which rounds halves up.
-    if (rounding == AnchorRounding::halvesToEven)
-        return static_cast<int> (std::nearbyint (value));
-    return static_cast<int> (std::lround (value));
+    return r27::saturatedPixel (rounding == AnchorRounding::halvesToEven ? std::nearbyint ((double) value)
+                                                                         : std::round ((double) value));
 }
 } // namespace
+
+juce::Rectangle<int> anchorInPixels (juce::Rectangle<float> anchor, AnchorRounding rounding)
+{
+    return { nearest (anchor.getX(), rounding), nearest (anchor.getY(), rounding), nearest (anchor.getWidth(), rounding),
+             nearest (anchor.getHeight(), rounding) };
+}
 
 juce::Rectangle<int> callOutAreaAbove (juce::Rectangle<int> parentBounds, juce::Rectangle<int> target, int boxHeight)
 {
@@ -35,10 +42,7 @@ void placeNativeSkinPopup (const r27::ProjectedInteraction& layer, juce::Compone
         if (parent == nullptr)
             return;
 
-        const juce::Rectangle<int> rounded (nearest (anchor.getX(), rounding), nearest (anchor.getY(), rounding),
-                                            nearest (anchor.getWidth(), rounding),
-                                            nearest (anchor.getHeight(), rounding));
-        const auto target = parent->getLocalArea (&layer, rounded);
+        const auto target = parent->getLocalArea (&layer, anchorInPixels (anchor, rounding));
         box->updatePosition (target, callOutAreaAbove (parent->getLocalBounds(), target, box->getHeight()));
     }
     else

@@ -19,6 +19,12 @@ void placeNativeSkinPopup (const r27::ProjectedInteraction& layer, juce::Compone
                            juce::Rectangle<float> anchor,
                            AnchorRounding rounding = AnchorRounding::halvesAwayFromZero);
 
+/** The anchor in whole pixels, each value rounded on its own. However far
+    off a projection put it, every value is kept within 2^28 pixels of the
+    origin (NaN reads as 0), so moving the rectangle between components
+    stays inside int. */
+juce::Rectangle<int> anchorInPixels (juce::Rectangle<float> anchor, AnchorRounding rounding);
+
 /** The area a call-out box of `boxHeight` may use inside a parent of
     `parentBounds` to open above `target`: inset by 8 pixels, its bottom
     moved up to 8 pixels above the target unless the box would no longer fit. */

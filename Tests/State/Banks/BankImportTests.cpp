@@ -512,6 +512,37 @@ TEST_F (BankImport, AnotherProcessHoldingTheLibraryRefusesAtOnce)
     EXPECT_EQ (importOf (rig.exports().getChildFile ("b.quarmelobank")), "");
 }
 
+TEST_F (BankImport, StagingLeftByAnEndedProcessIsSweptByTheNextImport)
+{
+    const auto user = rig.userFolder();
+    const auto old = juce::Time::getCurrentTime() - juce::RelativeTime::hours (25);
+    const auto young = juce::Time::getCurrentTime() - juce::RelativeTime::hours (23);
+    const auto stage = [&] (const juce::String& name, juce::Time time)
+    {
+        const auto folder = user.getChildFile (name);
+        ASSERT_TRUE (folder.getChildFile ("PAD").createDirectory().wasOk());
+        ASSERT_TRUE (folder.getChildFile ("PAD/0000.quarmelopreset").replaceWithText (preset ("Half")));
+        ASSERT_TRUE (folder.setLastModificationTime (time));
+    };
+
+    stage (".bank-import-crashed", old);
+    stage (".bank-import-running", young);
+    stage (".bank-export-other", old);
+    const auto outside = rig.exports().getChildFile ("Elsewhere");
+    ASSERT_TRUE (outside.getChildFile ("keep.txt").create().wasOk());
+    ASSERT_TRUE (outside.setLastModificationTime (old));
+    ASSERT_TRUE (outside.createSymbolicLink (user.getChildFile (".bank-import-link"), false));
+
+    ASSERT_EQ (importOf (twoPresets().writeTo (rig.exports().getChildFile ("b.quarmelobank"))), "");
+
+    EXPECT_FALSE (user.getChildFile (".bank-import-crashed").exists());
+    EXPECT_TRUE (user.getChildFile (".bank-import-running/PAD/0000.quarmelopreset").existsAsFile());
+    EXPECT_TRUE (user.getChildFile (".bank-export-other/PAD/0000.quarmelopreset").existsAsFile());
+    EXPECT_TRUE (user.getChildFile (".bank-import-link").isSymbolicLink());
+    EXPECT_TRUE (outside.getChildFile ("keep.txt").existsAsFile());
+    EXPECT_TRUE (rig.bankFolder ("Imported").isDirectory());
+}
+
 TEST_F (BankImport, ASourceChangedMidImportPublishesNothingOnEitherProof)
 {
     for (const bool statusTrusted : { true, false })

@@ -287,6 +287,21 @@ TEST_F (ExpansionSkinFolder, ReadRecordsFolderAndDescriptorDigest)
     EXPECT_EQ (package.manifestSha256, SkinFixture::sha256 (folder.getChildFile ("package.json").loadFileAsString()));
 }
 
+TEST_F (ExpansionSkinFolder, TheDescriptorDigestNamesTheBytesThatWereParsed)
+{
+    const auto folder = written();
+    const auto used = vornith::skin::native::readJsonBytes (folder.getChildFile ("package.json"),
+                                                            ExpansionSkinPackage::maximumDescriptorBytes);
+
+    // Rewritten between the read and anything that follows it.
+    written (SkinFixture ("expansion.test-skin", "Swapped Skin"));
+    const auto package = ExpansionSkinPackage::read (folder, used);
+
+    EXPECT_EQ (package.name, "Test Skin");
+    EXPECT_EQ (package.manifestSha256, SkinFixture::sha256 (used.toString()));
+    EXPECT_EQ (refusalOf ([&] { package.revisionKey ({}); }), "Expansion descriptor changed during discovery");
+}
+
 TEST_F (ExpansionSkinFolder, ReadRefusesChangedOrLinkedResources)
 {
     const auto folder = written();

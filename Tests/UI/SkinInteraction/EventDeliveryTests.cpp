@@ -49,6 +49,19 @@ struct EventRig : quarmelo::test::ProjectedPageRig
         };
     }
 
+    /** A further spy the test may delete, drawn at (400, 400)-(480, 480),
+        with the layer built again to include it. */
+    std::unique_ptr<SpyWidget> addDoomedWidget()
+    {
+        auto doomed = std::make_unique<SpyWidget> ("doomed", log);
+        host.addAndMakeVisible (*doomed);
+        doomed->setBounds (200, 200, 40, 40);
+        routes.routes["doomed"] = { doomed.get(), {} };
+        writer.add ("doomed", { 200, 200, 40, 40 });
+        rebuild();
+        return doomed;
+    }
+
     void moveTo (juce::Point<float> p) { layer->mouseMove (mouse->event (p, false)); }
     void drag (juce::Point<float> p) { layer->mouseDrag (mouse->event (p, true)); }
     void release (juce::Point<float> p) { layer->mouseUp (mouse->event (p, false)); }
@@ -322,12 +335,7 @@ TEST_F (ProjectedButton, TheButtonRuleSkipsAGestureThatEndedDuringTheDrag)
 
 TEST_F (ProjectedEvents, AHandlerMayDeleteItsWidget)
 {
-    auto doomed = std::make_unique<SpyWidget> ("doomed", log);
-    host.addAndMakeVisible (*doomed);
-    doomed->setBounds (200, 200, 40, 40);
-    routes.routes["doomed"] = { doomed.get(), {} };
-    writer.add ("doomed", { 200, 200, 40, 40 });
-    rebuild();
+    auto doomed = addDoomedWidget();
     doomed->onEvent = [&doomed] (const char*, const juce::MouseEvent&) { doomed.reset(); };
     SyntheticMouse pointer (*layer);
 
@@ -366,6 +374,30 @@ TEST_F (ProjectedEvents, AHandlerOrCallbackMayDeleteTheLayer)
     t.layer->mouseMove (t.mouse->event ({ 220.0f, 50.0f }, false));
     EXPECT_EQ (t.layer, nullptr);
     EXPECT_EQ (t.log.back(), "knob:exit(-100000,-100000)");
+}
+
+TEST_F (ProjectedEvents, AnExitThatDeletesTheNextWidgetLeavesThePointerOverNothing)
+{
+    auto doomed = addDoomedWidget();
+    knob.onEvent = [&doomed] (const char* what, const juce::MouseEvent&) {
+        if (juce::String (what) == "exit")
+            doomed.reset();
+    };
+
+    knob.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    moveTo ({ 80.0f, 80.0f });
+    ASSERT_EQ (layer->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+    log.clear();
+    moveTo ({ 440.0f, 440.0f });
+
+    ASSERT_EQ (doomed, nullptr);
+    EXPECT_EQ (log, (Log { "knob:exit(-100000,-100000)", "dispatch:knob" }));
+    EXPECT_EQ (layer->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+
+    // Nothing is left hovered: coming back to the knob is a fresh entry.
+    log.clear();
+    moveTo ({ 80.0f, 80.0f });
+    EXPECT_EQ (log, (Log { "knob:enter(20,20)", "knob:move(20,20)", "dispatch:knob" }));
 }
 
 /** A component that opens itself as a modal popup when asked. */

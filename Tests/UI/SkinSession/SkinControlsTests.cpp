@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 using quarmelo::test::ControlRig;
@@ -239,6 +241,35 @@ TEST (NativeSkinPopupPlacement, TheCallOutAreaEndsAboveTheControl)
 
     // A parent smaller than the margins gives an area of no width.
     EXPECT_EQ (vornith::skin::native::callOutAreaAbove ({ 0, 0, 10, 10 }, { 0, 5, 2, 2 }, 0).getWidth(), 0);
+}
+
+TEST (NativeSkinPopupPlacement, AnAnchorFarOffOrNoNumberStaysWithinReachInPixels)
+{
+    using vornith::skin::native::AnchorRounding;
+    using vornith::skin::native::anchorInPixels;
+    constexpr int far = 1 << 28;
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto infinity = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* name;
+        juce::Rectangle<float> anchor;
+        AnchorRounding rounding;
+        juce::Rectangle<int> expected;
+    } cases[] = {
+        { "halves away from zero", { 140.5f, -2.5f, 40.5f, 20.4f }, AnchorRounding::halvesAwayFromZero, { 141, -3, 41, 20 } },
+        { "halves to even", { 140.5f, -2.5f, 41.5f, 20.6f }, AnchorRounding::halvesToEven, { 140, -2, 42, 21 } },
+        { "huge", { 1.0e30f, 3.0e38f, 1.0e10f, 5.0f }, AnchorRounding::halvesAwayFromZero, { far, far, far, 5 } },
+        { "negative huge", { -1.0e30f, -3.0e38f, 5.0f, -1.0e10f }, AnchorRounding::halvesToEven, { -far, -far, 5, -far } },
+        { "infinite", { infinity, -infinity, 5.0f, 5.0f }, AnchorRounding::halvesToEven, { far, -far, 5, 5 } },
+        { "not a number", { nan, 7.0f, nan, 5.0f }, AnchorRounding::halvesAwayFromZero, { 0, 7, 0, 5 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (anchorInPixels (c.anchor, c.rounding), c.expected);
+    }
 }
 
 /** A window-less parent holding a layer (offset within it) over a page of one widget. */

@@ -5,8 +5,12 @@
 
 #include "SyntheticPage.h"
 
+#include "UI/SkinSurface/JsonNumber.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -32,6 +36,48 @@ juce::String refusalOf (const std::function<void()>& call)
 juce::String measuring (SyntheticPage& page, const juce::var& projection)
 {
     return refusalOf ([&] { NativeProjection (*page.root, projection, page.resolver(), nullptr); });
+}
+
+TEST (SkinNumbers, AnyValueReadAsIntStaysInsideInt)
+{
+    constexpr auto highest = std::numeric_limits<int>::max();
+    constexpr auto lowest = std::numeric_limits<int>::min();
+    constexpr auto huge = std::numeric_limits<double>::max();
+    const struct
+    {
+        const char* name;
+        juce::var value;
+        int expected;
+    } cases[] = {
+        { "an int", 12, 12 },
+        { "a fraction is truncated", 12.9, 12 },
+        { "a negative fraction is truncated", -12.9, -12 },
+        { "negative zero", -0.0, 0 },
+        { "the smallest subnormal", std::numeric_limits<double>::denorm_min(), 0 },
+        { "just below the top of int", 2147483647.5, highest },
+        { "just past the top of int", 2147483648.0, highest },
+        { "just past the bottom of int", -2147483649.0, lowest },
+        { "huge", 1.0e300, highest },
+        { "negative huge", -1.0e300, lowest },
+        { "the largest double", huge, highest },
+        { "the most negative double", -huge, lowest },
+        { "infinity", std::numeric_limits<double>::infinity(), highest },
+        { "negative infinity", -std::numeric_limits<double>::infinity(), lowest },
+        { "NaN", std::numeric_limits<double>::quiet_NaN(), 0 },
+        { "a 64-bit integer past int", juce::var ((juce::int64) 1 << 40), highest },
+        { "a negative 64-bit integer past int", juce::var (-((juce::int64) 1 << 40)), lowest },
+        { "a number written as text", "77", 77 },
+        { "a huge number written as text", "1e99", highest },
+        { "a negative huge number written as text", "-99999999999999999999", lowest },
+        { "true", true, 1 },
+        { "nothing", juce::var(), 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (vornith::skin::r27::saturatedInt (c.value), c.expected);
+    }
 }
 
 TEST (NativeProjection, CoversOneTo512Controls)

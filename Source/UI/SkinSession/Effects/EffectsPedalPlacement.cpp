@@ -1,5 +1,7 @@
 #include "UI/SkinSession/Effects/EffectsPedalPlacement.h"
 
+#include "UI/SkinSurface/JsonNumber.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -8,7 +10,7 @@ namespace vornith::skin::native::effects
 int roundHalfEven (double value) noexcept
 {
     // nearbyint follows the default rounding mode, which rounds halves to even.
-    return static_cast<int> (std::nearbyint (value));
+    return r27::saturatedPixel (std::nearbyint (value));
 }
 
 namespace

@@ -7,7 +7,9 @@
 namespace vornith::skin::native::effects
 {
 /** Rounds to the nearest integer, halves to even, so a pedal half a pixel
-    off lands on the same pixel however the rail is walked. */
+    off lands on the same pixel however the rail is walked. A skin may give
+    any finite translation, so the result is kept within 2^28 pixels of
+    zero, where sums with positions stay inside int. */
 int roundHalfEven (double value) noexcept;
 
 /** How far pedal `slot` shown at native position `position` lies from where

@@ -4,6 +4,7 @@
 #include "UI/Pages/Effects/EffectsPage.h"
 #include "UI/SkinSession/NativeProjectionAdaptation.h"
 #include "UI/SkinSession/NativeSkinPopupPlacement.h"
+#include "UI/SkinSurface/JsonNumber.h"
 
 namespace vornith::skin::native
 {
@@ -170,8 +171,8 @@ juce::var EffectsSkinInputRouting::measuredGeometry (const EffectsPositions& pos
 
             auto frame = control["frameNativeDocument"];
             if (auto* object = frame.getDynamicObject())
-                object->setProperty ("x", static_cast<int> (frame["x"]) + live[(std::size_t) slot]
-                                              - positions[(std::size_t) slot]);
+                object->setProperty ("x", r27::saturatedInt (juce::int64 (r27::saturatedInt (frame["x"]))
+                                                             + live[(std::size_t) slot] - positions[(std::size_t) slot]));
         }
     }
 

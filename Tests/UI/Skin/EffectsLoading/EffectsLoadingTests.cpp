@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
+#include <set>
+#include <stdexcept>
 #include <thread>
 
 namespace
@@ -350,6 +353,152 @@ TEST (EffectsSkinLoading, CancellationRefusesWithItsOwnSentence)
                                                                      cancelAfter (allowed), {}); }),
                    "Obsolete shared FX load request")
             << allowed;
+}
+
+/** What an instrumented view load does for one engine before the real
+    load: wait, fail, wait until it is told to stop, or charge more. */
+struct ViewLoadScript
+{
+    int delayMs = 0;
+    bool waitForStop = false;
+    const char* failure = nullptr;
+    std::uint64_t chargedBytes = 0;
+};
+
+/** Puts an instrumented view loader in place while it lives and notes how
+    many views loaded at once, which engines started and which were told to
+    stop. */
+class InstrumentedViewLoads
+{
+public:
+    explicit InstrumentedViewLoads (std::array<ViewLoadScript, 5> scriptToUse)
+        : script (scriptToUse), real (EffectsSkinPackage::viewLoader())
+    {
+        EffectsSkinPackage::viewLoader() = [this] (int engine, const EffectsSkinPackage::ViewSource& view, bool shared,
+                                                   const vornith::skin::native::CancelTest& cancel)
+        { return load (engine, view, shared, cancel); };
+    }
+
+    ~InstrumentedViewLoads() { EffectsSkinPackage::viewLoader() = real; }
+
+    std::mutex mutex;
+    int running = 0, mostRunning = 0;
+    std::set<int> started, stopped;
+
+private:
+    std::shared_ptr<const vornith::skin::native::Package> load (int engine, const EffectsSkinPackage::ViewSource& view,
+                                                                bool shared, const vornith::skin::native::CancelTest& cancel)
+    {
+        const auto& step = script[(size_t) engine];
+        note (engine, +1);
+        const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) (step.waitForStop ? 5000 : step.delayMs);
+
+        while (juce::Time::getMillisecondCounter() < until)
+        {
+            if (step.waitForStop && cancel())
+            {
+                note (engine, -1, true);
+                throw std::runtime_error ("Obsolete FX destination request");
+            }
+
+            juce::Thread::sleep (2);
+        }
+
+        note (engine, -1);
+
+        if (step.failure != nullptr)
+            throw std::runtime_error (step.failure);
+
+        auto loaded = real (engine, view, shared, cancel);
+
+        if (step.chargedBytes == 0)
+            return loaded;
+
+        auto charged = std::make_shared<vornith::skin::native::Package> (*loaded);
+        charged->decodedBytes = step.chargedBytes;
+        return charged;
+    }
+
+    void note (int engine, int change, bool stop = false)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+
+        if (change > 0)
+            started.insert (engine);
+
+        if (stop)
+            stopped.insert (engine);
+
+        running += change;
+        mostRunning = std::max (mostRunning, running);
+    }
+
+    const std::array<ViewLoadScript, 5> script;
+    const EffectsSkinPackage::ViewLoader real;
+};
+
+/** Every engine in another slot than in the default order. */
+constexpr EffectsPositions everyPedalMoved { 128, 388, 648, 908, 1168 };
+
+TEST (EffectsSkinLoading, ASelectionLoadsAtMostTwoViewsAtOnce)
+{
+    ScratchFolder scratch;
+    EffectsSkinWriter skin (scratch.child ("effects"), optionsFor (2));
+    const auto package = loadPrivately (skin, defaults);
+    ViewLoadScript slow;
+    slow.delayMs = 40;
+    InstrumentedViewLoads loads ({ slow, slow, slow, slow, slow });
+
+    const auto selected = package->selectDestinations (everyPedalMoved, {});
+
+    EXPECT_TRUE (selected->hasDestinations (everyPedalMoved));
+    EXPECT_EQ (loads.started, (std::set<int> { 0, 1, 2, 3, 4 }));
+    EXPECT_LE (loads.mostRunning, EffectsSkinPackage::concurrentViewLoads);
+    EXPECT_GE (loads.mostRunning, 1);
+}
+
+TEST (EffectsSkinLoading, NoViewAboveAFailedOneOrPastTheBudgetIsLoaded)
+{
+    ViewLoadScript fails;
+    fails.failure = "Damaged view";
+    ViewLoadScript failsLater = fails;
+    failsLater.delayMs = 50;
+    ViewLoadScript waits;
+    waits.waitForStop = true;
+    ViewLoadScript wholeBudget;
+    wholeBudget.delayMs = 50;
+    wholeBudget.chargedBytes = EffectsSkinPackage::selectionDecodedBudget;
+    const ViewLoadScript plain;
+    ViewLoadScript slow;
+    slow.delayMs = 100;
+
+    const struct
+    {
+        const char* name;
+        std::array<ViewLoadScript, 5> script;
+        std::set<int> started, stopped;
+        const char* refusal;
+    } cases[] = {
+        { "the second view fails while the first loads", { slow, fails, plain, plain, plain }, { 0, 1 }, {}, "Damaged view" },
+        { "the first view fails while the second loads", { failsLater, waits, plain, plain, plain }, { 0, 1 }, { 1 },
+          "Damaged view" },
+        { "the first view alone takes the budget", { wholeBudget, waits, plain, plain, plain }, { 0, 1 }, { 1 },
+          "Selected FX destination views exceed memory budget" },
+    };
+
+    ScratchFolder scratch;
+    EffectsSkinWriter skin (scratch.child ("effects"), optionsFor (2));
+    const auto package = loadPrivately (skin, defaults);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        InstrumentedViewLoads loads (c.script);
+
+        EXPECT_EQ (refusalOf ([&] { package->selectDestinations (everyPedalMoved, {}); }), c.refusal);
+        EXPECT_EQ (loads.started, c.started);
+        EXPECT_EQ (loads.stopped, c.stopped);
+    }
 }
 
 TEST (EffectsSkinLoading, TheProjectionFollowsPedalsToAnyPosition)

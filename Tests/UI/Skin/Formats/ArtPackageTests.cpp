@@ -9,6 +9,8 @@
 
 #include <sys/resource.h>
 
+#include <cstring>
+
 namespace
 {
 using namespace quarmelo::test;
@@ -238,6 +240,88 @@ TEST (ArtPackage, ACancelStopsTheWholeFileHashWithinTheFirstMebibyte)
     ArtPackage package (written.file, written.sha256, never, skinPackageBudget);
     EXPECT_GE (asked, 4);
     EXPECT_LE (asked, 5);
+}
+
+/** A package file rewritten the moment after its last byte was read for
+    the first time: every later read sees the other bytes. */
+class RewrittenAfterOneRead : public juce::InputStream
+{
+public:
+    RewrittenAfterOneRead (juce::MemoryBlock firstBytes, juce::MemoryBlock laterBytes)
+        : first (std::move (firstBytes)), later (std::move (laterBytes))
+    {
+    }
+
+    juce::int64 getTotalLength() override { return (juce::int64) first.getSize(); }
+    bool isExhausted() override { return position >= getTotalLength(); }
+    juce::int64 getPosition() override { return position; }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        position = juce::jlimit<juce::int64> (0, getTotalLength(), newPosition);
+        return true;
+    }
+
+    int read (void* destination, int maxBytes) override
+    {
+        const auto& bytes = rewritten ? later : first;
+        const auto count = (int) juce::jmin<juce::int64> (maxBytes, getTotalLength() - position);
+        std::memcpy (destination, static_cast<const char*> (bytes.getData()) + position, (size_t) count);
+        position += count;
+        rewritten = rewritten || position == getTotalLength();
+        return count;
+    }
+
+private:
+    juce::MemoryBlock first, later;
+    juce::int64 position = 0;
+    bool rewritten = false;
+};
+
+TEST (ArtPackage, TheHeaderAndIndexUsedAreTheBytesTheDigestCovered)
+{
+    const auto renameForeground = [] (ArtPackageLayout& p) {
+        for (auto& asset : *p.index["assets"].getArray())
+            if (asset["id"].toString() == "foreground")
+                ArtPackageLayout::set (asset, "id", "hijackedxx");
+    };
+    const struct
+    {
+        const char* what;
+        int gapBefore;
+        Change rewrite;
+        const char* decodeRefusal;
+    } cases[] = {
+        { "an asset renamed in the index", 0, renameForeground, "" },
+        { "an asset renamed in the index of a file larger than any index", 17 * 1024 * 1024, renameForeground, "" },
+        { "the header's magic", 0, [] (auto& p) { p.magic[0] = 'X'; }, "" },
+        { "a picture's payload", 0, [] (auto& p) { p.payloads[1].second[30] ^= 0x01; }, "Art PNG payload checksum differs" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto writer = smallArtPackage();
+        writer.payloads[0].gapBefore = c.gapBefore;
+        const auto hashed = writer.layout().bytes();
+        auto rewrittenLayout = writer.layout();
+        c.rewrite (rewrittenLayout);
+        const auto rewritten = rewrittenLayout.bytes();
+        ASSERT_EQ (rewritten.getSize(), hashed.getSize());
+        ASSERT_NE (rewritten, hashed);
+
+        ArtPackage package (std::make_unique<RewrittenAfterOneRead> (hashed, rewritten), sha256Hex (hashed), {},
+                            skinPackageBudget);
+        EXPECT_EQ (package.getAssets().count ("foreground"), 1u);
+        EXPECT_EQ (package.getAssets().count ("hijackedxx"), 0u);
+        EXPECT_EQ (package.getChunks().size(), 3u);
+        // Pictures read later are held to the digests of the hashed index.
+        EXPECT_EQ (refusalOf ([&] { package.decodeOpaque ({}); }), c.decodeRefusal);
+    }
+
+    EXPECT_EQ (refusalOf ([] { ArtPackage (std::unique_ptr<juce::InputStream>(), juce::String::repeatedString ("0", 64), {},
+                                           skinPackageBudget); }),
+               "Art package size or file is invalid");
 }
 
 long peakResidentKiB()

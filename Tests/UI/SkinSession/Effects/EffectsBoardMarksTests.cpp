@@ -62,6 +62,20 @@ TEST (EffectsPedalPlacement, HalvesRoundToEven)
         EXPECT_EQ (effects::roundHalfEven (value), expected) << value;
 }
 
+TEST (EffectsPedalPlacement, AnyFiniteShiftStaysWhereSumsFitInInt)
+{
+    // A translation of 1e300 canvas pixels per native unit is finite, so a
+    // skin may carry it; a plain cast of the shift would be undefined.
+    constexpr int far = 1 << 28;
+    const std::pair<double, int> cases[] = {
+        { 1.0e300, far }, { -1.0e300, -far }, { 3.0e9, far }, { -3.0e9, -far },
+        { 268435456.4, far }, { -268435455.5, -268435456 }, { std::numeric_limits<double>::quiet_NaN(), 0 },
+    };
+
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ (effects::roundHalfEven (value), expected) << value;
+}
+
 /** Puts the palette slot back whatever a test stored. */
 struct PaletteRestore
 {
