@@ -44,14 +44,15 @@ endif()
 #                        seeds a program of the project writes at build time
 #                        (`<writer> <folder>` fills <folder>/<subfolder>), for
 #                        formats whose seeds are made by the test writers
-#     [DICT <file>]      a libFuzzer dictionary for the timed run
+#     [DICT <files>]     libFuzzer dictionaries for the timed run; more than
+#                        one are joined into one file in the build folder
 #     MAX_LEN <bytes>    the largest input a timed run makes
 #     LABEL <label>)     the replay test's label; every replay also carries "fuzz"
 #
 # Makes the test <name>_replay in every build and, with QUARMELO_FUZZ, the
 # libFuzzer program <name>.
 function(quarmelo_add_fuzz_target name)
-    cmake_parse_arguments(ARG "" "CORPUS;MAX_LEN;LABEL;DICT" "SOURCES;LIBS;SEEDS_FROM" ${ARGN})
+    cmake_parse_arguments(ARG "" "CORPUS;MAX_LEN;LABEL" "SOURCES;LIBS;SEEDS_FROM;DICT" ${ARGN})
     foreach(required SOURCES MAX_LEN LABEL)
         if(NOT ARG_${required})
             message(FATAL_ERROR "quarmelo_add_fuzz_target(${name}) needs ${required}")
@@ -67,10 +68,7 @@ function(quarmelo_add_fuzz_target name)
     else()
         message(FATAL_ERROR "quarmelo_add_fuzz_target(${name}) needs CORPUS or SEEDS_FROM")
     endif()
-    set(dictionary "")
-    if(ARG_DICT)
-        get_filename_component(dictionary "${ARG_DICT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-    endif()
+    quarmelo_fuzz_dictionary(dictionary ${name} ${ARG_DICT})
 
     # The replay's test is named after the target (fuzz_bank_import replays
     # as FuzzBankImport.EverySeedRunsClean), so every replay has a name of its own.
@@ -110,6 +108,33 @@ function(quarmelo_add_fuzz_target name)
         set_property(GLOBAL APPEND PROPERTY QUARMELO_FUZZ_TARGETS
             "${name}\t$<TARGET_FILE:${name}>\t${corpus}\t${ARG_MAX_LEN}\t${dictionary}")
     endif()
+endfunction()
+
+# Sets <result_var> to the one dictionary file libFuzzer is given: nothing,
+# the single file named, or the named files joined (libFuzzer takes one).
+function(quarmelo_fuzz_dictionary result_var name)
+    set(files "")
+    foreach(file IN LISTS ARGN)
+        get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+        if(NOT EXISTS "${file}")
+            message(FATAL_ERROR "quarmelo_add_fuzz_target(${name}): no dictionary at ${file}")
+        endif()
+        list(APPEND files "${file}")
+    endforeach()
+    list(LENGTH files count)
+    if(count LESS 2)
+        set(${result_var} "${files}" PARENT_SCOPE)
+        return()
+    endif()
+    set(joined "")
+    foreach(file IN LISTS files)
+        file(READ "${file}" text)
+        string(APPEND joined "${text}\n")
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
+    endforeach()
+    set(dictionary "${CMAKE_CURRENT_BINARY_DIR}/${name}.dict")
+    file(WRITE "${dictionary}" "${joined}")
+    set(${result_var} "${dictionary}" PARENT_SCOPE)
 endfunction()
 
 # Seeds that a program of the project writes: `<writer> <folder>` fills one

@@ -19,12 +19,14 @@ inline void layOutExpansionSkin (const juce::File& folder, const juce::String& d
     folder.createDirectory();
     folder.getChildFile ("package.json").replaceWithText (descriptorText, false, false, nullptr);
 
-    if (! vornith::state::jsonNestingWithin (descriptorText, 256))
+    const auto parsed = vornith::state::parseOutsideJson (descriptorText, 256);
+
+    if (parsed.isVoid())
         return;
 
     try
     {
-        const auto package = vornith::skin::native::ExpansionSkinPackage::parse (juce::JSON::parse (descriptorText));
+        const auto package = vornith::skin::native::ExpansionSkinPackage::parse (parsed);
         juce::int64 written = 0;
 
         for (const auto& resource : package.files)

@@ -10,11 +10,14 @@
 // rule accepts although it breaks what the rule promises.
 
 #include "ExpansionSkinFuzzLayout.h"
+#include "../FuzzBytes.h"
 #include "../ScratchFolder.h"
 
 #include "State/Files/Sha256Hex.h"
+#include "State/Files/TextNesting.h"
 #include "UI/Skin/SkinPalette.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -25,12 +28,14 @@ using vornith::skin::native::SkinPalette;
 
 void requireParsedPathsStayInside (const juce::String& text)
 {
-    if (! vornith::state::jsonNestingWithin (text, 256))
+    const auto parsed = vornith::state::parseOutsideJson (text, 256);
+
+    if (parsed.isVoid())
         return;
 
     try
     {
-        const auto package = ExpansionSkinPackage::parse (juce::JSON::parse (text));
+        const auto package = ExpansionSkinPackage::parse (parsed);
         const juce::File folder ("/quarmelo-fuzz-skin");
 
         for (const auto& resource : package.files)
@@ -118,8 +123,23 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     requireParsedPathsStayInside (text);
     requireReadKeepsItsPromises (text);
 
-    for (const auto& line : juce::StringArray::fromLines (text))
-        requireRulesKeepTheirPromises (line);
+    // The rules take names and paths from parsed JSON, which is valid UTF-8,
+    // so only such lines are put to them.
+    const auto bytes = quarmelo::fuzz::bytesOf (data, size);
+
+    for (size_t start = 0; start <= bytes.size();)
+    {
+        const auto end = std::min (bytes.find ('\n', start), bytes.size());
+        auto line = std::string_view (bytes).substr (start, end - start);
+
+        if (! line.empty() && line.back() == '\r')
+            line.remove_suffix (1);
+
+        if (const auto text = juce::String::fromUTF8 (line.data(), (int) line.size()); vornith::state::isWellFormedUtf8 (text))
+            requireRulesKeepTheirPromises (text);
+
+        start = end + 1;
+    }
 
     return 0;
 }

@@ -32,11 +32,13 @@ juce::MemoryBlock ContentFuzzPackage::wav (int frames, int seed)
 
 void ContentFuzzPackage::writeFiles (const juce::File& folder)
 {
+    // Made once per process: a fuzz target writes the package for every input.
+    static const auto preset = presetText ("Air");
+    static const auto kick = wav (4800, 1);
+    static const auto glass = wav (4096, 2);
+
     folder.createDirectory();
-    const auto preset = presetText ("Air");
     folder.getChildFile ("Air.quarmelopreset").replaceWithData (preset.toRawUTF8(), preset.getNumBytesAsUTF8());
-    const auto kick = wav (4800, 1);
-    const auto glass = wav (4096, 2);
     folder.getChildFile ("Kick.wav").replaceWithData (kick.getData(), kick.getSize());
     folder.getChildFile ("Glass.wav").replaceWithData (glass.getData(), glass.getSize());
 }

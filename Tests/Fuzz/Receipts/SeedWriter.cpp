@@ -63,6 +63,9 @@ int main (int argc, char* argv[])
                                    " \"sha256\": \"" + juce::String::repeatedString ("a", 64) + "\", \"bytes\": 1}]"));
     writeSeed (receipts, "item-kind-3",
                withValue ("items", "[{\"kind\": 3, \"id\": \"kick\", \"name\": \"Kick\", \"path\": \"items/1.wav\"}]"));
+    writeSeed (receipts, "item-without-path",
+               withValue ("items", "[{\"kind\": 4, \"id\": \"kick\", \"name\": \"Kick\", \"sha256\": \""
+                                   + juce::String::repeatedString ("a", 64) + "\", \"bytes\": 1}]"));
     writeSeed (receipts, "nested", juce::String::repeatedString ("[", 200));
     writeSeed (receipts, "not-an-object", "\"QUARMELO installed content\"");
 

@@ -69,10 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     static const auto tree = treeOf (package);
 
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
-    juce::var receipt;
-
-    if (vornith::state::jsonNestingWithin (text))
-        receipt = juce::JSON::parse (text);
+    const auto receipt = vornith::state::parseOutsideJson (text);
 
     try
     {

@@ -54,11 +54,8 @@ juce::Point<int> canvasOf (const juce::MemoryBlock& index)
 
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 4), (int) length);
 
-    if (! vornith::state::jsonNestingWithin (text, 64))
-        return {};
-
     // juce::var's operator[] on a value that is no array dereferences null.
-    const auto value = juce::JSON::parse (text).getProperty ("canvas", {});
+    const auto value = vornith::state::parseOutsideJson (text, 64).getProperty ("canvas", {});
     const auto* canvas = value.getArray();
 
     if (canvas == nullptr || canvas->size() != 2)

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 
 namespace
 {
@@ -54,6 +55,23 @@ void requireProjection (const EffectsSkinPackage& package, const EffectsPosition
         __builtin_trap();
 }
 
+/** The skins' art is written once and never changes, so each file is
+    digested once; the files an input writes are digested every time. */
+juce::String digestOf (const juce::File& file, const juce::File& folder)
+{
+    static std::map<juce::String, juce::String> digests;
+
+    if (file == folder.getChildFile ("effects.json") || file == folder.getChildFile ("composite/source.json"))
+        return kembrot::ui::runtime::artworkFileSha256 (file);
+
+    auto& digest = digests[file.getFullPathName()];
+
+    if (digest.isEmpty())
+        digest = kembrot::ui::runtime::artworkFileSha256 (file);
+
+    return digest;
+}
+
 /** The last package lives on, so the next input finds the chassis and
     views it shares in the Package cache instead of decoding them again. */
 std::shared_ptr<const EffectsSkinPackage>& lastPackage()
@@ -81,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     if (parsed.getDynamicObject() != nullptr)
     {
-        quarmelo::test::recomputeFileDigests (parsed, folder, { "manifest", "path" });
+        quarmelo::test::recomputeFileDigests (parsed, folder, { "manifest", "path" },
+                                              [&folder] (const juce::File& file) { return digestOf (file, folder); });
         descriptorText = juce::JSON::toString (parsed, true);
     }
 

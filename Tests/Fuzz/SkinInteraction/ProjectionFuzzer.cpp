@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto& layer = *page->layer;
 
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
-    const auto projection = vornith::state::jsonNestingWithin (text) ? juce::JSON::parse (text) : juce::var();
+    const auto projection = vornith::state::parseOutsideJson (text);
 
     if (! layer.setProjection (SyntheticPage::baseline()))
         __builtin_trap();

@@ -6,6 +6,23 @@ namespace quarmelo::test
 {
 namespace
 {
+juce::var writtenManifest (const MatrixMacroWriter& writer, const juce::String& digest)
+{
+    return writer.manifest ([&digest] (int, int) { return std::pair<juce::String, juce::String> ("frame.png", digest); });
+}
+
+/** Each control whose frames are the standard list gets the placeholder. */
+void abbreviateStandardFrames (const juce::var& manifest)
+{
+    const auto standard = juce::JSON::toString (standardMatrixFrames (matrixFrameDigest), true);
+
+    if (auto* controls = manifest["controls"].getArray())
+        for (auto& control : *controls)
+            if (auto* object = control.getDynamicObject();
+                object != nullptr && juce::JSON::toString (object->getProperty ("frames"), true) == standard)
+                object->setProperty ("frames", "@FRAMES@");
+}
+
 juce::MemoryBlock manifestText (const std::function<void (MatrixMacroWriter&)>& change = {})
 {
     MatrixMacroWriter writer;
@@ -13,9 +30,9 @@ juce::MemoryBlock manifestText (const std::function<void (MatrixMacroWriter&)>& 
     if (change)
         change (writer);
 
-    const auto text = juce::JSON::toString (writer.manifest ([] (int, int)
-                                                             { return std::pair<juce::String, juce::String> ("frame.png", matrixFrameDigest); }),
-                                            true);
+    const auto manifest = writtenManifest (writer, matrixFrameDigest);
+    abbreviateStandardFrames (manifest);
+    const auto text = juce::JSON::toString (manifest, true);
     return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
 }
 
@@ -24,6 +41,11 @@ void editFirstFrame (MatrixMacroWriter& writer, const juce::Identifier& key, con
     writer.editManifest = [=] (juce::DynamicObject& m) { manifestFrame (m, 0, 0).setProperty (key, value); };
 }
 } // namespace
+
+juce::var standardMatrixFrames (const juce::String& digest)
+{
+    return writtenManifest (MatrixMacroWriter(), digest)["controls"][0]["frames"];
+}
 
 juce::MemoryBlock matrixFramePng()
 {

@@ -6,6 +6,7 @@
 // used to warp and light a small content picture.
 
 #include "SkinPackageSeeds.h"
+#include "../FuzzBytes.h"
 
 #include "UI/Skin/ArtworkDigest.h"
 #include "UI/Skin/DisplayContent.h"
@@ -70,12 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const juce::MemoryBlock map (end == nullptr ? data + size : end + 1, end == nullptr ? 0 : size - textSize - 1);
     files.folder.getChildFile ("map.f32").replaceWithData (map.getData(), map.getSize());
 
-    auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) textSize);
-    text = text.replace (quarmelo::test::opticsLutDigest, kembrot::ui::runtime::artworkSha256 (files.lut))
-               .replace (quarmelo::test::opticsMaskDigest, kembrot::ui::runtime::artworkSha256 (files.mask))
-               .replace (quarmelo::test::opticsMapDigest, kembrot::ui::runtime::artworkSha256 (map));
+    const auto text = quarmelo::fuzz::replacedBytes (
+        quarmelo::fuzz::bytesOf (data, textSize),
+        { { quarmelo::test::opticsLutDigest, kembrot::ui::runtime::artworkSha256 (files.lut).toStdString() },
+          { quarmelo::test::opticsMaskDigest, kembrot::ui::runtime::artworkSha256 (files.mask).toStdString() },
+          { quarmelo::test::opticsMapDigest, kembrot::ui::runtime::artworkSha256 (map).toStdString() } });
 
-    const auto optics = parseSkinJson ({ text.toRawUTF8(), text.getNumBytesAsUTF8() });
+    const auto optics = parseSkinJson (quarmelo::fuzz::blockOf (text));
 
     try
     {

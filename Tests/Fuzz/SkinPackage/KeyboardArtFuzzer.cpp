@@ -6,6 +6,7 @@
 // the strips.
 
 #include "SkinPackageSeeds.h"
+#include "../FuzzBytes.h"
 
 #include "UI/Skin/ArtworkDigest.h"
 #include "UI/Skin/KeyboardArt.h"
@@ -40,10 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     static KeyboardFolder files;
 
-    auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
-    text = text.replace (quarmelo::test::keyboardFrameDigest, kembrot::ui::runtime::artworkSha256 (files.frame))
-               .replace (quarmelo::test::keyboardQualificationDigest, kembrot::ui::runtime::artworkSha256 (files.qualification));
-    const juce::MemoryBlock manifest (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const auto manifest = quarmelo::fuzz::blockOf (quarmelo::fuzz::replacedBytes (
+        quarmelo::fuzz::bytesOf (data, size),
+        { { quarmelo::test::keyboardFrameDigest, kembrot::ui::runtime::artworkSha256 (files.frame).toStdString() },
+          { quarmelo::test::keyboardQualificationDigest,
+            kembrot::ui::runtime::artworkSha256 (files.qualification).toStdString() } }));
     const auto file = files.folder.getChildFile ("keyboard.json");
     file.replaceWithData (manifest.getData(), manifest.getSize());
 

@@ -5,17 +5,25 @@
 
 #include "UI/Skin/ArtworkDigest.h"
 
+#include <string_view>
+
 namespace quarmelo::test
 {
 namespace
 {
 constexpr size_t mostFiles = 64;
 
-bool safeName (const juce::String& name)
+/** Checked on the raw bytes before they become a juce::String: the name is
+    then plain ASCII, which the tokenising below steps through safely. */
+bool safeName (std::string_view bytes)
 {
-    return name.isNotEmpty() && ! name.startsWithChar ('/') && ! name.containsChar ('\\')
-        && ! juce::StringArray::fromTokens (name, "/", {}).contains ("..")
-        && name.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-/");
+    static constexpr std::string_view allowed = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-/";
+
+    if (bytes.empty() || bytes.front() == '/' || bytes.find_first_not_of (allowed) != std::string_view::npos)
+        return false;
+
+    const auto name = juce::String (bytes.data(), bytes.size());
+    return ! juce::StringArray::fromTokens (name, "/", {}).contains ("..");
 }
 
 std::uint64_t littleEndian (const std::uint8_t* bytes, int count)
@@ -29,12 +37,13 @@ std::uint64_t littleEndian (const std::uint8_t* bytes, int count)
 }
 } // namespace
 
-void recomputeFileDigests (const juce::var& value, const juce::File& folder, const juce::StringArray& keys)
+void recomputeFileDigests (const juce::var& value, const juce::File& folder, const juce::StringArray& keys,
+                           const FileDigest& digestOf)
 {
     if (auto* list = value.getArray())
     {
         for (const auto& entry : *list)
-            recomputeFileDigests (entry, folder, keys);
+            recomputeFileDigests (entry, folder, keys, digestOf);
 
         return;
     }
@@ -49,11 +58,11 @@ void recomputeFileDigests (const juce::var& value, const juce::File& folder, con
         const auto file = folder.getChildFile (object->getProperty (key).toString());
 
         if (object->hasProperty (key) && file.existsAsFile() && file.isAChildOf (folder))
-            object->setProperty ("sha256", kembrot::ui::runtime::artworkFileSha256 (file));
+            object->setProperty ("sha256", digestOf ? digestOf (file) : kembrot::ui::runtime::artworkFileSha256 (file));
     }
 
     for (const auto& property : object->getProperties())
-        recomputeFileDigests (property.value, folder, keys);
+        recomputeFileDigests (property.value, folder, keys, digestOf);
 }
 
 juce::MemoryBlock encodeSkinFiles (const SkinFiles& files)
@@ -88,7 +97,7 @@ std::optional<SkinFiles> decodeSkinFiles (const void* data, size_t size)
         if (size - position < nameLength + 4)
             return std::nullopt;
 
-        const auto name = juce::String::fromUTF8 ((const char*) bytes + position, (int) nameLength);
+        const std::string_view name (reinterpret_cast<const char*> (bytes) + position, nameLength);
         position += nameLength;
         const auto length = (size_t) littleEndian (bytes + position, 4);
         position += 4;
@@ -96,7 +105,7 @@ std::optional<SkinFiles> decodeSkinFiles (const void* data, size_t size)
         if (size - position < length || ! safeName (name))
             return std::nullopt;
 
-        files.emplace_back (name, juce::MemoryBlock (bytes + position, length));
+        files.emplace_back (juce::String (name.data(), name.size()), juce::MemoryBlock (bytes + position, length));
         position += length;
     }
 

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -22,10 +23,14 @@ std::optional<SkinFiles> decodeSkinFiles (const void* data, size_t size);
 /** Every file below `folder`, "skin.json" first, named by relative path. */
 SkinFiles collectSkinFiles (const juce::File& folder);
 
+/** How a harness digests a file it names; artworkFileSha256 by default. */
+using FileDigest = std::function<juce::String (const juce::File&)>;
+
 /** Gives every object at any depth whose `keys` member names a file inside
     `folder` that file's digest as its "sha256", so inputs reach the checks
     behind the digests. */
-void recomputeFileDigests (const juce::var& value, const juce::File& folder, const juce::StringArray& keys);
+void recomputeFileDigests (const juce::var& value, const juce::File& folder, const juce::StringArray& keys,
+                           const FileDigest& digestOf = {});
 
 /** Seeds: the small test skin with file frames, with packed pictures, and
     with a few single faults. */

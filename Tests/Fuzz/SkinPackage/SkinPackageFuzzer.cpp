@@ -10,6 +10,7 @@
 
 #include "UI/Skin/ArtworkDigest.h"
 #include "UI/Skin/Package.h"
+#include "UI/Skin/SkinFileReads.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -78,10 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         file.replaceWithData (bytes.getData(), bytes.getSize());
     }
 
+    // The digests are made true only in a manifest the reader's own bounded
+    // JSON parse accepts; any other manifest reaches the reader byte for byte.
     const auto manifest = folder.getChildFile ("skin.json");
-    juce::var parsed;
+    juce::MemoryBlock manifestBytes;
+    manifest.loadFileAsData (manifestBytes);
+    const auto parsed = vornith::skin::native::parseSkinJson (manifestBytes);
 
-    if (juce::JSON::parse (manifest.loadFileAsString(), parsed).wasOk() && parsed.getDynamicObject() != nullptr)
+    if (parsed.getDynamicObject() != nullptr)
     {
         quarmelo::test::recomputeFileDigests (parsed, folder, { "path" });
         manifest.replaceWithText (juce::JSON::toString (parsed, true));

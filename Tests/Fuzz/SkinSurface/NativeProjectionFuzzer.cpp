@@ -112,10 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto& synthetic = page();
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
 
-    if (! vornith::state::jsonNestingWithin (text))
-        return 0;
-
-    const auto projection = juce::JSON::parse (text);
+    const auto projection = vornith::state::parseOutsideJson (text);
 
     try
     {
