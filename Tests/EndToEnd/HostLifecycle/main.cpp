@@ -280,6 +280,10 @@ std::string runEditor (Instance& instance, Host& host, HostFrame& frame, CloseOr
                 + std::to_string (options.minColours);
 
     closeEditor (*view, order, window);
+    // Whatever the view registered must be gone once it is closed, before
+    // the host lets go of it: a host may hold its handlers until then.
+    if (frame.handlersRegistered() != 0 || frame.timersRegistered() != 0)
+        failure += (failure.empty() ? "" : "; ") + std::string ("handlers still registered after the editor closed");
     view->release();
     // Whatever the plug-in posted while closing is let through, as a host's
     // loop would before it unloads anything.
@@ -328,6 +332,8 @@ bool runCycle (Host& host, CloseOrder order, int cycle, const Options& options)
         // The module stays loaded: releasing what the plug-in left behind
         // after unloading it would crash this host, which is the fault.
         std::printf ("FAIL %s cycle %d: %s\n", nameOf (order), cycle, leaks.c_str());
+        if (! failure.empty())
+            std::printf ("FAIL %s cycle %d: %s\n", nameOf (order), cycle, failure.c_str());
         module.release();
         return false;
     }
