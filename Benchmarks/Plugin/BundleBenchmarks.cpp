@@ -19,15 +19,13 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
 
-juce::ScopedJuceInitialiser_GUI& juceRuntime()
-{
-    static juce::ScopedJuceInitialiser_GUI runtime;
-    return runtime;
-}
-
 void renderHeldNotes (benchmark::State& state, const char* patchName)
 {
-    juceRuntime();
+    // JUCE lives for this benchmark only: when it ends, the instance goes and
+    // then the hosted module is unloaded, while the program is whole. Left to
+    // the exit handlers, the module was unloaded after its own statics and
+    // part of the host's were destroyed, which corrupted the heap now and then.
+    const juce::ScopedJuceInitialiser_GUI juce;
     juce::String error;
     auto session = quarmelo::bench::loadBundleWithPatch (patchName, {}, sampleRate, blockSize, error);
     if (session == nullptr)

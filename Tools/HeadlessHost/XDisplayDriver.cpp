@@ -1,5 +1,7 @@
 #include "XDisplayDriver.h"
 
+#include "Plugin/HostEntry/WindowManagerAtoms.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -53,10 +55,7 @@ XDisplayDriver::~XDisplayDriver()
 
 void XDisplayDriver::makeWindowManagerAtoms()
 {
-    for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
-                              "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
-                              "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-                              "_NET_WM_ALLOWED_ACTIONS" })
+    for (const char* name : vornith::plugin::hostentry::windowManagerAtomNames)
         XInternAtom (asDisplay (display), name, False);
     flush();
 }

@@ -5,10 +5,11 @@
 // environment starts the message system) gives every window test the server
 // a desktop would give it. Nothing happens without a display.
 
+#include "Plugin/HostEntry/WindowManagerAtoms.h"
+
 #include <X11/Xlib.h>
 
 #include <cstdlib>
-#include <initializer_list>
 
 namespace
 {
@@ -22,10 +23,7 @@ bool makeWindowManagerAtoms()
     if (connection == nullptr)
         return false;
 
-    for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
-                              "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
-                              "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-                              "_NET_WM_ALLOWED_ACTIONS" })
+    for (const char* name : vornith::plugin::hostentry::windowManagerAtomNames)
         XInternAtom (connection, name, False);
 
     // Kept open: a virtual server resets, atoms and all, when its last

@@ -76,7 +76,7 @@ TEST (LfoShapeStress, RenderingWhileThePanelPublishesTakesNoTornShape)
     vornith::ui044::LfoPanel panel (rig.environment, shapes);
 
     std::atomic<bool> editing { true };
-    std::atomic<int> torn { 0 }, taken { 0 };
+    std::atomic<int> torn { 0 }, taken { 0 }, blocksRendered { 0 };
     std::thread render ([&]
     {
         juce::AudioBuffer<float> buffer (2, 128);
@@ -100,8 +100,19 @@ TEST (LfoShapeStress, RenderingWhileThePanelPublishesTakesNoTornShape)
                 if (! isWhole (applied))
                     torn.fetch_add (1, std::memory_order_relaxed);
             }
+            blocksRendered.fetch_add (1, std::memory_order_release);
         }
     });
+
+    // The edits and the blocks must overlap however the machine schedules the
+    // two threads: every so many edits the editing waits (boundedly) for the
+    // render thread to finish another block.
+    const auto awaitAnotherBlock = [&blocksRendered] {
+        const auto seen = blocksRendered.load (std::memory_order_acquire);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (blocksRendered.load (std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+    };
 
     constexpr int edits = 10000;
     int published = 0;
@@ -117,11 +128,18 @@ TEST (LfoShapeStress, RenderingWhileThePanelPublishesTakesNoTornShape)
         }
         if (k % 16 == 0)
             std::this_thread::yield();
+        if (k % 250 == 0)
+            awaitAnotherBlock();
     }
-    // Let the engine take the last edit before stopping.
-    std::this_thread::sleep_for (std::chrono::milliseconds (50));
     editing.store (false);
     render.join();
+    // One more block, on this thread now that the render thread has stopped,
+    // so the engine has taken the last edit whatever the timing was.
+    {
+        juce::AudioBuffer<float> buffer (2, 128);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+    }
     processor.releaseResources();
 
     EXPECT_EQ (torn.load(), 0);
