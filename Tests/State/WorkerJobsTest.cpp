@@ -3,6 +3,7 @@
 // cooperatively, their threads gone, when the last plug-in instance goes.
 
 #include "JobFaults.h"
+#include "LogRecorder.h"
 
 #include "State/JobFailure.h"
 #include "State/ProcessWorkerPools.h"
@@ -41,30 +42,6 @@ TEST (JobFailure, WorkThatFinishesReportsNothingAndFaultsHitOnlyTheirJob)
     EXPECT_EQ (runs, 2) << "the faulted work must not run";
     EXPECT_EQ (ScopedJobFault::hits(), 1);
 }
-
-/** Records what JUCE logs: a pool thread killed by force says so there. */
-class LogRecorder final : public juce::Logger
-{
-public:
-    LogRecorder() { juce::Logger::setCurrentLogger (this); }
-    ~LogRecorder() override { juce::Logger::setCurrentLogger (nullptr); }
-
-    void logMessage (const juce::String& message) override
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        lines.add (message);
-    }
-
-    bool mentions (const juce::String& text)
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        return lines.joinIntoString ("\n").contains (text);
-    }
-
-private:
-    std::mutex mutex;
-    juce::StringArray lines;
-};
 
 /** Waits, as a cooperative job does, until it is told to stop. */
 void runUntilStopping (std::atomic<bool>& started, std::atomic<bool>& sawStop)
@@ -131,7 +108,7 @@ TEST_F (WorkerPools, TheLastInstanceStopsRunningAndQueuedJobsAndEndsEveryThread)
     EXPECT_FALSE (second().isRunning());
     EXPECT_EQ (ProcessWorkers::runningPools(), 0);
     EXPECT_FALSE (ProcessWorkers::stopping());
-    EXPECT_FALSE (log.mentions ("killing thread")) << "a pool thread was killed by force";
+    EXPECT_FALSE (log.text().contains ("killing thread")) << "a pool thread was killed by force";
 }
 
 TEST_F (WorkerPools, APoolUsedAfterAStopStartsAgain)

@@ -5,6 +5,7 @@
 // the library.
 
 #include "MessagePump.h"
+#include "LogRecorder.h"
 #include "PresetRig.h"
 #include "SkinPackageFixture.h"
 #include "ZipFixture.h"
@@ -21,30 +22,6 @@ namespace quarmelo::test
 namespace
 {
 using vornith::state::ProcessWorkers;
-
-/** Records what JUCE logs: a thread killed by force says so there. */
-class LogRecorder final : public juce::Logger
-{
-public:
-    LogRecorder() { juce::Logger::setCurrentLogger (this); }
-    ~LogRecorder() override { juce::Logger::setCurrentLogger (nullptr); }
-
-    void logMessage (const juce::String& message) override
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        lines.add (message);
-    }
-
-    juce::String text()
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        return lines.joinIntoString ("\n");
-    }
-
-private:
-    std::mutex mutex;
-    juce::StringArray lines;
-};
 
 /** Every staging entry of an import, review or installation below the
     folder, as "relative/path". */
