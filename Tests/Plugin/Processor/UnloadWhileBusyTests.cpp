@@ -41,6 +41,29 @@ juce::StringArray stagingLeftovers (const juce::File& folder)
     return found;
 }
 
+/** The threads of this process that JUCE's pools run ("Pool" is the name
+    JUCE gives them). A thread ends just after JUCE stops waiting for it, so
+    this waits up to a second for them to go. */
+int poolThreadsLeft()
+{
+    const auto count = []
+    {
+        int pools = 0;
+
+        for (const auto& task : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*",
+                                                               juce::File::findDirectories))
+            if (task.getFile().getChildFile ("comm").loadFileAsString().trim() == "Pool")
+                ++pools;
+
+        return pools;
+    };
+
+    for (int waited = 0; waited < 1000 && count() > 0; ++waited)
+        juce::Thread::sleep (1);
+
+    return count();
+}
+
 class UnloadWhileBusy : public testing::Test
 {
 protected:
@@ -106,6 +129,7 @@ TEST_F (UnloadWhileBusy, TheLastInstanceEndsEveryJobBeforeItIsGone)
         processor.reset();
 
         ASSERT_EQ (ProcessWorkers::runningPools(), 0) << "round " << round << ": a pool still runs at unload";
+        ASSERT_EQ (poolThreadsLeft(), 0) << "round " << round;
 
         // What the host's message loop still delivers may free a review's
         // staging folder, whose removal then runs on a pool started again;
