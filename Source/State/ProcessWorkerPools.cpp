@@ -109,9 +109,8 @@ ProcessWorkerPool::~ProcessWorkerPool()
         shared.pools.erase (std::remove (shared.pools.begin(), shared.pools.end(), this), shared.pools.end());
     }
 
-    // The process is ending: whatever still runs is told to stop.
-    shared.stopping.store (true);
-
+    // Only this pool goes (at process exit, or a pool an object owns): its
+    // jobs end as they would anyway, while other pools' jobs go on.
     if (auto threads = takeThreads())
     {
         std::vector<std::unique_ptr<juce::ThreadPool>> last;
