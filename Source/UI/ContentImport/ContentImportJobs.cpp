@@ -26,12 +26,29 @@ struct Outcome
 };
 
 /** Nothing may escape a pool job: whatever `call` throws becomes the
-    outcome's sentence. */
+    outcome. The library's own sentence is kept as it is; when it has none,
+    the card's failure text supplies one. */
 template <typename Call>
 Outcome runGuarded (const char* job, Call&& call)
 {
-    const auto failure = state::failureOf (job, std::forward<Call> (call));
-    return { failure.has_value(), failure.value_or (juce::String()) };
+    try
+    {
+        state::injectJobFault (job);
+        call();
+        return {};
+    }
+    catch (const std::bad_alloc&)
+    {
+        return { true, state::jobFailureSentence (std::current_exception()) };
+    }
+    catch (const std::exception& e)
+    {
+        return { true, juce::String::fromUTF8 (e.what()) };
+    }
+    catch (...)
+    {
+        return { true, state::jobFailureSentence (std::current_exception()) };
+    }
 }
 
 /** The library stops at the card's cancel, or when the last plug-in instance
