@@ -17,6 +17,7 @@
 #include "State/EditHistory.h"
 #include "State/HistoryTarget.h"
 #include "State/Presets/PresetManager.h"
+#include "State/ProcessWorkerPools.h"
 #include "State/MacroNameCodec.h"
 #include "UI/Skin/RetainedSkinArt.h"
 
@@ -338,6 +339,12 @@ public:
     std::atomic<std::uint32_t>& arpeggiatorSettingsWord() noexcept { return arpeggiator.packedSettings; }
 
 private:
+    /** Counts this processor among the live instances. The first member, so
+        it goes last: when the last instance goes, the shared worker pools'
+        jobs, including those its other members left behind, are told to stop
+        and waited for, and their threads end before the host can unload. */
+    vornith::state::ProcessWorkers::InstanceToken workerPoolsInstance;
+
     //==============================================================================
     // Object (PluginProcessor.cpp)
     void cacheParameters();

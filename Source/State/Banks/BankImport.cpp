@@ -2,6 +2,7 @@
 
 #include "State/Files/TextNesting.h"
 #include "State/Files/ZipExtraction.h"
+#include "State/JobFailure.h"
 #include "State/JsonNesting.h"
 #include "State/Presets/PresetFileWriter.h"
 
@@ -122,6 +123,15 @@ bool BankImport::run (std::vector<Source>& imported, juce::String& error)
     {
         imported.clear();
         error = refusal.sentence;
+        return false;
+    }
+    catch (...)
+    {
+        // Out of memory on a large read, a folder scan or a move that threw:
+        // the staging folder and the lock go with this object as for a
+        // refusal, and the caller gets a sentence instead of an exception.
+        imported.clear();
+        error = jobFailureSentence (std::current_exception());
         return false;
     }
 }

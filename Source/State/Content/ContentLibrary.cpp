@@ -6,6 +6,7 @@
 #include "State/Files/ContentRefusal.h"
 #include "State/Files/FileStatus.h"
 #include "State/Files/LibraryLocations.h"
+#include "State/JobFailure.h"
 #include "State/ProcessWorkerPools.h"
 #include "State/Samples/OneShotResourceCache.h"
 
@@ -129,6 +130,15 @@ void runCatalogRefresh (const juce::File& userFolder)
             return;
     }
 }
+
+void endRefresh (const juce::File& userFolder)
+{
+    auto& cache = CatalogCache::instance();
+    const std::lock_guard<std::mutex> lock (cache.mutex);
+    auto& entry = cache.entries[userFolder.getFullPathName()];
+    entry.refreshing = false;
+    entry.refreshAgain = false;
+}
 } // namespace
 
 std::shared_ptr<const ContentLibrary::Catalog> ContentLibrary::catalog (const juce::File& userFolder)
@@ -169,7 +179,13 @@ void ContentLibrary::refreshCatalog (const juce::File& userFolder)
     }
 
     initialiseWorkerCaches();
-    workers().addJob ([userFolder] { runCatalogRefresh (userFolder); });
+    workers().addJob ([userFolder]
+    {
+        // A refresh that failed keeps the catalogue it had; the next
+        // refresh must still be able to start.
+        if (failureOf ("catalog refresh", [&userFolder] { runCatalogRefresh (userFolder); }))
+            endRefresh (userFolder);
+    });
 }
 
 juce::File ContentLibrary::rootForUser (const juce::File& userFolder)
@@ -229,8 +245,8 @@ juce::File ContentLibrary::bundledFactoryFolder()
 juce::ThreadPool& ContentLibrary::workers()
 {
     initialiseWorkerCaches();
-    static juce::ThreadPool pool (2);
-    return pool;
+    static ProcessWorkerPool pool (2);
+    return pool.threads();
 }
 
 void ContentLibrary::initialiseWorkerCaches()

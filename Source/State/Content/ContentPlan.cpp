@@ -1,6 +1,7 @@
 #include "State/Content/ContentPlan.h"
 
 #include "State/Content/ContentLibrary.h"
+#include "State/JobFailure.h"
 
 namespace vornith::state::content
 {
@@ -11,7 +12,12 @@ Stage::~Stage()
 
     // A staging folder can hold a gigabyte; removing it must not hold up
     // whoever dropped the last reference (often the message thread).
-    ContentLibrary::workers().addJob ([doomed = folder] { doomed.deleteRecursively (false); });
+    // A folder that could not be removed is swept with the other staging
+    // folders later; the failure has no one to tell.
+    ContentLibrary::workers().addJob ([doomed = folder]
+    {
+        juce::ignoreUnused (failureOf ("staging removal", [&doomed] { doomed.deleteRecursively (false); }));
+    });
 }
 
 std::array<int, 4> Plan::counts (unsigned int mask) const

@@ -5,6 +5,7 @@
 #include "State/Presets/PresetHost.h"
 #include "State/Presets/PresetMacroRecovery.h"
 #include "State/Presets/PresetSessionSelection.h"
+#include "State/ProcessWorkerPools.h"
 #include "State/ShapeCodec.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -343,6 +344,8 @@ struct PresetManager::ScanState
         std::vector<Source> sources;
         ScanStatistics statistics;
         juce::String error;
+        /** The scan itself failed: `sources` is not a catalogue. */
+        bool failed = false;
     };
 
     /** Process-wide: the metadata caches and the scan pool. */
@@ -361,7 +364,8 @@ struct PresetManager::ScanState
         std::deque<juce::String> contentOrder;
         std::map<juce::String, FileMetadata> byPath;
         std::deque<juce::String> pathOrder;
-        juce::ThreadPool pool { 2 };
+        /** Declared last, so its threads end before the caches go. */
+        ProcessWorkerPool scanWorkers { 2 };
     };
 
     static Resources& resources();

@@ -2,6 +2,7 @@
 
 #include "State/Banks/BankImport.h"
 #include "State/Content/ContentLibrary.h"
+#include "State/JobFailure.h"
 #include "State/ProcessWorkerPools.h"
 
 namespace vornith::state
@@ -15,9 +16,8 @@ bool PresetManager::importBankFiles (const juce::File& source, const juce::File&
 
 juce::ThreadPool& PresetManager::ImportState::pool()
 {
-    createThreadRegistryBeforePool();
-    static juce::ThreadPool importWorker (1);
-    return importWorker;
+    static ProcessWorkerPool importWorker (1);
+    return importWorker.threads();
 }
 
 void PresetManager::importBankAsync (const juce::File& file, ImportCompletion completion)
@@ -44,15 +44,22 @@ void PresetManager::importBankAsync (const juce::File& file, ImportCompletion co
         if (state->cancelled)
             return;
 
-        std::vector<Source> imported;
-        juce::String message;
-        const auto ok = importBankFiles (file, userFolder, rows, [&state] { return state->cancelled.load(); },
-                                         imported, message);
+        // Whatever ends the import, the manager hears of it: its busy flag
+        // clears only when a result arrives.
+        ImportState::Result result;
+        const auto failure = failureOf ("bank import", [&]
+        {
+            const auto cancelled = [&state] { return state->cancelled.load() || ProcessWorkers::stopping(); };
+            result.ok = importBankFiles (file, userFolder, rows, cancelled, result.sources, result.message);
+        });
+
+        if (failure)
+            result = ImportState::Result { false, *failure, {} };
 
         const std::lock_guard<std::mutex> lock (state->mutex);
 
         if (! state->cancelled)
-            state->result = ImportState::Result { ok, message, std::move (imported) };
+            state->result = std::move (result);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "State/Presets/PresetManager.h"
 
 #include "State/Content/ContentLibrary.h"
+#include "State/JobFailure.h"
 
 #include "State/Files/Sha256Hex.h"
 
@@ -66,7 +67,8 @@ void runScanJob (std::shared_ptr<PresetManager::ScanState> state)
 
         const auto isCurrent = [&state, &request]
         {
-            return ! state->shuttingDown && state->generation.load() == request.generation;
+            return ! state->shuttingDown && state->generation.load() == request.generation
+                && ! ProcessWorkers::stopping();
         };
 
         if (! isCurrent())
@@ -84,6 +86,20 @@ void runScanJob (std::shared_ptr<PresetManager::ScanState> state)
         if (isCurrent())
             state->completed = std::move (result);
     }
+}
+
+/** A scan that failed ends as one that found nothing new: the manager keeps
+    its catalogue, shows the sentence, and a later rescan can start a job. */
+void endScanJobWith (PresetManager::ScanState& state, const juce::String& sentence)
+{
+    const std::lock_guard<std::mutex> lock (state.mutex);
+    state.workerActive = false;
+    state.pending.reset();
+    PresetManager::ScanState::Result failed;
+    failed.generation = state.generation.load();
+    failed.error = sentence;
+    failed.failed = true;
+    state.completed = std::move (failed);
 }
 } // namespace
 
@@ -182,7 +198,11 @@ void PresetManager::rescanAsync (bool reuseCachedMetadata)
     if (! jobActive)
     {
         ContentLibrary::initialiseWorkerCaches();
-        ScanState::resources().pool.addJob ([state = scanState] { runScanJob (state); });
+        ScanState::resources().scanWorkers.threads().addJob ([state = scanState]
+        {
+            if (const auto failure = failureOf ("preset scan", [&state] { runScanJob (state); }))
+                endScanJobWith (*state, *failure);
+        });
     }
 }
 
@@ -203,7 +223,9 @@ void PresetManager::pollScan()
     if (result->error.isNotEmpty())
         lastError = result->error;
 
-    publishCatalog (std::move (result->sources));
+    // A failed scan keeps the rows already shown; the catalogue still counts
+    // as ready, so imports and edits are not refused for ever.
+    publishCatalog (result->failed ? std::vector<Source> (catalog) : std::move (result->sources));
     listeners.call ([] (Listener& l) { l.presetScanStateChanged(); });
 }
 

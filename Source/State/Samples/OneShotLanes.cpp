@@ -3,6 +3,7 @@
 #include "State/Samples/OneShotHistoryAction.h"
 
 #include "State/Files/Sha256Hex.h"
+#include "State/JobFailure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -211,9 +212,18 @@ public:
 
     JobStatus runJob() override
     {
-        runLaneWorker (held, lane);
+        if (const auto failure = failureOf ("one-shot lane", [this] { runLaneWorker (held, lane); }))
+        {
+            const std::lock_guard<std::mutex> lock (held->mutex);
+            finishLocked (*held, lane, *failure);
+        }
+
         return jobHasFinished;
     }
+
+    /** Ends a lane's work under the lock: its preview shows `error` when
+        there is one, and the lane takes requests again. */
+    static void finishLocked (Shared& s, std::size_t lane, const juce::String& error);
 
 private:
     std::shared_ptr<Shared> held;
@@ -399,7 +409,7 @@ void OneShotState::runLaneWorker (const std::shared_ptr<Shared>& sharedState, st
                         {
                             resource->compressedPcm();
                         }
-                        catch (const std::exception&)
+                        catch (...)
                         {
                             // Saving tries again; the lane plays meanwhile.
                         }
@@ -408,6 +418,10 @@ void OneShotState::runLaneWorker (const std::shared_ptr<Shared>& sharedState, st
         catch (const std::exception&)
         {
             prepared.error = outOfMemoryText;
+        }
+        catch (...)
+        {
+            prepared.error = jobFailureSentence (std::current_exception());
         }
 
         const std::lock_guard<std::mutex> lock (s.mutex);
@@ -420,19 +434,32 @@ void OneShotState::runLaneWorker (const std::shared_ptr<Shared>& sharedState, st
         if (s.requestCounters[lane].load() != generation)
             continue;
 
-        if (prepared.error.isNotEmpty())
-        {
-            auto failed = std::make_shared<preview::OneShotPreview> (*s.current->assets[lane].preview);
-            failed->busy = false;
-            failed->errorText = prepared.error.toStdString();
-            failed->revision += 1;
-            s.previews[lane] = std::move (failed);
-        }
-        pending.scheduled = false;
-        pending.operation = LaneOperation::none;
-        s.syncRequested = true;
+        LaneJob::finishLocked (s, lane, prepared.error);
         return;
     }
+}
+
+void OneShotState::LaneJob::finishLocked (Shared& s, std::size_t lane, const juce::String& error)
+{
+    if (s.closing)
+    {
+        s.pending[lane].scheduled = false;
+        return;
+    }
+
+    if (error.isNotEmpty())
+    {
+        auto failed = std::make_shared<preview::OneShotPreview> (*s.current->assets[lane].preview);
+        failed->busy = false;
+        failed->errorText = error.toStdString();
+        failed->revision += 1;
+        s.previews[lane] = std::move (failed);
+    }
+
+    auto& pending = s.pending[lane];
+    pending.scheduled = false;
+    pending.operation = LaneOperation::none;
+    s.syncRequested = true;
 }
 
 void OneShotState::publishPrepared (const std::shared_ptr<Shared>& sharedState, std::size_t lane,

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -196,9 +197,22 @@ juce::MemoryBlock OneShotPcm::inflateAndHash (const juce::MemoryBlock& compresse
 
     GrowingBlockReader reader (bytes);
     std::thread hasher;
+    // An exception leaving a thread ends the process: the hasher's failure
+    // is carried over and thrown again here once it has been joined.
+    std::exception_ptr hashFailure;
     try
     {
-        hasher = std::thread ([&reader, &sha256] { sha256 = sha256HexOfStream (reader); });
+        hasher = std::thread ([&reader, &sha256, &hashFailure]
+        {
+            try
+            {
+                sha256 = sha256HexOfStream (reader);
+            }
+            catch (...)
+            {
+                hashFailure = std::current_exception();
+            }
+        });
     }
     catch (const std::system_error&)
     {
@@ -231,6 +245,10 @@ juce::MemoryBlock OneShotPcm::inflateAndHash (const juce::MemoryBlock& compresse
         hasher.join();
     else
         sha256 = state::sha256Hex (bytes, filled);
+
+    if (hashFailure)
+        std::rethrow_exception (hashFailure);
+
     result.setSize (filled);
     return result;
 }

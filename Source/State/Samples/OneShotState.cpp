@@ -4,6 +4,7 @@
 #include "State/Samples/OneShotPayloadCodec.h"
 #include "State/Samples/OneShotResourceCache.h"
 #include "State/Samples/OneShotWavetables.h"
+#include "State/JobFailure.h"
 #include "State/ProcessWorkerPools.h"
 
 #include <algorithm>
@@ -57,7 +58,9 @@ public:
         if (task == Task::reap)
         {
             const std::lock_guard<std::mutex> lock (held->mutex);
-            reapLocked (*held);
+            // A reap that failed is tried again at the next collection.
+            if (failureOf ("one-shot reclaim", [this] { reapLocked (*held); }))
+                held->reapRequested = true;
             held->reapScheduled = false;
         }
         held.reset();
@@ -118,9 +121,8 @@ juce::ThreadPool& OneShotState::sampleWorkers()
     // The cache must exist first so that at process exit the pool's threads
     // are joined before the cache they use goes away.
     initialiseResourceCache();
-    createThreadRegistryBeforePool();
-    static juce::ThreadPool workers (2);
-    return workers;
+    static ProcessWorkerPool workers (2);
+    return workers.threads();
 }
 
 //==============================================================================

@@ -5,6 +5,8 @@
 
 #include "UI/ContentImport/ContentImportPanel.h"
 
+#include "State/JobFailure.h"
+#include "State/ProcessWorkerPools.h"
 #include "UI/ContentImport/ContentImportTexts.h"
 
 namespace vornith::ui
@@ -23,23 +25,37 @@ struct Outcome
     juce::String error;
 };
 
+/** Nothing may escape a pool job: whatever `call` throws becomes the
+    outcome. The library's own sentence is kept as it is; when it has none,
+    the card's failure text supplies one. */
 template <typename Call>
-Outcome runGuarded (Call&& call)
+Outcome runGuarded (const char* job, Call&& call)
 {
     try
     {
+        state::injectJobFault (job);
         call();
         return {};
     }
+    catch (const std::bad_alloc&)
+    {
+        return { true, state::jobFailureSentence (std::current_exception()) };
+    }
     catch (const std::exception& e)
     {
-        return { true, juce::String (juce::CharPointer_UTF8 (e.what())) };
+        return { true, juce::String::fromUTF8 (e.what()) };
     }
     catch (...)
     {
-        // Nothing may escape a pool job; the failure text supplies the sentence.
-        return { true, {} };
+        return { true, state::jobFailureSentence (std::current_exception()) };
     }
+}
+
+/** The library stops at the card's cancel, or when the last plug-in instance
+    goes and every job must end. */
+ContentImportPanel::CancelTest cancelledBy (ContentImportPanel::CancelFlag flag)
+{
+    return [flag] { return flag->load() || state::ProcessWorkers::stopping(); };
 }
 } // namespace
 
@@ -102,9 +118,9 @@ void ContentImportPanel::inspect (unsigned int audioKindHint)
          call = library.inspect]
         {
             std::shared_ptr<Plan> reviewed;
-            const auto outcome = runGuarded ([&]
+            const auto outcome = runGuarded ("content review", [&]
             {
-                reviewed = call (source, folder, audioKindHint, [flag] { return flag->load(); }, progress);
+                reviewed = call (source, folder, audioKindHint, cancelledBy (flag), progress);
             });
             juce::MessageManager::callAsync ([safe, reviewed, outcome, flag]
             {
@@ -164,12 +180,12 @@ void ContentImportPanel::install()
          refresh = library.refreshCatalog, report = resultCallback]
         {
             auto result = std::make_shared<Result>();
-            const auto outcome = runGuarded ([&]
+            const auto outcome = runGuarded ("content install", [&]
             {
-                *result = publish (*installing, kinds, folder, [flag] { return flag->load(); }, progress);
+                *result = publish (*installing, kinds, folder, cancelledBy (flag), progress);
             });
             if (! outcome.failed && refresh)
-                runGuarded ([&] { refresh (folder); });
+                runGuarded ("catalog refresh", [&] { refresh (folder); });
 
             juce::MessageManager::callAsync ([safe, result, outcome, flag, report]
             {

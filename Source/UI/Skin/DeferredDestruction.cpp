@@ -4,17 +4,6 @@
 
 namespace vornith::skin::native
 {
-namespace
-{
-/** Makes the thread registry before the pool exists, so that it outlives
-    the pool at exit; the pool is then built with it. */
-int oneThreadAfterRegistry()
-{
-    state::createThreadRegistryBeforePool();
-    return 1;
-}
-} // namespace
-
 void DestructionGate::post (std::function<void()> release)
 {
     {
@@ -31,8 +20,7 @@ void DestructionGate::post (std::function<void()> release)
 }
 
 DeferredDestructionPool::DeferredDestructionPool (DestructionGate& gateToUse)
-    : gate (gateToUse),
-      pool (oneThreadAfterRegistry())
+    : gate (gateToUse)
 {
     const std::lock_guard<std::mutex> lock (gate.mutex);
     gate.pool = this;
@@ -54,11 +42,12 @@ void DeferredDestructionPool::close()
 
     // Jobs not yet started are deleted here, which frees their objects on
     // this thread; a running one is waited for without a time limit.
-    pool.removeAllJobs (false, -1);
+    if (pool.isRunning())
+        pool.threads().removeAllJobs (false, -1);
 }
 
 void DeferredDestructionPool::enqueue (std::function<void()> release)
 {
-    pool.addJob (std::move (release));
+    pool.threads().addJob (std::move (release));
 }
 } // namespace vornith::skin::native

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "State/ProcessWorkerPools.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -68,6 +70,6 @@ private:
     void enqueue (std::function<void()> release);
 
     DestructionGate& gate;
-    juce::ThreadPool pool;
+    state::ProcessWorkerPool pool { 1 };
 };
 } // namespace vornith::skin::native

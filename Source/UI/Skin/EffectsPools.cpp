@@ -18,17 +18,16 @@ namespace
     destroyer has closed, is freed on the releasing thread. */
 constinit DestructionGate effectsDestructionGate;
 
-/** Members are destroyed in reverse: the workers stop first (running jobs
-    are asked to stop and waited for, queued ones dropped), so packages their
-    last jobs release still reach the destroyer, which then frees what is
-    queued and detaches from the gate; later releases free inline. */
+/** Members are destroyed in reverse: the workers stop first (jobs are told
+    to stop and waited for), so packages their last jobs release still reach
+    the destroyer, which then frees what is queued and detaches from the
+    gate; later releases free inline. The threads of both normally end
+    earlier, with the last plug-in instance. */
 struct EffectsPools
 {
     SharedEntryCache<EffectsSkinPackage> entries;
     DeferredDestructionPool destroyer { effectsDestructionGate };
-    juce::ThreadPool workers { state::threadsAfterRegistry (2) };
-
-    ~EffectsPools() { workers.removeAllJobs (true, -1); }
+    state::ProcessWorkerPool workers { 2 };
 };
 
 EffectsPools& pools()
@@ -48,7 +47,7 @@ EffectsPools& pools()
 
 juce::ThreadPool& effectsWorkerPool()
 {
-    return pools().workers;
+    return pools().workers.threads();
 }
 
 std::shared_ptr<EffectsSkinPackage> effects::makeSnapshot (const EffectsSkinPackage* source)

@@ -1,6 +1,8 @@
 #include "UI/Skin/ExpansionSkinJobs.h"
 
 #include "State/Content/ContentLibrary.h"
+#include "State/JobFailure.h"
+#include "State/ProcessWorkerPools.h"
 #include "UI/Skin/ExpansionSkinPreviews.h"
 
 #include <exception>
@@ -27,8 +29,24 @@ void ExpansionSkinListJob::start (ExpansionSkinJobTargetReference target, const 
 void ExpansionSkinListJob::run (ExpansionSkinJobTargetReference target, const juce::File& userFolder,
                                 bool proofAllowed, std::function<void()> completion)
 {
-    auto packages = native::ExpansionSkinPackage::discover (userFolder, proofAllowed);
-    auto previews = expansionSkinPreviews (packages);
+    std::vector<native::ExpansionSkinPackage> packages;
+    std::map<juce::String, juce::Image> previews;
+
+    // A list that could not be read leaves the editor's list as it was; the
+    // completion still runs, so the editor is not left waiting.
+    if (state::failureOf ("expansion skin list", [&]
+        {
+            packages = native::ExpansionSkinPackage::discover (userFolder, proofAllowed);
+            previews = expansionSkinPreviews (packages);
+        }))
+    {
+        juce::MessageManager::callAsync ([target = std::move (target), completion = std::move (completion)]
+        {
+            if (target.get() != nullptr && completion)
+                completion();
+        });
+        return;
+    }
 
     juce::MessageManager::callAsync ([target = std::move (target), packages = std::move (packages),
                                       previews = std::move (previews), completion = std::move (completion)]() mutable
@@ -50,8 +68,8 @@ juce::ThreadPool& ExpansionSkinListJob::pool()
     // Made after the caches its jobs read (and the thread registry), so they
     // outlive it.
     state::ContentLibrary::initialiseWorkerCaches();
-    static juce::ThreadPool pool (1);
-    return pool;
+    static state::ProcessWorkerPool pool (1);
+    return pool.threads();
 }
 
 //==============================================================================
@@ -79,22 +97,13 @@ void ExpansionSkinRemovalJob::run (ExpansionSkinJobTargetReference target, const
                                    const juce::String& id, std::function<void (const juce::String&)> completion,
                                    const Steps& steps)
 {
-    juce::String error;
-
-    try
+    // The library's sentence is what the user reads; a failure without one
+    // still must not read as a removal.
+    const auto error = state::failureOf ("expansion skin removal", [&]
     {
         steps.remove (userFolder, id);
         steps.refresh (userFolder);
-    }
-    catch (const std::exception& failure)
-    {
-        error = juce::String::fromUTF8 (failure.what());
-
-        // The library's sentence is what the user reads; a failure without
-        // one still must not read as a removal.
-        if (error.isEmpty())
-            error = "The skin could not be removed.";
-    }
+    }).value_or (juce::String());
 
     juce::MessageManager::callAsync ([target = std::move (target), id, error,
                                       completion = std::move (completion)]

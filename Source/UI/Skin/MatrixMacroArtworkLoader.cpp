@@ -4,6 +4,7 @@
 #include "UI/Skin/MatrixMacroArtworkLoader.h"
 
 #include "State/ProcessWorkerPools.h"
+#include "State/JobFailure.h"
 #include "UI/Skin/DeferredDestruction.h"
 #include "UI/Skin/SharedArtworkStore.h"
 #include "UI/Skin/SkinLocation.h"
@@ -17,15 +18,14 @@ namespace
 constinit DestructionGate artworkDestructionGate;
 
 /** The thread loads run on and the thread artwork is freed on. Members go
-    in reverse: the loader stops first (a running job is asked to stop and
+    in reverse: the loader stops first (a running job is told to stop and
     waited for), so artwork its last job lets go of still reaches the
-    destroyer. */
+    destroyer. Both threads normally end earlier, with the last plug-in
+    instance. */
 struct ArtworkPools
 {
     DeferredDestructionPool destroyer { artworkDestructionGate };
-    juce::ThreadPool loads { 1 };
-
-    ~ArtworkPools() { loads.removeAllJobs (true, -1); }
+    state::ProcessWorkerPool loads { 1 };
 };
 
 ArtworkPools& pools()
@@ -112,28 +112,29 @@ public:
         std::shared_ptr<const MatrixMacroArtwork> artwork;
         juce::String error;
 
-        try
-        {
-            const auto root = manifest.getParentDirectory().getParentDirectory();
+        if (const auto failure = state::failureOf ("matrix macro artwork", [&]
+            {
+                const auto root = manifest.getParentDirectory().getParentDirectory();
 
-            if (sharedArtworkMatches && ! sharedArtworkMatches (root))
-                error = "Installed shared artwork metadata differs from this build";
-            else
-                artwork = MatrixMacroArtwork::load (manifest, allowProof, [this] { return cancelled(); });
-        }
-        catch (const std::exception& failure)
+                if (sharedArtworkMatches && ! sharedArtworkMatches (root))
+                    error = "Installed shared artwork metadata differs from this build";
+                else
+                    artwork = MatrixMacroArtwork::load (manifest, allowProof, [this] { return cancelled(); });
+            }))
         {
-            error = failure.what();
+            artwork.reset();
+            error = *failure;
         }
 
         if (! cancelled())
-            post (handedOver (std::move (artwork)), error);
+            juce::ignoreUnused (state::failureOf ("matrix macro artwork post",
+                                                  [&] { post (handedOver (std::move (artwork)), error); }));
 
         return jobHasFinished;
     }
 
 private:
-    bool cancelled() { return cancelFlag->load() || shouldExit(); }
+    bool cancelled() { return cancelFlag->load() || shouldExit() || state::ProcessWorkers::stopping(); }
 
     std::shared_ptr<const std::atomic<bool>> cancelFlag;
     juce::File manifest;
@@ -175,7 +176,7 @@ bool startMatrixMacroArtworkLoad (juce::Component& page, std::shared_ptr<const s
             });
     };
 
-    pools().loads.addJob (new ArtworkJob (std::move (cancelFlag), *manifest, expansionProofPermitted(),
+    pools().loads.threads().addJob (new ArtworkJob (std::move (cancelFlag), *manifest, expansionProofPermitted(),
                                           sources.sharedArtworkMatches, std::move (post)),
                           true);
     return true;

@@ -1,6 +1,7 @@
 #include "UI/Skin/PackageLoader.h"
 
 #include "State/ProcessWorkerPools.h"
+#include "State/JobFailure.h"
 #include "UI/Skin/SharedPackageCache.h"
 #include "UI/Skin/SkinRefusal.h"
 
@@ -9,21 +10,13 @@ namespace vornith::skin::native
 namespace
 {
 /** The two threads every package loader of the process shares. Made by the
-    first request, after the artwork caches, so it is torn down before them;
-    at teardown running loads are told to stop and are waited for. */
+    first request, after the artwork caches, so it is torn down before them.
+    The threads end with the last plug-in instance (or at process exit):
+    running loads see `stopping()`, end and are waited for. */
 class LoaderResources
 {
 public:
-    LoaderResources() : pool (state::threadsAfterRegistry (2)) {}
-
-    ~LoaderResources()
-    {
-        closing = true;
-        pool.removeAllJobs (true, -1);
-    }
-
-    juce::ThreadPool pool;
-    std::atomic<bool> closing { false };
+    state::ProcessWorkerPool pool { 2 };
 };
 
 LoaderResources& loaderResources()
@@ -57,20 +50,19 @@ std::shared_ptr<PackageLoader::Completion> complete (const std::shared_ptr<Packa
 
     const CancelTest obsolete = [&state, &request]
     {
-        return state->generation.load() != request.generation || loaderResources().closing.load();
+        return state->generation.load() != request.generation || vornith::state::ProcessWorkers::stopping();
     };
 
-    try
-    {
-        if (request.previous != nullptr && request.previous->manifestSha256 == request.sha256)
-            completion->package = reusedPackage (request);
-        else
-            completion->package = Package::loadShared (request.manifest, request.sha256, obsolete);
-    }
-    catch (const std::exception& failure)
+    if (const auto failure = vornith::state::failureOf ("skin load", [&]
+        {
+            if (request.previous != nullptr && request.previous->manifestSha256 == request.sha256)
+                completion->package = reusedPackage (request);
+            else
+                completion->package = Package::loadShared (request.manifest, request.sha256, obsolete);
+        }))
     {
         completion->package.reset();
-        completion->error = failure.what();
+        completion->error = *failure;
     }
 
     return completion;
@@ -135,7 +127,15 @@ std::uint64_t PackageLoader::loadAsync (const juce::File& manifest, const juce::
     }
 
     initialiseArtworkCaches();
-    loaderResources().pool.addJob ([jobState] { drain (jobState); });
+    loaderResources().pool.threads().addJob ([jobState]
+    {
+        // A drain that could not even report lets the next request start a job.
+        if (vornith::state::failureOf ("skin loads", [&jobState] { drain (jobState); }))
+        {
+            const std::lock_guard<std::mutex> lock (jobState->mutex);
+            jobState->busy = false;
+        }
+    });
     return generation;
 }
 

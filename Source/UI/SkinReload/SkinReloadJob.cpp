@@ -1,6 +1,8 @@
 #include "UI/SkinReload/SkinReloadJob.h"
 
 #include "State/Content/ContentLibrary.h"
+#include "State/JobFailure.h"
+#include "State/ProcessWorkerPools.h"
 #include "UI/Skin/ExpansionSkinPreviews.h"
 #include "UI/Skin/SharedArtworkStore.h"
 #include "UI/SkinReload/BuiltInSkinRoad.h"
@@ -49,23 +51,16 @@ SkinReloadResult SkinReloadJob::resolve (const SkinReloadRequest& request)
     result.allowProof = request.proofAllowed;
     result.effectsPage = request.effectsPage;
 
-    try
-    {
-        resolveArtwork (request, result);
-    }
-    catch (const std::exception& failure)
-    {
-        result.errorText = juce::String::fromUTF8 (failure.what());
-
-        // An empty text would read as success and send an unchecked
-        // manifest to the session.
-        if (result.errorText.isEmpty())
-            result.errorText = "Skin artwork could not be read";
-    }
+    // A failure always comes back with a sentence: an empty text would read
+    // as success and send an unchecked manifest to the session.
+    if (const auto failure = state::failureOf ("skin reload", [&] { resolveArtwork (request, result); }))
+        result.errorText = *failure;
 
     // The settings menu shows the installed expansions even when the skin
-    // itself could not be resolved.
-    result.previews = expansionSkinPreviews (result.expansions);
+    // itself could not be resolved; without pictures it still lists them.
+    juce::ignoreUnused (state::failureOf ("skin previews",
+                                          [&] { result.previews = expansionSkinPreviews (result.expansions); }));
+
     return result;
 }
 
@@ -74,13 +69,13 @@ juce::ThreadPool& SkinReloadJob::metadataPool()
     // Made after the caches its jobs read (and the thread registry), so they
     // outlive it.
     state::ContentLibrary::initialiseWorkerCaches();
-    static juce::ThreadPool pool (1);
-    return pool;
+    static state::ProcessWorkerPool pool (1);
+    return pool.threads();
 }
 
 bool SkinReloadJob::stale (const SkinReloadRequest& request)
 {
-    return skinReloadCancelTest (request.token, request.generation)();
+    return skinReloadCancelTest (request.token, request.generation)() || state::ProcessWorkers::stopping();
 }
 
 void SkinReloadJob::resolveArtwork (const SkinReloadRequest& request, SkinReloadResult& result)

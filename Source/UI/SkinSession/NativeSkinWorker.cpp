@@ -5,6 +5,7 @@
 #include "UI/SkinSession/NativeSkinWorker.h"
 
 #include "State/ProcessWorkerPools.h"
+#include "State/JobFailure.h"
 #include "UI/Skin/DisplayContent.h"
 #include "UI/Skin/SharedPackageCache.h"
 
@@ -42,9 +43,9 @@ public:
                 if (! reuseCached (input))
                     project (input);
             }
-            catch (const std::exception& e)
+            catch (...)
             {
-                output.error = e.what();
+                output.error = vornith::state::jobFailureSentence (std::current_exception());
                 changed = true;
                 return;
             }
@@ -86,7 +87,7 @@ private:
 
     bool superseded() const
     {
-        if (state.stopping.load())
+        if (state.stopping.load() || vornith::state::ProcessWorkers::stopping())
             return true;
 
         const std::scoped_lock lock (state.mutex);
@@ -150,13 +151,11 @@ std::optional<WorkerState::Request> takePending (WorkerState& state)
     return request;
 }
 
-/** Destroyed at process exit: running jobs are asked to stop and waited for,
-    queued ones dropped. */
+/** Its thread ends with the last plug-in instance, or at process exit:
+    jobs are told to stop and waited for. */
 struct ScreenPool
 {
-    juce::ThreadPool workers { state::threadsAfterRegistry (1) };
-
-    ~ScreenPool() { workers.removeAllJobs (true, -1); }
+    state::ProcessWorkerPool workers { 1 };
 };
 } // namespace
 
@@ -206,11 +205,21 @@ NativeSkinProjectionJob::NativeSkinProjectionJob (std::shared_ptr<NativeSkinWork
 
 void NativeSkinProjectionJob::operator()()
 {
-    while (auto request = takePending (*state))
+    const auto failure = vornith::state::failureOf ("skin projection", [this]
     {
-        ProjectionRun run (*state, std::move (*request));
-        run.run();
-        run.publish();
+        while (auto request = takePending (*state))
+        {
+            ProjectionRun run (*state, std::move (*request));
+            run.run();
+            run.publish();
+        }
+    });
+
+    // A run that could not even report lets the next request start a job.
+    if (failure)
+    {
+        const std::scoped_lock lock (state->mutex);
+        state->busy = false;
     }
 }
 
@@ -224,6 +233,6 @@ juce::ThreadPool& screenPool()
         static ScreenPool instance;
         return instance;
     }();
-    return created.workers;
+    return created.workers.threads();
 }
 } // namespace vornith::skin::native

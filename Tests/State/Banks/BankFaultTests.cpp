@@ -6,6 +6,7 @@
 #include "BankArchiveBuilder.h"
 #include "BankTestSupport.h"
 #include "DiskFaults.h"
+#include "JobFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,52 @@ TEST_F (BankFaults, ACrashAtAnyPointLeavesTheOldLibraryOrTheWholeBank)
 
         EXPECT_EQ (treeOf (rig.userFolder()), before) << "crash at call " << n;
         ASSERT_LT (n, 50) << "the import never finished";
+    }
+}
+
+TEST_F (BankFaults, AThrowAtAnyPointBecomesASentenceAndLeavesTheOldLibrary)
+{
+    const auto archive = BankArchiveBuilder ("Thrown", { PresetLibraryRig::presetText ("One", "BASS"),
+                                                         PresetLibraryRig::presetText ("Two", "PAD") })
+                             .writeTo (rig.exports().getChildFile ("t.quarmelobank"));
+    const auto before = treeOf (rig.userFolder());
+
+    // The import asks its cancel test at every step; here the test throws at
+    // step n instead, as a large read out of memory or a failing scan would.
+    const auto importThrowingAt = [&] (int n, const JobFaultKind& kind, juce::String& error)
+    {
+        int calls = 0;
+        std::vector<vornith::state::PresetManager::Source> imported;
+        const auto ok = vornith::state::PresetManager::importBankFiles (archive, rig.userFolder(), {}, [&]
+        {
+            if (++calls == n)
+                kind.raise();
+            return false;
+        }, imported, error);
+        EXPECT_TRUE (ok || imported.empty());
+        return ok;
+    };
+
+    for (const auto& kind : jobFaultKinds())
+    {
+        for (int n = 1;; ++n)
+        {
+            juce::String error;
+
+            if (importThrowingAt (n, kind, error))
+            {
+                EXPECT_GT (n, 2) << kind.name;
+                EXPECT_TRUE (rig.bankFolder ("Thrown").getChildFile ("PAD/0001.quarmelopreset").existsAsFile());
+                rig.bankFolder ("Thrown").deleteRecursively();
+                break;
+            }
+
+            EXPECT_EQ (error, kind.sentence) << kind.name << ", thrown at step " << n;
+            // The staging folder is gone and the library lock is free again:
+            // the next round imports from the same library.
+            EXPECT_EQ (treeOf (rig.userFolder()), before) << kind.name << ", thrown at step " << n;
+            ASSERT_LT (n, 50) << "the import never finished";
+        }
     }
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "BankArchiveBuilder.h"
 #include "BankTestSupport.h"
 #include "HelperProcess.h"
+#include "JobFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,37 @@ TEST_F (BankImportJob, FailuresReachTheCompletionAndLastError)
     untilIdle();
     EXPECT_EQ (reported, "The bank has no valid ZIP directory.");
     EXPECT_EQ (manager.lastError, reported);
+}
+
+TEST_F (BankImportJob, AnythingTheJobThrowsReachesTheCompletionAndTheFlagClears)
+{
+    auto& manager = rig.start();
+
+    for (const auto& kind : jobFaultKinds())
+    {
+        std::vector<std::pair<bool, juce::String>> outcomes;
+
+        {
+            const ScopedJobFault fault ("bank import", kind);
+            manager.importBankAsync (bankFile ("Faulty"), [&outcomes] (bool ok, const juce::String& m)
+                                     { outcomes.emplace_back (ok, m); });
+            untilIdle();
+            EXPECT_EQ (ScopedJobFault::hits(), 1) << kind.name;
+        }
+
+        EXPECT_FALSE (manager.importing) << kind.name;
+        ASSERT_EQ (outcomes.size(), 1u) << kind.name;
+        EXPECT_EQ (outcomes[0], std::make_pair (false, kind.sentence)) << kind.name;
+        EXPECT_EQ (manager.lastError, kind.sentence) << kind.name;
+        EXPECT_FALSE (rig.bankFolder ("Faulty").exists()) << kind.name;
+    }
+
+    // The worker lives on and the library is not held: the next drop imports.
+    bool imported = false;
+    manager.importBankAsync (bankFile ("Afterwards"), [&imported] (bool ok, const juce::String&) { imported = ok; });
+    untilIdle();
+    EXPECT_TRUE (imported);
+    EXPECT_TRUE (leftovers (rig.userFolder(), ".bank-import-").isEmpty());
 }
 
 TEST_F (BankImportJob, ADropBeforeTheFirstScanIsRefused)

@@ -89,7 +89,7 @@ void PresetLibraryRig::waitForIdleWorkers()
     // A destroyed manager's scan or import job may still be running on the
     // shared pools and read the QUARMELO_* variables; the next rig must not
     // change them under it.
-    auto& scans = vornith::state::PresetManager::ScanState::resources().pool;
+    auto& scans = vornith::state::PresetManager::ScanState::resources().scanWorkers.threads();
     auto& imports = vornith::state::PresetManager::ImportState::pool();
 
     for (int waited = 0; waited < 20000 && (scans.getNumJobs() > 0 || imports.getNumJobs() > 0); waited += 2)

@@ -1,3 +1,4 @@
+#include "JobFaults.h"
 #include "LaneTestSupport.h"
 #include "OneShotHistoryActionInspector.h"
 
@@ -204,6 +205,36 @@ TEST (OneShotLanes, FailedRequestsKeepTheLaneAndShowTheirSentence)
     state.loadFileAsync (0, good, "Checked", {}, sha256Of (good), -1, {});
     ASSERT_TRUE (settle (state));
     EXPECT_EQ (state.snapshot()->assets[0].name, "Checked");
+    EXPECT_TRUE (state.previewFor (0)->errorText.empty());
+}
+
+TEST (OneShotLanes, AnythingTheLaneJobThrowsShowsItsSentenceAndFreesTheLane)
+{
+    TempFolder temp;
+    OneShotState state;
+    const auto good = writeTone (temp, "good.wav", 440.0);
+
+    for (const auto& kind : quarmelo::test::jobFaultKinds())
+    {
+        SCOPED_TRACE (kind.name);
+
+        {
+            const quarmelo::test::ScopedJobFault fault ("one-shot lane", kind);
+            state.loadFileAsync (0, good, {}, {}, {}, -1, {});
+            ASSERT_TRUE (settle (state)) << "the lane stayed busy";
+            EXPECT_EQ (quarmelo::test::ScopedJobFault::hits(), 1);
+        }
+
+        const auto preview = state.previewFor (0);
+        EXPECT_EQ (preview->errorText, kind.sentence.toStdString());
+        EXPECT_FALSE (preview->busy);
+        EXPECT_FALSE (preview->hasSample);
+    }
+
+    // The lane takes the next request.
+    state.loadFileAsync (0, good, "After", {}, {}, -1, {});
+    ASSERT_TRUE (settle (state));
+    EXPECT_EQ (state.snapshot()->assets[0].name, "After");
     EXPECT_TRUE (state.previewFor (0)->errorText.empty());
 }
 

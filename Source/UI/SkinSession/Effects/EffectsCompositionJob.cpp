@@ -4,6 +4,8 @@
 
 #include "UI/SkinSession/Effects/EffectsCompositionJob.h"
 
+#include "State/JobFailure.h"
+#include "State/ProcessWorkerPools.h"
 #include "UI/Skin/DisplayContent.h"
 #include "UI/Skin/EffectsPools.h"
 #include "UI/SkinSession/NativeSkinWorker.h"
@@ -42,9 +44,9 @@ public:
                 if (! reuseCached (input))
                     compose (input);
             }
-            catch (const std::exception& failure)
+            catch (...)
             {
-                output.error = failure.what();
+                output.error = vornith::state::jobFailureSentence (std::current_exception());
                 return;
             }
         }
@@ -89,7 +91,8 @@ private:
     /** A newer generation was posted or the session is going away. */
     bool cancelled() const
     {
-        return worker.stopping.load() || worker.latestCompose.load() != request.generation;
+        return worker.stopping.load() || worker.latestCompose.load() != request.generation
+            || vornith::state::ProcessWorkers::stopping();
     }
 
     bool reuseCached (const Worker::Input& input)
@@ -165,11 +168,21 @@ EffectsCompositionJob::EffectsCompositionJob (std::shared_ptr<NativeEffectsSkinW
 
 void EffectsCompositionJob::operator()()
 {
-    while (auto request = takePending (*worker))
+    const auto failure = vornith::state::failureOf ("effects composition", [this]
     {
-        CompositionRun run (*worker, std::move (*request));
-        run.run();
-        run.publish();
+        while (auto request = takePending (*worker))
+        {
+            CompositionRun run (*worker, std::move (*request));
+            run.run();
+            run.publish();
+        }
+    });
+
+    // A run that could not even report lets the next request start a job.
+    if (failure)
+    {
+        const std::scoped_lock lock (worker->mutex);
+        worker->composeBusy = false;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "UI/SkinSession/Effects/NativeEffectsSkinWorker.h"
 
+#include "State/JobFailure.h"
+#include "State/ProcessWorkerPools.h"
 #include "UI/Skin/EffectsPools.h"
 
 namespace vornith::skin::native
@@ -28,7 +30,8 @@ namespace
 
     bool isCurrent (const NativeEffectsSkinWorker& worker, std::uint64_t generation)
     {
-        return ! worker.stopping.load() && worker.loadGeneration.load() == generation;
+        return ! worker.stopping.load() && worker.loadGeneration.load() == generation
+            && ! vornith::state::ProcessWorkers::stopping();
     }
 
     NativeEffectsSkinWorker::Loaded load (const NativeEffectsSkinWorker& worker,
@@ -37,15 +40,14 @@ namespace
         NativeEffectsSkinWorker::Loaded loaded;
         loaded.generation = request.generation;
         const CancelTest cancelled = [&worker, generation = request.generation] { return ! isCurrent (worker, generation); };
-        try
-        {
-            loaded.package = EffectsSkinPackage::loadShared (request.manifest, request.sha256, request.positions,
-                                                             cancelled, request.previous);
-        }
-        catch (const std::exception& failure)
+        if (const auto failure = vornith::state::failureOf ("effects skin load", [&]
+            {
+                loaded.package = EffectsSkinPackage::loadShared (request.manifest, request.sha256,
+                                                                 request.positions, cancelled, request.previous);
+            }))
         {
             loaded.package.reset();
-            loaded.error = failure.what();
+            loaded.error = *failure;
         }
         return loaded;
     }
@@ -64,7 +66,15 @@ void postEffectsSkinLoad (const std::shared_ptr<NativeEffectsSkinWorker>& worker
     }
 
     if (startJob)
-        effectsWorkerPool().addJob ([worker] { runEffectsSkinLoads (*worker); });
+        effectsWorkerPool().addJob ([worker]
+        {
+            // A run that could not even report lets the next request start a job.
+            if (vornith::state::failureOf ("effects skin loads", [&worker] { runEffectsSkinLoads (*worker); }))
+            {
+                const std::lock_guard<std::mutex> lock (worker->mutex);
+                worker->loadBusy = false;
+            }
+        });
 }
 
 void runEffectsSkinLoads (NativeEffectsSkinWorker& worker)

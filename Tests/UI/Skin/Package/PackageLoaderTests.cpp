@@ -1,6 +1,7 @@
 // The background loader (latest request wins), the shared package cache and
 // where packages are freed.
 
+#include "JobFaults.h"
 #include "SkinPackageFixture.h"
 
 #include "UI/Skin/PackageLoader.h"
@@ -37,6 +38,29 @@ std::shared_ptr<PackageLoader::Completion> waitForCompletion (PackageLoader& loa
     }
 
     return {};
+}
+
+TEST (PackageLoader, AnythingTheLoadThrowsComesBackAsItsSentence)
+{
+    SkinPackageFixture fixture;
+    fixture.write();
+    PackageLoader loader;
+
+    for (const auto& kind : quarmelo::test::jobFaultKinds())
+    {
+        const quarmelo::test::ScopedJobFault fault ("skin load", kind);
+        loader.loadAsync (fixture.manifestFile, fixture.sha256, {});
+        const auto completion = waitForCompletion (loader);
+        ASSERT_NE (completion, nullptr) << kind.name;
+        EXPECT_EQ (completion->package, nullptr) << kind.name;
+        EXPECT_EQ (juce::String (completion->error), kind.sentence) << kind.name;
+    }
+
+    // The loader is free again: the next request loads.
+    loader.loadAsync (fixture.manifestFile, fixture.sha256, {});
+    const auto completion = waitForCompletion (loader);
+    ASSERT_NE (completion, nullptr);
+    EXPECT_NE (completion->package, nullptr) << completion->error;
 }
 
 TEST (PackageLoader, LatestRequestWinsAndIsHandedOutOnce)
