@@ -1,16 +1,56 @@
 #!/usr/bin/env bash
 # Builds everything (plug-in, tools, tests, benchmarks) and runs every test,
-# with timed fuzzing of every fuzz target (scripts/fuzz.sh).
+# with timed fuzzing of every fuzz target (scripts/fuzz.sh). It needs nothing
+# from the main command: it installs the packages and fonts and builds every
+# test program itself (reusing the main command's build folder and compiler
+# cache when they are there). At the end it prints how long each stage took.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QUARMELO_BUILD_DIR:-$root/build}"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
-"$root/scripts/install-deps.sh"
+# Runs a stage and keeps its name and length for the summary printed when
+# the command ends, also when a stage stops it. `timed` keeps the shell's
+# exit-on-error inside the stage (no `||` around the stage itself), so a
+# failing step stops the stage as it did before the timing.
+stage_names=()
+stage_starts=()
+stage_ends=()
+timed() {
+  local name="$1"
+  shift
+  stage_names+=("$name")
+  stage_starts+=("$SECONDS")
+  stage_ends+=("")
+  local status=0
+  "$@"
+  status=$?   # reached after a failure only where the caller checks the status
+  stage_ends[-1]="$SECONDS"
+  return "$status"
+}
+print_stage_times() {
+  [ "${#stage_names[@]}" -gt 0 ] || return 0
+  echo
+  echo "Stage times:"
+  local i end note
+  for i in "${!stage_names[@]}"; do
+    end="${stage_ends[$i]:-$SECONDS}"
+    note=""
+    [ -n "${stage_ends[$i]}" ] || note=" (stopped the command)"
+    printf '  %-32s %3d min %02d s%s\n' "${stage_names[$i]}" $(((end - stage_starts[i]) / 60)) \
+      $(((end - stage_starts[i]) % 60)) "$note"
+  done
+  printf '  %-32s %3d min %02d s\n' "whole command" $((SECONDS / 60)) $((SECONDS % 60))
+}
+trap print_stage_times EXIT
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --parallel "$jobs"
+build_release() {
+  "$root/scripts/install-deps.sh"
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+  cmake --build "$build" --parallel "$jobs"
+}
+timed "set-up and build (Release)" build_release
 
 # The thread hand-overs under ThreadSanitizer: a second build of only what the
 # concurrency tests need. An editor-like thread plays notes and reads the
@@ -22,6 +62,7 @@ tsan_build="${QUARMELO_TSAN_BUILD_DIR:-$root/build-tsan}"
 # It is optimised lightly and carries line tables only: reports still name
 # file and line, and the JUCE modules compile in half the time.
 tsan_flags="-O1 -g1 -DNDEBUG"
+build_tsan() {
 cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$tsan_flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$tsan_flags" \
     -DQUARMELO_SANITIZE=thread
@@ -38,7 +79,12 @@ cmake --build "$tsan_build" --parallel "$jobs" --target \
     quarmelo_skin_effects_session_tests \
     quarmelo_skin_session_real_page_tests quarmelo_content_import_panel_tests \
     quarmelo_editor_content_import_tests quarmelo_editor_skins_tests
+}
+timed "ThreadSanitizer build" build_tsan
+
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+# The runs in this order; the first failure stops the command.
+run_tsan_tests() {
 "$tsan_build/Tests/Plugin/Processor/plugin_processor_concurrency_tests"
 "$tsan_build/Tests/OneNote/onenote_processor_stress_tests"
 "$tsan_build/Tests/State/Samples/state_samples_tests" --gtest_filter='OneShotPublicationStress.*'
@@ -140,6 +186,8 @@ xvfb-run -a "$tsan_build/Tests/UI/SkinSession/Effects/quarmelo_skin_effects_sess
 # destroyed.
 "$tsan_build/Tests/Plugin/EditorContentImport/quarmelo_editor_content_import_tests" \
     --gtest_filter='EditorContentImportThreads.*'
+}
+timed "ThreadSanitizer tests" run_tsan_tests
 
 # Timed fuzzing of every reader of outside bytes, all targets together within
 # the fuzz script's budget, in a clang build of its own. A finding fails the
@@ -154,7 +202,7 @@ if [ "$fuzz_wanted" = auto ]; then
   if [ "$jobs" -ge 4 ]; then fuzz_wanted=1; else fuzz_wanted=0; fi
 fi
 if [ "$fuzz_wanted" = 1 ]; then
-  "$root/scripts/fuzz.sh" || fuzz_status=$?
+  timed "timed fuzzing" "$root/scripts/fuzz.sh" || fuzz_status=$?
 else
   echo "Timed fuzzing left out: run scripts/fuzz.sh on its own, or set QUARMELO_FUZZ_IN_TESTS=1 (or auto, for machines with four cores or more)."
 fi
@@ -164,9 +212,11 @@ fi
 # server of their own; both runs go ahead even when the first fails, and the
 # closing summary names each, with the fuzz run's outcome.
 status=0
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900 -LE gui || status=1
+timed "ctest without a window" \
+    ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900 -LE gui || status=1
 gui_status=0
-xvfb-run -a ctest --test-dir "$build" --output-on-failure --timeout 900 -L gui || gui_status=1
+timed "ctest in a window (gui)" \
+    xvfb-run -a ctest --test-dir "$build" --output-on-failure --timeout 900 -L gui || gui_status=1
 
 echo
 echo "Tests without a window: $([ "$status" -eq 0 ] && echo passed || echo FAILED)"

@@ -12,19 +12,28 @@ struct HostOutcome
     juce::String output;
 };
 
-/** Runs the quarmelo-host binary at `hostPath` with the arguments and waits
-    up to a minute for it. */
+/** Runs the quarmelo-host binary at `hostPath` with the arguments until it
+    ends. Its scenarios bound their own waits, so no time limit is set here
+    beyond ctest's own. */
 inline HostOutcome runHost (const juce::String& hostPath, juce::StringArray arguments)
 {
     arguments.insert (0, hostPath);
     juce::ChildProcess process;
 
     if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return {};
+        return { -1, "Could not start " + arguments.joinIntoString (" ") };
 
     HostOutcome outcome;
+    // Reads until the program closes its output, which it does on exit.
     outcome.output = process.readAllProcessOutput().trim();
-    process.waitForProcessToFinish (60000);
+    // A program still running here kept its output closed without ending;
+    // its exit code would read as 0, so it is reported instead.
+    constexpr int exitBoundMs = 5 * 60 * 1000;
+    if (! process.waitForProcessToFinish (exitBoundMs))
+    {
+        process.kill();
+        return { -1, outcome.output + "\n(" + hostPath + " closed its output but had not exited after 5 min)" };
+    }
     outcome.exitCode = (int) process.getExitCode();
     return outcome;
 }

@@ -17,6 +17,13 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace quarmelo::test
 {
+/** How long a test waits for work on other threads or in other processes
+    (loads, reviews, installations, a job reaching its gate). Its length
+    depends on the machine and its load (two busy cores, sanitizers), so
+    the bound only stops a test that would otherwise hang; a test that
+    passes never waits for it. */
+inline constexpr int backgroundWorkBoundMs = 5 * 60 * 1000;
+
 /** Dispatches every message already waiting, and those they post, up to a
     limit that stops a message that keeps posting itself. */
 inline void dispatchPendingMessages (int limit = 1000)

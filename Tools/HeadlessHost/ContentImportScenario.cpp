@@ -22,19 +22,25 @@ constexpr const char* bankPresetWord = "Nightjar";
 /** The card's fill, drawn opaque inside its border. */
 const juce::Colour cardFill { 0xff121211 };
 
-/** How long the background review and installation of the small packages
-    may take. */
-constexpr int jobTimeoutMs = 15000;
+/** The bound on each wait for the card's background work, in words for the
+    failure texts. */
+juce::String boundText()
+{
+    return juce::String (EditorSession::backgroundWorkBoundMs / 60000) + " min";
+}
 
-/** The card's buttons in the window: the card is centred in the editor at
-    its own pixel size, its buttons along its bottom edge inside a margin. */
+/** The card's parts in the window: the card is centred in the editor at its
+    own pixel size, its spinner at the right end of its title row and its
+    buttons along its bottom edge, all inside a margin. */
 struct CardPoints
 {
     explicit CardPoints (const EditorSession& editor)
     {
         const auto size = editor.windowSize();
         card = vornith::ui::ContentImportPanel::boundsInParent (size.getWidth(), size.getHeight());
-        auto footer = card.reduced (20).removeFromBottom (32);
+        auto inside = card.reduced (20);
+        spinner = inside.removeFromTop (30).removeFromRight (30);
+        auto footer = inside.removeFromBottom (32);
         cancel = footer.removeFromRight (100);
         footer.removeFromRight (12);
         import = footer.removeFromRight (120);
@@ -43,33 +49,48 @@ struct CardPoints
     /** A point inside the card's border, left of everything it draws. */
     juce::Point<int> fillPoint() const { return { card.getX() + 8, card.getCentreY() }; }
 
-    juce::Rectangle<int> card, cancel, import;
+    juce::Rectangle<int> card, spinner, cancel, import;
 };
 
-bool cardShows (EditorSession& editor)
+bool isCardFill (juce::Colour pixel)
 {
-    const auto picture = editor.capture();
-    const auto at = CardPoints (editor).fillPoint();
-    const auto pixel = picture.getPixelAt (at.x, at.y);
     const auto distance = std::abs (pixel.getRed() - cardFill.getRed())
                           + std::abs (pixel.getGreen() - cardFill.getGreen())
                           + std::abs (pixel.getBlue() - cardFill.getBlue());
     return distance <= 6;
 }
 
-/** Pumps until the card shows (or not) or the time is up. */
-bool waitForCard (EditorSession& editor, bool shown, int timeoutMs = jobTimeoutMs)
+bool cardShows (EditorSession& editor)
 {
-    for (int waited = 0; waited < timeoutMs; waited += 100)
-    {
-        if (cardShows (editor) == shown)
-            return true;
-        EditorSession::pump (100);
-    }
-    return cardShows (editor) == shown;
+    const auto at = CardPoints (editor).fillPoint();
+    return isCardFill (editor.capture().getPixelAt (at.x, at.y));
 }
 
-/** Drops the package on the middle of the window and waits for the card. */
+/** Whether the card shows with its spinner gone: the review or installation
+    it started has finished (the spinner turns for exactly as long). */
+bool cardIdle (EditorSession& editor)
+{
+    const auto picture = editor.capture();
+    const CardPoints points (editor);
+    const auto at = points.fillPoint();
+    if (! isCardFill (picture.getPixelAt (at.x, at.y)))
+        return false;
+    for (int y = points.spinner.getY(); y < points.spinner.getBottom(); ++y)
+        for (int x = points.spinner.getX(); x < points.spinner.getRight(); ++x)
+            if (! isCardFill (picture.getPixelAt (x, y)))
+                return false;
+    return true;
+}
+
+/** Pumps until the card shows (or has gone), within the bound. */
+bool waitForCard (EditorSession& editor, bool shown)
+{
+    return EditorSession::pumpUntil ([&editor, shown] { return cardShows (editor) == shown; });
+}
+
+/** Drops the package on the middle of the window and waits for the card and
+    then for its review, which runs in the background and takes longer for a
+    skin's artwork. */
 bool dropPackage (EditorSession& editor, const juce::File& package, juce::String& failure)
 {
     if (! package.exists())
@@ -77,25 +98,12 @@ bool dropPackage (EditorSession& editor, const juce::File& package, juce::String
     if (! editor.dropFile (editor.windowSize().getCentre(), package, failure))
         return (failure = "Dropping " + package.getFileName() + ": " + failure), false;
     if (! waitForCard (editor, true))
-        return (failure = "Dropping " + package.getFileName() + " opened no import card"), false;
-    // The review runs in the background; its text replaces "Inspecting".
-    EditorSession::pump (1500);
+        return (failure = "Dropping " + package.getFileName() + " opened no import card within " + boundText()), false;
+    if (! EditorSession::pumpUntil ([&editor] { return cardIdle (editor); }))
+        return (failure = "The review of " + package.getFileName() + " had not finished after " + boundText()
+                          + " (the card's spinner still turned)"),
+               false;
     return true;
-}
-
-/** Clicks Import until `done`: the button stays disabled while the package
-    is still being reviewed, which takes longer for a skin's artwork. */
-bool importUntil (EditorSession& editor, const std::function<bool()>& done)
-{
-    for (int waited = 0; waited < jobTimeoutMs; waited += 100)
-    {
-        if (done())
-            return true;
-        if (waited % 2000 == 0 && cardShows (editor))
-            editor.clickWindow (CardPoints (editor).import);
-        EditorSession::pump (100);
-    }
-    return done();
 }
 
 juce::File packageOfKind (const juce::String& pattern, juce::String& failure)
@@ -134,18 +142,27 @@ bool importTheBank (EditorSession& editor, const juce::File& userRoot, juce::Str
     editor.extraPictures.emplace_back ("content-import-review", editor.capture());
 
     const CardPoints card (editor);
-    importUntil (editor, [&userRoot] { return installedOfKind (userRoot, vornith::state::content::presetKind) >= 3; });
+    editor.clickWindow (card.import);
+    // Done when the receipts are written (only for a complete installation)
+    // and the card's spinner has stopped.
+    const auto installed = [&]
+    {
+        return installedOfKind (userRoot, vornith::state::content::presetKind) >= 3
+               && installedOfKind (userRoot, vornith::state::content::oneShotKind) >= 3 && cardIdle (editor);
+    };
+    if (! EditorSession::pumpUntil (installed) && ! cardIdle (editor))
+        return (failure = "The bank's installation had not finished after " + boundText()
+                          + " (the card's spinner still turned)"),
+               false;
     const int presets = installedOfKind (userRoot, vornith::state::content::presetKind);
     const int oneShots = installedOfKind (userRoot, vornith::state::content::oneShotKind);
     if (presets != 3 || oneShots != 3)
         return (failure = "Importing the bank installed " + juce::String (presets) + " presets and "
                           + juce::String (oneShots) + " one-shots, not 3 and 3"),
                false;
-    // The presets are rescanned in the background before the card says done.
-    EditorSession::pump (1500);
     editor.clickWindow (card.cancel);
-    if (! waitForCard (editor, false, 2000))
-        return (failure = "Close did not close the card after the bank's import"), false;
+    if (! waitForCard (editor, false))
+        return (failure = "Close did not close the card after the bank's import within " + boundText()), false;
     std::printf ("content-import: the bank installed %d presets and %d one-shots\n", presets, oneShots);
 
     const auto loaded = loadFirstBrowserMatch (editor, bankPresetWord, failure);
@@ -162,8 +179,8 @@ bool askForTheLooseWavsKind (EditorSession& editor, juce::String& failure)
         return false;
     editor.extraPictures.emplace_back ("content-import-audio-kind", editor.capture());
     editor.clickWindow (CardPoints (editor).cancel);
-    if (! waitForCard (editor, false, 2000))
-        return (failure = "Cancel did not close the audio kind question"), false;
+    if (! waitForCard (editor, false))
+        return (failure = "Cancel did not close the audio kind question within " + boundText()), false;
     std::printf ("content-import: the loose WAV asked for its kind\n");
     return true;
 }
@@ -184,9 +201,13 @@ bool importTheSkin (EditorSession& editor, const juce::Image& vector, juce::Stri
 
     if (! dropPackage (editor, skinPackage, failure))
         return false;
-    // One skin imported while its card shows: the card goes by itself.
-    if (! importUntil (editor, [&editor] { return ! cardShows (editor); }))
-        return (failure = "The card stayed open after importing the skin"), false;
+    // One skin imported while its card shows: the card goes by itself once
+    // the installation has finished.
+    editor.clickWindow (CardPoints (editor).import);
+    if (! waitForCard (editor, false))
+        return (failure = "The card stayed open " + boundText() + " after Import was clicked on the skin's review ("
+                          + (cardIdle (editor) ? "its installation had finished" : "its spinner still turned") + ")"),
+               false;
     const auto shown = skinwindow::waitForSkinnedPage (editor, vector, { vector, *silver }, failure);
     if (! shown)
         return (failure = "After importing the skin: " + failure), false;

@@ -315,10 +315,9 @@ bool openLfoEditor (EditorSession& editor, juce::String& failure)
     editor.clickWindow (chromeOf (editor).pageButtons[0]);
     const auto before = editor.capture();
     editor.clickPage (lfoEditButton);
-    EditorSession::pump (300);
-    const auto after = editor.capture();
     const auto corner = lfoEditorPoint (editor, { 400.0f, 30.0f });
-    if (before.getPixelAt (corner.x, corner.y) == after.getPixelAt (corner.x, corner.y))
+    const auto opened = [&] { return before.getPixelAt (corner.x, corner.y) != editor.capture().getPixelAt (corner.x, corner.y); };
+    if (! EditorSession::pumpUntil (opened))
     {
         failure = "The LFO EDIT button did not open the LFO editor";
         return false;
@@ -377,9 +376,9 @@ bool showLfoShapeMenu (EditorSession& editor, juce::String& failure)
     const auto before = editor.capture();
     const auto button = lfoEditorPoint (editor, lfoEditorShapeButton);
     editor.clickWindow (juce::Rectangle<int> (1, 1).withCentre (button));
-    EditorSession::pump (300);
     const auto below = lfoEditorPoint (editor, lfoEditorShapeButton + juce::Point<float> (0.0f, 60.0f));
-    if (editor.capture().getPixelAt (below.x, below.y) == before.getPixelAt (below.x, below.y))
+    if (! EditorSession::pumpUntil ([&]
+            { return editor.capture().getPixelAt (below.x, below.y) != before.getPixelAt (below.x, below.y); }))
         return (failure = "The SHAPE button opened no menu over the LFO editor"), false;
     std::printf ("lfo-shape-menu: the SHAPE menu is open\n");
     return true;
@@ -411,14 +410,17 @@ bool openFromOneNote (EditorSession& editor, juce::Point<float> control, const c
     EditorSession::pump (300);
     const auto before = editor.capture();
     editor.clickPage (control);
-    EditorSession::pump (400);
-    const auto after = editor.capture();
     const auto near = [&] (float top, float bottom)
     {
         return juce::Rectangle<int> (editor.windowPointOf (control + juce::Point<float> (-90.0f, top)),
                                      editor.windowPointOf (control + juce::Point<float> (90.0f, bottom)));
     };
-    if (! changedWithin (before, after, near (-200.0f, -20.0f)) && ! changedWithin (before, after, near (20.0f, 90.0f)))
+    const auto opened = [&]
+    {
+        const auto after = editor.capture();
+        return changedWithin (before, after, near (-200.0f, -20.0f)) || changedWithin (before, after, near (20.0f, 90.0f));
+    };
+    if (! EditorSession::pumpUntil (opened))
         return (failure = juce::String ("The One Note ") + what + " did not open"), false;
     std::printf ("%s: open\n", what);
     return true;
@@ -457,8 +459,7 @@ juce::Point<int> exportCardCloseCross (const EditorSession& editor)
 bool showOneNoteExportCard (EditorSession& editor, juce::String& failure)
 {
     editor.clickPage (oneNoteHeader);
-    EditorSession::pump (300);
-    if (! oneNoteEnabled (editor))
+    if (! EditorSession::pumpUntil ([&editor] { return oneNoteEnabled (editor); }))
         return (failure = "The One Note header did not switch One Note on"), false;
 
     const auto centre = juce::Rectangle<int> (60, 40).withCentre (editor.windowSize().getCentre());
@@ -466,17 +467,15 @@ bool showOneNoteExportCard (EditorSession& editor, juce::String& failure)
     {
         const auto before = editor.capture();
         editor.clickPage (oneNoteExport);
-        EditorSession::pump (1200);
-        return changedWithin (before, editor.capture(), centre);
+        return EditorSession::pumpUntil ([&] { return changedWithin (before, editor.capture(), centre); });
     };
     if (! openCard())
         return (failure = "EXPORT MIDI opened no card"), false;
-    if (oneNoteEnabled (editor))
+    if (! EditorSession::pumpUntil ([&editor] { return ! oneNoteEnabled (editor); }))
         return (failure = "The open export card left One Note playing"), false;
 
     editor.clickWindow (juce::Rectangle<int> (2, 2).withCentre (exportCardCloseCross (editor)));
-    EditorSession::pump (500);
-    if (! oneNoteEnabled (editor))
+    if (! EditorSession::pumpUntil ([&editor] { return oneNoteEnabled (editor); }))
         return (failure = "Closing the export card left One Note off"), false;
     std::printf ("one-note-export-card: One Note on again after closing the card\n");
 

@@ -40,6 +40,20 @@ void EditorSession::pump (int milliseconds)
         juce::dispatchNextMessageOnSystemQueue (false);
 }
 
+bool EditorSession::pumpUntil (const std::function<bool()>& happened, int boundMs, int pollMs)
+{
+    // Real time, not a count of polls: checking may take a while itself
+    // (a picture read from the screen).
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) boundMs;
+    while (! happened())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return happened();
+        pump (pollMs);
+    }
+    return true;
+}
+
 bool EditorSession::openEditor (juce::String& error, int settleMs)
 {
     auto* made = session->instance().createEditorIfNeeded();

@@ -3,6 +3,7 @@
 #include "HostSession.h"
 #include "XDisplayDriver.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -41,6 +42,17 @@ public:
 
     /** Runs the host's and the plug-in's event loops for `milliseconds`. */
     static void pump (int milliseconds);
+
+    /** How long a scenario waits for work the plug-in does in the background
+        (reviews, installations, rescans, skin loads). Their length depends on
+        the machine and its load, so the bound only stops a scenario that
+        would otherwise hang. */
+    static constexpr int backgroundWorkBoundMs = 5 * 60 * 1000;
+
+    /** Runs the event loops until `happened` holds, checking it every
+        `pollMs`, for at most `boundMs`; whether it held. */
+    static bool pumpUntil (const std::function<bool()>& happened, int boundMs = backgroundWorkBoundMs,
+                           int pollMs = 100);
 
     /** A click or an upward drag at a point of the synth page's design. */
     void clickPage (juce::Point<float> designPoint);

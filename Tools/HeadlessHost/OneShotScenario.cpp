@@ -64,17 +64,18 @@ const vornith::state::OneShotAsset* savedLaneOne (const EditorSession& editor)
 }
 
 /** Waits (pumping the event loops) until the lane's saved sample passes the
-    test, for at most `milliseconds`. */
+    test: samples load in the background, so within the bound for such work. */
 template <typename Test>
-const vornith::state::OneShotAsset* waitForLaneOne (const EditorSession& editor, Test&& test, int milliseconds)
+const vornith::state::OneShotAsset* waitForLaneOne (const EditorSession& editor, Test&& test)
 {
-    for (int waited = 0; waited <= milliseconds; waited += 100)
+    const vornith::state::OneShotAsset* found = nullptr;
+    EditorSession::pumpUntil ([&]
     {
-        if (const auto* asset = savedLaneOne (editor); asset != nullptr && test (*asset))
-            return asset;
-        EditorSession::pump (100);
-    }
-    return nullptr;
+        const auto* asset = savedLaneOne (editor);
+        found = asset != nullptr && test (*asset) ? asset : nullptr;
+        return found != nullptr;
+    });
+    return found;
 }
 } // namespace
 
@@ -93,7 +94,7 @@ bool oneShotBrowse (EditorSession& editor, juce::String& failure)
 
     editor.clickWindow (juce::Rectangle<int> (1, 1).withCentre (windowPointOfPanel (editor, firstListRow)));
     const auto* loaded = waitForLaneOne (editor, [] (const vornith::state::OneShotAsset& asset)
-                                         { return asset.factoryId.isNotEmpty(); }, 8000);
+                                         { return asset.factoryId.isNotEmpty(); });
     if (loaded == nullptr)
         return (failure = "Clicking the first library row loaded no factory sample into oscillator 1 "
                           "(is the factory one-shot library installed?)"),
@@ -116,8 +117,7 @@ bool oneShotEdit (EditorSession& editor, juce::String& failure)
     editor.dragWindow (from, to);
 
     const auto* moved = waitForLaneOne (editor, [] (const vornith::state::OneShotAsset& asset)
-                                        { return std::abs (asset.sample->playback.start - draggedStart) < 0.01; },
-                                        4000);
+                                        { return std::abs (asset.sample->playback.start - draggedStart) < 0.01; });
     if (moved == nullptr)
     {
         const auto* now = savedLaneOne (editor);
@@ -137,8 +137,7 @@ bool oneShotEdit (EditorSession& editor, juce::String& failure)
     if (! editor.openEditor (failure))
         return false;
     const auto* restored = waitForLaneOne (editor, [&] (const vornith::state::OneShotAsset& asset)
-                                           { return asset.name == name && asset.sample->playback.start == start; },
-                                           4000);
+                                           { return asset.name == name && asset.sample->playback.start == start; });
     if (restored == nullptr)
         return (failure = "The restored instance does not hold \"" + name + "\" starting at "
                           + juce::String (start, 4)),

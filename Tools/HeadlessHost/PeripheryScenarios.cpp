@@ -85,12 +85,15 @@ bool openAboutPanel (EditorSession& editor, juce::String& failure)
     if (! menu.open (failure))
         return false;
     editor.clickWindow (juce::Rectangle<int> (1, 1).withCentre (menu.itemCentre (SettingsMenuPointer::aboutRow)));
-    EditorSession::pump (400);
 
     // The panel dims the whole window: a point far from its card darkens.
-    const auto after = editor.capture();
-    const juce::Point<int> far { 8, after.getHeight() - 8 };
-    if (after.getPixelAt (far.x, far.y).getBrightness() >= before.getPixelAt (far.x, far.y).getBrightness())
+    const juce::Point<int> far { 8, before.getHeight() - 8 };
+    const auto darkened = [&]
+    {
+        return editor.capture().getPixelAt (far.x, far.y).getBrightness()
+               < before.getPixelAt (far.x, far.y).getBrightness();
+    };
+    if (! EditorSession::pumpUntil (darkened))
         return (failure = "Choosing About QUARMELO did not open the About panel"), false;
     std::printf ("about: the About panel is open\n");
     return true;

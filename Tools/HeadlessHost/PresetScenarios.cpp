@@ -153,7 +153,7 @@ bool browsePresets (EditorSession& editor, juce::String& failure)
 
     const auto page = editor.capture();
     editor.clickPage (presetName);
-    EditorSession::pump (600);
+    EditorSession::pumpUntil ([&editor, &page] { return dimmed (editor, page); });
     if (! dimmed (editor, page))
         return (failure = "Clicking the preset name opened no browser"), false;
 
@@ -165,16 +165,17 @@ bool browsePresets (EditorSession& editor, juce::String& failure)
     editor.typeKey (XK_Down);
     EditorSession::pump (600);
     editor.typeKey (XK_Return);
-    EditorSession::pump (1000);
+    // The preset loads through the processor: wait for the host's state to name it.
+    EditorSession::pumpUntil ([&editor] { return savedPresetName (editor).containsIgnoreCase ("pad"); });
     const auto loaded = savedPresetName (editor);
     if (! loaded.containsIgnoreCase ("pad"))
         return (failure = "Down and Return in the search loaded \"" + loaded + "\", not a pad"), false;
     std::printf ("preset-browser: loaded %s\n", loaded.toRawUTF8());
 
     clickBrowser (editor, browserLayout::star);
-    EditorSession::pump (500);
-    const auto favourites = juce::File (std::getenv ("QUARMELO_FAVORITES_SETTINGS_FILE")).loadFileAsString();
-    if (! favourites.contains ("\"1\""))
+    const juce::File favouritesFile (std::getenv ("QUARMELO_FAVORITES_SETTINGS_FILE"));
+    EditorSession::pumpUntil ([&favouritesFile] { return favouritesFile.loadFileAsString().contains ("\"1\""); });
+    if (! favouritesFile.loadFileAsString().contains ("\"1\""))
         return (failure = "The star stored no favourite"), false;
 
     clickBrowser (editor, browserLayout::libraryActions);
@@ -209,14 +210,14 @@ bool saveThroughTheCard (EditorSession& editor, juce::String& failure)
         return false;
 
     editor.clickPage (presetNext);
-    EditorSession::pump (300);
+    EditorSession::pumpUntil ([&editor] { return savedPresetName (editor).isNotEmpty(); });
     const auto loaded = savedPresetName (editor);
     if (loaded.isEmpty())
         return (failure = "The next arrow loaded no preset"), false;
 
     const auto page = editor.capture();
     editor.clickPage (presetSave);
-    EditorSession::pump (500);
+    EditorSession::pumpUntil ([&editor, &page] { return dimmed (editor, page); });
     if (! dimmed (editor, page))
         return (failure = "The save button opened no card"), false;
 
@@ -229,7 +230,7 @@ bool saveThroughTheCard (EditorSession& editor, juce::String& failure)
 
     typeText (editor, savedName);
     editor.typeKey (XK_Return);
-    EditorSession::pump (600);
+    EditorSession::pumpUntil ([&editor] { return savedPresetName (editor) == savedName; });
 
     const auto saved = savedPresetName (editor);
     if (saved != savedName)
@@ -249,26 +250,33 @@ juce::String loadFirstBrowserMatch (EditorSession& editor, const juce::String& t
 {
     const auto page = editor.capture();
     editor.clickPage (presetName);
-    EditorSession::pump (600);
+    EditorSession::pumpUntil ([&editor, &page] { return dimmed (editor, page); });
     if (! dimmed (editor, page))
         return (failure = "Clicking the preset name opened no browser"), juce::String();
 
     clickBrowser (editor, browserLayout::search);
     typeText (editor, text);
     EditorSession::pump (800);
-    // The first result's row, then Return; again while a rescan may still
-    // be filling the list.
+    // The first result's row, then Return; again while a rescan in the
+    // background may still be filling the list.
     auto loaded = savedPresetName (editor);
-    for (int attempt = 0; attempt < 8 && ! loaded.containsIgnoreCase (text); ++attempt)
+    EditorSession::pumpUntil ([&]
     {
+        if (loaded.containsIgnoreCase (text))
+            return true;
         clickBrowser (editor, browserLayout::results.withHeight (browserLayout::rowHeight).withWidth (180));
         editor.typeKey (XK_Return);
-        EditorSession::pump (800);
+        EditorSession::pump (500);
         loaded = savedPresetName (editor);
-    }
+        return loaded.containsIgnoreCase (text);
+    }, EditorSession::backgroundWorkBoundMs, 200);
     clickBrowser (editor, browserLayout::close);
+    EditorSession::pumpUntil ([&editor, &page] { return ! dimmed (editor, page); });
     if (! loaded.containsIgnoreCase (text))
-        return (failure = "The browser's first match for \"" + text + "\" loaded \"" + loaded + "\""), juce::String();
+        return (failure = "Within " + juce::String (EditorSession::backgroundWorkBoundMs / 60000)
+                          + " min the browser's first match for \"" + text + "\" loaded \"" + loaded
+                          + "\", never a preset of that name"),
+               juce::String();
     if (dimmed (editor, page))
         return (failure = "The browser's close button left it open"), juce::String();
     return loaded;

@@ -18,10 +18,6 @@ namespace layout = vornith::plugin::editorlayout;
 
 constexpr const char* skinRootVariable = "QUARMELO_SKIN_ROOT";
 
-/** How long a page may take to show under its skin: the full-size skins of
-    an installation decode in a few seconds. */
-constexpr int skinTimeoutMs = 30000;
-
 /** Colour distance (red + green + blue) below which two pixels count as the
     same: the scope and meters move a little between pictures. */
 constexpr int pixelTolerance = 24;
@@ -163,7 +159,9 @@ std::optional<juce::Image> waitForSkinnedPage (EditorSession& editor, const juce
     // The scope and the meters may move between two pictures; a load or a
     // placement change moves far more.
     constexpr double settledShare = 0.03;
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) skinTimeoutMs;
+    // The full-size skins of an installation decode in a few seconds on an
+    // idle machine, far longer on two busy cores.
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) EditorSession::backgroundWorkBoundMs;
     juce::Image previous;
     bool changed = false, statusClear = true;
     while (juce::Time::getMillisecondCounter() < end)
@@ -177,7 +175,7 @@ std::optional<juce::Image> waitForSkinnedPage (EditorSession& editor, const juce
         previous = picture;
         EditorSession::pump (250);
     }
-    const auto after = "After " + juce::String (skinTimeoutMs / 1000) + " s ";
+    const auto after = "After " + juce::String (EditorSession::backgroundWorkBoundMs / 60000) + " min ";
     if (! changed)
         failure = after + "the page had not changed to a new skin (it differs from vector mode in "
                 + percent (pageDifference (editor, previous, vector)) + " of its pixels)";

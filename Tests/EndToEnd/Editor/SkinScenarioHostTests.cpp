@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace
@@ -79,23 +80,39 @@ TEST_F (RealWindowSkinScenarios, WithoutASkinRootTheVectorPageShowsAndItsKnobsRe
     EXPECT_GT (meanBrightnessBelowTheBand (image), 0.5f);
 }
 
-TEST_F (RealWindowSkinScenarios, TheSynthPageAndThePedalBoardShowUnderTheSilverConsole)
+TEST_F (RealWindowSkinScenarios, TheSynthPageAndThePedalBoardShowUnderEachBuiltInSkin)
 {
-    for (const auto* page : { "synth", "fx" })
-    {
-        const auto scenario = juce::String ("skin-silver-console-") + page;
-        SCOPED_TRACE (scenario);
-        const auto run = runScenario (scenario);
-        ASSERT_EQ (run.exitCode, 0) << run.output;
-        EXPECT_TRUE (run.output.contains (scenario + ": the page shows under its skin")) << run.output;
-        const auto image = picture (scenario);
-        ASSERT_TRUE (image.isValid()) << run.output;
-        EXPECT_EQ (image.getPixelAt (5, 5).getBrightness(), 0.0f) << "the black chrome band stays above the skin";
-    }
+    const char* skins[] = { "silver-console", "ember-walnut", "black-console" };
+    for (const auto* skin : skins)
+        for (const auto* page : { "synth", "fx" })
+        {
+            const auto scenario = juce::String ("skin-") + skin + "-" + page;
+            SCOPED_TRACE (scenario);
+            const auto run = runScenario (scenario);
+            ASSERT_EQ (run.exitCode, 0) << run.output;
+            EXPECT_TRUE (run.output.contains (scenario + ": the page shows under its skin")) << run.output;
+            const auto image = picture (scenario);
+            ASSERT_TRUE (image.isValid()) << run.output;
+            EXPECT_EQ (image.getPixelAt (5, 5).getBrightness(), 0.0f) << "the black chrome band stays above the skin";
+        }
 
-    // The silver console's two pages are two different pictures.
-    EXPECT_GT (quarmelo::test::differingShare (picture ("skin-silver-console-synth"), picture ("skin-silver-console-fx"), 24),
-               0.3);
+    for (const auto* skin : skins)
+    {
+        // Each skin's two pages are two different pictures ...
+        const auto prefix = juce::String ("skin-") + skin;
+        EXPECT_GT (quarmelo::test::differingShare (picture (prefix + "-synth"), picture (prefix + "-fx"), 24), 0.3) << skin;
+        // ... and no skin shows another's synth page.
+        for (const auto* other : skins)
+        {
+            if (std::strcmp (skin, other) < 0)
+            {
+                EXPECT_GT (quarmelo::test::differingShare (picture (prefix + "-synth"),
+                                                           picture (juce::String ("skin-") + other + "-synth"), 24),
+                           0.1)
+                    << skin << " and " << other;
+            }
+        }
+    }
 }
 
 TEST_F (RealWindowSkinScenarios, EmberWalnutChosenFromTheSettingsMenuReskinsBothPagesAndIsSaved)

@@ -309,7 +309,7 @@ TEST_F (RealWindowEditorPeriphery, TourReplayWaitsWhileAboutShows)
     ASSERT_TRUE (about.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (about.isVisible());
     EXPECT_TRUE (editor->getSettingsButton().hasKeyboardFocus (false));
-    ASSERT_TRUE (pumpUntil ([&tour] { return tour.isVisible(); }, 1500));
+    ASSERT_TRUE (pumpUntil ([&tour] { return tour.isVisible(); }, quarmelo::test::backgroundWorkBoundMs));
     EXPECT_EQ (tour.getStep(), 0);
     EXPECT_FALSE (tour.isReplayPending());
     EXPECT_EQ (tour.getBounds(), editor->getLocalBounds());

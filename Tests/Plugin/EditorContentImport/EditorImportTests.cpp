@@ -319,7 +319,7 @@ TEST_F (EditorContentImport, AnInstallationWhosePanelWasReplacedIsStillHandledBu
     ASSERT_TRUE (pumpUntil ([this] { return scripted.inspectedFiles().size() == 2; }));
     auto* next = panel();
 
-    ASSERT_TRUE (scripted.installation.reached.wait (10000));
+    ASSERT_TRUE (scripted.installation.reached.wait (quarmelo::test::backgroundWorkBoundMs));
     scripted.installation.opened.signal();
     ASSERT_TRUE (pumpUntil ([this] { return calls.size() >= 2; }));
     quarmelo::test::dispatchPendingMessages();

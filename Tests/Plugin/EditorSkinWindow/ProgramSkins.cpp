@@ -1,5 +1,6 @@
 #include "ProgramSkins.h"
 
+#include "MessagePump.h"
 #include "WindowPictures.h"
 
 namespace quarmelo::test
@@ -29,7 +30,7 @@ bool ProgramSkins::runTool (const juce::StringArray& arguments)
         return false;
     }
     toolOutput = tool.readAllProcessOutput();
-    tool.waitForProcessToFinish (120000);
+    tool.waitForProcessToFinish (quarmelo::test::backgroundWorkBoundMs);
     return tool.getExitCode() == 0;
 }
 

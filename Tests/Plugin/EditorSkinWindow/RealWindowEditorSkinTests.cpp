@@ -143,6 +143,6 @@ TEST_F (RealWindowEditorSkins, AReopenedEditorWithAnotherSelectionReleasesTheKep
 
     // Nothing keeps the silver console's pictures once the black console
     // shows: not the process's kept art, not the editor's caches.
-    EXPECT_TRUE (dispatchMessagesUntil ([&silver] { return silver.expired(); }, 5000));
+    EXPECT_TRUE (dispatchMessagesUntil ([&silver] { return silver.expired(); }, quarmelo::test::backgroundWorkBoundMs));
 }
 } // namespace

@@ -92,7 +92,7 @@ TEST (EditorSkinThreads, ReloadJobsAndDisposalRunWhilePagesSwitchAndFamiliesChan
                 return dynamic_cast<FakeEffectsSession&> (*skins.effectsSession()).loads.size();
             return dynamic_cast<FakeMainSession&> (*skins.mainSession()).loads.size();
         };
-        ASSERT_TRUE (dispatchMessagesUntil ([&] { return loads() > 0; }, 20000));
+        ASSERT_TRUE (dispatchMessagesUntil ([&] { return loads() > 0; }, quarmelo::test::backgroundWorkBoundMs));
         EXPECT_EQ (skins.state().pending.family, families[round % 3]);
 
         if (effects)

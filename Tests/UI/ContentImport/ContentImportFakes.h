@@ -20,17 +20,12 @@ using Plan = ContentImportPanel::Plan;
 using Result = ContentImportPanel::Result;
 using Item = vornith::state::content::Item;
 
-/** Runs the message queue until `done` holds; false after ten seconds. */
+/** Runs the message queue until `done` holds, then what is still waiting;
+    false when it did not hold within the bound for background work. */
 inline bool pumpUntil (const std::function<bool()>& done)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        quarmelo::test::dispatchPendingMessages();
-        juce::Thread::sleep (1);
-    }
+    if (! quarmelo::test::dispatchMessagesUntil (done, quarmelo::test::backgroundWorkBoundMs))
+        return false;
     quarmelo::test::dispatchPendingMessages();
     return true;
 }
@@ -44,7 +39,7 @@ struct Gate
     void pass()
     {
         reached.signal();
-        opened.wait (10000);
+        opened.wait (quarmelo::test::backgroundWorkBoundMs);
     }
 };
 

@@ -223,9 +223,9 @@ TEST (ContentImportPanel, InspectingShowsItsTextThenTheLibrarysProgress)
     EXPECT_TRUE (rig.spinnerShown());
     EXPECT_FALSE (rig.importButton().isEnabled());
 
-    ASSERT_TRUE (gate.reached.wait (10000));
+    ASSERT_TRUE (gate.reached.wait (quarmelo::test::backgroundWorkBoundMs));
     gate.opened.signal();
-    ASSERT_TRUE (gate.reached.wait (10000));
+    ASSERT_TRUE (gate.reached.wait (quarmelo::test::backgroundWorkBoundMs));
     ASSERT_TRUE (pumpUntil ([&] { return rig.details().contains ("one-shots"); }));
     EXPECT_EQ (rig.details(), "Inspecting Drums.quarmelopack" + ellipsis + "\n\nChecking one-shots: 3 of 10\n\n"
                               "You can cancel at any point; nothing is installed until the whole package has been verified.");
@@ -257,9 +257,9 @@ TEST (ContentImportPanel, InstallingPublishesTheSelectionShowsProgressAndReports
     EXPECT_FALSE (rig.importButton().isEnabled());
     EXPECT_FALSE (rig.toggle (0).isEnabled());
 
-    ASSERT_TRUE (gate.reached.wait (10000));
+    ASSERT_TRUE (gate.reached.wait (quarmelo::test::backgroundWorkBoundMs));
     gate.opened.signal();
-    ASSERT_TRUE (gate.reached.wait (10000));
+    ASSERT_TRUE (gate.reached.wait (quarmelo::test::backgroundWorkBoundMs));
     ASSERT_TRUE (pumpUntil ([&] { return rig.details().contains ("1 byte"); }));
     EXPECT_EQ (rig.details(), installing + "\n\nInstalling: 1 byte of 8 bytes (12%)\n\nYou can cancel at any point; "
                                            "nothing is installed until the whole package has been verified.");
@@ -364,7 +364,7 @@ TEST (ContentImportPanel, CancelBeforeThePointOfNoReturnHidesThePanelAndReportsN
         rig.fake.publishScript = publish.script();
         rig.review();
         rig.click (rig.importButton());
-        ASSERT_TRUE (publish.before->reached.wait (10000));
+        ASSERT_TRUE (publish.before->reached.wait (quarmelo::test::backgroundWorkBoundMs));
         const auto shown = rig.details();
 
         if (byEscape)
@@ -392,7 +392,7 @@ TEST (ContentImportPanel, CancelAfterThePointOfNoReturnStillReportsTheInstallati
     rig.review();
     rig.click (rig.importButton());
     publish.before->opened.signal();
-    ASSERT_TRUE (publish.after->reached.wait (10000));
+    ASSERT_TRUE (publish.after->reached.wait (quarmelo::test::backgroundWorkBoundMs));
 
     rig.panel->dismiss();
     EXPECT_FALSE (rig.panel->isVisible());
@@ -414,7 +414,7 @@ TEST (ContentImportPanel, AnInstallationPastThePointOfNoReturnIsReportedAfterIts
     rig.review();
     rig.click (rig.importButton());
     publish.before->opened.signal();
-    ASSERT_TRUE (publish.after->reached.wait (10000));
+    ASSERT_TRUE (publish.after->reached.wait (quarmelo::test::backgroundWorkBoundMs));
 
     rig.panel.reset();
     publish.after->opened.signal();
@@ -439,7 +439,7 @@ TEST (ContentImportPanel, AnEarlierInspectionsLateResultIsDropped)
         return plan;
     };
     rig.open();
-    ASSERT_TRUE (first->reached.wait (10000));
+    ASSERT_TRUE (first->reached.wait (quarmelo::test::backgroundWorkBoundMs));
     rig.panel->inspect (8);
     ASSERT_TRUE (pumpUntil ([&] { return rig.details().startsWith ("Table\n"); }));
     first->opened.signal();

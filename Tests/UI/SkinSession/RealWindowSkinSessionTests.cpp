@@ -281,7 +281,8 @@ TEST_P (RealWindowSkinSession, ASelectorMenuOpensAtItsProjectedPlace)
     const auto picture = rig->pictured (sourceId);
     click (picture.getCentre());
     // The menu opens from a message of its own; a loaded machine takes longer.
-    runMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 5000);
+    runMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; },
+                      quarmelo::test::backgroundWorkBoundMs);
 
     auto* menu = juce::Component::getCurrentlyModalComponent();
     ASSERT_NE (menu, nullptr) << "no menu opened";

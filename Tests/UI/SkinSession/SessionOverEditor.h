@@ -7,6 +7,7 @@
 // musician's page shows.
 
 #include "GeneratedSessionSkins.h"
+#include "MessagePump.h"
 
 #include "Plugin/Editor/PluginEditor.h"
 #include "Plugin/PluginProcessor.h"
@@ -32,7 +33,7 @@ public:
         the outcome; false when it never does. */
     bool load (const SessionSkin& skin, std::shared_ptr<const vornith::skin::native::Package> previous = {});
     /** Runs messages until the session has reported `count` outcomes in all. */
-    bool waitForStatusChanges (int count, int timeoutMs = 30000);
+    bool waitForStatusChanges (int count, int timeoutMs = quarmelo::test::backgroundWorkBoundMs);
 
     /** Where the picture shows a projected control, in editor coordinates;
         empty when it shows none. */

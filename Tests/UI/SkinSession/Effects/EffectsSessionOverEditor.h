@@ -7,6 +7,7 @@
 // board shows.
 
 #include "GeneratedEffectsSkins.h"
+#include "MessagePump.h"
 
 #include "Plugin/Editor/PluginEditor.h"
 #include "Plugin/PluginProcessor.h"
@@ -36,7 +37,7 @@ public:
     bool load (const EffectsSessionSkin& skin, bool proofAllowed = false,
                std::shared_ptr<const vornith::skin::native::EffectsSkinPackage> previous = {});
     /** Runs messages until no load is pending. */
-    bool waitUntilSettled (int timeoutMs = 30000);
+    bool waitUntilSettled (int timeoutMs = quarmelo::test::backgroundWorkBoundMs);
 
     /** Where the picture shows a projected control, in editor coordinates;
         empty when it shows none. */

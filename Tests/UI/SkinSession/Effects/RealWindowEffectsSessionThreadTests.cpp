@@ -103,7 +103,7 @@ TEST_F (RealWindowEffectsSessionThreads, PedalsDroppedWhileSnapshotsLoadAndDispl
             const auto atEnd = rig->page().getOrder()[4] == effect;
             // Pedals the last drop moved take input again once the next tick
             // rebuilt the input layer for the live order.
-            ASSERT_TRUE (runMessagesUntil ([this, effect] { return routable (effect); }, 2000))
+            ASSERT_TRUE (runMessagesUntil ([this, effect] { return routable (effect); }, quarmelo::test::backgroundWorkBoundMs))
                 << "the input layer was never rebuilt for the moved pedals";
             const auto to = rig->picturedGripMovedBy (effect, atEnd ? -260.0f : 260.0f);
             {
@@ -147,7 +147,7 @@ TEST_F (RealWindowEffectsSessionThreads, SessionsDestroyedWhileTheirJobsRunFreeT
             runMessagesFor (60);
         }
         rig.reset();
-        EXPECT_TRUE (runMessagesUntil ([&worker] { return worker.expired(); }, 10000))
+        EXPECT_TRUE (runMessagesUntil ([&worker] { return worker.expired(); }, quarmelo::test::backgroundWorkBoundMs))
             << "a job kept its worker after the session went";
     }
 
