@@ -253,7 +253,7 @@ bool refuseOnePackage (EditorSession& editor, const juce::File& userRoot, const 
         return (failure = "The card closed by itself after " + package.getFileName()), false;
 
     editor.clickWindow (CardPoints (editor).cancel);
-    if (! waitForCard (editor, false, 2000))
+    if (! waitForCard (editor, false))
         return (failure = "Cancel did not close the card of " + package.getFileName()), false;
     std::printf ("content-import: %s refused, nothing written\n", package.getFileName().toRawUTF8());
     return true;
