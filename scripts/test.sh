@@ -78,7 +78,8 @@ cmake --build "$tsan_build" --parallel "$jobs" --target \
     quarmelo_skin_effects_real_board_tests quarmelo_effects_display_composition_tests \
     quarmelo_skin_effects_session_tests \
     quarmelo_skin_session_real_page_tests quarmelo_content_import_panel_tests \
-    quarmelo_editor_content_import_tests quarmelo_editor_skins_tests
+    quarmelo_editor_content_import_tests quarmelo_editor_skins_tests \
+    quarmelo_state_tests plugin_unload_while_busy_tests
 }
 timed "ThreadSanitizer build" build_tsan
 
@@ -186,6 +187,11 @@ xvfb-run -a "$tsan_build/Tests/UI/SkinSession/Effects/quarmelo_skin_effects_sess
 # destroyed.
 "$tsan_build/Tests/Plugin/EditorContentImport/quarmelo_editor_content_import_tests" \
     --gtest_filter='EditorContentImportThreads.*'
+# The shared worker pools stopped with the last instance while jobs run and
+# wait in their queues, then started again; and instances released at once
+# while a bank import, a content review and a skin load run.
+"$tsan_build/Tests/State/quarmelo_state_tests" --gtest_filter='WorkerPools.*:JobFailure.*'
+"$tsan_build/Tests/Plugin/Processor/plugin_unload_while_busy_tests"
 }
 timed "ThreadSanitizer tests" run_tsan_tests
 
