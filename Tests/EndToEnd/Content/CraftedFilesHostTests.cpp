@@ -117,17 +117,18 @@ protected:
     ScopedEnvironment factory { "QUARMELO_PRESET_FACTORY_FOLDER", scratch.child ("Factory").getFullPathName().toRawUTF8() };
 };
 
+/** A crafted file, the name it is written under and the sentence that refuses it. */
+struct CraftedFile
+{
+    const char* what;
+    juce::String name;
+    juce::MemoryBlock bytes;
+    juce::String sentence;
+};
+
 TEST_F (CraftedFilesHost, ContentInspectRefusesEachWithItsSentence)
 {
-    struct Case
-    {
-        const char* what;
-        juce::String name;
-        juce::MemoryBlock bytes;
-        juce::String sentence;
-    };
-
-    const Case cases[] {
+    const CraftedFile cases[] {
         { "record past the directory", "Crafted.zip", recordRunningPastTheDirectory(),
           "A ZIP directory record runs past the end of the directory." },
         { "skin manifest hiding its depth", "Deep.quarmeloskin",
@@ -142,15 +143,7 @@ TEST_F (CraftedFilesHost, ContentInspectRefusesEachWithItsSentence)
 
 TEST_F (CraftedFilesHost, BankImportRefusesEachWithItsSentence)
 {
-    struct Case
-    {
-        const char* what;
-        juce::String name;
-        juce::MemoryBlock bytes;
-        juce::String sentence;
-    };
-
-    const Case cases[] {
+    const CraftedFile cases[] {
         { "record past the directory, as a bank", "Crafted.quarmelobank", recordRunningPastTheDirectory(),
           "A ZIP directory record runs past the end of the directory." },
         { "record past the directory, as a ZIP", "Crafted.zip", recordRunningPastTheDirectory(),

@@ -91,7 +91,7 @@ bool reaches (juce::Component* reached, juce::Component& control)
     return reached == &control || (reached != nullptr && control.isParentOf (reached));
 }
 
-struct RealWindowControlPlacement : quarmelo::test::EditorShell, ::testing::WithParamInterface<Mode>
+struct RealWindowControlPlacement : quarmelo::test::ShownEditor, ::testing::WithParamInterface<Mode>
 {
     void SetUp() override
     {
@@ -101,19 +101,12 @@ struct RealWindowControlPlacement : quarmelo::test::EditorShell, ::testing::With
         else
             ASSERT_NO_FATAL_FAILURE (chooseSkin());
 
-        processor.prepareToPlay (48000.0, 256);
-        open();
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        ASSERT_TRUE (artboard().isShowing()) << "no window: run under an X server (xvfb-run)";
+        ShownEditor::SetUp();
     }
 
     void TearDown() override
     {
-        if (editor != nullptr)
-            editor->removeFromDesktop();
-        editor.reset();
-        processor.releaseResources();
+        ShownEditor::TearDown();
         vornith::skin::RetainedSkinArt::clear();
     }
 
