@@ -66,8 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }
 
     // Whatever the archive names, nothing lands beside the staging folder.
-    if (namesIn (work) != juce::StringArray { "input.zip", "staging" }
-        || namesIn (staging) != juce::StringArray { "expanded" })
+    // (An empty input leaves no input.zip: writing no bytes deletes the file.)
+    auto besideStaging = namesIn (work);
+    besideStaging.removeString ("input.zip");
+    if (besideStaging != juce::StringArray { "staging" } || namesIn (staging) != juce::StringArray { "expanded" })
         __builtin_trap();
 
     return 0;
