@@ -4,6 +4,8 @@
 
 #include "Midi/Arpeggiator.h"
 
+#include "Text/OutsideJson.h"
+
 namespace vornith::midi
 {
 namespace
@@ -118,10 +120,7 @@ bool Arpeggiator::decode (const juce::String& text, unsigned int& word)
         if (hasOverlongNumber (text))
             return false;
 
-        juce::var parsed;
-        if (juce::JSON::parse (text, parsed).failed())
-            return false;
-
+        const auto parsed = text::parseOutsideJson (text);
         auto* object = parsed.getDynamicObject();
         if (object == nullptr)
             return false;

@@ -59,6 +59,8 @@ public:
     static constexpr int outputReserveBytes = 131072;
     static constexpr int maxBends = 8192;
     static constexpr int maxStateCharacters = 16384;
+    /** A session nests a few levels; anything deeper is not one of ours. */
+    static constexpr int maximumSessionNesting = 64;
 
     /** Seed 0 draws a seed from the system's random source. conversion turns artist presets
         into voice records; without it, parts asked to use an artist preset keep the

@@ -1,5 +1,7 @@
 #include "OneNote/Controller.h"
 
+#include "Text/OutsideJson.h"
+
 #include "engine/Catalogue.h"
 #include "engine/Review20261114.h"
 
@@ -236,9 +238,9 @@ bool Controller::decode (const juce::String& text, Session& s)
     // 1. Size and shape.
     if (text.length() > maxStateCharacters)
         return false;
-    juce::var parsed;
-    if (juce::JSON::parse (text, parsed).failed())
-        return false;
+    // The state comes from the host's project file: deeper text than a
+    // session has is refused before the parser recurses into it.
+    const auto parsed = text::parseOutsideJson (text, maximumSessionNesting);
     auto* object = parsed.getDynamicObject();
     if (object == nullptr)
         return false;

@@ -5,7 +5,6 @@
 #include "Midi/Arpeggiator.h"
 #include "State/Parameters/ParameterTables.h"
 #include "State/HostStateSchema.h"
-#include "State/JsonNesting.h"
 #include "State/MacroNameCodec.h"
 #include "State/ShapeCodec.h"
 #include "State/StateIdentifiers.h"
@@ -16,23 +15,18 @@ namespace vornith::state
 {
 namespace
 {
-    // The session text nests a few levels; far deeper text is hostile and
-    // would only exercise the JSON parser's recursion.
-    constexpr int maximumSessionNesting = 64;
-
     bool isString (const juce::var& value) { return value.isString(); }
 
+    // Both decoders read their text through the bounded JSON reader.
     bool validSessionText (const juce::var& value)
     {
-        return value.isString() && jsonNestingWithin (value.toString(), maximumSessionNesting)
-               && onenote::Controller::validState (value.toString());
+        return value.isString() && onenote::Controller::validState (value.toString());
     }
 
     bool validArpeggiatorText (const juce::var& value)
     {
         unsigned int word = 0;
-        return value.isString() && jsonNestingWithin (value.toString())
-               && midi::Arpeggiator::decode (value.toString(), word);
+        return value.isString() && midi::Arpeggiator::decode (value.toString(), word);
     }
 
     bool validWheel (const juce::var& value)

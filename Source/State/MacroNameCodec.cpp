@@ -1,6 +1,6 @@
 #include "State/MacroNameCodec.h"
 
-#include "State/JsonNesting.h"
+#include "Text/OutsideJson.h"
 
 namespace vornith::state
 {
@@ -60,7 +60,7 @@ bool decodeMacroNames (const juce::var& value, MacroNames& names)
     if (text.getNumBytesAsUTF8() > (size_t) maximumMacroNamesTextBytes)
         return false;
 
-    const auto parsed = parseOutsideJson (text);
+    const auto parsed = text::parseOutsideJson (text);
 
     const auto* list = parsed.getArray();
     if (list == nullptr || list->size() != (int) names.size())

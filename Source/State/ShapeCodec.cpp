@@ -1,6 +1,6 @@
 #include "State/ShapeCodec.h"
 
-#include "State/JsonNesting.h"
+#include "Text/OutsideJson.h"
 
 #include <cmath>
 #include <optional>
@@ -133,7 +133,7 @@ namespace
         if (text.length() > maximumEditableShapesTextLength)
             return std::nullopt;
 
-        const auto parsed = parseOutsideJson (text);
+        const auto parsed = text::parseOutsideJson (text);
         if (! parsed.isArray())
             return std::nullopt;
         return parsed;

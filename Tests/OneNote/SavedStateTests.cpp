@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 using namespace onenote_test;
@@ -159,6 +160,30 @@ TEST (OneNoteSavedState, RandomStateAndPresetIds)
         auto* list = o.getProperty ("soundPresetIds").getArray();
         list->set (0, list->getReference (2));
     })));
+}
+
+// A project file's session text can hide its depth behind a single-quoted
+// string that a double quote cannot close. Restores run on worker threads,
+// whose stacks are small, so the text must be refused before the parser
+// recurses once per bracket.
+TEST (OneNoteSavedState, HiddenDeepTextIsRefusedOnASmallStack)
+{
+    constexpr int levels = 8000;
+    const auto text = "['\"', " + juce::String::repeatedString ("[", levels) + juce::String::repeatedString ("]", levels) + "]";
+    ASSERT_LE (text.length(), Controller::maxStateCharacters);
+
+    struct SmallStackThread : juce::Thread
+    {
+        explicit SmallStackThread (juce::String t) : juce::Thread ("small stack", 128 * 1024), text (std::move (t)) {}
+        void run() override { valid = Controller::validState (text); }
+        juce::String text;
+        std::atomic<bool> valid { true };
+    };
+
+    SmallStackThread thread (text);
+    ASSERT_TRUE (thread.startThread());
+    ASSERT_TRUE (thread.waitForThreadToExit (60000));
+    EXPECT_FALSE (thread.valid.load());
 }
 
 // Every way a text can be wrong is refused, and the controller is left exactly as it was.

@@ -1,10 +1,10 @@
-#include "State/Files/TextNesting.h"
+#include "Text/OutsideXml.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace vornith::state
+namespace vornith::text
 {
 namespace
 {
@@ -85,4 +85,4 @@ TEST (OutsideXml, UnparsableTextIsNullNotAHazard)
     }
 }
 } // namespace
-} // namespace vornith::state
+} // namespace vornith::text

@@ -1,9 +1,9 @@
 #include "State/Banks/BankImport.h"
 
-#include "State/Files/TextNesting.h"
+#include "Text/OutsideXml.h"
 #include "State/Files/ZipExtraction.h"
 #include "State/JobFailure.h"
-#include "State/JsonNesting.h"
+#include "Text/OutsideJson.h"
 #include "State/Presets/PresetFileWriter.h"
 
 #include "State/Files/Sha256Hex.h"
@@ -368,7 +368,7 @@ void BankImport::importBankArchive (juce::ZipFile& zip)
         refuse ("The bank manifest could not be read.");
 
     const auto text = textOf (*manifestBytes);
-    const auto manifest = parseOutsideJson (text, maximumManifestNesting);
+    const auto manifest = text::parseOutsideJson (text, maximumManifestNesting);
     const auto& version = manifest["version"];
 
     if (! manifest.isObject() || ! manifest["format"].isString() || manifest["format"].toString() != bankFormat
@@ -540,7 +540,7 @@ void BankImport::stagePreset (const juce::MemoryBlock& bytes)
         refuse ("The bank has an invalid name.");
 
     const auto text = textOf (bytes);
-    const auto xml = parseOutsideXml (text, maximumPresetXmlNesting);
+    const auto xml = text::parseOutsideXml (text, maximumPresetXmlNesting);
 
     if (xml == nullptr)
         refuse ("The preset is not valid XML.");

@@ -1,4 +1,5 @@
 #include "State/Content/ContentReview.h"
+#include "Text/OutsideJson.h"
 
 #include "State/Presets/PresetManager.h"
 
@@ -124,7 +125,7 @@ bool anotherLibraryHasPreset (const juce::String& packageId, const Item& item, c
 
         if (const auto* entries = receipt["items"].getArray())
             for (const auto& entry : *entries)
-                if (static_cast<int> (entry["kind"]) == presetKind && entry["category"].toString() == item.category
+                if (text::wholeJsonInt (entry["kind"]) == presetKind && entry["category"].toString() == item.category
                     && entry["name"].toString().equalsIgnoreCase (item.name))
                     return true;
     }

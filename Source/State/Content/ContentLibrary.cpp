@@ -11,7 +11,7 @@
 #include "State/Samples/OneShotResourceCache.h"
 
 #include "State/Files/Sha256Hex.h"
-#include "State/JsonNesting.h"
+#include "Text/OutsideJson.h"
 
 #include <map>
 #include <mutex>
@@ -78,7 +78,7 @@ std::vector<ContentLibrary::Item> readFactoryIndex (const juce::File& folder, co
     if (digests.index.isEmpty() || digest != digests.index)
         damaged();
 
-    const auto parsed = parseOutsideJson (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()),
+    const auto parsed = text::parseOutsideJson (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()),
                                                                    static_cast<int> (bytes.getSize())));
     return content::readInstalledItems (folder, parsed, digests.package);
 }

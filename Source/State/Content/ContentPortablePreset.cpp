@@ -3,7 +3,7 @@
 #include "State/Content/ContentLibrary.h"
 #include "State/Files/ContentCopy.h"
 #include "State/Files/Sha256Hex.h"
-#include "State/Files/TextNesting.h"
+#include "Text/OutsideXml.h"
 #include "State/MacroNameCodec.h"
 #include "State/Presets/PresetFileWriter.h"
 #include "State/Presets/PresetManager.h"
@@ -175,7 +175,7 @@ juce::String ContentLibrary::portablePreset (const Item& preset, const std::vect
         content::reject ("A reviewed preset changed before installation.");
 
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
-    const auto root = parseOutsideXml (text, content::maximumPresetXmlNesting);
+    const auto root = text::parseOutsideXml (text, content::maximumPresetXmlNesting);
 
     if (root == nullptr)
         content::reject ("Unreadable preset.");

@@ -1,4 +1,5 @@
 #include "State/Content/ContentLibrary.h"
+#include "Text/OutsideJson.h"
 
 #include "State/Banks/BankFormat.h"
 #include "State/Content/ContentPackageStaging.h"
@@ -82,7 +83,7 @@ std::vector<Item> missingFrom (const juce::var& receipt, const std::vector<Item>
 
     if (const auto* items = receipt["items"].getArray())
         for (const auto& entry : *items)
-            held.insert (juce::String (static_cast<int> (entry["kind"])) + ":" + entry["id"].toString() + "@"
+            held.insert (juce::String (text::wholeJsonInt (entry["kind"]).value_or (-1)) + ":" + entry["id"].toString() + "@"
                          + entry["sourceSHA256"].toString());
 
     std::vector<Item> missing;
@@ -107,7 +108,7 @@ void handOverSkins (const Plan& plan, const juce::File& package, const juce::var
 
     for (const auto& entry : *items)
     {
-        if (static_cast<int> (entry["kind"]) != skinKind)
+        if (text::wholeJsonInt (entry["kind"]) != skinKind)
             continue;
 
         try

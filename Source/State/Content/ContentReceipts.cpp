@@ -5,7 +5,7 @@
 #include "State/Files/LibraryLocations.h"
 #include "State/Files/PathSafety.h"
 #include "State/Files/Sha256Hex.h"
-#include "State/JsonNesting.h"
+#include "Text/OutsideJson.h"
 
 #include <algorithm>
 #include <set>
@@ -41,7 +41,7 @@ bool resourceIsInPlace (const Item& item, const juce::File& folder)
 Item readItem (const juce::File& folder, const juce::var& entry, bool factory)
 {
     Item item;
-    item.kind = static_cast<int> (entry["kind"]);
+    item.kind = text::wholeJsonInt (entry["kind"]).value_or (-1);
 
     if (item.kind != presetKind && item.kind != skinKind && item.kind != oneShotKind && item.kind != wavetableKind)
         reject ("Invalid installed content kind.");
@@ -64,8 +64,9 @@ Item readItem (const juce::File& folder, const juce::var& entry, bool factory)
     item.category = entry["category"].toString();
     item.author = entry["author"].toString();
     item.file = folder.getChildFile (path);
-    item.rootNote = entry.hasProperty ("rootNote") ? static_cast<int> (entry["rootNote"]) : -1;
-    item.bytes = static_cast<juce::int64> (entry["bytes"]);
+    // A number out of range reads as one the check below refuses.
+    item.rootNote = entry.hasProperty ("rootNote") ? text::wholeJsonInt (entry["rootNote"]).value_or (-2) : -1;
+    item.bytes = text::wholeJsonInt64 (entry["bytes"]).value_or (-1);
 
     if (item.rootNote < -1 || item.rootNote > 127 || item.bytes < 0 || item.bytes > 1073741824)
         reject ("Invalid installed audio metadata.");
@@ -136,7 +137,7 @@ juce::var readJson (const juce::File& file)
         reject ("Missing or oversized content descriptor: " + file.getFileName());
 
     const auto text = juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()));
-    const auto parsed = parseOutsideJson (text);
+    const auto parsed = text::parseOutsideJson (text);
 
     if (! parsed.isObject())
         reject ("Invalid JSON in " + file.getFileName());

@@ -1,4 +1,5 @@
 #include "State/Content/ContentRetirement.h"
+#include "Text/OutsideJson.h"
 
 #include "State/Banks/BankFormat.h"
 #include "State/Content/ContentItem.h"
@@ -78,7 +79,7 @@ Pruned prune (const juce::var& receipt, const SkinPredicate& chosen)
     if (const auto* items = receipt["items"].getArray())
         for (const auto& item : *items)
         {
-            if (static_cast<int> (item["kind"]) == skinKind && chosen (item["id"].toString(), item["sha256"].toString()))
+            if (text::wholeJsonInt (item["kind"]) == skinKind && chosen (item["id"].toString(), item["sha256"].toString()))
                 pruned.removedPaths.add (item["path"].toString());
             else
                 pruned.keptItems.add (item);

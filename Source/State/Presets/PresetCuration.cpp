@@ -1,6 +1,6 @@
 #include "State/Presets/PresetCuration.h"
 
-#include "State/JsonNesting.h"
+#include "Text/OutsideJson.h"
 #include "State/Presets/PresetFileWriter.h"
 
 namespace vornith::state
@@ -46,7 +46,7 @@ bool PresetCuration::read (juce::String& error)
     }
 
     const auto text = curationFile.loadFileAsString();
-    const auto parsed = parseOutsideJson (text);
+    const auto parsed = text::parseOutsideJson (text);
     const auto* list = parsed["hidden"].getArray();
 
     if (! parsed.isObject() || ! isIntegerOne (parsed["version"]) || list == nullptr)

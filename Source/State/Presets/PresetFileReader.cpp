@@ -1,6 +1,6 @@
 #include "State/Presets/PresetFileReader.h"
 
-#include "State/Files/TextNesting.h"
+#include "Text/OutsideXml.h"
 #include "State/Files/WholeFileRead.h"
 #include "State/Presets/PresetFileWriter.h"
 #include "State/Presets/PresetLabels.h"
@@ -229,7 +229,7 @@ bool PresetFileReader::readTree (const juce::String& text, juce::ValueTree& tree
         return false;
     }
 
-    if (! xmlReadIsBounded (text, presetXmlNestingLimit) || ! entityCopyCostWithinBudget (text))
+    if (! text::xmlReadIsBounded (text, presetXmlNestingLimit) || ! entityCopyCostWithinBudget (text))
     {
         error = unreadableStructure;
         return false;
@@ -310,6 +310,6 @@ juce::int64 PresetFileReader::escapedPayloadBytes (const juce::XmlElement& root)
 
 std::unique_ptr<juce::XmlElement> PresetFileReader::parseDocument (const juce::String& text)
 {
-    return parseOutsideXml (text, presetXmlNestingLimit);
+    return text::parseOutsideXml (text, presetXmlNestingLimit);
 }
 } // namespace vornith::state

@@ -1,6 +1,6 @@
 #include "State/Samples/OneShotPayloadCodec.h"
 
-#include "State/JsonNesting.h"
+#include "Text/OutsideJson.h"
 #include "State/Samples/OneShotPayloadAudio.h"
 #include "State/Samples/OneShotPlaybackCodec.h"
 #include "State/Samples/OneShotWavetables.h"
@@ -345,7 +345,7 @@ std::shared_ptr<const OneShotBundle> OneShotPayloadCodec::decode (const juce::St
     if (text.getNumBytesAsUTF8() > maxOneShotPayloadBytes)
         return fail (error, "The One-Shot payload exceeds 65 MiB.");
 
-    const auto root = parseOutsideJson (text, maxNesting);
+    const auto root = text::parseOutsideJson (text, maxNesting);
     if (root.getDynamicObject() == nullptr)
         return fail (error, "The One-Shot payload is invalid.");
 

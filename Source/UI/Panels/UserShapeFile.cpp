@@ -1,6 +1,6 @@
 #include "UI/Panels/UserShapeFile.h"
 
-#include "State/JsonNesting.h"
+#include "Text/OutsideJson.h"
 #include "State/ShapeCodec.h"
 
 #include <limits>
@@ -86,7 +86,7 @@ namespace
     /** How a text reads as a shape file. */
     ShapeFileRead decodeText (const juce::String& text)
     {
-        const auto parsed = state::parseOutsideJson (text);
+        const auto parsed = text::parseOutsideJson (text);
         if (parsed.isVoid())
             return { ShapeFileStatus::notJson, {} };
 

@@ -2,7 +2,7 @@
 
 #include "State/Banks/ExpansionSkinId.h"
 #include "State/Files/Sha256Hex.h"
-#include "State/JsonNesting.h"
+#include "Text/OutsideJson.h"
 #include "State/Files/WholeFileRead.h"
 #include "UI/Skin/ArtworkDigest.h"
 
@@ -405,7 +405,7 @@ juce::MemoryBlock readJsonBytes (const juce::File& file, juce::int64 limit)
 juce::var parseJsonObject (const juce::MemoryBlock& bytes)
 {
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
-    const auto parsed = state::parseOutsideJson (text, maximumJsonNesting);
+    const auto parsed = text::parseOutsideJson (text, maximumJsonNesting);
 
     if (! parsed.isObject())
         refuse ("Invalid skin metadata JSON");

@@ -5,7 +5,7 @@
 #include "UI/Skin/LosslessOrderArchive.h"
 
 #include "State/Files/Sha256Hex.h"
-#include "State/JsonNesting.h"
+#include "Text/OutsideJson.h"
 #include "UI/Skin/ArtworkDigest.h"
 #include "UI/Skin/SkinRefusal.h"
 
@@ -176,7 +176,7 @@ juce::var LosslessOrderArchive::readMetadata (int version, juce::Point<int> expe
 
     recordsOffset = 4 + (std::uint64_t) metadataLength;
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 4), (int) metadataLength);
-    const auto metadata = state::parseOutsideJson (text, deepestMetadataNesting);
+    const auto metadata = text::parseOutsideJson (text, deepestMetadataNesting);
 
     const auto schema = metadata.getProperty ("schema", {});
 

@@ -1,6 +1,6 @@
 #include "UI/Skin/SkinFileReads.h"
 
-#include "State/JsonNesting.h"
+#include "Text/OutsideJson.h"
 #include "State/Files/WholeFileRead.h"
 
 namespace vornith::skin::native
@@ -41,6 +41,6 @@ juce::var parseSkinJson (const juce::MemoryBlock& bytes)
 {
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), static_cast<int> (bytes.getSize()));
 
-    return state::parseOutsideJson (text, maximumSkinJsonNesting);
+    return text::parseOutsideJson (text, maximumSkinJsonNesting);
 }
 } // namespace vornith::skin::native

@@ -4,7 +4,7 @@
 // fuzzer reaches the folder reader, the file checks and discovery, not only
 // the parser.
 
-#include "State/JsonNesting.h"
+#include "Text/OutsideJson.h"
 #include "UI/Skin/ExpansionSkinPackage.h"
 
 namespace quarmelo::fuzz
@@ -19,7 +19,7 @@ inline void layOutExpansionSkin (const juce::File& folder, const juce::String& d
     folder.createDirectory();
     folder.getChildFile ("package.json").replaceWithText (descriptorText, false, false, nullptr);
 
-    const auto parsed = vornith::state::parseOutsideJson (descriptorText, 256);
+    const auto parsed = text::parseOutsideJson (descriptorText, 256);
 
     if (parsed.isVoid())
         return;

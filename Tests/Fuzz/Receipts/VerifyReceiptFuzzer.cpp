@@ -8,7 +8,7 @@
 #include "../ScratchFolder.h"
 
 #include "State/Content/ContentReceiptCheck.h"
-#include "State/JsonNesting.h"
+#include "Text/OutsideJson.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     static const auto tree = treeOf (package);
 
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
-    const auto receipt = vornith::state::parseOutsideJson (text);
+    const auto receipt = text::parseOutsideJson (text);
 
     try
     {

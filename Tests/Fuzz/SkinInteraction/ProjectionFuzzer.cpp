@@ -4,7 +4,7 @@
 // untouched; an adopted one must give hits, anchors and projected points
 // that are finite wherever the picture is probed.
 
-#include "State/JsonNesting.h"
+#include "Text/OutsideJson.h"
 #include "UI/SkinInteraction/ProjectedInteraction.h"
 
 #include <cmath>
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto& layer = *page->layer;
 
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
-    const auto projection = vornith::state::parseOutsideJson (text);
+    const auto projection = text::parseOutsideJson (text);
 
     if (! layer.setProjection (SyntheticPage::baseline()))
         __builtin_trap();

@@ -7,7 +7,7 @@
 // other, and the kept projection must pass its own replacement check. A
 // layer built from it takes that projection again.
 
-#include "State/JsonNesting.h"
+#include "Text/OutsideJson.h"
 #include "SyntheticPage.h"
 
 #include <cmath>
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto& synthetic = page();
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
 
-    const auto projection = vornith::state::parseOutsideJson (text);
+    const auto projection = text::parseOutsideJson (text);
 
     try
     {

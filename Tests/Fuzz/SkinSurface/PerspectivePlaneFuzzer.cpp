@@ -5,7 +5,7 @@
 // frame corners onto its quad corners, map picture points back where they
 // came from, and never yield a NaN or infinite point.
 
-#include "State/JsonNesting.h"
+#include "Text/OutsideJson.h"
 #include "UI/SkinSurface/PerspectivePlane.h"
 
 #include <cmath>
@@ -47,7 +47,7 @@ juce::var controlFrom (const std::uint8_t* data, std::size_t size)
     if (size > 0 && data[0] == '{')
     {
         const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
-        return vornith::state::parseOutsideJson (text);
+        return text::parseOutsideJson (text);
     }
 
     double values[12] {};

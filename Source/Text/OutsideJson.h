@@ -2,7 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
-namespace vornith::state
+#include <optional>
+
+namespace vornith::text
 {
 /** Deepest array or object nesting that the state's JSON texts need (shapes
     use four levels); anything deeper is hostile. */
@@ -22,4 +24,13 @@ bool jsonNestingWithin (const juce::String& text, int maximumDepth = maximumJson
     before the parser sees it. Returns a void var when the text is refused or
     does not parse, so each caller refuses with its own sentence. */
 juce::var parseOutsideJson (const juce::String& text, int maximumDepth = maximumJsonNesting);
-} // namespace vornith::state
+
+/** A JSON number that holds a whole value within int's range; nothing for
+    text, booleans, fractions, NaN or anything beyond. The framework converts
+    a double to an integer with a plain cast, which is undefined for values
+    out of range, and an outside file may carry any number at all. */
+std::optional<int> wholeJsonInt (const juce::var& value) noexcept;
+
+/** As wholeJsonInt, within the range of a 64-bit integer. */
+std::optional<juce::int64> wholeJsonInt64 (const juce::var& value) noexcept;
+} // namespace vornith::text

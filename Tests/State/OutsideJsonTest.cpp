@@ -1,10 +1,11 @@
-#include "State/JsonNesting.h"
+#include "Text/OutsideJson.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
-namespace vornith::state
+namespace vornith::text
 {
 namespace
 {
@@ -14,6 +15,8 @@ struct NestingCase
     int maximumDepth;
     bool within;
 };
+
+void PrintTo (const NestingCase& c, std::ostream* out) { *out << c.text << " within " << c.maximumDepth; }
 
 class JsonNesting : public ::testing::TestWithParam<NestingCase> {};
 
@@ -115,5 +118,39 @@ TEST (JsonNestingDeep, AHostileTextIsRefusedWithoutParsing)
     const auto text = juce::String::repeatedString ("[", 40000);
     EXPECT_FALSE (jsonNestingWithin (text));
 }
+struct WholeNumberCase
+{
+    const char* json; // one JSON value, as it would stand in a file
+    std::optional<int> asInt;
+    std::optional<juce::int64> asInt64;
+};
+
+void PrintTo (const WholeNumberCase& c, std::ostream* out) { *out << c.json; }
+
+class WholeJsonNumber : public ::testing::TestWithParam<WholeNumberCase> {};
+
+TEST_P (WholeJsonNumber, ReadsOnlyWholeNumbersInRange)
+{
+    const auto& c = GetParam();
+    const auto value = juce::JSON::parse (juce::String ("[") + c.json + "]")[0];
+    EXPECT_EQ (wholeJsonInt (value), c.asInt) << c.json;
+    EXPECT_EQ (wholeJsonInt64 (value), c.asInt64) << c.json;
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, WholeJsonNumber, ::testing::Values (
+    WholeNumberCase { "3", 3, 3 },
+    WholeNumberCase { "-128", -128, -128 },
+    WholeNumberCase { "2.0", 2, 2 },
+    WholeNumberCase { "2147483647", 2147483647, 2147483647 },
+    WholeNumberCase { "2147483648", std::nullopt, 2147483648LL },
+    WholeNumberCase { "-2147483648", -2147483647 - 1, -2147483648LL },
+    WholeNumberCase { "-2147483649", std::nullopt, -2147483649LL },
+    WholeNumberCase { "1e300", std::nullopt, std::nullopt },
+    WholeNumberCase { "-1e300", std::nullopt, std::nullopt },
+    WholeNumberCase { "9.3e18", std::nullopt, std::nullopt },
+    WholeNumberCase { "1.5", std::nullopt, std::nullopt },
+    WholeNumberCase { "\"1\"", std::nullopt, std::nullopt },
+    WholeNumberCase { "true", std::nullopt, std::nullopt },
+    WholeNumberCase { "null", std::nullopt, std::nullopt }));
 } // namespace
-} // namespace vornith::state
+} // namespace vornith::text

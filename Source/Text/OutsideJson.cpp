@@ -1,8 +1,11 @@
-#include "State/JsonNesting.h"
+#include "Text/OutsideJson.h"
 
-#include "State/Files/TextNesting.h"
+#include "Text/Utf8Check.h"
 
-namespace vornith::state
+#include <cmath>
+#include <limits>
+
+namespace vornith::text
 {
 namespace
 {
@@ -23,6 +26,32 @@ struct StringState
             quote = 0;
     }
 };
+
+template <typename Integer>
+std::optional<Integer> wholeNumberWithin (const juce::var& value) noexcept
+{
+    constexpr auto lowest = std::numeric_limits<Integer>::min();
+    constexpr auto highest = std::numeric_limits<Integer>::max();
+
+    if (value.isInt() || value.isInt64())
+    {
+        const auto number = static_cast<juce::int64> (value);
+        if (number < lowest || number > highest)
+            return std::nullopt;
+        return static_cast<Integer> (number);
+    }
+
+    if (! value.isDouble())
+        return std::nullopt;
+
+    const auto number = static_cast<double> (value);
+    // -lowest as a double is exactly 2^31 or 2^63, the first value past the top.
+    if (! std::isfinite (number) || std::trunc (number) != number || number < static_cast<double> (lowest)
+        || number >= -static_cast<double> (lowest))
+        return std::nullopt;
+
+    return static_cast<Integer> (number);
+}
 } // namespace
 
 bool jsonNestingWithin (const juce::String& text, int maximumDepth) noexcept
@@ -69,4 +98,14 @@ juce::var parseOutsideJson (const juce::String& text, int maximumDepth)
     juce::var parsed;
     return juce::JSON::parse (text, parsed).wasOk() ? parsed : juce::var();
 }
-} // namespace vornith::state
+
+std::optional<int> wholeJsonInt (const juce::var& value) noexcept
+{
+    return wholeNumberWithin<int> (value);
+}
+
+std::optional<juce::int64> wholeJsonInt64 (const juce::var& value) noexcept
+{
+    return wholeNumberWithin<juce::int64> (value);
+}
+} // namespace vornith::text
