@@ -15,6 +15,8 @@ namespace
 {
 using namespace banks;
 
+const char* const exportStagingPrefix = ".bank-export-";
+
 /** What an export has staged so far: the archive being assembled, the
     manifest's preset list and the running expanded size. */
 struct ExportStaging
@@ -223,7 +225,10 @@ bool PresetManager::exportBank (const juce::File& target, const juce::String& na
     if (! validBankName (name))
         return fail (error, "Use a bank name of 1-64 characters without path separators.");
 
-    ExportStaging staging { target.getSiblingFile (stagingName (".bank-export-")) };
+    // A crash mid-export leaves its staging beside the chosen file; the next
+    // export there clears what has been left for a day.
+    removeStaleStaging (target.getParentDirectory(), { exportStagingPrefix });
+    ExportStaging staging { target.getSiblingFile (stagingName (exportStagingPrefix)) };
     const TemporaryBankFolder stagingOwner { staging.folder };
 
     if (! staging.folder.createDirectory().wasOk() || ! staging.folder.isDirectory())

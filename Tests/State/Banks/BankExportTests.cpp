@@ -35,6 +35,28 @@ protected:
     BankRig rig;
 };
 
+TEST_F (BankExport, StagingLeftBesideTheTargetForADayIsSweptByTheNextExport)
+{
+    rig.writeBankPreset ("Mine", "Warm", "BASS");
+    const auto stage = [this] (const juce::String& name, juce::RelativeTime age)
+    {
+        const auto folder = rig.exports().getChildFile (name);
+        EXPECT_TRUE (folder.getChildFile ("presets/0000.quarmelopreset").create().wasOk());
+        EXPECT_TRUE (folder.setLastModificationTime (juce::Time::getCurrentTime() - age));
+        return folder;
+    };
+    const auto crashed = stage (".bank-export-crashed", juce::RelativeTime::hours (25));
+    const auto running = stage (".bank-export-running", juce::RelativeTime::hours (23));
+    const auto other = stage (".bank-import-other", juce::RelativeTime::hours (25));
+
+    juce::String error;
+    ASSERT_TRUE (manager().exportUserBank (target(), "Mine", error)) << error;
+
+    EXPECT_FALSE (crashed.exists());
+    EXPECT_TRUE (running.getChildFile ("presets/0000.quarmelopreset").existsAsFile());
+    EXPECT_TRUE (other.getChildFile ("presets/0000.quarmelopreset").existsAsFile());
+}
+
 TEST_F (BankExport, OnePresetGivesItsEntryAndAVersionOneManifest)
 {
     rig.writeBankPreset ("Mine", "Warm", "BASS");
