@@ -18,16 +18,17 @@ ALLOWED = {
     "Crypto": set(),
     "Parameters": {"Build", "Crypto"},
     "DSP": {"Build", "Crypto", "Parameters"},
+    "Text": set(),
     "Model": {"Build", "Crypto", "Parameters", "DSP"},
     "Preview": {"Build", "Crypto", "Parameters", "DSP"},
-    "Midi": {"Build", "Crypto", "Parameters", "DSP"},
+    "Midi": {"Build", "Text", "Crypto", "Parameters", "DSP"},
     "PhraseGenerator": {"Build", "Crypto", "DSP", "OneNoteRecords"},
     "OneNoteRecords": {"Build", "Crypto", "PhraseGenerator"},
-    "OneNote": {"Build", "Crypto", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords"},
-    "State": {"Build", "Crypto", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote"},
-    "Engine": {"Build", "Crypto", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State"},
-    "UI": {"Build", "Crypto", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State"},
-    "Plugin": {"Build", "Crypto", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State", "Engine", "UI"},
+    "OneNote": {"Build", "Text", "Crypto", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords"},
+    "State": {"Build", "Text", "Crypto", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote"},
+    "Engine": {"Build", "Text", "Crypto", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State"},
+    "UI": {"Build", "Text", "Crypto", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State"},
+    "Plugin": {"Build", "Text", "Crypto", "Parameters", "DSP", "Model", "Preview", "Midi", "PhraseGenerator", "OneNoteRecords", "OneNote", "State", "Engine", "UI"},
 }
 
 # Layers that are plain C++: the DSP runs without any framework, the phrase
