@@ -1,10 +1,10 @@
 #include "ControllerRig.h"
+#include "SmallStackRun.h"
 
 #include "engine/Catalogue.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 
 using namespace onenote_test;
@@ -172,18 +172,9 @@ TEST (OneNoteSavedState, HiddenDeepTextIsRefusedOnASmallStack)
     const auto text = "['\"', " + juce::String::repeatedString ("[", levels) + juce::String::repeatedString ("]", levels) + "]";
     ASSERT_LE (text.length(), Controller::maxStateCharacters);
 
-    struct SmallStackThread : juce::Thread
-    {
-        explicit SmallStackThread (juce::String t) : juce::Thread ("small stack", 128 * 1024), text (std::move (t)) {}
-        void run() override { valid = Controller::validState (text); }
-        juce::String text;
-        std::atomic<bool> valid { true };
-    };
-
-    SmallStackThread thread (text);
-    ASSERT_TRUE (thread.startThread());
-    ASSERT_TRUE (thread.waitForThreadToExit (60000));
-    EXPECT_FALSE (thread.valid.load());
+    bool valid = true;
+    ASSERT_TRUE (quarmelo::test::runOnSmallStack ([&] { valid = Controller::validState (text); }));
+    EXPECT_FALSE (valid);
 }
 
 // Every way a text can be wrong is refused, and the controller is left exactly as it was.

@@ -1,5 +1,6 @@
 #include "State/Presets/PresetManager.h"
 
+#include "State/BinaryTreeScan.h"
 #include "State/StateIdentifiers.h"
 
 namespace vornith::state
@@ -104,6 +105,11 @@ bool PresetManager::decodeSessionSelection (const juce::var& value, SessionSelec
     const auto* block = value.getBinaryData();
 
     if (block == nullptr || block->getSize() < 1 || block->getSize() > maximumSelectionBytes)
+        return false;
+
+    // The block comes from the host's project file: walked with bounds before
+    // the framework's reader, which trusts its sizes and recurses per level.
+    if (measureBinaryValueTree (block->getData(), block->getSize()) != block->getSize())
         return false;
 
     juce::MemoryInputStream stream (*block, false);

@@ -1,4 +1,5 @@
 #include "PresetRig.h"
+#include "SmallStackRun.h"
 
 #include "State/MacroNameCodec.h"
 
@@ -134,6 +135,30 @@ TEST (PresetSelectionCodec, RefusesBlocksOfTheWrongSize)
     EXPECT_FALSE (PresetManager::decodeSessionSelection (juce::var (juce::MemoryBlock (65537, true)), out));
     EXPECT_FALSE (PresetManager::decodeSessionSelection (juce::var ("text"), out));
     EXPECT_TRUE (PresetManager::decodeSessionSelection (juce::var (block), out));
+}
+
+// The selection comes from the host's project file. The framework's tree
+// reader recurses once per level, so a block of nothing but nested children
+// must be refused before it is read, on any thread.
+TEST (PresetSelectionCodec, RefusesDeepNestingBeforeReadingIt)
+{
+    juce::MemoryOutputStream stream;
+    constexpr int levels = 13000;
+    for (int level = 0; level < levels; ++level)
+    {
+        stream.writeString ("a");
+        stream.writeCompressedInt (0); // no properties
+        stream.writeCompressedInt (level + 1 < levels ? 1 : 0); // one child, or none at the bottom
+    }
+    ASSERT_LE (stream.getDataSize(), 65536u);
+
+    bool decoded = true;
+    ASSERT_TRUE (quarmelo::test::runOnSmallStack ([&]
+    {
+        Selection out;
+        decoded = PresetManager::decodeSessionSelection (juce::var (stream.getMemoryBlock()), out);
+    }));
+    EXPECT_FALSE (decoded);
 }
 
 //==============================================================================
