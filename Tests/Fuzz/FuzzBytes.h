@@ -6,7 +6,7 @@
 // before the reader under test ever saw the input. Harnesses edit the bytes
 // instead and hand the reader exactly what came out, invalid UTF-8 included;
 // text they edit or tokenise themselves is first checked with
-// text::isWellFormedUtf8.
+// vornith::text::isWellFormedUtf8.
 
 #include <juce_core/juce_core.h>
 

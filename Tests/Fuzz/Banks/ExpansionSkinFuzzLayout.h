@@ -19,7 +19,7 @@ inline void layOutExpansionSkin (const juce::File& folder, const juce::String& d
     folder.createDirectory();
     folder.getChildFile ("package.json").replaceWithText (descriptorText, false, false, nullptr);
 
-    const auto parsed = text::parseOutsideJson (descriptorText, 256);
+    const auto parsed = vornith::text::parseOutsideJson (descriptorText, 256);
 
     if (parsed.isVoid())
         return;

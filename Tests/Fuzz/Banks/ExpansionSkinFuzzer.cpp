@@ -28,7 +28,7 @@ using vornith::skin::native::SkinPalette;
 
 void requireParsedPathsStayInside (const juce::String& text)
 {
-    const auto parsed = text::parseOutsideJson (text, 256);
+    const auto parsed = vornith::text::parseOutsideJson (text, 256);
 
     if (parsed.isVoid())
         return;
@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         if (! line.empty() && line.back() == '\r')
             line.remove_suffix (1);
 
-        if (const auto text = juce::String::fromUTF8 (line.data(), (int) line.size()); text::isWellFormedUtf8 (text))
+        if (const auto text = juce::String::fromUTF8 (line.data(), (int) line.size()); vornith::text::isWellFormedUtf8 (text))
             requireRulesKeepTheirPromises (text);
 
         start = end + 1;

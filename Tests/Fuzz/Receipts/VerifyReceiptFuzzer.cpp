@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     static const auto tree = treeOf (package);
 
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
-    const auto receipt = text::parseOutsideJson (text);
+    const auto receipt = vornith::text::parseOutsideJson (text);
 
     try
     {

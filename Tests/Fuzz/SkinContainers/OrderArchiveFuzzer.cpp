@@ -55,7 +55,7 @@ juce::Point<int> canvasOf (const juce::MemoryBlock& index)
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 4), (int) length);
 
     // juce::var's operator[] on a value that is no array dereferences null.
-    const auto value = text::parseOutsideJson (text, 64).getProperty ("canvas", {});
+    const auto value = vornith::text::parseOutsideJson (text, 64).getProperty ("canvas", {});
     const auto* canvas = value.getArray();
 
     if (canvas == nullptr || canvas->size() != 2)

@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto& layer = *page->layer;
 
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
-    const auto projection = text::parseOutsideJson (text);
+    const auto projection = vornith::text::parseOutsideJson (text);
 
     if (! layer.setProjection (SyntheticPage::baseline()))
         __builtin_trap();

@@ -47,7 +47,7 @@ juce::var controlFrom (const std::uint8_t* data, std::size_t size)
     if (size > 0 && data[0] == '{')
     {
         const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
-        return text::parseOutsideJson (text);
+        return vornith::text::parseOutsideJson (text);
     }
 
     double values[12] {};
