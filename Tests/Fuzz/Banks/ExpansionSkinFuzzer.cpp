@@ -14,7 +14,7 @@
 #include "../ScratchFolder.h"
 
 #include "State/Files/Sha256Hex.h"
-#include "Text/OutsideXml.h"
+#include "Text/Utf8Check.h"
 #include "UI/Skin/SkinPalette.h"
 
 #include <algorithm>
