@@ -1,5 +1,6 @@
 #include "UI/Look/Hairline.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vornith::wireframe
@@ -17,6 +18,21 @@ float hairlineWidthAtScale (float pixelScale)
 float hairlineWidth (juce::Graphics& g)
 {
     return hairlineWidthAtScale (g.getInternalContext().getPhysicalPixelScaleFactor());
+}
+
+juce::Rectangle<int> textAreaInFrame (juce::Graphics& g, juce::Rectangle<int> box, juce::Point<int> minimum)
+{
+    // The lit read-outs' widest halo reaches 0.45 units past the bars. A
+    // pixel and a half stays clear, so that a box at a fractional position
+    // still shows at least one whole pixel between frame and lettering.
+    constexpr float glow = 0.5f;
+    constexpr float clearPixels = 1.5f;
+    auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (! (pixelScale > 0.0f) || ! std::isfinite (pixelScale))
+        pixelScale = 1.0f;
+    const float clearance = hairlineWidthAtScale (pixelScale) + clearPixels / pixelScale + glow;
+    const int inset = (int) std::ceil (clearance - 1.0e-3f);
+    return box.reduced (std::max (minimum.x, inset), std::max (minimum.y, inset));
 }
 
 juce::Rectangle<float> insetForOutline (juce::Rectangle<float> area, float lineWidth)
