@@ -214,11 +214,11 @@ vornith::ui044::LfoGraph* findLfoGraph (juce::Component& parent)
 /** The editor in a window of its own, so that a refresh tick does its work
     (a hidden editor's tick returns at once and leaves the LFO panel showing
     the shape from before an undo). */
-struct RealWindowMainPage : quarmelo::test::ShownEditor
+struct RealWindowMainPageLfo : quarmelo::test::ShownEditor
 {
 };
 
-TEST_F (RealWindowMainPage, LfoGraphDrawingsAreUndoStepsAmongThePanelsAndKnobEdits)
+TEST_F (RealWindowMainPageLfo, LfoGraphDrawingsAreUndoStepsAmongThePanelsAndKnobEdits)
 {
     auto* pageGraph = findLfoGraph (page());
     ASSERT_NE (pageGraph, nullptr);
