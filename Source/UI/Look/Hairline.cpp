@@ -22,17 +22,25 @@ float hairlineWidth (juce::Graphics& g)
 
 juce::Rectangle<int> textAreaInFrame (juce::Graphics& g, juce::Rectangle<int> box, juce::Point<int> minimum)
 {
-    // The lit read-outs' widest halo reaches 0.45 units past the bars. A
-    // pixel and a half stays clear, so that a box at a fractional position
-    // still shows at least one whole pixel between frame and lettering.
+    // The lit read-outs' widest halo reaches 0.45 units past the bars.
     constexpr float glow = 0.5f;
-    constexpr float clearPixels = 1.5f;
+    // Beside an upright frame line an upright bar reads as a doubled line or
+    // a lost letter ("VOICES 1"): a pixel and a half stays clear there, so a
+    // box at a fractional position still shows one whole clear pixel. Above
+    // and below, half a pixel keeps the lettering off the frame without
+    // shrinking a low box's caption out of legibility.
+    constexpr float clearAcross = 1.5f;
+    constexpr float clearUpDown = 0.5f;
+
     auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     if (! (pixelScale > 0.0f) || ! std::isfinite (pixelScale))
         pixelScale = 1.0f;
-    const float clearance = hairlineWidthAtScale (pixelScale) + clearPixels / pixelScale + glow;
-    const int inset = (int) std::ceil (clearance - 1.0e-3f);
-    return box.reduced (std::max (minimum.x, inset), std::max (minimum.y, inset));
+    const float frame = hairlineWidthAtScale (pixelScale) + glow;
+    const auto inset = [pixelScale, frame] (float clearPixels)
+    {
+        return (int) std::ceil (frame + clearPixels / pixelScale - 1.0e-3f);
+    };
+    return box.reduced (std::max (minimum.x, inset (clearAcross)), std::max (minimum.y, inset (clearUpDown)));
 }
 
 juce::Rectangle<float> insetForOutline (juce::Rectangle<float> area, float lineWidth)

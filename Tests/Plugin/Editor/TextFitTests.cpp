@@ -188,7 +188,9 @@ TEST_F (EditorShell, NoTextOfThePagesOrTheChromeFallsOutsideItsBox)
                 const float scale = inWindow.getWidth() / (float) control->getWidth();
                 EXPECT_LT (inkOutsideBox (*control, scale), 0.3f) << describe (*control);
                 if (const auto spread = textAgainstFrame (*control, scale))
+                {
                     EXPECT_LT (*spread, 0.12f) << "text runs into the frame of " << describe (*control);
+                }
             }
             editor.reset();
         }
