@@ -35,10 +35,10 @@ juce::Rectangle<int> textAreaInFrame (juce::Graphics& g, juce::Rectangle<int> bo
     auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     if (! (pixelScale > 0.0f) || ! std::isfinite (pixelScale))
         pixelScale = 1.0f;
-    const float frame = hairlineWidthAtScale (pixelScale) + glow;
-    const auto inset = [pixelScale, frame] (float clearPixels)
+    const float frameAndGlow = hairlineWidthAtScale (pixelScale) + glow;
+    const auto inset = [pixelScale, frameAndGlow] (float clearPixels)
     {
-        return (int) std::ceil (frame + clearPixels / pixelScale - 1.0e-3f);
+        return (int) std::ceil (frameAndGlow + clearPixels / pixelScale - 1.0e-3f);
     };
     return box.reduced (std::max (minimum.x, inset (clearAcross)), std::max (minimum.y, inset (clearUpDown)));
 }
