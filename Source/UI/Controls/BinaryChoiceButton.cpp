@@ -1,6 +1,7 @@
 #include "UI/Controls/BinaryChoiceButton.h"
 
 #include "UI/Controls/PairedGesture.h"
+#include "UI/Look/Hairline.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
 
 namespace vornith::ui044
@@ -81,8 +82,9 @@ void BinaryChoiceButton::paint (juce::Graphics& g)
     static const juce::String names[] { "F1", "F2", "F3" };
     look->drawGlassPanel (g, getLocalBounds().toFloat(), 2.0f, isEnabled());
     // Inset as the value fields are: the lit lettering's glow reaches past
-    // its bars and would be cut at the box's edge.
-    look->drawDisplayText (g, names[std::min<int> (state, f3)], getLocalBounds().reduced (3), 9.0f, 0.2f, 1.0f,
+    // its bars and would run into the frame.
+    look->drawDisplayText (g, names[std::min<int> (state, f3)],
+                           vornith::wireframe::textAreaInFrame (g, getLocalBounds(), { 3, 3 }), 9.0f, 0.2f, 1.0f,
                            juce::Justification::centred);
 }
 } // namespace vornith::ui044

@@ -3,6 +3,7 @@
 #include "State/Samples/OneShotPreview.h"
 #include "UI/Controls/DestinationMenu.h"
 #include "UI/Controls/FallbackLook.h"
+#include "UI/Look/Hairline.h"
 #include "UI/Controls/PairedGesture.h"
 
 namespace vornith::ui
@@ -284,7 +285,7 @@ void ChoiceSelector::paint (juce::Graphics& g)
     auto& look = lookFor<ChoiceSelector> (environment());
     const auto enabled = isEnabled();
     look.drawGlassPanel (g, getLocalBounds().toFloat(), 3.0f, enabled);
-    look.drawDisplayText (g, text, getLocalBounds().reduced (8, 2), textSize, 1.2f, enabled ? 1.0f : 0.45f,
+    look.drawDisplayText (g, text, wireframe::textAreaInFrame (g, getLocalBounds(), { 8, 2 }), textSize, 1.2f, enabled ? 1.0f : 0.45f,
                           juce::Justification::centred);
 
     if (hasKeyboardFocus (false))

@@ -4,6 +4,7 @@
 #include "UI/Controls/ParameterRotary.h"
 #include "UI/Controls/ValueFieldText.h"
 #include "UI/Look/Fonts.h"
+#include "UI/Look/Hairline.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
 #include "UI/Look/TextPaths.h"
 
@@ -175,7 +176,7 @@ void ParameterValue::paint (juce::Graphics& g)
     const auto enabled = isEnabled();
     look->drawGlassPanel (g, getLocalBounds().toFloat(), 2.0f, enabled);
     const auto text = shownText();
-    const auto area = getLocalBounds().reduced (3);
+    const auto area = vornith::wireframe::textAreaInFrame (g, getLocalBounds(), { 3, 3 });
     if (onDarkEditor())
     {
         const auto font = vornith::ui::menuFont (editorTextHeight, false);

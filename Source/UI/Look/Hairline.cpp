@@ -1,5 +1,6 @@
 #include "UI/Look/Hairline.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vornith::wireframe
@@ -17,6 +18,29 @@ float hairlineWidthAtScale (float pixelScale)
 float hairlineWidth (juce::Graphics& g)
 {
     return hairlineWidthAtScale (g.getInternalContext().getPhysicalPixelScaleFactor());
+}
+
+juce::Rectangle<int> textAreaInFrame (juce::Graphics& g, juce::Rectangle<int> box, juce::Point<int> minimum)
+{
+    // The lit read-outs' widest halo reaches 0.45 units past the bars.
+    constexpr float glow = 0.5f;
+    // Beside an upright frame line an upright bar reads as a doubled line or
+    // a lost letter ("VOICES 1"): a pixel and a half stays clear there, so a
+    // box at a fractional position still shows one whole clear pixel. Above
+    // and below, half a pixel keeps the lettering off the frame without
+    // shrinking a low box's caption out of legibility.
+    constexpr float clearAcross = 1.5f;
+    constexpr float clearUpDown = 0.5f;
+
+    auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (! (pixelScale > 0.0f) || ! std::isfinite (pixelScale))
+        pixelScale = 1.0f;
+    const float frameAndGlow = hairlineWidthAtScale (pixelScale) + glow;
+    const auto inset = [pixelScale, frameAndGlow] (float clearPixels)
+    {
+        return (int) std::ceil (frameAndGlow + clearPixels / pixelScale - 1.0e-3f);
+    };
+    return box.reduced (std::max (minimum.x, inset (clearAcross)), std::max (minimum.y, inset (clearUpDown)));
 }
 
 juce::Rectangle<float> insetForOutline (juce::Rectangle<float> area, float lineWidth)

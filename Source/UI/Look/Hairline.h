@@ -15,4 +15,13 @@ float hairlineWidthAtScale (float pixelScale);
 /** The rectangle an outline of `lineWidth` is drawn on so that its ink stays
     inside `area`: inset by half the line on every side, never below 0. */
 juce::Rectangle<float> insetForOutline (juce::Rectangle<float> area, float lineWidth);
+
+/** The part of a box framed by a hairline that its lettering may fill: at
+    least `minimum` units in from each side, and always far enough for the
+    frame's hairline, the glow the lettering draws past its outline and some
+    clear space (a pixel and a half beside the frame's sides, half a pixel
+    above and below). At small window sizes a fixed inset leaves no pixel
+    between the frame and the first or last letter, which then reads as cut
+    off. */
+juce::Rectangle<int> textAreaInFrame (juce::Graphics& g, juce::Rectangle<int> box, juce::Point<int> minimum);
 } // namespace vornith::wireframe

@@ -86,9 +86,7 @@ void QuarmeloLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button&
 
 void QuarmeloLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    const auto bounds = button.getLocalBounds();
-    const juce::Rectangle<int> area (bounds.getX() + 4, bounds.getY() + 2, std::max (0, bounds.getWidth() - 8),
-                                     std::max (0, bounds.getHeight() - 4));
+    const auto area = textAreaInFrame (g, button.getLocalBounds(), { 4, 2 });
     drawEngravedText (g, button.getButtonText(), area, 9.0f, 1.2f, button.isEnabled() ? 1.0f : 0.45f,
                       juce::Justification::centred);
 }

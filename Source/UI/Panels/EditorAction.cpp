@@ -1,6 +1,7 @@
 #include "UI/Panels/EditorAction.h"
 
 #include "UI/Controls/FallbackLook.h"
+#include "UI/Look/Hairline.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
 
 namespace vornith::ui044
@@ -54,6 +55,6 @@ void EditorAction::paint (juce::Graphics& g)
     if (dark)
         editorText (g, label, bounds.reduced (5), 9.0f, juce::Justification::centred, false, false);
     else
-        look.drawDisplayText (g, label, bounds.reduced (3), 9.0f, 0.4f, 1.0f, juce::Justification::centred);
+        look.drawDisplayText (g, label, wireframe::textAreaInFrame (g, bounds, { 3, 3 }), 9.0f, 0.4f, 1.0f, juce::Justification::centred);
 }
 } // namespace vornith::ui044

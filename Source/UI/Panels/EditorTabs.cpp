@@ -1,6 +1,7 @@
 #include "UI/Panels/EditorTabs.h"
 
 #include "UI/Controls/FallbackLook.h"
+#include "UI/Look/Hairline.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
 
 namespace vornith::ui044
@@ -67,7 +68,7 @@ void EditorTabs::paintTab (juce::Graphics& g, int index, bool dark)
     {
         auto& look = ui::lookFor<EditorTabs> (environment);
         look.drawGlassPanel (g, area.toFloat(), 2.0f, isEnabled());
-        look.drawDisplayText (g, labels[index], area, 9.0f, 0.4f, chosen ? 1.0f : 0.5f, juce::Justification::centred);
+        look.drawDisplayText (g, labels[index], wireframe::textAreaInFrame (g, area, {}), 9.0f, 0.4f, chosen ? 1.0f : 0.5f, juce::Justification::centred);
     }
 
     if (chosen)

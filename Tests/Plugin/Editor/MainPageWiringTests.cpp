@@ -211,7 +211,14 @@ vornith::ui044::LfoGraph* findLfoGraph (juce::Component& parent)
     return nullptr;
 }
 
-TEST_F (MainPageWiring, LfoGraphDrawingsAreUndoStepsAmongThePanelsAndKnobEdits)
+/** The editor in a window of its own, so that a refresh tick does its work
+    (a hidden editor's tick returns at once and leaves the LFO panel showing
+    the shape from before an undo). */
+struct RealWindowMainPageLfo : quarmelo::test::ShownEditor
+{
+};
+
+TEST_F (RealWindowMainPageLfo, LfoGraphDrawingsAreUndoStepsAmongThePanelsAndKnobEdits)
 {
     auto* pageGraph = findLfoGraph (page());
     ASSERT_NE (pageGraph, nullptr);
@@ -225,6 +232,12 @@ TEST_F (MainPageWiring, LfoGraphDrawingsAreUndoStepsAmongThePanelsAndKnobEdits)
         bool operator== (const Sound& other) const { return shape == other.shape && cutoff == other.cutoff; }
     };
     const auto sound = [&] { return Sound { processor.getEditableShapes()[0], processor.getNormalizedValue (cutoff) }; };
+    /** A drawn shape shows as stored; a factory waveform as its preview. */
+    const auto showsStoredShape = [&]
+    {
+        const auto editable = vornith::ui044::LfoPanel::lfoControlOf (0, "shape.editable");
+        return processor.getNormalizedValue (editable) < 0.5f || pageGraph->shape == processor.getEditableShapes()[0];
+    };
 
     /** A press, a drag and a release on a graph, at a fraction of its width. */
     const auto draw = [] (vornith::ui044::LfoGraph& graph, float xFraction)
@@ -278,6 +291,8 @@ TEST_F (MainPageWiring, LfoGraphDrawingsAreUndoStepsAmongThePanelsAndKnobEdits)
             ASSERT_TRUE (processor.undoEdit());
             artboard().runRefreshTick();
             EXPECT_TRUE (sound() == sounds[step - 1]);
+            EXPECT_TRUE (showsStoredShape()) << "the page shows the shape undone to";
+            EXPECT_TRUE (pageGraph->onBeginEdit()) << "a press on the page's graph is taken";
         }
         EXPECT_FALSE (processor.undoEdit()) << "nothing before the first edit";
         for (std::size_t step = 1; step < sounds.size(); ++step)
@@ -286,7 +301,29 @@ TEST_F (MainPageWiring, LfoGraphDrawingsAreUndoStepsAmongThePanelsAndKnobEdits)
             ASSERT_TRUE (processor.redoEdit());
             artboard().runRefreshTick();
             EXPECT_TRUE (sound() == sounds[step]);
+            EXPECT_TRUE (showsStoredShape()) << "the page shows the shape redone to";
+            EXPECT_TRUE (pageGraph->onBeginEdit()) << "a press on the page's graph is taken";
         }
+    }
+
+    // The first drawing after an undo, and after a redo, is taken and is one
+    // step of its own.
+    for (const bool redoFirst : { false, true })
+    {
+        SCOPED_TRACE (redoFirst ? "drawing after a redo" : "drawing after an undo");
+        ASSERT_TRUE (processor.undoEdit());
+        if (redoFirst)
+            ASSERT_TRUE (processor.redoEdit());
+        artboard().runRefreshTick();
+        const auto before = sound();
+        const auto steps = undoSteps();
+        draw (*pageGraph, redoFirst ? 0.55f : 0.12f);
+        artboard().runRefreshTick();
+        EXPECT_FALSE (sound() == before) << "the first press draws";
+        EXPECT_EQ (undoSteps(), steps + 1);
+        ASSERT_TRUE (processor.undoEdit());
+        artboard().runRefreshTick();
+        EXPECT_TRUE (sound() == before);
     }
 }
 
