@@ -1,6 +1,7 @@
 #include "State/Banks/BankImport.h"
 
 #include "Text/OutsideXml.h"
+#include "Text/TextFromBytes.h"
 #include "State/Files/ZipExtraction.h"
 #include "State/JobFailure.h"
 #include "Text/OutsideJson.h"
@@ -81,7 +82,7 @@ std::optional<juce::MemoryBlock> readEntry (juce::ZipFile& zip, int index, juce:
 
 juce::String textOf (const juce::MemoryBlock& bytes)
 {
-    return juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    return text::textFromBytes (bytes.getData(), bytes.getSize());
 }
 
 bool isDigestValue (const juce::var& value)

@@ -6,6 +6,7 @@
 #include "State/Files/PathSafety.h"
 #include "State/Files/Sha256Hex.h"
 #include "Text/OutsideJson.h"
+#include "Text/TextFromBytes.h"
 
 #include <algorithm>
 #include <set>
@@ -136,7 +137,7 @@ juce::var readJson (const juce::File& file)
     if (! file.loadFileAsData (bytes) || static_cast<juce::int64> (bytes.getSize()) != size)
         reject ("Missing or oversized content descriptor: " + file.getFileName());
 
-    const auto text = juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()));
+    const auto text = text::textFromBytes (bytes.getData(), bytes.getSize());
     const auto parsed = text::parseOutsideJson (text);
 
     if (! parsed.isObject())

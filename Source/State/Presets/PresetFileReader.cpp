@@ -1,6 +1,7 @@
 #include "State/Presets/PresetFileReader.h"
 
 #include "Text/OutsideXml.h"
+#include "Text/TextFromBytes.h"
 #include "State/Files/WholeFileRead.h"
 #include "State/Presets/PresetFileWriter.h"
 #include "State/Presets/PresetLabels.h"
@@ -209,7 +210,7 @@ bool PresetFileReader::readFileText (const juce::File& file, int embeddedIndex, 
         return false;
     }
 
-    text = juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()));
+    text = text::textFromBytes (bytes.getData(), bytes.getSize());
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "UI/Panels/UserShapeFile.h"
 
 #include "Text/OutsideJson.h"
+#include "Text/TextFromBytes.h"
 #include "State/ShapeCodec.h"
 
 #include <limits>
@@ -173,7 +174,7 @@ ShapeFileRead readUserShapeFile (const juce::File& file)
     if ((juce::int64) bytes->getSize() > userShapeFile::maximumBytes)
         return { ShapeFileStatus::tooLarge, {} };
 
-    return decodeText (juce::String::createStringFromData (bytes->getData(), (int) bytes->getSize()));
+    return decodeText (text::textFromBytes (bytes->getData(), bytes->getSize()));
 }
 
 ShapeFileStatus writeUserShapeFile (const juce::File& file, const EditableShape& shape)

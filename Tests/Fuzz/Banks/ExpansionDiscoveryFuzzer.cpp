@@ -11,6 +11,7 @@
 
 #include "ExpansionSkinFuzzLayout.h"
 #include "../ScratchFolder.h"
+#include "Text/TextFromBytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         return 0;
 
     const bool proofAllowed = (data[0] & 1) != 0;
-    const auto text = juce::String::createStringFromData (data + 1, (int) size - 1);
+    const auto text = vornith::text::textFromBytes (data + 1, size - 1);
 
     juce::StringArray descriptors { juce::String() };
 

@@ -16,6 +16,7 @@
 #include "State/Files/Sha256Hex.h"
 #include "Text/Utf8Check.h"
 #include "UI/Skin/SkinPalette.h"
+#include "Text/TextFromBytes.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -118,7 +119,7 @@ void requireRulesKeepTheirPromises (const juce::String& line)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    const auto text = juce::String::createStringFromData (data, (int) size);
+    const auto text = vornith::text::textFromBytes (data, size);
 
     requireParsedPathsStayInside (text);
     requireReadKeepsItsPromises (text);

@@ -6,6 +6,7 @@
 
 #include "DSP/Modulation/EditableShape.h"
 #include "UI/Panels/UserShapeFile.h"
+#include "Text/TextFromBytes.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if ((juce::int64) size > userShapeFile::maximumBytes)
         return 0;
 
-    const auto text = juce::String::createStringFromData (data, (int) size);
+    const auto text = vornith::text::textFromBytes (data, size);
     const auto shape = decodeUserShapeText (text);
     if (! shape)
         return 0;

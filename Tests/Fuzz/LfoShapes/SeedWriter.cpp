@@ -45,6 +45,9 @@ quarmelo::fuzz::SeedCorpus lfoShapeSeeds()
                         bytesOf ("{\"format\": \"QUARMELO LFO\", \"version\": 2, \"timeGrid\": 16, \"valueGrid\": 0, "
                                  "\"points\": [[0, 0, 0, 0], [0.5, 1, 0, 0], [0.5000001, -1, 0, 0], [1, 0, 0, 0]], "
                                  "\"baseline\": [1, 2, 0.5, 0.25]}"));
+    // Nothing but a UTF-8 byte order mark: the framework's decoder read one
+    // byte past such a file.
+    seeds.emplace_back ("byte-order-mark-only.quarmelo-lfo", juce::MemoryBlock ("\xEF\xBB\xBF", 3));
     return seeds;
 }
 } // namespace

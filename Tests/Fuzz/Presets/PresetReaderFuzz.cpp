@@ -4,6 +4,7 @@
 // hang, sanitizer report or unbounded allocation is a finding.
 
 #include "State/Presets/PresetFileReader.h"
+#include "Text/TextFromBytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     using vornith::state::PresetFileReader;
 
-    const auto text = juce::String::createStringFromData (data, static_cast<int> (size));
+    const auto text = vornith::text::textFromBytes (data, size);
     juce::ValueTree tree;
     juce::String error;
 

@@ -13,6 +13,7 @@
 #include "UI/Skin/SharedArtworkStore.h"
 #include "UI/Skin/SkinLocation.h"
 #include "UI/Skin/SkinManifests.h"
+#include "Text/TextFromBytes.h"
 
 #include <unistd.h>
 
@@ -57,7 +58,7 @@ void exercise (const juce::File& resources, const juce::File& stores, const juce
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    auto parts = juce::StringArray::fromTokens (juce::String::createStringFromData (data, static_cast<int> (size)), "\n", {});
+    auto parts = juce::StringArray::fromTokens (vornith::text::textFromBytes (data, size), "\n", {});
     juce::StringArray sections { "", "", "" };
     int section = 0;
 
