@@ -60,9 +60,11 @@ TEST (AudioBlock, AParameterChangedBetweenBlocksReachesTheNextBlocksWhateverWrot
         { "raw cell, announced", [] (ProcessorHarness& p, float gain) { p.set ("master.output", gain); } },
     };
 
-    for (const auto& [name, write] : writers)
+    for (const auto& writer : writers)
     {
-        SCOPED_TRACE (name);
+        // A named reference, not a structured binding: lambdas below capture it.
+        const auto& write = writer.second;
+        SCOPED_TRACE (writer.first);
         ProcessorHarness p;
         p.switchEffectsOff();
         p->prepareToPlay (48000.0, 256);
