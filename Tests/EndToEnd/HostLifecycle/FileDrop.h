@@ -13,7 +13,8 @@ namespace quarmelo::lifecycle
 {
 // Drops the file on the middle of the window (the host's window, the editor
 // embedded in it) and waits until the window under that point has taken it.
-// `runHostLoop` runs the host's loop for a short while; it is called while
-// waiting. Returns a failure, or an empty string.
-std::string dropFileOnWindow (unsigned long window, const std::string& path, const std::function<void()>& runHostLoop);
+// `runHostLoop (ms)` runs the host's loop for that many milliseconds; it is
+// called while waiting. Returns a failure, or an empty string.
+std::string dropFileOnWindow (unsigned long window, const std::string& path,
+                              const std::function<void (int)>& runHostLoop);
 } // namespace quarmelo::lifecycle

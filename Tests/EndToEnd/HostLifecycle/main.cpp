@@ -27,10 +27,13 @@
 #include "PointerClick.h"
 #include "PluginModule.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Steinberg;
@@ -308,13 +311,14 @@ std::pair<int, int> importButtonCentre (const HostWindow& window)
 }
 
 // Clicks Import on the review card as soon as the review allows it, and
-// returns once the installation has begun.
+// returns once the installation has begun (or, on a quick one, ended).
 std::string confirmImport (Host& host, HostFrame& frame, const HostWindow& window, const Options& options)
 {
     using namespace std::chrono_literals;
     const auto [x, y] = importButtonCentre (window);
+    const auto presetsBefore = presetFilesIn (options.library);
     const auto bound = std::chrono::steady_clock::now() + options.jobBound;
-    while (! installationStagingIn (options.library))
+    while (! installationStagingIn (options.library) && presetFilesIn (options.library) == presetsBefore)
     {
         if (std::chrono::steady_clock::now() > bound)
             return "the import was never confirmed";
@@ -333,8 +337,10 @@ std::string makeBusy (Host& host, HostFrame& frame, const HostWindow& window, in
 {
     using namespace std::chrono_literals;
     runHostLoop (host, frame, 50ms);
-    if (auto failure = dropFileOnWindow (window.id(), options.dropFile, [&] { runHostLoop (host, frame, 20ms); });
-        ! failure.empty())
+    const auto runFor = [&host, &frame] (int milliseconds) {
+        runHostLoop (host, frame, std::chrono::milliseconds (milliseconds));
+    };
+    if (auto failure = dropFileOnWindow (window.id(), options.dropFile, runFor); ! failure.empty())
         return failure;
     const auto dropped = std::chrono::steady_clock::now();
     while (! reviewStagingIn (options.library))
@@ -344,16 +350,18 @@ std::string makeBusy (Host& host, HostFrame& frame, const HostWindow& window, in
         runHostLoop (host, frame, 5ms);
     }
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - dropped);
-    if (cycle % 2 == 0)
+    const bool importing = cycle % 2 == 0;
+    if (importing)
         if (auto failure = confirmImport (host, frame, window, options); ! failure.empty())
             return failure;
     runHostLoop (host, frame, std::chrono::milliseconds (15 * (cycle % 5)));
-    // The threads at work when the host lets go, for the log.
+    // What runs when the host lets go, for the log.
     std::string working;
     for (const auto& name : threadsBeyond (host.ownThreads, std::chrono::milliseconds (0)))
         working += " '" + name + "'";
-    std::printf ("cycle %d: the review started %ld ms after the drop; the plug-in's threads at the unload:%s\n", cycle,
-                 static_cast<long> (waited.count()), working.c_str());
+    std::printf ("cycle %d: the review started %ld ms after the drop%s; the plug-in's threads at the unload:%s\n",
+                 cycle, static_cast<long> (waited.count()), importing ? ", its import was confirmed" : "",
+                 working.c_str());
     return {};
 }
 
