@@ -41,6 +41,8 @@ public:
     HostWindow& operator= (const HostWindow&) = delete;
 
     unsigned long id() const { return window; }
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
 
     // The number of different colours on a grid over the window's picture as
     // the screen shows it, children included.

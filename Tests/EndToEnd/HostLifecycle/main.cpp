@@ -6,17 +6,34 @@
 // reference to a host object, or paints nothing; a crash or an X error ends
 // it with a failing status on its own.
 //
+// With --drop it unloads the plug-in while it is busy instead: each cycle
+// the editor opens (its skin starts loading), the file is dropped on it,
+// which starts a content review in the library, in every other cycle Import
+// is clicked on the review's card, and as soon as the review or the import
+// runs the host closes, releases and unloads everything at once. It then
+// fails when a thread of the plug-in is left in the process, a staging entry
+// in the library folder, or part of the dropped presets installed. A review
+// or import that does not begin within the job bound fails too.
+//
 //   vst3_lifecycle_host <bundle> [--cycles=N] [--seconds=S] [--min-colours=N]
 //                       [--orders=removed-first,frame-first,window-first]
 //                       [--expect-bare-server]
+//                       [--drop=<file> --library=<folder> [--job-bound=S]]
 
+#include "FileDrop.h"
 #include "HostObjects.h"
 #include "HostWindow.h"
+#include "LeftoverChecks.h"
+#include "PointerClick.h"
 #include "PluginModule.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Steinberg;
@@ -39,6 +56,14 @@ struct Options
     int minColours = 8;
     bool expectBareServer = false;
     std::vector<CloseOrder> orders { CloseOrder::removedFirst, CloseOrder::frameFirst, CloseOrder::windowFirst };
+    // The busy unload: the file dropped on the editor, and the library
+    // folder its review and the preset scan work in.
+    std::string dropFile;
+    std::string library;
+    // How long the host waits for a review or an import to begin.
+    std::chrono::seconds jobBound { 60 };
+
+    bool unloadsWhileBusy() const { return ! dropFile.empty(); }
 };
 
 const char* nameOf (CloseOrder order)
@@ -96,10 +121,16 @@ bool parseOptions (int argc, char** argv, Options& options)
         }
         else if (arg == "--expect-bare-server")
             options.expectBareServer = true;
+        else if (arg.rfind ("--drop=", 0) == 0)
+            options.dropFile = value;
+        else if (arg.rfind ("--library=", 0) == 0)
+            options.library = value;
+        else if (arg.rfind ("--job-bound=", 0) == 0)
+            options.jobBound = std::chrono::seconds (std::stoi (value));
         else
             return false;
     }
-    return options.cycles > 0 && options.seconds > 0;
+    return options.cycles > 0 && options.seconds > 0 && options.dropFile.empty() == options.library.empty();
 }
 
 // The host's side of the run: its display, the objects it hands the plug-in
@@ -109,6 +140,8 @@ struct Host
     HostDisplay display;
     HostApplication application;
     ComponentHandler componentHandler;
+    // The process's threads before any module was loaded.
+    std::multiset<std::string> ownThreads = threadNames();
 };
 
 Host* currentHost = nullptr;
@@ -249,9 +282,93 @@ void closeEditor (IPlugView& view, CloseOrder order, HostWindow& window)
     }
 }
 
-// Opens the editor, runs it, closes it in the given order and releases it.
-// Returns a failure, or an empty string.
-std::string runEditor (Instance& instance, Host& host, HostFrame& frame, CloseOrder order, const Options& options)
+void runHostLoop (Host& host, HostFrame& frame, std::chrono::milliseconds duration)
+{
+    frame.run (duration, host.display.fd(), drainHostEvents);
+}
+
+// Lets the open editor paint for the time asked, and checks its picture.
+std::string runAndLook (Host& host, HostFrame& frame, const HostWindow& window, const Options& options)
+{
+    runHostLoop (host, frame, millisecondsOf (options.seconds));
+    const auto colours = window.distinctColours();
+    if (colours >= options.minColours)
+        return {};
+    return "the editor painted " + std::to_string (colours) + " colours, fewer than "
+           + std::to_string (options.minColours);
+}
+
+// The middle of the review card's Import button in the editor's window: the
+// card is centred in the editor, inside a margin of 16, at most 700 x 490,
+// with Import left of Cancel along its bottom edge, 20 in from the card's.
+std::pair<int, int> importButtonCentre (const HostWindow& window)
+{
+    const auto cardWidth = std::max (0, std::min (window.getWidth(), 732) - 32);
+    const auto cardHeight = std::max (0, std::min (window.getHeight(), 522) - 32);
+    const auto cardRight = (window.getWidth() + cardWidth) / 2;
+    const auto cardBottom = (window.getHeight() + cardHeight) / 2;
+    return { cardRight - 20 - 100 - 12 - 60, cardBottom - 20 - 16 };
+}
+
+// Clicks Import on the review card as soon as the review allows it, and
+// returns once the installation has begun (or, on a quick one, ended).
+std::string confirmImport (Host& host, HostFrame& frame, const HostWindow& window, const Options& options)
+{
+    using namespace std::chrono_literals;
+    const auto [x, y] = importButtonCentre (window);
+    const auto presetsBefore = presetFilesIn (options.library);
+    const auto bound = std::chrono::steady_clock::now() + options.jobBound;
+    while (! installationStagingIn (options.library) && presetFilesIn (options.library) == presetsBefore)
+    {
+        if (std::chrono::steady_clock::now() > bound)
+            return "the import was never confirmed";
+        clickWindowAt (window.id(), x, y);
+        runHostLoop (host, frame, 50ms);
+    }
+    return {};
+}
+
+// Gives the plug-in work while the library is still being scanned and the
+// editor's skin is loading: the dropped file starts a content review, and
+// in every other cycle its import is confirmed. Returns once that runs, a
+// little later in some cycles than in others, so the unload meets the jobs
+// at different points.
+std::string makeBusy (Host& host, HostFrame& frame, const HostWindow& window, int cycle, const Options& options)
+{
+    using namespace std::chrono_literals;
+    runHostLoop (host, frame, 50ms);
+    const auto runFor = [&host, &frame] (int milliseconds) {
+        runHostLoop (host, frame, std::chrono::milliseconds (milliseconds));
+    };
+    if (auto failure = dropFileOnWindow (window.id(), options.dropFile, runFor); ! failure.empty())
+        return failure;
+    const auto dropped = std::chrono::steady_clock::now();
+    while (! reviewStagingIn (options.library))
+    {
+        if (std::chrono::steady_clock::now() > dropped + options.jobBound)
+            return "the dropped file started no review in " + options.library;
+        runHostLoop (host, frame, 5ms);
+    }
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - dropped);
+    const bool importing = cycle % 2 == 0;
+    if (importing)
+        if (auto failure = confirmImport (host, frame, window, options); ! failure.empty())
+            return failure;
+    runHostLoop (host, frame, std::chrono::milliseconds (15 * (cycle % 5)));
+    // What runs when the host lets go, for the log.
+    std::string working;
+    for (const auto& name : threadsBeyond (host.ownThreads, std::chrono::milliseconds (0)))
+        working += " '" + name + "'";
+    std::printf ("cycle %d: the review started %ld ms after the drop%s; the plug-in's threads at the unload:%s\n",
+                 cycle, static_cast<long> (waited.count()), importing ? ", its import was confirmed" : "",
+                 working.c_str());
+    return {};
+}
+
+// Opens the editor, runs it (or makes the plug-in busy), closes it in the
+// given order and releases it. Returns a failure, or an empty string.
+std::string runEditor (Instance& instance, Host& host, HostFrame& frame, CloseOrder order, int cycle,
+                       const Options& options)
 {
     auto* view = instance.editController().createView (Vst::ViewType::kEditor);
     if (view == nullptr)
@@ -271,13 +388,8 @@ std::string runEditor (Instance& instance, Host& host, HostFrame& frame, CloseOr
         view->release();
         return "the view would not attach to the window";
     }
-    frame.run (millisecondsOf (options.seconds), host.display.fd(), drainHostEvents);
-
-    std::string failure;
-    const auto colours = window.distinctColours();
-    if (colours < options.minColours)
-        failure = "the editor painted " + std::to_string (colours) + " colours, fewer than "
-                + std::to_string (options.minColours);
+    auto failure = options.unloadsWhileBusy() ? makeBusy (host, frame, window, cycle, options)
+                                              : runAndLook (host, frame, window, options);
 
     closeEditor (*view, order, window);
     // Whatever the view registered must be gone once it is closed, before
@@ -286,8 +398,10 @@ std::string runEditor (Instance& instance, Host& host, HostFrame& frame, CloseOr
         failure += (failure.empty() ? "" : "; ") + std::string ("handlers still registered after the editor closed");
     view->release();
     // Whatever the plug-in posted while closing is let through, as a host's
-    // loop would before it unloads anything.
-    frame.run (std::chrono::milliseconds (200), host.display.fd(), drainHostEvents);
+    // loop would before it unloads anything; a busy plug-in is unloaded at
+    // once, as by a host that quits.
+    if (! options.unloadsWhileBusy())
+        runHostLoop (host, frame, std::chrono::milliseconds (200));
     return failure;
 }
 
@@ -306,9 +420,43 @@ std::string leftBehind (const Host& host, const HostFrame& frame)
     return found;
 }
 
+// A bank is installed whole or not at all: the presets the library gained
+// since `presetsBefore` are none or all of the dropped ones.
+std::string partlyInstalled (const Options& options, int presetsBefore)
+{
+    const auto installed = presetFilesIn (options.library) - presetsBefore;
+    const auto dropped = presetFilesIn (options.dropFile);
+    if (installed == 0 || installed == dropped)
+        return {};
+    return "the library gained " + std::to_string (installed) + " of the " + std::to_string (dropped)
+           + " dropped presets";
+}
+
+// What the unloaded plug-in left in the process, and, when it was busy, in
+// the library.
+std::string leftAfterUnload (const Host& host, const Options& options, int presetsBefore)
+{
+    std::string found;
+    const auto note = [&found] (const std::vector<std::string>& names, const char* what) {
+        if (names.empty())
+            return;
+        found += (found.empty() ? "" : "; ") + std::string (what);
+        for (const auto& name : names)
+            found += " '" + name + "'";
+    };
+    note (threadsBeyond (host.ownThreads), "threads left in the process after the unload:");
+    if (! options.unloadsWhileBusy())
+        return found;
+    note (stagingLeftIn (options.library), "staging left in the library:");
+    if (const auto partly = partlyInstalled (options, presetsBefore); ! partly.empty())
+        found += (found.empty() ? "" : "; ") + partly;
+    return found;
+}
+
 bool runCycle (Host& host, CloseOrder order, int cycle, const Options& options)
 {
     std::string error;
+    const auto presetsBefore = options.unloadsWhileBusy() ? presetFilesIn (options.library) : 0;
     auto module = PluginModule::load (options.bundle, error);
     if (module == nullptr)
     {
@@ -319,7 +467,7 @@ bool runCycle (Host& host, CloseOrder order, int cycle, const Options& options)
     std::string failure;
     {
         Instance instance (*module, host, error);
-        failure = instance.isReady() ? runEditor (instance, host, frame, order, options) : error;
+        failure = instance.isReady() ? runEditor (instance, host, frame, order, cycle, options) : error;
     }
     const auto leaks = leftBehind (host, frame);
     const auto& counts = frame.counts();
@@ -338,6 +486,8 @@ bool runCycle (Host& host, CloseOrder order, int cycle, const Options& options)
         return false;
     }
     module->unload();
+    if (const auto left = leftAfterUnload (host, options, presetsBefore); ! left.empty())
+        failure += (failure.empty() ? "" : "; ") + left;
     if (! failure.empty())
     {
         std::printf ("FAIL %s cycle %d: %s\n", nameOf (order), cycle, failure.c_str());
@@ -354,12 +504,15 @@ bool runCycle (Host& host, CloseOrder order, int cycle, const Options& options)
 
 int main (int argc, char** argv)
 {
+    // Each line as it is written, so a crash loses none of the cycles before.
+    std::setvbuf (stdout, nullptr, _IOLBF, 0);
     Options options;
     if (! parseOptions (argc, argv, options))
     {
         std::fprintf (stderr,
                       "usage: %s <bundle> [--cycles=N] [--seconds=S] [--min-colours=N]\n"
-                      "       [--orders=removed-first,frame-first,window-first] [--expect-bare-server]\n",
+                      "       [--orders=removed-first,frame-first,window-first] [--expect-bare-server]\n"
+                      "       [--drop=<file> --library=<folder> [--job-bound=S]]\n",
                       argv[0]);
         return 2;
     }

@@ -3,18 +3,31 @@
 # started here without a window manager, so no window manager's atoms exist
 # before the plug-in loads: the host checks that they do not.
 #
-#   run-lifecycle.sh <vst3_lifecycle_host> <bundle> <scratch folder> plain|memcheck
+#   run-lifecycle.sh <vst3_lifecycle_host> <bundle> <scratch folder> <mode>
+#                    [<quarmelo-skin-artwork> <quarmelo-factory-presets> <python3>]
 #
 # plain runs every close order several times; memcheck runs each order once
 # under valgrind's memcheck, where an invalid access, a read of an undefined
 # byte or memory definitely lost fails the run. The scratch folder stands in for the user's
 # home and configuration folders.
+#
+# busy and busy-memcheck unload the plug-in while it works, 50 times and
+# under memcheck twice: the user library holds thousands of presets to scan,
+# the skins drawn by quarmelo-skin-artwork load as the editor opens, and a
+# bank folder of a hundred presets dropped on the editor is under review, or
+# being imported, when the host closes and unloads everything. The presets
+# are copies of those quarmelo-factory-presets installs; under memcheck the
+# library and the skins are smaller. Any thread
+# JUCE had to kill ("killing thread" on the error stream) fails the run too.
 set -euo pipefail
 
 host="${1:?vst3_lifecycle_host}"
 bundle="${2:?bundle folder}"
 scratch="${3:?scratch folder}"
-mode="${4:?plain or memcheck}"
+mode="${4:?plain, memcheck, busy or busy-memcheck}"
+skin_artwork="${5:-}"
+factory_presets="${6:-}"
+python="${7:-python3}"
 
 rm -rf "$scratch"
 mkdir -p "$scratch/home"
@@ -30,18 +43,62 @@ cd "$scratch"
 # 24-bit colour.
 server=(xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp")
 
+memcheck=(valgrind --error-exitcode=1 --track-origins=yes --leak-check=full)
+
+require_valgrind() {
+    if ! command -v valgrind > /dev/null; then
+        echo "valgrind is missing: scripts/install-deps.sh installs it" >&2
+        exit 1
+    fi
+}
+
+# The user library with presets to scan, the bank to drop and the skins.
+#   prepare_busy_library <scan copies> <bank copies> <skin scale>
+prepare_busy_library() {
+    if [ ! -x "$skin_artwork" ] || [ ! -x "$factory_presets" ]; then
+        echo "the busy modes need quarmelo-skin-artwork and quarmelo-factory-presets" >&2
+        exit 2
+    fi
+    "$factory_presets" install --library "$scratch/factory" > "$scratch/factory.log"
+    "$python" "$(dirname "${BASH_SOURCE[0]}")/busy-library.py" "$scratch/factory/items" \
+        "$scratch/library/User/Scan" "$1" "$scratch/Bank" "$2"
+    "$skin_artwork" write --out "$scratch/skins" --scale "$3" > "$scratch/skins.log"
+    export QUARMELO_PRESET_USER_FOLDER="$scratch/library/User"
+    export QUARMELO_SKIN_ROOT="$scratch/skins"
+}
+
+# Runs the host unloading while busy; fails on a thread JUCE killed.
+run_busy() {
+    local status=0
+    "$@" 2> "$scratch/stderr.log" || status=$?
+    cat "$scratch/stderr.log" >&2
+    if grep -q "killing thread" "$scratch/stderr.log"; then
+        echo "FAIL a thread of the plug-in was killed at the unload" >&2
+        status=1
+    fi
+    return "$status"
+}
+
+busy_host=("$host" "$bundle" --drop="$scratch/Bank" --library="$scratch/library")
+
 case "$mode" in
     plain)
         "${server[@]}" "$host" "$bundle" --cycles=3 --seconds=2 --expect-bare-server
         ;;
     memcheck)
-        if ! command -v valgrind > /dev/null; then
-            echo "valgrind is missing: scripts/install-deps.sh installs it" >&2
-            exit 1
-        fi
-        "${server[@]}" valgrind --error-exitcode=1 --track-origins=yes \
-            --leak-check=full --errors-for-leak-kinds=definite \
+        require_valgrind
+        "${server[@]}" "${memcheck[@]}" --errors-for-leak-kinds=definite \
             "$host" "$bundle" --cycles=1 --seconds=3 --min-colours=2 --expect-bare-server
+        ;;
+    busy)
+        prepare_busy_library 10 1 0.5
+        run_busy "${server[@]}" "${busy_host[@]}" --cycles=25 --orders=frame-first,window-first
+        ;;
+    busy-memcheck)
+        require_valgrind
+        prepare_busy_library 1 1 0.25
+        run_busy "${server[@]}" "${memcheck[@]}" --errors-for-leak-kinds=definite,indirect \
+            "${busy_host[@]}" --cycles=2 --orders=window-first --job-bound=900
         ;;
     *)
         echo "unknown mode $mode" >&2
