@@ -293,8 +293,13 @@ TEST_F (RealWindowSelectors, ReturnSpaceAndAltDownOpenTheMenuDownAloneDoesNot)
         juce::PopupMenu::dismissAllActiveMenus();
         return added;
     };
-    for (const auto& [key, opens] : keys)
+    for (const auto& entry : keys)
+    {
+        // Named members, not a structured binding: the lambda captures them.
+        const auto& key = entry.first;
+        const auto opens = entry.second;
         EXPECT_EQ (openedMenu ([&] { EXPECT_EQ (shape.keyPressed (key), opens); }), opens) << key.getTextDescription();
+    }
 
     // A click opens it too; a disabled selector takes neither.
     quarmelo::test::SyntheticMouse mouse (shape);
