@@ -81,6 +81,16 @@ std::shared_ptr<const EffectsSkinPackage>& lastPackage()
 }
 } // namespace
 
+// The three skins take tens of seconds to write under the sanitizers. They
+// are written before fuzzing starts, where libFuzzer does not time them:
+// written on first use, that time fell to whatever input came first, and
+// every fork of a long campaign reported that input as a timeout.
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    quarmelo::test::effectsFuzzSkin (0);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     const auto input = quarmelo::test::decodeEffectsLoadInput (data, size);
