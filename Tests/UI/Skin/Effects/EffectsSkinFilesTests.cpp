@@ -102,10 +102,13 @@ TEST (EffectsSkinFiles, PositionsAreTheFiveSlotOriginsEachOnce)
         { { 0, 388, 648, 908, 1168 }, false },
     };
 
-    for (const auto& [positions, valid] : rows)
+    for (const auto& row : rows)
+    {
+        const auto& positions = row.first; // named, not bound: the lambda captures it
         EXPECT_EQ (refusalOf ([&] { effects::validatePositions (positions); }),
-                   valid ? juce::String() : juce::String ("FX destination order is invalid"))
+                   row.second ? juce::String() : juce::String ("FX destination order is invalid"))
             << positions[0] << " " << positions[1];
+    }
 }
 
 struct PngRow

@@ -368,9 +368,12 @@ TEST (ArtPackage, ReadsPayloadRangesInsideTheFileOnly)
         { 0, ArtPackage::largestPayloadLength + 1 }, { std::numeric_limits<std::int64_t>::max(), 2 },
     };
 
-    for (const auto& [offset, length] : outside)
+    for (const auto& range : outside)
+    {
+        const auto offset = range.first, length = range.second; // named, not bound: the lambda captures them
         EXPECT_EQ (refusalOf ([&] { package->read (offset, length); }), "Art package read range is invalid")
             << offset << " " << length;
+    }
 
     // A file cut short after it was opened.
     const auto handle = std::unique_ptr<juce::FileOutputStream> (written.file.createOutputStream());
@@ -392,8 +395,11 @@ TEST (ArtPackage, IntegersMustBeJsonIntegersWithinBounds)
         { juce::var (-1), "Art package integer is out of range" },
     };
 
-    for (const auto& [value, refusal] : cases)
-        EXPECT_EQ (refusalOf ([&] { ArtPackage::number (value, 0, 100); }), refusal) << juce::JSON::toString (value);
+    for (const auto& entry : cases)
+    {
+        const auto& value = std::get<0> (entry); // named, not bound: the lambda captures it
+        EXPECT_EQ (refusalOf ([&] { ArtPackage::number (value, 0, 100); }), std::get<1> (entry)) << juce::JSON::toString (value);
+    }
 
     EXPECT_EQ (ArtPackage::number (juce::var ((juce::int64) 5000000000), 0, (std::int64_t) 1 << 36), 5000000000);
 }
