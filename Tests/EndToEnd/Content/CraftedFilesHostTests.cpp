@@ -16,10 +16,32 @@ namespace
     fails against it instead of taking the machine's memory. */
 constexpr const char* memoryCeilingKiB = "4194304";
 
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+  #define QUARMELO_ADDRESS_SANITIZER 1
+ #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+ #define QUARMELO_ADDRESS_SANITIZER 1
+#endif
+
+/** The shell line that starts the host under the ceiling. AddressSanitizer
+    reserves terabytes of address space for its shadow, so a sanitized host
+    cannot start under a virtual memory limit; it takes the same ceiling as
+    the sanitizer's resident-memory limit instead. */
+juce::String ceilingThenExec()
+{
+#if QUARMELO_ADDRESS_SANITIZER
+    return juce::String ("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}hard_rss_limit_mb=")
+           + juce::String (juce::String (memoryCeilingKiB).getLargeIntValue() / 1024) + "\" exec \"$0\" \"$@\"";
+#else
+    return juce::String ("ulimit -v ") + memoryCeilingKiB + " && exec \"$0\" \"$@\"";
+#endif
+}
+
 HostOutcome boundedHost (const juce::StringArray& arguments)
 {
-    juce::StringArray shell { "/bin/sh", "-c", juce::String ("ulimit -v ") + memoryCeilingKiB + " && exec \"$0\" \"$@\"",
-                              QUARMELO_HOST };
+    juce::StringArray shell { "/bin/sh", "-c", ceilingThenExec(), QUARMELO_HOST };
     shell.addArray (arguments);
     return runHost (shell[0], [&shell] { auto rest = shell; rest.remove (0); return rest; }());
 }
