@@ -33,8 +33,8 @@ mkdir -p "$reports"
 # Undefined behaviour is reported and the run goes on, so one run finds all of
 # it; an address fault ends its process, which fails its test.
 export ASAN_OPTIONS="detect_leaks=1:log_path=$reports/asan${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-export UBSAN_OPTIONS="print_stacktrace=1:log_path=$reports/ubsan${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-# Leaks of libraries the program uses, each explained in the file.
+export UBSAN_OPTIONS="print_stacktrace=1:log_path=$reports/ubsan:suppressions=$root/Tests/Sanitizers/ubsan-suppressions.txt${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+# Reports about the libraries the program uses, each explained in its file.
 export LSAN_OPTIONS="suppressions=$root/Tests/Sanitizers/lsan-suppressions.txt:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 status=0

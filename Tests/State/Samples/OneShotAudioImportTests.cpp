@@ -52,7 +52,7 @@ juce::MemoryBlock extensibleWav (std::uint16_t channels, std::uint32_t mask, boo
     body.writeShort ((short) 0xFFFE);
     body.writeShort ((short) channels);
     body.writeInt (48000);
-    body.writeInt (48000 * 2 * channels);
+    body.writeInt ((int) (48000LL * 2 * channels)); // wraps, as a crafted header may, without overflowing
     body.writeShort ((short) (2 * channels));
     body.writeShort (16);
     body.writeShort (22);
