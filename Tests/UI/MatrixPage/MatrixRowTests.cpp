@@ -135,7 +135,9 @@ TEST_F (MatrixRow, TheSourceMenuListsNoneThenEverySource)
 
     m.rig.model.macroNames[1] = "WOBBLE";
     EXPECT_EQ (m.row (3).makeSourceMenu().containsAnyActiveItems(), true);
-    juce::PopupMenu::MenuItemIterator renamed (m.row (3).makeSourceMenu());
+    // The iterator reads the menu it is given, so the menu outlives it.
+    const auto renamedMenu = m.row (3).makeSourceMenu();
+    juce::PopupMenu::MenuItemIterator renamed (renamedMenu);
     for (int i = 0; i < 13; ++i)
         renamed.next();
     EXPECT_EQ (renamed.getItem().text, "WOBBLE");

@@ -425,8 +425,9 @@ TEST (PresetPluginMenu, LightCpuIsEnabledByItsSwitchAndTickedByItsState)
         for (const bool on : { false, true })
         {
             fillCallbacks (onHost.bar, { true, true, true, true, hasSwitch }, 0, 0, on);
-            const auto* light = vornith::ui::findMenuEntry (vornith::ui::pluginMenuEntries (onHost.bar),
-                                                            vornith::ui::pluginmenu::lightCpuId);
+            // The entry found points into the list, so the list is kept.
+            const auto entries = vornith::ui::pluginMenuEntries (onHost.bar);
+            const auto* light = vornith::ui::findMenuEntry (entries, vornith::ui::pluginmenu::lightCpuId);
             ASSERT_NE (light, nullptr);
             EXPECT_EQ (light->text, "Light CPU Mode");
             EXPECT_EQ (light->enabled, hasSwitch);

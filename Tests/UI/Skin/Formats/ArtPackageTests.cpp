@@ -169,7 +169,10 @@ TEST (ArtPackage, RefusesFilesOutsideTheSizeRangeBeforeHashing)
 {
     ScratchFolder scratch;
     const auto tiny = scratch.child ("tiny.qoblirn");
-    tiny.replaceWithData ("QOBLIRN\0", 32);
+    // The magic, then zeros up to 32 bytes.
+    juce::MemoryBlock tinyBytes (32, true);
+    tinyBytes.copyFrom ("QOBLIRN", 0, 7);
+    tiny.replaceWithData (tinyBytes.getData(), tinyBytes.getSize());
     int asked = 0;
     const std::function<bool()> counting = [&asked] { ++asked; return false; };
 

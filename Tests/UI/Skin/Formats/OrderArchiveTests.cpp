@@ -196,7 +196,10 @@ TEST (OrderArchive, RefusesMissingTinyAndHugeFilesAndSupersededRequests)
     EXPECT_EQ (open (scratch.folder()), "Invalid order archive length");
 
     const auto tiny = scratch.child ("tiny");
-    tiny.replaceWithData ("KWDTILE", 63);
+    // The magic, then zeros up to 63 bytes.
+    juce::MemoryBlock tinyBytes (63, true);
+    tinyBytes.copyFrom ("KWDTILE", 0, 7);
+    tiny.replaceWithData (tinyBytes.getData(), tinyBytes.getSize());
     EXPECT_EQ (open (tiny), "Invalid order archive length");
 
     // A sparse file one byte over 1 GiB takes no disk space.

@@ -202,7 +202,10 @@ TEST (RetainedSkinArtStore, AProcessEndingWithArtStillRetainedExitsCleanly)
             const auto mainFile = root.silverConsole().getChildFile ("skin.json");
             const auto effectsFile = root.silverConsole().getChildFile ("effects/effects.json");
 
-            new RetainedSkinArtLifetime::InstanceToken(); // never destroyed, as by a leaking host
+            // Never destroyed, as by a leaking host. A static holds it, so a
+            // leak checker sees it reachable as the host's own would be.
+            static const auto* const neverEnded = new RetainedSkinArtLifetime::InstanceToken();
+            juce::ignoreUnused (neverEnded);
             RetainedSkinArt::Main main;
             juce::MemoryBlock mainBytes;
             mainFile.loadFileAsData (mainBytes);
