@@ -166,6 +166,11 @@ struct PresetCommandsOnProcessor : ::testing::Test
     void SetUp() override
     {
         processor = std::make_unique<VornithAudioProcessor>();
+        // The instance's first library scan runs on a worker and creates the
+        // user folder; the folder tests below remove and block that folder,
+        // so they start once the scan is done.
+        PresetLibraryRig::settle (processor->getPresetManager());
+        ASSERT_FALSE (processor->getPresetManager().scanning);
         commands = std::make_unique<vornith::plugin::PresetCommands> (*processor);
         commands->showMessage = [this] (const juce::String& title, const juce::String& text)
         { messages.push_back ({ title, text }); };

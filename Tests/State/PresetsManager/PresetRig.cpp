@@ -119,10 +119,15 @@ vornith::state::PresetManager& PresetLibraryRig::start()
 
 void PresetLibraryRig::settle()
 {
-    for (int waited = 0; waited < 20000 && manager->scanning; waited += 2)
+    settle (*manager);
+}
+
+void PresetLibraryRig::settle (vornith::state::PresetManager& scanned)
+{
+    for (int waited = 0; waited < 20000 && scanned.scanning; waited += 2)
     {
         juce::Thread::sleep (2);
-        manager->pollScan();
+        scanned.pollScan();
     }
 }
 

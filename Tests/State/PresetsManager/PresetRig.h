@@ -94,6 +94,10 @@ public:
     vornith::state::PresetManager& start();
     /** Waits until the outstanding scan was published. */
     void settle();
+    /** Waits for the library scan `manager` is running, at most 20 s: the
+        scan creates the user folder, so a test that changes that folder
+        starts after it. */
+    static void settle (vornith::state::PresetManager& manager);
     int rowNamed (const juce::String& name) const;
 
     static const quarmelo::factory::FactoryLibrary& factory();
