@@ -18,6 +18,18 @@ namespace
 
     bool startsWith (const std::string& name, const char* prefix) { return name.rfind (prefix, 0) == 0; }
 
+    bool isStagingName (const std::string& name)
+    {
+        return std::any_of (stagingPrefixes.begin(), stagingPrefixes.end(),
+                            [&name] (const char* prefix) { return startsWith (name, prefix); });
+    }
+
+    bool liesInStaging (const fs::path& relativePath)
+    {
+        return std::any_of (relativePath.begin(), relativePath.end(),
+                            [] (const fs::path& part) { return isStagingName (part.string()); });
+    }
+
     template <typename Predicate>
     std::vector<std::string> entriesNamed (const std::string& folder, Predicate matches)
     {
@@ -61,10 +73,7 @@ std::vector<std::string> threadsBeyond (const std::multiset<std::string>& before
 
 std::vector<std::string> stagingLeftIn (const std::string& folder)
 {
-    return entriesNamed (folder, [] (const std::string& name) {
-        return std::any_of (stagingPrefixes.begin(), stagingPrefixes.end(),
-                            [&name] (const char* prefix) { return startsWith (name, prefix); });
-    });
+    return entriesNamed (folder, isStagingName);
 }
 
 bool reviewStagingIn (const std::string& folder)
@@ -85,6 +94,11 @@ int presetFilesIn (const std::string& folder)
     };
     if (isPreset (fs::path (folder).filename().string()))
         return 1;
-    return static_cast<int> (entriesNamed (folder, isPreset).size());
+    // A review's copy of the dropped presets is no preset of the library: an
+    // installation that replaces the review's staging with as many presets
+    // must count as a change.
+    const auto presets = entriesNamed (folder, isPreset);
+    return static_cast<int> (std::count_if (presets.begin(), presets.end(),
+                                            [] (const std::string& path) { return ! liesInStaging (path); }));
 }
 } // namespace quarmelo::lifecycle

@@ -30,7 +30,7 @@ bool reviewStagingIn (const std::string& folder);
 // Whether anything below the folder is named as an installation's staging.
 bool installationStagingIn (const std::string& folder);
 
-// The number of preset files below the folder, or the folder itself when it
-// is a preset file.
+// The number of preset files below the folder outside any job's staging, or
+// the folder itself when it is a preset file.
 int presetFilesIn (const std::string& folder);
 } // namespace quarmelo::lifecycle

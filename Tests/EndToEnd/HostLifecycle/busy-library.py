@@ -3,6 +3,10 @@ presets with a word and a number added to each name, so no two share one
 and the dropped bank meets no name the library has:
 
     busy-library.py <factory presets folder> <scan folder> <scan copies> <bank folder> <bank copies>
+                    [<bank presets>]
+
+<bank presets> takes only the first so many factory presets into the bank:
+under memcheck a review of all of them takes minutes.
 
 The scan folder lies in the user library, which the plug-in scans when an
 instance starts; the bank folder is the one dropped on the editor, reviewed
@@ -30,7 +34,8 @@ def main():
     if not presets:
         sys.exit(f"no factory presets in {factory}")
     write_copies(presets, pathlib.Path(scan), "Scan", int(scan_copies))
-    write_copies(presets, pathlib.Path(bank), "Bank", int(bank_copies))
+    bank_presets = presets[: int(sys.argv[6])] if len(sys.argv) > 6 else presets
+    write_copies(bank_presets, pathlib.Path(bank), "Bank", int(bank_copies))
 
 
 if __name__ == "__main__":

@@ -53,7 +53,7 @@ require_valgrind() {
 }
 
 # The user library with presets to scan, the bank to drop and the skins.
-#   prepare_busy_library <scan copies> <bank copies> <skin scale>
+#   prepare_busy_library <scan copies> <bank copies> <skin scale> [<bank presets>]
 prepare_busy_library() {
     if [ ! -x "$skin_artwork" ] || [ ! -x "$factory_presets" ]; then
         echo "the busy modes need quarmelo-skin-artwork and quarmelo-factory-presets" >&2
@@ -61,7 +61,7 @@ prepare_busy_library() {
     fi
     "$factory_presets" install --library "$scratch/factory" > "$scratch/factory.log"
     "$python" "$(dirname "${BASH_SOURCE[0]}")/busy-library.py" "$scratch/factory/items" \
-        "$scratch/library/User/Scan" "$1" "$scratch/Bank" "$2"
+        "$scratch/library/User/Scan" "$1" "$scratch/Bank" "$2" ${4:+"$4"}
     "$skin_artwork" write --out "$scratch/skins" --scale "$3" > "$scratch/skins.log"
     export QUARMELO_PRESET_USER_FOLDER="$scratch/library/User"
     export QUARMELO_SKIN_ROOT="$scratch/skins"
@@ -96,7 +96,9 @@ case "$mode" in
         ;;
     busy-memcheck)
         require_valgrind
-        prepare_busy_library 1 1 0.25
+        # A bank of eight presets: under memcheck the review and the
+        # installation of all of them outlast the job bound.
+        prepare_busy_library 1 1 0.25 8
         run_busy "${server[@]}" "${memcheck[@]}" --errors-for-leak-kinds=definite,indirect \
             "${busy_host[@]}" --cycles=2 --orders=window-first --job-bound=900
         ;;
