@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <stdexcept>
@@ -57,6 +58,19 @@ bool isPathCharacter (char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_'
         || c == '-';
+}
+
+/** The path with ASCII letters in lower case; only for paths that passed
+    safePath, whose characters are all ASCII. */
+std::string lowerCaseAscii (const juce::String& path)
+{
+    std::string lower (path.toRawUTF8(), path.getNumBytesAsUTF8());
+
+    for (auto& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = (char) (c - 'A' + 'a');
+
+    return lower;
 }
 
 bool safeComponent (std::string_view component)
@@ -133,7 +147,8 @@ void readFileTable (const juce::var& descriptor, ExpansionSkinPackage& package)
         refuse ("Invalid expansion resource table");
 
     static const juce::Identifier pathKey ("path"), bytesKey ("bytes"), sha256Key ("sha256");
-    std::unordered_set<juce::String> seen;
+    // Paths differing only in case would name one file on some systems.
+    std::unordered_set<std::string> seen;
     seen.reserve ((size_t) rows->size());
     package.files.reserve ((size_t) rows->size());
     juce::int64 total = 0;
@@ -143,7 +158,7 @@ void readFileTable (const juce::var& descriptor, ExpansionSkinPackage& package)
         const auto& path = row[pathKey];
 
         if (! path.isString() || ! safePathUnder (path.toString(), "silver-console/")
-            || ! seen.insert (path.toString().toLowerCase()).second)
+            || ! seen.insert (lowerCaseAscii (path.toString())).second)
             refuse ("Invalid or duplicate expansion resource path");
 
         const auto& bytes = row[bytesKey];
@@ -162,7 +177,7 @@ void readFileTable (const juce::var& descriptor, ExpansionSkinPackage& package)
     }
 
     for (const auto* entryPoint : { &package.main, &package.projection, &package.effects })
-        if (seen.count (entryPoint->toLowerCase()) == 0)
+        if (seen.count (lowerCaseAscii (*entryPoint)) == 0)
             refuse ("Missing expansion skin entry point");
 }
 
