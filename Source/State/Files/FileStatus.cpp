@@ -1,5 +1,6 @@
 #include "State/Files/FileStatus.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 
@@ -97,6 +98,20 @@ FileStatusSnapshot snapshotOf (const struct stat& status, bool expectFolder)
     snapshot.valid = true;
     return snapshot;
 }
+
+/** The snapshot of a status already taken, when its device lies on a
+    trusted file system; each new device is asked once and kept in `devices`. */
+FileStatusSnapshot trustedSnapshotOf (const struct stat& status, const juce::File& path, bool expectFolder,
+                                      FileStatus::TrustedDevices& devices)
+{
+    const auto device = static_cast<juce::int64> (status.st_dev);
+    auto known = devices.find (device);
+
+    if (known == devices.end())
+        known = devices.emplace (device, FileStatus::trustsSnapshots (FileStatus::fileSystemTypeName (path))).first;
+
+    return known->second ? snapshotOf (status, expectFolder) : FileStatusSnapshot {};
+}
 } // namespace
 
 FileStatusSnapshot FileStatus::take (const juce::File& path, bool expectFolder)
@@ -122,13 +137,27 @@ FileStatusSnapshot FileStatus::take (const juce::File& path, bool expectFolder, 
     if (::stat (path.getFullPathName().toRawUTF8(), &status) != 0)
         return {};
 
+    return trustedSnapshotOf (status, path, expectFolder, devices);
+}
+
+FileStatusSnapshot FileStatus::take (int directory, const char* name, const juce::File& folder, bool expectFolder,
+                                     TrustedDevices& devices)
+{
+    if (distrustAllFileSystems())
+        return {};
+
+    struct stat status {};
+
+    // Links are followed, as the path form does.
+    if (::fstatat (directory, name, &status, 0) != 0)
+        return {};
+
     const auto device = static_cast<juce::int64> (status.st_dev);
-    auto known = devices.find (device);
 
-    if (known == devices.end())
-        known = devices.emplace (device, trustsSnapshots (fileSystemTypeName (path))).first;
+    if (devices.count (device) == 0)
+        devices.emplace (device, trustsSnapshots (fileSystemTypeName (folder.getChildFile (juce::String::fromUTF8 (name)))));
 
-    return known->second ? snapshotOf (status, expectFolder) : FileStatusSnapshot {};
+    return trustedSnapshotOf (status, folder, expectFolder, devices);
 }
 
 std::atomic<const char*>& FileStatus::assumedFileSystemType()

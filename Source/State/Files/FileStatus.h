@@ -56,6 +56,14 @@ public:
         kept in `devices`, so a file costs one status call. */
     static FileStatusSnapshot take (const juce::File& path, bool expectFolder, TrustedDevices& devices);
 
+    /** The same snapshot as take() with `devices`, for the entry `name` of
+        `folder`, which the caller holds open as `directory` (a walk that
+        lists the folder anyway): the status call resolves one name instead
+        of the whole path, and the entry's path is only made when its device
+        is new and its file system must be asked. */
+    static FileStatusSnapshot take (int directory, const char* name, const juce::File& folder, bool expectFolder,
+                                    TrustedDevices& devices);
+
     /** When set, no file system is trusted and every caller takes its
         content-hash road; lets tests prove that road on any machine. */
     static std::atomic<bool>& distrustAllFileSystems();

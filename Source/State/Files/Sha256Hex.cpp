@@ -55,6 +55,15 @@ juce::String sha256HexOfStream (juce::InputStream& stream, juce::int64 byteLimit
 
 bool isSha256Hex (const juce::String& text)
 {
-    return text.length() == 64 && text.containsOnly ("0123456789abcdef");
+    // Byte by byte: a text of 64 lower-case hex digits is 64 ASCII bytes,
+    // and descriptors carry thousands of these to check.
+    if (text.getNumBytesAsUTF8() != 64)
+        return false;
+
+    for (const auto* c = text.toRawUTF8(); *c != 0; ++c)
+        if (! ((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'f')))
+            return false;
+
+    return true;
 }
 } // namespace vornith::state

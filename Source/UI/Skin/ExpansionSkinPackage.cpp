@@ -6,9 +6,12 @@
 #include "State/Files/WholeFileRead.h"
 #include "UI/Skin/ArtworkDigest.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <set>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 #include <stdexcept>
 
@@ -31,15 +34,49 @@ bool isJsonInteger (const juce::var& value)
 }
 
 
-bool isReservedDeviceName (const juce::String& component)
+/** A name Windows keeps for a device, with or without an extension. */
+bool isReservedDeviceName (std::string_view component)
 {
-    const auto base = component.upToFirstOccurrenceOf (".", false, false).toUpperCase();
+    const auto base = component.substr (0, component.find ('.'));
+    const auto is = [base] (const char* name)
+    {
+        for (size_t i = 0; i < 3; ++i)
+            if (juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) base[i]) != (juce::juce_wchar) name[i])
+                return false;
 
-    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL")
         return true;
+    };
 
-    return base.length() == 4 && (base.startsWith ("COM") || base.startsWith ("LPT")) && base[3] >= '1'
-        && base[3] <= '9';
+    if (base.size() == 3)
+        return is ("CON") || is ("PRN") || is ("AUX") || is ("NUL");
+
+    return base.size() == 4 && (is ("COM") || is ("LPT")) && base[3] >= '1' && base[3] <= '9';
+}
+
+/** The characters a component of a resource path may hold. */
+bool isPathCharacter (char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_'
+        || c == '-';
+}
+
+/** The path with ASCII letters in lower case; only for paths that passed
+    safePath, whose characters are all ASCII. */
+std::string lowerCaseAscii (const juce::String& path)
+{
+    std::string lower (path.toRawUTF8(), path.getNumBytesAsUTF8());
+
+    for (auto& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = (char) (c - 'A' + 'a');
+
+    return lower;
+}
+
+bool safeComponent (std::string_view component)
+{
+    return ! component.empty() && component.front() != '.' && component.back() != '.'
+        && ! isReservedDeviceName (component);
 }
 
 bool hasLineBreakOrTab (const juce::String& text)
@@ -109,19 +146,23 @@ void readFileTable (const juce::var& descriptor, ExpansionSkinPackage& package)
     if (rows == nullptr || rows->isEmpty() || rows->size() > ExpansionSkinPackage::maximumResources)
         refuse ("Invalid expansion resource table");
 
-    std::set<juce::String> seen;
+    static const juce::Identifier pathKey ("path"), bytesKey ("bytes"), sha256Key ("sha256");
+    // Paths differing only in case would name one file on some systems.
+    std::unordered_set<std::string> seen;
+    seen.reserve ((size_t) rows->size());
+    package.files.reserve ((size_t) rows->size());
     juce::int64 total = 0;
 
     for (const auto& row : *rows)
     {
-        const auto& path = row["path"];
+        const auto& path = row[pathKey];
 
         if (! path.isString() || ! safePathUnder (path.toString(), "silver-console/")
-            || ! seen.insert (path.toString().toLowerCase()).second)
+            || ! seen.insert (lowerCaseAscii (path.toString())).second)
             refuse ("Invalid or duplicate expansion resource path");
 
-        const auto& bytes = row["bytes"];
-        const auto& sha256 = row["sha256"];
+        const auto& bytes = row[bytesKey];
+        const auto& sha256 = row[sha256Key];
 
         if (! isJsonInteger (bytes) || (juce::int64) bytes < 1
             || (juce::int64) bytes > ExpansionSkinPackage::maximumResourceBytes || ! sha256.isString()
@@ -136,21 +177,33 @@ void readFileTable (const juce::var& descriptor, ExpansionSkinPackage& package)
     }
 
     for (const auto* entryPoint : { &package.main, &package.projection, &package.effects })
-        if (seen.count (entryPoint->toLowerCase()) == 0)
+        if (seen.count (lowerCaseAscii (*entryPoint)) == 0)
             refuse ("Missing expansion skin entry point");
 }
 
 /** Whether listed files are plain files of a package folder with their
     listed sizes, as plainFile and a size check would say, for packages of
     thousands of files that discovery reads each time it lists them: one
-    status call per file, and each folder on the way asked once. */
+    status call per file, made relative to the package folder held open, and
+    each folder on the way asked once. */
 class ListedFileCheck
 {
 public:
     explicit ListedFileCheck (const juce::File& packageFolder)
-        : folder (packageFolder), usable (packageFolder.isDirectory() && ! packageFolder.isSymbolicLink())
+        : directory (packageFolder.isDirectory() && ! packageFolder.isSymbolicLink()
+                         ? ::open (packageFolder.getFullPathName().toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC)
+                         : -1)
     {
     }
+
+    ~ListedFileCheck()
+    {
+        if (directory >= 0)
+            ::close (directory);
+    }
+
+    ListedFileCheck (const ListedFileCheck&) = delete;
+    ListedFileCheck& operator= (const ListedFileCheck&) = delete;
 
     /** `relativePath` passed safePath, so it names something inside the
         folder without any "." or ".." step. */
@@ -158,7 +211,7 @@ public:
     {
         struct stat status {};
 
-        if (! usable || ::lstat (folder.getChildFile (relativePath).getFullPathName().toRawUTF8(), &status) != 0
+        if (directory < 0 || ::fstatat (directory, relativePath.toRawUTF8(), &status, AT_SYMLINK_NOFOLLOW) != 0
             || ! S_ISREG (status.st_mode) || (juce::int64) status.st_size != bytes)
             return false;
 
@@ -171,7 +224,7 @@ public:
             if (realFolders.count (parent) > 0)
                 break;
 
-            if (::lstat (folder.getChildFile (parent).getFullPathName().toRawUTF8(), &status) != 0
+            if (::fstatat (directory, parent.toRawUTF8(), &status, AT_SYMLINK_NOFOLLOW) != 0
                 || ! S_ISDIR (status.st_mode))
                 return false;
 
@@ -192,8 +245,7 @@ private:
         return slash > 0 ? path.substring (0, slash) : juce::String();
     }
 
-    juce::File folder;
-    bool usable;
+    int directory;
     std::unordered_set<juce::String> realFolders;
 };
 
@@ -292,24 +344,32 @@ bool ExpansionSkinPackage::validId (const juce::String& text)
 
 bool ExpansionSkinPackage::safePath (const juce::String& text)
 {
-    if (text.isEmpty() || text.length() > 768 || text.startsWithChar ('/') || text.startsWithChar ('~')
-        || text.containsAnyOf ("\\:*?\"<>|") || text.contains ("//")
-        || text.endsWithIgnoreCase (".quarmelopreset"))
+    // Read as bytes: a path of anything but ASCII letters, digits, ".", "_",
+    // "-" and "/" is refused, so its bytes are its characters. Descriptors
+    // list thousands of paths, each checked on every discovery.
+    const std::string_view path (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+    if (path.empty() || path.size() > 768 || text.endsWithIgnoreCase (".quarmelopreset"))
         return false;
 
-    juce::StringArray components;
-    components.addTokens (text, "/", {});
-
-    if (components.size() < 1 || components.size() > 24)
-        return false;
-
-    for (const auto& component : components)
-        if (component.isEmpty() || component.startsWithChar ('.') || component.endsWithChar ('.')
-            || ! component.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-")
-            || isReservedDeviceName (component))
+    for (const auto c : path)
+        if (c != '/' && ! isPathCharacter (c))
             return false;
 
-    return true;
+    int components = 0;
+
+    for (size_t start = 0;; ++components)
+    {
+        const auto slash = path.find ('/', start);
+
+        if (components == 24 || ! safeComponent (path.substr (start, slash - start)))
+            return false;
+
+        if (slash == std::string_view::npos)
+            return true;
+
+        start = slash + 1;
+    }
 }
 
 bool ExpansionSkinPackage::plainFile (const juce::File& file, const juce::File& folder)

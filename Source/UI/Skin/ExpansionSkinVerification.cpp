@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -36,7 +37,9 @@ void stopWhenCancelled (const ExpansionSkinPackage::CancelTest& cancel)
 /** The names the folder must hold: the descriptor and every listed file. */
 std::unordered_set<juce::String> expectedNames (const ExpansionSkinPackage& package)
 {
-    std::unordered_set<juce::String> names { "package.json" };
+    std::unordered_set<juce::String> names;
+    names.reserve (package.files.size() + 1);
+    names.insert ("package.json");
 
     for (const auto& resource : package.files)
         names.insert (resource.path);
@@ -75,6 +78,19 @@ EntryKind kindOf (int directory, const dirent& entry)
     if (S_ISREG (status.st_mode)) return EntryKind::file;
     return EntryKind::other;
 }
+
+/** A file the walk found: its name in the folder it lies in, which the walk
+    holds open as `directory`; `plain` is false for a special file (device,
+    pipe, socket). */
+struct WalkedFile
+{
+    int directory;
+    const char* name;
+    const juce::File& parent;
+    bool plain;
+
+    juce::File file() const { return parent.getChildFile (juce::String::fromUTF8 (name)); }
+};
 
 /** Walks the whole folder, hidden entries included, links reported but
     never followed, and hands each file to `visit` with its path relative to
@@ -129,30 +145,40 @@ void walkFolder (const juce::File& folder, const ExpansionSkinPackage::CancelTes
             {
                 case EntryKind::link: refuse ("Expansion contains a linked resource");
                 case EntryKind::folder: pending.push_back (relative); break;
-                case EntryKind::file: visit (folder.getChildFile (relative), relative); break;
-                case EntryKind::other: visit (juce::File(), relative); break;
+                case EntryKind::file: visit (WalkedFile { directory, entry->d_name, path, true }, relative); break;
+                case EntryKind::other: visit (WalkedFile { directory, entry->d_name, path, false }, relative); break;
             }
         }
     }
 }
 
-juce::String fileFingerprint (const juce::File& file, state::FileStatus::TrustedDevices& devices)
+/** The snapshot's numbers in decimal, each followed by ":", written into
+    one buffer: revision keys make this text for thousands of files. */
+juce::String snapshotText (const state::FileStatusSnapshot& status)
+{
+    char text[7 * 21];
+    auto* end = text;
+
+    for (const auto number : { (juce::uint64) status.device, status.inode, (juce::uint64) status.size,
+                               (juce::uint64) status.modifiedSeconds, (juce::uint64) status.modifiedNanoseconds,
+                               (juce::uint64) status.changedSeconds, (juce::uint64) status.changedNanoseconds })
+    {
+        end = std::to_chars (end, text + sizeof (text), number).ptr;
+        *end++ = ':';
+    }
+
+    return juce::String (juce::CharPointer_ASCII (text), (size_t) (end - text));
+}
+
+juce::String fileFingerprint (const WalkedFile& walked, state::FileStatus::TrustedDevices& devices)
 {
     // A trusted status snapshot proves the bytes unchanged without reading
     // them; elsewhere only the content can.
-    if (const auto status = state::FileStatus::take (file, false, devices); status.valid)
-    {
-        juce::String text;
+    if (const auto status = state::FileStatus::take (walked.directory, walked.name, walked.parent, false, devices);
+        status.valid)
+        return snapshotText (status);
 
-        for (const auto number : { (juce::uint64) status.device, status.inode, (juce::uint64) status.size,
-                                   (juce::uint64) status.modifiedSeconds, (juce::uint64) status.modifiedNanoseconds,
-                                   (juce::uint64) status.changedSeconds, (juce::uint64) status.changedNanoseconds })
-            text << juce::String (number) << ":";
-
-        return text;
-    }
-
-    juce::FileInputStream input (file);
+    juce::FileInputStream input (walked.file());
 
     if (! input.openedOk())
         refuse ("Expansion resource unreadable");
@@ -191,7 +217,7 @@ void ExpansionSkinPackage::verifyFiles (const CancelTest& cancel) const
     requireUsableFolder (folder);
     auto expected = expectedNames (*this);
 
-    walkFolder (folder, cancel, [&expected] (const juce::File&, const juce::String& relative)
+    walkFolder (folder, cancel, [&expected] (const WalkedFile&, const juce::String& relative)
     {
         if (expected.erase (relative) == 0)
             refuse ("Expansion contains an unlisted resource");
@@ -226,17 +252,18 @@ juce::String ExpansionSkinPackage::revisionKey (const CancelTest& cancel) const
     requireUsableFolder (folder);
     auto expected = expectedNames (*this);
     juce::StringArray lines { folder.getFullPathName(), manifestSha256 };
+    lines.ensureStorageAllocated ((int) expected.size() + 2);
 
     state::FileStatus::TrustedDevices devices;
 
     // The walk hands on only files reached through real folders, so a file
     // it names is a plain file of the folder; a special file is not.
-    walkFolder (folder, cancel, [&] (const juce::File& file, const juce::String& relative)
+    walkFolder (folder, cancel, [&] (const WalkedFile& walked, const juce::String& relative)
     {
-        if (expected.erase (relative) == 0 || file == juce::File())
+        if (expected.erase (relative) == 0 || ! walked.plain)
             refuse ("Expansion inventory changed");
 
-        lines.add (relative + "\n" + fileFingerprint (file, devices));
+        lines.add (relative + "\n" + fileFingerprint (walked, devices));
     });
 
     if (! expected.empty())

@@ -96,6 +96,17 @@ TEST (ContentCopy, DigestAndVerifiedTextWrite)
                "A content file could not be read completely: nothing.bin");
 }
 
+TEST (ContentCopy, Sha256HexIsSixtyFourLowerCaseHexDigits)
+{
+    const auto digest = vornith::state::sha256HexOfText ("x");
+    EXPECT_TRUE (vornith::state::isSha256Hex (digest));
+
+    for (const auto& refused : { juce::String(), digest.substring (1), digest + "0", digest.toUpperCase(),
+                                 digest.replaceSection (10, 1, "g"), digest.replaceSection (63, 1, " "),
+                                 digest.substring (2) + juce::String::fromUTF8 ("\xc3\xa9") })
+        EXPECT_FALSE (vornith::state::isSha256Hex (refused)) << refused;
+}
+
 TEST (ContentCopy, FreeSpaceNeedsTheRequestPlusAReserve)
 {
     quarmelo::test::ScratchFolder scratch;

@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 using vornith::skin::native::ExpansionSkinPackage;
 
 namespace quarmelo::test
@@ -61,6 +63,39 @@ TEST_F (ExpansionSkinDiscovery, ProofsAndUnsaidProofStateFollowTheSwitch)
 
     EXPECT_TRUE (listedIds (false).isEmpty());
     EXPECT_EQ (listedIds (true), juce::StringArray ({ "expansion.proof" }));
+}
+
+TEST_F (ExpansionSkinDiscovery, ManifestsRewrittenBetweenDiscoveriesAreReadAgain)
+{
+    // Each rewrite follows a discovery that read the manifests before it.
+    struct Rewrite
+    {
+        const char* what;
+        std::function<void (SkinFixture&)> edit;
+        bool listed;
+        bool listedAsProof;
+    };
+
+    const juce::StringArray skin { "expansion.edited" };
+    const Rewrite rewrites[] {
+        { "finished", [] (SkinFixture&) {}, true, true },
+        { "proof", [] (SkinFixture& fixture) { fixture.asProof(); }, false, true },
+        { "unsaid", [] (SkinFixture& fixture)
+          { fixture.withFile ("silver-console/effects/effects.json", R"({"schema": "x"})"); }, false, false },
+        { "not JSON", [] (SkinFixture& fixture) { fixture.withFile ("silver-console/skin.json", "{"); }, false, false },
+        { "finished again", [] (SkinFixture&) {}, true, true },
+    };
+
+    for (const auto& rewrite : rewrites)
+    {
+        SCOPED_TRACE (rewrite.what);
+        SkinFixture fixture ("expansion.edited", "Edited");
+        rewrite.edit (fixture);
+        install ("Bank", fixture);
+
+        EXPECT_EQ (listedIds (false), rewrite.listed ? skin : juce::StringArray());
+        EXPECT_EQ (listedIds (true), rewrite.listedAsProof ? skin : juce::StringArray());
+    }
 }
 
 TEST_F (ExpansionSkinDiscovery, TwoBankSkinsWithOneIdHideEachOther)

@@ -240,15 +240,19 @@ TEST (ExpansionSkinParse, EverySentenceInCheckOrder)
 
 TEST (ExpansionSkinRules, SafePathsAsTheRuleSays)
 {
-    for (const auto* accepted : { "silver-console/com0.png", "console.png", "COM10.png", "a/b-c_d.e" })
+    for (const auto* accepted : { "silver-console/com0.png", "console.png", "COM10.png", "a/b-c_d.e", "conx/Nul1.png" })
         EXPECT_TRUE (ExpansionSkinPackage::safePath (accepted)) << accepted;
 
     for (const auto* refused : { "", "../x", "/x", "~x", "a\\b", "c:x", "con.png", "Aux", "com1.png", "LPT9",
-                                 "a/.hidden", "a./b", "a//b", "a/b.QuarmeloPreset", "a b", "a?b" })
+                                 "a/.hidden", "a./b", "a//b", "a/b.QuarmeloPreset", "a b", "a?b", "a/", "a/nul",
+                                 "a/Prn.x.png" })
         EXPECT_FALSE (ExpansionSkinPackage::safePath (refused)) << refused;
 
     EXPECT_FALSE (ExpansionSkinPackage::safePath (juce::String::repeatedString ("a/", 24) + "a"));
     EXPECT_TRUE (ExpansionSkinPackage::safePath (juce::String::repeatedString ("a/", 23) + "a"));
+    EXPECT_FALSE (ExpansionSkinPackage::safePath (juce::String::fromUTF8 ("caf\xc3\xa9.png")));
+    EXPECT_TRUE (ExpansionSkinPackage::safePath (juce::String::repeatedString ("a", 768)));
+    EXPECT_FALSE (ExpansionSkinPackage::safePath (juce::String::repeatedString ("a", 769)));
 }
 
 TEST (ExpansionSkinRules, ColoursAndProductVersions)
