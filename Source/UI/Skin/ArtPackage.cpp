@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 
 namespace kembrot::ui::runtime
 {
@@ -28,15 +29,19 @@ std::unique_ptr<juce::InputStream> openedIfUsable (const juce::File& file)
     return stream;
 }
 
-/** Passes a stream through and keeps a copy of what it delivers inside two
-    ranges of positions. */
-class RegionCopy : public juce::InputStream
+/** Passes a stream through and keeps copies of the header and of the index
+    the header declares, taken as the bytes go by. Where the index starts is
+    asked once the header is complete, so only the index is copied, never
+    the pictures in front of it. */
+class HeaderAndIndexCopy : public juce::InputStream
 {
 public:
-    RegionCopy (juce::InputStream& sourceToUse, juce::MemoryBlock& firstCopy, std::int64_t firstOffset,
-                juce::MemoryBlock& secondCopy, std::int64_t secondOffset)
-        : source (sourceToUse), position (source.getPosition()),
-          regions { Region { firstCopy, firstOffset }, Region { secondCopy, secondOffset } }
+    using IndexStart = std::function<std::int64_t (const juce::MemoryBlock& header)>;
+
+    HeaderAndIndexCopy (juce::InputStream& sourceToUse, juce::MemoryBlock& headerCopy, juce::MemoryBlock& indexCopy,
+                        std::int64_t& indexOffset, IndexStart indexStartToUse)
+        : source (sourceToUse), position (source.getPosition()), header { headerCopy, 0 }, index { indexCopy, 0 },
+          indexStart (std::move (indexStartToUse)), copiedIndexOffset (indexOffset)
     {
     }
 
@@ -48,11 +53,16 @@ public:
     int read (void* destination, int maxBytes) override
     {
         const auto delivered = source.read (destination, maxBytes);
-
-        for (auto& region : regions)
-            region.keep (static_cast<const char*> (destination), position, delivered);
-
+        const auto* bytes = static_cast<const char*> (destination);
+        header.keep (bytes, position, delivered);
         position += std::max (delivered, 0);
+
+        if (! indexPlaced && position >= (std::int64_t) header.copy.getSize())
+            placeIndex();
+
+        if (indexPlaced)
+            index.keep (bytes, position - std::max (delivered, 0), delivered);
+
         return delivered;
     }
 
@@ -73,9 +83,19 @@ private:
         }
     };
 
+    void placeIndex()
+    {
+        index.offset = copiedIndexOffset = indexStart (header.copy);
+        index.copy.setSize ((size_t) (getTotalLength() - index.offset), true);
+        indexPlaced = true;
+    }
+
     juce::InputStream& source;
     std::int64_t position;
-    std::array<Region, 2> regions;
+    Region header, index;
+    IndexStart indexStart;
+    std::int64_t& copiedIndexOffset;
+    bool indexPlaced = false;
 };
 } // namespace
 
@@ -138,13 +158,12 @@ ArtPackage::HashedRegions ArtPackage::verifyWholeFile (const juce::String& expec
     // read from copies taken during this one pass, never from the file again.
     HashedRegions hashed;
     hashed.header.setSize ((size_t) headerSize, true);
-    hashed.tailOffset = std::max (headerSize, fileSize - largestIndexLength);
-    hashed.tail.setSize ((size_t) (fileSize - hashed.tailOffset), true);
 
     if (! stream->setPosition (0))
         refuse ("Cannot seek art package");
 
-    RegionCopy copying (*stream, hashed.header, 0, hashed.tail, hashed.tailOffset);
+    HeaderAndIndexCopy copying (*stream, hashed.header, hashed.tail, hashed.tailOffset,
+                                [this] (const juce::MemoryBlock& header) { return indexCopyOffset (header); });
     CancellableInput input (copying, cancel);
     sha256 = artworkSha256 (input);
 
@@ -152,6 +171,17 @@ ArtPackage::HashedRegions ArtPackage::verifyWholeFile (const juce::String& expec
         refuse ("Art package SHA256 differs");
 
     return hashed;
+}
+
+std::int64_t ArtPackage::indexCopyOffset (const juce::MemoryBlock& header) const
+{
+    // The header is not yet proved here: an index range it cannot pass with
+    // copies nothing, since the header is then refused anyway.
+    juce::MemoryInputStream input (header, false);
+    input.skipNextBytes (16);
+    const std::int64_t indexOffset = input.readInt64();
+    const auto usable = indexOffset >= headerSize && indexOffset <= fileSize && fileSize - indexOffset <= largestIndexLength;
+    return usable ? indexOffset : fileSize;
 }
 
 std::pair<std::int64_t, std::int64_t> ArtPackage::readHeader (const juce::MemoryBlock& header) const

@@ -140,8 +140,8 @@ private:
         juce::MemoryBlock canonicalPixels;
     };
 
-    /** The header and the bytes at the end of the file that can hold the
-        index, copied while the whole file was hashed. */
+    /** The header and the index it declares, copied while the whole file
+        was hashed. */
     struct HashedRegions
     {
         juce::MemoryBlock header;
@@ -150,6 +150,9 @@ private:
     };
 
     HashedRegions verifyWholeFile (const juce::String& expectedSha256, const std::function<bool()>& cancel);
+    /** Where the index copy starts: the header's index offset, or the end
+        of the file when that offset cannot pass the header check. */
+    std::int64_t indexCopyOffset (const juce::MemoryBlock& header) const;
     std::pair<std::int64_t, std::int64_t> readHeader (const juce::MemoryBlock& header) const;
     void readIndex (const HashedRegions& hashed, std::int64_t indexOffset, std::int64_t indexLength, size_t budget);
     void readChunks (const juce::var& list, std::int64_t indexOffset, size_t budget);

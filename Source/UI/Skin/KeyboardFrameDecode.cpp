@@ -56,11 +56,12 @@ void requireOpaque (const juce::Image& image)
                 refuse ("Keyboard replacement must be fully opaque");
 }
 
-juce::Image decodeFrame (SharedDecode& shared, int index)
+juce::Image decodeFrame (SharedDecode& shared, int index, PictureScratch& scratch)
 {
     const auto frameBytes = (std::uint64_t) shared.frameSize.x * (std::uint64_t) shared.frameSize.y * 4;
     std::uint64_t charged = 0;
-    const auto image = readImage (shared.folder, shared.frames[(size_t) index], charged, nullptr, shared.frameSize);
+    const auto image = readImage (shared.folder, shared.frames[(size_t) index], charged, nullptr, shared.frameSize,
+                                  scratch);
 
     if (charged != frameBytes)
         refuse ("Keyboard decoded frame size differs");
@@ -74,6 +75,10 @@ juce::Image decodeFrame (SharedDecode& shared, int index)
 
 void decodeUntilDone (SharedDecode& shared)
 {
+    // The file and row buffers are the same size for every picture, so a
+    // thread takes their memory once.
+    PictureScratch scratch;
+
     try
     {
         while (! shared.failed)
@@ -84,7 +89,7 @@ void decodeUntilDone (SharedDecode& shared)
                 return;
 
             shared.checkCancel();
-            const auto image = decodeFrame (shared, index);
+            const auto image = decodeFrame (shared, index, scratch);
             shared.checkCancel();
             shared.decoded[(size_t) index] = prepareImmutablePaintImage (image);
         }

@@ -8,19 +8,33 @@
 
 namespace kembrot::ui::runtime
 {
+namespace
+{
+constexpr size_t largePage = size_t (2) * 1024 * 1024;
+
+/** A block of at least one large page is mapped as a whole number of them:
+    the kernel then places it on a large-page boundary, so all of it, not
+    only the large pages that happen to fit inside, is backed by them. */
+size_t mappedLengthFor (size_t size)
+{
+    return size < largePage ? size : (size + largePage - 1) / largePage * largePage;
+}
+} // namespace
+
 MappedArtStorage::MappedArtStorage (size_t sizeToMap)
 {
     if (sizeToMap == 0)
         vornith::skin::refuse ("Empty artwork pixel storage");
 
-    auto* mapping = ::mmap (nullptr, sizeToMap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    mappedLength = mappedLengthFor (sizeToMap);
+    auto* mapping = ::mmap (nullptr, mappedLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
 
     if (mapping == MAP_FAILED)
         throw std::bad_alloc();
 
     // Large pages where the system offers them: hundreds of megabytes of
     // pictures are written once, and each small page costs a fault.
-    ::madvise (mapping, sizeToMap, MADV_HUGEPAGE);
+    ::madvise (mapping, mappedLength, MADV_HUGEPAGE);
 
     base = static_cast<unsigned char*> (mapping);
     size = sizeToMap;
@@ -28,7 +42,7 @@ MappedArtStorage::MappedArtStorage (size_t sizeToMap)
 
 MappedArtStorage::~MappedArtStorage()
 {
-    ::munmap (base, size);
+    ::munmap (base, mappedLength);
 }
 
 //==============================================================================

@@ -25,6 +25,9 @@ public:
 
     unsigned char* base = nullptr;
     size_t size = 0;
+
+private:
+    size_t mappedLength = 0;
 };
 
 /** Bytes one row of an RGB picture of this width takes in the storage:

@@ -7,6 +7,7 @@
 
 #include "UI/Skin/LosslessOrderArchive.h"
 
+#include "Crypto/Sha256.h"
 #include "UI/Skin/ArtworkDigest.h"
 #include "UI/Skin/IndexedWork.h"
 #include "UI/Skin/SkinRefusal.h"
@@ -15,6 +16,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace vornith::skin::native
 {
@@ -62,34 +64,68 @@ void readPayload (juce::FileInputStream& stream, std::uint64_t offset, std::uint
         refuse ("Order archive payload truncated");
 }
 
-/** The RGB picture of an RGBA canvas, refused when any pixel is not fully
-    opaque (after the whole copy, so the answer does not depend on where the
-    first such pixel lies). */
-juce::Image opaqueImageOf (const juce::MemoryBlock& rgba, juce::Point<int> size)
+/** The alpha of one band of tiles, kept only for a band where some pixel
+    is not fully opaque: elsewhere every alpha is 255, and the picture's
+    RGBA bytes follow from its RGB ones. */
+using BandAlpha = std::vector<std::uint8_t>;
+
+/** SHA-256 of the canvas as RGBA rows, rebuilt row by row from the RGB
+    picture and the alpha kept for bands that are not opaque. */
+juce::String rgbaDigestOf (const juce::Image& image, const std::vector<BandAlpha>& bandAlpha, int bandHeight)
 {
-    juce::Image image (juce::Image::RGB, size.x, size.y, false, juce::SoftwareImageType());
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    std::vector<std::uint8_t> row ((size_t) pixels.width * 4);
+    vornith::crypto::Sha256 digest;
+
+    for (int y = 0; y < pixels.height; ++y)
+    {
+        const auto& alpha = bandAlpha[(size_t) (y / bandHeight)];
+        const auto* alphaRow = alpha.empty() ? nullptr : alpha.data() + (size_t) (y % bandHeight) * (size_t) pixels.width;
+        const auto* line = pixels.getLinePointer (y);
+
+        for (int x = 0; x < pixels.width; ++x)
+        {
+            const auto* pixel = reinterpret_cast<const juce::PixelRGB*> (line + 3 * x);
+            row[(size_t) x * 4] = pixel->getRed();
+            row[(size_t) x * 4 + 1] = pixel->getGreen();
+            row[(size_t) x * 4 + 2] = pixel->getBlue();
+            row[(size_t) x * 4 + 3] = alphaRow != nullptr ? alphaRow[x] : 255;
+        }
+
+        digest.update (row.data(), row.size());
+    }
+
+    return juce::String (vornith::crypto::toHex (digest.final()));
+}
+/** Writes one RGBA tile's colours into the picture at (x, y), the top of
+    its band of tiles. A tile with any pixel not fully opaque also leaves its
+    alpha in the band's alpha, made (all 255) at the first such tile. */
+void writeTile (const std::uint8_t* rgba, int width, int height, int x, int y, const juce::Image::BitmapData& target,
+                int bandHeight, BandAlpha& alpha)
+{
     bool opaque = true;
 
+    for (int row = 0; row < height; ++row)
     {
-        juce::Image::BitmapData target (image, juce::Image::BitmapData::writeOnly);
-        const auto* source = static_cast<const std::uint8_t*> (rgba.getData());
+        const auto* source = rgba + (size_t) row * (size_t) width * 4;
+        auto* line = target.getPixelPointer (x, y + row);
 
-        for (int y = 0; y < size.y; ++y)
+        for (int column = 0; column < width; ++column, source += 4)
         {
-            auto* line = target.getLinePointer (y);
-
-            for (int x = 0; x < size.x; ++x, source += 4)
-            {
-                reinterpret_cast<juce::PixelRGB*> (line + 3 * x)->setARGB (255, source[0], source[1], source[2]);
-                opaque = opaque && source[3] == 255;
-            }
+            reinterpret_cast<juce::PixelRGB*> (line + 3 * column)->setARGB (255, source[0], source[1], source[2]);
+            opaque = opaque && source[3] == 255;
         }
     }
 
-    if (! opaque)
-        refuse ("Order archive background must be opaque");
+    if (opaque)
+        return;
 
-    return image;
+    if (alpha.empty())
+        alpha.assign ((size_t) bandHeight * (size_t) target.width, 255);
+
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            alpha[(size_t) row * (size_t) target.width + (size_t) (x + column)] = rgba[((size_t) row * (size_t) width + (size_t) column) * 4 + 3];
 }
 } // namespace
 
@@ -107,14 +143,18 @@ juce::Image LosslessOrderArchive::decode (size_t imageIndex, const std::function
             refuse ("Order archive payload truncated");
     }
 
-    const auto rowBytes = (size_t) canvas.x * 4;
-    juce::MemoryBlock rgba (rowBytes * (size_t) canvas.y, false);
+    // Tiles are written straight into the RGB picture that is kept; the
+    // canvas's RGBA digest is then taken from it, with the alpha of any band
+    // that is not fully opaque kept aside for it.
+    juce::Image image (juce::Image::RGB, canvas.x, canvas.y, false, juce::SoftwareImageType());
+    const juce::Image::BitmapData target (image, juce::Image::BitmapData::writeOnly);
+    const auto tilesDown = tilesPerImage / tilesAcross;
+    std::vector<BandAlpha> bandAlpha (tilesDown);
 
     // Rows of tiles are rebuilt side by side, each thread with a stream of
     // its own; the cancel test is asked before every tile, one thread at a
     // time. The lowest failing tile is reported, as a plain loop would.
     std::mutex cancelMutex;
-    const auto tilesDown = tilesPerImage / tilesAcross;
     const auto failure = runIndexedWork (tilesDown, extraThreadsForPixels ((size_t) canvas.x * (size_t) canvas.y),
                                          [&] (size_t tileRow)
     {
@@ -142,19 +182,23 @@ juce::Image LosslessOrderArchive::decode (size_t imageIndex, const std::function
             if (kembrot::ui::runtime::artworkSha256 (pixels) != juce::String::toHexString (tile.pixelDigest, 32, 0))
                 refuse ("Order archive tile pixel hash mismatch");
 
-            auto* target = static_cast<std::uint8_t*> (rgba.getData()) + (size_t) y * rowBytes + (size_t) x * 4;
-
-            for (int row = 0; row < tile.height; ++row)
-                std::memcpy (target + (size_t) row * rowBytes, pixels.begin() + (size_t) row * tileRowBytes, tileRowBytes);
+            writeTile (static_cast<const std::uint8_t*> (pixels.getData()), tile.width, tile.height, x, y, target,
+                       (int) tileSize, bandAlpha[tileRow]);
         }
     });
 
     if (failure)
         std::rethrow_exception (failure->second);
 
-    if (kembrot::ui::runtime::artworkSha256 (rgba) != imageEntries[imageIndex].rgbaSha256)
+    if (rgbaDigestOf (image, bandAlpha, (int) tileSize) != imageEntries[imageIndex].rgbaSha256)
         refuse ("Order archive reconstructed image hash mismatch");
 
-    return opaqueImageOf (rgba, canvas);
+    // Refused only after the digest, so the answer does not depend on where
+    // the first such pixel lies.
+    for (const auto& alpha : bandAlpha)
+        if (! alpha.empty())
+            refuse ("Order archive background must be opaque");
+
+    return image;
 }
 } // namespace vornith::skin::native

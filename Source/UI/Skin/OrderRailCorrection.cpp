@@ -13,6 +13,7 @@
 #include <mutex>
 #include <cstring>
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace vornith::skin::native
@@ -251,10 +252,45 @@ bool sameBackgroundPixels (const juce::Image& previous, const juce::Image& backg
     return true;
 }
 
+/** The block every corrected frame of one view is written into, made when
+    the first control needs it and sized for all of them: one block of whole
+    large pages per view instead of one per control, whose ends would fall
+    on small pages. Each control takes the next slice. */
+class CorrectedFrameStorage
+{
+public:
+    explicit CorrectedFrameStorage (const Package& source)
+    {
+        for (const auto& control : source.controls)
+            if (! control.frames.empty())
+            {
+                const auto& baseline = control.closestFrame (baselineValue).image;
+                capacity += control.frames.size() * mappedArtStride (baseline.getWidth()) * (size_t) baseline.getHeight();
+            }
+    }
+
+    /** The block, and where a slice of `bytes` starts in it. */
+    std::pair<std::shared_ptr<MappedArtStorage>, size_t> take (size_t bytes)
+    {
+        if (block == nullptr)
+            block = std::make_shared<MappedArtStorage> (capacity);
+
+        const auto offset = used;
+        used += bytes;
+        return { block, offset };
+    }
+
+private:
+    size_t capacity = 0;
+    size_t used = 0;
+    std::shared_ptr<MappedArtStorage> block;
+};
+
 /** Replaces the frames of one control with corrected ones, or leaves them
     shared with the source when its 0.25 frame already matches. */
 void correctControl (ControlArt& control, const juce::Image& background, const PixelReader& backgroundPixels,
-                     juce::Point<int> origin, std::uint64_t& decodedBytes, const CancelTest& cancelled)
+                     juce::Point<int> origin, CorrectedFrameStorage& frameStorage, std::uint64_t& decodedBytes,
+                     const CancelTest& cancelled)
 {
     throwIfCorrectionObsolete (cancelled);
 
@@ -275,7 +311,9 @@ void correctControl (ControlArt& control, const juce::Image& background, const P
     chargeControlBeforeAllocating (decodedBytes, control.frames.size(), width, height);
 
     const auto frameBytes = mappedArtStride (width) * (size_t) height;
-    const auto storage = std::make_shared<MappedArtStorage> (control.frames.size() * frameBytes);
+    const auto slice = frameStorage.take (control.frames.size() * frameBytes);
+    const auto& storage = slice.first;
+    const auto firstOffset = slice.second;
 
     // Frames that fit the budget, checked as each frame would be in turn;
     // with the whole control charged above, every frame fits.
@@ -298,7 +336,7 @@ void correctControl (ControlArt& control, const juce::Image& background, const P
         }
 
         auto& frame = control.frames[i];
-        frame.image = correctFrame (frame, difference, backgroundPixels, target, storage, i * frameBytes);
+        frame.image = correctFrame (frame, difference, backgroundPixels, target, storage, firstOffset + i * frameBytes);
     });
 
     // As if the frames had been written one by one: those before the first
@@ -327,9 +365,10 @@ std::shared_ptr<const Package> correctOrderControls (const Package& source, cons
         refuse ("FX correction crop escapes order baseline");
 
     const PixelReader backgroundPixels (background);
+    CorrectedFrameStorage frameStorage (source);
 
     for (auto& control : corrected->controls)
-        correctControl (control, background, backgroundPixels, origin, decodedBytes, cancelled);
+        correctControl (control, background, backgroundPixels, origin, frameStorage, decodedBytes, cancelled);
 
     return corrected;
 }

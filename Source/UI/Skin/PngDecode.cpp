@@ -121,24 +121,43 @@ juce::Image imageOf (const Decoding& decoding)
 
     return image;
 }
-} // namespace
-
-juce::Image decodePng (const void* data, size_t size)
+/** The decoded rows as premultiplied ARGB, whether or not the file has
+    alpha: the picture decodePng gives, converted to ARGB, in one pass. */
+juce::Image argbImageOf (const Decoding& decoding)
 {
-    std::vector<std::uint8_t> rows;
-    return decodePng (data, size, rows);
+    const auto width = (int) decoding.width;
+    const auto height = (int) decoding.height;
+    juce::Image image (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+    const juce::Image::BitmapData target (image, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < height; ++y)
+    {
+        const auto* source = decoding.rgba.data() + (size_t) y * (size_t) width * 4;
+        auto* line = target.getLinePointer (y);
+
+        // Without alpha in the file every filler byte is 255, where
+        // premultiplying changes nothing.
+        for (int x = 0; x < width; ++x, source += 4)
+        {
+            auto* pixel = reinterpret_cast<juce::PixelARGB*> (line + x * target.pixelStride);
+            pixel->setARGB (source[3], source[0], source[1], source[2]);
+            pixel->premultiply();
+        }
+    }
+
+    return image;
 }
 
-juce::Image decodePng (const void* data, size_t size, std::vector<std::uint8_t>& buffer)
+/** Runs libpng over the bytes into `buffer`; false when they do not decode. */
+bool decodeRows (const void* data, size_t size, Decoding& decoding)
 {
     auto* png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, stopDecoding, ignoreWarning);
 
     if (png == nullptr)
-        return {};
+        return false;
 
     auto* info = png_create_info_struct (png);
     MemoryReader reader { static_cast<const png_byte*> (data), size, 0 };
-    Decoding decoding (buffer);
     std::vector<png_bytep> rows;
     bool decoded = false;
 
@@ -155,6 +174,25 @@ juce::Image decodePng (const void* data, size_t size, std::vector<std::uint8_t>&
     }
 
     png_destroy_read_struct (&png, info != nullptr ? &info : nullptr, nullptr);
-    return decoded ? imageOf (decoding) : juce::Image();
+    return decoded;
+}
+} // namespace
+
+juce::Image decodePng (const void* data, size_t size)
+{
+    std::vector<std::uint8_t> rows;
+    return decodePng (data, size, rows);
+}
+
+juce::Image decodePng (const void* data, size_t size, std::vector<std::uint8_t>& buffer)
+{
+    Decoding decoding (buffer);
+    return decodeRows (data, size, decoding) ? imageOf (decoding) : juce::Image();
+}
+
+juce::Image decodePngAsArgb (const void* data, size_t size, std::vector<std::uint8_t>& rows)
+{
+    Decoding decoding (rows);
+    return decodeRows (data, size, decoding) ? argbImageOf (decoding) : juce::Image();
 }
 } // namespace vornith::skin

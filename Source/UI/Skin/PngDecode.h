@@ -23,4 +23,9 @@ juce::Image decodePng (const void* data, size_t size);
 /** The same, decoding through `rows`, a buffer the caller keeps for the
     next picture. */
 juce::Image decodePng (const void* data, size_t size, std::vector<std::uint8_t>& rows);
+
+/** The same picture as premultiplied ARGB whether or not the file has
+    alpha (an RGB picture takes alpha 255), made straight from the decoded
+    rows instead of through an RGB image. */
+juce::Image decodePngAsArgb (const void* data, size_t size, std::vector<std::uint8_t>& rows);
 } // namespace vornith::skin

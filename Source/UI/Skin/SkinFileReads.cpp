@@ -37,6 +37,44 @@ std::optional<juce::MemoryBlock> readWholeSkinFile (const juce::File& file, juce
     return bytes;
 }
 
+bool readWholeSkinFileInto (const juce::File& file, juce::int64 minimumBytes, juce::int64 maximumBytes,
+                            std::vector<std::uint8_t>& bytes)
+{
+    if (! file.existsAsFile())
+        return false;
+
+    const auto size = file.getSize();
+
+    if (size < minimumBytes || size > maximumBytes)
+        return false;
+
+    juce::FileInputStream input (file);
+
+    if (! input.openedOk())
+        return false;
+
+    // One byte past the size shows a file that grew after its size was taken.
+    const auto wanted = size + 1;
+    bytes.resize ((size_t) wanted);
+    juce::int64 read = 0;
+
+    while (read < wanted)
+    {
+        const auto got = input.read (bytes.data() + read, (int) std::min<juce::int64> (wanted - read, 1 << 30));
+
+        if (got <= 0)
+            break;
+
+        read += got;
+    }
+
+    if (input.getStatus().failed() || read != size)
+        return false;
+
+    bytes.resize ((size_t) size);
+    return true;
+}
+
 juce::var parseSkinJson (const juce::MemoryBlock& bytes)
 {
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), static_cast<int> (bytes.getSize()));

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <vector>
 
 namespace vornith::skin::native
 {
@@ -13,6 +14,11 @@ namespace vornith::skin::native
     is left unbounded. */
 std::optional<juce::MemoryBlock> readWholeSkinFile (const juce::File& file, juce::int64 minimumBytes,
                                                     juce::int64 maximumBytes);
+
+/** The same read into `bytes`, whose memory is reused when it already
+    holds enough: false where readWholeSkinFile gives nothing. */
+bool readWholeSkinFileInto (const juce::File& file, juce::int64 minimumBytes, juce::int64 maximumBytes,
+                            std::vector<std::uint8_t>& bytes);
 
 /** The bytes as UTF-8 JSON through the framework's lenient parser; void when
     they are not JSON, or when arrays and objects nest so deep that the

@@ -1,5 +1,6 @@
 #include "UI/Skin/SkinImageReference.h"
 
+#include "Crypto/Sha256.h"
 #include "UI/Skin/ArtworkDigest.h"
 #include "UI/Skin/PngDecode.h"
 #include "UI/Skin/SkinFileReads.h"
@@ -27,7 +28,8 @@ juce::Image packedImage (const juce::var& reference, const kembrot::ui::runtime:
     return decodedArt->images[(size_t) asset->second.chunk];
 }
 
-juce::MemoryBlock verifiedPngBytes (const juce::File& folder, const juce::var& reference)
+/** Reads the referenced file into `bytes` and proves it by its digest. */
+void readVerifiedPngBytes (const juce::File& folder, const juce::var& reference, std::vector<std::uint8_t>& bytes)
 {
     const auto file = existingFileInside (folder, reference["path"].toString(), "Relative image path required",
                                           "Missing image or path outside package");
@@ -37,17 +39,14 @@ juce::MemoryBlock verifiedPngBytes (const juce::File& folder, const juce::var& r
     if (size < 1 || size > largestSkinPngBytes)
         refuse ("Invalid image payload size");
 
-    auto bytes = readWholeSkinFile (file, 1, largestSkinPngBytes);
-
-    if (! bytes)
+    if (! readWholeSkinFileInto (file, 1, largestSkinPngBytes, bytes))
         refuse ("Image read failed");
 
     const auto expected = reference["sha256"].toString();
 
-    if (expected.length() != 64 || expected != kembrot::ui::runtime::artworkSha256 (*bytes))
+    if (expected.length() != 64
+        || expected != juce::String (vornith::crypto::toHex (vornith::crypto::Sha256::of (bytes.data(), bytes.size()))))
         refuse ("Image SHA256 mismatch");
-
-    return std::move (*bytes);
 }
 
 std::uint32_t bigEndian32 (const std::uint8_t* bytes) noexcept
@@ -57,58 +56,35 @@ std::uint32_t bigEndian32 (const std::uint8_t* bytes) noexcept
 }
 
 /** Width and height from the IHDR chunk that must open the file. */
-juce::Point<std::uint32_t> headerSize (const juce::MemoryBlock& bytes)
+juce::Point<std::uint32_t> headerSize (const std::vector<std::uint8_t>& bytes)
 {
     static constexpr std::uint8_t signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
-    const auto* data = static_cast<const std::uint8_t*> (bytes.getData());
+    const auto* data = bytes.data();
 
-    if (bytes.getSize() < smallestPngWithHeader || std::memcmp (data, signature, 8) != 0
+    if (bytes.size() < smallestPngWithHeader || std::memcmp (data, signature, 8) != 0
         || std::memcmp (data + 12, "IHDR", 4) != 0)
         refuse ("Expected PNG IHDR");
 
     return { bigEndian32 (data + 16), bigEndian32 (data + 20) };
-}
-
-juce::Image asSoftwareArgb (const juce::Image& decoded)
-{
-    if (decoded.getFormat() == juce::Image::ARGB)
-        return decoded;
-
-    juce::Image converted (juce::Image::ARGB, decoded.getWidth(), decoded.getHeight(), false, juce::SoftwareImageType());
-    const juce::Image::BitmapData source (decoded, juce::Image::BitmapData::readOnly);
-    juce::Image::BitmapData target (converted, juce::Image::BitmapData::writeOnly);
-
-    for (int y = 0; y < source.height; ++y)
-    {
-        if (source.pixelFormat == juce::Image::RGB)
-        {
-            // Row by row through the pixel types: a keyboard picture has
-            // three quarters of a million pixels.
-            const auto* in = source.getLinePointer (y);
-            auto* out = target.getLinePointer (y);
-
-            for (int x = 0; x < source.width; ++x)
-                reinterpret_cast<juce::PixelARGB*> (out + x * target.pixelStride)
-                    ->set (*reinterpret_cast<const juce::PixelRGB*> (in + x * source.pixelStride));
-
-            continue;
-        }
-
-        for (int x = 0; x < source.width; ++x)
-            target.setPixelColour (x, y, source.getPixelColour (x, y));
-    }
-
-    return converted;
 }
 } // namespace
 
 juce::Image readImage (const juce::File& folder, const juce::var& reference, std::uint64_t& counter,
                        const kembrot::ui::runtime::ArtPackage::Decoded* decodedArt, juce::Point<int> expectedSize)
 {
+    PictureScratch scratch;
+    return readImage (folder, reference, counter, decodedArt, expectedSize, scratch);
+}
+
+juce::Image readImage (const juce::File& folder, const juce::var& reference, std::uint64_t& counter,
+                       const kembrot::ui::runtime::ArtPackage::Decoded* decodedArt, juce::Point<int> expectedSize,
+                       PictureScratch& scratch)
+{
     if (reference.hasProperty ("assetId"))
         return packedImage (reference, decodedArt);
 
-    const auto bytes = verifiedPngBytes (folder, reference);
+    auto& bytes = scratch.fileBytes;
+    readVerifiedPngBytes (folder, reference, bytes);
     const auto declared = headerSize (bytes);
 
     if (declared.x < 1 || declared.x > (std::uint32_t) largestSkinEdge || declared.y < 1
@@ -128,12 +104,12 @@ juce::Image readImage (const juce::File& folder, const juce::var& reference, std
 
     // The safe decoder: the framework's own one can take the process down on
     // a damaged file.
-    const auto decoded = vornith::skin::decodePng (bytes.getData(), bytes.getSize());
+    const auto decoded = vornith::skin::decodePngAsArgb (bytes.data(), bytes.size(), scratch.rows);
 
     if (! decoded.isValid() || decoded.getWidth() != width || decoded.getHeight() != height)
         refuse ("PNG decode dimensions differ");
 
     counter += decodedBytes;
-    return asSoftwareArgb (decoded);
+    return decoded;
 }
 } // namespace vornith::skin::native

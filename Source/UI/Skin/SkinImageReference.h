@@ -5,6 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace vornith::skin::native
 {
@@ -23,4 +24,18 @@ inline constexpr juce::int64 largestSkinPngBytes = 64 * 1024 * 1024;
     art package). Throws std::runtime_error with the sentence the user sees. */
 juce::Image readImage (const juce::File& folder, const juce::var& reference, std::uint64_t& counter,
                        const kembrot::ui::runtime::ArtPackage::Decoded* decodedArt, juce::Point<int> expectedSize);
+
+/** Buffers a thread reuses from picture to picture when it reads many:
+    the file's bytes and the decoded rows, so each picture does not take
+    fresh memory for them. */
+struct PictureScratch
+{
+    std::vector<std::uint8_t> fileBytes;
+    std::vector<std::uint8_t> rows;
+};
+
+/** The same, reading and decoding through `scratch`. */
+juce::Image readImage (const juce::File& folder, const juce::var& reference, std::uint64_t& counter,
+                       const kembrot::ui::runtime::ArtPackage::Decoded* decodedArt, juce::Point<int> expectedSize,
+                       PictureScratch& scratch);
 } // namespace vornith::skin::native
