@@ -1,5 +1,7 @@
 #include "Plugin/Editor/EffectsBackdrop.h"
 
+#include "Plugin/Editor/CoveredChildren.h"
+
 namespace vornith::plugin
 {
 EffectsBackdrop::EffectsBackdrop()
@@ -11,6 +13,7 @@ EffectsBackdrop::EffectsBackdrop()
 
 void EffectsBackdrop::paint (juce::Graphics& g)
 {
+    excludeOpaqueTransformedChildren (g, *this);
     g.fillAll (juce::Colour (colour));
 }
 

@@ -2,6 +2,7 @@
 
 #include "Plugin/PluginProcessor.h"
 #include "Plugin/Editor/Artboard.h"
+#include "Plugin/Editor/CoveredChildren.h"
 #include "Plugin/Editor/EditorLayout.h"
 #include "Plugin/Editor/EditorProjectedInput.h"
 #include "Plugin/Editor/ViewWordRules.h"
@@ -306,6 +307,7 @@ void VornithAudioProcessorEditor::refreshEditHistoryButtons()
 
 void VornithAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    vornith::plugin::excludeOpaqueTransformedChildren (g, *this);
     g.fillAll (mode == Mode::production ? juce::Colours::black : juce::Colours::white);
 }
 

@@ -4,6 +4,8 @@
 #include "UI/Look/TextLine.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace vornith::ui
 {
@@ -20,6 +22,87 @@ float widthOf (const juce::String& text, const juce::Font& font)
 bool hasInk (juce::Rectangle<float> bounds)
 {
     return bounds.getWidth() > 0.0f && bounds.getHeight() > 0.0f;
+}
+
+/** Outlines already laid out, so that a text repainted unchanged is not laid
+    out glyph by glyph through the font again: that cost more than filling it.
+    A path depends only on the arguments in the key, so a stored one is the
+    one a fresh layout would give. Bounded (it starts over when full) and per
+    thread, as painting may happen off the message thread. */
+class LaidOutTexts
+{
+public:
+    enum Kind
+    {
+        menuText,
+        artworkText
+    };
+
+    template <typename LayOut>
+    juce::Path get (Kind kind, const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,
+                    juce::Justification justification, float tracking, LayOut&& layOut)
+    {
+        Key key { kind, text, font.getTypefacePtr().get(), font.getTypefaceName(), font.getTypefaceStyle(),
+                  font.getHeight(), font.getHorizontalScale(), font.getExtraKerningFactor(),
+                  area.getX(), area.getY(), area.getWidth(), area.getHeight(), justification.getFlags(), tracking };
+
+        if (const auto found = entries.find (key); found != entries.end())
+            return found->second;
+
+        if (entries.size() >= capacity)
+            entries.clear();
+
+        return entries.emplace (std::move (key), layOut()).first->second;
+    }
+
+    static LaidOutTexts& forThisThread()
+    {
+        thread_local LaidOutTexts texts;
+        return texts;
+    }
+
+private:
+    using Key = std::tuple<int, juce::String, const juce::Typeface*, juce::String, juce::String, float, float, float,
+                           float, float, float, float, int, float>;
+    static constexpr size_t capacity = 1024;
+    std::map<Key, juce::Path> entries;
+};
+
+juce::Path layOutMenuText (const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,
+                           juce::Justification justification)
+{
+    auto path = TextLine (font, ellipsizedArtworkText (text, font, area.getWidth())).createPath();
+    const auto ink = path.getBounds();
+
+    if (! hasInk (ink))
+        return path;
+
+    path.applyTransform (juce::AffineTransform::translation (justifiedLeft (area, justification, ink.getWidth()) - ink.getX(),
+                                                             area.getCentreY() - ink.getCentreY()));
+    return path;
+}
+
+juce::Path layOutArtworkText (const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,
+                              juce::Justification justification, float tracking)
+{
+    const auto capHeight = measuredCapHeight (font);
+    auto path = TextLine (font, text).createPath (capHeight * (tracking - 1.0f) * trackingPerCapHeight);
+    const auto ink = path.getBounds();
+
+    if (! hasInk (ink))
+        return path;
+
+    // All-capital text keeps its size; shorter ink grows towards the cap
+    // height; anything too large for the area shrinks uniformly.
+    const auto scale = std::min ({ area.getWidth() / ink.getWidth(),
+                                   capHeight / ink.getHeight(),
+                                   area.getHeight() / ink.getHeight() });
+    const auto left = justifiedLeft (area, justification, ink.getWidth() * scale);
+
+    path.applyTransform (juce::AffineTransform::translation (-ink.getX(), -ink.getY())
+                             .scaled (scale)
+                             .translated (left, area.getCentreY() - ink.getHeight() * scale * 0.5f));
+    return path;
 }
 } // namespace
 
@@ -56,38 +139,15 @@ juce::String ellipsizedArtworkText (juce::String text, const juce::Font& font, f
 juce::Path menuTextPath (const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,
                          juce::Justification justification)
 {
-    auto path = TextLine (font, ellipsizedArtworkText (text, font, area.getWidth())).createPath();
-    const auto ink = path.getBounds();
-
-    if (! hasInk (ink))
-        return path;
-
-    path.applyTransform (juce::AffineTransform::translation (justifiedLeft (area, justification, ink.getWidth()) - ink.getX(),
-                                                             area.getCentreY() - ink.getCentreY()));
-    return path;
+    return LaidOutTexts::forThisThread().get (LaidOutTexts::menuText, text, font, area, justification, 1.0f,
+                                              [&] { return layOutMenuText (text, font, area, justification); });
 }
 
 juce::Path artworkTextPath (const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,
                             juce::Justification justification, float tracking)
 {
-    const auto capHeight = measuredCapHeight (font);
-    auto path = TextLine (font, text).createPath (capHeight * (tracking - 1.0f) * trackingPerCapHeight);
-    const auto ink = path.getBounds();
-
-    if (! hasInk (ink))
-        return path;
-
-    // All-capital text keeps its size; shorter ink grows towards the cap
-    // height; anything too large for the area shrinks uniformly.
-    const auto scale = std::min ({ area.getWidth() / ink.getWidth(),
-                                   capHeight / ink.getHeight(),
-                                   area.getHeight() / ink.getHeight() });
-    const auto left = justifiedLeft (area, justification, ink.getWidth() * scale);
-
-    path.applyTransform (juce::AffineTransform::translation (-ink.getX(), -ink.getY())
-                             .scaled (scale)
-                             .translated (left, area.getCentreY() - ink.getHeight() * scale * 0.5f));
-    return path;
+    return LaidOutTexts::forThisThread().get (LaidOutTexts::artworkText, text, font, area, justification, tracking,
+                                              [&] { return layOutArtworkText (text, font, area, justification, tracking); });
 }
 
 void drawArtworkText (juce::Graphics& g, const juce::String& text, const juce::Font& font,

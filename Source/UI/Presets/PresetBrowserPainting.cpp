@@ -6,6 +6,8 @@
 #include "UI/Presets/PresetBrowserRows.h"
 #include "UI/Skin/ActiveSkinPalette.h"
 
+#include <cmath>
+
 namespace vornith::ui
 {
 namespace presetBrowserColours
@@ -35,19 +37,43 @@ void paintLabel (juce::Graphics& g, const juce::Font& font, juce::Colour colour,
     paintPresetBrowserLabel (g, text, area, true);
 }
 
+/** The whole-unit rectangle inside `area`, rounded inwards. */
+juce::Rectangle<int> integerInside (juce::Rectangle<float> area)
+{
+    return juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (area.getX()), (int) std::ceil (area.getY()),
+                                                     (int) std::floor (area.getRight()),
+                                                     (int) std::floor (area.getBottom()));
+}
+
+/** Takes out of the clip what an opaque rounded rectangle will surely paint
+    over: its inside clear of the corners, a unit in from its edges, so that
+    every pixel left out is one it covers in full. */
+void excludeInsideOfRoundedRectangle (juce::Graphics& g, juce::Rectangle<float> bounds, float cornerSize)
+{
+    for (const auto inside : { bounds.reduced (cornerSize + 1.0f, 1.0f), bounds.reduced (1.0f, cornerSize + 1.0f) })
+        if (const auto whole = integerInside (inside); ! whole.isEmpty())
+            g.excludeClipRegion (whole);
+}
+
 void paintPanelFrame (juce::Graphics& g, juce::Rectangle<float> bounds)
 {
+    constexpr float panelCorner = 10.388f;
     const auto shadow = juce::Rectangle<float> (bounds.getX() - 2.968f, bounds.getY() + 4.452f - 2.968f,
                                                 std::max (0.0f, bounds.getWidth() + 5.936f),
                                                 std::max (0.0f, bounds.getHeight() + 5.936f));
-    g.setColour (juce::Colours::black.withAlpha (0.2f));
-    g.fillRoundedRectangle (shadow, 11.872f);
+    {
+        // The panel is opaque, so the shadow is only blended where it shows.
+        const juce::Graphics::ScopedSaveState aroundThePanel (g);
+        excludeInsideOfRoundedRectangle (g, bounds, panelCorner);
+        g.setColour (juce::Colours::black.withAlpha (0.2f));
+        g.fillRoundedRectangle (shadow, 11.872f);
+    }
 
     g.setColour (colours::panel());
-    g.fillRoundedRectangle (bounds, 10.388f);
+    g.fillRoundedRectangle (bounds, panelCorner);
 
     g.setColour (colours::rule());
-    g.drawRoundedRectangle (bounds.reduced (0.742f), 10.388f, 1.484f);
+    g.drawRoundedRectangle (bounds.reduced (0.742f), panelCorner, 1.484f);
 
     // A faint wash of the accent from the top left corner.
     g.setGradientFill (juce::ColourGradient (colours::accent().withAlpha (0.045f), 0.0f, 0.0f,

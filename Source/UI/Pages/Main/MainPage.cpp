@@ -41,6 +41,8 @@ MainPage::MainPage (ControlEnvironment& environment)
     setLookAndFeel (environment.lookAndFeel != nullptr ? environment.lookAndFeel : &Impl::look());
     setComponentID ("r73.main.page");
     setSize (geometry::pageWidth, geometry::pageHeight);
+    // paint() grounds the whole page, so what lies beneath need not be drawn.
+    setOpaque (true);
 }
 
 MainPage::~MainPage()

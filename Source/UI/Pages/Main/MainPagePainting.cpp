@@ -42,12 +42,33 @@ void paintPanel (juce::Graphics& g, const geometry::PaintSpec& row)
 
 /** The printed face at a font height of `size` (capitals about seven tenths
     of it), shortened with an ellipsis when the frame is too narrow. */
-void paintText (juce::Graphics& g, const geometry::PaintSpec& row)
+juce::Path printedTextPath (const geometry::PaintSpec& row)
 {
     const auto font = artworkFont (row.size, printedFace).withHeight (row.size);
     const auto justification = row.centred != 0 ? juce::Justification::centred : juce::Justification::centredLeft;
+    return menuTextPath (juce::String::fromUTF8 (row.text), font, frameOf (row), justification);
+}
+
+/** The outlines of the table's text rows (empty for other rows), laid out
+    once: the table never changes, and laying out glyphs on every paint cost
+    more than filling them. */
+const std::vector<juce::Path>& printedTextPaths()
+{
+    static const auto paths = []
+    {
+        std::vector<juce::Path> laidOut (geometry::paint.size());
+        for (size_t i = 0; i < geometry::paint.size(); ++i)
+            if (geometry::paint[i].shape == geometry::textShape)
+                laidOut[i] = printedTextPath (geometry::paint[i]);
+        return laidOut;
+    }();
+    return paths;
+}
+
+void paintText (juce::Graphics& g, const geometry::PaintSpec& row, const juce::Path& outline)
+{
     g.setColour (juce::Colour (row.stroke));
-    g.fillPath (menuTextPath (juce::String::fromUTF8 (row.text), font, frameOf (row), justification));
+    g.fillPath (outline);
 }
 
 void paintLine (juce::Graphics& g, const geometry::PaintSpec& row)
@@ -62,14 +83,17 @@ void MainPage::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (pageGround));
 
-    for (const auto& row : geometry::paint)
+    const auto& textPaths = printedTextPaths();
+
+    for (size_t i = 0; i < geometry::paint.size(); ++i)
     {
+        const auto& row = geometry::paint[i];
         if (isMacroCaptionRow (row))
             continue;
         switch (row.shape)
         {
             case geometry::panelShape: paintPanel (g, row); break;
-            case geometry::textShape:  paintText (g, row); break;
+            case geometry::textShape:  paintText (g, row, textPaths[i]); break;
             default:                   paintLine (g, row); break;
         }
     }
