@@ -98,6 +98,17 @@ juce::Rectangle<int> EditorSession::windowSize() const
     return editor != nullptr ? editor->getLocalBounds() : juce::Rectangle<int>();
 }
 
+void EditorSession::moveWindow (juce::Point<int> topLeft)
+{
+    editor->setTopLeftPosition (topLeft);
+    pump (100);
+}
+
+unsigned long EditorSession::windowHandle() const
+{
+    return editor != nullptr ? (unsigned long) editor->getWindowHandle() : 0ul;
+}
+
 juce::Point<int> EditorSession::windowPointOf (juce::Point<float> designPoint) const
 {
     const auto size = windowSize();

@@ -39,6 +39,10 @@ public:
         plug-in settle. */
     void resizeWindow (int width, int height);
     juce::Rectangle<int> windowSize() const;
+    /** Puts the window's top left corner at a point of the screen. */
+    void moveWindow (juce::Point<int> topLeft);
+    /** The host's X window the editor shows in (0 while closed). */
+    unsigned long windowHandle() const;
 
     /** Runs the host's and the plug-in's event loops for `milliseconds`. */
     static void pump (int milliseconds);

@@ -50,6 +50,8 @@ XDisplayDriver::XDisplayDriver (void* d) : display (d) {}
 
 XDisplayDriver::~XDisplayDriver()
 {
+    if (cover != 0)
+        XDestroyWindow (asDisplay (display), (Window) cover);
     XCloseDisplay (asDisplay (display));
 }
 
@@ -140,6 +142,43 @@ void XDisplayDriver::fitEmbeddedWindows (unsigned long window, int width, int he
     auto* d = asDisplay (display);
     fitChildren (d, (Window) window, width, height, 3);
     XSync (d, False);
+}
+
+void XDisplayDriver::setMinimised (unsigned long window, bool minimised)
+{
+    auto* d = asDisplay (display);
+    const auto state = XInternAtom (d, "WM_STATE", False);
+    const long value[2] = { minimised ? IconicState : NormalState, 0 };
+    XChangeProperty (d, (Window) window, state, state, 32, PropModeReplace, (const unsigned char*) value, 2);
+    if (minimised)
+        XUnmapWindow (d, (Window) window);
+    else
+        XMapWindow (d, (Window) window);
+    flush();
+}
+
+void XDisplayDriver::setCovered (unsigned long window, bool covered)
+{
+    auto* d = asDisplay (display);
+    if (cover != 0)
+    {
+        XDestroyWindow (d, (Window) cover);
+        cover = 0;
+    }
+    if (covered)
+    {
+        XWindowAttributes attributes {};
+        XGetWindowAttributes (d, (Window) window, &attributes);
+        const auto origin = windowOrigin (window);
+        XSetWindowAttributes plain {};
+        plain.override_redirect = True;
+        plain.background_pixel = BlackPixel (d, DefaultScreen (d));
+        cover = XCreateWindow (d, DefaultRootWindow (d), origin.x, origin.y, (unsigned) attributes.width,
+                               (unsigned) attributes.height, 0, CopyFromParent, InputOutput, nullptr /* the parent's visual */,
+                               CWOverrideRedirect | CWBackPixel, &plain);
+        XMapRaised (d, (Window) cover);
+    }
+    flush();
 }
 
 juce::Image XDisplayDriver::capture (unsigned long window, int width, int height) const

@@ -56,6 +56,15 @@ public:
     bool dropFile (unsigned long window, juce::Point<int> at, const juce::File& file,
                    const std::function<void (int milliseconds)>& runFor, juce::String& error);
 
+    /** Minimises the window as a window manager does (it unmaps it and marks
+        it iconic in WM_STATE), or shows it again; a bare server has no
+        window manager to ask. */
+    void setMinimised (unsigned long window, bool minimised);
+
+    /** Maps a plain window of the host's own over the whole window, as a
+        host's panel that covers the editor, or takes it away again. */
+    void setCovered (unsigned long window, bool covered);
+
     /** The window's w x h pixels as the screen shows them, children included. */
     juce::Image capture (unsigned long window, int width, int height) const;
 
@@ -64,5 +73,6 @@ private:
     void flush();
 
     void* display;
+    unsigned long cover = 0;
 };
 } // namespace quarmelo::host

@@ -10,20 +10,30 @@
 //     QUARMELO_SKIN_ROOT);
 //   - idle: the process's CPU time while the open editor sits untouched, less
 //     the same with the editor closed (target 2 % of one core);
+//   - idle while hidden: the same with the open editor's window minimised
+//     as a window manager does, and with a window of the host's over it
+//     (target: no more than the editor's timers cost);
+//   - idle with four instances' editors open at once, tiled so that none
+//     covers another, less the same four closed (target 2 % of one core each);
 //   - the 99th-percentile time of a 256-sample block rendered on an audio
 //     thread with eight notes held, with the editor closed and open (target:
 //     open within 10 % of closed, on a machine with at least 4 cores).
 //
-// Pin it to free cores, e.g. taskset -c 2-7.
+// Pin it to free cores, e.g. taskset -c 2-7. `--idle-only` after the bundle
+// path runs only the idle parts (for a profiler).
 
 #include "EditorSession.h"
 #include "SkinnedWindow.h"
 
+#include "Plugin/Editor/EditorLayout.h"
+
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -39,13 +49,71 @@ double cpuSeconds()
          + (double) usage.ru_stime.tv_sec + (double) usage.ru_stime.tv_usec * 1e-6;
 }
 
-/** The share of one core the process uses while its event loop idles for 5 s. */
-double idleLoad()
+/** What the process's threads have used so far: CPU seconds and wake-ups
+    (the times a thread gave up its core to wait; the kernel counts them
+    whatever the machine's load, unlike the switches the load forces),
+    and the CPU seconds of its thread pools' workers alone. */
+struct ThreadTotals
 {
+    double cpu = 0.0;
+    double workersCpu = 0.0;
+    long long wakeUps = 0;
+};
+
+ThreadTotals threadTotals()
+{
+    ThreadTotals totals;
+    const double tick = (double) sysconf (_SC_CLK_TCK);
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        // stat: "pid (comm) state ..."; utime and stime are the 12th and 13th fields after the name.
+        const auto stat = task.getChildFile ("stat").loadFileAsString();
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", {});
+        if (fields.size() > 13)
+        {
+            const double seconds = (fields[12].getDoubleValue() + fields[13].getDoubleValue()) / tick;
+            totals.cpu += seconds;
+            if (stat.contains ("(Pool)"))
+                totals.workersCpu += seconds;
+        }
+        for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
+            if (line.startsWith ("voluntary_ctxt_switches:"))
+                totals.wakeUps += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+    }
+    return totals;
+}
+
+/** Lets background work the plug-in started (skin art decoded on its pool)
+    end before an idle measurement: waits until its workers used no CPU for
+    a second, for at most 60 s. */
+void waitForBackgroundWork()
+{
+    for (int second = 0; second < 60; ++second)
+    {
+        const double before = threadTotals().workersCpu;
+        EditorSession::pump (1000);
+        if (threadTotals().workersCpu - before < 0.005)
+            return;
+    }
+}
+
+/** The share of one core the process uses, and its wake-ups a second,
+    while its event loop idles for 5 s. */
+struct IdleLoad
+{
+    double cpu = 0.0;
+    double wakeUpsPerSecond = 0.0;
+};
+
+IdleLoad idleLoad()
+{
+    waitForBackgroundWork();
+    const auto before = threadTotals();
     const double cpuBefore = cpuSeconds();
     const double wallBefore = juce::Time::getMillisecondCounterHiRes();
     EditorSession::pump (5000);
-    return (cpuSeconds() - cpuBefore) / ((juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0);
+    const double seconds = (juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0;
+    return { (cpuSeconds() - cpuBefore) / seconds, (double) (threadTotals().wakeUps - before.wakeUps) / seconds };
 }
 
 /** Milliseconds from asking for the editor to its first painted picture. */
@@ -141,6 +209,82 @@ double blockTimeP99 (EditorSession& session, double seconds)
     std::sort (times.begin(), times.end());
     return times.empty() ? 0.0 : times[(std::size_t) ((double) (times.size() - 1) * 0.99)];
 }
+
+
+/** The idle cost of the open editor while its window is minimised, and while
+    a window of the host's covers it, less `idleClosed`. */
+void reportHiddenIdle (EditorSession& session, quarmelo::host::XDisplayDriver& driver, const IdleLoad& idleClosed)
+{
+    const auto window = session.windowHandle();
+    driver.setMinimised (window, true);
+    EditorSession::pump (300);
+    const auto minimised = idleLoad();
+    driver.setMinimised (window, false);
+    EditorSession::pump (300);
+
+    driver.setCovered (window, true);
+    EditorSession::pump (300);
+    const auto covered = idleLoad();
+    driver.setCovered (window, false);
+    EditorSession::pump (300);
+    std::printf ("idle hidden editor: minimised %.2f %%, covered %.2f %% of one core more than closed"
+                 " (%.0f and %.0f more wake-ups a second)\n",
+                 (minimised.cpu - idleClosed.cpu) * 100.0, (covered.cpu - idleClosed.cpu) * 100.0,
+                 minimised.wakeUpsPerSecond - idleClosed.wakeUpsPerSecond, covered.wakeUpsPerSecond - idleClosed.wakeUpsPerSecond);
+}
+
+/** The idle cost of each editor with `count` instances' editors open at
+    once, tiled on the screen (each at most half its width), less the same
+    instances with their editors closed. */
+void reportIdleOfInstances (const juce::File& bundle, quarmelo::host::XDisplayDriver& driver, int count)
+{
+    juce::String error;
+    std::vector<std::unique_ptr<EditorSession>> sessions;
+    for (int i = 0; i < count; ++i)
+    {
+        sessions.push_back (std::make_unique<EditorSession> (bundle, driver));
+        if (! sessions.back()->loadNewInstance (error))
+        {
+            std::printf ("idle of %d editors: skipped (%s)\n", count, error.toRawUTF8());
+            return;
+        }
+    }
+    EditorSession::pump (1000);
+    const auto closed = idleLoad();
+
+    const auto screen = driver.screenBounds();
+    const int columns = 2;
+    for (int i = 0; i < count; ++i)
+    {
+        auto& session = *sessions[(std::size_t) i];
+        session.openEditor (error, 100);
+        const int width = std::min (session.windowSize().getWidth(), screen.getWidth() / columns);
+        session.resizeWindow (width, vornith::plugin::editorlayout::heightForWidth (width));
+        const auto size = session.windowSize();
+        session.moveWindow ({ (i % columns) * size.getWidth(), (i / columns) * size.getHeight() });
+    }
+    EditorSession::pump (3000);
+    const auto open = idleLoad();
+    std::printf ("idle of %d open editors: %.2f %% of one core each more than closed (%.2f %% open, %.2f %% closed; target 2 %%),"
+                 " %.0f more wake-ups a second each\n",
+                 count, (open.cpu - closed.cpu) * 100.0 / count, open.cpu * 100.0, closed.cpu * 100.0,
+                 (open.wakeUpsPerSecond - closed.wakeUpsPerSecond) / count);
+    for (auto& session : sessions)
+        session->closeEditor();
+}
+
+/** Selects the silver console skin when one is installed and lets an editor
+    load it once, so that the idle parts measure a settled skinned page. */
+void settleUnderSkin (EditorSession& session)
+{
+    juce::String error;
+    if (! quarmelo::host::skinwindow::selectSkinForTheRun ("silver-console", error))
+        return;
+    quarmelo::host::skinwindow::useRunSkinRoot();
+    session.openEditor (error, 3000);
+    waitForBackgroundWork();
+    session.closeEditor();
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -155,34 +299,48 @@ int main (int argc, char** argv)
     }
     driver->makeWindowManagerAtoms();
 
-    EditorSession session (juce::File (argc > 1 ? argv[1] : QUARMELO_BENCH_BUNDLE), *driver);
+    const juce::File bundle (argc > 1 ? argv[1] : QUARMELO_BENCH_BUNDLE);
+    const bool idleOnly = argc > 2 && juce::String (argv[2]) == "--idle-only";
+    EditorSession session (bundle, *driver);
     if (! session.loadNewInstance (error))
     {
         std::fprintf (stderr, "%s\n", error.toRawUTF8());
         return 1;
     }
 
-    std::vector<double> opens;
-    for (int i = 0; i < 7; ++i)
+    double closedP99 = 0.0;
+    if (idleOnly)
+        settleUnderSkin (session);
+    else
     {
-        opens.push_back (openToFirstPaint (session));
-        session.closeEditor();
+        std::vector<double> opens;
+        for (int i = 0; i < 7; ++i)
+        {
+            opens.push_back (openToFirstPaint (session));
+            session.closeEditor();
+        }
+        std::sort (opens.begin(), opens.end());
+        std::printf ("open to first paint: median %.1f ms, worst %.1f ms (target 300 ms)\n", opens[3], opens.back());
+        reportReopenUnderSkin (session);
+        closedP99 = blockTimeP99 (session, 6.0);
     }
-    std::sort (opens.begin(), opens.end());
-    std::printf ("open to first paint: median %.1f ms, worst %.1f ms (target 300 ms)\n", opens[3], opens.back());
-    reportReopenUnderSkin (session);
 
-    const double closedP99 = blockTimeP99 (session, 6.0);
-
-    const double idleClosed = idleLoad();
+    const auto idleClosed = idleLoad();
     session.openEditor (error);
-    const double idleOpen = idleLoad();
-    std::printf ("idle open editor: %.2f %% of one core more than closed (%.2f %% open, %.2f %% closed; target 2 %%)\n",
-                 (idleOpen - idleClosed) * 100.0, idleOpen * 100.0, idleClosed * 100.0);
+    const auto idleOpen = idleLoad();
+    std::printf ("idle open editor: %.2f %% of one core more than closed (%.2f %% open, %.2f %% closed; target 2 %%),"
+                 " %.0f more wake-ups a second\n",
+                 (idleOpen.cpu - idleClosed.cpu) * 100.0, idleOpen.cpu * 100.0, idleClosed.cpu * 100.0,
+                 idleOpen.wakeUpsPerSecond - idleClosed.wakeUpsPerSecond);
+    reportHiddenIdle (session, *driver, idleClosed);
 
-    const double openP99 = blockTimeP99 (session, 6.0);
-    std::printf ("block time p99: closed %.1f us, open %.1f us, open/closed %.3f (target 1.10; %u cores)\n",
-                 closedP99, openP99, openP99 / closedP99, std::thread::hardware_concurrency());
+    if (! idleOnly)
+    {
+        const double openP99 = blockTimeP99 (session, 6.0);
+        std::printf ("block time p99: closed %.1f us, open %.1f us, open/closed %.3f (target 1.10; %u cores)\n",
+                     closedP99, openP99, openP99 / closedP99, std::thread::hardware_concurrency());
+    }
     session.closeEditor();
+    reportIdleOfInstances (bundle, *driver, 4);
     return 0;
 }
