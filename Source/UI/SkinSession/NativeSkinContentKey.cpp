@@ -17,6 +17,9 @@
 #include "UI/SkinSession/NativeSkinWidgetValues.h"
 
 #include <algorithm>
+#include <map>
+#include <typeindex>
+#include <typeinfo>
 
 namespace vornith::skin::native
 {
@@ -72,84 +75,122 @@ void writeScope (Stream& out, const ui044::OutputScopeView& scope)
     }
 }
 
+/** The classes a key is written for, in the order they are tried: a widget
+    is of the first one its class derives from. */
+enum class Kind
+{
+    selector, caption, field, filterTarget, tab, lamp, envelope, lfo, preview, scope, label, button, key, other
+};
+
+Kind kindOfClass (juce::Component& component)
+{
+    if (dynamic_cast<ui::ChoiceSelector*> (&component) != nullptr) return Kind::selector;
+    if (dynamic_cast<ui044::MacroSourceCaption*> (&component) != nullptr) return Kind::caption;
+    if (dynamic_cast<ui044::ParameterValue*> (&component) != nullptr) return Kind::field;
+    if (dynamic_cast<ui044::BinaryChoiceButton*> (&component) != nullptr) return Kind::filterTarget;
+    if (dynamic_cast<ui::SegmentedTab*> (&component) != nullptr) return Kind::tab;
+    if (dynamic_cast<ui::ActiveSwitch*> (&component) != nullptr) return Kind::lamp;
+    if (dynamic_cast<ui044::EnvelopeGraph*> (&component) != nullptr) return Kind::envelope;
+    if (dynamic_cast<ui044::LfoGraph*> (&component) != nullptr) return Kind::lfo;
+    if (dynamic_cast<ui044::OscillatorPreview*> (&component) != nullptr) return Kind::preview;
+    if (dynamic_cast<ui044::OutputScopeView*> (&component) != nullptr) return Kind::scope;
+    if (dynamic_cast<juce::Label*> (&component) != nullptr) return Kind::label;
+    if (dynamic_cast<juce::Button*> (&component) != nullptr) return Kind::button;
+    if (dynamic_cast<ui::PianoKey*> (&component) != nullptr) return Kind::key;
+    return Kind::other;
+}
+
+/** The kind of the widget's class, found once per class: the casts that
+    miss on the way to it cost more than all the rest of a key, and keys are
+    written for every widget on every tick. */
+Kind kindOf (juce::Component& component)
+{
+    thread_local std::map<std::type_index, Kind> kinds;
+    const std::type_index type (typeid (component));
+    auto found = kinds.find (type);
+    if (found == kinds.end())
+        found = kinds.emplace (type, kindOfClass (component)).first;
+    return found->second;
+}
+
 /** The kind's own values; false when the widget has no key. */
 bool writeKindValues (Stream& out, juce::Component& component, const juce::String& ref)
 {
-    if (auto* selector = dynamic_cast<ui::ChoiceSelector*> (&component))
+    switch (kindOf (component))
     {
-        out.writeInt (static_cast<int> (selector->getControl()));
-        out.writeString (selector->getText());
-        return true;
-    }
-    if (auto* caption = dynamic_cast<ui044::MacroSourceCaption*> (&component))
-    {
-        out.writeString (caption->getName());
-        return ! anyChildVisible (component);
-    }
-    if (auto* field = dynamic_cast<ui044::ParameterValue*> (&component))
-    {
-        out.writeString (field->displayText (field->shownValue()));
-        return ! anyChildVisible (component);
-    }
-    if (auto* target = dynamic_cast<ui044::BinaryChoiceButton*> (&component))
-    {
-        out.writeString (filterTargetText (*target));
-        return true;
-    }
-    if (auto* tab = dynamic_cast<ui::SegmentedTab*> (&component))
-    {
-        out.writeInt (tab->getSelectedIndex());
-        for (const auto& name : tab->getNames())
-            out.writeString (name);
-        return true;
-    }
-    if (auto* lamp = dynamic_cast<ui::ActiveSwitch*> (&component))
-    {
-        out.writeBool (lamp->isOn());
-        return true;
-    }
-    if (auto* envelope = dynamic_cast<ui044::EnvelopeGraph*> (&component))
-    {
-        writeEnvelope (out, *envelope);
-        return true;
-    }
-    if (auto* lfo = dynamic_cast<ui044::LfoGraph*> (&component))
-    {
-        lfo->getTracePath().writePathToStream (out);
-        out.writeInt (static_cast<int> (lfo->shape.timeGrid));
-        out.writeInt (static_cast<int> (lfo->shape.valueGrid));
-        return true;
-    }
-    if (auto* preview = dynamic_cast<ui044::OscillatorPreview*> (&component))
-    {
-        out.writeBool (preview->getSourceKind() == ui044::OscillatorPreview::wavetableSource);
-        out.writeString (preview->getPreviewText());
-        preview->getTracePath().writePathToStream (out);
-        return true;
-    }
-    if (auto* scope = dynamic_cast<ui044::OutputScopeView*> (&component))
-    {
-        writeScope (out, *scope);
-        return true;
-    }
-    if (auto* label = dynamic_cast<juce::Label*> (&component))
-    {
-        out.writeString (label->getText());
-        return true;
-    }
-    if (auto* button = dynamic_cast<juce::Button*> (&component))
-    {
-        out.writeString (button->getButtonText());
-        out.writeBool (button->getToggleState());
-        if (ref == "BU-300")
-            out.writeFloat (diceRollPhase (component));
-        return true;
-    }
-    if (auto* key = dynamic_cast<ui::PianoKey*> (&component))
-    {
-        out.writeBool (key->isPressed());
-        out.writeBool (key->isHeld());
-        return true;
+        case Kind::selector:
+        {
+            auto& selector = dynamic_cast<ui::ChoiceSelector&> (component);
+            out.writeInt (static_cast<int> (selector.getControl()));
+            out.writeString (selector.getText());
+            return true;
+        }
+        case Kind::caption:
+            out.writeString (dynamic_cast<ui044::MacroSourceCaption&> (component).getName());
+            return ! anyChildVisible (component);
+        case Kind::field:
+        {
+            auto& field = dynamic_cast<ui044::ParameterValue&> (component);
+            out.writeString (field.displayText (field.shownValue()));
+            return ! anyChildVisible (component);
+        }
+        case Kind::filterTarget:
+            out.writeString (filterTargetText (dynamic_cast<ui044::BinaryChoiceButton&> (component)));
+            return true;
+        case Kind::tab:
+        {
+            auto& tab = dynamic_cast<ui::SegmentedTab&> (component);
+            out.writeInt (tab.getSelectedIndex());
+            for (const auto& name : tab.getNames())
+                out.writeString (name);
+            return true;
+        }
+        case Kind::lamp:
+            out.writeBool (dynamic_cast<ui::ActiveSwitch&> (component).isOn());
+            return true;
+        case Kind::envelope:
+            writeEnvelope (out, dynamic_cast<ui044::EnvelopeGraph&> (component));
+            return true;
+        case Kind::lfo:
+        {
+            auto& lfo = dynamic_cast<ui044::LfoGraph&> (component);
+            lfo.getTracePath().writePathToStream (out);
+            out.writeInt (static_cast<int> (lfo.shape.timeGrid));
+            out.writeInt (static_cast<int> (lfo.shape.valueGrid));
+            return true;
+        }
+        case Kind::preview:
+        {
+            auto& preview = dynamic_cast<ui044::OscillatorPreview&> (component);
+            out.writeBool (preview.getSourceKind() == ui044::OscillatorPreview::wavetableSource);
+            out.writeString (preview.getPreviewText());
+            preview.getTracePath().writePathToStream (out);
+            return true;
+        }
+        case Kind::scope:
+            writeScope (out, dynamic_cast<ui044::OutputScopeView&> (component));
+            return true;
+        case Kind::label:
+            out.writeString (dynamic_cast<juce::Label&> (component).getText());
+            return true;
+        case Kind::button:
+        {
+            auto& button = dynamic_cast<juce::Button&> (component);
+            out.writeString (button.getButtonText());
+            out.writeBool (button.getToggleState());
+            if (ref == "BU-300")
+                out.writeFloat (diceRollPhase (component));
+            return true;
+        }
+        case Kind::key:
+        {
+            auto& key = dynamic_cast<ui::PianoKey&> (component);
+            out.writeBool (key.isPressed());
+            out.writeBool (key.isHeld());
+            return true;
+        }
+        case Kind::other:
+            break;
     }
     if (isPerformanceWheel (ref))
     {
@@ -158,7 +199,8 @@ bool writeKindValues (Stream& out, juce::Component& component, const juce::Strin
     }
     if (ref == "MTR-003" || ref == "MTR-004")
     {
-        const auto* lit = component.getProperties().getVarPointer ("r73.meter.lit");
+        static const juce::Identifier meterLit ("r73.meter.lit");
+        const auto* lit = component.getProperties().getVarPointer (meterLit);
         if (lit == nullptr)
             return false;
         out.writeInt (static_cast<int> (*lit));
@@ -170,12 +212,16 @@ bool writeKindValues (Stream& out, juce::Component& component, const juce::Strin
 
 std::optional<juce::MemoryBlock> nativeSkinContentKey (juce::Component& component, const juce::String& ref)
 {
+    // Made once: an identifier made from text looks it up in JUCE's shared
+    // string pool, under its lock, and a key is written for every widget on
+    // every tick.
+    static const juce::Identifier sourceId ("r73.sourceId");
     Stream out (256);
     out.writeString (ref);
     out.writeInt (component.getWidth());
     out.writeInt (component.getHeight());
     out.writeBool (component.isEnabled());
-    out.writeString (component.getProperties()["r73.sourceId"].toString());
+    out.writeString (component.getProperties()[sourceId].toString());
 
     if (! writeKindValues (out, component, ref))
         return std::nullopt;
