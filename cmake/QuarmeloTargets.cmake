@@ -28,28 +28,16 @@ endfunction()
 # files). It is an object library: its objects go into the plug-in's shared
 # code, which compiles the JUCE modules once, and it is compiled with that
 # code's JUCE headers, definitions and flags so both agree on every class.
-# CORE_ONLY marks a layer below the editor, whose files read the framework's
-# non-graphical modules only (see QuarmeloPrecompiledHeaders.cmake).
 function(quarmelo_add_juce_layer target)
-    cmake_parse_arguments(ARG "CORE_ONLY" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     quarmelo_require_sources(${target} ${ARG_SOURCES})
     add_library(${target} OBJECT ${ARG_SOURCES})
-    quarmelo_apply_juce_layer_flags(${target})
-    target_link_libraries(${target} PUBLIC ${ARG_LIBS})
-    if(ARG_CORE_ONLY)
-        quarmelo_use_juce_pch(${target} CORE_ONLY)
-    else()
-        quarmelo_use_juce_pch(${target})
-    endif()
-endfunction()
-
-# The flags of a layer: the project's own and the plug-in shared code's.
-function(quarmelo_apply_juce_layer_flags target)
     quarmelo_configure_target(${target})
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Quarmelo,INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Quarmelo,COMPILE_DEFINITIONS>)
     target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:Quarmelo,COMPILE_OPTIONS>)
     target_link_libraries(${target}
+        PUBLIC ${ARG_LIBS}
         PRIVATE juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
 endfunction()
 
@@ -79,9 +67,13 @@ function(quarmelo_add_test target)
     find_package(GTest REQUIRED)
     quarmelo_require_sources(${target} ${ARG_SOURCES})
     add_executable(${target} ${ARG_SOURCES})
-    quarmelo_apply_test_flags(${target})
-    set_target_properties(${target} PROPERTIES QUARMELO_IS_TEST TRUE)
+    quarmelo_configure_target(${target})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock quarmelo_test_main)
+    # The tests' own files are compiled lightly optimised, which cuts their
+    # build time by a third or more; the code under test keeps its own flags in
+    # its libraries, and without fast-math the numbers are the same at every
+    # level.
+    target_compile_options(${target} PRIVATE -O1)
     include(GoogleTest)
     if(ARG_EXTRA_LABEL)
         if(NOT ARG_FILTER)
@@ -111,15 +103,6 @@ function(quarmelo_add_test target)
     endif()
 endfunction()
 
-# The flags of a test's own files. They are compiled lightly optimised, which
-# cuts their build time by a third or more; the code under test keeps its own
-# flags in its libraries, and without fast-math the numbers are the same at
-# every level.
-function(quarmelo_apply_test_flags target)
-    quarmelo_configure_target(${target})
-    target_compile_options(${target} PRIVATE -O1)
-endfunction()
-
 # A Google Benchmark executable; not part of ctest.
 function(quarmelo_add_benchmark target)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -133,12 +116,6 @@ endfunction()
 # Links a console program or test against the plug-in's shared code, which
 # holds the compiled JUCE modules, so JUCE is built once for everything.
 function(quarmelo_link_juce target)
-    quarmelo_apply_juce_usage(${target})
-    quarmelo_use_juce_pch(${target})
-endfunction()
-
-# What a target linking the shared code compiles with: its headers and macros.
-function(quarmelo_apply_juce_usage target)
     target_link_libraries(${target} PRIVATE Quarmelo)
     target_include_directories(${target} PRIVATE
         $<TARGET_PROPERTY:Quarmelo,INCLUDE_DIRECTORIES>)
