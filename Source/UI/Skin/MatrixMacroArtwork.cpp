@@ -24,7 +24,7 @@ const std::array<const char*, MatrixMacroArtwork::controlCount> MatrixMacroArtwo
 
 namespace
 {
-void throwIfObsolete (const std::function<bool()>& cancelled)
+void throwIfArtworkRequestObsolete (const std::function<bool()>& cancelled)
 {
     if (cancelled && cancelled())
         refuse ("Obsolete matrix artwork request");
@@ -108,7 +108,7 @@ void readControl (const juce::var& control, matrix_macro::ControlReading reading
 
     for (int k = 0; k < MatrixMacroArtwork::framesPerControl; ++k)
     {
-        throwIfObsolete (cancelled);
+        throwIfArtworkRequestObsolete (cancelled);
         frames.push_back (matrix_macro::readFrame (entries->getReference (k), k, reading));
     }
 }
@@ -130,7 +130,7 @@ std::shared_ptr<const MatrixMacroArtwork> MatrixMacroArtwork::load (const juce::
                                                                     const std::function<bool()>& cancelled,
                                                                     const FrameAccess& access)
 {
-    throwIfObsolete (cancelled);
+    throwIfArtworkRequestObsolete (cancelled);
     const auto document = manifestDocument (manifest);
     auto artwork = std::make_shared<MatrixMacroArtwork>();
     readHeader (document, allowProof, *artwork);
