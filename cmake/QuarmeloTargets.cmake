@@ -13,12 +13,29 @@ function(quarmelo_configure_target target)
     endif()
 endfunction()
 
+# Compiles the target's own files in batches, one compile per batch, when
+# QUARMELO_UNITY_BUILD is on. Most of a compile here is parsing the same
+# JUCE and standard headers, so a batch pays for them once instead of once
+# per file. Files with compile options of their own stay single (CMake leaves
+# them out), and so does a file marked SKIP_UNITY_BUILD_INCLUSION. A batch
+# names its files by absolute path, so its compiler-cache entries serve this
+# clone's folder only.
+function(quarmelo_use_unity_build target)
+    if(QUARMELO_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES
+            UNITY_BUILD ON
+            UNITY_BUILD_MODE BATCH
+            UNITY_BUILD_BATCH_SIZE ${QUARMELO_UNITY_BUILD_BATCH_SIZE})
+    endif()
+endfunction()
+
 # A static library of plain C++ (no JUCE) built from an explicit list of files.
 function(quarmelo_add_library target)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     quarmelo_require_sources(${target} ${ARG_SOURCES})
     add_library(${target} STATIC ${ARG_SOURCES})
     quarmelo_configure_target(${target})
+    quarmelo_use_unity_build(${target})
     if(ARG_LIBS)
         target_link_libraries(${target} PUBLIC ${ARG_LIBS})
     endif()
@@ -33,6 +50,7 @@ function(quarmelo_add_juce_layer target)
     quarmelo_require_sources(${target} ${ARG_SOURCES})
     add_library(${target} OBJECT ${ARG_SOURCES})
     quarmelo_configure_target(${target})
+    quarmelo_use_unity_build(${target})
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Quarmelo,INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Quarmelo,COMPILE_DEFINITIONS>)
     target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:Quarmelo,COMPILE_OPTIONS>)
