@@ -78,7 +78,7 @@ void fillLitSegments (juce::Graphics& g, const ui::TextOutlineCache::Outlines& l
     for (size_t i = 0; i < layers.size(); ++i)
     {
         g.setColour (colour.withMultipliedAlpha (litLayerAlphas[i]));
-        g.fillPath (layers[i]);
+        layers[i].fill (g);
     }
 }
 
@@ -126,7 +126,7 @@ void QuarmeloLookAndFeel::drawEngravedText (juce::Graphics& g, const juce::Strin
     g.setColour (ink.withAlpha (std::clamp (alpha, 0.0f, 1.0f)));
 
     for (const auto& layer : layers)
-        g.fillPath (layer);
+        layer.fill (g);
 }
 
 void QuarmeloLookAndFeel::drawDisplayText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, float,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UI/Look/OutlineFill.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <map>
@@ -34,8 +36,9 @@ public:
         bool operator< (const Key& other) const;
     };
 
-    /** The layers of one text, drawn in order. */
-    using Outlines = std::vector<juce::Path>;
+    /** The layers of one text, drawn in order. Each keeps its scan
+        conversion for the device transform it was last filled under. */
+    using Outlines = std::vector<OutlineFill>;
 
     static constexpr size_t capacity = 1024;
 

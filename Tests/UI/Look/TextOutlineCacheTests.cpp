@@ -30,7 +30,7 @@ TEST (TextOutlineCache, BuildsAnOutlineOnceAndReturnsItAfterwards)
     EXPECT_EQ (built, 1);
     EXPECT_EQ (&first, &again);
     ASSERT_EQ (again.size(), 1u);
-    EXPECT_EQ (again[0].getBounds().getWidth(), 3.0f);
+    EXPECT_EQ (again[0].getPath().getBounds().getWidth(), 3.0f);
 }
 
 TEST (TextOutlineCache, EveryPartOfTheKeyTellsOutlinesApart)
@@ -58,8 +58,8 @@ TEST (TextOutlineCache, EveryPartOfTheKeyTellsOutlinesApart)
         cache.get (base, [] { return outlineOf (3.0f); });
         const auto& other = cache.get (c.key, [] { return outlineOf (5.0f); });
 
-        EXPECT_EQ (other[0].getBounds().getWidth(), 5.0f);
-        EXPECT_EQ (cache.get (base, [] { return outlineOf (7.0f); })[0].getBounds().getWidth(), 3.0f);
+        EXPECT_EQ (other[0].getPath().getBounds().getWidth(), 5.0f);
+        EXPECT_EQ (cache.get (base, [] { return outlineOf (7.0f); })[0].getPath().getBounds().getWidth(), 3.0f);
         EXPECT_EQ (cache.size(), 2u);
     }
 }
@@ -73,7 +73,7 @@ TEST (TextOutlineCache, StaysBoundedWhenTextsKeepChanging)
     {
         key.text = juce::String (i);
         const auto& outlines = cache.get (key, [i] { return outlineOf ((float) i + 1.0f); });
-        ASSERT_EQ (outlines[0].getBounds().getWidth(), (float) i + 1.0f);
+        ASSERT_EQ (outlines[0].getPath().getBounds().getWidth(), (float) i + 1.0f);
         ASSERT_LE (cache.size(), TextOutlineCache::capacity);
     }
 }

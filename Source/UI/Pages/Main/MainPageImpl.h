@@ -8,6 +8,7 @@
 #include "UI/Controls/ChoiceSelector.h"
 #include "UI/Controls/MacroSourceCaption.h"
 #include "UI/Controls/PianoKey.h"
+#include "UI/Look/OutlineFill.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
 #include "UI/Pages/Main/MainPage.h"
 #include "UI/Pages/Main/MainPageGeometry.h"
@@ -142,6 +143,24 @@ struct MainPage::Impl
     void sendArpeggiatorSetting (const ArpeggiatorSetting& setting);
 
     //==============================================================================
+    // Painting (MainPagePainting.cpp)
+
+    /** The paint table's fixed shapes, row by row, as outlines that keep
+        their scan conversion from one paint to the next: each panel's or
+        caption's fill and each panel's edge, the edges stroked for the
+        device pixel scale `edgePixelScale`. */
+    struct TableOutlines
+    {
+        std::vector<OutlineFill> fills;
+        std::vector<OutlineFill> edges;
+        float edgePixelScale = 0.0f;
+    };
+
+    /** The table's outlines, made the first time and their edges made again
+        when the pixel scale changes. */
+    const TableOutlines& tableOutlinesAt (float pixelScale);
+
+    //==============================================================================
     MainPage& page;
     ControlEnvironment& environment;
 
@@ -221,5 +240,6 @@ struct MainPage::Impl
     int envelopeBank = 0;
     int lfoBank = 0;
     double previewSampleRate = 48000.0;
+    TableOutlines tableOutlines;
 };
 } // namespace vornith::ui::r73

@@ -24,20 +24,42 @@ juce::Rectangle<float> frameOf (const geometry::PaintSpec& row)
     return { (float) row.frame.x, (float) row.frame.y, (float) row.frame.w, (float) row.frame.h };
 }
 
-void paintPanel (juce::Graphics& g, const geometry::PaintSpec& row)
+/** A panel's fill as Graphics::fillRoundedRectangle lays it out. */
+juce::Path panelFill (const geometry::PaintSpec& row)
 {
-    const auto frame = frameOf (row);
-    g.setColour (juce::Colour (row.fill));
-    g.fillRoundedRectangle (frame, row.radius);
+    juce::Path fill;
+    fill.addRoundedRectangle (frameOf (row), row.radius);
+    return fill;
+}
 
+/** A panel's edge, inside its frame, as Graphics::drawRoundedRectangle
+    strokes it at `pixelScale` (empty for a panel without one). */
+juce::Path panelEdge (const geometry::PaintSpec& row, float pixelScale)
+{
     if (row.width <= 0.0f)
-        return;
+        return {};
+
+    const auto frame = frameOf (row);
     const float inset = row.width / 2.0f;
     const juce::Rectangle<float> outline (frame.getX() + inset, frame.getY() + inset,
                                           std::max (0.0f, frame.getWidth() - row.width),
                                           std::max (0.0f, frame.getHeight() - row.width));
+    juce::Path rounded;
+    rounded.addRoundedRectangle (outline, row.radius);
+    juce::Path edge;
+    juce::PathStrokeType (row.width).createStrokedPath (edge, rounded, {}, pixelScale);
+    return edge;
+}
+
+void paintPanel (juce::Graphics& g, const geometry::PaintSpec& row, const OutlineFill& fill, const OutlineFill& edge)
+{
+    g.setColour (juce::Colour (row.fill));
+    fill.fill (g);
+
+    if (row.width <= 0.0f)
+        return;
     g.setColour (juce::Colour (row.stroke));
-    g.drawRoundedRectangle (outline, row.radius, row.width);
+    edge.fill (g);
 }
 
 /** The printed face at a font height of `size` (capitals about seven tenths
@@ -65,10 +87,10 @@ const std::vector<juce::Path>& printedTextPaths()
     return paths;
 }
 
-void paintText (juce::Graphics& g, const geometry::PaintSpec& row, const juce::Path& outline)
+void paintText (juce::Graphics& g, const geometry::PaintSpec& row, const OutlineFill& outline)
 {
     g.setColour (juce::Colour (row.stroke));
-    g.fillPath (outline);
+    outline.fill (g);
 }
 
 void paintLine (juce::Graphics& g, const geometry::PaintSpec& row)
@@ -79,11 +101,31 @@ void paintLine (juce::Graphics& g, const geometry::PaintSpec& row)
 }
 } // namespace
 
+const MainPage::Impl::TableOutlines& MainPage::Impl::tableOutlinesAt (float pixelScale)
+{
+    auto& outlines = tableOutlines;
+
+    if (outlines.fills.empty())
+        for (size_t i = 0; i < geometry::paint.size(); ++i)
+            outlines.fills.emplace_back (geometry::paint[i].shape == geometry::panelShape ? panelFill (geometry::paint[i])
+                                                                                         : printedTextPaths()[i]);
+
+    if (outlines.edgePixelScale != pixelScale || outlines.edges.empty())
+    {
+        outlines.edges.clear();
+        for (const auto& row : geometry::paint)
+            outlines.edges.emplace_back (row.shape == geometry::panelShape ? panelEdge (row, pixelScale) : juce::Path());
+        outlines.edgePixelScale = pixelScale;
+    }
+
+    return outlines;
+}
+
 void MainPage::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (pageGround));
 
-    const auto& textPaths = printedTextPaths();
+    const auto& outlines = impl->tableOutlinesAt (g.getInternalContext().getPhysicalPixelScaleFactor());
 
     for (size_t i = 0; i < geometry::paint.size(); ++i)
     {
@@ -92,8 +134,8 @@ void MainPage::paint (juce::Graphics& g)
             continue;
         switch (row.shape)
         {
-            case geometry::panelShape: paintPanel (g, row); break;
-            case geometry::textShape:  paintText (g, row, textPaths[i]); break;
+            case geometry::panelShape: paintPanel (g, row, outlines.fills[i], outlines.edges[i]); break;
+            case geometry::textShape:  paintText (g, row, outlines.fills[i]); break;
             default:                   paintLine (g, row); break;
         }
     }
