@@ -9,16 +9,6 @@ bool ShownInWindow::operator() (const juce::Component& component)
             return false;
 
     auto* peer = component.getPeer();
-    if (peer == nullptr)
-        return false;
-
-    const auto now = juce::Time::getMillisecondCounter();
-    if (! asked || now - askedAt >= 1000)
-    {
-        minimised = peer->isMinimised();
-        askedAt = now;
-        asked = true;
-    }
-    return ! minimised;
+    return peer != nullptr && windows->canBeSeen (peer->getNativeHandle());
 }
 } // namespace vornith::ui
