@@ -1,11 +1,11 @@
 #pragma once
 
-#include "UI/Controls/WindowVisibility.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vornith::ui
 {
+class WindowVisibility;
+
 /** Whether a component shows in its window, as `Component::isShowing`
     answers, for timers that ask many times a second; and whether that
     window can be seen at all.
@@ -20,6 +20,11 @@ namespace vornith::ui
 class ShownInWindow
 {
 public:
+    // Made and ended where WindowVisibility is known, so that the many
+    // classes holding one need not include it.
+    ShownInWindow();
+    ~ShownInWindow();
+
     bool operator() (const juce::Component& component);
 
 private:
