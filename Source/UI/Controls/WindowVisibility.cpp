@@ -1,8 +1,9 @@
 #include "UI/Controls/WindowVisibility.h"
 
-#include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <vector>
@@ -11,154 +12,130 @@ namespace vornith::ui
 {
 namespace
 {
-// A host may destroy its windows, and the editor's inside them, at any time:
-// an error this connection gets about a window that went away is expected
-// and dropped, and every other error goes on to the handler installed
-// before. Xlib's default handler would end the host's process.
-Display* trappedDisplay = nullptr;
-bool trappedError = false;
-XErrorHandler handlerBefore = nullptr;
-
-int dropOwnErrors (Display* display, XErrorEvent* error)
+/** What XCB hands back (replies, events, errors) is the caller's to free. */
+struct FreeWithC
 {
-    if (display == trappedDisplay)
-    {
-        trappedError = true;
-        return 0;
-    }
-    return handlerBefore != nullptr ? handlerBefore (display, error) : 0;
-}
-
-/** Holds the trap while requests that may name a vanished window run, and
-    waits for their answers before it ends, so that no error comes later. */
-class ErrorTrap
-{
-public:
-    explicit ErrorTrap (Display* d) : display (d)
-    {
-        trappedDisplay = display;
-        trappedError = false;
-        handlerBefore = XSetErrorHandler (dropOwnErrors);
-    }
-
-    ~ErrorTrap()
-    {
-        XSync (display, False);
-        XSetErrorHandler (handlerBefore);
-        trappedDisplay = nullptr;
-    }
-
-    bool failed() const
-    {
-        XSync (display, False);
-        return trappedError;
-    }
-
-    ErrorTrap (const ErrorTrap&) = delete;
-    ErrorTrap& operator= (const ErrorTrap&) = delete;
-
-private:
-    Display* display;
+    void operator() (void* allocated) const noexcept { std::free (allocated); }
 };
+template <typename Answer>
+using Owned = std::unique_ptr<Answer, FreeWithC>;
+
+constexpr uint32_t watchedEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_VISIBILITY_CHANGE;
 } // namespace
 
+/** The connection and what its events said. XCB returns an error to the
+    request that caused it, or as an event when nobody waits for it, on this
+    connection alone: a host may destroy its windows, and the editor's inside
+    them, at any time, and the errors that brings are dropped here without
+    touching the process's Xlib error handler, which the host and JUCE own
+    and may be swapping on other threads. */
 struct WindowVisibility::Connection
 {
     /** What the events said about one window. */
     struct Watched
     {
-        std::vector<Window> ancestors; // parent first, the screen's root left out
-        bool mapped = true;            // the window itself: its owner asked for it shown
-        bool ancestorsShown = true;    // its parent is viewable
+        std::vector<xcb_window_t> ancestors; // parent first, the screen's root left out
+        bool mapped = true;                  // the window itself: its owner asked for it shown
+        bool ancestorsShown = true;          // its parent is viewable
     };
 
-    Display* display = nullptr;
-    std::map<Window, Watched> windows;
-    std::map<Window, long> selected;
+    xcb_connection_t* link;
+    std::map<xcb_window_t, Watched> windows;
+    std::map<xcb_window_t, uint32_t> selected;
     // Windows the server said lie fully under others. A window drawn with an
     // alpha channel (as JUCE's are) inside one without is composited apart
     // and never told it is covered, so its ancestors are asked as well: a
     // window lies inside its parent, and is covered when that is.
-    std::set<Window> covered;
+    std::set<xcb_window_t> covered;
 
-    Connection() : display (XOpenDisplay (nullptr)) {}
+    Connection() : link (xcb_connect (nullptr, nullptr)) {}
 
-    ~Connection()
+    // A connection that failed is still XCB's to free.
+    ~Connection() { xcb_disconnect (link); }
+
+    Connection (const Connection&) = delete;
+    Connection& operator= (const Connection&) = delete;
+
+    bool usable() const { return xcb_connection_has_error (link) == 0; }
+
+    /** Listens to the window's events; false when the server refused. */
+    bool select (xcb_window_t window, uint32_t mask)
     {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    void select (Window window, long mask)
-    {
-        auto& current = selected[window];
-        if ((current | mask) == current)
-            return;
-        current |= mask;
-        XSelectInput (display, window, current);
+        const auto found = selected.find (window);
+        const uint32_t current = found != selected.end() ? found->second : 0;
+        const uint32_t wanted = current | mask;
+        if (wanted == current)
+            return true;
+        const Owned<xcb_generic_error_t> error {
+            xcb_request_check (link, xcb_change_window_attributes_checked (link, window, XCB_CW_EVENT_MASK, &wanted))
+        };
+        if (error != nullptr)
+            return false;
+        selected[window] = wanted;
+        return true;
     }
 
     /** Records the window's ancestors and listens to their mapping; false
         when the server does not know the window (yet, or any more). */
-    bool walkAncestors (Window window, Watched& watched)
+    bool walkAncestors (xcb_window_t window, Watched& watched)
     {
-        ErrorTrap trap (display);
         watched.ancestors.clear();
         for (auto current = window;;)
         {
-            Window root = 0, parent = 0;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (XQueryTree (display, current, &root, &parent, &children, &count) == 0)
+            xcb_generic_error_t* error = nullptr;
+            const Owned<xcb_query_tree_reply_t> tree { xcb_query_tree_reply (link, xcb_query_tree (link, current), &error) };
+            std::free (error);
+            if (tree == nullptr)
                 return false;
-            if (children != nullptr)
-                XFree (children);
-            if (parent == 0 || parent == root)
+            if (tree->parent == XCB_NONE || tree->parent == tree->root)
                 break;
-            watched.ancestors.push_back (parent);
-            select (parent, StructureNotifyMask | VisibilityChangeMask);
-            current = parent;
+            if (! select (tree->parent, watchedEvents))
+                return false;
+            watched.ancestors.push_back (tree->parent);
+            current = tree->parent;
         }
         watched.ancestorsShown = parentViewable (watched);
-        return ! trap.failed();
+        return true;
     }
 
+    /** Whether the window's parent is viewable; true when that cannot be
+        read, so a question the server cannot answer never hides the editor. */
     bool parentViewable (const Watched& watched)
     {
         if (watched.ancestors.empty())
             return true;
-        XWindowAttributes attributes {};
-        return XGetWindowAttributes (display, watched.ancestors.front(), &attributes) == 0
-               || attributes.map_state == IsViewable;
+        xcb_generic_error_t* error = nullptr;
+        const Owned<xcb_get_window_attributes_reply_t> attributes {
+            xcb_get_window_attributes_reply (link, xcb_get_window_attributes (link, watched.ancestors.front()), &error)
+        };
+        std::free (error);
+        return attributes == nullptr || attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     }
 
-    bool watch (Window window)
+    std::map<xcb_window_t, Watched>::iterator watch (xcb_window_t window)
     {
-
         Watched watched;
-        {
-            ErrorTrap trap (display);
-            select (window, StructureNotifyMask | VisibilityChangeMask);
-            if (trap.failed())
-            {
-                selected.erase (window);
-                return false;
-            }
-        }
-        if (! walkAncestors (window, watched))
-            return false;
-        windows[window] = std::move (watched);
-        return true;
+        if (! select (window, watchedEvents) || ! walkAncestors (window, watched))
+            return windows.end();
+        return windows.insert_or_assign (window, std::move (watched)).first;
     }
 
     void recheckAncestors()
     {
-        ErrorTrap trap (display);
         for (auto& entry : windows)
             entry.second.ancestorsShown = parentViewable (entry.second);
     }
 
-    bool isCovered (Window window, const Watched& watched) const
+    /** After a window moved to another parent: a window whose ancestors
+        cannot be read again is forgotten, and watched anew at the next
+        question, rather than kept with what it knew before. */
+    void rewalkAncestors()
+    {
+        for (auto entry = windows.begin(); entry != windows.end();)
+            entry = walkAncestors (entry->first, entry->second) ? std::next (entry) : windows.erase (entry);
+    }
+
+    bool isCovered (xcb_window_t window, const Watched& watched) const
     {
         if (covered.empty())
             return false;
@@ -170,7 +147,7 @@ struct WindowVisibility::Connection
         return false;
     }
 
-    bool isAncestorOfAny (Window window) const
+    bool isAncestorOfAny (xcb_window_t window) const
     {
         for (const auto& entry : windows)
             if (std::find (entry.second.ancestors.begin(), entry.second.ancestors.end(), window) != entry.second.ancestors.end())
@@ -178,34 +155,47 @@ struct WindowVisibility::Connection
         return false;
     }
 
-    void handle (const XEvent& event)
+    void mappingChanged (xcb_window_t window, bool mapped)
     {
-        switch (event.type)
+        if (auto found = windows.find (window); found != windows.end())
+            found->second.mapped = mapped;
+        if (isAncestorOfAny (window))
+            recheckAncestors();
+    }
+
+    void forget (xcb_window_t window)
+    {
+        windows.erase (window);
+        selected.erase (window);
+        covered.erase (window);
+    }
+
+    // An error (type 0) about a request nobody waited for arrives here too;
+    // like every other kind nobody listens to, it is dropped.
+    void handle (const xcb_generic_event_t& event)
+    {
+        switch (event.response_type & 0x7f)
         {
-            case VisibilityNotify:
-                if (event.xvisibility.state == VisibilityFullyObscured)
-                    covered.insert (event.xvisibility.window);
-                else
-                    covered.erase (event.xvisibility.window);
-                break;
-            case MapNotify:
-            case UnmapNotify:
+            case XCB_VISIBILITY_NOTIFY:
             {
-                const auto window = event.type == MapNotify ? event.xmap.window : event.xunmap.window;
-                if (auto found = windows.find (window); found != windows.end())
-                    found->second.mapped = event.type == MapNotify;
-                if (isAncestorOfAny (window))
-                    recheckAncestors();
+                const auto& visibility = reinterpret_cast<const xcb_visibility_notify_event_t&> (event);
+                if (visibility.state == XCB_VISIBILITY_FULLY_OBSCURED)
+                    covered.insert (visibility.window);
+                else
+                    covered.erase (visibility.window);
                 break;
             }
-            case ReparentNotify:
-                for (auto& [window, watched] : windows)
-                    walkAncestors (window, watched);
+            case XCB_MAP_NOTIFY:
+                mappingChanged (reinterpret_cast<const xcb_map_notify_event_t&> (event).window, true);
                 break;
-            case DestroyNotify:
-                windows.erase (event.xdestroywindow.window);
-                selected.erase (event.xdestroywindow.window);
-                covered.erase (event.xdestroywindow.window);
+            case XCB_UNMAP_NOTIFY:
+                mappingChanged (reinterpret_cast<const xcb_unmap_notify_event_t&> (event).window, false);
+                break;
+            case XCB_REPARENT_NOTIFY:
+                rewalkAncestors();
+                break;
+            case XCB_DESTROY_NOTIFY:
+                forget (reinterpret_cast<const xcb_destroy_notify_event_t&> (event).window);
                 break;
             default:
                 break;
@@ -215,39 +205,54 @@ struct WindowVisibility::Connection
     /** Takes in what arrived without asking the server anything. */
     void takeEvents()
     {
-        while (XEventsQueued (display, QueuedAfterReading) > 0)
-        {
-            XEvent event {};
-            XNextEvent (display, &event);
-            handle (event);
-        }
+        while (const Owned<xcb_generic_event_t> event { xcb_poll_for_event (link) })
+            handle (*event);
     }
 
-    bool canBeSeen (Window window)
+    bool canBeSeen (xcb_window_t window)
     {
         takeEvents();
+        // A connection the server dropped knows nothing more.
+        if (! usable())
+            return true;
         auto found = windows.find (window);
         if (found == windows.end())
         {
-            // Not on the server yet: its owner has not sent it. It counts
-            // as seen, and is watched from the next question on.
-            if (! watch (window))
+            // Not on the server yet (its owner has not sent it), or gone: it
+            // counts as seen, and is watched from the next question on.
+            found = watch (window);
+            if (found == windows.end())
                 return true;
-            found = windows.find (window);
         }
         const auto& watched = found->second;
         return watched.mapped && watched.ancestorsShown && ! isCovered (window, watched);
     }
 };
 
-WindowVisibility::WindowVisibility() : connection (std::make_unique<Connection>()) {}
+WindowVisibility::WindowVisibility() = default;
 
 WindowVisibility::~WindowVisibility() = default;
 
+WindowVisibility::Connection* WindowVisibility::connectOnce()
+{
+    if (connection == nullptr && ! refused)
+    {
+        connection = std::make_unique<Connection>();
+        if (! connection->usable())
+        {
+            connection.reset();
+            refused = true;
+        }
+    }
+    return connection.get();
+}
+
 bool WindowVisibility::canBeSeen (void* nativeWindow)
 {
-    if (connection->display == nullptr || nativeWindow == nullptr)
+    if (nativeWindow == nullptr)
         return true;
-    return connection->canBeSeen ((Window) reinterpret_cast<juce::pointer_sized_uint> (nativeWindow));
+    auto* server = connectOnce();
+    return server == nullptr
+           || server->canBeSeen ((xcb_window_t) reinterpret_cast<juce::pointer_sized_uint> (nativeWindow));
 }
 } // namespace vornith::ui

@@ -16,8 +16,17 @@ namespace vornith::ui
     to the X server, listens there to the window's visibility and to the
     mapping of the window and of its ancestors, and answers from what those
     events said: asking costs no round trip to the server, only a look at
-    what arrived. Message thread only. Without an X server every window
-    counts as seen. */
+    what arrived.
+
+    It lives in the host's process, shared by every editor the library has
+    open (`juce::SharedResourcePointer`): the connection opens at the first
+    question, so an editor that never shows opens none, and closes with the
+    last user. It speaks XCB, whose errors come back on the connection that
+    caused them, so the process's Xlib error handler is never swapped.
+    Whatever cannot be learned (no X server, a window not on the server yet
+    or gone, a refused request, a connection the server dropped) counts as
+    seen, so the editor refreshes as it would without this. Message thread
+    only. */
 class WindowVisibility
 {
 public:
@@ -32,6 +41,12 @@ public:
 
 private:
     struct Connection;
+
+    /** The connection, opened at the first call; null when the server
+        refused it, and then not asked again. */
+    Connection* connectOnce();
+
     std::unique_ptr<Connection> connection;
+    bool refused = false;
 };
 } // namespace vornith::ui

@@ -45,10 +45,18 @@ TEST (RealWindowShownInWindow, AgreesWithIsShowingAsTheWindowAndItsParentsChange
 
 #include "MessagePump.h"
 
+#include "UI/Controls/WindowVisibility.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -92,6 +100,21 @@ public:
         return count > 0;
     }
     void* window() const noexcept { return (void*) host; }
+
+    /** A window of the host's own inside its window, shown. */
+    Window addChild()
+    {
+        const auto child = XCreateSimpleWindow (display, host, 0, 0, 50, 50, 0, 0, 0);
+        XMapWindow (display, child);
+        XSync (display, False);
+        return child;
+    }
+
+    void destroy (Window window)
+    {
+        XDestroyWindow (display, window);
+        XSync (display, False);
+    }
 
     /** As a window manager minimises: unmaps the window, marks it iconic. */
     void minimise (bool minimised)
@@ -182,6 +205,171 @@ TEST (RealWindowShownInWindow, EmbeddedWindowIsNotSeenWhileItsHostIsMinimisedOrC
         c.show (host);
         EXPECT_TRUE (settlesTo (shown, control, true));
         editor.removeFromDesktop();
+    }
+}
+} // namespace
+
+namespace
+{
+using vornith::ui::WindowVisibility;
+
+void* handleOf (Window window) { return (void*) window; }
+
+bool settlesTo (WindowVisibility& visibility, void* window, bool expected)
+{
+    return quarmelo::test::dispatchMessagesUntil ([&] { return visibility.canBeSeen (window) == expected; },
+                                                  quarmelo::test::backgroundWorkBoundMs);
+}
+
+/** The sockets this process holds open: each X connection is one. */
+std::size_t openSockets()
+{
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc/self/fd"))
+    {
+        std::error_code error;
+        const auto target = std::filesystem::read_symlink (entry.path(), error);
+        if (! error && target.string().rfind ("socket:", 0) == 0)
+            ++count;
+    }
+    return count;
+}
+
+TEST (RealWindowVisibility, OneConnectionOpensAtTheFirstQuestionAndClosesWithItsLastUser)
+{
+    EmbeddingHost host;
+    ASSERT_TRUE (host.connected()) << "no X server: run under xvfb-run";
+    const auto before = openSockets();
+
+    // Twice, as a host opens and closes editors: nothing is left from the first.
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        {
+            juce::SharedResourcePointer<WindowVisibility> first;
+            EXPECT_EQ (openSockets(), before) << "an editor that never asked opened a connection";
+            EXPECT_TRUE (first->canBeSeen (host.window()));
+            EXPECT_EQ (openSockets(), before + 1);
+
+            juce::SharedResourcePointer<WindowVisibility> second;
+            EXPECT_TRUE (second->canBeSeen (host.window()));
+            EXPECT_EQ (openSockets(), before + 1) << "a second editor opened a second connection";
+        }
+        EXPECT_EQ (openSockets(), before) << "the connection outlived its last user";
+    }
+}
+
+/** The process's Xlib error handler, as a host installs it: counts what
+    reaches it. */
+std::atomic<int> errorsTheHostSaw { 0 };
+
+int hostsErrorHandler (Display*, XErrorEvent*)
+{
+    ++errorsTheHostSaw;
+    return 0;
+}
+
+/** A host's thread that keeps installing its error handler, as a host that
+    traps errors around its own calls does, and counts the times it finds
+    another handler in its place. */
+class HandlerInstallingThread
+{
+public:
+    HandlerInstallingThread() : previous (XSetErrorHandler (hostsErrorHandler)), thread ([this] { run(); }) {}
+
+    ~HandlerInstallingThread()
+    {
+        stop = true;
+        thread.join();
+        XSetErrorHandler (previous);
+    }
+
+    int foreignHandlersFound() const { return foreign; }
+
+private:
+    void run()
+    {
+        while (! stop)
+            if (XSetErrorHandler (hostsErrorHandler) != hostsErrorHandler)
+                ++foreign;
+    }
+
+    XErrorHandler previous;
+    std::atomic<bool> stop { false };
+    std::atomic<int> foreign { 0 };
+    std::thread thread;
+};
+
+/** Runs without DISPLAY, as in a process no X server is given to. */
+class WithoutDisplay
+{
+public:
+    WithoutDisplay()
+    {
+        if (const char* value = std::getenv ("DISPLAY"))
+            saved = value;
+        unsetenv ("DISPLAY");
+    }
+
+    ~WithoutDisplay()
+    {
+        if (saved)
+            setenv ("DISPLAY", saved->c_str(), 1);
+    }
+
+private:
+    std::optional<std::string> saved;
+};
+
+TEST (RealWindowVisibility, WhatCannotBeLearnedCountsAsSeenAndNoErrorReachesTheHost)
+{
+    struct Case
+    {
+        const char* name;
+        // Asks about a window that would not be seen if the server answered.
+        std::function<bool (EmbeddingHost&, WindowVisibility&)> answersSeen;
+    };
+    const std::vector<Case> cases {
+        { "no X server",
+          [] (EmbeddingHost& host, WindowVisibility& visibility) {
+              host.minimise (true);
+              const WithoutDisplay noServer;
+              return visibility.canBeSeen (host.window()) && visibility.canBeSeen (host.window());
+          } },
+        { "a window gone before the first question",
+          [] (EmbeddingHost& host, WindowVisibility& visibility) {
+              const auto gone = host.addChild();
+              host.destroy (gone);
+              return visibility.canBeSeen (handleOf (gone)) && visibility.canBeSeen (handleOf (gone));
+          } },
+        { "a watched window gone while its host is minimised",
+          [] (EmbeddingHost& host, WindowVisibility& visibility) {
+              const auto child = host.addChild();
+              if (! settlesTo (visibility, handleOf (child), true))
+                  return false;
+              host.minimise (true);
+              if (! settlesTo (visibility, handleOf (child), false))
+                  return false;
+              host.destroy (child);
+              return settlesTo (visibility, handleOf (child), true);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EmbeddingHost host;
+        ASSERT_TRUE (host.connected()) << "no X server: run under xvfb-run";
+        errorsTheHostSaw = 0;
+        HandlerInstallingThread hostsThread;
+        WindowVisibility visibility;
+
+        EXPECT_TRUE (c.answersSeen (host, visibility));
+        // The requests about windows that are gone failed on the editor's
+        // own connection: the host neither heard of them nor found its
+        // handler replaced while they ran.
+        EXPECT_EQ (errorsTheHostSaw.load(), 0);
+        EXPECT_EQ (hostsThread.foreignHandlersFound(), 0);
     }
 }
 } // namespace
