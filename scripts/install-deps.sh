@@ -18,7 +18,7 @@ packages=(
   ccache
   valgrind
   woff2 python3-fonttools fonts-inter libfreetype-dev
-  xvfb xauth libxtst-dev
+  xvfb xauth libxtst-dev libxcb1-dev
 )
 
 # npm fetches the artwork fonts. A Node.js installation that brings its own npm

@@ -1,7 +1,13 @@
 #include "UI/Controls/ShownInWindow.h"
 
+#include "UI/Controls/WindowVisibility.h"
+
 namespace vornith::ui
 {
+ShownInWindow::ShownInWindow() = default;
+
+ShownInWindow::~ShownInWindow() = default;
+
 bool ShownInWindow::operator() (const juce::Component& component)
 {
     for (auto* shown = &component; shown != nullptr; shown = shown->getParentComponent())
@@ -9,16 +15,6 @@ bool ShownInWindow::operator() (const juce::Component& component)
             return false;
 
     auto* peer = component.getPeer();
-    if (peer == nullptr)
-        return false;
-
-    const auto now = juce::Time::getMillisecondCounter();
-    if (! asked || now - askedAt >= 1000)
-    {
-        minimised = peer->isMinimised();
-        askedAt = now;
-        asked = true;
-    }
-    return ! minimised;
+    return peer != nullptr && windows->canBeSeen (peer->getNativeHandle());
 }
 } // namespace vornith::ui
