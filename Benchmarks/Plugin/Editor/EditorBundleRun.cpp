@@ -298,6 +298,11 @@ int main (int argc, char** argv)
         return 1;
     }
     driver->makeWindowManagerAtoms();
+    // A host has its desktop before it opens any editor. Made here, the
+    // host's first look at the desktop (its theme asked of a child process
+    // when no settings daemon runs, as under xvfb) stays out of the first
+    // timed open; the plug-in's own desktop is still made inside it.
+    juce::Desktop::getInstance();
 
     const juce::File bundle (argc > 1 ? argv[1] : QUARMELO_BENCH_BUNDLE);
     const bool idleOnly = argc > 2 && juce::String (argv[2]) == "--idle-only";
