@@ -26,6 +26,10 @@ function(quarmelo_use_unity_build target)
             UNITY_BUILD ON
             UNITY_BUILD_MODE BATCH
             UNITY_BUILD_BATCH_SIZE ${QUARMELO_UNITY_BUILD_BATCH_SIZE})
+        # The tests' X server helper includes Xlib, whose macros (None, Bool,
+        # Status) would break the files batched after it.
+        set_source_files_properties("${PROJECT_SOURCE_DIR}/Tests/UI/Controls/BareXServerAtoms.cpp"
+            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
 endfunction()
 
@@ -86,6 +90,7 @@ function(quarmelo_add_test target)
     quarmelo_require_sources(${target} ${ARG_SOURCES})
     add_executable(${target} ${ARG_SOURCES})
     quarmelo_configure_target(${target})
+    quarmelo_use_unity_build(${target})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock quarmelo_test_main)
     # The tests' own files are compiled lightly optimised, which cuts their
     # build time by a third or more; the code under test keeps its own flags in
@@ -128,6 +133,7 @@ function(quarmelo_add_benchmark target)
     quarmelo_require_sources(${target} ${ARG_SOURCES})
     add_executable(${target} ${ARG_SOURCES})
     quarmelo_configure_target(${target})
+    quarmelo_use_unity_build(${target})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 

@@ -22,7 +22,7 @@ struct KeyCase
     bool major;
 };
 
-std::string describe (const std::vector<SoundingNote>& notes, const PlayedLoop& loop)
+std::string describeNotes (const std::vector<SoundingNote>& notes, const PlayedLoop& loop)
 {
     std::string text;
     for (const auto& n : notes)
@@ -58,10 +58,10 @@ TEST (CinematicArrangementKey, FirstArrangementAndItsLeadPlayInsideCMajorAndAMin
             {
                 const bool majorThird = ((n.note - loop.root) % 12 + 12) % 12 == 4;
                 EXPECT_FALSE (majorThird && n.overlaps (*borrowed)) << "major third against the opening's minor third:"
-                                                                    << describe ({ n }, loop);
+                                                                    << describeNotes ({ n }, loop);
             }
             outside.erase (borrowed);
         }
-        EXPECT_TRUE (outside.empty()) << "outside the key:" << describe (outside, loop);
+        EXPECT_TRUE (outside.empty()) << "outside the key:" << describeNotes (outside, loop);
     }
 }

@@ -90,13 +90,13 @@ TEST (BinaryTreeScan, NestingIsBounded)
     EXPECT_FALSE (measureBinaryValueTree (hostile.data(), hostile.size()).has_value());
 }
 
-struct BytesCase
+struct ScanBytesCase
 {
     const char* label;
     std::vector<char> bytes;
 };
 
-class BinaryTreeScanRefuses : public ::testing::TestWithParam<BytesCase> {};
+class BinaryTreeScanRefuses : public ::testing::TestWithParam<ScanBytesCase> {};
 
 TEST_P (BinaryTreeScanRefuses, MalformedTrees)
 {
@@ -106,18 +106,18 @@ TEST_P (BinaryTreeScanRefuses, MalformedTrees)
 
 // Bytes: type text and 0, property count, [name, 0, value size, marker, data]..., child count.
 INSTANTIATE_TEST_SUITE_P (Cases, BinaryTreeScanRefuses, ::testing::Values (
-    BytesCase { "empty type", { 0, 0, 0 } },
-    BytesCase { "type without terminator", { 'A', 'B' } },
-    BytesCase { "huge child count", { 'A', 0, 0, 4, '\xff', '\xff', '\xff', 0x7f } },
-    BytesCase { "negative child count", { 'A', 0, 0, (char) 0x81, 1 } },
-    BytesCase { "huge property count", { 'A', 0, 4, '\xff', '\xff', '\xff', 0x7f, 0 } },
-    BytesCase { "compressed int of five bytes", { 'A', 0, 5, 1, 0, 0, 0, 0, 0 } },
-    BytesCase { "empty property name", { 'A', 0, 1, 0, 1, 2, 0 } },
-    BytesCase { "binary larger than the data", { 'A', 0, 1, 'b', 0, 4, '\xff', '\xff', '\xff', 0x7f, 8, 0 } },
-    BytesCase { "array value", { 'A', 0, 1, 'a', 0, 2, 7, 0, 0 } },
-    BytesCase { "unknown value kind", { 'A', 0, 1, 'u', 0, 1, 42, 0 } },
-    BytesCase { "int with the wrong size", { 'A', 0, 1, 'i', 0, 3, 1, 7, 0, 0 } },
-    BytesCase { "negative value size", { 'A', 0, 1, 'n', 0, (char) 0x81, 1, 0 } }));
+    ScanBytesCase { "empty type", { 0, 0, 0 } },
+    ScanBytesCase { "type without terminator", { 'A', 'B' } },
+    ScanBytesCase { "huge child count", { 'A', 0, 0, 4, '\xff', '\xff', '\xff', 0x7f } },
+    ScanBytesCase { "negative child count", { 'A', 0, 0, (char) 0x81, 1 } },
+    ScanBytesCase { "huge property count", { 'A', 0, 4, '\xff', '\xff', '\xff', 0x7f, 0 } },
+    ScanBytesCase { "compressed int of five bytes", { 'A', 0, 5, 1, 0, 0, 0, 0, 0 } },
+    ScanBytesCase { "empty property name", { 'A', 0, 1, 0, 1, 2, 0 } },
+    ScanBytesCase { "binary larger than the data", { 'A', 0, 1, 'b', 0, 4, '\xff', '\xff', '\xff', 0x7f, 8, 0 } },
+    ScanBytesCase { "array value", { 'A', 0, 1, 'a', 0, 2, 7, 0, 0 } },
+    ScanBytesCase { "unknown value kind", { 'A', 0, 1, 'u', 0, 1, 42, 0 } },
+    ScanBytesCase { "int with the wrong size", { 'A', 0, 1, 'i', 0, 3, 1, 7, 0, 0 } },
+    ScanBytesCase { "negative value size", { 'A', 0, 1, 'n', 0, (char) 0x81, 1, 0 } }));
 
 TEST (BinaryTreeScan, WhatItAcceptsTheFrameworkReadsToTheSameEnd)
 {

@@ -1,13 +1,12 @@
 #include "ProcessorStateRig.h"
+#include "StoredSoundFixture.h"
 
-#include "State/Parameters/ParameterTables.h"
 #include "State/HostStateSchema.h"
 #include "State/UserDefaultState.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <stdexcept>
 #include <unistd.h>
 
 namespace quarmelo::test
@@ -29,14 +28,6 @@ namespace
     };
 
     [[maybe_unused]] const auto* const environment = ::testing::AddGlobalTestEnvironment (new NoUserDefaultSound);
-
-    int rowOf (std::string_view id)
-    {
-        const auto row = vornith::state::parameterIndexOf (id);
-        if (row < 0)
-            throw std::invalid_argument ("no such parameter");
-        return row;
-    }
 } // namespace
 
 std::unique_ptr<VornithAudioProcessor> makeProcessor()

@@ -15,7 +15,7 @@ using vornith::dsp::WavetableBank;
 using vornith::dsp::WavetableOscillator;
 using vornith::dsp::WavetableOscillatorInspector;
 
-WavetableOscillator preparedOscillator (double rate = 48000.0)
+WavetableOscillator preparedWavetableOscillator (double rate = 48000.0)
 {
     WavetableOscillator osc;
     osc.prepare (WavetableBank::shared(), rate);
@@ -36,7 +36,7 @@ std::shared_ptr<CustomWavetable> constantFrames (std::size_t frames)
 
 TEST (WavetableOscillator, LevelChoiceFollowsTheFrequency)
 {
-    auto osc = preparedOscillator();
+    auto osc = preparedWavetableOscillator();
     osc.setFrequencyHz (440.0);
     EXPECT_EQ (WavetableOscillatorInspector::mipLevel (osc), 4u);
     EXPECT_NEAR (WavetableOscillatorInspector::mipBlend (osc), 21600.0 / 440.0 / 32.0 - 1.0, 1e-6);
@@ -56,7 +56,7 @@ TEST (WavetableOscillator, TopLevelNeverBlendsPastTheLastLevel)
     // blend there would read a level that does not exist.
     for (double rate : { 44100.0, 48000.0, 96000.0 })
     {
-        auto osc = preparedOscillator (rate);
+        auto osc = preparedWavetableOscillator (rate);
         for (double hz = 100.0; hz <= 0.45 * rate; hz *= 1.003)
         {
             osc.setFrequencyHz (hz);
@@ -73,7 +73,7 @@ TEST (WavetableOscillator, TopLevelNeverBlendsPastTheLastLevel)
     // there that a top-level read of frame 0 must never pick up.
     auto table = constantFrames (2);
     std::fill_n (table->data.begin() + 10 * 2049, 2049, 7.0f);
-    auto osc = preparedOscillator();
+    auto osc = preparedWavetableOscillator();
     osc.setCustomTable (table.get(), false);
     osc.setPosition (0.0f);
     for (double hz : { 10801.0, 15000.0, 21599.0 })
@@ -86,7 +86,7 @@ TEST (WavetableOscillator, TopLevelNeverBlendsPastTheLastLevel)
 
 TEST (WavetableOscillator, FrequencySetterClamps)
 {
-    auto osc = preparedOscillator();
+    auto osc = preparedWavetableOscillator();
     osc.setFrequencyHz (30000.0);
     EXPECT_EQ (WavetableOscillatorInspector::frequencyHz (osc), 21600.0);
     osc.setFrequencyHz (-5.0);
@@ -101,7 +101,7 @@ TEST (WavetableOscillator, FrequencySetterClamps)
 
 TEST (WavetableOscillator, PositionSelectsMorphPair)
 {
-    auto osc = preparedOscillator();
+    auto osc = preparedWavetableOscillator();
     osc.setPosition (0.8f);
     EXPECT_EQ (WavetableOscillatorInspector::morphLow (osc), 3u);
     EXPECT_EQ (WavetableOscillatorInspector::morphHigh (osc), 4u);
@@ -119,7 +119,7 @@ TEST (WavetableOscillator, PositionSelectsMorphPair)
 
 TEST (WavetableOscillator, PlaysTheBankAtTheRequestedPitch)
 {
-    auto osc = preparedOscillator();
+    auto osc = preparedWavetableOscillator();
     osc.setFrequencyHz (1000.0);
     osc.reset (0.0);
     const auto& bank = WavetableBank::shared();
@@ -134,9 +134,9 @@ TEST (WavetableOscillator, PlaysTheBankAtTheRequestedPitch)
 
 TEST (WavetableOscillator, TableChangeCrossfadesOverFiveMilliseconds)
 {
-    auto osc = preparedOscillator();
-    auto from = preparedOscillator();
-    auto to = preparedOscillator();
+    auto osc = preparedWavetableOscillator();
+    auto from = preparedWavetableOscillator();
+    auto to = preparedWavetableOscillator();
     for (auto* o : { &osc, &from, &to })
     {
         o->setFrequencyHz (300.0);
@@ -160,7 +160,7 @@ TEST (WavetableOscillator, TableChangeCrossfadesOverFiveMilliseconds)
 TEST (WavetableOscillator, CustomFramesFollowThePosition)
 {
     auto five = constantFrames (5);
-    auto osc = preparedOscillator();
+    auto osc = preparedWavetableOscillator();
     osc.setCustomTable (five.get(), false);
     osc.setFrequencyHz (100.0);
     osc.setPosition (0.5f);
@@ -181,7 +181,7 @@ TEST (WavetableOscillator, CustomTableChangeCrossfadesAndRetires)
     auto a = constantFrames (5);
     auto b = constantFrames (5);
     std::fill (b->data.begin(), b->data.end(), 4.0f);
-    auto osc = preparedOscillator();
+    auto osc = preparedWavetableOscillator();
     osc.setFrequencyHz (100.0);
     osc.setPosition (0.25f); // frame 1 of a
     osc.setCustomTable (a.get(), false);
@@ -202,11 +202,11 @@ TEST (WavetableOscillator, PrepareReplacesBadRatesAndNothingPlaysWithoutBank)
 {
     WavetableOscillator unprepared;
     EXPECT_EQ (unprepared.processSample(), 0.0f);
-    auto osc = preparedOscillator (std::nan (""));
+    auto osc = preparedWavetableOscillator (std::nan (""));
     EXPECT_EQ (WavetableOscillatorInspector::fadeLength (osc), 240u);
-    auto fast = preparedOscillator (768000.0);
+    auto fast = preparedWavetableOscillator (768000.0);
     EXPECT_EQ (WavetableOscillatorInspector::fadeLength (fast), 3840u);
-    auto tooFast = preparedOscillator (768001.0);
+    auto tooFast = preparedWavetableOscillator (768001.0);
     EXPECT_EQ (WavetableOscillatorInspector::fadeLength (tooFast), 240u);
     osc.reset (std::nan (""));
     EXPECT_EQ (WavetableOscillatorInspector::phase (osc), 0.0);

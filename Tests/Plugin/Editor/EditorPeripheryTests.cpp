@@ -18,11 +18,6 @@
 #include <map>
 #include <vector>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
 using quarmelo::test::ScopedEnvironment;

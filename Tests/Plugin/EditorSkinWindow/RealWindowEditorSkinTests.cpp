@@ -22,7 +22,7 @@ namespace native = vornith::skin::native;
 using quarmelo::test::componentsOf;
 using quarmelo::test::dispatchMessagesUntil;
 
-constexpr int loadTimeoutMs = 30000;
+constexpr int skinLoadTimeoutMs = 30000;
 
 bool mainReady (native::NativeSkinSession& session)
 {
@@ -78,7 +78,7 @@ struct RealWindowEditorSkins : quarmelo::test::EditorShell
         {
             const auto sessions = mainSessions();
             return sessions.size() == 1 && mainReady (*sessions.front());
-        }, loadTimeoutMs);
+        }, skinLoadTimeoutMs);
         return ready ? mainSessions().front() : nullptr;
     }
 
@@ -96,7 +96,7 @@ TEST_F (RealWindowEditorSkins, ThePedalBoardOpenedAfterTheMainPageReplacesItsSes
         const auto effects = effectsSessions();
         mostSessions = std::max (mostSessions, (int) (effects.size() + mainSessions().size()));
         return effects.size() == 1 && effectsReady (*effects.front());
-    }, loadTimeoutMs);
+    }, skinLoadTimeoutMs);
     EXPECT_TRUE (effectsShown) << "the pedal board never showed under silver-console";
     EXPECT_EQ (mostSessions, 1);
     EXPECT_TRUE (mainSessions().empty());

@@ -200,7 +200,7 @@ TEST_F (FilterModelTest, APolivoksRequestIsRefusedWhileTheOtherFilterHoldsOne)
 }
 
 //==============================================================================
-struct TextCase
+struct PolivoksTextCase
 {
     const char* text;
     float normalised;
@@ -208,7 +208,7 @@ struct TextCase
 
 TEST_F (FilterModelTest, TextsReadAsModels)
 {
-    const TextCase cases[] {
+    const PolivoksTextCase cases[] {
         { "LADDER", 0.0f },
         { "SOVIET LP", 0.5f },
         { "SOVIET BP", 1.0f },

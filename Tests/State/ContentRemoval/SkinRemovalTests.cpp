@@ -18,7 +18,7 @@ using vornith::state::content::LibraryRenames;
 
 const juce::String removed = "Skin removed. Presets and sounds were not changed.";
 const juce::String inUse = "The skin is in use right now. Choose another skin, then try again; nothing was removed.";
-const juce::String libraryBusy = "Another QUARMELO instance is changing the library. Try again after it finishes.";
+const juce::String libraryBusyRefusal = "Another QUARMELO instance is changing the library. Try again after it finishes.";
 
 /** Puts other renames in force for one test, then the system's back. */
 class ScopedRenames
@@ -73,7 +73,7 @@ TEST (SkinRemoval, RefusalsSayWhyAndChangeNothing)
           "Only installed expansion skins can be removed." },
         { "an id no package or bank carries", "expansion.nowhere", false, false, "That skin is not installed." },
         { "a cancelled removal", RemovalRig::skinId, true, false, "Content import cancelled. Nothing was installed." },
-        { "another process holding the library", RemovalRig::skinId, false, true, libraryBusy },
+        { "another process holding the library", RemovalRig::skinId, false, true, libraryBusyRefusal },
     };
 
     for (const auto& c : cases)

@@ -33,7 +33,7 @@ const Sample* laneSample (OneShotState& state, std::size_t lane)
     return state.snapshot()->assets[lane].sample.get();
 }
 
-juce::String sha256Of (const juce::File& file)
+juce::String fileSha256Of (const juce::File& file)
 {
     juce::FileInputStream in (file);
     return vornith::state::sha256HexOfStream (in);
@@ -182,7 +182,7 @@ TEST (OneShotLanes, FailedRequestsKeepTheLaneAndShowTheirSentence)
     };
     const Case cases[] = {
         { "digest differs", [&] { state.loadFileAsync (0, good, {}, {}, juce::String::repeatedString ("0", 64), -1, {}); }, digestText },
-        { "digest file missing", [&] { state.loadFileAsync (0, temp.file ("gone.wav"), {}, {}, sha256Of (good), -1, {}); }, digestText },
+        { "digest file missing", [&] { state.loadFileAsync (0, temp.file ("gone.wav"), {}, {}, fileSha256Of (good), -1, {}); }, digestText },
         { "missing file", [&] { state.loadFileAsync (0, temp.file ("gone.wav"), {}, {}, {}, -1, {}); },
           "Choose a readable audio file no larger than 64 MiB." },
         { "undecodable file", [&] { state.loadFileAsync (0, temp.file ("broken.wav"), {}, {}, {}, -1, {}); }, noReader },
@@ -202,7 +202,7 @@ TEST (OneShotLanes, FailedRequestsKeepTheLaneAndShowTheirSentence)
     }
 
     // The right digest passes.
-    state.loadFileAsync (0, good, "Checked", {}, sha256Of (good), -1, {});
+    state.loadFileAsync (0, good, "Checked", {}, fileSha256Of (good), -1, {});
     ASSERT_TRUE (settle (state));
     EXPECT_EQ (state.snapshot()->assets[0].name, "Checked");
     EXPECT_TRUE (state.previewFor (0)->errorText.empty());

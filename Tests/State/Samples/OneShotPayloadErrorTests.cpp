@@ -24,7 +24,7 @@ const char* const badDescription = "Invalid One-Shot audio description.";
 const char* const overSixteen = "A One-Shot exceeds the 16 MiB decoded audio limit.";
 const char* const badBase64 = "Invalid One-Shot base64 data.";
 const char* const badChecksum = "The One-Shot audio failed its bounded size or checksum check.";
-const char* const notFinite = "One-Shot audio must contain finite samples within +/-64.";
+const char* const notFiniteRefusal = "One-Shot audio must contain finite samples within +/-64.";
 const char* const overFortyEight = "The One-Shot set exceeds 48 MiB decoded audio.";
 const char* const badRoundRobin = "Use one to four round-robin samples per oscillator.";
 const char* const badSample = "A One-Shot sample description is invalid.";
@@ -279,9 +279,9 @@ TEST (OneShotPayloadErrors, ChecksumsAndValues)
           badChecksum },
         { "truncated stream", edited (replaceAudio (audioEntry (8, 1, OneShotPcm::sha256Hex (eightBytes), truncated))), badChecksum },
         { "not a zlib stream", edited (replaceAudio (audioEntry (8, 1, OneShotPcm::sha256Hex (eightBytes), "QUJDRA=="))), badChecksum },
-        { "NaN", edited (replaceAudio (audioOf (nan))), notFinite },
-        { "70", edited (replaceAudio (audioOf (loud))), notFinite },
-        { "minus infinity", edited (replaceAudio (audioOf (infinite))), notFinite },
+        { "NaN", edited (replaceAudio (audioOf (nan))), notFiniteRefusal },
+        { "70", edited (replaceAudio (audioOf (loud))), notFiniteRefusal },
+        { "minus infinity", edited (replaceAudio (audioOf (infinite))), notFiniteRefusal },
     });
 
     // 64 itself is a usable value.

@@ -6,7 +6,7 @@ namespace content_import_test
 {
 namespace
 {
-const juce::String ellipsis (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+const juce::String ellipsisText (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
 
 struct ProgressCase
 {
@@ -18,9 +18,9 @@ struct ProgressCase
 TEST (ContentImportTexts, ProgressLinesCountItemsOrBytesWithPercentsRoundedHalfToEven)
 {
     const std::vector<ProgressCase> cases {
-        { "Reading", 0, 0, "Reading" + ellipsis },
-        { "Checking oneShots", 4, 0, "Checking oneShots" + ellipsis },
-        { "Copying", 7, -1, "Copying" + ellipsis },
+        { "Reading", 0, 0, "Reading" + ellipsisText },
+        { "Checking oneShots", 4, 0, "Checking oneShots" + ellipsisText },
+        { "Copying", 7, -1, "Copying" + ellipsisText },
         { "Checking oneShots", 3, 10, "Checking one-shots: 3 of 10" },
         { "Checking presets", 2, 5, "Checking presets: 2 of 5" },
         { "Checking wavetables", 0, 1, "Checking wavetables: 0 of 1" },

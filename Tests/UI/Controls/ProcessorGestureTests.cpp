@@ -25,7 +25,7 @@ namespace
 using quarmelo::test::SyntheticMouse;
 using vornith::preview::Control;
 
-const juce::Point<float> centre { 20.0f, 10.0f };
+const juce::Point<float> pressPoint { 20.0f, 10.0f };
 
 Control controlOf (const char* id)
 {
@@ -69,7 +69,7 @@ TEST_F (ProcessorControls, AKnobDragIsOneUndoStep)
     auto knob = makeKnob();
     SyntheticMouse mouse (*knob);
     expectOneUndoableStep ([&] {
-        mouse.press (centre);
+        mouse.press (pressPoint);
         mouse.dragTo (0.0f, -20.0f);
         mouse.dragTo (0.0f, -50.0f);
         mouse.release();
@@ -80,10 +80,10 @@ TEST_F (ProcessorControls, AKnobDoubleClickIsOneUndoStep)
 {
     auto knob = makeKnob();
     SyntheticMouse mouse (*knob);
-    mouse.press (centre);
+    mouse.press (pressPoint);
     mouse.dragTo (0.0f, -60.0f);
     mouse.release();
-    expectOneUndoableStep ([&] { mouse.doubleClick (centre); }, [&] { return value ("filter.frequency"); });
+    expectOneUndoableStep ([&] { mouse.doubleClick (pressPoint); }, [&] { return value ("filter.frequency"); });
 }
 
 TEST_F (ProcessorControls, AKnobDragCancelledMidwayIsOneUndoStep)
@@ -91,7 +91,7 @@ TEST_F (ProcessorControls, AKnobDragCancelledMidwayIsOneUndoStep)
     auto knob = makeKnob();
     SyntheticMouse mouse (*knob);
     expectOneUndoableStep ([&] {
-        mouse.press (centre);
+        mouse.press (pressPoint);
         mouse.dragTo (0.0f, -30.0f);
         knob->cancelGesture();
         mouse.dragTo (0.0f, -80.0f);
@@ -108,7 +108,7 @@ TEST_F (ProcessorControls, AnAltDragOnTheFirstRouteIsOneUndoStep)
     SyntheticMouse mouse (*knob);
     expectOneUndoableStep ([&] {
         mouse.keys = juce::ModifierKeys (juce::ModifierKeys::altModifier);
-        mouse.press (centre);
+        mouse.press (pressPoint);
         mouse.dragTo (0.0f, -90.0f);
         mouse.release();
     }, [&] { return depthOf (4); });
@@ -121,14 +121,14 @@ TEST_F (ProcessorControls, AValueFieldDragAndATypedValueAreOneUndoStepEach)
     field.setBounds (0, 0, 60, 20);
     SyntheticMouse mouse (field);
     expectOneUndoableStep ([&] {
-        mouse.press (centre);
+        mouse.press (pressPoint);
         mouse.dragTo (0.0f, 30.0f);
         mouse.dragTo (0.0f, 60.0f);
         mouse.release();
     }, [&] { return value ("amp.sustain"); });
 
     expectOneUndoableStep ([&] {
-        mouse.doubleClick (centre);
+        mouse.doubleClick (pressPoint);
         field.textEditor().setText ("25");
         field.commitText();
     }, [&] { return value ("amp.sustain"); });
@@ -177,7 +177,7 @@ TEST_F (ProcessorControls, FilterTargetIsOneUndoStepPerClickRoundTheCycle)
     {
         quarmelo::test::dispatchPendingMessages();
         const auto stepsBefore = undoSteps();
-        mouse.click (centre);
+        mouse.click (pressPoint);
         quarmelo::test::dispatchPendingMessages();
         EXPECT_EQ (undoSteps(), stepsBefore + 1);
         EXPECT_EQ (button.getState(), stateAfter);
@@ -200,7 +200,7 @@ TEST_F (ProcessorControls, SwitchClickSpaceAndDoubleClickAreOneUndoStepEach)
     SyntheticMouse mouse (toggle);
     const auto read = [&] { return value ("osc1.fx.delay"); };
 
-    expectOneUndoableStep ([&] { mouse.click (centre); }, read);
+    expectOneUndoableStep ([&] { mouse.click (pressPoint); }, read);
     toggle.refreshFromModel();
     expectOneUndoableStep ([&] { toggle.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)); }, read);
     toggle.refreshFromModel();
@@ -211,7 +211,7 @@ TEST_F (ProcessorControls, SwitchClickSpaceAndDoubleClickAreOneUndoStepEach)
     ASSERT_EQ (read(), fallback);
     quarmelo::test::dispatchPendingMessages();
     const auto stepsBefore = undoSteps();
-    mouse.doubleClick (centre);
+    mouse.doubleClick (pressPoint);
     quarmelo::test::dispatchPendingMessages();
     EXPECT_EQ (undoSteps(), stepsBefore + 2);
     EXPECT_EQ (read(), fallback);
@@ -234,7 +234,7 @@ TEST_F (ProcessorControls, AMacroRenameIsStoredAndUndoable)
     caption.setBounds (0, 0, 80, 16);
     quarmelo::test::dispatchPendingMessages();
     const auto stepsBefore = undoSteps();
-    SyntheticMouse (caption).doubleClick (centre);
+    SyntheticMouse (caption).doubleClick (pressPoint);
     caption.renameField().setText ("BRIGHTNESS");
     caption.finish (true);
     quarmelo::test::dispatchPendingMessages();

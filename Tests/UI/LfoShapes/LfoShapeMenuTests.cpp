@@ -11,7 +11,7 @@ namespace
 {
 using namespace vornith::ui044;
 using vornith::ui::MenuEntry;
-using Kind = ShapeMenuAnswer::Kind;
+using AnswerKind = ShapeMenuAnswer::Kind;
 
 const juce::StringArray waveforms { "SINE", "TRIANGLE", "SAW DOWN", "SAW UP", "SQUARE", "RANDOM" };
 
@@ -61,22 +61,22 @@ TEST (LfoShapeMenu, WithoutWaveformNamesTheOriginalShapesAreEmpty)
 
 TEST (LfoShapeMenu, EachItemAsksForItsAction)
 {
-    struct Case { int id; Kind kind; int waveform; float normalised; std::size_t factory; };
+    struct Case { int id; AnswerKind kind; int waveform; float normalised; std::size_t factory; };
     const Case cases[] = {
-        { 0, Kind::none, -1, 0.0f, 0 },
-        { 1, Kind::waveform, 0, 0.0f, 0 },
-        { 3, Kind::waveform, 2, 0.4f, 0 },
-        { 6, Kind::waveform, 5, 1.0f, 0 },
-        { 7, Kind::none, -1, 0.0f, 0 },
-        { 99, Kind::none, -1, 0.0f, 0 },
-        { 100, Kind::factoryShape, -1, 0.0f, 0 },
-        { 111, Kind::factoryShape, -1, 0.0f, 11 },
-        { 117, Kind::factoryShape, -1, 0.0f, 17 },
-        { 118, Kind::none, -1, 0.0f, 0 },
-        { 501, Kind::loadFile, -1, 0.0f, 0 },
-        { 502, Kind::saveFile, -1, 0.0f, 0 },
-        { 503, Kind::none, -1, 0.0f, 0 },
-        { -1, Kind::none, -1, 0.0f, 0 },
+        { 0, AnswerKind::none, -1, 0.0f, 0 },
+        { 1, AnswerKind::waveform, 0, 0.0f, 0 },
+        { 3, AnswerKind::waveform, 2, 0.4f, 0 },
+        { 6, AnswerKind::waveform, 5, 1.0f, 0 },
+        { 7, AnswerKind::none, -1, 0.0f, 0 },
+        { 99, AnswerKind::none, -1, 0.0f, 0 },
+        { 100, AnswerKind::factoryShape, -1, 0.0f, 0 },
+        { 111, AnswerKind::factoryShape, -1, 0.0f, 11 },
+        { 117, AnswerKind::factoryShape, -1, 0.0f, 17 },
+        { 118, AnswerKind::none, -1, 0.0f, 0 },
+        { 501, AnswerKind::loadFile, -1, 0.0f, 0 },
+        { 502, AnswerKind::saveFile, -1, 0.0f, 0 },
+        { 503, AnswerKind::none, -1, 0.0f, 0 },
+        { -1, AnswerKind::none, -1, 0.0f, 0 },
     };
     for (const auto& c : cases)
     {
@@ -93,7 +93,7 @@ TEST (LfoShapeMenu, AWaveformIsSetToItsOwnChoiceWhateverTheNumberOfChoices)
 {
     EXPECT_FLOAT_EQ (shapeMenuAnswer (4, 4).waveformNormalised, 1.0f);
     EXPECT_FLOAT_EQ (shapeMenuAnswer (2, 3).waveformNormalised, 0.5f);
-    EXPECT_EQ (shapeMenuAnswer (1, 1).kind, Kind::waveform);
+    EXPECT_EQ (shapeMenuAnswer (1, 1).kind, AnswerKind::waveform);
     EXPECT_FLOAT_EQ (shapeMenuAnswer (1, 1).waveformNormalised, 0.0f);
 }
 } // namespace

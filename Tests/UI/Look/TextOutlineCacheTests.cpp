@@ -9,7 +9,7 @@ namespace
 {
 using vornith::ui::TextOutlineCache;
 
-TextOutlineCache::Outlines outlineOf (float width)
+TextOutlineCache::Outlines barOutlineOf (float width)
 {
     juce::Path path;
     path.addRectangle (0.0f, 0.0f, width, 1.0f);
@@ -22,7 +22,7 @@ TEST (TextOutlineCache, BuildsAnOutlineOnceAndReturnsItAfterwards)
 {
     TextOutlineCache cache;
     int built = 0;
-    const auto make = [&] { ++built; return outlineOf (3.0f); };
+    const auto make = [&] { ++built; return barOutlineOf (3.0f); };
 
     const auto& first = cache.get (base, make);
     const auto& again = cache.get (base, make);
@@ -55,11 +55,11 @@ TEST (TextOutlineCache, EveryPartOfTheKeyTellsOutlinesApart)
     {
         SCOPED_TRACE (c.what);
         TextOutlineCache cache;
-        cache.get (base, [] { return outlineOf (3.0f); });
-        const auto& other = cache.get (c.key, [] { return outlineOf (5.0f); });
+        cache.get (base, [] { return barOutlineOf (3.0f); });
+        const auto& other = cache.get (c.key, [] { return barOutlineOf (5.0f); });
 
         EXPECT_EQ (other[0].getPath().getBounds().getWidth(), 5.0f);
-        EXPECT_EQ (cache.get (base, [] { return outlineOf (7.0f); })[0].getPath().getBounds().getWidth(), 3.0f);
+        EXPECT_EQ (cache.get (base, [] { return barOutlineOf (7.0f); })[0].getPath().getBounds().getWidth(), 3.0f);
         EXPECT_EQ (cache.size(), 2u);
     }
 }
@@ -72,7 +72,7 @@ TEST (TextOutlineCache, StaysBoundedWhenTextsKeepChanging)
     for (int i = 0; i < (int) TextOutlineCache::capacity * 3 + 5; ++i)
     {
         key.text = juce::String (i);
-        const auto& outlines = cache.get (key, [i] { return outlineOf ((float) i + 1.0f); });
+        const auto& outlines = cache.get (key, [i] { return barOutlineOf ((float) i + 1.0f); });
         ASSERT_EQ (outlines[0].getPath().getBounds().getWidth(), (float) i + 1.0f);
         ASSERT_LE (cache.size(), TextOutlineCache::capacity);
     }

@@ -21,7 +21,7 @@ using vornith::ui::r73::MainPage;
 constexpr const char* osc1Source = "r34-c64b6d7d51182529276faaf6";   // osc1.type / wavetable / one-shot file
 constexpr const char* osc2Source = "r34-ada6f62c2e2dc33736ab3166";
 constexpr const char* osc1Position = "r38-040d94d71a609a5856ea3dfb"; // osc1.wavetable.position / root
-constexpr const char* glideKnob = "r34-ee935e54ec3cf356bb61d7d7";
+constexpr const char* glideKnobKey = "r34-ee935e54ec3cf356bb61d7d7";
 constexpr const char* attackKnob = "r34-6e6e03a5e1ae80d7e86e4fa8";
 constexpr const char* lfoRateKnob = "r34-6250acb0134ac4776b773028";
 constexpr const char* lfoDestination = "r74-lfo-destination";
@@ -60,15 +60,15 @@ TEST (MainPageRefresh, EachPlaceShowsTheSlotItsBankRuleChooses)
         { "LFO 2", lfo (1), lfoRateKnob, "lfo2.rate" },
         { "LFO 3", lfo (2), lfoRateKnob, "lfo3.rate" },
         { "LFO 2 destination", lfo (1), lfoDestination, "lfo2.dest" },
-        { "linked glide", value ("voice.glide.mode", 0.0f), glideKnob, "voice.glide" },
-        { "per-oscillator glide", value ("voice.glide.mode", 1.0f), glideKnob, "osc1.glide" },
+        { "linked glide", value ("voice.glide.mode", 0.0f), glideKnobKey, "voice.glide" },
+        { "per-oscillator glide", value ("voice.glide.mode", 1.0f), glideKnobKey, "osc1.glide" },
         { "glide bank 3", both (value ("voice.glide.mode", 1.0f),
                                 [] (MainPageRig& rig)
                                 {
                                     rig.page->refreshFromModel(); // shows the bank buttons
                                     MainPageRig::click (*rig.page->findChildWithID ("r73.glide.bank.3"));
                                 }),
-          glideKnob, "osc3.glide" },
+          glideKnobKey, "osc3.glide" },
     };
 
     for (const auto& c : cases)
@@ -91,7 +91,7 @@ TEST (MainPageRefresh, WithoutAModelEveryPlaceShowsItsFirstSlot)
     EXPECT_EQ (rig.shownAt (osc1Position), "osc1.wavetable.position");
     EXPECT_EQ (rig.shownAt (attackKnob), "amp.attack");
     EXPECT_EQ (rig.shownAt (lfoRateKnob), "lfo1.rate");
-    EXPECT_EQ (rig.shownAt (glideKnob), "voice.glide");
+    EXPECT_EQ (rig.shownAt (glideKnobKey), "voice.glide");
 }
 
 TEST (MainPageRefresh, AMenuOrFieldThatStopsShowingIsReplacedByAFreshHiddenOne)
@@ -139,7 +139,7 @@ TEST (MainPageRefresh, PerOscillatorGlideShowsTheBankButtons)
     rig.page->refreshFromModel();
     EXPECT_TRUE (bank1->isVisible());
     MainPageRig::click (*rig.page->findChildWithID ("r73.glide.bank.2"));
-    EXPECT_EQ (rig.shownAt (glideKnob), "osc2.glide");
+    EXPECT_EQ (rig.shownAt (glideKnobKey), "osc2.glide");
     EXPECT_TRUE (dynamic_cast<const juce::Button*> (rig.page->findChildWithID ("r73.glide.bank.2"))->getToggleState());
     EXPECT_FALSE (dynamic_cast<const juce::Button*> (bank1)->getToggleState());
 }

@@ -27,7 +27,7 @@ int number (Control control)
     return (int) vornith::preview::indexOf (control);
 }
 
-std::string idOf (Control control)
+std::string controlIdOf (Control control)
 {
     return std::string (vornith::preview::controlIds[vornith::preview::indexOf (control)]);
 }
@@ -55,9 +55,9 @@ TEST (RoutingPageControls, EveryWidgetEditsTheParameterItIsNamedFor)
     {
         const auto prefix = "osc" + std::to_string (oscillator);
         for (std::size_t effect = 0; effect < 5; ++effect)
-            EXPECT_EQ (idOf (RoutingPage::routeControl (oscillator, effect)), prefix + ".fx." + effects[effect]);
-        EXPECT_EQ (idOf (RoutingPage::lowKeyControl (oscillator)), prefix + ".key.low");
-        EXPECT_EQ (idOf (RoutingPage::highKeyControl (oscillator)), prefix + ".key.high");
+            EXPECT_EQ (controlIdOf (RoutingPage::routeControl (oscillator, effect)), prefix + ".fx." + effects[effect]);
+        EXPECT_EQ (controlIdOf (RoutingPage::lowKeyControl (oscillator)), prefix + ".key.low");
+        EXPECT_EQ (controlIdOf (RoutingPage::highKeyControl (oscillator)), prefix + ".key.high");
     }
 }
 

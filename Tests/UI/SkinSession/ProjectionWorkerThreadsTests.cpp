@@ -15,7 +15,7 @@ namespace
 using namespace vornith::skin::native;
 using State = NativeSkinWorkerState;
 
-juce::Image capture (int width, int height, int seed)
+juce::Image seededCapture (int width, int height, int seed)
 {
     juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
     image.clear ({ 0, 0, 1 + seed % (width - 1), height }, juce::Colour (0xff000000u | (static_cast<juce::uint32> (seed) * 2654435761u)));
@@ -70,7 +70,7 @@ std::vector<State::Input> inputsFor (int tick)
         const auto plane = DisplayPlane::fromQuad ("display-" + juce::String (display),
                                                    { { { x, 10 }, { x + 60, 12 }, { x + 58, 90 }, { x + 1, 88 } } }, canvas);
         // Two displays change every tick, two stay as they are.
-        inputs.push_back ({ plane, capture (120, 80, display < 2 ? tick : display) });
+        inputs.push_back ({ plane, seededCapture (120, 80, display < 2 ? tick : display) });
     }
     return inputs;
 }

@@ -2,6 +2,7 @@
 
 #include "DSP/Modulation/EditableShape.h"
 #include "DSP/OutputScope.h"
+#include "UI/Pages/Main/PerformanceSurfaces.h"
 #include "UI/Controls/ControlEnvironment.h"
 #include "UI/Panels/PitchGrid.h"
 
@@ -130,11 +131,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainPage)
 };
 
-/** The dice angle in radians at roll progress p: (1 - (1 - p)^3) * 2 pi for
-    0 < p < 1, else 0. The skin painter turns its dice by the same angle. */
-float oneNoteDiceRotation (float progress);
-
-/** Draws the ridged face of a performance wheel at `value` (0..1), as the
-    page's wheels and the skin painter show it. */
-void paintPerformanceWheelSurface (juce::Graphics& g, juce::Rectangle<float> bounds, float value, bool enabled);
 } // namespace vornith::ui::r73
