@@ -144,6 +144,22 @@ int differingBelowBand (const juce::Image& a, const juce::Image& b, int bandBott
     return differing;
 }
 
+/** How many pixels below the chrome band still differ from `expected` once
+    the page has had up to ten seconds to settle: a restored page draws its
+    values at its first refresh, which comes later on a busy machine. */
+int differingOnceSettled (EditorSession& editor, const juce::Image& expected, int bandBottom)
+{
+    constexpr int boundMs = 10000;
+    constexpr int stepMs = 100;
+    int differing = differingBelowBand (expected, editor.capture(), bandBottom);
+    for (int waited = 0; differing != 0 && waited < boundMs; waited += stepMs)
+    {
+        EditorSession::pump (stepMs);
+        differing = differingBelowBand (expected, editor.capture(), bandBottom);
+    }
+    return differing;
+}
+
 /** Opens MOD MATRIX from the chrome, then restores the saved project in a new
     instance: the restored page has to look exactly as the one the chrome
     opened, and its CLOSE has to show the synth page. The picture is the
@@ -170,9 +186,9 @@ bool reopensTheMatrixPage (EditorSession& editor, juce::String& failure)
     };
     if (! restore())
         return false;
-    if (const int differing = differingBelowBand (fromChrome, editor.capture(), bandBottom); differing != 0)
+    if (const int differing = differingOnceSettled (editor, fromChrome, bandBottom); differing != 0)
         return (failure = "The restored matrix page differs from the one the chrome opens in "
-                          + juce::String (differing) + " pixels"), false;
+                          + juce::String (differing) + " pixels, 10 s after it opened"), false;
 
     // The CLOSE well at the page's top right.
     editor.clickMatrixPage ({ 1680.0f, 22.0f });
