@@ -2,6 +2,7 @@
 
 #include "XdndFileSource.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace quarmelo::lifecycle
@@ -46,6 +47,31 @@ namespace
                                attributes.height / 2, &centre.x, &centre.y, &child);
         return centre;
     }
+
+    struct DropTarget
+    {
+        Window window = None;
+        CentreOnScreen centre;
+    };
+
+    /** The window under the centre of the host's window that takes file
+        drops. The editor may still be putting its window up (slowly under
+        valgrind on a busy machine), so this asks again, running the host's
+        loop between, until the bound. */
+    DropTarget dropTargetIn (Display* display, Window hostWindow, const xdnd::FileSource& source,
+                             const std::function<void (int)>& runHostLoop)
+    {
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds (answerBoundMs);
+        for (;;)
+        {
+            DropTarget target;
+            target.centre = centreOf (display, hostWindow);
+            target.window = source.targetAt (target.centre.x, target.centre.y);
+            if (target.window != None || std::chrono::steady_clock::now() > bound)
+                return target;
+            runHostLoop (20);
+        }
+    }
 } // namespace
 
 std::string dropFileOnWindow (unsigned long window, const std::string& path,
@@ -57,10 +83,11 @@ std::string dropFileOnWindow (unsigned long window, const std::string& path,
     std::string failure;
     {
         xdnd::FileSource source (display, fileUri (path) + "\r\n");
-        const auto centre = centreOf (display, window);
-        const auto target = source.targetAt (centre.x, centre.y);
-        failure = target == None ? "no window in the editor takes file drops"
-                                 : source.drop (target, centre.x, centre.y, runHostLoop, answerBoundMs, answerBoundMs);
+        const auto target = dropTargetIn (display, window, source, runHostLoop);
+        failure = target.window == None
+                      ? "no window in the editor took file drops within the bound"
+                      : source.drop (target.window, target.centre.x, target.centre.y, runHostLoop, answerBoundMs,
+                                     answerBoundMs);
     }
     XCloseDisplay (display);
     return failure;
