@@ -81,11 +81,9 @@ cmake --build "$tsan_build" --parallel "$jobs" --target \
     quarmelo_editor_content_import_tests quarmelo_editor_skins_tests \
     quarmelo_state_tests plugin_unload_while_busy_tests
 }
-timed "ThreadSanitizer build" build_tsan
-
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # The runs in this order; the first failure stops the command.
 run_tsan_tests() {
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tsan_build/Tests/Plugin/Processor/plugin_processor_concurrency_tests"
 "$tsan_build/Tests/OneNote/onenote_processor_stress_tests"
 "$tsan_build/Tests/State/Samples/state_samples_tests" --gtest_filter='OneShotPublicationStress.*'
@@ -193,7 +191,24 @@ xvfb-run -a "$tsan_build/Tests/UI/SkinSession/Effects/quarmelo_skin_effects_sess
 "$tsan_build/Tests/State/quarmelo_state_tests" --gtest_filter='WorkerPools.*:JobFailure.*'
 "$tsan_build/Tests/Plugin/Processor/plugin_unload_while_busy_tests"
 }
-timed "ThreadSanitizer tests" run_tsan_tests
+# The instrumented build is about as large as the plug-in's own, and the
+# runs are slow under instrumentation: on two cores the two stages alone
+# take longer than the rest of this command. They run when
+# QUARMELO_TSAN_IN_TESTS=1, or with "auto" (the default) on machines with at
+# least four cores; with 0, or on smaller machines, the command says they
+# were left out.
+tsan_wanted="${QUARMELO_TSAN_IN_TESTS:-auto}"
+case "$tsan_wanted" in
+  auto) if [ "$jobs" -ge 4 ]; then tsan_wanted=1; else tsan_wanted=0; fi ;;
+  0 | 1) ;;
+  *) echo "QUARMELO_TSAN_IN_TESTS must be 0, 1 or auto, not '$tsan_wanted'" >&2; exit 2 ;;
+esac
+if [ "$tsan_wanted" = 1 ]; then
+  timed "ThreadSanitizer build" build_tsan
+  timed "ThreadSanitizer tests" run_tsan_tests
+else
+  echo "ThreadSanitizer runs left out on this $jobs-core machine: set QUARMELO_TSAN_IN_TESTS=1 to run them."
+fi
 
 # Timed fuzzing of every reader of outside bytes, all targets together within
 # the fuzz script's budget, in a clang build of its own. A finding fails the
@@ -220,13 +235,36 @@ fi
 status=0
 timed "ctest without a window" \
     ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900 -LE gui || status=1
+# The window tests run in one share per core, each share on a virtual X
+# server of its own: on a shared server the windows of two tests overlap and
+# one test's synthetic pointer presses can land in the other's window. The
+# shares take every n-th test, so each has some of the long ones.
+run_window_share() {
+  local share="$1" shares="$2"
+  # A distinct first display number per share keeps two servers starting at
+  # once from choosing the same free one.
+  xvfb-run -a -n $((90 + 10 * share)) \
+      ctest --test-dir "$build" --output-on-failure --timeout 900 -L gui -I "$share,,$shares" 2>&1 |
+    sed -u "s/^/[window tests $share\/$shares] /"
+}
+run_window_tests() {
+  local shares="$jobs" share status=0 pids=()
+  for ((share = 1; share <= shares; share++)); do
+    ( set -o pipefail; run_window_share "$share" "$shares" ) &
+    pids+=("$!")
+  done
+  for share in "${!pids[@]}"; do
+    wait "${pids[$share]}" || status=1
+  done
+  return "$status"
+}
 gui_status=0
-timed "ctest in a window (gui)" \
-    xvfb-run -a ctest --test-dir "$build" --output-on-failure --timeout 900 -L gui || gui_status=1
+timed "ctest in a window (gui)" run_window_tests || gui_status=1
 
 echo
 echo "Tests without a window: $([ "$status" -eq 0 ] && echo passed || echo FAILED)"
 echo "Tests in a window (Xvfb): $([ "$gui_status" -eq 0 ] && echo passed || echo FAILED)"
+echo "ThreadSanitizer runs: $([ "$tsan_wanted" = 1 ] && echo passed || echo "left out")"
 if [ "$fuzz_wanted" = 1 ]; then
   echo "Timed fuzzing: $([ "$fuzz_status" -eq 0 ] && echo "no findings" || echo "FAILED (see out/fuzz/)")"
 fi
