@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git lld
   juce-modules-source juce-tools
   libflac-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
