@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -149,11 +150,29 @@ double openToSkinnedPicture (EditorSession& session, const juce::Image& skinned)
     return juce::Time::getMillisecondCounterHiRes() - start;
 }
 
+/** Whether the bundle's editor can show a built-in skin: the skin root
+    variable is set, or the bundle's resources name an artwork store or hold
+    skins of their own. */
+bool bundleHasSkins (const juce::File& bundle)
+{
+    if (const auto* root = std::getenv ("QUARMELO_SKIN_ROOT"); root != nullptr && *root != 0)
+        return true;
+    const auto resources = bundle.getChildFile ("Contents/Resources/QUARMELO");
+    return resources.getChildFile ("shared-artwork.json").existsAsFile() || resources.getChildFile ("skins").isDirectory();
+}
+
 /** Shows the synth page under the silver console once, then times reopening
     the editor to that picture five times; prints the median and the worst. */
-void reportReopenUnderSkin (EditorSession& session)
+void reportReopenUnderSkin (EditorSession& session, const juce::File& bundle)
 {
     namespace skin = quarmelo::host::skinwindow;
+    // Without skins the scenario below would wait its whole bound (five
+    // minutes) for a skinned page that cannot come.
+    if (! bundleHasSkins (bundle))
+    {
+        std::printf ("reopen under a skin: skipped, the bundle names no skins and QUARMELO_SKIN_ROOT is not set\n");
+        return;
+    }
     juce::String error;
     const auto vector = skin::selectSkinForTheRun ("silver-console", error) ? skin::vectorPicture (session, "synth", error)
                                                                             : std::nullopt;
@@ -326,7 +345,7 @@ int main (int argc, char** argv)
         }
         std::sort (opens.begin(), opens.end());
         std::printf ("open to first paint: median %.1f ms, worst %.1f ms (target 300 ms)\n", opens[3], opens.back());
-        reportReopenUnderSkin (session);
+        reportReopenUnderSkin (session, bundle);
         closedP99 = blockTimeP99 (session, 6.0);
     }
 
