@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything (plug-in, tools, tests, benchmarks) and runs every test,
-# with timed fuzzing of every fuzz target (scripts/fuzz.sh). It needs nothing
+# Builds everything (plug-in, tools, tests, benchmarks) and runs every test;
+# the ThreadSanitizer runs and timed fuzzing of every fuzz target
+# (scripts/fuzz.sh) depend on the machine and two settings below. It needs nothing
 # from the main command: it installs the packages and fonts and builds every
 # test program itself (reusing the main command's build folder and compiler
 # cache when they are there). At the end it prints how long each stage took.
