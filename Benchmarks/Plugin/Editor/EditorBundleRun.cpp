@@ -16,8 +16,10 @@
 //   - idle with four instances' editors open at once, tiled so that none
 //     covers another, less the same four closed (target 2 % of one core each);
 //   - the 99th-percentile time of a 256-sample block rendered on an audio
-//     thread with eight notes held, with the editor closed and open (target:
-//     open within 10 % of closed, on a machine with at least 4 cores).
+//     thread with eight notes held, with the editor closed and open in
+//     turns, the thread in the real-time class where the system allows it,
+//     as a host's is (target: open within 10 % of closed, on a machine with
+//     at least 4 cores).
 //
 // Pin it to free cores, e.g. taskset -c 2-7. `--idle-only` after the bundle
 // path runs only the idle parts (for a profiler).
@@ -27,6 +29,8 @@
 
 #include "Plugin/Editor/EditorLayout.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -197,16 +201,30 @@ void reportReopenUnderSkin (EditorSession& session, const juce::File& bundle)
                  reopens[2], reopens.front() < 0.0 ? -1.0 : reopens.back());
 }
 
-/** The 99th-percentile block time in microseconds while the main thread pumps
-    its event loop for `seconds`. */
-double blockTimeP99 (EditorSession& session, double seconds)
+/** Raises the calling thread to the real-time class a host gives its audio
+    thread, so that its block times are the plug-in's own and not waits for a
+    core the scheduler gave another thread. False where the system refuses. */
+bool runAsRealTime()
+{
+    sched_param param {};
+    param.sched_priority = std::min (70, sched_get_priority_max (SCHED_FIFO));
+    return pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
+}
+
+/** The times in microseconds of 256-sample blocks with eight notes held,
+    rendered on an audio thread paced at real time while the main thread
+    pumps its event loop for `seconds`. `realTime` is cleared when the
+    thread could not run in the real-time class. */
+std::vector<double> blockTimes (EditorSession& session, double seconds, bool& realTime)
 {
     auto& plugin = session.host().instance();
     std::atomic<bool> running { true };
+    std::atomic<bool> gotRealTime { false };
     std::vector<double> times;
     times.reserve (100000);
     std::thread audio ([&]
     {
+        gotRealTime = runAsRealTime();
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
         for (int note : { 48, 52, 55, 59, 62, 64, 67, 71 })
@@ -225,10 +243,45 @@ double blockTimeP99 (EditorSession& session, double seconds)
     EditorSession::pump ((int) (seconds * 1000.0));
     running.store (false);
     audio.join();
+    realTime = realTime && gotRealTime.load();
+    return times;
+}
+
+double percentile99 (std::vector<double> times)
+{
     std::sort (times.begin(), times.end());
     return times.empty() ? 0.0 : times[(std::size_t) ((double) (times.size() - 1) * 0.99)];
 }
 
+/** The 99th-percentile block time with the editor closed and open. A single
+    stretch of each, minutes apart, compared the machine's drift more than
+    the editor: the two states take turns in four rounds of 3 s, each after
+    the plug-in's background work has ended, and each state's blocks are
+    pooled. Leaves the editor open. */
+void reportBlockTimes (EditorSession& session)
+{
+    juce::String error;
+    bool realTime = true;
+    std::vector<double> closed, open;
+    for (int round = 0; round < 4; ++round)
+    {
+        session.closeEditor();
+        waitForBackgroundWork();
+        const auto closedRound = blockTimes (session, 3.0, realTime);
+        closed.insert (closed.end(), closedRound.begin(), closedRound.end());
+
+        session.openEditor (error);
+        waitForBackgroundWork();
+        const auto openRound = blockTimes (session, 3.0, realTime);
+        open.insert (open.end(), openRound.begin(), openRound.end());
+    }
+    const auto closedP99 = percentile99 (closed);
+    const auto openP99 = percentile99 (open);
+    std::printf ("block time p99: closed %.1f us, open %.1f us, open/closed %.3f (target 1.10; %u cores; %zu blocks each;"
+                 " audio thread %s)\n",
+                 closedP99, openP99, openP99 / closedP99, std::thread::hardware_concurrency(), std::min (closed.size(), open.size()),
+                 realTime ? "real-time" : "at normal priority, the system refused real-time");
+}
 
 /** The idle cost of the open editor while its window is minimised, and while
     a window of the host's covers it, less `idleClosed`. */
@@ -332,7 +385,6 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    double closedP99 = 0.0;
     if (idleOnly)
         settleUnderSkin (session);
     else
@@ -346,7 +398,6 @@ int main (int argc, char** argv)
         std::sort (opens.begin(), opens.end());
         std::printf ("open to first paint: median %.1f ms, worst %.1f ms (target 300 ms)\n", opens[3], opens.back());
         reportReopenUnderSkin (session, bundle);
-        closedP99 = blockTimeP99 (session, 6.0);
     }
 
     const auto idleClosed = idleLoad();
@@ -359,11 +410,7 @@ int main (int argc, char** argv)
     reportHiddenIdle (session, *driver, idleClosed);
 
     if (! idleOnly)
-    {
-        const double openP99 = blockTimeP99 (session, 6.0);
-        std::printf ("block time p99: closed %.1f us, open %.1f us, open/closed %.3f (target 1.10; %u cores)\n",
-                     closedP99, openP99, openP99 / closedP99, std::thread::hardware_concurrency());
-    }
+        reportBlockTimes (session);
     session.closeEditor();
     reportIdleOfInstances (bundle, *driver, 4);
     return 0;
