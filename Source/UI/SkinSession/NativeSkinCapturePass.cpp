@@ -2,6 +2,9 @@
 
 #include "UI/Controls/PianoKey.h"
 #include "UI/SkinSession/NativeSkinContent.h"
+#include "UI/SkinSession/PerClassCache.h"
+
+#include <cstring>
 
 namespace vornith::skin::native
 {
@@ -13,10 +16,23 @@ bool NativeSkinCapturePass::shouldCapture (juce::Component* component, bool pack
         return false;
 
     // Knobs are shown by the surface's frames, and held keys by the
-    // photographed keyboard when the skin has one.
-    if (dynamic_cast<juce::Slider*> (component) != nullptr)
-        return false;
-    return ! (packageHasKeyboard && dynamic_cast<ui::PianoKey*> (component) != nullptr);
+    // photographed keyboard when the skin has one. Asked of every projected
+    // widget on every tick, so each class is cast once.
+    struct Classes
+    {
+        bool knob = false, key = false;
+    };
+    thread_local PerClassCache<Classes> classes;
+    const auto of = classes.get (*component, [component] {
+        return Classes { dynamic_cast<juce::Slider*> (component) != nullptr, dynamic_cast<ui::PianoKey*> (component) != nullptr };
+    });
+    return ! of.knob && ! (packageHasKeyboard && of.key);
+}
+
+bool NativeSkinCapturePass::holdsKey (const juce::MemoryBlock& kept, const juce::MemoryOutputStream& written)
+{
+    const auto size = written.getDataSize();
+    return kept.getSize() == size && (size == 0 || std::memcmp (kept.getData(), written.getData(), size) == 0);
 }
 
 const NativeSkinCapturePass::CapturedContent* NativeSkinCapturePass::remembered (const juce::String& sourceId) const
@@ -111,9 +127,9 @@ NativeSkinCapturePass::Result NativeSkinCapturePass::run (const juce::var& contr
         if (! shouldCapture (component, hasKeyboard))
             continue;
 
-        const auto key = nativeSkinContentKey (*component, entry.ref);
+        const auto hasKey = writeNativeSkinContentKey (keyScratch, *component, entry.ref);
 
-        if (key && entry.captured && entry.captured->key == *key)
+        if (hasKey && entry.captured && holdsKey (entry.captured->key, keyScratch))
         {
             outcomes[i] = Outcome::reused;
             result.request.inputs.push_back ({ entry.captured->plane, entry.captured->image });
@@ -125,10 +141,11 @@ NativeSkinCapturePass::Result NativeSkinCapturePass::run (const juce::var& contr
         result.changed = true;
         result.request.inputs.push_back ({ plane, image });
 
-        if (key)
+        if (hasKey)
         {
             outcomes[i] = Outcome::fresh;
-            freshCaptures.emplace_back (i, CapturedContent { *key, image, plane });
+            freshCaptures.emplace_back (i, CapturedContent { juce::MemoryBlock (keyScratch.getData(), keyScratch.getDataSize()),
+                                                             image, plane });
         }
     }
 

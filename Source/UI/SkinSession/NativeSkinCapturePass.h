@@ -88,6 +88,7 @@ private:
     };
 
     void plan (const juce::var& controls, std::uint64_t generation, Result& result);
+    static bool holdsKey (const juce::MemoryBlock& kept, const juce::MemoryOutputStream& written);
 
     std::vector<PlannedControl> planned;
     // Held, so the array the plan was read from cannot be freed and its
@@ -98,5 +99,8 @@ private:
     // Kept between passes so an unchanged tick allocates nothing for them.
     std::vector<Outcome> outcomes;
     std::vector<std::pair<size_t, CapturedContent>> freshCaptures;
+    // Each widget's key is written here and compared in place: a copy is
+    // made only for a widget that is captured afresh.
+    juce::MemoryOutputStream keyScratch { 256 };
 };
 } // namespace vornith::skin::native

@@ -19,6 +19,11 @@ DisplayPlane planeFor (const juce::var& control, juce::Point<int> canvas);
     fields, which are then re-rendered every time. */
 std::optional<juce::MemoryBlock> nativeSkinContentKey (juce::Component& component, const juce::String& ref);
 
+/** The same key written into `out`, emptied first, so that a caller keying
+    many widgets on every tick reuses one buffer; false, with `out` holding
+    no key, where nativeSkinContentKey() gives none. */
+bool writeNativeSkinContentKey (juce::MemoryOutputStream& out, juce::Component& component, const juce::String& ref);
+
 /** The widget re-rendered at `scale` into a software ARGB image of at least
     1 x 1 pixels: painted in the photograph's style for known kinds, a plain
     snapshot (children included) for any other. */

@@ -15,11 +15,10 @@
 #include "UI/Panels/OscillatorPreview.h"
 #include "UI/Panels/OutputScopeView.h"
 #include "UI/SkinSession/NativeSkinWidgetValues.h"
+#include "UI/SkinSession/PerClassCache.h"
 
 #include <algorithm>
-#include <map>
-#include <typeindex>
-#include <typeinfo>
+#include <array>
 
 namespace vornith::skin::native
 {
@@ -42,9 +41,68 @@ void writePoint (Stream& out, juce::Point<float> point)
     out.writeFloat (point.y);
 }
 
+/** Numbers gathered on the stack and handed to the stream a chunk at a
+    time: a trace has hundreds of points, and a stream call per number cost
+    more than all the rest of a tick's keys. */
+class FloatChunks
+{
+public:
+    explicit FloatChunks (Stream& stream) : out (stream) {}
+    ~FloatChunks() { flush(); }
+
+    void add (float value)
+    {
+        if (used == chunk.size())
+            flush();
+        chunk[used++] = value;
+    }
+
+private:
+    void flush()
+    {
+        out.write (chunk.data(), used * sizeof (float));
+        used = 0;
+    }
+
+    Stream& out;
+    std::array<float, 256> chunk {};
+    size_t used = 0;
+};
+
+/** A path's winding rule and elements, each element its type and then the
+    points that type has, closed by a value no element type takes. */
+void writePath (Stream& out, const juce::Path& path)
+{
+    using Type = juce::Path::Iterator::PathElementType;
+    constexpr float endOfPath = -1.0f;
+    FloatChunks values (out);
+    values.add (path.isUsingNonZeroWinding() ? 1.0f : 0.0f);
+
+    for (juce::Path::Iterator element (path); element.next();)
+    {
+        values.add (static_cast<float> (element.elementType));
+        if (element.elementType == Type::closePath)
+            continue;
+
+        values.add (element.x1);
+        values.add (element.y1);
+        if (element.elementType == Type::quadraticTo || element.elementType == Type::cubicTo)
+        {
+            values.add (element.x2);
+            values.add (element.y2);
+        }
+        if (element.elementType == Type::cubicTo)
+        {
+            values.add (element.x3);
+            values.add (element.y3);
+        }
+    }
+    values.add (endOfPath);
+}
+
 void writeEnvelope (Stream& out, const ui044::EnvelopeGraph& graph)
 {
-    graph.getTracePath().writePathToStream (out);
+    writePath (out, graph.getTracePath());
     out.writeBool (graph.dragHandle >= 0);
     const auto corners = graph.positions();
 
@@ -68,10 +126,11 @@ void writeScope (Stream& out, const ui044::OutputScopeView& scope)
     out.writeInt64 (static_cast<juce::int64> (count));
     out.writeFloat (scope.getGain());
 
+    FloatChunks samples (out);
     for (size_t i = 0; i < count; ++i)
     {
-        out.writeFloat (frame.left[i]);
-        out.writeFloat (frame.right[i]);
+        samples.add (frame.left[i]);
+        samples.add (frame.right[i]);
     }
 }
 
@@ -105,12 +164,8 @@ Kind kindOfClass (juce::Component& component)
     written for every widget on every tick. */
 Kind kindOf (juce::Component& component)
 {
-    thread_local std::map<std::type_index, Kind> kinds;
-    const std::type_index type (typeid (component));
-    auto found = kinds.find (type);
-    if (found == kinds.end())
-        found = kinds.emplace (type, kindOfClass (component)).first;
-    return found->second;
+    thread_local PerClassCache<Kind> kinds;
+    return kinds.get (component, [&component] { return kindOfClass (component); });
 }
 
 /** The kind's own values; false when the widget has no key. */
@@ -154,7 +209,7 @@ bool writeKindValues (Stream& out, juce::Component& component, const juce::Strin
         case Kind::lfo:
         {
             auto& lfo = dynamic_cast<ui044::LfoGraph&> (component);
-            lfo.getTracePath().writePathToStream (out);
+            writePath (out, lfo.getTracePath());
             out.writeInt (static_cast<int> (lfo.shape.timeGrid));
             out.writeInt (static_cast<int> (lfo.shape.valueGrid));
             return true;
@@ -164,7 +219,7 @@ bool writeKindValues (Stream& out, juce::Component& component, const juce::Strin
             auto& preview = dynamic_cast<ui044::OscillatorPreview&> (component);
             out.writeBool (preview.getSourceKind() == ui044::OscillatorPreview::wavetableSource);
             out.writeString (preview.getPreviewText());
-            preview.getTracePath().writePathToStream (out);
+            writePath (out, preview.getTracePath());
             return true;
         }
         case Kind::scope:
@@ -210,20 +265,25 @@ bool writeKindValues (Stream& out, juce::Component& component, const juce::Strin
 }
 } // namespace
 
-std::optional<juce::MemoryBlock> nativeSkinContentKey (juce::Component& component, const juce::String& ref)
+bool writeNativeSkinContentKey (juce::MemoryOutputStream& out, juce::Component& component, const juce::String& ref)
 {
     // Made once: an identifier made from text looks it up in JUCE's shared
     // string pool, under its lock, and a key is written for every widget on
     // every tick.
     static const juce::Identifier sourceId ("r73.sourceId");
-    Stream out (256);
+    out.reset();
     out.writeString (ref);
     out.writeInt (component.getWidth());
     out.writeInt (component.getHeight());
     out.writeBool (component.isEnabled());
     out.writeString (component.getProperties()[sourceId].toString());
+    return writeKindValues (out, component, ref);
+}
 
-    if (! writeKindValues (out, component, ref))
+std::optional<juce::MemoryBlock> nativeSkinContentKey (juce::Component& component, const juce::String& ref)
+{
+    Stream out (256);
+    if (! writeNativeSkinContentKey (out, component, ref))
         return std::nullopt;
 
     return out.getMemoryBlock();

@@ -30,7 +30,10 @@ bool isPerformanceWheel (const juce::String& ref)
 
 float performanceWheelValue (const juce::Component& wheel, const juce::String& ref)
 {
-    if (const auto* value = wheel.getProperties().getVarPointer ("performance.value"))
+    // Made once: an identifier made from text takes the shared string
+    // pool's lock, and this is asked on every tick of the skin session.
+    static const juce::Identifier performanceValue ("performance.value");
+    if (const auto* value = wheel.getProperties().getVarPointer (performanceValue))
         return static_cast<float> (*value);
 
     return ref == "SH-653" ? 0.5f : 0.0f;
