@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -168,8 +169,10 @@ struct MainPage::Impl
     std::array<std::unique_ptr<ui044::MacroSourceCaption>, 4> macroCaptions;
 
     std::map<preview::Control, juce::Component*> controlMap;
-    std::map<juce::String, juce::Component*> sourceNodes;
-    std::map<juce::String, std::vector<juce::Component::SafePointer<juce::Component>>> sourceRefs;
+    // Looked up by name for projected widgets on every tick of a skin
+    // session; nothing needs them in order.
+    std::unordered_map<juce::String, juce::Component*> sourceNodes;
+    std::unordered_map<juce::String, std::vector<juce::Component::SafePointer<juce::Component>>> sourceRefs;
     std::vector<std::unique_ptr<juce::Component>> owned;
 
     /** Per MIDI note, the model that got the note-on from a page key. */
