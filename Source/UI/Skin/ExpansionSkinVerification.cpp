@@ -10,14 +10,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <unordered_set>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_set>
 
 namespace vornith::skin::native
 {
@@ -34,10 +36,36 @@ void stopWhenCancelled (const ExpansionSkinPackage::CancelTest& cancel)
         refuse ("Expansion skin operation cancelled");
 }
 
-/** The names the folder must hold: the descriptor and every listed file. */
-std::unordered_set<juce::String> expectedNames (const ExpansionSkinPackage& package)
+/** Compares names by their UTF-8 bytes. JUCE's own hash and comparison
+    decode character by character, and a walk asks them for every one of
+    thousands of files on every look at a skin. */
+const char* bytesOf (const juce::String& text) noexcept
 {
-    std::unordered_set<juce::String> names;
+    return text.toRawUTF8();
+}
+
+struct SameBytes
+{
+    bool operator() (const juce::String& a, const juce::String& b) const noexcept
+    {
+        return std::strcmp (bytesOf (a), bytesOf (b)) == 0;
+    }
+};
+
+struct HashOfBytes
+{
+    size_t operator() (const juce::String& text) const noexcept
+    {
+        return std::hash<std::string_view>() (std::string_view (bytesOf (text)));
+    }
+};
+
+using NameSet = std::unordered_set<juce::String, HashOfBytes, SameBytes>;
+
+/** The names the folder must hold: the descriptor and every listed file. */
+NameSet expectedNames (const ExpansionSkinPackage& package)
+{
+    NameSet names;
     names.reserve (package.files.size() + 1);
     names.insert ("package.json");
 
@@ -193,7 +221,10 @@ juce::String fileFingerprint (const WalkedFile& walked, state::FileStatus::Trust
 
 juce::String sha256OfLines (juce::StringArray lines)
 {
-    lines.sort (false);
+    // Byte order is code point order for UTF-8, the order a case-sensitive
+    // string sort gives, without decoding every character of every compare.
+    std::sort (lines.strings.begin(), lines.strings.end(),
+               [] (const juce::String& a, const juce::String& b) { return std::strcmp (bytesOf (a), bytesOf (b)) < 0; });
     const auto joined = lines.joinIntoString ("\n\n");
     return state::sha256HexOfText (joined);
 }
