@@ -9,7 +9,8 @@
 //     300 ms; skipped when no skin is installed: the bundle's store, or
 //     QUARMELO_SKIN_ROOT);
 //   - idle: the process's CPU time while the open editor sits untouched, less
-//     the same with the editor closed (target 2 % of one core);
+//     the same with the editor closed, the two in turns (target 2 % of one
+//     core);
 //   - idle while hidden: the same with the open editor's window minimised
 //     as a window manager does, and with a window of the host's over it
 //     (target: no more than the editor's timers cost);
@@ -40,6 +41,7 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -121,20 +123,67 @@ IdleLoad idleLoad()
     return { (cpuSeconds() - cpuBefore) / seconds, (double) (threadTotals().wakeUps - before.wakeUps) / seconds };
 }
 
-/** Milliseconds from asking for the editor to its first painted picture. */
-double openToFirstPaint (EditorSession& session)
+/** An open's wall time, and the CPU time all the process's threads used in
+    it, which compares across machines where the wall time does not. */
+struct OpenTime
+{
+    double wallMs = -1.0;
+    double cpuMs = 0.0;
+
+    bool operator< (const OpenTime& other) const { return wallMs < other.wallMs; }
+};
+
+/** The mean of idle loads measured in turns. */
+IdleLoad meanOf (const std::vector<IdleLoad>& loads)
+{
+    IdleLoad mean;
+    for (const auto& load : loads)
+    {
+        mean.cpu += load.cpu / (double) loads.size();
+        mean.wakeUpsPerSecond += load.wakeUpsPerSecond / (double) loads.size();
+    }
+    return mean;
+}
+
+/** The idle load with the editor closed and open. One stretch of each
+    compared the machine's drift as much as the editor (the same build
+    measured 0.0 to 3.2 % apart): the two states take turns in three rounds
+    of 5 s each, and each state's rounds are averaged. Leaves the editor
+    open. */
+std::pair<IdleLoad, IdleLoad> idleClosedAndOpen (EditorSession& session)
 {
     juce::String error;
+    std::vector<IdleLoad> closed, open;
+    for (int round = 0; round < 3; ++round)
+    {
+        session.closeEditor();
+        closed.push_back (idleLoad());
+        session.openEditor (error);
+        open.push_back (idleLoad());
+    }
+    std::printf ("idle turns, closed and open:");
+    for (size_t round = 0; round < open.size(); ++round)
+        std::printf (" %.2f/%.2f %%", closed[round].cpu * 100.0, open[round].cpu * 100.0);
+    std::printf ("\n");
+    return { meanOf (closed), meanOf (open) };
+}
+
+/** From asking for the editor to its first painted picture; a wall time of
+    -1 when none came within 5 s. */
+OpenTime openToFirstPaint (EditorSession& session)
+{
+    juce::String error;
+    const auto cpuStart = cpuSeconds();
     const auto start = juce::Time::getMillisecondCounterHiRes();
     if (! session.openEditor (error, 0))
-        return -1.0;
+        return {};
     while (! session.hasPainted())
     {
         EditorSession::pump (2);
         if (juce::Time::getMillisecondCounterHiRes() - start > 5000.0)
-            return -1.0;
+            return {};
     }
-    return juce::Time::getMillisecondCounterHiRes() - start;
+    return { juce::Time::getMillisecondCounterHiRes() - start, (cpuSeconds() - cpuStart) * 1000.0 };
 }
 
 /** Milliseconds from asking for an editor to the first picture of the page
@@ -389,22 +438,22 @@ int main (int argc, char** argv)
         settleUnderSkin (session);
     else
     {
-        std::vector<double> opens;
+        std::vector<OpenTime> opens;
         for (int i = 0; i < 7; ++i)
         {
             opens.push_back (openToFirstPaint (session));
             session.closeEditor();
         }
         std::sort (opens.begin(), opens.end());
-        std::printf ("open to first paint: median %.1f ms, worst %.1f ms (target 300 ms)\n", opens[3], opens.back());
+        const auto worst = opens.front().wallMs < 0.0 ? OpenTime {} : opens.back();
+        std::printf ("open to first paint: median %.1f ms, worst %.1f ms (target 300 ms; CPU %.1f and %.1f ms)\n",
+                     opens[3].wallMs, worst.wallMs, opens[3].cpuMs, worst.cpuMs);
         reportReopenUnderSkin (session, bundle);
     }
 
-    const auto idleClosed = idleLoad();
-    session.openEditor (error);
-    const auto idleOpen = idleLoad();
-    std::printf ("idle open editor: %.2f %% of one core more than closed (%.2f %% open, %.2f %% closed; target 2 %%),"
-                 " %.0f more wake-ups a second\n",
+    const auto [idleClosed, idleOpen] = idleClosedAndOpen (session);
+    std::printf ("idle open editor: %.2f %% of one core more than closed (%.2f %% open, %.2f %% closed, each the mean of"
+                 " 3 turns of 5 s; target 2 %%), %.0f more wake-ups a second\n",
                  (idleOpen.cpu - idleClosed.cpu) * 100.0, idleOpen.cpu * 100.0, idleClosed.cpu * 100.0,
                  idleOpen.wakeUpsPerSecond - idleClosed.wakeUpsPerSecond);
     reportHiddenIdle (session, *driver, idleClosed);
