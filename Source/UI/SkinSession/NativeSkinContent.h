@@ -20,8 +20,8 @@ DisplayPlane planeFor (const juce::var& control, juce::Point<int> canvas);
 std::optional<juce::MemoryBlock> nativeSkinContentKey (juce::Component& component, const juce::String& ref);
 
 /** The same key written into `out`, emptied first, so that a caller keying
-    many widgets on every tick reuses one buffer; false, with `out` holding
-    no key, where nativeSkinContentKey() gives none. */
+    many widgets on every tick reuses one buffer; false where
+    nativeSkinContentKey() gives none, and what `out` then holds is no key. */
 bool writeNativeSkinContentKey (juce::MemoryOutputStream& out, juce::Component& component, const juce::String& ref);
 
 /** The widget re-rendered at `scale` into a software ARGB image of at least
