@@ -35,12 +35,6 @@ std::uint64_t littleEndian64 (const std::uint8_t* bytes)
     return std::uint64_t (littleEndian32 (bytes)) | (std::uint64_t (littleEndian32 (bytes + 4)) << 32);
 }
 
-void refuseIfCancelled (const std::function<bool()>& cancel)
-{
-    if (cancel && cancel())
-        refuse ("Obsolete order archive request");
-}
-
 bool isJsonInteger (const juce::var& value)
 {
     return value.isInt() || value.isInt64();

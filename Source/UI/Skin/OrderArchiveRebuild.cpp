@@ -22,12 +22,6 @@ namespace vornith::skin::native
 {
 namespace
 {
-void refuseIfCancelled (const std::function<bool()>& cancel)
-{
-    if (cancel && cancel())
-        refuse ("Obsolete order archive request");
-}
-
 /** Inflates one zlib stream into `pixels`, which must come out exactly full
     with the stream at its end. The buffer has one spare byte so that a
     stream holding more than the tile is caught instead of being cut. */

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace vornith::skin
@@ -10,5 +11,12 @@ namespace vornith::skin
 [[noreturn]] inline void refuse (const char* sentence)
 {
     throw std::runtime_error (sentence);
+}
+
+/** Stops an order archive's read or rebuild once its request is obsolete. */
+inline void refuseIfCancelled (const std::function<bool()>& cancel)
+{
+    if (cancel && cancel())
+        refuse ("Obsolete order archive request");
 }
 } // namespace vornith::skin
