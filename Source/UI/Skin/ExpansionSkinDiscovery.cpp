@@ -1,14 +1,11 @@
 #include "UI/Skin/ExpansionSkinPackage.h"
 
 #include "State/Content/ContentLibrary.h"
-#include "State/Files/FileStatus.h"
+#include "State/Files/UnchangedFileAnswers.h"
 
 #include <algorithm>
-#include <mutex>
-#include <optional>
 #include <set>
 #include <stdexcept>
-#include <unordered_map>
 
 namespace vornith::skin::native
 {
@@ -38,73 +35,19 @@ Artwork readArtwork (const juce::File& manifest)
     return (bool) proofOnly ? Artwork::proof : Artwork::finished;
 }
 
-/** What each manifest read before said of its artwork, kept with the status
-    snapshot its file had around the read. Discovery runs on every reload
-    over skins that seldom change, and an effects manifest runs to hundreds
-    of kilobytes of JSON; an equal trusted snapshot proves the bytes
-    unchanged, so the answer is reused. Refusals are rare and not kept. */
-class ManifestAnswers
+/** What each manifest read before said of its artwork. Discovery runs on
+    every reload over skins that seldom change, and an effects manifest runs
+    to hundreds of kilobytes of JSON, so the answer is kept while the file is
+    unchanged: two manifests for each skin folder the user may have. */
+Artwork artworkOf (const juce::File& manifest)
 {
-public:
-    static ManifestAnswers& shared()
-    {
-        static ManifestAnswers answers;
-        return answers;
-    }
-
-    Artwork artworkOf (const juce::File& manifest)
-    {
-        const auto before = state::FileStatus::take (manifest, false);
-        const auto path = manifest.getFullPathName();
-
-        if (const auto known = find (path, before))
-            return *known;
-
-        const auto artwork = readArtwork (manifest);
-
-        if (before.valid && state::FileStatus::take (manifest, false) == before)
-            remember (path, before, artwork);
-
-        return artwork;
-    }
-
-private:
-    struct Answer
-    {
-        state::FileStatusSnapshot status;
-        Artwork artwork;
-    };
-
-    std::optional<Artwork> find (const juce::String& path, const state::FileStatusSnapshot& status)
-    {
-        if (! status.valid)
-            return std::nullopt;
-
-        const std::lock_guard<std::mutex> lock (mutex);
-        const auto known = answers.find (path);
-        return known != answers.end() && known->second.status == status ? std::optional (known->second.artwork)
-                                                                          : std::nullopt;
-    }
-
-    void remember (const juce::String& path, const state::FileStatusSnapshot& status, Artwork artwork)
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-
-        // Two manifests for each skin folder the user may have; past that
-        // every answer is dropped and each manifest is read again.
-        if (answers.size() >= 2 * ExpansionSkinPackage::maximumUserFolders && answers.count (path) == 0)
-            answers.clear();
-
-        answers[path] = { status, artwork };
-    }
-
-    std::mutex mutex;
-    std::unordered_map<juce::String, Answer> answers;
-};
+    static state::UnchangedFileAnswers<Artwork> answers (2 * ExpansionSkinPackage::maximumUserFolders);
+    return answers.answerFor (manifest, readArtwork);
+}
 
 void requireFinishedArtwork (const juce::File& manifest, bool proofAllowed)
 {
-    if (ManifestAnswers::shared().artworkOf (manifest) == Artwork::proof && ! proofAllowed)
+    if (artworkOf (manifest) == Artwork::proof && ! proofAllowed)
         refuse ("Expansion artwork is only a proof");
 }
 

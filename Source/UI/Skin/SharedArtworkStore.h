@@ -22,6 +22,8 @@ bool isSharedArtworkStoreId (const juce::String& text);
     The store's name is the SHA-256 of its "inventory.json"; every listed
     ".json" file must lie inside the root as a plain file of the listed size
     (at most 8 MiB) and digest. The art files the manifests name carry their
-    own digests and are checked when their packages are read. */
+    own digests and are checked when their packages are read. A root that
+    passed is not read again while every file its check read keeps the
+    trusted status it had then. */
 bool verifySharedArtworkMetadata (const juce::File& skinRoot);
 } // namespace vornith::skin::native

@@ -1,6 +1,9 @@
 #include "UI/Skin/SkinManifests.h"
 
+#include "State/Files/UnchangedFileAnswers.h"
 #include "UI/Skin/SkinFileReads.h"
+
+#include <optional>
 
 namespace vornith::skin::native
 {
@@ -21,26 +24,62 @@ bool belongsToSkin (const juce::String& id, const juce::String& identifier)
     return id == identifier || id.startsWith (identifier + "-");
 }
 
-bool acceptable (const juce::File& candidate, const juce::String& identifier, bool proofAllowed,
-                 const CandidateRule& rule)
+/** The few keys a quick look reads from a candidate manifest, with its size. */
+struct ManifestKeys
+{
+    juce::int64 bytes = 0;
+    juce::String schema;
+    juce::String id;
+    std::optional<bool> proofOnly;
+};
+
+/** The keys of a readable candidate; none for a file that cannot be read or
+    parsed. Never throws. */
+std::optional<ManifestKeys> readManifestKeys (const juce::File& candidate)
 {
     try
     {
-        const auto bytes = readWholeSkinFile (candidate, rule.minimumBytes, maximumCandidateBytes);
+        const auto bytes = readWholeSkinFile (candidate, 0, maximumCandidateBytes);
 
         if (! bytes.has_value())
-            return false;
+            return std::nullopt;
 
         const auto manifest = parseSkinJson (*bytes);
         const auto proofOnly = manifest["proofOnly"];
-
-        return rule.schemas.contains (manifest["schema"].toString()) && proofOnly.isBool()
-            && belongsToSkin (manifest["id"].toString(), identifier) && (proofAllowed || ! static_cast<bool> (proofOnly));
+        return ManifestKeys { static_cast<juce::int64> (bytes->getSize()), manifest["schema"].toString(),
+                              manifest["id"].toString(),
+                              proofOnly.isBool() ? std::optional<bool> (static_cast<bool> (proofOnly)) : std::nullopt };
     }
     catch (...)
     {
-        return false;
+        return std::nullopt;
     }
+}
+
+/** Every editor open looks at the six built-in manifests of its skin root,
+    each hundreds of kilobytes of JSON, so their keys are kept while the
+    files are unchanged: six manifests for each of a few roots. */
+std::optional<ManifestKeys> manifestKeys (const juce::File& candidate)
+{
+    static state::UnchangedFileAnswers<std::optional<ManifestKeys>> answers (24);
+
+    try
+    {
+        return answers.answerFor (candidate, readManifestKeys);
+    }
+    catch (...)
+    {
+        return std::nullopt;
+    }
+}
+
+bool acceptable (const juce::File& candidate, const juce::String& identifier, bool proofAllowed,
+                 const CandidateRule& rule)
+{
+    const auto keys = manifestKeys (candidate);
+
+    return keys.has_value() && keys->bytes >= rule.minimumBytes && rule.schemas.contains (keys->schema)
+        && keys->proofOnly.has_value() && belongsToSkin (keys->id, identifier) && (proofAllowed || ! *keys->proofOnly);
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "UI/Skin/SharedArtworkStore.h"
 #include "UI/Skin/SkinLocation.h"
 #include "UI/Skin/SkinManifests.h"
+#include "State/Files/FileStatus.h"
 #include "State/Files/Sha256Hex.h"
 
 #include "SharedStoreFixture.h"
@@ -78,6 +79,24 @@ struct Layout
         return linked ? "" : "cannot link ";
     }
 
+    /** The file's text with one letter changed, so its size stays and its
+        digest does not; written in place (the same inode) or as a new file. */
+    static void changeOneLetter (const juce::File& file, bool inPlace)
+    {
+        auto text = file.loadFileAsString();
+        text = text.replaceSection (text.indexOf ("silver"), 1, "S");
+
+        if (! inPlace)
+        {
+            ASSERT_TRUE (file.replaceWithText (text));
+            return;
+        }
+
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk() && out.setPosition (0));
+        out.writeText (text, false, false, nullptr);
+    }
+
     /** Lists one entry in the inventory by hand. */
     static void list (juce::DynamicObject& inventory, const juce::String& path, juce::int64 bytes, const juce::String& sha256)
     {
@@ -110,6 +129,13 @@ struct Layout
         const auto file = availableEffectsSkinManifest (scratch.child ("root"), id, false);
         return file == juce::File() ? "none" : file.getFileName();
     }
+};
+
+/** No file system's statuses are trusted for the life of the object. */
+struct DistrustedFileSystems
+{
+    DistrustedFileSystems() { vornith::state::FileStatus::distrustAllFileSystems() = true; }
+    ~DistrustedFileSystems() { vornith::state::FileStatus::distrustAllFileSystems() = false; }
 };
 
 struct EdgeCase
@@ -348,6 +374,48 @@ const std::vector<EdgeCase>& edgeCases()
           },
           "refused" },
 
+        // A passing verification stands only while the files it read are unchanged.
+        { "unchanged store verified twice",
+          [] (Layout& l) {
+              l.standard().store.write();
+              const auto first = l.verified();
+              return first + " then " + l.verified();
+          },
+          "verified then verified" },
+        { "json member replaced after a passing verification",
+          [] (Layout& l) {
+              l.standard().store.write();
+              const auto first = l.verified();
+              Layout::changeOneLetter (l.store.skinRoot().getChildFile ("silver-console/skin.json"), false);
+              return first + " then " + l.verified();
+          },
+          "verified then refused" },
+        { "json member rewritten in place where file statuses prove nothing",
+          [] (Layout& l) {
+              const DistrustedFileSystems distrusted;
+              l.standard().store.write();
+              const auto first = l.verified();
+              Layout::changeOneLetter (l.store.skinRoot().getChildFile ("silver-console/effects/effects.json"), true);
+              return first + " then " + l.verified();
+          },
+          "verified then refused" },
+        { "inventory replaced after a passing verification",
+          [] (Layout& l) {
+              l.standard().store.write();
+              const auto first = l.verified();
+              Layout::changeOneLetter (l.store.inventory(), false);
+              return first + " then " + l.verified();
+          },
+          "verified then refused" },
+        { "json member deleted after a passing verification",
+          [] (Layout& l) {
+              l.standard().store.write();
+              const auto first = l.verified();
+              l.store.skinRoot().getChildFile ("silver-console/skin.json").deleteFile();
+              return first + " then " + l.verified();
+          },
+          "verified then refused" },
+
         // The manifests offered per skin.
         { "skin.json without proofOnly",
           [] (Layout& l) { return l.offeredMain (l.manifestRoot ("silver-console", SharedStoreFixture::manifest (mainSchema, "silver-console", {})), SkinId::silverConsole, true); },
@@ -399,6 +467,20 @@ const std::vector<EdgeCase>& edgeCases()
           [] (Layout& l) { return l.offeredEffects ("black-console", SharedStoreFixture::manifest ("quarmelo-native-effects-skin/v4", "black-console", false), SkinId::blackConsole); },
           "none" },
         { "empty effects manifest", [] (Layout& l) { return l.offeredEffects ("silver-console", "", SkinId::silverConsole); }, "none" },
+        { "skin.json made a proof after it was offered",
+          [] (Layout& l) {
+              const auto root = l.manifestRoot ("silver-console", SharedStoreFixture::manifest (mainSchema, "silver-console", false));
+              const auto first = l.offeredMain (root, SkinId::silverConsole, false);
+              l.manifestRoot ("silver-console", SharedStoreFixture::manifest (mainSchema, "silver-console", true));
+              return first + " then " + l.offeredMain (root, SkinId::silverConsole, false);
+          },
+          "skin.json then none" },
+        { "effects manifest emptied after it was offered",
+          [] (Layout& l) {
+              const auto first = l.offeredEffects ("silver-console", SharedStoreFixture::manifest (effectsSchema, "silver-console", false), SkinId::silverConsole);
+              return first + " then " + l.offeredEffects ("silver-console", "", SkinId::silverConsole);
+          },
+          "effects.json then none" },
         { "proof effects manifest without proof",
           [] (Layout& l) { return l.offeredEffects ("silver-console", SharedStoreFixture::manifest (effectsSchema, "silver-console", true), SkinId::silverConsole); },
           "none" },
