@@ -9,6 +9,7 @@
 #include "Plugin/Editor/ScopeFeed.h"
 #include "Plugin/Editor/ValueReadout.h"
 #include "UI/Controls/ControlEnvironment.h"
+#include "UI/Controls/SharedClockTimer.h"
 #include "UI/Controls/ShownInWindow.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
 #include "UI/Panels/EffectRackRow.h"
@@ -51,7 +52,7 @@ class ModMatrixPage;
     ArtboardMatrixPage.cpp (the matrix page and its callbacks). */
 class VornithAudioProcessorEditor::Artboard : public juce::Component,
                                               public juce::DragAndDropContainer,
-                                              private juce::Timer
+                                              private vornith::ui::SharedClockTimer
 {
 public:
     static constexpr int buildWidth = 2016;

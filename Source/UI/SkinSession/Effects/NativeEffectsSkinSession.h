@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/Controls/SharedClockTimer.h"
 #include "UI/Controls/ShownInWindow.h"
 #include "UI/Skin/EffectsSkinPackage.h"
 #include "UI/SkinInteraction/ComponentRoutes.h"
@@ -50,7 +51,7 @@ class EffectsSkinInputRouting;
     picture belong to helper classes the session owns; the session keeps the
     loads, the drag states, the rotary frames, the marker, the hint and the
     keyboard. Message thread only, apart from the worker's jobs. */
-class NativeEffectsSkinSession final : public juce::Component, public juce::Timer
+class NativeEffectsSkinSession final : public juce::Component, public ui::SharedClockTimer
 {
 public:
     using Worker = NativeEffectsSkinWorker;
