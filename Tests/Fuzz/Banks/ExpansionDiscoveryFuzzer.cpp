@@ -53,7 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         return 0;
 
     const bool proofAllowed = (data[0] & 1) != 0;
-    const auto text = vornith::text::textFromBytes (data + 1, size - 1);
+    // Copied as a file read gives them: the framework reads UTF-16 text
+    // through 16-bit loads, and the input past its first byte lies at an odd
+    // address that no file read hands out.
+    const juce::MemoryBlock descriptorBytes (data + 1, size - 1);
+    const auto text = vornith::text::textFromBytes (descriptorBytes.getData(), descriptorBytes.getSize());
 
     juce::StringArray descriptors { juce::String() };
 
