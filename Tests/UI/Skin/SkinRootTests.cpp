@@ -79,6 +79,17 @@ struct Layout
         return linked ? "" : "cannot link ";
     }
 
+    juce::File listed (const juce::String& path) const { return store.skinRoot().getChildFile (path); }
+
+    /** The standard store's verdict before and after `change`. */
+    juce::String verifiedAroundAChange (const std::function<void()>& change)
+    {
+        standard().store.write();
+        const auto before = verified();
+        change();
+        return before + " then " + verified();
+    }
+
     /** The file's text with one letter changed, so its size stays and its
         digest does not; written in place (the same inode) or as a new file. */
     static void changeOneLetter (const juce::File& file, bool inPlace)
@@ -375,45 +386,21 @@ const std::vector<EdgeCase>& edgeCases()
           "refused" },
 
         // A passing verification stands only while the files it read are unchanged.
-        { "unchanged store verified twice",
-          [] (Layout& l) {
-              l.standard().store.write();
-              const auto first = l.verified();
-              return first + " then " + l.verified();
-          },
-          "verified then verified" },
+        { "unchanged store verified twice", [] (Layout& l) { return l.verifiedAroundAChange ([] {}); }, "verified then verified" },
         { "json member replaced after a passing verification",
-          [] (Layout& l) {
-              l.standard().store.write();
-              const auto first = l.verified();
-              Layout::changeOneLetter (l.store.skinRoot().getChildFile ("silver-console/skin.json"), false);
-              return first + " then " + l.verified();
-          },
+          [] (Layout& l) { return l.verifiedAroundAChange ([&l] { Layout::changeOneLetter (l.listed ("silver-console/skin.json"), false); }); },
           "verified then refused" },
         { "json member rewritten in place where file statuses prove nothing",
           [] (Layout& l) {
               const DistrustedFileSystems distrusted;
-              l.standard().store.write();
-              const auto first = l.verified();
-              Layout::changeOneLetter (l.store.skinRoot().getChildFile ("silver-console/effects/effects.json"), true);
-              return first + " then " + l.verified();
+              return l.verifiedAroundAChange ([&l] { Layout::changeOneLetter (l.listed ("silver-console/effects/effects.json"), true); });
           },
           "verified then refused" },
         { "inventory replaced after a passing verification",
-          [] (Layout& l) {
-              l.standard().store.write();
-              const auto first = l.verified();
-              Layout::changeOneLetter (l.store.inventory(), false);
-              return first + " then " + l.verified();
-          },
+          [] (Layout& l) { return l.verifiedAroundAChange ([&l] { Layout::changeOneLetter (l.store.inventory(), false); }); },
           "verified then refused" },
         { "json member deleted after a passing verification",
-          [] (Layout& l) {
-              l.standard().store.write();
-              const auto first = l.verified();
-              l.store.skinRoot().getChildFile ("silver-console/skin.json").deleteFile();
-              return first + " then " + l.verified();
-          },
+          [] (Layout& l) { return l.verifiedAroundAChange ([&l] { l.listed ("silver-console/skin.json").deleteFile(); }); },
           "verified then refused" },
 
         // The manifests offered per skin.
