@@ -9,7 +9,6 @@
 #include "Plugin/Editor/ScopeFeed.h"
 #include "Plugin/Editor/ValueReadout.h"
 #include "UI/Controls/ControlEnvironment.h"
-#include "UI/Controls/SharedClockTimer.h"
 #include "UI/Controls/ShownInWindow.h"
 #include "UI/Look/QuarmeloLookAndFeel.h"
 #include "UI/Panels/EffectRackRow.h"
@@ -52,7 +51,7 @@ class ModMatrixPage;
     ArtboardMatrixPage.cpp (the matrix page and its callbacks). */
 class VornithAudioProcessorEditor::Artboard : public juce::Component,
                                               public juce::DragAndDropContainer,
-                                              private vornith::ui::SharedClockTimer
+                                              private juce::Timer
 {
 public:
     static constexpr int buildWidth = 2016;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "UI/Controls/SharedClockTimer.h"
 #include "UI/Controls/ShownInWindow.h"
 #include "UI/SkinInteraction/ComponentRoutes.h"
 #include "UI/SkinInteraction/ProjectedInteraction.h"
@@ -64,7 +63,7 @@ private:
     The vector page stays the fallback: nothing shows until a package is
     mounted, and a failure only sets `message`, leaving whatever was mounted
     before in place. Message thread only, apart from the projection job. */
-class NativeSkinSession final : public juce::Component, public ui::SharedClockTimer
+class NativeSkinSession final : public juce::Component, public juce::Timer
 {
 public:
     using WorkerState = NativeSkinWorkerState;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "UI/Controls/SharedClockTimer.h"
 #include "UI/Controls/ShownInWindow.h"
 #include "UI/Skin/PackageLoader.h"
 #include "UI/SkinSurface/SurfacePatches.h"
@@ -26,7 +25,7 @@ namespace vornith::skin::native
     repainting only the rectangles whose picture changes. Pictures are drawn
     in canvas pixels under one fit transform; painting never draws into a
     package's images. */
-class NativeSkinSurface final : public juce::Component, private ui::SharedClockTimer
+class NativeSkinSurface final : public juce::Component, private juce::Timer
 {
 public:
     using ValueCallback = std::function<float (juce::StringRef controlId, const juce::StringArray& parameterIds)>;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "UI/Controls/SharedClockTimer.h"
 #include "UI/Controls/ShownInWindow.h"
 #include "UI/Skin/EffectsSkinPackage.h"
 #include "UI/SkinInteraction/ComponentRoutes.h"
@@ -51,7 +50,7 @@ class EffectsSkinInputRouting;
     picture belong to helper classes the session owns; the session keeps the
     loads, the drag states, the rotary frames, the marker, the hint and the
     keyboard. Message thread only, apart from the worker's jobs. */
-class NativeEffectsSkinSession final : public juce::Component, public ui::SharedClockTimer
+class NativeEffectsSkinSession final : public juce::Component, public juce::Timer
 {
 public:
     using Worker = NativeEffectsSkinWorker;
