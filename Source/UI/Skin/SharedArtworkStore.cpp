@@ -1,8 +1,8 @@
 #include "UI/Skin/SharedArtworkStore.h"
 
+#include "State/Files/FileStatus.h"
 #include "State/Files/Sha256Hex.h"
 #include "UI/Skin/ArtworkDigest.h"
-#include "State/Files/FileStatus.h"
 #include "UI/Skin/SkinFileReads.h"
 
 #include <algorithm>
