@@ -145,16 +145,21 @@ IdleLoad meanOf (const std::vector<IdleLoad>& loads)
     return mean;
 }
 
+/** How many turns each of the closed and the open editor idles for. */
+constexpr int idleRounds = 5;
+
 /** The idle load with the editor closed and open. One stretch of each
     compared the machine's drift as much as the editor (the same build
-    measured 0.0 to 3.2 % apart): the two states take turns in three rounds
-    of 5 s each, and each state's rounds are averaged. Leaves the editor
-    open. */
+    measured 0.0 to 3.2 % apart): the two states take turns in rounds of
+    5 s each, and each state's rounds are averaged. Three rounds left the
+    difference of whole runs of one build 1.4 to 2.7 % of a core apart, so
+    there are five, and the spread of the rounds' differences is printed
+    beside them. Leaves the editor open. */
 std::pair<IdleLoad, IdleLoad> idleClosedAndOpen (EditorSession& session)
 {
     juce::String error;
     std::vector<IdleLoad> closed, open;
-    for (int round = 0; round < 3; ++round)
+    for (int round = 0; round < idleRounds; ++round)
     {
         session.closeEditor();
         closed.push_back (idleLoad());
@@ -162,9 +167,15 @@ std::pair<IdleLoad, IdleLoad> idleClosedAndOpen (EditorSession& session)
         open.push_back (idleLoad());
     }
     std::printf ("idle turns, closed and open:");
+    double lowest = 100.0, highest = -100.0;
     for (size_t round = 0; round < open.size(); ++round)
+    {
+        const auto difference = (open[round].cpu - closed[round].cpu) * 100.0;
+        lowest = std::min (lowest, difference);
+        highest = std::max (highest, difference);
         std::printf (" %.2f/%.2f %%", closed[round].cpu * 100.0, open[round].cpu * 100.0);
-    std::printf ("\n");
+    }
+    std::printf ("; open less closed per turn %.2f to %.2f %%\n", lowest, highest);
     return { meanOf (closed), meanOf (open) };
 }
 
@@ -453,8 +464,8 @@ int main (int argc, char** argv)
 
     const auto [idleClosed, idleOpen] = idleClosedAndOpen (session);
     std::printf ("idle open editor: %.2f %% of one core more than closed (%.2f %% open, %.2f %% closed, each the mean of"
-                 " 3 turns of 5 s; target 2 %%), %.0f more wake-ups a second\n",
-                 (idleOpen.cpu - idleClosed.cpu) * 100.0, idleOpen.cpu * 100.0, idleClosed.cpu * 100.0,
+                 " %d turns of 5 s; target 2 %%), %.0f more wake-ups a second\n",
+                 (idleOpen.cpu - idleClosed.cpu) * 100.0, idleOpen.cpu * 100.0, idleClosed.cpu * 100.0, idleRounds,
                  idleOpen.wakeUpsPerSecond - idleClosed.wakeUpsPerSecond);
     reportHiddenIdle (session, *driver, idleClosed);
 
