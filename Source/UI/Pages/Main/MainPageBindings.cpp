@@ -213,9 +213,10 @@ void MainPage::Impl::refreshBinding (Binding& binding)
         sourceNodes[juce::String::fromUTF8 (row.sourceId)] = binding.slots[(std::size_t) chosen].get();
     }
 
-    for (auto& slot : binding.slots)
-        if (auto* bound = dynamic_cast<BoundControl*> (slot.get()))
-            bound->refreshFromModel();
+    // Only the showing slot follows the model: a slot is refreshed in the
+    // same pass that shows it, before anything paints it.
+    if (auto* bound = dynamic_cast<BoundControl*> (binding.slots[(std::size_t) chosen].get()))
+        bound->refreshFromModel();
 
     if (isLfoDivisionRow (row))
     {
