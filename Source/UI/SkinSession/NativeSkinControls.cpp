@@ -65,9 +65,9 @@ juce::StringArray NativeSkinControls::parameterIdsOf (juce::Component& node) con
     return {};
 }
 
-float NativeSkinControls::normalized (juce::StringRef controlId, const juce::StringArray& parameterIds) const
+float NativeSkinControls::normalized (const juce::String& controlId, const juce::StringArray& parameterIds) const
 {
-    return normalizedOf (pageLookup.sourceNode (juce::String (controlId)), parameterIds);
+    return normalizedOf (pageLookup.sourceNode (controlId), parameterIds);
 }
 
 float NativeSkinControls::normalizedOf (juce::Component* node, const juce::StringArray& parameterIds) const

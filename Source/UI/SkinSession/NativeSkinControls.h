@@ -35,7 +35,7 @@ public:
     /** A slider's position along its length when `controlId` is one on the
         page, else the normalised value of the first known parameter id,
         else 0. */
-    float normalized (juce::StringRef controlId, const juce::StringArray& parameterIds) const;
+    float normalized (const juce::String& controlId, const juce::StringArray& parameterIds) const;
 
     /** A slider's position along its length when `node` is one, else as
         normalized() falls back to the parameters. */

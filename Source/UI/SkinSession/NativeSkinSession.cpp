@@ -17,7 +17,7 @@ NativeSkinSession::NativeSkinSession (ui::r73::MainPage& mainPage, juce::AudioPr
       controls (NativePageLookup::of (mainPage), tree)
 {
     surface = std::make_unique<NativeSkinSurface> (
-        [this] (juce::StringRef controlId, const juce::StringArray& parameterIds) {
+        [this] (const juce::String& controlId, const juce::StringArray& parameterIds) {
             return normalized (controlId, parameterIds);
         });
 
@@ -205,7 +205,7 @@ NativeSkinSession::Target NativeSkinSession::resolve (juce::StringRef sourceId, 
     return controls.resolve (sourceId, ref);
 }
 
-float NativeSkinSession::normalized (juce::StringRef controlId, const juce::StringArray& parameterIds) const
+float NativeSkinSession::normalized (const juce::String& controlId, const juce::StringArray& parameterIds) const
 {
     return controls.normalized (controlId, parameterIds);
 }

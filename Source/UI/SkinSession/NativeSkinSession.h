@@ -98,7 +98,7 @@ public:
     Target resolve (juce::StringRef sourceId, juce::StringRef ref) const;
 
     /** The 0..1 value a skin control shows. */
-    float normalized (juce::StringRef controlId, const juce::StringArray& parameterIds) const;
+    float normalized (const juce::String& controlId, const juce::StringArray& parameterIds) const;
 
     /** Mounts (or refuses) the package of the load that just finished. */
     void packageChanged();

@@ -28,7 +28,9 @@ namespace vornith::skin::native
 class NativeSkinSurface final : public juce::Component, private juce::Timer
 {
 public:
-    using ValueCallback = std::function<float (juce::StringRef controlId, const juce::StringArray& parameterIds)>;
+    // The id is the package's own string: polled for every control 30 times a
+    // second, it is passed on without a copy.
+    using ValueCallback = std::function<float (const juce::String& controlId, const juce::StringArray& parameterIds)>;
 
     /** What the owner reads about the loads. */
     struct Status
