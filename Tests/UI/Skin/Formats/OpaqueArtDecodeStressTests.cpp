@@ -8,19 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
 #include <thread>
 
 namespace
 {
 using namespace quarmelo::test;
 using kembrot::ui::runtime::ArtPackage;
-
-int runningThreads()
-{
-    const std::filesystem::directory_iterator tasks ("/proc/self/task");
-    return (int) std::distance (begin (tasks), end (tasks));
-}
 
 TEST (OpaqueArtDecodeStress, FourWorkersAgainstACancelTestFlippedFromAnotherThread)
 {
@@ -66,7 +59,7 @@ TEST (OpaqueArtDecodeStress, FourWorkersAgainstACancelTestFlippedFromAnotherThre
             ASSERT_STREQ (refusal.what(), "Art ready-set request superseded");
         }
 
-        ASSERT_EQ (runningThreads(), before);
+        ASSERT_EQ (runningThreadsSettlingTo (before), before);
     }
 
     stopFlipping = true;

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -30,12 +29,6 @@ juce::String decodeRefusal (const ArtPackageLayout& layout, const std::function<
     const WrittenArtPackage written (layout);
     const auto package = written.open();
     return refusalOf ([&] { package->decodeOpaque (cancel); });
-}
-
-int runningThreads()
-{
-    const std::filesystem::directory_iterator tasks ("/proc/self/task");
-    return (int) std::distance (begin (tasks), end (tasks));
 }
 
 TEST (OpaqueArtDecode, GivesEveryPictureBackBitExactOverOneSharedMapping)
@@ -301,7 +294,7 @@ TEST (OpaqueArtDecode, ACancelOnManyThreadsEndsEveryThread)
 
     EXPECT_EQ (refusalOf ([&] { package->decodeOpaque (cancel); }), "Art ready-set request superseded");
     const auto askedWhenDone = asked;
-    EXPECT_EQ (runningThreads(), before);
+    EXPECT_EQ (runningThreadsSettlingTo (before), before);
 
     // The first true answer, then at most one more question from each
     // other thread, which stops at its next row or chunk.
@@ -320,7 +313,7 @@ TEST (OpaqueArtDecode, AFailedPictureFailsTheDecodeWithEveryThreadEnded)
     const auto before = runningThreads();
 
     EXPECT_EQ (refusalOf ([&] { package->decodeOpaque ({}); }), "Native art RGBA pixels differ");
-    EXPECT_EQ (runningThreads(), before);
+    EXPECT_EQ (runningThreadsSettlingTo (before), before);
 }
 
 TEST (OpaqueArtDecode, DrawingIntoAReturnedImageChangesTheSharedStoreAndAClonedOneDoesNot)

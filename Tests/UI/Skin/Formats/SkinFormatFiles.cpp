@@ -1,5 +1,9 @@
 #include "SkinFormatFiles.h"
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 namespace quarmelo::test
 {
 ArtPackageWriter smallArtPackage()
@@ -68,5 +72,18 @@ RgbaPicture picturePixels (const juce::Image& image)
     }
 
     return pixels;
+}
+
+int runningThreads()
+{
+    const std::filesystem::directory_iterator tasks ("/proc/self/task");
+    return (int) std::distance (begin (tasks), end (tasks));
+}
+
+int runningThreadsSettlingTo (int expected)
+{
+    for (int waited = 0; waited < 1000 && runningThreads() != expected; ++waited)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    return runningThreads();
 }
 } // namespace quarmelo::test

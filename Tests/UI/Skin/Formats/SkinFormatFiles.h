@@ -51,4 +51,12 @@ struct WrittenOrderArchive
 
 /** The RGBA bytes of an image, read pixel by pixel (alpha 255 for RGB). */
 RgbaPicture picturePixels (const juce::Image& image);
+
+/** How many threads this process runs. */
+int runningThreads();
+
+/** How many threads this process runs once the count has come down to
+    `expected`, or after a second: a thread leaves /proc/self/task only when
+    the kernel has reaped it, which can be just after it was joined. */
+int runningThreadsSettlingTo (int expected);
 } // namespace quarmelo::test
