@@ -210,13 +210,14 @@ void MainPage::Impl::refreshBinding (Binding& binding)
         }
 
         binding.selected = chosen;
+        binding.selectedBound = dynamic_cast<BoundControl*> (binding.slots[(std::size_t) chosen].get());
         sourceNodes[juce::String::fromUTF8 (row.sourceId)] = binding.slots[(std::size_t) chosen].get();
     }
 
     // Only the showing slot follows the model: a slot is refreshed in the
     // same pass that shows it, before anything paints it.
-    if (auto* bound = dynamic_cast<BoundControl*> (binding.slots[(std::size_t) chosen].get()))
-        bound->refreshFromModel();
+    if (binding.selectedBound != nullptr)
+        binding.selectedBound->refreshFromModel();
 
     if (isLfoDivisionRow (row))
     {
