@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -47,6 +48,8 @@ struct MainPage::Impl
         const geometry::ControlRow* row = nullptr;
         std::vector<std::unique_ptr<juce::Component>> slots;
         int selected = -1; ///< -1 until the first refresh
+        /** The selected slot as a control that follows the model, or null. */
+        BoundControl* selectedBound = nullptr;
     };
 
     Impl (MainPage& page, ControlEnvironment& environment);
@@ -169,10 +172,20 @@ struct MainPage::Impl
     std::array<std::unique_ptr<ui044::MacroSourceCaption>, 4> macroCaptions;
 
     std::map<preview::Control, juce::Component*> controlMap;
+    /** Hashes a name's UTF-8 bytes a word at a time; juce::String::hash
+        decodes it character by character, which showed in every tick. */
+    struct NameHash
+    {
+        std::size_t operator() (const juce::String& name) const noexcept
+        {
+            return std::hash<std::string_view> {} (std::string_view (name.toRawUTF8()));
+        }
+    };
+
     // Looked up by name for projected widgets on every tick of a skin
-    // session; nothing needs them in order.
-    std::unordered_map<juce::String, juce::Component*> sourceNodes;
-    std::unordered_map<juce::String, std::vector<juce::Component::SafePointer<juce::Component>>> sourceRefs;
+    // session and every poll of its surface; nothing needs them in order.
+    std::unordered_map<juce::String, juce::Component*, NameHash> sourceNodes;
+    std::unordered_map<juce::String, std::vector<juce::Component::SafePointer<juce::Component>>, NameHash> sourceRefs;
     std::vector<std::unique_ptr<juce::Component>> owned;
 
     /** Per MIDI note, the model that got the note-on from a page key. */
