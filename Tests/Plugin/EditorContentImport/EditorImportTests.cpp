@@ -237,8 +237,12 @@ TEST_F (EditorContentImport, AClosedPanelIsReplacedByTheNextDropsPanel)
     EXPECT_EQ (first.getComponent(), nullptr) << "the hidden panel is destroyed";
     ASSERT_NE (panel(), nullptr);
     EXPECT_TRUE (panel()->isVisible());
-    ASSERT_TRUE (pumpUntil ([this] { return reviewShown(); }));
-    EXPECT_EQ (scripted.inspectedFiles().back(), second);
+    // The first drop's inspection may end after the new panel first shows
+    // a review: wait for the second package's own.
+    ASSERT_TRUE (pumpUntil ([&] {
+        const auto inspected = scripted.inspectedFiles();
+        return reviewShown() && std::find (inspected.begin(), inspected.end(), second) != inspected.end();
+    }));
     EXPECT_TRUE (calls.empty());
 }
 
