@@ -18,15 +18,35 @@ inline double differingShare (const juce::Image& a, const juce::Image& b, int to
         return 1.0;
     const juce::Image::BitmapData first (a, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData second (b, juce::Image::BitmapData::readOnly);
+    const auto differs = [tolerance] (int red, int green, int blue, int otherRed, int otherGreen, int otherBlue)
+    {
+        return std::abs (red - otherRed) + std::abs (green - otherGreen) + std::abs (blue - otherBlue) > tolerance;
+    };
+
     int differing = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
+    // Window captures are RGB, compared many times a second while a window
+    // opens: their rows are read directly rather than through Colours.
+    if (first.pixelFormat == juce::Image::RGB && second.pixelFormat == juce::Image::RGB
+        && first.pixelStride == (int) sizeof (juce::PixelRGB) && second.pixelStride == (int) sizeof (juce::PixelRGB))
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
         {
-            const auto p = first.getPixelColour (x, y), q = second.getPixelColour (x, y);
-            const auto distance = std::abs ((int) p.getRed() - q.getRed()) + std::abs ((int) p.getGreen() - q.getGreen())
-                                + std::abs ((int) p.getBlue() - q.getBlue());
-            differing += distance > tolerance ? 1 : 0;
+            const auto* p = reinterpret_cast<const juce::PixelRGB*> (first.getLinePointer (y));
+            const auto* q = reinterpret_cast<const juce::PixelRGB*> (second.getLinePointer (y));
+            for (int x = 0; x < a.getWidth(); ++x)
+                differing += differs (p[x].getRed(), p[x].getGreen(), p[x].getBlue(), q[x].getRed(), q[x].getGreen(),
+                                      q[x].getBlue()) ? 1 : 0;
         }
+    }
+    else
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = first.getPixelColour (x, y), q = second.getPixelColour (x, y);
+                differing += differs (p.getRed(), p.getGreen(), p.getBlue(), q.getRed(), q.getGreen(), q.getBlue()) ? 1 : 0;
+            }
+    }
     return (double) differing / (double) (a.getWidth() * a.getHeight());
 }
 } // namespace quarmelo::tools

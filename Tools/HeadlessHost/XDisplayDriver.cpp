@@ -7,6 +7,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <cstdint>
 #include <initializer_list>
 
 namespace quarmelo::host
@@ -181,6 +182,37 @@ void XDisplayDriver::setCovered (unsigned long window, bool covered)
     flush();
 }
 
+namespace
+{
+/** Whether each pixel of the shot is one 32-bit word, red in bits 16-23,
+    green in 8-15 and blue in 0-7, in this machine's byte order: the usual
+    24-bit screen, whose rows can be read directly. */
+bool holdsPlainWords (const XImage& shot)
+{
+    const auto machineOrder = juce::ByteOrder::isBigEndian() ? MSBFirst : LSBFirst;
+    return shot.bits_per_pixel == 32 && shot.byte_order == machineOrder && shot.red_mask == 0xff0000
+           && shot.green_mask == 0xff00 && shot.blue_mask == 0xff;
+}
+
+/** Copies a shot of plain words into `pixels` at (left, top). A picture
+    check runs this many times a second while a window opens, and going
+    through XGetPixel for each pixel took longer than the open it timed. */
+void copyWords (const XImage& shot, juce::Image::BitmapData& pixels, int left, int top)
+{
+    for (int y = 0; y < shot.height; ++y)
+    {
+        const auto* source = reinterpret_cast<const std::uint32_t*> (shot.data + (std::ptrdiff_t) y * shot.bytes_per_line);
+        auto* target = reinterpret_cast<juce::PixelRGB*> (pixels.getPixelPointer (left, y + top));
+
+        for (int x = 0; x < shot.width; ++x)
+        {
+            const auto word = source[x];
+            target[x].setARGB (255, (juce::uint8) (word >> 16), (juce::uint8) (word >> 8), (juce::uint8) word);
+        }
+    }
+}
+} // namespace
+
 juce::Image XDisplayDriver::capture (unsigned long window, int width, int height) const
 {
     auto* d = asDisplay (display);
@@ -198,15 +230,20 @@ juce::Image XDisplayDriver::capture (unsigned long window, int width, int height
     juce::Image image (juce::Image::RGB, width, height, true);
     {
         juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-        for (int y = 0; y < area.getHeight(); ++y)
-            for (int x = 0; x < area.getWidth(); ++x)
-            {
-                const auto p = XGetPixel (shot, x, y);
-                pixels.setPixelColour (x + area.getX() - origin.x, y + area.getY() - origin.y,
-                                       juce::Colour ((juce::uint8) ((p & shot->red_mask) >> 16),
-                                                     (juce::uint8) ((p & shot->green_mask) >> 8),
-                                                     (juce::uint8) (p & shot->blue_mask)));
-            }
+        const auto left = area.getX() - origin.x, top = area.getY() - origin.y;
+
+        if (holdsPlainWords (*shot) && pixels.pixelStride == (int) sizeof (juce::PixelRGB))
+            copyWords (*shot, pixels, left, top);
+        else
+            for (int y = 0; y < area.getHeight(); ++y)
+                for (int x = 0; x < area.getWidth(); ++x)
+                {
+                    const auto p = XGetPixel (shot, x, y);
+                    pixels.setPixelColour (x + left, y + top,
+                                           juce::Colour ((juce::uint8) ((p & shot->red_mask) >> 16),
+                                                         (juce::uint8) ((p & shot->green_mask) >> 8),
+                                                         (juce::uint8) (p & shot->blue_mask)));
+                }
     }
     XDestroyImage (shot);
     return image;
