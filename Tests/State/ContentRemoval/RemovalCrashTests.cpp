@@ -70,7 +70,11 @@ TEST (SkinRemovalCrash, KilledAfterEachRenameEveryPackageStaysListed)
         const auto content = vornith::state::content::readInstalledContent (rig.userFolder());
         EXPECT_TRUE (content.notices.isEmpty()) << content.notices.joinIntoString ("\n");
         EXPECT_EQ (content.receipts.size(), 2u);
-        EXPECT_EQ (rig.installedIds (1), juce::StringArray ("bright", "air"));
+        // Both listed; their order follows install times, which two installs
+        // in quick succession on a loaded machine may share.
+        auto listed = rig.installedIds (1);
+        listed.sort (false);
+        EXPECT_EQ (listed, juce::StringArray ("air", "bright")) << listed.joinIntoString (", ");
 
         // Nothing but one skin folder is left unlisted.
         const auto unlisted = unlistedSkinFolders (rig);
