@@ -194,9 +194,9 @@ bool holdsPlainWords (const XImage& shot)
            && shot.green_mask == 0xff00 && shot.blue_mask == 0xff;
 }
 
-/** Copies a shot of plain words into `pixels` at (left, top). A picture
-    check runs this many times a second while a window opens, and going
-    through XGetPixel for each pixel took longer than the open it timed. */
+/** Copies a shot of plain words into `pixels` at (left, top). Timing an
+    open captures the window again and again on the plug-in's own message
+    thread; going through XGetPixel for every pixel held up the open it timed. */
 void copyWords (const XImage& shot, juce::Image::BitmapData& pixels, int left, int top)
 {
     for (int y = 0; y < shot.height; ++y)
