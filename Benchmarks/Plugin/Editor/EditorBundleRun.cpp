@@ -23,7 +23,8 @@
 //     at least 4 cores).
 //
 // Pin it to free cores, e.g. taskset -c 2-7. `--idle-only` after the bundle
-// path runs only the idle parts (for a profiler).
+// path runs only the idle parts, `--blocks-only` only the block times (each
+// for a profiler, or for more runs of one row).
 
 #include "EditorSession.h"
 #include "SkinnedWindow.h"
@@ -313,9 +314,11 @@ double percentile99 (std::vector<double> times)
     return times.empty() ? 0.0 : times[(std::size_t) ((double) (times.size() - 1) * 0.99)];
 }
 
+constexpr int blockRounds = 4;
+
 /** The 99th-percentile block time with the editor closed and open. A single
     stretch of each, minutes apart, compared the machine's drift more than
-    the editor: the two states take turns in four rounds of 3 s, each after
+    the editor: the two states take turns in rounds of 3 s, each after
     the plug-in's background work has ended, and each state's blocks are
     pooled. Leaves the editor open. */
 void reportBlockTimes (EditorSession& session)
@@ -323,24 +326,32 @@ void reportBlockTimes (EditorSession& session)
     juce::String error;
     bool realTime = true;
     std::vector<double> closed, open;
-    for (int round = 0; round < 4; ++round)
+    double closedCpu = 0.0, openCpu = 0.0;
+    // The process's CPU time over a round, audio thread included: the
+    // difference between the states is what the open editor costs while
+    // the instrument plays.
+    const auto timedRound = [&] (std::vector<double>& times, double& cpu)
+    {
+        waitForBackgroundWork();
+        const auto cpuBefore = cpuSeconds();
+        const auto round = blockTimes (session, 3.0, realTime);
+        cpu += cpuSeconds() - cpuBefore;
+        times.insert (times.end(), round.begin(), round.end());
+    };
+    for (int round = 0; round < blockRounds; ++round)
     {
         session.closeEditor();
-        waitForBackgroundWork();
-        const auto closedRound = blockTimes (session, 3.0, realTime);
-        closed.insert (closed.end(), closedRound.begin(), closedRound.end());
-
+        timedRound (closed, closedCpu);
         session.openEditor (error);
-        waitForBackgroundWork();
-        const auto openRound = blockTimes (session, 3.0, realTime);
-        open.insert (open.end(), openRound.begin(), openRound.end());
+        timedRound (open, openCpu);
     }
     const auto closedP99 = percentile99 (closed);
     const auto openP99 = percentile99 (open);
     std::printf ("block time p99: closed %.1f us, open %.1f us, open/closed %.3f (target 1.10; %u cores; %zu blocks each;"
-                 " audio thread %s)\n",
+                 " audio thread %s); CPU while playing %.2f %% of one core more with the editor open\n",
                  closedP99, openP99, openP99 / closedP99, std::thread::hardware_concurrency(), std::min (closed.size(), open.size()),
-                 realTime ? "real-time" : "at normal priority, the system refused real-time");
+                 realTime ? "real-time" : "at normal priority, the system refused real-time",
+                 (openCpu - closedCpu) / (3.0 * blockRounds) * 100.0);
 }
 
 /** The idle cost of the open editor while its window is minimised, and while
@@ -437,12 +448,21 @@ int main (int argc, char** argv)
     juce::Desktop::getInstance();
 
     const juce::File bundle (argc > 1 ? argv[1] : QUARMELO_BENCH_BUNDLE);
-    const bool idleOnly = argc > 2 && juce::String (argv[2]) == "--idle-only";
+    const juce::String only (argc > 2 ? argv[2] : "");
+    const bool idleOnly = only == "--idle-only";
+    const bool blocksOnly = only == "--blocks-only";
     EditorSession session (bundle, *driver);
     if (! session.loadNewInstance (error))
     {
         std::fprintf (stderr, "%s\n", error.toRawUTF8());
         return 1;
+    }
+
+    if (blocksOnly)
+    {
+        settleUnderSkin (session);
+        reportBlockTimes (session);
+        return 0;
     }
 
     if (idleOnly)
