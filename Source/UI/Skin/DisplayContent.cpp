@@ -1,5 +1,6 @@
 #include "UI/Skin/DisplayContent.h"
 
+#include "UI/Skin/PixelArithmetic.h"
 #include "UI/Skin/SkinRefusal.h"
 
 #include <algorithm>
@@ -21,9 +22,25 @@ bool insideUnitSquare (double u, double v) noexcept
     return std::isfinite (u) && std::isfinite (v) && u >= 0.0 && u <= 1.0 && v >= 0.0 && v <= 1.0;
 }
 
-/** The content colour at a fractional content position, blended the way the
-    framework blends colours. */
-juce::Colour sampleBilinear (const juce::Image::BitmapData& content, double u, double v)
+/** Each channel byte as the fraction n / 255 the framework's colours give. */
+const std::array<float, 256>& channelFractions()
+{
+    static const auto table = []
+    {
+        std::array<float, 256> fractions {};
+
+        for (int n = 0; n < 256; ++n)
+            fractions[(size_t) n] = (float) n / 255.0f;
+
+        return fractions;
+    }();
+
+    return table;
+}
+
+/** The content colour (unpremultiplied) at a fractional content position,
+    blended the way the framework blends colours. */
+juce::PixelARGB sampleBilinear (const juce::Image::BitmapData& content, double u, double v)
 {
     const auto width = content.width;
     const auto height = content.height;
@@ -33,9 +50,9 @@ juce::Colour sampleBilinear (const juce::Image::BitmapData& content, double u, d
     const auto x1 = std::min (width - 1, x0 + 1), y1 = std::min (height - 1, y0 + 1);
     const auto fx = (float) (sx - x0), fy = (float) (sy - y0);
 
-    const auto top = content.getPixelColour (x0, y0).interpolatedWith (content.getPixelColour (x1, y0), fx);
-    const auto bottom = content.getPixelColour (x0, y1).interpolatedWith (content.getPixelColour (x1, y1), fx);
-    return top.interpolatedWith (bottom, fy);
+    const auto top = interpolated (colourAt (content, x0, y0), colourAt (content, x1, y0), fx);
+    const auto bottom = interpolated (colourAt (content, x0, y1), colourAt (content, x1, y1), fx);
+    return interpolated (top, bottom, fy);
 }
 
 /** The colour table as the lighting reads it: texel (r, g, b) at column
@@ -50,8 +67,8 @@ public:
 
     std::array<float, 3> texel (int r, int g, int b) const
     {
-        const auto colour = pixels.getPixelColour (b * size + r, g);
-        return { colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue() };
+        const auto colour = colourAt (pixels, b * size + r, g);
+        return { fractions[colour.getRed()], fractions[colour.getGreen()], fractions[colour.getBlue()] };
     }
 
     /** The trilinear blend of the eight texels around p (each 0..N-1). */
@@ -87,6 +104,7 @@ public:
 private:
     const juce::Image::BitmapData pixels;
     const int size;
+    const std::array<float, 256>& fractions = channelFractions();
 };
 
 /** The emitted scene-linear light of a content pixel (transparent black
@@ -96,9 +114,9 @@ std::array<float, 3> emittedLight (const juce::Image::BitmapData& content, int x
     if (x < 0 || y < 0 || x >= content.width || y >= content.height)
         return { 0.0f, 0.0f, 0.0f };
 
-    const auto colour = content.getPixelColour (x, y);
+    const auto colour = colourAt (content, x, y);
     const auto& decode = decodedChannels();
-    const auto alpha = colour.getFloatAlpha();
+    const auto alpha = channelFractions()[colour.getAlpha()];
     return { decode[colour.getRed()] * alpha, decode[colour.getGreen()] * alpha, decode[colour.getBlue()] * alpha };
 }
 
@@ -120,6 +138,84 @@ void requireCompositionInput (const GlassOptics& optics, const GlassTransfer& tr
 
     if (content.getBounds() != contentRect.withZeroOrigin())
         refuse ("Glass emission bounds differ");
+}
+
+/** The content pixel behind a result pixel is the same in both pictures
+    (outside the content both emit nothing). */
+bool sameEmission (const juce::Image::BitmapData& content, const juce::Image::BitmapData& earlier, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= content.width || y >= content.height)
+        return true;
+
+    return colourAt (content, x, y).getNativeARGB() == colourAt (earlier, x, y).getNativeARGB();
+}
+
+juce::Image lightThroughGlass (const GlassOptics& optics, const GlassTransfer& transfer, const juce::Image& content,
+                               juce::Rectangle<int> contentRect, juce::Point<int> offset, const CancelTest& cancel,
+                               const EarlierLighting* earlier)
+{
+    throwIfObsolete (cancel);
+    requireCompositionInput (optics, transfer, content, contentRect);
+
+    const auto& bounds = transfer.bounds;
+    auto result = clearedResult (bounds);
+    const juce::Image::BitmapData mask (transfer.mask, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData source (content, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData target (result, juce::Image::BitmapData::writeOnly);
+    const ColourTable table (optics.lut, optics.size);
+
+    // Without an earlier lighting these stand for an empty picture and are
+    // never read.
+    const juce::Image::BitmapData earlierSource (earlier != nullptr ? earlier->content : content,
+                                                 juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData earlierLit (earlier != nullptr ? earlier->lit : result,
+                                              juce::Image::BitmapData::readOnly);
+
+    // The normaliser is computed in single precision like every shaped
+    // value, so the calibrated maximum itself shapes to exactly 1.
+    const auto strength = optics.shaperStrength;
+    const auto norm = std::log2 (1.0f + strength * optics.linearMax);
+    const auto lastIndex = (float) (optics.size - 1);
+    const auto width = bounds.getWidth();
+    const auto& fractions = channelFractions();
+
+    for (int i = 0; i < bounds.getHeight(); ++i)
+    {
+        throwIfObsolete (cancel);
+
+        for (int j = 0; j < width; ++j)
+        {
+            const auto coverage = fractions[colourAt (mask, j, i).getAlpha()];
+
+            if (coverage <= 0.0f)
+                continue;
+
+            const auto x = bounds.getX() + j + offset.x - contentRect.getX();
+            const auto y = bounds.getY() + i + offset.y - contentRect.getY();
+
+            if (earlier != nullptr && sameEmission (source, earlierSource, x, y))
+            {
+                argbPixelAt (target, j, i) = argbPixelAt (earlierLit, j, i);
+                continue;
+            }
+
+            const auto emitted = emittedLight (source, x, y);
+            const auto n = 3 * ((size_t) i * (size_t) width + (size_t) j);
+            std::array<float, 3> position {};
+
+            for (size_t k = 0; k < 3; ++k)
+            {
+                const auto light = emitted[k] * transfer.transmission[n + k] + transfer.reflection[n + k];
+                const auto shaped = std::clamp (std::log2 (1.0f + strength * light) / norm, 0.0f, 1.0f);
+                position[k] = shaped * lastIndex;
+            }
+
+            const auto colour = table.blend (position);
+            argbPixelAt (target, j, i) = premultipliedFromFractions (colour[0], colour[1], colour[2], coverage);
+        }
+    }
+
+    return result;
 }
 } // namespace
 
@@ -170,7 +266,11 @@ juce::Image projectContent (const DisplayPlane& plane, const juce::Image& conten
             const auto v = (m[3] * x + m[4] * y + m[5]) / w;
 
             if (insideUnitSquare (u, v))
-                target.setPixelColour (j, i, sampleBilinear (source, u, v));
+            {
+                auto colour = sampleBilinear (source, u, v);
+                colour.premultiply();
+                argbPixelAt (target, j, i) = colour;
+            }
         }
     }
 
@@ -180,51 +280,16 @@ juce::Image projectContent (const DisplayPlane& plane, const juce::Image& conten
 juce::Image applyGlassTransfer (const GlassOptics& optics, const GlassTransfer& transfer, const juce::Image& content,
                                 juce::Rectangle<int> contentRect, juce::Point<int> offset, const CancelTest& cancel)
 {
-    throwIfObsolete (cancel);
-    requireCompositionInput (optics, transfer, content, contentRect);
+    return lightThroughGlass (optics, transfer, content, contentRect, offset, cancel, nullptr);
+}
 
-    const auto& bounds = transfer.bounds;
-    auto result = clearedResult (bounds);
-    const juce::Image::BitmapData mask (transfer.mask, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData source (content, juce::Image::BitmapData::readOnly);
-    juce::Image::BitmapData target (result, juce::Image::BitmapData::writeOnly);
-    const ColourTable table (optics.lut, optics.size);
-
-    // The normaliser is computed in single precision like every shaped
-    // value, so the calibrated maximum itself shapes to exactly 1.
-    const auto strength = optics.shaperStrength;
-    const auto norm = std::log2 (1.0f + strength * optics.linearMax);
-    const auto lastIndex = (float) (optics.size - 1);
-    const auto width = bounds.getWidth();
-
-    for (int i = 0; i < bounds.getHeight(); ++i)
-    {
-        throwIfObsolete (cancel);
-
-        for (int j = 0; j < width; ++j)
-        {
-            const auto coverage = mask.getPixelColour (j, i).getFloatAlpha();
-
-            if (coverage <= 0.0f)
-                continue;
-
-            const auto emitted = emittedLight (source, bounds.getX() + j + offset.x - contentRect.getX(),
-                                               bounds.getY() + i + offset.y - contentRect.getY());
-            const auto n = 3 * ((size_t) i * (size_t) width + (size_t) j);
-            std::array<float, 3> position {};
-
-            for (size_t k = 0; k < 3; ++k)
-            {
-                const auto light = emitted[k] * transfer.transmission[n + k] + transfer.reflection[n + k];
-                const auto shaped = std::clamp (std::log2 (1.0f + strength * light) / norm, 0.0f, 1.0f);
-                position[k] = shaped * lastIndex;
-            }
-
-            const auto colour = table.blend (position);
-            target.setPixelColour (j, i, juce::Colour::fromFloatRGBA (colour[0], colour[1], colour[2], coverage));
-        }
-    }
-
-    return result;
+juce::Image applyGlassTransfer (const GlassOptics& optics, const GlassTransfer& transfer, const juce::Image& content,
+                                juce::Rectangle<int> contentRect, juce::Point<int> offset, const CancelTest& cancel,
+                                const EarlierLighting& earlier)
+{
+    const auto fits = earlier.content.isValid() && earlier.content.getBounds() == content.getBounds()
+                      && earlier.lit.getFormat() == juce::Image::ARGB
+                      && earlier.lit.getBounds() == transfer.bounds.withZeroOrigin();
+    return lightThroughGlass (optics, transfer, content, contentRect, offset, cancel, fits ? &earlier : nullptr);
 }
 } // namespace vornith::skin::native

@@ -26,6 +26,24 @@ juce::Image projectContent (const DisplayPlane& plane, const juce::Image& conten
 juce::Image applyGlassTransfer (const GlassOptics& optics, const GlassTransfer& transfer, const juce::Image& content,
                                 juce::Rectangle<int> contentRect, juce::Point<int> offset, const CancelTest& cancel);
 
+/** An earlier lighting through the same glass plane, content rectangle and
+    offset: the content it lit and the picture it made. */
+struct EarlierLighting
+{
+    juce::Image content;
+    juce::Image lit;
+};
+
+/** applyGlassTransfer, taking each result pixel whose content pixel is the
+    same as in `earlier` from `earlier`'s picture instead of lighting it
+    again: a live display changes a few pixels a frame. Every pixel is the
+    one a full lighting gives, as long as `earlier` was made by this glass
+    with the same rectangle and offset; an `earlier` of other sizes is not
+    used. */
+juce::Image applyGlassTransfer (const GlassOptics& optics, const GlassTransfer& transfer, const juce::Image& content,
+                                juce::Rectangle<int> contentRect, juce::Point<int> offset, const CancelTest& cancel,
+                                const EarlierLighting& earlier);
+
 /** The sRGB decoding (IEC 61966-2-1) of every 8-bit channel value, in single
     precision, built once for the process. */
 const std::array<float, 256>& decodedChannels();

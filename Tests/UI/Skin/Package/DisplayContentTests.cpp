@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 using namespace quarmelo::test;
@@ -185,6 +187,80 @@ TEST (GlassTransfer, RefusesInputItCannotLight)
                "Glass emission bounds differ");
     EXPECT_EQ (refusalOf ([&] { applyGlassTransfer (fixture.optics, fixture.plane(), content, bounds, {}, [] { return true; }); }),
                "Obsolete skin load request");
+}
+
+/** Whether two pictures have the same size and the same bytes in every pixel. */
+bool identical (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+        return false;
+
+    const juce::Image::BitmapData left (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData right (b, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < left.height; ++y)
+        if (std::memcmp (left.getLinePointer (y), right.getLinePointer (y), (size_t) (left.width * left.pixelStride)) != 0)
+            return false;
+
+    return true;
+}
+
+TEST (GlassTransfer, AnEarlierLightingGivesTheSamePictureAsLightingAfresh)
+{
+    // Maps that differ pixel by pixel, and a mask with uncovered pixels, so a
+    // result taken from the wrong place shows.
+    const LitFixture fixture ([] (GlassOpticsWriter& w)
+                              {
+                                  auto& plane = w.planes[0];
+                                  for (size_t n = 0; n < plane.transmission.size(); ++n)
+                                  {
+                                      plane.transmission[n] = (float) (n * 37 % 101) / 140.0f;
+                                      plane.reflection[n] = (float) (n * 53 % 89) / 500.0f;
+                                  }
+                                  for (int y = 0; y < plane.mask.height; ++y)
+                                      for (int x = 0; x < plane.mask.width; ++x)
+                                          plane.mask.pixel (x, y)[3] = (std::uint8_t) ((x * 61 + y * 17) % 256);
+                              });
+    const auto bounds = fixture.plane().bounds;
+    const auto before = contentPicture (bounds.getWidth(), bounds.getHeight(), 3);
+    const auto lightAfresh = [&] (const juce::Image& content, juce::Point<int> offset)
+    { return applyGlassTransfer (fixture.optics, fixture.plane(), content, bounds, offset, {}); };
+
+    auto fewChanged = before.createCopy();
+    fewChanged.setPixelAt (0, 0, juce::Colours::white);
+    fewChanged.setPixelAt (bounds.getWidth() - 1, bounds.getHeight() - 1, juce::Colours::red);
+    // Same colour, other transparency: the same premultiplied black is not
+    // the same emission for every alpha.
+    fewChanged.setPixelAt (3, 2, before.getPixelAt (3, 2).withAlpha ((juce::uint8) 7));
+
+    struct Case
+    {
+        const char* name;
+        juce::Image content;
+        juce::Image earlierContent;
+        juce::Point<int> offset;
+    };
+    const Case cases[] {
+        { "a few pixels changed", fewChanged, before, {} },
+        { "every pixel changed", contentPicture (bounds.getWidth(), bounds.getHeight(), 4), before, {} },
+        { "nothing changed", before.createCopy(), before, {} },
+        { "shifted, part outside the content", fewChanged, before, { 3, -2 } },
+        { "earlier content of another size", fewChanged, contentPicture (bounds.getWidth() + 1, bounds.getHeight(), 3), {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        const EarlierLighting earlier { c.earlierContent, c.earlierContent.getBounds() == before.getBounds()
+                                                              ? lightAfresh (c.earlierContent, c.offset)
+                                                              : lightAfresh (before, c.offset) };
+        const auto reused = applyGlassTransfer (fixture.optics, fixture.plane(), c.content, bounds, c.offset, {}, earlier);
+        EXPECT_TRUE (identical (reused, lightAfresh (c.content, c.offset))) << c.name;
+    }
+
+    // An earlier picture of another size is not read at all.
+    const EarlierLighting wrongSize { before, juce::Image (juce::Image::ARGB, 2, 2, true) };
+    EXPECT_TRUE (identical (applyGlassTransfer (fixture.optics, fixture.plane(), fewChanged, bounds, {}, {}, wrongSize),
+                            lightAfresh (fewChanged, {})));
 }
 
 TEST (GlassTransfer, DecodeTableFollowsTheSrgbCurve)
