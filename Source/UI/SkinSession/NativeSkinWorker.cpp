@@ -107,23 +107,35 @@ private:
         return true;
     }
 
+    /** The plane's last lighting in this generation (the cache is emptied
+        when the generation, and with it the glass, changes); none yet
+        gives an empty one, which the lighting does not use. */
+    EarlierLighting earlierLighting (const juce::String& planeId) const
+    {
+        const auto found = state.cache.find (planeId);
+        return found != state.cache.end() ? EarlierLighting { found->second.projected, found->second.patch.image }
+                                          : EarlierLighting {};
+    }
+
     void project (const WorkerState::Input& input)
     {
         ++state.patchesProjected;
         const CancelTest cancel = [this] { return superseded(); };
 
-        auto image = projectContent (input.plane, input.content, cancel);
+        const auto projected = projectContent (input.plane, input.content, cancel);
+        auto image = projected;
         auto bounds = input.plane.bounds;
 
         if (const auto* glass = glassPlaneFor (request.package.get(), input.plane.id))
         {
-            image = applyGlassTransfer (request.package->optics, *glass, image, input.plane.bounds, {}, cancel);
+            image = applyGlassTransfer (request.package->optics, *glass, projected, input.plane.bounds, {}, cancel,
+                                        earlierLighting (input.plane.id));
             bounds = glass->bounds;
         }
 
         OverlayPatch patch { input.plane.id, bounds, image };
         output.patches.push_back (patch);
-        nextCache.emplace (input.plane.id, WorkerState::Cached { input.content, std::move (patch) });
+        nextCache.emplace (input.plane.id, WorkerState::Cached { input.content, std::move (patch), projected });
         changed = true;
     }
 

@@ -50,11 +50,13 @@ struct NativeSkinWorkerState
     };
 
     /** A patch and the capture it was made from, so an unchanged capture is
-        not warped again. */
+        not warped again, and the warped capture before its glass, so that
+        a changed one is lit again only where it changed. */
     struct Cached
     {
         juce::Image source;
         OverlayPatch patch;
+        juce::Image projected;
     };
 
     std::mutex mutex;

@@ -106,6 +106,28 @@ TEST_F (ProjectionJob, LightsDisplaysWithAGlassPlaneAndOnlyWarpsTheOthers)
     EXPECT_EQ (state->outputsPublished.load(), 1u);
 }
 
+TEST_F (ProjectionJob, AChangedCaptureBehindGlassIsLitAsAFreshWorkerLightsIt)
+{
+    post (1, inputs (first, second));
+    ASSERT_TRUE (run().has_value());
+
+    // The job lights again only what changed since the last lighting; the
+    // picture must be the whole lighting of the new capture all the same.
+    auto changed = first.createCopy();
+    changed.setPixelAt (3, 4, juce::Colours::white);
+    changed.setPixelAt (15, 9, juce::Colours::black.withAlpha ((juce::uint8) 90));
+    post (1, inputs (changed, second));
+    const auto output = run();
+
+    ASSERT_TRUE (output.has_value());
+    ASSERT_EQ (output->patches.size(), 2u);
+    const auto expected = applyGlassTransfer (package->optics, glass(), projectContent (glassDisplay, changed, {}),
+                                              glassDisplay.bounds, {}, {});
+    EXPECT_FALSE (samePictures (expected, applyGlassTransfer (package->optics, glass(), projectContent (glassDisplay, first, {}),
+                                                              glassDisplay.bounds, {}, {})));
+    EXPECT_TRUE (samePictures (output->patches[0].image, expected));
+}
+
 TEST_F (ProjectionJob, IdenticalCapturesPublishNothing)
 {
     post (1, inputs (first, second));
