@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace vornith::skin::native
 {
@@ -38,21 +40,55 @@ const std::array<float, 256>& channelFractions()
     return table;
 }
 
-/** The content colour (unpremultiplied) at a fractional content position,
-    blended the way the framework blends colours. */
-juce::PixelARGB sampleBilinear (const juce::Image::BitmapData& content, double u, double v)
+/** The four content pixels a fractional content position blends, and how
+    far it lies between them. */
+struct Footprint
+{
+    int x0, y0, x1, y1;
+    float fx, fy;
+};
+
+Footprint footprintAt (const juce::Image::BitmapData& content, double u, double v) noexcept
 {
     const auto width = content.width;
     const auto height = content.height;
     const auto sx = std::clamp (u * width - 0.5, 0.0, (double) (width - 1));
     const auto sy = std::clamp (v * height - 0.5, 0.0, (double) (height - 1));
     const auto x0 = (int) sx, y0 = (int) sy;
-    const auto x1 = std::min (width - 1, x0 + 1), y1 = std::min (height - 1, y0 + 1);
-    const auto fx = (float) (sx - x0), fy = (float) (sy - y0);
+    return { x0, y0, std::min (width - 1, x0 + 1), std::min (height - 1, y0 + 1), (float) (sx - x0), (float) (sy - y0) };
+}
 
-    const auto top = interpolated (colourAt (content, x0, y0), colourAt (content, x1, y0), fx);
-    const auto bottom = interpolated (colourAt (content, x0, y1), colourAt (content, x1, y1), fx);
-    return interpolated (top, bottom, fy);
+/** The content colour (unpremultiplied) over a footprint, blended the way
+    the framework blends colours. */
+juce::PixelARGB sampleBilinear (const juce::Image::BitmapData& content, const Footprint& at) noexcept
+{
+    const auto top = interpolated (colourAt (content, at.x0, at.y0), colourAt (content, at.x1, at.y0), at.fx);
+    const auto bottom = interpolated (colourAt (content, at.x0, at.y1), colourAt (content, at.x1, at.y1), at.fx);
+    return interpolated (top, bottom, at.fy);
+}
+
+/** The pixel's bytes are the same in both pictures, which share a format:
+    then so is every colour read from it. */
+bool samePixel (const juce::Image::BitmapData& a, const juce::Image::BitmapData& b, int x, int y) noexcept
+{
+    jassert (a.pixelFormat == b.pixelFormat);
+
+    if (a.pixelStride == 4)
+    {
+        std::uint32_t left, right;
+        std::memcpy (&left, a.getPixelPointer (x, y), sizeof (left));
+        std::memcpy (&right, b.getPixelPointer (x, y), sizeof (right));
+        return left == right;
+    }
+
+    return std::memcmp (a.getPixelPointer (x, y), b.getPixelPointer (x, y), (size_t) a.pixelStride) == 0;
+}
+
+/** The four pixels of a footprint are the same in both pictures. */
+bool sameFootprint (const juce::Image::BitmapData& a, const juce::Image::BitmapData& b, const Footprint& at) noexcept
+{
+    return samePixel (a, b, at.x0, at.y0) && samePixel (a, b, at.x1, at.y0) && samePixel (a, b, at.x0, at.y1)
+           && samePixel (a, b, at.x1, at.y1);
 }
 
 /** The colour table as the lighting reads it: texel (r, g, b) at column
@@ -140,6 +176,61 @@ void requireCompositionInput (const GlassOptics& optics, const GlassTransfer& tr
         refuse ("Glass emission bounds differ");
 }
 
+juce::Image warpIntoPlane (const DisplayPlane& plane, const juce::Image& content, const CancelTest& cancel,
+                           const EarlierProjection* earlier)
+{
+    throwIfObsolete (cancel);
+
+    if (! content.isValid() || plane.bounds.getWidth() <= 0 || plane.bounds.getHeight() <= 0)
+        refuse ("Invalid display content");
+
+    auto result = clearedResult (plane.bounds);
+    const juce::Image::BitmapData source (content, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData target (result, juce::Image::BitmapData::writeOnly);
+    // Without an earlier projection these stand for an empty picture and
+    // are never read.
+    const juce::Image::BitmapData earlierSource (earlier != nullptr ? earlier->content : content,
+                                                 juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData earlierResult (earlier != nullptr ? earlier->projected : result,
+                                                 juce::Image::BitmapData::readOnly);
+    const auto& m = plane.inverse;
+
+    for (int i = 0; i < target.height; ++i)
+    {
+        throwIfObsolete (cancel);
+        const auto y = plane.bounds.getY() + i + 0.5;
+
+        for (int j = 0; j < target.width; ++j)
+        {
+            const auto x = plane.bounds.getX() + j + 0.5;
+            const auto w = m[6] * x + m[7] * y + m[8];
+
+            if (std::abs (w) < smallestProjectiveDenominator)
+                continue;
+
+            const auto u = (m[0] * x + m[1] * y + m[2]) / w;
+            const auto v = (m[3] * x + m[4] * y + m[5]) / w;
+
+            if (! insideUnitSquare (u, v))
+                continue;
+
+            const auto footprint = footprintAt (source, u, v);
+
+            if (earlier != nullptr && sameFootprint (source, earlierSource, footprint))
+            {
+                argbPixelAt (target, j, i) = argbPixelAt (earlierResult, j, i);
+                continue;
+            }
+
+            auto colour = sampleBilinear (source, footprint);
+            colour.premultiply();
+            argbPixelAt (target, j, i) = colour;
+        }
+    }
+
+    return result;
+}
+
 /** The content pixel behind a result pixel is the same in both pictures
     (outside the content both emit nothing). */
 bool sameEmission (const juce::Image::BitmapData& content, const juce::Image::BitmapData& earlier, int x, int y)
@@ -147,7 +238,7 @@ bool sameEmission (const juce::Image::BitmapData& content, const juce::Image::Bi
     if (x < 0 || y < 0 || x >= content.width || y >= content.height)
         return true;
 
-    return colourAt (content, x, y).getNativeARGB() == colourAt (earlier, x, y).getNativeARGB();
+    return samePixel (content, earlier, x, y);
 }
 
 juce::Image lightThroughGlass (const GlassOptics& optics, const GlassTransfer& transfer, const juce::Image& content,
@@ -239,42 +330,17 @@ const std::array<float, 256>& decodedChannels()
 
 juce::Image projectContent (const DisplayPlane& plane, const juce::Image& content, const CancelTest& cancel)
 {
-    throwIfObsolete (cancel);
+    return warpIntoPlane (plane, content, cancel, nullptr);
+}
 
-    if (! content.isValid() || plane.bounds.getWidth() <= 0 || plane.bounds.getHeight() <= 0)
-        refuse ("Invalid display content");
-
-    auto result = clearedResult (plane.bounds);
-    const juce::Image::BitmapData source (content, juce::Image::BitmapData::readOnly);
-    juce::Image::BitmapData target (result, juce::Image::BitmapData::writeOnly);
-    const auto& m = plane.inverse;
-
-    for (int i = 0; i < target.height; ++i)
-    {
-        throwIfObsolete (cancel);
-        const auto y = plane.bounds.getY() + i + 0.5;
-
-        for (int j = 0; j < target.width; ++j)
-        {
-            const auto x = plane.bounds.getX() + j + 0.5;
-            const auto w = m[6] * x + m[7] * y + m[8];
-
-            if (std::abs (w) < smallestProjectiveDenominator)
-                continue;
-
-            const auto u = (m[0] * x + m[1] * y + m[2]) / w;
-            const auto v = (m[3] * x + m[4] * y + m[5]) / w;
-
-            if (insideUnitSquare (u, v))
-            {
-                auto colour = sampleBilinear (source, u, v);
-                colour.premultiply();
-                argbPixelAt (target, j, i) = colour;
-            }
-        }
-    }
-
-    return result;
+juce::Image projectContent (const DisplayPlane& plane, const juce::Image& content, const CancelTest& cancel,
+                            const EarlierProjection& earlier)
+{
+    const auto fits = earlier.content.isValid() && earlier.content.getBounds() == content.getBounds()
+                      && earlier.content.getFormat() == content.getFormat()
+                      && earlier.projected.getFormat() == juce::Image::ARGB
+                      && earlier.projected.getBounds() == plane.bounds.withZeroOrigin();
+    return warpIntoPlane (plane, content, cancel, fits ? &earlier : nullptr);
 }
 
 juce::Image applyGlassTransfer (const GlassOptics& optics, const GlassTransfer& transfer, const juce::Image& content,
@@ -288,7 +354,7 @@ juce::Image applyGlassTransfer (const GlassOptics& optics, const GlassTransfer& 
                                 const EarlierLighting& earlier)
 {
     const auto fits = earlier.content.isValid() && earlier.content.getBounds() == content.getBounds()
-                      && earlier.lit.getFormat() == juce::Image::ARGB
+                      && earlier.content.getFormat() == content.getFormat() && earlier.lit.getFormat() == juce::Image::ARGB
                       && earlier.lit.getBounds() == transfer.bounds.withZeroOrigin();
     return lightThroughGlass (optics, transfer, content, contentRect, offset, cancel, fits ? &earlier : nullptr);
 }

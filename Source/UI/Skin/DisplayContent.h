@@ -15,6 +15,22 @@ namespace vornith::skin::native
     content" or, when cancelled, "Obsolete skin load request". */
 juce::Image projectContent (const DisplayPlane& plane, const juce::Image& content, const CancelTest& cancel);
 
+/** An earlier warp into the same plane: the content it warped and the
+    picture it made. */
+struct EarlierProjection
+{
+    juce::Image content;
+    juce::Image projected;
+};
+
+/** projectContent, taking each result pixel whose four content pixels are
+    the same as in `earlier` from `earlier`'s picture instead of blending
+    them again. Every pixel is the one a full warp gives, as long as
+    `earlier` was made through this plane; an `earlier` of other sizes or
+    another content format is not used. */
+juce::Image projectContent (const DisplayPlane& plane, const juce::Image& content, const CancelTest& cancel,
+                            const EarlierProjection& earlier);
+
 /** Lights content the way the photographed glass would: per pixel and
     channel, transmitted emission plus reflection, compressed by the
     logarithmic shaper and mapped through the colour table, with the plane's
@@ -38,8 +54,8 @@ struct EarlierLighting
     same as in `earlier` from `earlier`'s picture instead of lighting it
     again: a live display changes a few pixels a frame. Every pixel is the
     one a full lighting gives, as long as `earlier` was made by this glass
-    with the same rectangle and offset; an `earlier` of other sizes is not
-    used. */
+    with the same rectangle and offset; an `earlier` of other sizes or
+    another content format is not used. */
 juce::Image applyGlassTransfer (const GlassOptics& optics, const GlassTransfer& transfer, const juce::Image& content,
                                 juce::Rectangle<int> contentRect, juce::Point<int> offset, const CancelTest& cancel,
                                 const EarlierLighting& earlier);

@@ -107,35 +107,41 @@ private:
         return true;
     }
 
-    /** The plane's last lighting in this generation (the cache is emptied
-        when the generation, and with it the glass, changes); none yet
-        gives an empty one, which the lighting does not use. */
-    EarlierLighting earlierLighting (const juce::String& planeId) const
+    /** The plane's last warp in this generation, if it went through the
+        same plane. The cache is emptied when the generation, and with it
+        the glass, changes. */
+    const WorkerState::Cached* earlierWarp (const DisplayPlane& plane) const
     {
-        const auto found = state.cache.find (planeId);
-        return found != state.cache.end() ? EarlierLighting { found->second.projected, found->second.patch.image }
-                                          : EarlierLighting {};
+        const auto found = state.cache.find (plane.id);
+        const auto samePlane = found != state.cache.end() && found->second.plane.bounds == plane.bounds
+                               && found->second.plane.inverse == plane.inverse;
+        return samePlane ? &found->second : nullptr;
     }
 
     void project (const WorkerState::Input& input)
     {
         ++state.patchesProjected;
         const CancelTest cancel = [this] { return superseded(); };
+        const auto* earlier = earlierWarp (input.plane);
 
-        const auto projected = projectContent (input.plane, input.content, cancel);
+        const auto projected = earlier != nullptr
+                                   ? projectContent (input.plane, input.content, cancel, { earlier->source, earlier->projected })
+                                   : projectContent (input.plane, input.content, cancel);
         auto image = projected;
         auto bounds = input.plane.bounds;
 
         if (const auto* glass = glassPlaneFor (request.package.get(), input.plane.id))
         {
-            image = applyGlassTransfer (request.package->optics, *glass, projected, input.plane.bounds, {}, cancel,
-                                        earlierLighting (input.plane.id));
+            const auto& optics = request.package->optics;
+            image = earlier != nullptr ? applyGlassTransfer (optics, *glass, projected, input.plane.bounds, {}, cancel,
+                                                             { earlier->projected, earlier->patch.image })
+                                       : applyGlassTransfer (optics, *glass, projected, input.plane.bounds, {}, cancel);
             bounds = glass->bounds;
         }
 
         OverlayPatch patch { input.plane.id, bounds, image };
         output.patches.push_back (patch);
-        nextCache.emplace (input.plane.id, WorkerState::Cached { input.content, std::move (patch), projected });
+        nextCache.emplace (input.plane.id, WorkerState::Cached { input.content, std::move (patch), input.plane, projected });
         changed = true;
     }
 

@@ -50,12 +50,13 @@ struct NativeSkinWorkerState
     };
 
     /** A patch and the capture it was made from, so an unchanged capture is
-        not warped again, and the warped capture before its glass, so that
-        a changed one is lit again only where it changed. */
+        not warped again; the plane and the warped capture before its glass,
+        so a changed capture is warped and lit again only where it changed. */
     struct Cached
     {
         juce::Image source;
         OverlayPatch patch;
+        DisplayPlane plane;
         juce::Image projected;
     };
 

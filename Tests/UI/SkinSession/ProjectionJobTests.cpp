@@ -128,6 +128,25 @@ TEST_F (ProjectionJob, AChangedCaptureBehindGlassIsLitAsAFreshWorkerLightsIt)
     EXPECT_TRUE (samePictures (output->patches[0].image, expected));
 }
 
+TEST_F (ProjectionJob, AChangedPlaneOfTheSameIdIsWarpedAfresh)
+{
+    post (1, inputs (first, second));
+    ASSERT_TRUE (run().has_value());
+
+    // Same id and size of picture, another quad: nothing of the last warp
+    // may be taken over.
+    const auto moved = DisplayPlane::fromQuad ("r73-scope", { { { 31, 30 }, { 51, 31 }, { 50, 44 }, { 32, 43 } } }, { 64, 48 });
+    ASSERT_EQ (moved.bounds.getWidth(), plainDisplay.bounds.getWidth());
+    auto changed = second.createCopy();
+    changed.setPixelAt (0, 0, juce::Colours::white);
+    post (1, { { glassDisplay, first }, { moved, changed } });
+    const auto output = run();
+
+    ASSERT_TRUE (output.has_value());
+    ASSERT_EQ (output->patches.size(), 2u);
+    EXPECT_TRUE (samePictures (output->patches[1].image, projectContent (moved, changed, {})));
+}
+
 TEST_F (ProjectionJob, IdenticalCapturesPublishNothing)
 {
     post (1, inputs (first, second));

@@ -37,6 +37,22 @@ juce::Image solidImage (int width, int height, juce::Colour colour)
     return image;
 }
 
+/** Whether two pictures have the same size and the same bytes in every pixel. */
+bool identical (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+        return false;
+
+    const juce::Image::BitmapData left (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData right (b, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < left.height; ++y)
+        if (std::memcmp (left.getLinePointer (y), right.getLinePointer (y), (size_t) (left.width * left.pixelStride)) != 0)
+            return false;
+
+    return true;
+}
+
 TEST (ProjectContent, OverItsOwnBoundsReproducesTheContent)
 {
     const auto content = contentPicture (16, 9, 7);
@@ -81,6 +97,40 @@ TEST (ProjectContent, RefusesMissingContentAndStopsWhenCancelled)
     EXPECT_EQ (refusalOf ([&] { projectContent (plane, solidImage (4, 4, juce::Colours::red), [&] { return ++rows > 2; }); }),
                "Obsolete skin load request");
     EXPECT_EQ (rows, 3); // once before the work, then once per row
+}
+
+TEST (ProjectContent, AnEarlierProjectionGivesTheSamePictureAsWarpingAfresh)
+{
+    // A tilted quad that magnifies, so most result pixels blend four content
+    // pixels that neighbouring result pixels share.
+    const auto plane = DisplayPlane::fromQuad ("display", { { { 1.5, 2 }, { 40, 3.25 }, { 38, 30 }, { 2, 28 } } }, { 48, 32 });
+    const auto before = contentPicture (19, 13, 5);
+    auto fewChanged = before.createCopy();
+    fewChanged.setPixelAt (0, 0, juce::Colours::white);
+    fewChanged.setPixelAt (18, 12, juce::Colours::red);
+    fewChanged.setPixelAt (9, 6, before.getPixelAt (9, 6).withAlpha ((juce::uint8) 3));
+
+    struct Case
+    {
+        const char* name;
+        juce::Image content;
+        juce::Image earlierContent;
+    };
+    const Case cases[] {
+        { "a few pixels changed", fewChanged, before },
+        { "every pixel changed", contentPicture (19, 13, 6), before },
+        { "nothing changed", before.createCopy(), before },
+        { "earlier content of another size", fewChanged, contentPicture (19, 14, 5) },
+    };
+
+    for (const auto& c : cases)
+    {
+        const EarlierProjection earlier { c.earlierContent, projectContent (plane, c.earlierContent, {}) };
+        EXPECT_TRUE (identical (projectContent (plane, c.content, {}, earlier), projectContent (plane, c.content, {}))) << c.name;
+    }
+
+    const EarlierProjection wrongSize { before, juce::Image (juce::Image::ARGB, 3, 3, true) };
+    EXPECT_TRUE (identical (projectContent (plane, fewChanged, {}, wrongSize), projectContent (plane, fewChanged, {})));
 }
 
 /** Optics read from the standard fixture with one plane changed. */
@@ -189,22 +239,6 @@ TEST (GlassTransfer, RefusesInputItCannotLight)
                "Obsolete skin load request");
 }
 
-/** Whether two pictures have the same size and the same bytes in every pixel. */
-bool identical (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
-        return false;
-
-    const juce::Image::BitmapData left (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData right (b, juce::Image::BitmapData::readOnly);
-
-    for (int y = 0; y < left.height; ++y)
-        if (std::memcmp (left.getLinePointer (y), right.getLinePointer (y), (size_t) (left.width * left.pixelStride)) != 0)
-            return false;
-
-    return true;
-}
-
 TEST (GlassTransfer, AnEarlierLightingGivesTheSamePictureAsLightingAfresh)
 {
     // Maps that differ pixel by pixel, and a mask with uncovered pixels, so a
@@ -261,6 +295,25 @@ TEST (GlassTransfer, AnEarlierLightingGivesTheSamePictureAsLightingAfresh)
     const EarlierLighting wrongSize { before, juce::Image (juce::Image::ARGB, 2, 2, true) };
     EXPECT_TRUE (identical (applyGlassTransfer (fixture.optics, fixture.plane(), fewChanged, bounds, {}, {}, wrongSize),
                             lightAfresh (fewChanged, {})));
+}
+
+TEST (GlassTransfer, NoEarlierPictureIsTakenForContentOfAnotherFormat)
+{
+    // White reads as the same bytes from an RGB and an ARGB picture, four at
+    // a time: only the format tells that the earlier content is not this
+    // one. The earlier pictures are red, so taking from them shows.
+    const LitFixture fixture;
+    const auto bounds = fixture.plane().bounds;
+    const auto white = solidImage (bounds.getWidth(), bounds.getHeight(), juce::Colours::white);
+    const auto whiteRgb = white.convertedToFormat (juce::Image::RGB);
+    const auto red = solidImage (bounds.getWidth(), bounds.getHeight(), juce::Colours::red);
+
+    EXPECT_TRUE (identical (applyGlassTransfer (fixture.optics, fixture.plane(), white, bounds, {}, {}, { whiteRgb, red }),
+                            applyGlassTransfer (fixture.optics, fixture.plane(), white, bounds, {}, {})));
+
+    const auto plane = DisplayPlane::fromQuad ("display", { { { 0, 0 }, { 12, 0 }, { 12, 8 }, { 0, 8 } } }, { 12, 8 });
+    EXPECT_TRUE (identical (projectContent (plane, white, {}, { whiteRgb, solidImage (12, 8, juce::Colours::red) }),
+                            projectContent (plane, white, {})));
 }
 
 TEST (GlassTransfer, DecodeTableFollowsTheSrgbCurve)
