@@ -148,10 +148,21 @@ void captureTickWithScopeRunning (benchmark::State& state)
 BENCHMARK (captureTickWithScopeRunning)->Arg (vornith::ui::orbelisk::waveformView)->Arg (vornith::ui::orbelisk::ribbonView)->Unit (benchmark::kMillisecond);
 
 //==============================================================================
-juce::Image scopeCapture (int width, int height, int frame)
+/** A scope frame: a trace that moves each frame over a clear screen, or,
+    with `glowing`, over a glow that changes every pixel each frame, as the
+    ribbon view's fading trail does. */
+juce::Image scopeCapture (int width, int height, int frame, bool glowing)
 {
     juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
     juce::Graphics g (image);
+
+    if (glowing)
+    {
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff102030u).withBrightness (0.1f + 0.01f * (float) (frame % 50)),
+                                                 0.0f, 0.0f, juce::Colour (0xff301008u), (float) width, (float) height, false));
+        g.fillAll();
+    }
+
     juce::Path trace;
     trace.startNewSubPath (0.0f, static_cast<float> (height) / 2.0f);
 
@@ -188,7 +199,7 @@ void projectionWithGlass (benchmark::State& state)
         state.PauseTiming();
         {
             const std::scoped_lock lock (worker->mutex);
-            worker->pending = NativeSkinWorkerState::Request { 1, { { plane, scopeCapture (640, 260, ++frame) } }, package };
+            worker->pending = NativeSkinWorkerState::Request { 1, { { plane, scopeCapture (640, 260, ++frame, state.range (0) != 0) } }, package };
             worker->latestGeneration = 1;
             worker->busy = true;
         }
@@ -201,5 +212,6 @@ void projectionWithGlass (benchmark::State& state)
     state.counters["published"] = static_cast<double> (worker->outputsPublished.load());
     folder.deleteRecursively();
 }
-BENCHMARK (projectionWithGlass)->Unit (benchmark::kMillisecond);
+// Argument: 0 a trace moving over a clear screen, 1 every pixel changing.
+BENCHMARK (projectionWithGlass)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 } // namespace
