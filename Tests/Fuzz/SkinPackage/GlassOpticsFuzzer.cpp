@@ -38,6 +38,19 @@ struct OpticsFolder
     juce::MemoryBlock mask = quarmelo::test::opticsMaskPng();
 };
 
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
 void lightEveryPlane (const GlassOptics& optics)
 {
     juce::Image content (juce::Image::ARGB, 16, 16, true, juce::SoftwareImageType());
@@ -50,13 +63,27 @@ void lightEveryPlane (const GlassOptics& optics)
         if (lit.getBounds() != plane.bounds.withZeroOrigin())
             __builtin_trap();
 
+        // Lit again after a change, from the last lighting: the same picture
+        // as lighting the changed content afresh.
+        auto changed = content.createCopy();
+        changed.setPixelAt (3, 3, juce::Colours::red);
+        const auto relit = applyGlassTransfer (optics, plane, changed, plane.bounds.withSize (16, 16), {}, {}, { content, lit });
+
+        if (! samePixels (relit, applyGlassTransfer (optics, plane, changed, plane.bounds.withSize (16, 16), {}, {})))
+            __builtin_trap();
+
         const auto& b = plane.bounds;
         const auto display = DisplayPlane::fromQuad (
             plane.id, { { { (double) b.getX(), (double) b.getY() }, { (double) b.getRight(), (double) b.getY() },
                           { (double) b.getRight(), (double) b.getBottom() }, { (double) b.getX(), (double) b.getBottom() } } },
             { 64, 48 });
 
-        if (projectContent (display, content, {}).getBounds() != b.withZeroOrigin())
+        const auto projected = projectContent (display, content, {});
+
+        if (projected.getBounds() != b.withZeroOrigin())
+            __builtin_trap();
+
+        if (! samePixels (projectContent (display, changed, {}, { content, projected }), projectContent (display, changed, {})))
             __builtin_trap();
     }
 }
