@@ -56,7 +56,13 @@ ParameterValue::~ParameterValue()
 
 juce::RangedAudioParameter* ParameterValue::parameter() const
 {
-    return vornith::ui::parameterFor (environment(), control);
+    // A tree holds the same parameters for its whole life.
+    if (const auto* tree = environment().parameters; tree != parameterTree)
+    {
+        parameterTree = tree;
+        foundParameter = vornith::ui::parameterFor (environment(), control);
+    }
+    return foundParameter;
 }
 
 juce::String ParameterValue::displayText (float value) const

@@ -63,6 +63,10 @@ private:
     // sends, so a click or a double-click leaves no empty gesture behind.
     bool dragging = false;
     bool gestureOpen = false;
+    // The parameter found in `parameterTree`: a lookup by id text allocates
+    // and compares strings, and a skin reads the field's text on every tick.
+    mutable const juce::AudioProcessorValueTreeState* parameterTree = nullptr;
+    mutable juce::RangedAudioParameter* foundParameter = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterValue)
 };

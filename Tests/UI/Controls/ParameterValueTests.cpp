@@ -173,6 +173,21 @@ TEST_F (ValueFieldTest, WithoutAModelTheFieldShowsZeroChangesNothingButStillOpen
     EXPECT_TRUE (rig.model.calls.empty());
 }
 
+TEST_F (ValueFieldTest, TheTextFollowsTheParameterTreeTheEnvironmentNamesNow)
+{
+    // The field keeps the parameter it found; it must not keep it past a
+    // change of tree, nor keep "none" once a tree is named.
+    auto field = makeField ("amp.sustain", "S");
+    EXPECT_EQ (field->displayText (0.5f), "50.0%");
+
+    auto* tree = rig.environment.parameters;
+    rig.environment.parameters = nullptr;
+    EXPECT_EQ (field->displayText (0.5f), "");
+
+    rig.environment.parameters = tree;
+    EXPECT_EQ (field->displayText (0.25f), "25.0%");
+}
+
 TEST_F (ValueFieldTest, ADropRoutesTheSourceOrOpensTheMatrixAtTheRouteThatExists)
 {
     rig.model.store (ControlRig::control ("filter.frequency"), 0.25f);
