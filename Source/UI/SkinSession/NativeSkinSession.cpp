@@ -264,7 +264,10 @@ void NativeSkinSession::timerCallback()
     NativeSkinCapturePass::Result pass;
     try
     {
-        pass = capture.run (effectiveProjection["controls"], package, generation,
+        // Made once: an identifier made from text is looked up in JUCE's
+        // shared string pool, under its lock.
+        static const juce::Identifier controlsKey ("controls");
+        pass = capture.run (effectiveProjection[controlsKey], package, generation,
                             [this] (const juce::String& sourceId, const juce::String& ref) {
                                 const auto [widget, registered] = controls.widgetAndWhetherRegistered (sourceId, ref);
                                 return NativeSkinCapturePass::Found { widget, registered };
