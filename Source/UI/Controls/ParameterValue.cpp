@@ -8,6 +8,9 @@
 #include "UI/Look/QuarmeloLookAndFeel.h"
 #include "UI/Look/TextPaths.h"
 
+#include <bit>
+#include <cmath>
+
 namespace vornith::ui044
 {
 namespace
@@ -68,7 +71,15 @@ juce::RangedAudioParameter* ParameterValue::parameter() const
 juce::String ParameterValue::displayText (float value) const
 {
     const auto* found = parameter();
-    return found != nullptr ? ValueFieldText::display (caption, *found, value) : juce::String();
+    if (found == nullptr)
+        return {};
+
+    // Compared bit for bit: -0 and 0 may read differently, and a NaN is
+    // made again each time rather than never.
+    const auto bits = std::bit_cast<std::uint32_t> (value);
+    if (madeText.parameter != found || madeText.valueBits != bits || std::isnan (value))
+        madeText = { found, bits, ValueFieldText::display (caption, *found, value) };
+    return madeText.text;
 }
 
 void ParameterValue::showStoredValue()

@@ -67,6 +67,16 @@ private:
     // and compares strings, and a skin reads the field's text on every tick.
     mutable const juce::AudioProcessorValueTreeState* parameterTree = nullptr;
     mutable juce::RangedAudioParameter* foundParameter = nullptr;
+    // The text last made and what it was made from. A parameter's text
+    // depends on nothing but its value, and a skin asks for the shown
+    // value's text on every tick, where it has seldom changed.
+    struct MadeText
+    {
+        const juce::RangedAudioParameter* parameter = nullptr;
+        std::uint32_t valueBits = 0;
+        juce::String text;
+    };
+    mutable MadeText madeText;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterValue)
 };

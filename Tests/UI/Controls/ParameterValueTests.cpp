@@ -7,6 +7,7 @@
 
 #include "UI/Controls/ModDragPayload.h"
 #include "UI/Controls/ParameterValue.h"
+#include "UI/Controls/ValueFieldText.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,17 @@ TEST_F (ValueFieldTest, TheTextFollowsTheParameterTreeTheEnvironmentNamesNow)
 
     rig.environment.parameters = tree;
     EXPECT_EQ (field->displayText (0.25f), "25.0%");
+}
+
+TEST_F (ValueFieldTest, TheTextIsMadeAgainWheneverTheValueChangesEvenInSign)
+{
+    // The field keeps the text it made last; it must give each value its
+    // own text, -0 included, wherever the values come in a row.
+    auto field = makeField ("amp.sustain", "S");
+    auto* parameter = rig.environment.parameters->getParameter ("amp.sustain");
+    ASSERT_NE (parameter, nullptr);
+    for (const float value : { 0.5f, 0.5f, 0.75f, 0.5f, 0.0f, -0.0f, 0.0f, 1.0f })
+        EXPECT_EQ (field->displayText (value), vornith::ui044::ValueFieldText::display ("S", *parameter, value)) << value;
 }
 
 TEST_F (ValueFieldTest, ADropRoutesTheSourceOrOpensTheMatrixAtTheRouteThatExists)
