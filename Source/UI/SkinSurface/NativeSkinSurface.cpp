@@ -116,6 +116,12 @@ void NativeSkinSurface::pollValues (bool justInstalled)
         const auto& control = controls[i];
         const auto value = shownValue (valueCallback (control.id, control.parameterIds));
 
+        // Most polls find every value as it was; finding a frame walks the
+        // control's frames, which a poll 30 times a second finds out of
+        // the cache, so an unmoved value skips it.
+        if (value == values[i] && ! justInstalled)
+            continue;
+
         // The frame shown, not the raw value, decides: a change within one
         // frame's reach repaints nothing but is kept for the next compare.
         if (! justInstalled && &control.closestFrame (values[i]) != &control.closestFrame (value))
