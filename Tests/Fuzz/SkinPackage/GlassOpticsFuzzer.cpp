@@ -7,6 +7,7 @@
 
 #include "SkinPackageSeeds.h"
 #include "../FuzzBytes.h"
+#include "../../UI/LookAndFeel/Rendering.h"
 
 #include "UI/Skin/ArtworkDigest.h"
 #include "UI/Skin/DisplayContent.h"
@@ -38,19 +39,6 @@ struct OpticsFolder
     juce::MemoryBlock mask = quarmelo::test::opticsMaskPng();
 };
 
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
-}
-
 void lightEveryPlane (const GlassOptics& optics)
 {
     juce::Image content (juce::Image::ARGB, 16, 16, true, juce::SoftwareImageType());
@@ -69,7 +57,7 @@ void lightEveryPlane (const GlassOptics& optics)
         changed.setPixelAt (3, 3, juce::Colours::red);
         const auto relit = applyGlassTransfer (optics, plane, changed, plane.bounds.withSize (16, 16), {}, {}, { content, lit });
 
-        if (! samePixels (relit, applyGlassTransfer (optics, plane, changed, plane.bounds.withSize (16, 16), {}, {})))
+        if (quarmelo::looktest::differ (relit, applyGlassTransfer (optics, plane, changed, plane.bounds.withSize (16, 16), {}, {})))
             __builtin_trap();
 
         const auto& b = plane.bounds;
@@ -83,7 +71,7 @@ void lightEveryPlane (const GlassOptics& optics)
         if (projected.getBounds() != b.withZeroOrigin())
             __builtin_trap();
 
-        if (! samePixels (projectContent (display, changed, {}, { content, projected }), projectContent (display, changed, {})))
+        if (quarmelo::looktest::differ (projectContent (display, changed, {}, { content, projected }), projectContent (display, changed, {})))
             __builtin_trap();
     }
 }
