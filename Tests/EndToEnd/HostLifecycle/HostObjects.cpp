@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <set>
 
 using namespace Steinberg;
@@ -55,10 +56,23 @@ tresult PLUGIN_API ComponentHandler::queryInterface (const TUID interfaceId, voi
     return answerIf<Vst::IComponentHandler> (interfaceId, Vst::IComponentHandler::iid, this, obj);
 }
 
+const char* nameOf (UnregisterReading reading)
+{
+    return reading == UnregisterReading::allEntries ? "all-entries" : "first-entry";
+}
+
+HostFrame::HostFrame (UnregisterReading readingIn) : reading (readingIn) {}
+
 HostFrame::~HostFrame()
 {
+    if (reading == UnregisterReading::firstEntry)
+        return; // the entries' references go with them
     // Handlers and timers still registered are not released: their code may
     // be gone. The caller reports them.
+    for (auto& entry : eventHandlers)
+        entry.handler.take();
+    for (auto& entry : timers)
+        entry.handler.take();
 }
 
 tresult PLUGIN_API HostFrame::queryInterface (const TUID interfaceId, void** obj)
@@ -81,43 +95,61 @@ tresult PLUGIN_API HostFrame::registerEventHandler (Linux::IEventHandler* handle
 {
     if (handler == nullptr)
         return kInvalidArgument;
-    handler->addRef();
-    eventHandlers.emplace (handler, fd);
+    eventHandlers.push_back ({ IPtr<Linux::IEventHandler> (handler), fd });
     ++tally.handlerRegistrations;
     return kResultOk;
 }
 
 tresult PLUGIN_API HostFrame::unregisterEventHandler (Linux::IEventHandler* handler)
 {
-    const auto [first, last] = eventHandlers.equal_range (handler);
-    if (first == last)
+    if (! removeEntriesOf (eventHandlers, handler))
         return kInvalidArgument;
-    const auto registrations = std::distance (first, last);
-    eventHandlers.erase (first, last);
     ++tally.handlerUnregistrations;
-    for (auto i = 0; i < registrations; ++i)
-        handler->release();
     return kResultOk;
 }
 
 tresult PLUGIN_API HostFrame::registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds)
 {
-    if (handler == nullptr || timers.count (handler) != 0)
+    // Read as all of a handler's entries at once, a second timer of the same
+    // handler could never be told apart, so that reading refuses it.
+    if (handler == nullptr || (reading == UnregisterReading::allEntries && isRegistered (handler)))
         return kInvalidArgument;
-    handler->addRef();
     const std::chrono::milliseconds interval (std::max<Linux::TimerInterval> (milliseconds, 1));
-    timers[handler] = Timer { interval, Clock::now() + interval };
+    timers.push_back ({ IPtr<Linux::ITimerHandler> (handler), interval, Clock::now() + interval });
     ++tally.timerRegistrations;
     return kResultOk;
 }
 
 tresult PLUGIN_API HostFrame::unregisterTimer (Linux::ITimerHandler* handler)
 {
-    if (timers.erase (handler) == 0)
+    if (! removeEntriesOf (timers, handler))
         return kInvalidArgument;
     ++tally.timerUnregistrations;
-    handler->release();
     return kResultOk;
+}
+
+template <typename Entry, typename Handler>
+bool HostFrame::removeEntriesOf (std::vector<Entry>& entries, Handler* handler)
+{
+    const auto isOf = [handler] (const Entry& entry) { return entry.handler.get() == handler; };
+    const auto first = std::find_if (entries.begin(), entries.end(), isOf);
+    if (first == entries.end())
+        return false;
+    // The references go after the entries, so that a handler released here
+    // finds the run loop consistent.
+    std::vector<Entry> removed;
+    if (reading == UnregisterReading::firstEntry)
+    {
+        removed.push_back (std::move (*first));
+        entries.erase (first);
+    }
+    else
+    {
+        const auto kept = std::stable_partition (entries.begin(), entries.end(), [&isOf] (const Entry& e) { return ! isOf (e); });
+        std::move (kept, entries.end(), std::back_inserter (removed));
+        entries.erase (kept, entries.end());
+    }
+    return true;
 }
 
 void HostFrame::run (std::chrono::milliseconds duration, int hostDisplayFd, void (*drainHostEvents)())
@@ -134,17 +166,23 @@ void HostFrame::run (std::chrono::milliseconds duration, int hostDisplayFd, void
 
 bool HostFrame::isRegistered (Linux::IEventHandler* handler, int fd) const
 {
-    const auto [first, last] = eventHandlers.equal_range (handler);
-    return std::any_of (first, last, [fd] (const auto& entry) { return entry.second == fd; });
+    return std::any_of (eventHandlers.begin(), eventHandlers.end(),
+                        [handler, fd] (const auto& entry) { return entry.handler.get() == handler && entry.fd == fd; });
+}
+
+bool HostFrame::isRegistered (Linux::ITimerHandler* handler) const
+{
+    return std::any_of (timers.begin(), timers.end(),
+                        [handler] (const auto& entry) { return entry.handler.get() == handler; });
 }
 
 void HostFrame::dispatchReadyDescriptors (int hostDisplayFd, int timeoutMs)
 {
     std::vector<pollfd> watched;
     std::set<int> seen;
-    for (const auto& [handler, fd] : eventHandlers)
-        if (seen.insert (fd).second)
-            watched.push_back ({ fd, POLLIN, 0 });
+    for (const auto& entry : eventHandlers)
+        if (seen.insert (entry.fd).second)
+            watched.push_back ({ entry.fd, POLLIN, 0 });
     watched.push_back ({ hostDisplayFd, POLLIN, 0 });
 
     if (poll (watched.data(), watched.size(), timeoutMs) <= 0)
@@ -152,7 +190,9 @@ void HostFrame::dispatchReadyDescriptors (int hostDisplayFd, int timeoutMs)
 
     // A handler may unregister itself or others while being called, so each
     // call is checked against the registrations as they are at that moment.
-    const auto snapshot = std::vector<std::pair<Linux::IEventHandler*, int>> (eventHandlers.begin(), eventHandlers.end());
+    std::vector<std::pair<Linux::IEventHandler*, int>> snapshot;
+    for (const auto& entry : eventHandlers)
+        snapshot.emplace_back (entry.handler.get(), entry.fd);
     for (const auto& polled : watched)
     {
         if ((polled.revents & (POLLIN | POLLHUP | POLLERR)) == 0 || polled.fd == hostDisplayFd)
@@ -171,14 +211,14 @@ void HostFrame::dispatchDueTimers()
 {
     const auto now = Clock::now();
     std::vector<Linux::ITimerHandler*> due;
-    for (auto& [handler, timer] : timers)
+    for (auto& timer : timers)
         if (timer.due <= now)
         {
-            due.push_back (handler);
+            due.push_back (timer.handler.get());
             timer.due = now + timer.interval;
         }
     for (auto* handler : due)
-        if (timers.count (handler) != 0)
+        if (isRegistered (handler))
         {
             handler->onTimer();
             ++tally.timerCallsDispatched;

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <map>
 #include <vector>
 
 namespace quarmelo::lifecycle
@@ -57,11 +56,25 @@ public:
     ReferenceCount references;
 };
 
+// How a run loop reads unregisterEventHandler (handler) and
+// unregisterTimer (handler), which name no descriptor: both readings are
+// found in hosts.
+enum class UnregisterReading
+{
+    // Every registration of the handler goes in one call; what the plug-in
+    // leaves registered is never released, as its code may be gone.
+    allEntries,
+    // One entry per registration, each with a counted reference; a call
+    // removes the first entry of the handler and returns. References left are
+    // released when the run loop is destroyed, after the module is unloaded.
+    firstEntry
+};
+
+const char* nameOf (UnregisterReading reading);
+
 // The editor's frame and the host's run loop in one object, as hosts commonly
 // make them. It dispatches file descriptor events and timers to the handlers
 // the plug-in registers, and counts every registration and unregistration.
-// It never releases a handler the plug-in left registered: that code may
-// already be unloaded.
 class HostFrame final : public Steinberg::IPlugFrame, public Steinberg::Linux::IRunLoop
 {
 public:
@@ -76,6 +89,7 @@ public:
         int resizeRequests = 0;
     };
 
+    explicit HostFrame (UnregisterReading reading);
     ~HostFrame();
 
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID interfaceId, void** obj) override;
@@ -104,18 +118,32 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    struct Timer
+    struct EventEntry
     {
+        Steinberg::IPtr<Steinberg::Linux::IEventHandler> handler;
+        int fd;
+    };
+
+    struct TimerEntry
+    {
+        Steinberg::IPtr<Steinberg::Linux::ITimerHandler> handler;
         std::chrono::milliseconds interval;
         Clock::time_point due;
     };
 
+    // Removes the entries of the handler the reading takes away in one call;
+    // false when there were none.
+    template <typename Entry, typename Handler>
+    bool removeEntriesOf (std::vector<Entry>& entries, Handler* handler);
+
     void dispatchReadyDescriptors (int hostDisplayFd, int timeoutMs);
     void dispatchDueTimers();
     bool isRegistered (Steinberg::Linux::IEventHandler* handler, int fd) const;
+    bool isRegistered (Steinberg::Linux::ITimerHandler* handler) const;
 
-    std::multimap<Steinberg::Linux::IEventHandler*, int> eventHandlers;
-    std::map<Steinberg::Linux::ITimerHandler*, Timer> timers;
+    const UnregisterReading reading;
+    std::vector<EventEntry> eventHandlers;
+    std::vector<TimerEntry> timers;
     Counts tally;
 };
 } // namespace quarmelo::lifecycle

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <set>
 
 namespace quarmelo::lifecycle
@@ -24,6 +25,23 @@ int HostDisplay::fd() const { return ConnectionNumber (asDisplay (display)); }
 
 bool HostDisplay::hasAtom (const char* name) const { return XInternAtom (asDisplay (display), name, True) != None; }
 
+void HostDisplay::makeAtoms (const std::vector<const char*>& names)
+{
+    for (const auto* name : names)
+        XInternAtom (asDisplay (display), name, False);
+    XSync (asDisplay (display), False);
+}
+
+void HostDisplay::stirTopLevelWindows()
+{
+    auto* d = asDisplay (display);
+    const auto window = XCreateSimpleWindow (d, DefaultRootWindow (d), 0, 0, 8, 8, 0, 0, 0);
+    XMapWindow (d, window);
+    XMoveWindow (d, window, 16, 16);
+    XDestroyWindow (d, window);
+    XFlush (d);
+}
+
 void HostDisplay::drainEvents()
 {
     auto* d = asDisplay (display);
@@ -34,13 +52,15 @@ void HostDisplay::drainEvents()
     }
 }
 
-HostWindow::HostWindow (HostDisplay& displayIn, int w, int h) : display (displayIn), width (w), height (h)
+HostWindow::HostWindow (HostDisplay& displayIn, int w, int h, int left) : display (displayIn), width (w), height (h)
 {
     auto* d = asDisplay (display.handle());
     const int screen = DefaultScreen (d);
+    // Wholly on the screen, or its picture could not be read.
+    const auto x = std::max (0, std::min (left, DisplayWidth (d, screen) - width));
     // A plain black window: a picture of one colour is an editor that did
     // not paint.
-    window = XCreateSimpleWindow (d, RootWindow (d, screen), 0, 0, (unsigned) width, (unsigned) height, 0,
+    window = XCreateSimpleWindow (d, RootWindow (d, screen), x, 0, (unsigned) width, (unsigned) height, 0,
                                   BlackPixel (d, screen), BlackPixel (d, screen));
     XSelectInput (d, window, StructureNotifyMask | ExposureMask);
     XMapWindow (d, window);

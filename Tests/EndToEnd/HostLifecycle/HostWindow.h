@@ -5,6 +5,7 @@
 // this process, as it would end any host not built on JUCE.
 
 #include <string>
+#include <vector>
 
 namespace quarmelo::lifecycle
 {
@@ -24,8 +25,16 @@ public:
     // Whether an atom exists on the server, without making it.
     bool hasAtom (const char* name) const;
 
+    // Makes the atoms, as a window manager would have made them.
+    void makeAtoms (const std::vector<const char*>& names);
+
     // Reads and drops every event waiting on the host's connection.
     void drainEvents();
+
+    // Maps, moves and destroys a small top-level window, which every client
+    // that watches the root window's children (JUCE's connection does) hears
+    // of.
+    void stirTopLevelWindows();
 
 private:
     void* display = nullptr;
@@ -34,7 +43,9 @@ private:
 class HostWindow
 {
 public:
-    HostWindow (HostDisplay& display, int width, int height);
+    // At `left` on the screen as far as the screen allows, so that windows
+    // open together cover as little of each other's picture as they can.
+    HostWindow (HostDisplay& display, int width, int height, int left = 0);
     ~HostWindow();
 
     HostWindow (const HostWindow&) = delete;

@@ -6,6 +6,17 @@
 // reference to a host object, or paints nothing; a crash or an X error ends
 // it with a failing status on its own.
 //
+// Its run loop reads unregister calls as --run-loop says: all-entries takes
+// every registration of a handler away in one call and never releases what
+// is left; first-entry keeps one entry per registration, each with a counted
+// reference, takes away the first one per call, and releases what is left
+// when it is destroyed after the module is unloaded. With --editors=2 two
+// instances' editors are open at once, and each cycle closes them in the
+// order they were opened and in the reverse. After the editors closed the
+// host's loop goes on for --linger seconds while top-level windows come and
+// go, so every client watching the root window hears of them. --wm-atoms
+// makes the window manager's atoms before the module is loaded.
+//
 // With --drop it unloads the plug-in while it is busy instead: each cycle
 // the editor opens (its skin starts loading), the file is dropped on it,
 // which starts a content review in the library, in every other cycle Import
@@ -17,7 +28,8 @@
 //
 //   vst3_lifecycle_host <bundle> [--cycles=N] [--seconds=S] [--min-colours=N]
 //                       [--orders=removed-first,frame-first,window-first]
-//                       [--expect-bare-server]
+//                       [--expect-bare-server | --wm-atoms]
+//                       [--run-loop=all-entries|first-entry] [--editors=1|2] [--linger=S]
 //                       [--drop=<file> --library=<folder> [--job-bound=S]]
 
 #include "FileDrop.h"
@@ -28,9 +40,11 @@
 #include "PluginModule.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -55,6 +69,11 @@ struct Options
     double seconds = 2.0;
     int minColours = 8;
     bool expectBareServer = false;
+    bool makeWindowManagerAtoms = false;
+    UnregisterReading reading = UnregisterReading::allEntries;
+    int editors = 1;
+    // How long the host's loop runs on after the editors closed.
+    double lingerSeconds = 0.2;
     std::vector<CloseOrder> orders { CloseOrder::removedFirst, CloseOrder::frameFirst, CloseOrder::windowFirst };
     // The busy unload: the file dropped on the editor, and the library
     // folder its review and the preset scan work in.
@@ -99,6 +118,30 @@ bool parseOrders (const std::string& list, std::vector<CloseOrder>& orders)
     return ! orders.empty();
 }
 
+bool parseReading (const std::string& name, UnregisterReading& reading)
+{
+    for (auto candidate : { UnregisterReading::allEntries, UnregisterReading::firstEntry })
+        if (name == nameOf (candidate))
+        {
+            reading = candidate;
+            return true;
+        }
+    return false;
+}
+
+// The atoms a window manager makes on its server.
+const std::vector<const char*> windowManagerAtoms { "WM_PROTOCOLS",
+                                                    "WM_TAKE_FOCUS",
+                                                    "WM_DELETE_WINDOW",
+                                                    "WM_CHANGE_STATE",
+                                                    "WM_STATE",
+                                                    "_NET_WM_PING",
+                                                    "_NET_WM_WINDOW_TYPE",
+                                                    "_NET_WM_WINDOW_TYPE_NORMAL",
+                                                    "_NET_WM_STATE",
+                                                    "_NET_WM_STATE_HIDDEN",
+                                                    "_NET_WM_ALLOWED_ACTIONS" };
+
 bool parseOptions (int argc, char** argv, Options& options)
 {
     if (argc < 2)
@@ -121,6 +164,17 @@ bool parseOptions (int argc, char** argv, Options& options)
         }
         else if (arg == "--expect-bare-server")
             options.expectBareServer = true;
+        else if (arg == "--wm-atoms")
+            options.makeWindowManagerAtoms = true;
+        else if (arg.rfind ("--run-loop=", 0) == 0)
+        {
+            if (! parseReading (value, options.reading))
+                return false;
+        }
+        else if (arg.rfind ("--editors=", 0) == 0)
+            options.editors = std::stoi (value);
+        else if (arg.rfind ("--linger=", 0) == 0)
+            options.lingerSeconds = std::stod (value);
         else if (arg.rfind ("--drop=", 0) == 0)
             options.dropFile = value;
         else if (arg.rfind ("--library=", 0) == 0)
@@ -130,7 +184,10 @@ bool parseOptions (int argc, char** argv, Options& options)
         else
             return false;
     }
-    return options.cycles > 0 && options.seconds > 0 && options.dropFile.empty() == options.library.empty();
+    const bool editorsValid = options.editors == 1 || (options.editors == 2 && ! options.unloadsWhileBusy());
+    return options.cycles > 0 && options.seconds > 0 && options.lingerSeconds >= 0 && editorsValid
+           && ! (options.expectBareServer && options.makeWindowManagerAtoms)
+           && options.dropFile.empty() == options.library.empty();
 }
 
 // The host's side of the run: its display, the objects it hands the plug-in
@@ -365,10 +422,32 @@ std::string makeBusy (Host& host, HostFrame& frame, const HostWindow& window, in
     return {};
 }
 
-// Opens the editor, runs it (or makes the plug-in busy), closes it in the
-// given order and releases it. Returns a failure, or an empty string.
-std::string runEditor (Instance& instance, Host& host, HostFrame& frame, CloseOrder order, int cycle,
-                       const Options& options)
+// One way of closing: the order of an editor's closing calls and, with two
+// editors, which of them closes first.
+struct Closing
+{
+    CloseOrder order;
+    bool lastOpenedClosesFirst = false;
+};
+
+std::string nameOf (const Closing& closing, const Options& options)
+{
+    std::string name = nameOf (closing.order);
+    if (options.editors == 2)
+        name += closing.lastOpenedClosesFirst ? "/last-opened-first" : "/first-opened-first";
+    return name;
+}
+
+// An editor the host has open: its view, attached to a window of the host's.
+struct OpenEditor
+{
+    IPlugView* view = nullptr;
+    std::unique_ptr<HostWindow> window;
+};
+
+// Opens the instance's editor in a window of its own, in the host's frame.
+// Returns a failure, or an empty string.
+std::string openEditor (Instance& instance, Host& host, HostFrame& frame, OpenEditor& editor, int left = 0)
 {
     auto* view = instance.editController().createView (Vst::ViewType::kEditor);
     if (view == nullptr)
@@ -380,28 +459,100 @@ std::string runEditor (Instance& instance, Host& host, HostFrame& frame, CloseOr
     }
     ViewRect size {};
     view->getSize (&size);
-    HostWindow window (host.display, std::max (size.getWidth(), 64), std::max (size.getHeight(), 64));
+    editor.window = std::make_unique<HostWindow> (host.display, std::max (size.getWidth(), 64),
+                                                  std::max (size.getHeight(), 64), left);
     view->setFrame (&frame);
-    if (view->attached (reinterpret_cast<void*> (window.id()), kPlatformTypeX11EmbedWindowID) != kResultTrue)
+    if (view->attached (reinterpret_cast<void*> (editor.window->id()), kPlatformTypeX11EmbedWindowID) != kResultTrue)
     {
         view->setFrame (nullptr);
         view->release();
         return "the view would not attach to the window";
     }
-    auto failure = options.unloadsWhileBusy() ? makeBusy (host, frame, window, cycle, options)
-                                              : runAndLook (host, frame, window, options);
+    editor.view = view;
+    return {};
+}
 
-    closeEditor (*view, order, window);
-    // Whatever the view registered must be gone once it is closed, before
-    // the host lets go of it: a host may hold its handlers until then.
-    if (frame.handlersRegistered() != 0 || frame.timersRegistered() != 0)
-        failure += (failure.empty() ? "" : "; ") + std::string ("handlers still registered after the editor closed");
-    view->release();
-    // Whatever the plug-in posted while closing is let through, as a host's
-    // loop would before it unloads anything; a busy plug-in is unloaded at
-    // once, as by a host that quits.
+// Closes the editor in the given order and lets its view go. Whatever the
+// view registered must be gone by then when `mustLeaveRunLoopEmpty`: a host
+// may hold its handlers until it lets the view go.
+std::string closeAndRelease (OpenEditor& editor, CloseOrder order, const HostFrame& frame, bool mustLeaveRunLoopEmpty)
+{
+    closeEditor (*editor.view, order, *editor.window);
+    std::string failure;
+    if (mustLeaveRunLoopEmpty && (frame.handlersRegistered() != 0 || frame.timersRegistered() != 0))
+        failure = "handlers still registered after the editor closed";
+    editor.view->release();
+    editor.view = nullptr;
+    return failure;
+}
+
+// Keeps the host's loop going after the editors closed, with top-level
+// windows coming and going, as they do on any desktop; whatever the plug-in
+// posted while closing is let through too, as a host's loop would before it
+// unloads anything.
+void linger (Host& host, HostFrame& frame, const Options& options)
+{
+    using namespace std::chrono_literals;
+    const auto end = std::chrono::steady_clock::now() + millisecondsOf (options.lingerSeconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        host.display.stirTopLevelWindows();
+        runHostLoop (host, frame, 20ms);
+    }
+}
+
+std::string joined (std::string first, const std::string& second)
+{
+    if (! first.empty() && ! second.empty())
+        first += "; ";
+    return first + second;
+}
+
+// Opens the editor, runs it (or makes the plug-in busy), closes it in the
+// given order and releases it. Returns a failure, or an empty string.
+std::string runEditor (Instance& instance, Host& host, HostFrame& frame, CloseOrder order, int cycle,
+                       const Options& options)
+{
+    OpenEditor editor;
+    if (auto failure = openEditor (instance, host, frame, editor); ! failure.empty())
+        return failure;
+    auto failure = options.unloadsWhileBusy() ? makeBusy (host, frame, *editor.window, cycle, options)
+                                              : runAndLook (host, frame, *editor.window, options);
+    failure = joined (failure, closeAndRelease (editor, order, frame, true));
+    // A busy plug-in is unloaded at once, as by a host that quits.
     if (! options.unloadsWhileBusy())
-        runHostLoop (host, frame, std::chrono::milliseconds (200));
+        linger (host, frame, options);
+    return failure;
+}
+
+// Opens both instances' editors, lets them paint together, and closes them
+// in the given order: the one opened last first, or the one opened first.
+std::string runEditorPair (Instance& first, Instance& second, Host& host, HostFrame& frame, CloseOrder order,
+                           bool lastOpenedClosesFirst, const Options& options)
+{
+    std::array<OpenEditor, 2> editors;
+    auto failure = openEditor (first, host, frame, editors[0]);
+    if (failure.empty())
+        failure = openEditor (second, host, frame, editors[1], editors[0].window->getWidth());
+    if (! failure.empty())
+    {
+        // The one that opened still closes in order.
+        for (auto& editor : editors)
+            if (editor.view != nullptr)
+                closeAndRelease (editor, order, frame, false);
+        return failure;
+    }
+    runHostLoop (host, frame, millisecondsOf (options.seconds));
+    for (const auto& editor : editors)
+        if (const auto colours = editor.window->distinctColours(); colours < options.minColours)
+            failure = joined (failure, "an editor of the pair painted " + std::to_string (colours) + " colours");
+    auto& closedFirst = lastOpenedClosesFirst ? editors[1] : editors[0];
+    auto& closedLast = lastOpenedClosesFirst ? editors[0] : editors[1];
+    // The other editor still uses the run loop until it closes too.
+    failure = joined (failure, closeAndRelease (closedFirst, order, frame, false));
+    runHostLoop (host, frame, std::chrono::milliseconds (200));
+    failure = joined (failure, closeAndRelease (closedLast, order, frame, true));
+    linger (host, frame, options);
     return failure;
 }
 
@@ -453,35 +604,57 @@ std::string leftAfterUnload (const Host& host, const Options& options, int prese
     return found;
 }
 
-bool runCycle (Host& host, CloseOrder order, int cycle, const Options& options)
+// Runs the editor, or the pair of editors, of instances of a freshly loaded
+// module, closes them as given and unloads the module.
+std::string runInstances (PluginModule& module, Host& host, HostFrame& frame, const Closing& closing, int cycle,
+                          const Options& options)
 {
+    std::string error;
+    if (options.editors == 2)
+    {
+        Instance first (module, host, error);
+        Instance second (module, host, error);
+        if (! first.isReady() || ! second.isReady())
+            return error;
+        return runEditorPair (first, second, host, frame, closing.order, closing.lastOpenedClosesFirst, options);
+    }
+    Instance instance (module, host, error);
+    return instance.isReady() ? runEditor (instance, host, frame, closing.order, cycle, options) : error;
+}
+
+bool runCycle (Host& host, const Closing& closing, int cycle, const Options& options)
+{
+    const auto name = nameOf (closing, options);
     std::string error;
     const auto presetsBefore = options.unloadsWhileBusy() ? presetFilesIn (options.library) : 0;
     auto module = PluginModule::load (options.bundle, error);
     if (module == nullptr)
     {
-        std::printf ("FAIL %s cycle %d: %s\n", nameOf (order), cycle, error.c_str());
+        std::printf ("FAIL %s cycle %d: %s\n", name.c_str(), cycle, error.c_str());
         return false;
     }
-    HostFrame frame;
-    std::string failure;
-    {
-        Instance instance (*module, host, error);
-        failure = instance.isReady() ? runEditor (instance, host, frame, order, cycle, options) : error;
-    }
+    HostFrame frame (options.reading);
+    auto failure = runInstances (*module, host, frame, closing, cycle, options);
     const auto leaks = leftBehind (host, frame);
     const auto& counts = frame.counts();
     std::printf ("%s cycle %d: handlers %d registered / %d unregistered, timers %d / %d, %d fd events, %d timer calls\n",
-                 nameOf (order), cycle, counts.handlerRegistrations, counts.handlerUnregistrations,
+                 name.c_str(), cycle, counts.handlerRegistrations, counts.handlerUnregistrations,
                  counts.timerRegistrations, counts.timerUnregistrations, counts.fdEventsDispatched,
                  counts.timerCallsDispatched);
     if (! leaks.empty())
     {
+        std::printf ("FAIL %s cycle %d: %s\n", name.c_str(), cycle, leaks.c_str());
+        if (! failure.empty())
+            std::printf ("FAIL %s cycle %d: %s\n", name.c_str(), cycle, failure.c_str());
+        if (options.reading == UnregisterReading::firstEntry)
+        {
+            // This host releases what is left with its run loop, after the
+            // unload, as the hosts that read unregister this way do.
+            module->unload();
+            return false;
+        }
         // The module stays loaded: releasing what the plug-in left behind
         // after unloading it would crash this host, which is the fault.
-        std::printf ("FAIL %s cycle %d: %s\n", nameOf (order), cycle, leaks.c_str());
-        if (! failure.empty())
-            std::printf ("FAIL %s cycle %d: %s\n", nameOf (order), cycle, failure.c_str());
         module.release();
         return false;
     }
@@ -490,12 +663,12 @@ bool runCycle (Host& host, CloseOrder order, int cycle, const Options& options)
         failure += (failure.empty() ? "" : "; ") + left;
     if (! failure.empty())
     {
-        std::printf ("FAIL %s cycle %d: %s\n", nameOf (order), cycle, failure.c_str());
+        std::printf ("FAIL %s cycle %d: %s\n", name.c_str(), cycle, failure.c_str());
         return false;
     }
     if (counts.handlerRegistrations == 0 || counts.fdEventsDispatched == 0)
     {
-        std::printf ("FAIL %s cycle %d: the editor never used the host's run loop\n", nameOf (order), cycle);
+        std::printf ("FAIL %s cycle %d: the editor never used the host's run loop\n", name.c_str(), cycle);
         return false;
     }
     return true;
@@ -511,7 +684,8 @@ int main (int argc, char** argv)
     {
         std::fprintf (stderr,
                       "usage: %s <bundle> [--cycles=N] [--seconds=S] [--min-colours=N]\n"
-                      "       [--orders=removed-first,frame-first,window-first] [--expect-bare-server]\n"
+                      "       [--orders=removed-first,frame-first,window-first] [--expect-bare-server | --wm-atoms]\n"
+                      "       [--run-loop=all-entries|first-entry] [--editors=1|2] [--linger=S]\n"
                       "       [--drop=<file> --library=<folder> [--job-bound=S]]\n",
                       argv[0]);
         return 2;
@@ -529,10 +703,18 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    if (options.makeWindowManagerAtoms)
+        host.display.makeAtoms (windowManagerAtoms);
+    std::printf ("run loop: %s\n", nameOf (options.reading));
+
     bool passed = true;
     for (int cycle = 1; cycle <= options.cycles; ++cycle)
         for (auto order : options.orders)
-            passed = runCycle (host, order, cycle, options) && passed;
+        {
+            passed = runCycle (host, { order, false }, cycle, options) && passed;
+            if (options.editors == 2)
+                passed = runCycle (host, { order, true }, cycle, options) && passed;
+        }
     std::printf (passed ? "PASS\n" : "FAILED\n");
     return passed ? 0 : 1;
 }

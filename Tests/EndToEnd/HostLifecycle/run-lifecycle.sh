@@ -11,6 +11,14 @@
 # byte or memory definitely lost fails the run. The scratch folder stands in for the user's
 # home and configuration folders.
 #
+# run-loops runs the host in each of its run loop's readings of unregister:
+# each close order on the bare server, then with the window manager's atoms
+# made before the plug-in loads, two instances' editors open at once and
+# closed in either order, and the host's loop kept going two seconds after
+# the editor closed while top-level windows come and go. run-loops-memcheck
+# runs the reading that removes one entry per call under memcheck once, with
+# a pair of editors and the two seconds after them.
+#
 # busy and busy-memcheck unload the plug-in while it works, 50 times and
 # under memcheck twice: the user library holds thousands of presets to scan,
 # the skins drawn by quarmelo-skin-artwork load as the editor opens, and a
@@ -24,7 +32,7 @@ set -euo pipefail
 host="${1:?vst3_lifecycle_host}"
 bundle="${2:?bundle folder}"
 scratch="${3:?scratch folder}"
-mode="${4:?plain, memcheck, busy or busy-memcheck}"
+mode="${4:?plain, memcheck, run-loops, run-loops-memcheck, busy or busy-memcheck}"
 skin_artwork="${5:-}"
 factory_presets="${6:-}"
 python="${7:-python3}"
@@ -89,6 +97,27 @@ case "$mode" in
         require_valgrind
         "${server[@]}" "${memcheck[@]}" --errors-for-leak-kinds=definite \
             "$host" "$bundle" --cycles=1 --seconds=3 --min-colours=2 --expect-bare-server
+        ;;
+    run-loops)
+        for reading in all-entries first-entry; do
+            runs=(
+                "--expect-bare-server"
+                "--wm-atoms --orders=removed-first,frame-first"
+                "--expect-bare-server --editors=2 --orders=removed-first,frame-first"
+                "--expect-bare-server --linger=2 --orders=removed-first,frame-first"
+            )
+            for run in "${runs[@]}"; do
+                echo "== run loop $reading: $run"
+                # shellcheck disable=SC2086 # each run is a list of options
+                "${server[@]}" "$host" "$bundle" --run-loop="$reading" --cycles=1 --seconds=1 $run
+            done
+        done
+        ;;
+    run-loops-memcheck)
+        require_valgrind
+        "${server[@]}" "${memcheck[@]}" --errors-for-leak-kinds=definite \
+            "$host" "$bundle" --run-loop=first-entry --editors=2 --linger=2 --cycles=1 --seconds=3 \
+            --min-colours=2 --orders=removed-first,frame-first --expect-bare-server
         ;;
     busy)
         prepare_busy_library 10 1 0.5
