@@ -1,17 +1,18 @@
 #include "PlugViewRelay.h"
 
+#include "RunLoopRelay.h"
 #include "XErrorTrap.h"
 
 using namespace Steinberg;
 
 namespace vornith::plugin::hostentry
 {
-// The frame JUCE's view is given, which is also the run loop it finds there.
-// It keeps the host's run loop (with a reference of its own) for as long as
-// JUCE's view may still unregister from it, and the host's frame only until
-// the host clears it. JUCE keeps the references its lookups of the run loop
-// take, so the relay answers them without counting; the view relay owns it.
-class PlugViewRelay::FrameRelay final : public IPlugFrame, public Linux::IRunLoop
+// The frame JUCE's view is given, with the run loop it finds there. It keeps
+// the host's run loop for as long as JUCE's view may still unregister from
+// it, and the host's frame only until the host clears it. JUCE keeps the
+// references its lookups of the run loop take, so the relay answers them
+// without counting; the view relay owns it.
+class PlugViewRelay::FrameRelay final : public IPlugFrame
 {
 public:
     explicit FrameRelay (IPlugView& relayIn) : relay (relayIn) {}
@@ -21,8 +22,8 @@ public:
         if (FUnknownPrivate::iidEqual (interfaceId, FUnknown::iid)
             || FUnknownPrivate::iidEqual (interfaceId, IPlugFrame::iid))
             return answer (static_cast<IPlugFrame*> (this), obj);
-        if (FUnknownPrivate::iidEqual (interfaceId, Linux::IRunLoop::iid) && runLoop != nullptr)
-            return answer (static_cast<Linux::IRunLoop*> (this), obj);
+        if (FUnknownPrivate::iidEqual (interfaceId, Linux::IRunLoop::iid) && runLoop.isAttached())
+            return answer (static_cast<Linux::IRunLoop*> (&runLoop), obj);
         if (hostFrame != nullptr)
             return hostFrame->queryInterface (interfaceId, obj);
         *obj = nullptr;
@@ -39,38 +40,21 @@ public:
         {
             Linux::IRunLoop* loop = nullptr;
             if (hostFrame->queryInterface (Linux::IRunLoop::iid, reinterpret_cast<void**> (&loop)) == kResultOk)
-                runLoop = owned (loop);
+                runLoop.attachTo (owned (loop));
         }
     }
 
     bool hasHostFrame() const { return hostFrame != nullptr; }
 
-    void forgetRunLoop() { runLoop = nullptr; }
+    // Whatever JUCE's view left registered once it was removed.
+    void withdrawRegistrations() { runLoop.withdrawAll(); }
+
+    void forgetRunLoop() { runLoop.detach(); }
 
     tresult PLUGIN_API resizeView (IPlugView*, ViewRect* newSize) override
     {
         // The host knows the relay, not the view behind it.
         return hostFrame != nullptr ? hostFrame->resizeView (&relay, newSize) : kResultFalse;
-    }
-
-    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
-    {
-        return runLoop != nullptr ? runLoop->registerEventHandler (handler, fd) : kResultFalse;
-    }
-
-    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
-    {
-        return runLoop != nullptr ? runLoop->unregisterEventHandler (handler) : kResultFalse;
-    }
-
-    tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
-    {
-        return runLoop != nullptr ? runLoop->registerTimer (handler, milliseconds) : kResultFalse;
-    }
-
-    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
-    {
-        return runLoop != nullptr ? runLoop->unregisterTimer (handler) : kResultFalse;
     }
 
 private:
@@ -83,7 +67,7 @@ private:
 
     IPlugView& relay;
     IPlugFrame* hostFrame = nullptr; // valid until the host clears it, as the interface promises
-    IPtr<Linux::IRunLoop> runLoop;
+    RunLoopRelay runLoop;
 };
 
 PlugViewRelay::PlugViewRelay (IPlugView* juceView) : view (owned (juceView)), frame (std::make_unique<FrameRelay> (*this))
@@ -137,6 +121,9 @@ tresult PLUGIN_API PlugViewRelay::removed()
     const XErrorTrap trap;
     const auto result = view->removed();
     attachedToParent = false;
+    // A removed view has no business in the host's run loop, whatever JUCE
+    // did or did not unregister.
+    frame->withdrawRegistrations();
     detachFrameIfDone();
     return result;
 }

@@ -12,6 +12,11 @@
 // view never sees the host's frame: it sees a frame of the relay's own that
 // keeps the host's run loop from attached() until removed() has run, and
 // passes resize requests on only while the host's frame is set.
+//
+// The run loop that frame offers is a RunLoopRelay (RunLoopRelay.h): the host
+// only ever holds handlers of the relay's own, so no reading of the host's
+// unregister keeps one of JUCE's, and whatever JUCE's view leaves registered
+// is taken back once it has been removed.
 
 #include "Vst3Interfaces.h"
 
