@@ -16,8 +16,8 @@
 # made before the plug-in loads, two instances' editors open at once and
 # closed in either order, and the host's loop kept going two seconds after
 # the editor closed while top-level windows come and go. run-loops-memcheck
-# runs the reading that removes one entry per call under memcheck once, with
-# a pair of editors and the two seconds after them.
+# runs each reading under memcheck once, with a pair of editors and the two
+# seconds after them.
 #
 # busy and busy-memcheck unload the plug-in while it works, 50 times and
 # under memcheck twice: the user library holds thousands of presets to scan,
@@ -115,9 +115,11 @@ case "$mode" in
         ;;
     run-loops-memcheck)
         require_valgrind
-        "${server[@]}" "${memcheck[@]}" --errors-for-leak-kinds=definite \
-            "$host" "$bundle" --run-loop=first-entry --editors=2 --linger=2 --cycles=1 --seconds=3 \
-            --min-colours=2 --orders=removed-first,frame-first --expect-bare-server
+        for reading in all-entries first-entry; do
+            "${server[@]}" "${memcheck[@]}" --errors-for-leak-kinds=definite \
+                "$host" "$bundle" --run-loop="$reading" --editors=2 --linger=2 --cycles=1 --seconds=3 \
+                --min-colours=2 --orders=removed-first,frame-first --expect-bare-server
+        done
         ;;
     busy)
         prepare_busy_library 10 1 0.5
