@@ -116,7 +116,7 @@ tresult PLUGIN_API RunLoopRelay::unregisterTimer (Linux::ITimerHandler* handler)
 
 void RunLoopRelay::attachTo (IPtr<Linux::IRunLoop> hostLoop)
 {
-    if (host == nullptr)
+    if (registrations.empty())
         host = std::move (hostLoop);
 }
 

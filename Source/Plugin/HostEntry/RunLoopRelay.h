@@ -56,8 +56,9 @@ public:
                                                  Steinberg::Linux::TimerInterval milliseconds) override;
     Steinberg::tresult PLUGIN_API unregisterTimer (Steinberg::Linux::ITimerHandler* handler) override;
 
-    // Takes over the counted reference to the host's run loop. The first one
-    // stays until detach(): JUCE unregisters from the loop it registered with.
+    // Takes over the counted reference to the host's run loop. While
+    // registrations are passed on to a loop, that loop stays: they are taken
+    // back from the loop that holds them.
     void attachTo (Steinberg::IPtr<Steinberg::Linux::IRunLoop> hostLoop);
     bool isAttached() const { return host != nullptr; }
 

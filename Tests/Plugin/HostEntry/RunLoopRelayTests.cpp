@@ -191,6 +191,33 @@ INSTANTIATE_TEST_SUITE_P (BothReadings, RunLoopRelayUnderReading,
                                                                                  : "FirstEntryPerCall";
                           });
 
+TEST (RunLoopRelay, RegistrationsAreTakenBackFromTheLoopThatHoldsThem)
+{
+    HostFrame firstHost { UnregisterReading::firstEntry };
+    HostFrame secondHost { UnregisterReading::firstEntry };
+    RunLoopRelay relay;
+    JuceHandler juce { relay };
+    relay.attachTo (IPtr<Linux::IRunLoop> (&firstHost));
+    ASSERT_EQ (relay.registerEventHandler (&juce, 7), kResultOk);
+
+    // A host that hands over another frame while the editor is open.
+    relay.attachTo (IPtr<Linux::IRunLoop> (&secondHost));
+    EXPECT_EQ (relay.unregisterEventHandler (&juce), kResultOk);
+    EXPECT_EQ (firstHost.handlersRegistered(), 0);
+    EXPECT_EQ (secondHost.counts().handlerUnregistrations, 0);
+
+    // With nothing passed on, the loop the host hands over last is the one used.
+    relay.attachTo (IPtr<Linux::IRunLoop> (&secondHost));
+    ASSERT_EQ (relay.registerEventHandler (&juce, 7), kResultOk);
+    EXPECT_EQ (firstHost.handlersRegistered(), 0);
+    EXPECT_EQ (secondHost.handlersRegistered(), 1);
+
+    relay.detach();
+    EXPECT_EQ (secondHost.handlersRegistered(), 0);
+    EXPECT_EQ (firstHost.references.heldByPlugin(), 0);
+    EXPECT_EQ (secondHost.references.heldByPlugin(), 0);
+}
+
 TEST (RunLoopRelay, HandlersAHostKeepsAfterTheirWithdrawalReachNothingOfJuce)
 {
     KeepingRunLoop host;
