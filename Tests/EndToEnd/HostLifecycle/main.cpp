@@ -480,7 +480,12 @@ std::string closeAndRelease (OpenEditor& editor, CloseOrder order, const HostFra
     closeEditor (*editor.view, order, *editor.window);
     std::string failure;
     if (mustLeaveRunLoopEmpty && (frame.handlersRegistered() != 0 || frame.timersRegistered() != 0))
+    {
         failure = "handlers still registered after the editor closed";
+        // Said at once: a host that goes on using them may not live to say it.
+        std::printf ("the run loop still holds %d handler entries and %d timers after the editor closed\n",
+                     frame.handlersRegistered(), frame.timersRegistered());
+    }
     editor.view->release();
     editor.view = nullptr;
     return failure;
