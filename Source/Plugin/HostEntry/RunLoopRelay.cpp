@@ -1,6 +1,7 @@
 #include "RunLoopRelay.h"
 
 #include <algorithm>
+#include <iterator>
 
 using namespace Steinberg;
 
@@ -82,15 +83,23 @@ tresult PLUGIN_API RunLoopRelay::queryInterface (const TUID interfaceId, void** 
     return kNoInterface;
 }
 
+template <typename RegisterWithHost>
+tresult RunLoopRelay::passOn (Registration registration, RegisterWithHost&& registerWithHost)
+{
+    const auto answer = host != nullptr ? registerWithHost (*host, registration.relay.get()) : kResultFalse;
+    if (answer == kResultOk)
+        registrations.push_back (std::move (registration));
+    else
+        registration.relay->disconnect();
+    return answer;
+}
+
 tresult PLUGIN_API RunLoopRelay::registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd)
 {
     if (handler == nullptr)
         return kInvalidArgument;
-    if (host == nullptr)
-        return kResultFalse;
-    auto relay = owned (new HandlerRelay (handler, nullptr));
-    const auto answer = host->registerEventHandler (relay, fd);
-    return keepIfPassedOn (answer, { handler, false, relay });
+    return passOn ({ handler, false, owned (new HandlerRelay (handler, nullptr)) },
+                   [fd] (Linux::IRunLoop& loop, HandlerRelay* relay) { return loop.registerEventHandler (relay, fd); });
 }
 
 tresult PLUGIN_API RunLoopRelay::unregisterEventHandler (Linux::IEventHandler* handler)
@@ -102,11 +111,10 @@ tresult PLUGIN_API RunLoopRelay::registerTimer (Linux::ITimerHandler* handler, L
 {
     if (handler == nullptr)
         return kInvalidArgument;
-    if (host == nullptr)
-        return kResultFalse;
-    auto relay = owned (new HandlerRelay (nullptr, handler));
-    const auto answer = host->registerTimer (relay, milliseconds);
-    return keepIfPassedOn (answer, { handler, true, relay });
+    return passOn ({ handler, true, owned (new HandlerRelay (nullptr, handler)) },
+                   [milliseconds] (Linux::IRunLoop& loop, HandlerRelay* relay) {
+                       return loop.registerTimer (relay, milliseconds);
+                   });
 }
 
 tresult PLUGIN_API RunLoopRelay::unregisterTimer (Linux::ITimerHandler* handler)
@@ -122,8 +130,8 @@ void RunLoopRelay::attachTo (IPtr<Linux::IRunLoop> hostLoop)
 
 void RunLoopRelay::withdrawAll()
 {
-    // Moved out first: the host's unregister may end a relay's life, and
-    // nothing here may see the list half changed.
+    // Out of the list before the host is asked, so the list never holds a
+    // registration the host has already let go.
     const auto passedOn = std::move (registrations);
     registrations.clear();
     for (const auto& registration : passedOn)
@@ -134,15 +142,6 @@ void RunLoopRelay::detach()
 {
     withdrawAll();
     host = nullptr;
-}
-
-tresult RunLoopRelay::keepIfPassedOn (tresult hostAnswer, Registration registration)
-{
-    if (hostAnswer == kResultOk)
-        registrations.push_back (std::move (registration));
-    else
-        registration.relay->disconnect();
-    return hostAnswer;
 }
 
 tresult RunLoopRelay::withdrawRegistrationsOf (const void* jucesHandler, bool isTimer)

@@ -78,7 +78,10 @@ private:
         Steinberg::IPtr<HandlerRelay> relay;
     };
 
-    Steinberg::tresult keepIfPassedOn (Steinberg::tresult hostAnswer, Registration registration);
+    // Registers the relay with the host's run loop, and keeps it when the
+    // host took it.
+    template <typename RegisterWithHost>
+    Steinberg::tresult passOn (Registration registration, RegisterWithHost&& registerWithHost);
     Steinberg::tresult withdrawRegistrationsOf (const void* jucesHandler, bool isTimer);
     void withdraw (const Registration& registration);
 
