@@ -7,14 +7,6 @@
 
 #include "PluginModule.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wshadow"
-#pragma GCC diagnostic ignored "-Wsign-conversion"
-#pragma GCC diagnostic ignored "-Wzero-as-null-pointer-constant"
-#include <pluginterfaces/vst/ivstunits.h>
-#include <public.sdk/source/common/memorystream.h>
-#pragma GCC diagnostic pop
-
 #include <memory>
 #include <string>
 #include <vector>
