@@ -46,10 +46,13 @@ namespace
             const auto chunk = (int32) std::min<std::size_t> (bytesPerRead, wanted - before);
             bytes.resize (before + (std::size_t) chunk);
             int32 got = 0;
-            const auto result = state.read (bytes.data() + before, chunk, &got);
+            // Like JUCE's wrapper, a read the host reports as failed counts
+            // for nothing, whatever it says it delivered.
+            if (state.read (bytes.data() + before, chunk, &got) != kResultOk)
+                got = 0;
             got = std::clamp (got, 0, chunk);
             bytes.resize (before + (std::size_t) got);
-            if (result != kResultOk || got == 0)
+            if (got == 0)
                 break;
         }
         return bytes;

@@ -123,6 +123,15 @@ INSTANTIATE_TEST_SUITE_P (Cases, BundleComponentLyingState, ::testing::Values (
                     lying.insert (lying.end(), s.begin() + (std::ptrdiff_t) treeEnd, s.end());
                     return withSizeField (lying, sizeFieldOf (s) + 4);
                 } },
+    LyingCase { "tree size past the start, read in many pieces", [] (const Bytes& s)
+                {
+                    // Longer than one read of the host's stream: the lie is
+                    // at the end, so the whole stream must be read to see it.
+                    Bytes lying (300000, 'x');
+                    const auto trailer = withSizeField (s, 0x110000000);
+                    lying.insert (lying.end(), trailer.end() - (std::ptrdiff_t) trailerSizeOf (s), trailer.end());
+                    return lying;
+                } },
     LyingCase { "nothing at all", [] (const Bytes&) { return Bytes {}; } }));
 
 TEST_F (BundleComponentState, AStateTheInstrumentWroteComesBackWithAndWithoutTheTrailer)
