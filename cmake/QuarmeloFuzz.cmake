@@ -162,6 +162,14 @@ endfunction()
 # "name<TAB>program<TAB>seed corpus<TAB>largest input<TAB>dictionary or nothing".
 function(quarmelo_write_fuzz_target_list)
     target_compile_options(Quarmelo PRIVATE ${QUARMELO_FUZZ_INSTRUMENT})
+    # The bundle's module too, for the targets that load it as a host does:
+    # its entry point and JUCE's wrapper are instrumented like the shared
+    # code, and it takes the sanitizers' runtime from the fuzz program that
+    # loads it, so it may leave their symbols undefined.
+    target_compile_options(Quarmelo_VST3 PRIVATE ${QUARMELO_FUZZ_INSTRUMENT})
+    get_target_property(module_link_options Quarmelo_VST3 LINK_OPTIONS)
+    list(REMOVE_ITEM module_link_options "-Wl,--no-undefined")
+    set_target_properties(Quarmelo_VST3 PROPERTIES LINK_OPTIONS "${module_link_options}")
     get_property(entries GLOBAL PROPERTY QUARMELO_FUZZ_TARGETS)
     list(JOIN entries "\n" lines)
     file(GENERATE OUTPUT "${QUARMELO_FUZZ_TARGET_LIST}" CONTENT "${lines}\n")

@@ -122,13 +122,28 @@ namespace
         }
     }
 
+    /** Names the framework will pool while reading the tree, counted as the
+        walk meets them. */
+    class NameBudget
+    {
+    public:
+        bool spend (std::int64_t count) noexcept
+        {
+            left -= count;
+            return left >= 0;
+        }
+
+    private:
+        std::int64_t left = maximumValueTreeNames;
+    };
+
     /** Type, properties and child count of one tree; the children follow. */
-    std::optional<std::int64_t> skipTreeHeader (ByteReader& reader) noexcept
+    std::optional<std::int64_t> skipTreeHeader (ByteReader& reader, NameBudget& names) noexcept
     {
         if (! reader.skipName())
             return std::nullopt;
         const auto properties = countWithin (reader, smallestPropertyBytes);
-        if (! properties)
+        if (! properties || *properties > maximumValueTreeProperties || ! names.spend (1 + *properties))
             return std::nullopt;
         for (std::int64_t i = 0; i < *properties; ++i)
             if (! reader.skipName() || ! skipValue (reader))
@@ -144,9 +159,10 @@ std::optional<std::size_t> measureBinaryValueTree (const void* data, std::size_t
     maximumDepth = std::min (maximumDepth, deepestTableSize);
 
     ByteReader reader (data, size);
+    NameBudget names;
     std::array<std::int64_t, deepestTableSize> childrenLeft {};
 
-    const auto rootChildren = skipTreeHeader (reader);
+    const auto rootChildren = skipTreeHeader (reader, names);
     if (! rootChildren)
         return std::nullopt;
     childrenLeft[0] = *rootChildren;
@@ -166,7 +182,7 @@ std::optional<std::size_t> measureBinaryValueTree (const void* data, std::size_t
         if (depth == maximumDepth)
             return std::nullopt;
 
-        const auto children = skipTreeHeader (reader);
+        const auto children = skipTreeHeader (reader, names);
         if (! children)
             return std::nullopt;
         childrenLeft[(std::size_t) depth++] = *children;

@@ -90,6 +90,71 @@ TEST (BinaryTreeScan, NestingIsBounded)
     EXPECT_FALSE (measureBinaryValueTree (hostile.data(), hostile.size()).has_value());
 }
 
+/** A root and `children` children, each with `propertiesEach` properties,
+    every name (types included) used once in the whole blob. */
+std::vector<char> distinctNameBytes (int children, int propertiesEach, int rootProperties)
+{
+    int next = 0;
+    const auto fresh = [&next] { return juce::Identifier ("n" + juce::String (next++)); };
+    const auto fill = [&fresh] (juce::ValueTree& tree, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            tree.setProperty (fresh(), i, nullptr);
+    };
+    juce::ValueTree root (fresh());
+    fill (root, rootProperties);
+    for (int c = 0; c < children; ++c)
+    {
+        juce::ValueTree child (fresh());
+        fill (child, propertiesEach);
+        root.appendChild (child, nullptr);
+    }
+    return bytesOf (root);
+}
+
+struct NameBoundCase
+{
+    const char* label;
+    int children;
+    int propertiesEach;
+    int rootProperties;
+    bool accepted;
+};
+
+void PrintTo (const NameBoundCase& c, std::ostream* out) { *out << c.label; }
+
+class BinaryTreeScanNameBounds : public ::testing::TestWithParam<NameBoundCase> {};
+
+// The framework's reader takes time in the square of the properties of a tree
+// and of the distinct names of a blob; a flood of either is refused before it,
+// and what the bounds let through it reads at once.
+TEST_P (BinaryTreeScanNameBounds, RefusesFloodsOfNamesAndReadsTheRest)
+{
+    const auto& c = GetParam();
+    const auto bytes = distinctNameBytes (c.children, c.propertiesEach, c.rootProperties);
+    const auto measured = measureBinaryValueTree (bytes.data(), bytes.size());
+    EXPECT_EQ (measured.has_value(), c.accepted) << c.label;
+    if (! measured)
+        return;
+    EXPECT_EQ (*measured, bytes.size()) << c.label;
+    const auto tree = juce::ValueTree::readFromData (bytes.data(), bytes.size());
+    EXPECT_EQ (tree.getNumProperties(), c.rootProperties) << c.label;
+    EXPECT_EQ (tree.getNumChildren(), c.children) << c.label;
+}
+
+// A root and fifteen children, each with 1023 properties, hold 16 x 1024 names
+// with their types; one more property on the root is one name too many.
+constexpr int namesPerFullTree = maximumValueTreeProperties;
+constexpr int fullChildren = maximumValueTreeNames / namesPerFullTree - 1;
+
+INSTANTIATE_TEST_SUITE_P (Cases, BinaryTreeScanNameBounds, ::testing::Values (
+    NameBoundCase { "properties of one tree at the bound", 0, 0, maximumValueTreeProperties, true },
+    NameBoundCase { "properties of one tree past the bound", 0, 0, maximumValueTreeProperties + 1, false },
+    NameBoundCase { "properties of a child past the bound", 1, maximumValueTreeProperties + 1, 0, false },
+    NameBoundCase { "names of the blob at the bound", fullChildren, namesPerFullTree - 1, namesPerFullTree - 1, true },
+    NameBoundCase { "names of the blob one past the bound", fullChildren, namesPerFullTree - 1,
+                    namesPerFullTree, false }));
+
 struct ScanBytesCase
 {
     const char* label;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -113,6 +114,36 @@ TEST (ProcessorHostState, TheEditFormCarriesTheSessionAndNeverAView)
 
     const auto full = stateOf (*p);
     EXPECT_GT (full.getSize(), sound.getSize());
+}
+
+/** The most properties of one tree and the names (types and property names)
+    of the whole tree, as the bounded reader counts them. */
+std::pair<int, int> propertiesAndNamesOf (const juce::ValueTree& tree)
+{
+    int mostProperties = tree.getNumProperties();
+    int names = 1 + tree.getNumProperties();
+    for (const auto& child : tree)
+    {
+        const auto [childMost, childNames] = propertiesAndNamesOf (child);
+        mostProperties = std::max (mostProperties, childMost);
+        names += childNames;
+    }
+    return { mostProperties, names };
+}
+
+TEST (ProcessorHostState, WrittenStatesStayFarInsideTheBoundsOnNames)
+{
+    // The bounds stop floods of names from hanging the host; the states the
+    // instrument writes must stay well clear of them as it grows.
+    auto p = makeProcessor();
+    shapeASound (*p);
+    p->setViewStateWord (1u | (1u << 8));
+    for (const auto& blob : { stateOf (*p), editStateOf (*p) })
+    {
+        const auto [mostProperties, names] = propertiesAndNamesOf (treeOf (blob));
+        EXPECT_LE (mostProperties * 8, vornith::state::maximumValueTreeProperties) << mostProperties;
+        EXPECT_LE (names * 8, vornith::state::maximumValueTreeNames) << names;
+    }
 }
 
 //==============================================================================

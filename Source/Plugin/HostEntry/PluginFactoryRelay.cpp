@@ -1,5 +1,6 @@
 #include "PluginFactoryRelay.h"
 
+#include "ComponentRelay.h"
 #include "EditControllerRelay.h"
 
 #include "Vst3Interfaces.h"
@@ -54,15 +55,23 @@ tresult PLUGIN_API PluginFactoryRelay::createInstance (FIDString cid, FIDString 
 
 tresult PluginFactoryRelay::handOver (FUnknown* made, FIDString interfaceId, void** obj)
 {
+    FUnknown* relay = nullptr;
     Vst::IEditController* controller = nullptr;
-    if (made->queryInterface (Vst::IEditController::iid, reinterpret_cast<void**> (&controller)) != kResultOk
-        || controller == nullptr)
+    Vst::IComponent* component = nullptr;
+    if (made->queryInterface (Vst::IEditController::iid, reinterpret_cast<void**> (&controller)) == kResultOk
+        && controller != nullptr)
+        relay = static_cast<Vst::IEditController*> (new EditControllerRelay (controller));
+    else if (ComponentRelay::canStandIn (*made)
+             && made->queryInterface (Vst::IComponent::iid, reinterpret_cast<void**> (&component)) == kResultOk
+             && component != nullptr)
+        relay = static_cast<Vst::IComponent*> (new ComponentRelay (component));
+
+    if (relay == nullptr)
     {
         *obj = made;
         return kResultOk;
     }
     made->release();
-    auto* relay = new EditControllerRelay (controller);
     const auto result = relay->queryInterface (interfaceId, obj);
     relay->release();
     return result;

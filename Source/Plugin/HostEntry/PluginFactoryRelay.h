@@ -2,7 +2,9 @@
 
 // The factory the plug-in's module exports. It passes every call on to JUCE's
 // factory and wraps the edit controllers it makes (EditControllerRelay), so
-// that the editor views they make close safely in either order a host uses.
+// that the editor views they make close safely in either order a host uses,
+// and the audio components it makes (ComponentRelay), so that a state a host
+// restores is checked before JUCE's wrapper reads it.
 // While it lives it also keeps the X window manager's atoms in existence
 // (WindowManagerAtoms).
 
@@ -35,7 +37,7 @@ private:
     ~PluginFactoryRelay() = default;
 
     // The instance itself, or a relay standing in for it when it is an edit
-    // controller, as the interface the host asked for.
+    // controller or an audio component, as the interface the host asked for.
     static Steinberg::tresult handOver (Steinberg::FUnknown* made, Steinberg::FIDString interfaceId, void** obj);
 
     std::unique_ptr<WindowManagerAtoms> atoms;
