@@ -1,5 +1,7 @@
 #include "UI/Skin/StrictJson.h"
 
+#include "Text/OutsideJson.h"
+
 #include <cerrno>
 #include <clocale>
 #include <cmath>
@@ -192,7 +194,12 @@ namespace strict_json_detail
             skipWhitespace();
             need (next ('"'), "String must start with a double quote");
             auto name = string();
+            need (names.size() < (size_t) vornith::text::OutsideJsonLimits::keysPerObject, "Object key-count bound exceeded");
             need (names.insert (name).second, "Duplicate JSON key");
+            need (distinctKeys.size() < (size_t) vornith::text::OutsideJsonLimits::distinctKeysPerDocument
+                      || distinctKeys.count (name) != 0,
+                  "Distinct key-count bound exceeded");
+            distinctKeys.insert (name);
             skipWhitespace();
             need (next (':'), "Missing object colon");
             ++position;
