@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace vornith::text
@@ -252,9 +253,13 @@ TEST (OutsideXml, AFloodOfTinyElementsIsRefusedEarly)
 TEST (OutsideXml, AMillionReferencesDecodeInOnePass)
 {
     constexpr int references = 1000000;
-    const auto root = parseOutsideXml ("<a name=\"" + repeated ("&amp;", references) + "\">" + repeated ("&lt;", references)
-                                           + "</a>",
-                                       8);
+    const auto text = "<a name=\"" + repeated ("&amp;", references) + "\">" + repeated ("&lt;", references) + "</a>";
+
+    // One pass takes a fraction of a second even on a loaded machine; the
+    // framework's copying took most of a minute.
+    const auto started = std::chrono::steady_clock::now();
+    const auto root = parseOutsideXml (text, 8);
+    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (10));
     ASSERT_NE (root, nullptr);
     EXPECT_EQ (root->getStringAttribute ("name"), juce::String::repeatedString ("&", references));
     EXPECT_EQ (root->getAllSubText(), juce::String::repeatedString ("<", references));
