@@ -5,6 +5,9 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdlib>
 #include <type_traits>
 #include <string>
 #include <unordered_set>
@@ -211,15 +214,121 @@ private:
     }
 };
 
+/** The parser's own memory, counted. A start tag of millions of attributes
+    costs the parser many times its bytes before any callback could count
+    them. Its allocation functions take no context, so they find the budget
+    of the parse running on their thread through a thread-local pointer. */
+class ParserMemoryBudget
+{
+public:
+    explicit ParserMemoryBudget (size_t bytes) noexcept : remaining (bytes), previous (current) { current = this; }
+    ~ParserMemoryBudget() { current = previous; }
+    ParserMemoryBudget (const ParserMemoryBudget&) = delete;
+    ParserMemoryBudget& operator= (const ParserMemoryBudget&) = delete;
+
+    bool wasExhausted() const noexcept { return exhausted; }
+
+    static const XML_Memory_Handling_Suite suite;
+
+private:
+    /** Each block remembers its size, so a reallocation or release can
+        give back what it took. */
+    struct alignas (std::max_align_t) Header
+    {
+        size_t size;
+    };
+
+    size_t remaining;
+    bool exhausted = false;
+    ParserMemoryBudget* previous;
+    static thread_local ParserMemoryBudget* current;
+
+    static bool take (size_t bytes) noexcept
+    {
+        if (current == nullptr)
+            return true;
+
+        if (bytes > current->remaining)
+        {
+            current->exhausted = true;
+            return false;
+        }
+
+        current->remaining -= bytes;
+        return true;
+    }
+
+    static void giveBack (size_t bytes) noexcept
+    {
+        if (current != nullptr)
+            current->remaining += bytes;
+    }
+
+    static void* allocate (size_t size)
+    {
+        if (! take (size))
+            return nullptr;
+
+        auto* header = static_cast<Header*> (std::malloc (sizeof (Header) + size));
+
+        if (header == nullptr)
+        {
+            giveBack (size);
+            return nullptr;
+        }
+
+        header->size = size;
+        return header + 1;
+    }
+
+    static void* reallocate (void* block, size_t size)
+    {
+        if (block == nullptr)
+            return allocate (size);
+
+        auto* header = static_cast<Header*> (block) - 1;
+        const auto previousSize = header->size;
+
+        if (size > previousSize && ! take (size - previousSize))
+            return nullptr;
+
+        auto* moved = static_cast<Header*> (std::realloc (header, sizeof (Header) + size));
+
+        if (moved == nullptr)
+        {
+            giveBack (size > previousSize ? size - previousSize : 0);
+            return nullptr;
+        }
+
+        giveBack (size < previousSize ? previousSize - size : 0);
+        moved->size = size;
+        return moved + 1;
+    }
+
+    static void release (void* block)
+    {
+        if (block == nullptr)
+            return;
+
+        auto* header = static_cast<Header*> (block) - 1;
+        giveBack (header->size);
+        std::free (header);
+    }
+};
+
+thread_local ParserMemoryBudget* ParserMemoryBudget::current = nullptr;
+const XML_Memory_Handling_Suite ParserMemoryBudget::suite { &allocate, &reallocate, &release };
+
 struct ParserDeleter
 {
     void operator() (XML_Parser parser) const noexcept { XML_ParserFree (parser); }
 };
 
-/** Feeds the text in pieces the parser's int lengths can carry. */
+/** Feeds the text in pieces the parser's int lengths can carry: one piece
+    for any text a caller reads. */
 bool parseAll (XML_Parser parser, const char* text, size_t size)
 {
-    constexpr size_t piece = 1 << 24;
+    constexpr size_t piece = INT_MAX;
 
     do
     {
@@ -245,16 +354,20 @@ OutsideXmlRead readOutsideXml (const juce::String& text, int depthLimit)
     if (! isWellFormedUtf8 (text))
         return read;
 
+    const auto textBytes = text.getNumBytesAsUTF8();
+    ParserMemoryBudget memory (XmlLimits::parserBytesPerTextByte * textBytes + XmlLimits::parserBytesBeyondText);
+
     // The text is already decoded; whatever encoding it declares, it is UTF-8 now.
-    const std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserDeleter> parser (XML_ParserCreate ("UTF-8"));
+    const std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserDeleter> parser (
+        XML_ParserCreate_MM ("UTF-8", &ParserMemoryBudget::suite, nullptr));
 
     if (parser == nullptr)
         return read;
 
     TreeBuilder builder (parser.get(), depthLimit);
-    const bool parsed = parseAll (parser.get(), text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const bool parsed = parseAll (parser.get(), text.toRawUTF8(), textBytes);
 
-    if (builder.passedALimit())
+    if (builder.passedALimit() || memory.wasExhausted())
         read.refusal = OutsideXmlRefusal::beyondLimits;
     else if (parsed && ! builder.declaredADocumentType())
     {

@@ -11,13 +11,20 @@ namespace vornith::text
     parameter elements). The framework pools every name in one sorted array
     and looks attributes up one by one, so a flood of names or attributes
     costs time that grows with its square; a flood of tiny elements costs
-    memory many times the size of the text. */
+    memory many times the size of the text, and so does a start tag of a
+    flood of attributes in the parser before any of them could be counted. */
 struct OutsideXmlLimits
 {
     static constexpr int elementsPerDocument = 65536; // text elements included
     static constexpr int attributesPerElement = 256;
     static constexpr int namesPerDocument = 262144; // every tag and attribute name read
     static constexpr int distinctNamesPerDocument = 1024;
+    /** The parser's own memory: four times the text and 32 MiB more. It
+        copies the text into a buffer and decodes an attribute into a pool,
+        each grown by doubling, so a payload of tens of megabytes in one
+        attribute needs about that much. */
+    static constexpr size_t parserBytesPerTextByte = 4;
+    static constexpr size_t parserBytesBeyondText = size_t { 32 } << 20;
 };
 
 /** Why an outside XML text was not read. */

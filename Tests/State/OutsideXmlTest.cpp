@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <vector>
@@ -238,6 +240,39 @@ TEST (OutsideXml, EachLimitHoldsJustUnderAndRefusesJustOver)
         EXPECT_NE (under.root, nullptr) << c.what;
         EXPECT_EQ (readOutsideXml (c.over, 8).refusal, beyondLimits) << c.what;
     }
+}
+
+long peakResidentKilobytes()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+/** The parser holds a whole start tag before any callback could count its
+    attributes; its own memory is what bounds a tag of millions of them. A
+    payload of tens of megabytes in one attribute still reads. */
+TEST (OutsideXml, TheParserMemoryBudgetHoldsAFloodButNotAPayload)
+{
+    juce::MemoryOutputStream flood;
+    flood << "<r";
+
+    for (int i = 0; i < 2000000; ++i)
+        flood << " a" << i << "=\"\"";
+
+    flood << "/>";
+    const auto text = flood.toString();
+    const auto budget = Limits::parserBytesPerTextByte * text.getNumBytesAsUTF8() + Limits::parserBytesBeyondText;
+
+    const auto before = peakResidentKilobytes();
+    EXPECT_EQ (readOutsideXml (text, 8).refusal, beyondLimits);
+    const auto grownBytes = static_cast<size_t> (peakResidentKilobytes() - before) * 1024;
+    EXPECT_LT (grownBytes, budget + (size_t { 16 } << 20));
+
+    const auto payload = repeated ("p", 40 << 20);
+    const auto root = parseOutsideXml ("<r v=\"" + payload + "\"/>", 8);
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getStringAttribute ("v"), payload);
 }
 
 /** A flood of tiny elements is refused at the element limit, long before
