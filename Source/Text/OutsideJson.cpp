@@ -1,11 +1,11 @@
 #include "Text/OutsideJson.h"
 
+#include "Text/BoundedNameSet.h"
 #include "Text/Utf8Check.h"
 
 #include <cmath>
 #include <limits>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace vornith::text
@@ -80,7 +80,7 @@ private:
     const unsigned char* start;
     int maximumDepth;
     std::vector<Level> levels;
-    std::unordered_set<std::string_view> distinctKeys;
+    BoundedNameSet<std::string_view> distinctKeys { JsonLimits::distinctKeysPerDocument };
     char quote = 0; // the quote that opened the current string, or 0 outside strings
     bool escaped = false;
     const unsigned char* stringStart = nullptr;
@@ -128,15 +128,7 @@ private:
         counts apart: never fewer than the parser pools. */
     bool countKey()
     {
-        if (++levels.back().keys > JsonLimits::keysPerObject)
-            return false;
-
-        if (distinctKeys.size() < (size_t) JsonLimits::distinctKeysPerDocument)
-            distinctKeys.insert (lastString);
-        else if (distinctKeys.count (lastString) == 0)
-            return false;
-
-        return true;
+        return ++levels.back().keys <= JsonLimits::keysPerObject && distinctKeys.admit (lastString);
     }
 
     /** A run of digits outside strings; a fraction or exponent is not built

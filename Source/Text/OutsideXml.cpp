@@ -1,5 +1,6 @@
 #include "Text/OutsideXml.h"
 
+#include "Text/BoundedNameSet.h"
 #include "Text/Utf8Check.h"
 
 #include <expat.h>
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <type_traits>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace vornith::text
@@ -53,7 +53,7 @@ private:
     int depthLimit;
     std::vector<OpenElement> open;
     std::unique_ptr<juce::XmlElement> root;
-    std::unordered_set<std::string> distinctNames;
+    BoundedNameSet<std::string> distinctNames { XmlLimits::distinctNamesPerDocument };
     std::string pendingText;
     bool inCdata = false;
     int elements = 0;
@@ -117,12 +117,7 @@ private:
         if (++names > XmlLimits::namesPerDocument)
             return false;
 
-        if (distinctNames.size() < (size_t) XmlLimits::distinctNamesPerDocument)
-            distinctNames.emplace (name);
-        else if (distinctNames.count (name) == 0)
-            return false;
-
-        return true;
+        return distinctNames.admit (name);
     }
 
     bool countNames (const XML_Char* name, const XML_Char** attributes)

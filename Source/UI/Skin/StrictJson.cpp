@@ -1,7 +1,5 @@
 #include "UI/Skin/StrictJson.h"
 
-#include "Text/OutsideJson.h"
-
 #include <cerrno>
 #include <clocale>
 #include <cmath>
@@ -196,10 +194,7 @@ namespace strict_json_detail
             auto name = string();
             need (names.size() < (size_t) vornith::text::OutsideJsonLimits::keysPerObject, "Object key-count bound exceeded");
             need (names.insert (name).second, "Duplicate JSON key");
-            need (distinctKeys.size() < (size_t) vornith::text::OutsideJsonLimits::distinctKeysPerDocument
-                      || distinctKeys.count (name) != 0,
-                  "Distinct key-count bound exceeded");
-            distinctKeys.insert (name);
+            need (distinctKeys.admit (name), "Distinct key-count bound exceeded");
             skipWhitespace();
             need (next (':'), "Missing object colon");
             ++position;

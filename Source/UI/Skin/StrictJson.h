@@ -2,8 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include "Text/BoundedNameSet.h"
+#include "Text/OutsideJson.h"
+
 #include <cstdint>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -66,8 +68,7 @@ namespace strict_json_detail
         size_t size;
         size_t position = 0;
         std::uint64_t values = 0;
-        /** Every key name met so far: the framework pools each one. */
-        std::set<std::string> distinctKeys;
+        vornith::text::BoundedNameSet<std::string> distinctKeys { vornith::text::OutsideJsonLimits::distinctKeysPerDocument };
     };
 } // namespace strict_json_detail
 } // namespace kembrot::ui
