@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -14,15 +15,50 @@ namespace
 {
 using JsonLimits = OutsideJsonLimits;
 
-/** The framework's parser builds a number's whole part in a signed 64-bit
-    value before it looks for a fraction or an exponent. */
-bool wholePartFitsSigned64 (std::string_view digits) noexcept
+/** The framework's parser builds a number in a signed 64-bit value from its
+    first character on, then multiplies on by ten and adds each digit that
+    follows; false where that would overflow. */
+bool digitsFitAfter (juce::int64 value, const unsigned char* p) noexcept
 {
-    constexpr std::string_view largest = "9223372036854775807";
-    const auto first = digits.find_first_not_of ('0');
-    const auto significant = first == std::string_view::npos ? std::string_view() : digits.substr (first);
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (__builtin_mul_overflow (value, 10, &value) || __builtin_add_overflow (value, *p - '0', &value))
+            return false;
 
-    return significant.size() < largest.size() || (significant.size() == largest.size() && significant <= largest);
+    return true;
+}
+
+/** The character at `p`, and `p` moved past it; nothing at the end of the
+    text or where its bytes are not UTF-8. */
+std::optional<juce::juce_wchar> readCharacter (const unsigned char*& p) noexcept
+{
+    if (*p == 0)
+        return std::nullopt;
+
+    if (*p < 0x80)
+        return static_cast<juce::juce_wchar> (*p++);
+
+    const auto length = wellFormedUtf8SequenceLength (p);
+
+    if (length == 0)
+        return std::nullopt;
+
+    const auto character = *juce::CharPointer_UTF8 (reinterpret_cast<const char*> (p));
+    p += length;
+    return character;
+}
+
+/** After a "-" the framework's parser skips whitespace and takes whatever
+    character comes next as the number's first digit, a digit or not
+    ("-.0001" starts from '.' - '0'). A sign that ends the text would have
+    it read past the end, and is refused as well. */
+bool numberAfterSignFits (const unsigned char* p) noexcept
+{
+    auto first = readCharacter (p);
+
+    while (first.has_value() && juce::CharacterFunctions::isWhitespace (*first))
+        first = readCharacter (p);
+
+    return first.has_value() && digitsFitAfter (static_cast<juce::int64> (*first) - '0', p);
 }
 
 /** Walks the text once, between the characters the framework's JSON parser
@@ -60,6 +96,11 @@ public:
             else if (isDigit (c))
             {
                 if (! readDigits (p))
+                    return false;
+            }
+            else if (c == '-')
+            {
+                if (! readSign (p))
                     return false;
             }
             else if (! readStructure (c))
@@ -135,28 +176,36 @@ private:
         in the 64-bit value, so only a whole part is checked. */
     bool readDigits (const unsigned char*& p) const
     {
-        const auto* end = p;
+        const bool fits = ! isWholePart (p) || digitsFitAfter (*p - '0', p + 1);
 
-        while (isDigit (static_cast<char> (*end)))
-            ++end;
+        while (isDigit (static_cast<char> (p[1])))
+            ++p;
 
-        const std::string_view digits { reinterpret_cast<const char*> (p), static_cast<size_t> (end - p) };
-        const bool fits = ! isWholePart (p) || wholePartFitsSigned64 (digits);
-        p = end - 1;
         return fits;
     }
 
     bool isWholePart (const unsigned char* p) const noexcept
     {
-        const auto before = [&] (int back) { return p - back >= start ? static_cast<char> (p[-back]) : ' '; };
-        const auto isExponentMark = [] (char c) { return c == 'e' || c == 'E'; };
-        const auto previous = before (1);
+        const auto previous = before (p, 1);
 
         if (previous == '.' || previous == '+' || isExponentMark (previous))
             return false;
 
-        return ! (previous == '-' && isExponentMark (before (2)));
+        return ! (previous == '-' && isExponentMark (before (p, 2)));
     }
+
+    /** A "-" that is no exponent's sign starts a number. */
+    bool readSign (const unsigned char* p) const noexcept
+    {
+        return isExponentMark (before (p, 1)) || numberAfterSignFits (p + 1);
+    }
+
+    char before (const unsigned char* p, int back) const noexcept
+    {
+        return p - back >= start ? static_cast<char> (p[-back]) : ' ';
+    }
+
+    static bool isExponentMark (char c) noexcept { return c == 'e' || c == 'E'; }
 };
 
 template <typename Integer>

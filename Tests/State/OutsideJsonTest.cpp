@@ -205,7 +205,23 @@ INSTANTIATE_TEST_SUITE_P (Cases, JsonNumberLiteral, ::testing::Values (
     NumberLiteralCase { "18446744073709551617", false },
     NumberLiteralCase { "[1, 99999999999999999999999]", false },
     NumberLiteralCase { "18446744073709551617.5", false },
-    NumberLiteralCase { "18446744073709551617e2", false }));
+    NumberLiteralCase { "18446744073709551617e2", false },
+    // After a sign the parser starts from whatever character follows it.
+    NumberLiteralCase { "-.5", true },
+    NumberLiteralCase { "- \t9223372036854775807", true },
+    NumberLiteralCase { "1e-99999999999999999999", true },
+    NumberLiteralCase { "-.0000445160228991881", false },
+    NumberLiteralCase { "- \t9223372036854775808", false },
+    NumberLiteralCase { "[1.0,-0.00044516022899188812]", true }));
+
+TEST (JsonNumberLiteralEnd, ASignThatEndsTheTextIsRefused)
+{
+    // The parser would take the terminator as the first digit and read on past it.
+    for (const char* text : { "-", "[1, -", "[- \n" })
+        EXPECT_FALSE (jsonReadIsBounded (text)) << text;
+
+    EXPECT_TRUE (jsonReadIsBounded ("[-1]"));
+}
 
 struct WholeNumberCase
 {
