@@ -26,8 +26,8 @@ if(QUARMELO_FUZZ)
     # libraries read no outside bytes and stay uninstrumented, which spares
     # much of the build.
     # Signed overflow alone stays recoverable, so that the one known case in
-    # JUCE's own JSON number reader (it multiplies past 64 bits on a long
-    # integer literal; the value is only ever compared against limits) can be
+    # JUCE's own JSON number reader (it counts the digits of a decimal part in
+    # an int; the value is only ever compared against limits) can be
     # suppressed by name (Tests/Fuzz/ubsan-suppressions.txt); any other
     # overflow still stops the run, through UBSAN_OPTIONS=halt_on_error=1.
     set(QUARMELO_FUZZ_INSTRUMENT

@@ -11,7 +11,7 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libkissfft-dev
-  libssl-dev
+  libssl-dev libexpat1-dev
   libpng-dev zlib1g-dev
   clang libclang-rt-dev
   python3

@@ -10,17 +10,31 @@ namespace vornith::text
     use four levels); anything deeper is hostile. */
 inline constexpr int maximumJsonNesting = 16;
 
-/** True when the text is well-formed UTF-8 and no array or object in it is
-    nested deeper than `maximumDepth`. Brackets inside strings do not count,
-    and strings are read as the framework's parser reads them: opened by a
-    double or a single quote, closed by the same quote, a backslash escaping
-    the next character. The parser recurses once per level, so this is what
-    keeps a text of nothing but "[[[[..." from exhausting the stack of the
-    thread that loads it. */
-bool jsonNestingWithin (const juce::String& text, int maximumDepth = maximumJsonNesting) noexcept;
+/** What one outside JSON text may hold, far above anything the product
+    writes (its objects have a few dozen keys). The framework pools every key
+    in one sorted array and looks an object's keys up one by one as each is
+    added, so a flood of keys costs time that grows with its square. */
+struct OutsideJsonLimits
+{
+    static constexpr int keysPerObject = 1024;
+    static constexpr int distinctKeysPerDocument = 4096;
+};
+
+/** True when the framework's JSON parser may be given the text: it is
+    well-formed UTF-8, no array or object in it is nested deeper than
+    `maximumDepth`, no object has more keys than OutsideJsonLimits allow nor
+    the text more distinct keys, and no number's whole part is beyond the
+    64-bit range the parser builds it in (it would wrap into another number).
+    Brackets, colons and digits inside strings do not count, and strings are
+    read as the framework's parser reads them: opened by a double or a single
+    quote, closed by the same quote, a backslash escaping the next character.
+    The parser recurses once per level, so this is also what keeps a text of
+    nothing but "[[[[..." from exhausting the stack of the thread that loads
+    it. */
+bool jsonReadIsBounded (const juce::String& text, int maximumDepth = maximumJsonNesting);
 
 /** The one way to parse JSON whose bytes came from outside this process
-    (files, archives, host state). The text is bounded by jsonNestingWithin
+    (files, archives, host state). The text is bounded by jsonReadIsBounded
     before the parser sees it. Returns a void var when the text is refused or
     does not parse, so each caller refuses with its own sentence. */
 juce::var parseOutsideJson (const juce::String& text, int maximumDepth = maximumJsonNesting);

@@ -1,463 +1,380 @@
 #include "Text/OutsideXml.h"
 
+#include "Text/BoundedNameSet.h"
 #include "Text/Utf8Check.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdlib>
+#include <type_traits>
+#include <string>
+#include <vector>
 
 namespace vornith::text
 {
 namespace
 {
-using Pointer = juce::String::CharPointerType;
+using XmlLimits = OutsideXmlLimits;
 
-/** The framework's test for a character of an element or attribute name. */
-bool isIdentifierChar (juce::juce_wchar c) noexcept
+/** One open element and the children read so far. The framework appends a
+    child by walking its whole list, so children wait here and join their
+    parent, each at the front, when it closes. */
+struct OpenElement
 {
-    static const juce::uint32 legalChars[] = { 0, 0x7ff6000, 0x87fffffe, 0x7fffffe, 0 };
+    std::unique_ptr<juce::XmlElement> element;
+    std::vector<std::unique_ptr<juce::XmlElement>> children;
+};
 
-    if (c < 160)
-        return (legalChars[c >> 5] & (juce::uint32) (1u << (c & 31))) != 0;
-
-    return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
-}
-
-Pointer endOfToken (Pointer p) noexcept
-{
-    while (isIdentifierChar (*p))
-        ++p;
-
-    return p;
-}
-
-/** Follows the framework's XmlDocument through a text step by step: the same
-    decisions at the same characters, with a depth counter in place of its
-    recursion and no tree. Each member mirrors the parser function of the same
-    name. */
-class XmlReadWalk
+/** Builds the element tree from the parser's callbacks, with an explicit
+    stack in place of recursion, and stops the parser at the first count
+    past its limit. */
+class TreeBuilder
 {
 public:
-    XmlReadWalk (const juce::String& text, int depthLimit) : input (text.getCharPointer()), limit (depthLimit) {}
-
-    bool finishesWithinLimit()
+    TreeBuilder (XML_Parser p, int depth) : parser (p), depthLimit (depth)
     {
-        if (input.isEmpty() || ! parseHeader())
-            return true;
-
-        if (readNextElement (true) != Element::opened)
-            return hazard == Hazard::none;
-
-        readChildElements();
-        return hazard == Hazard::none;
+        XML_SetUserData (parser, this);
+        XML_SetElementHandler (parser, &TreeBuilder::onStart, &TreeBuilder::onEnd);
+        XML_SetCharacterDataHandler (parser, &TreeBuilder::onText);
+        XML_SetCdataSectionHandler (parser, &TreeBuilder::onCdataStart, &TreeBuilder::onCdataEnd);
+        XML_SetProcessingInstructionHandler (parser, &TreeBuilder::onInstruction);
+        XML_SetStartDoctypeDeclHandler (parser, &TreeBuilder::onDocumentType);
     }
+
+    bool passedALimit() const noexcept { return beyondLimits; }
+    bool declaredADocumentType() const noexcept { return documentType; }
+    std::unique_ptr<juce::XmlElement> takeRoot() { return std::move (root); }
 
 private:
-    enum class Element { none, closed, opened };
-    enum class Hazard { none, tooDeep, loopsForEver, readsPastEnd };
+    XML_Parser parser;
+    int depthLimit;
+    std::vector<OpenElement> open;
+    std::unique_ptr<juce::XmlElement> root;
+    BoundedNameSet<std::string> distinctNames { XmlLimits::distinctNamesPerDocument };
+    std::string pendingText;
+    bool inCdata = false;
+    int elements = 0;
+    int names = 0;
+    bool beyondLimits = false;
+    bool documentType = false;
 
-    Pointer input;
-    int limit;
-    int depth = 0;
-    bool outOfData = false;
-    Hazard hazard = Hazard::none;
+    static TreeBuilder& from (void* userData) { return *static_cast<TreeBuilder*> (userData); }
 
-    juce::juce_wchar readNextChar() noexcept
+    static void XMLCALL onStart (void* userData, const XML_Char* name, const XML_Char** attributes)
     {
-        const auto c = input.getAndAdvance();
-
-        if (c == 0)
-        {
-            outOfData = true;
-            --input;
-        }
-
-        return c;
+        from (userData).startElement (name, attributes);
     }
 
-    bool parseHeader()
+    static void XMLCALL onEnd (void* userData, const XML_Char*) { from (userData).endElement(); }
+
+    static void XMLCALL onText (void* userData, const XML_Char* text, int length)
     {
-        skipNextWhiteSpace();
+        auto& builder = from (userData);
 
-        if (juce::CharacterFunctions::compareUpTo (input, juce::CharPointer_ASCII ("<?xml"), 5) == 0)
-        {
-            const auto headerEnd = juce::CharacterFunctions::find (input, juce::CharPointer_ASCII ("?>"));
+        if (! builder.stopped())
+            builder.pendingText.append (text, (size_t) length);
+    }
 
-            if (headerEnd.isEmpty())
+    static void XMLCALL onCdataStart (void* userData)
+    {
+        auto& builder = from (userData);
+        builder.flushText();
+        builder.inCdata = true;
+    }
+
+    static void XMLCALL onCdataEnd (void* userData)
+    {
+        auto& builder = from (userData);
+        builder.flushText();
+        builder.inCdata = false;
+    }
+
+    static void XMLCALL onInstruction (void* userData, const XML_Char*, const XML_Char*)
+    {
+        from (userData).flushText();
+    }
+
+    static void XMLCALL onDocumentType (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        auto& builder = from (userData);
+        builder.documentType = true;
+        XML_StopParser (builder.parser, XML_FALSE);
+    }
+
+    void refuseAsBeyondLimits()
+    {
+        beyondLimits = true;
+        XML_StopParser (parser, XML_FALSE);
+    }
+
+    bool countElement() { return ++elements <= XmlLimits::elementsPerDocument; }
+
+    bool countName (const XML_Char* name)
+    {
+        if (++names > XmlLimits::namesPerDocument)
+            return false;
+
+        return distinctNames.admit (name);
+    }
+
+    bool countNames (const XML_Char* name, const XML_Char** attributes)
+    {
+        if (! countName (name))
+            return false;
+
+        int count = 0;
+
+        for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
+            if (++count > XmlLimits::attributesPerElement || ! countName (*attribute))
                 return false;
-
-            input = headerEnd + 2;
-            skipNextWhiteSpace();
-        }
 
         return true;
     }
 
-    /** Whitespace, comments and processing instructions. */
-    void skipNextWhiteSpace()
+    /** The parser may still report what it had read when it was stopped. */
+    bool stopped() const noexcept { return beyondLimits || documentType; }
+
+    void startElement (const XML_Char* name, const XML_Char** attributes)
     {
-        for (;;)
+        flushText();
+
+        if (stopped())
+            return;
+
+        if ((int) open.size() >= depthLimit || ! countElement() || ! countNames (name, attributes))
         {
-            input.incrementToEndOfWhitespace();
-
-            if (input.isEmpty())
-            {
-                outOfData = true;
-                return;
-            }
-
-            if (*input != '<')
-                return;
-
-            const char* closing = nullptr;
-            int opening = 0;
-
-            if (input[1] == '!' && input[2] == '-' && input[3] == '-')
-            {
-                closing = "-->";
-                opening = 4;
-            }
-            else if (input[1] == '?')
-            {
-                closing = "?>";
-                opening = 2;
-            }
-            else
-                return;
-
-            input += opening;
-            const auto close = input.indexOf (juce::CharPointer_ASCII (closing));
-
-            if (close < 0)
-            {
-                outOfData = true;
-                return;
-            }
-
-            input += close + (int) std::strlen (closing);
-        }
-    }
-
-    /** A character or named reference after "&". */
-    void readEntity (bool inText)
-    {
-        ++input;
-
-        for (const char* named : { "amp;", "quot;", "apos;", "lt;", "gt;" })
-        {
-            const auto length = (int) std::strlen (named);
-
-            if (input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII (named), length) == 0)
-            {
-                input += length;
-                return;
-            }
-        }
-
-        if (*input == '#')
-        {
-            readCharacterReference();
+            refuseAsBeyondLimits();
             return;
         }
 
-        const auto closingSemicolon = input.indexOf ((juce::juce_wchar) ';');
+        auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
 
-        if (closingSemicolon < 0)
-        {
-            outOfData = true;
+        // The parser has refused a repeated attribute, so each one is new.
+        for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
+            element->setAttribute (juce::String::fromUTF8 (attribute[0]), juce::String::fromUTF8 (attribute[1]));
+
+        open.push_back ({ std::move (element), {} });
+    }
+
+    void endElement()
+    {
+        flushText();
+
+        if (stopped() || open.empty())
             return;
-        }
 
-        // Without a document type the reference expands to its own name, and
-        // in text a name starting "<" is parsed again as elements.
-        if (inText && *input == '<' && closingSemicolon > 1)
-            hazard = Hazard::tooDeep;
+        auto closing = std::move (open.back());
+        open.pop_back();
 
-        input += closingSemicolon + 1;
+        std::for_each (closing.children.rbegin(), closing.children.rend(),
+                       [&] (auto& child) { closing.element->prependChildElement (child.release()); });
+
+        if (open.empty())
+            root = std::move (closing.element);
+        else
+            open.back().children.push_back (std::move (closing.element));
     }
 
-    void readCharacterReference()
+    /** Text between two pieces of markup becomes one text element, as the
+        framework makes it: comments do not divide it, whitespace alone is
+        dropped, a CDATA section is kept whatever it holds. */
+    void flushText()
     {
-        ++input;
+        if (stopped())
+            return;
 
-        if (*input == 'x' || *input == 'X')
+        const bool keep = inCdata || ! std::all_of (pendingText.begin(), pendingText.end(), isWhitespaceByte);
+
+        if (keep && ! open.empty())
         {
-            ++input;
-
-            for (int digits = 0; *input != ';'; ++input)
-                if (juce::CharacterFunctions::getHexDigitValue (*input) < 0 || ++digits > 8)
-                    break;
-
-            // The parser steps over whatever stopped it, the terminator too.
-            if (*input == 0)
-                hazard = Hazard::readsPastEnd;
-            else
-                ++input;
-        }
-        else if (*input >= '0' && *input <= '9')
-        {
-            for (int digits = 0;; ++input)
+            if (! countElement())
             {
-                if (*input == 0)
-                    return;
-
-                if (*input == ';' || ++digits > 12)
-                    break;
-            }
-
-            ++input;
-        }
-    }
-
-    void readQuotedString()
-    {
-        const auto quote = readNextChar();
-
-        while (! outOfData && hazard == Hazard::none)
-        {
-            const auto c = readNextChar();
-
-            if (c == quote)
+                refuseAsBeyondLimits();
                 return;
-
-            --input;
-
-            if (c == '&')
-            {
-                readEntity (false);
-                continue;
             }
 
-            for (;;)
-            {
-                const auto character = *input;
-
-                if (character == quote)
-                {
-                    ++input;
-                    return;
-                }
-
-                if (character == '&')
-                    break;
-
-                if (character == 0)
-                {
-                    outOfData = true;
-                    break;
-                }
-
-                ++input;
-            }
+            open.back().children.push_back (std::unique_ptr<juce::XmlElement> (
+                juce::XmlElement::createTextElement (juce::String::fromUTF8 (pendingText.data(), (int) pendingText.size()))));
         }
+
+        pendingText.clear();
     }
 
-    Element readNextElement (bool alsoParseSubElements)
+    static bool isWhitespaceByte (char c) noexcept
     {
-        skipNextWhiteSpace();
-
-        if (outOfData || *input != '<')
-            return Element::none;
-
-        ++input;
-        auto end = endOfToken (input);
-
-        if (end == input)
-        {
-            skipNextWhiteSpace();
-            end = endOfToken (input);
-
-            if (end == input)
-                return Element::none;
-        }
-
-        input = end;
-
-        for (;;)
-        {
-            skipNextWhiteSpace();
-            const auto c = *input;
-
-            if (c == '/' && input[1] == '>')
-            {
-                input += 2;
-                return Element::closed;
-            }
-
-            if (c == '>')
-            {
-                ++input;
-                return alsoParseSubElements ? Element::opened : Element::closed;
-            }
-
-            if (! isIdentifierChar (c))
-                return Element::closed;
-
-            const auto attributeEnd = endOfToken (input);
-            input = attributeEnd;
-            skipNextWhiteSpace();
-
-            if (readNextChar() != '=')
-                return Element::closed;
-
-            skipNextWhiteSpace();
-
-            if (*input != '"' && *input != '\'')
-                return Element::closed;
-
-            readQuotedString();
-
-            if (hazard != Hazard::none)
-                return Element::closed;
-        }
-    }
-
-    /** The parser's child loop, one level per open element: an element that
-        opens goes one level down, leaving a level continues the loop of the
-        level above, exactly as the parser's return does. */
-    void readChildElements()
-    {
-        depth = 1;
-
-        while (depth > 0 && hazard == Hazard::none)
-        {
-            const auto preWhitespaceInput = input;
-            skipNextWhiteSpace();
-
-            if (outOfData)
-            {
-                --depth;
-                continue;
-            }
-
-            if (*input == '<')
-            {
-                readMarkup();
-                continue;
-            }
-
-            input = preWhitespaceInput;
-
-            if (! readCharacterBlock())
-            {
-                --depth;
-                continue;
-            }
-
-            // Nothing read: the parser would come back to the same place and
-            // take the same steps for ever.
-            if (input == preWhitespaceInput)
-                hazard = Hazard::loopsForEver;
-        }
-    }
-
-    void readMarkup()
-    {
-        const auto c1 = input[1];
-
-        if (c1 == '/')
-        {
-            const auto closeTag = input.indexOf ((juce::juce_wchar) '>');
-
-            if (closeTag >= 0)
-                input += closeTag + 1;
-
-            --depth;
-            return;
-        }
-
-        if (c1 == '!' && juce::CharacterFunctions::compareUpTo (input + 2, juce::CharPointer_ASCII ("[CDATA["), 7) == 0)
-        {
-            input += 9;
-            const auto close = input.indexOf (juce::CharPointer_ASCII ("]]>"));
-
-            if (close < 0)
-            {
-                outOfData = true;
-                input = input.findTerminatingNull();
-            }
-            else
-                input += close + 3;
-
-            return;
-        }
-
-        switch (readNextElement (true))
-        {
-            case Element::none:   --depth; break;
-            case Element::closed: break;
-            case Element::opened:
-                if (++depth > limit)
-                    hazard = Hazard::tooDeep;
-                break;
-        }
-    }
-
-    /** Text up to the next markup; false where the parser leaves the level. */
-    bool readCharacterBlock()
-    {
-        for (;;)
-        {
-            const auto c = *input;
-
-            if (c == '<')
-            {
-                if (! (input[1] == '!' && input[2] == '-' && input[3] == '-'))
-                    return true;
-
-                input += 4;
-                const auto closeComment = input.indexOf (juce::CharPointer_ASCII ("-->"));
-
-                if (closeComment < 0)
-                {
-                    outOfData = true;
-                    return false;
-                }
-
-                input += closeComment + 3;
-                continue;
-            }
-
-            if (c == 0)
-            {
-                outOfData = true;
-                return false;
-            }
-
-            if (c == '&')
-            {
-                readEntity (true);
-
-                if (hazard != Hazard::none)
-                    return true;
-
-                continue;
-            }
-
-            while (*input != '<' && *input != '&')
-            {
-                if (*input == 0)
-                {
-                    outOfData = true;
-                    return false;
-                }
-
-                ++input;
-            }
-        }
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r';
     }
 };
+
+/** The parser's own memory, counted. A start tag of millions of attributes
+    costs the parser many times its bytes before any callback could count
+    them. Its allocation functions take no context, so they find the budget
+    of the parse running on their thread through a thread-local pointer. */
+class ParserMemoryBudget
+{
+public:
+    explicit ParserMemoryBudget (size_t bytes) noexcept : remaining (bytes), previous (current) { current = this; }
+    ~ParserMemoryBudget() { current = previous; }
+    ParserMemoryBudget (const ParserMemoryBudget&) = delete;
+    ParserMemoryBudget& operator= (const ParserMemoryBudget&) = delete;
+
+    bool wasExhausted() const noexcept { return exhausted; }
+
+    static const XML_Memory_Handling_Suite suite;
+
+private:
+    /** Each block remembers its size, so a reallocation or release can
+        give back what it took. */
+    struct alignas (std::max_align_t) Header
+    {
+        size_t size;
+    };
+
+    size_t remaining;
+    bool exhausted = false;
+    ParserMemoryBudget* previous;
+    static thread_local ParserMemoryBudget* current;
+
+    static bool take (size_t bytes) noexcept
+    {
+        if (current == nullptr)
+            return true;
+
+        if (bytes > current->remaining)
+        {
+            current->exhausted = true;
+            return false;
+        }
+
+        current->remaining -= bytes;
+        return true;
+    }
+
+    static void giveBack (size_t bytes) noexcept
+    {
+        if (current != nullptr)
+            current->remaining += bytes;
+    }
+
+    static void* allocate (size_t size)
+    {
+        if (! take (size))
+            return nullptr;
+
+        auto* header = static_cast<Header*> (std::malloc (sizeof (Header) + size));
+
+        if (header == nullptr)
+        {
+            giveBack (size);
+            return nullptr;
+        }
+
+        header->size = size;
+        return header + 1;
+    }
+
+    static void* reallocate (void* block, size_t size)
+    {
+        if (block == nullptr)
+            return allocate (size);
+
+        auto* header = static_cast<Header*> (block) - 1;
+        const auto previousSize = header->size;
+
+        if (size > previousSize && ! take (size - previousSize))
+            return nullptr;
+
+        auto* moved = static_cast<Header*> (std::realloc (header, sizeof (Header) + size));
+
+        if (moved == nullptr)
+        {
+            giveBack (size > previousSize ? size - previousSize : 0);
+            return nullptr;
+        }
+
+        giveBack (size < previousSize ? previousSize - size : 0);
+        moved->size = size;
+        return moved + 1;
+    }
+
+    static void release (void* block)
+    {
+        if (block == nullptr)
+            return;
+
+        auto* header = static_cast<Header*> (block) - 1;
+        giveBack (header->size);
+        std::free (header);
+    }
+};
+
+thread_local ParserMemoryBudget* ParserMemoryBudget::current = nullptr;
+const XML_Memory_Handling_Suite ParserMemoryBudget::suite { &allocate, &reallocate, &release };
+
+struct ParserDeleter
+{
+    void operator() (XML_Parser parser) const noexcept { XML_ParserFree (parser); }
+};
+
+/** Feeds the text in pieces the parser's int lengths can carry: one piece
+    for any text a caller reads. */
+bool parseAll (XML_Parser parser, const char* text, size_t size)
+{
+    constexpr size_t piece = INT_MAX;
+
+    do
+    {
+        const auto length = std::min (size, piece);
+        const bool last = length == size;
+
+        if (XML_Parse (parser, text, (int) length, last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK)
+            return false;
+
+        text += length;
+        size -= length;
+    } while (size > 0);
+
+    return true;
+}
 } // namespace
 
-bool xmlReadIsBounded (const juce::String& text, int limit)
+OutsideXmlRead readOutsideXml (const juce::String& text, int depthLimit)
 {
-    if (! isWellFormedUtf8 (text) || text.contains ("<!DOCTYPE") || text.contains ("<!ENTITY"))
-        return false;
+    OutsideXmlRead read;
+    read.refusal = OutsideXmlRefusal::malformed;
 
-    return XmlReadWalk (text, limit).finishesWithinLimit();
+    if (! isWellFormedUtf8 (text))
+        return read;
+
+    const auto textBytes = text.getNumBytesAsUTF8();
+    ParserMemoryBudget memory (XmlLimits::parserBytesPerTextByte * textBytes + XmlLimits::parserBytesBeyondText);
+
+    // The text is already decoded; whatever encoding it declares, it is UTF-8 now.
+    const std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserDeleter> parser (
+        XML_ParserCreate_MM ("UTF-8", &ParserMemoryBudget::suite, nullptr));
+
+    if (parser == nullptr)
+        return read;
+
+    TreeBuilder builder (parser.get(), depthLimit);
+    const bool parsed = parseAll (parser.get(), text.toRawUTF8(), textBytes);
+
+    if (builder.passedALimit() || memory.wasExhausted())
+        read.refusal = OutsideXmlRefusal::beyondLimits;
+    else if (parsed && ! builder.declaredADocumentType())
+    {
+        read.root = builder.takeRoot();
+        read.refusal = read.root != nullptr ? OutsideXmlRefusal::none : OutsideXmlRefusal::malformed;
+    }
+
+    return read;
 }
 
-std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text, int limit)
+std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text, int depthLimit)
 {
-    if (! xmlReadIsBounded (text, limit))
-        return nullptr;
-
-    return juce::parseXML (text);
+    return readOutsideXml (text, depthLimit).root;
 }
 } // namespace vornith::text

@@ -6,19 +6,52 @@
 
 namespace vornith::text
 {
-/** True when the framework's XML parser, given this text, would finish
-    without nesting elements deeper than `limit` and without reading past the
-    end of the text. Its parser recurses once per element level, spins for
-    ever on a processing instruction followed by text inside an element, and
-    steps over the terminator after a cut "&#x" reference; this walks the text
-    exactly as that parser does, without building anything, and refuses all
-    three. Text that is not well-formed UTF-8 or that declares a document
-    type is refused as well. */
-bool xmlReadIsBounded (const juce::String& text, int limit);
+/** What one outside XML document may hold, far above anything the product
+    writes (a preset is one root of a dozen attributes and a few hundred
+    parameter elements). The framework pools every name in one sorted array
+    and looks attributes up one by one, so a flood of names or attributes
+    costs time that grows with its square; a flood of tiny elements costs
+    memory many times the size of the text, and so does a start tag of a
+    flood of attributes in the parser before any of them could be counted. */
+struct OutsideXmlLimits
+{
+    static constexpr int elementsPerDocument = 65536; // text elements included
+    static constexpr int attributesPerElement = 256;
+    static constexpr int namesPerDocument = 262144; // every tag and attribute name read
+    static constexpr int distinctNamesPerDocument = 1024;
+    /** The parser's own memory: four times the text and 32 MiB more. It
+        copies the text into a buffer and decodes an attribute into a pool,
+        each grown by doubling, so a payload of tens of megabytes in one
+        attribute needs about that much. */
+    static constexpr size_t parserBytesPerTextByte = 4;
+    static constexpr size_t parserBytesBeyondText = size_t { 32 } << 20;
+};
 
-/** The one way to parse XML whose bytes came from outside this process
-    (preset files, banks): checked by xmlReadIsBounded first, then parsed.
-    Null when refused or unparsable; each caller refuses with its own
-    sentence. */
-std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text, int limit);
+/** Why an outside XML text was not read. */
+enum class OutsideXmlRefusal
+{
+    none,
+    malformed,   // not well-formed XML or UTF-8, or it declares a document type
+    beyondLimits // deeper than asked, or past one of OutsideXmlLimits
+};
+
+struct OutsideXmlRead
+{
+    std::unique_ptr<juce::XmlElement> root;
+    OutsideXmlRefusal refusal = OutsideXmlRefusal::none;
+};
+
+/** The one way to read XML whose bytes came from outside this process
+    (preset files, banks) into the framework's element tree. A streaming
+    parser without recursion reads it; the framework's own XML parser never
+    sees the text. The tree is the one the framework's parser gives for the
+    same well-formed text: attributes in their order, entities decoded, text
+    that is only whitespace dropped, each CDATA section a text element of its
+    own. Reading stops as soon as the nesting passes `depthLimit` or a count
+    passes OutsideXmlLimits, so memory stays within what those allow. */
+OutsideXmlRead readOutsideXml (const juce::String& text, int depthLimit);
+
+/** readOutsideXml's tree, null when refused; each caller refuses with its
+    own sentence. */
+std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text, int depthLimit);
 } // namespace vornith::text

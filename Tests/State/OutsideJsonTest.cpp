@@ -23,7 +23,7 @@ class JsonNesting : public ::testing::TestWithParam<NestingCase> {};
 TEST_P (JsonNesting, CountsOnlyBracketsOutsideStrings)
 {
     const auto& c = GetParam();
-    EXPECT_EQ (jsonNestingWithin (juce::String::fromUTF8 (c.text), c.maximumDepth), c.within) << c.text;
+    EXPECT_EQ (jsonReadIsBounded (juce::String::fromUTF8 (c.text), c.maximumDepth), c.within) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, JsonNesting, ::testing::Values (
@@ -54,10 +54,10 @@ TEST (JsonNestingDeep, MalformedUtf8IsRefusedWhateverItsDepth)
     for (const auto& bytes : texts)
     {
         const auto text = juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size()));
-        EXPECT_FALSE (jsonNestingWithin (text, 100)) << juce::String::toHexString (bytes.data(), (int) bytes.size());
+        EXPECT_FALSE (jsonReadIsBounded (text, 100)) << juce::String::toHexString (bytes.data(), (int) bytes.size());
     }
 
-    EXPECT_TRUE (jsonNestingWithin (juce::String::fromUTF8 ("[\"caf\xC3\xA9 \xF0\x9F\x8E\xB9\"]"), 1));
+    EXPECT_TRUE (jsonReadIsBounded (juce::String::fromUTF8 ("[\"caf\xC3\xA9 \xF0\x9F\x8E\xB9\"]"), 1));
 }
 
 struct HiddenDepthCase
@@ -87,7 +87,7 @@ TEST (JsonNestingDeep, TextsHidingTheirDepthAreRefusedBeforeParsing)
 {
     for (const auto& c : hiddenDepthCases())
     {
-        EXPECT_FALSE (jsonNestingWithin (c.text)) << c.what;
+        EXPECT_FALSE (jsonReadIsBounded (c.text)) << c.what;
         EXPECT_TRUE (parseOutsideJson (c.text).isVoid()) << c.what;
     }
 }
@@ -116,8 +116,113 @@ TEST (JsonNestingDeep, OrdinaryTextsParseAsBefore)
 TEST (JsonNestingDeep, AHostileTextIsRefusedWithoutParsing)
 {
     const auto text = juce::String::repeatedString ("[", 40000);
-    EXPECT_FALSE (jsonNestingWithin (text));
+    EXPECT_FALSE (jsonReadIsBounded (text));
 }
+/** An object of `keys` keys named from `first` on. */
+juce::String objectWithKeys (int keys, int first = 0)
+{
+    juce::StringArray members;
+
+    for (int i = first; i < first + keys; ++i)
+        members.add ("\"k" + juce::String (i) + "\": " + juce::String (i));
+
+    return "{" + members.joinIntoString (", ") + "}";
+}
+
+/** `objects` objects in an array, of `keysEach` keys; the keys of each
+    object are new names unless `sameNames`. */
+juce::String objectsWithKeys (int objects, int keysEach, bool sameNames)
+{
+    juce::StringArray items;
+
+    for (int i = 0; i < objects; ++i)
+        items.add (objectWithKeys (keysEach, sameNames ? 0 : i * keysEach));
+
+    return "[" + items.joinIntoString (", ") + "]";
+}
+
+TEST (JsonKeys, EachKeyLimitHoldsJustUnderAndRefusesJustOver)
+{
+    using Limits = OutsideJsonLimits;
+    constexpr int objectsForDistinct = Limits::distinctKeysPerDocument / Limits::keysPerObject;
+
+    const struct
+    {
+        const char* what;
+        juce::String under, over;
+    } cases[] {
+        { "keys of one object", objectWithKeys (Limits::keysPerObject), objectWithKeys (Limits::keysPerObject + 1) },
+        { "keys of a nested object", "{\"a\": " + objectWithKeys (Limits::keysPerObject - 1) + "}",
+          "{\"a\": " + objectWithKeys (Limits::keysPerObject + 1) + "}" },
+        { "distinct keys", objectsWithKeys (objectsForDistinct, Limits::keysPerObject, false),
+          objectsWithKeys (objectsForDistinct, Limits::keysPerObject, false).replace ("[", "[{\"new\": 0}, ") },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE (jsonReadIsBounded (c.under)) << c.what;
+        EXPECT_FALSE (parseOutsideJson (c.under).isVoid()) << c.what;
+        EXPECT_FALSE (jsonReadIsBounded (c.over)) << c.what;
+        EXPECT_TRUE (parseOutsideJson (c.over).isVoid()) << c.what;
+    }
+
+    // Keys repeated across objects are one name each; colons in strings are no keys.
+    EXPECT_TRUE (jsonReadIsBounded (objectsWithKeys (64, Limits::keysPerObject, true)));
+    EXPECT_TRUE (jsonReadIsBounded ("{\"a\": \"" + juce::String::repeatedString (":", 5000) + "\"}"));
+    EXPECT_TRUE (jsonReadIsBounded ("[" + juce::String::repeatedString ("\"a:b\", ", 5000) + "0]"));
+}
+
+struct NumberLiteralCase
+{
+    const char* json;
+    bool readable;
+};
+
+void PrintTo (const NumberLiteralCase& c, std::ostream* out) { *out << c.json; }
+
+class JsonNumberLiteral : public ::testing::TestWithParam<NumberLiteralCase> {};
+
+/** The framework's parser builds an integer in 64 bits and wraps past them:
+    18446744073709551617 would read as 1. */
+TEST_P (JsonNumberLiteral, AWholePartBeyond64BitsIsRefused)
+{
+    const auto& c = GetParam();
+    const auto text = juce::String ("{\"version\": ") + c.json + "}";
+    EXPECT_EQ (jsonReadIsBounded (text), c.readable) << c.json;
+    EXPECT_EQ (parseOutsideJson (text).isVoid(), ! c.readable) << c.json;
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, JsonNumberLiteral, ::testing::Values (
+    NumberLiteralCase { "9223372036854775807", true },
+    NumberLiteralCase { "-9223372036854775807", true },
+    NumberLiteralCase { "0000000000000000000000000001", true },
+    NumberLiteralCase { "1.00000000000000000000000001", true },
+    NumberLiteralCase { "1e+00000000000000000000000001", true },
+    NumberLiteralCase { "1.5E-00000000000000000000000001", true },
+    NumberLiteralCase { "\"18446744073709551617\"", true },
+    NumberLiteralCase { "9223372036854775808", false },
+    NumberLiteralCase { "-9223372036854775808", false },
+    NumberLiteralCase { "18446744073709551617", false },
+    NumberLiteralCase { "[1, 99999999999999999999999]", false },
+    NumberLiteralCase { "18446744073709551617.5", false },
+    NumberLiteralCase { "18446744073709551617e2", false },
+    // After a sign the parser starts from whatever character follows it.
+    NumberLiteralCase { "-.5", true },
+    NumberLiteralCase { "- \t9223372036854775807", true },
+    NumberLiteralCase { "1e-99999999999999999999", true },
+    NumberLiteralCase { "-.0000445160228991881", false },
+    NumberLiteralCase { "- \t9223372036854775808", false },
+    NumberLiteralCase { "[1.0,-0.00044516022899188812]", true }));
+
+TEST (JsonNumberLiteralEnd, ASignThatEndsTheTextIsRefused)
+{
+    // The parser would take the terminator as the first digit and read on past it.
+    for (const char* text : { "-", "[1, -", "[- \n" })
+        EXPECT_FALSE (jsonReadIsBounded (text)) << text;
+
+    EXPECT_TRUE (jsonReadIsBounded ("[-1]"));
+}
+
 struct WholeNumberCase
 {
     const char* json; // one JSON value, as it would stand in a file

@@ -17,15 +17,23 @@ namespace
 {
 const juce::String factoryPackageId { "trelm.quarmelo.factory" };
 
+/** Any number other than one is refused, whatever its size: cast to int, a
+    64-bit 4294967297 would read as one. */
+bool versionIsOne (const juce::var& version)
+{
+    if (version.isBool() || version.isString())
+        return static_cast<int> (version) == 1;
+
+    return text::wholeJsonInt64 (version) == 1;
+}
+
 bool isValidReceipt (const juce::var& receipt)
 {
     const auto& items = receipt["items"];
     const auto& version = receipt["version"];
 
     return receipt["format"].toString() == "QUARMELO installed content"
-        && (version.isInt() || version.isInt64() || version.isDouble() || version.isBool()
-            || version.isString())
-        && static_cast<int> (version) == 1 && validIdentity (receipt["id"].toString())
+        && versionIsOne (version) && validIdentity (receipt["id"].toString())
         && validIdentity (receipt["packageVersion"].toString())
         && isSha256Hex (receipt["digest"].toString()) && items.isArray()
         && items.size() <= maximumReceiptItems;

@@ -134,45 +134,6 @@ bool buildTree (const juce::XmlElement& root, juce::ValueTree& tree)
     return true;
 }
 
-/** The framework's XML reader grows an attribute value or text run by one
-    exact-size copy at every entity reference ("&amp;", "&quot;" ...), so a
-    run with many references costs the square of its length: three megabytes
-    of "&amp;" keep a worker busy for minutes. This estimates that copying
-    cost in one pass (each reference costs the length of its run so far;
-    runs end at quotes and angle brackets, which never appear raw inside one)
-    so such text is refused before the reader sees it. Real presets stay far
-    below the budget: their few escaped quotes follow at most one long sample
-    payload each. */
-constexpr juce::uint64 entityCopyBudgetBytes = 8ull << 30;
-
-bool entityCopyCostWithinBudget (const juce::String& text)
-{
-    juce::uint64 cost = 0;
-    juce::uint64 runLength = 0;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (c == '"' || c == '\'' || c == '<' || c == '>')
-        {
-            runLength = 0;
-            continue;
-        }
-
-        ++runLength;
-
-        if (c == '&' && (cost += runLength) > entityCopyBudgetBytes)
-            return false;
-    }
-
-    return true;
-}
-
-bool declaresDocumentType (const juce::String& text)
-{
-    return text.contains ("<!DOCTYPE") || text.contains ("<!ENTITY");
-}
 } // namespace
 
 bool PresetFileReader::readFileText (const juce::File& file, int embeddedIndex, const juce::String& expectedSha256,
@@ -224,25 +185,16 @@ bool PresetFileReader::readTree (const juce::String& text, juce::ValueTree& tree
         return false;
     }
 
-    if (declaresDocumentType (text))
+    const auto read = text::readOutsideXml (text, presetXmlNestingLimit);
+
+    if (read.root == nullptr)
     {
-        error = "The preset file is not valid XML.";
+        error = read.refusal == text::OutsideXmlRefusal::beyondLimits ? unreadableStructure
+                                                                      : "The preset file is not valid XML.";
         return false;
     }
 
-    if (! text::xmlReadIsBounded (text, presetXmlNestingLimit) || ! entityCopyCostWithinBudget (text))
-    {
-        error = unreadableStructure;
-        return false;
-    }
-
-    const auto root = parseDocument (text);
-
-    if (root == nullptr)
-    {
-        error = "The preset file is not valid XML.";
-        return false;
-    }
+    const auto& root = read.root;
 
     if (nonAudioElementBytes (*root) > maximumNonAudioBytes
         || textBytes > escapedPayloadBytes (*root) + maximumNonAudioBytes)

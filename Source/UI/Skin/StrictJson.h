@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include "Text/BoundedNameSet.h"
+#include "Text/OutsideJson.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,8 +16,9 @@ namespace kembrot::ui
     what it cannot represent without loss (duplicate keys, invalid UTF-8,
     lone surrogates, NUL characters, integers beyond 64 bits, non-finite
     reals), and it bounds the document (16 MiB), the number of values
-    (1,000,000) and the nesting (128 containers), so hostile input costs
-    bounded time, memory and stack.
+    (1,000,000), the nesting (128 containers), and the keys of an object and
+    of the document as the other outside JSON reader does, so hostile input
+    costs bounded time, memory and stack.
 
     Throws std::runtime_error "invalid JSON: " plus the first fault met; no
     partial tree escapes. Numbers read the same in every locale. */
@@ -64,6 +68,7 @@ namespace strict_json_detail
         size_t size;
         size_t position = 0;
         std::uint64_t values = 0;
+        vornith::text::BoundedNameSet<std::string> distinctKeys { vornith::text::OutsideJsonLimits::distinctKeysPerDocument };
     };
 } // namespace strict_json_detail
 } // namespace kembrot::ui

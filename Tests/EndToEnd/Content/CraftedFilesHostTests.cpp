@@ -173,9 +173,11 @@ TEST_F (CraftedFilesHost, BankImportRefusesEachWithItsSentence)
         { "bank manifest hiding its depth", "Deep.quarmelobank",
           zipOf ({ { "presets/0000.quarmelopreset", spinningPreset }, { "bank.json", depthHiddenBehindASingleQuote() } }),
           "This bank format is not supported." },
-        { "spinning preset", "Spin.quarmelopreset", bytesOf (spinningPreset), "The preset is not valid XML." },
+        // Well-formed XML that is no preset: the instruction spun the framework's own parser.
+        { "spinning preset", "Spin.quarmelopreset", bytesOf (spinningPreset),
+          "The preset file has an unreadable structure." },
         { "spinning preset in a ZIP", "Spin.zip", zipOf ({ { "Pads/Spin.quarmelopreset", spinningPreset } }),
-          "The preset is not valid XML." },
+          "The preset file has an unreadable structure." },
     };
 
     for (const auto& c : cases)

@@ -385,10 +385,11 @@ TEST_F (BankImport, CraftedArchivesAndLoopingPresetsAreRefused)
           "A ZIP entry's local header lies outside the archive data." },
         { "stored size claiming gigabytes", patched (20, 0xFFFFFFF0u, 4), "Huge.quarmelobank",
           "A ZIP entry's stored data runs past the end of the archive data." },
+        // Well-formed XML that is no preset: the instruction spun the framework's own parser.
         { "looping preset in a bank", BankArchiveBuilder ("Loop", { spinning }).bytes(), "Loop.quarmelobank",
-          "The preset is not valid XML." },
+          "The preset file has an unreadable structure." },
         { "looping preset file", vornith::state::banks::utf8 (spinning), "Loop.quarmelopreset",
-          "The preset is not valid XML." },
+          "The preset file has an unreadable structure." },
     };
 
     for (const auto& c : cases)
@@ -396,7 +397,8 @@ TEST_F (BankImport, CraftedArchivesAndLoopingPresetsAreRefused)
 
     ZipFixture plain;
     plain.add ("Pads/Loop.quarmelopreset", spinning);
-    expectRefused (plain.writeTo (rig.exports().getChildFile ("Loop.zip")), "The preset is not valid XML.", "looping preset in a ZIP");
+    expectRefused (plain.writeTo (rig.exports().getChildFile ("Loop.zip")), "The preset file has an unreadable structure.",
+                   "looping preset in a ZIP");
 
     auto hidden = twoPresets();
     auto zip = hidden.fixture();

@@ -193,6 +193,9 @@ TEST_F (InstalledContent, ReceiptAndItemChecks)
 
     const Case cases[] {
         { "version 2", [] (auto& r, auto&) { r.setProperty ("version", 2); }, "Invalid installed content receipt." },
+        { "version 2^32 + 1", [] (auto& r, auto&) { r.setProperty ("version", juce::int64 { 4294967297 }); },
+          "Invalid installed content receipt." },
+        { "version 1.5", [] (auto& r, auto&) { r.setProperty ("version", 1.5); }, "Invalid installed content receipt." },
         { "other format", [] (auto& r, auto&) { r.setProperty ("format", "x"); }, "Invalid installed content receipt." },
         { "upper-case digest", [] (auto& r, auto&) { r.setProperty ("digest", packageDigest.toUpperCase()); }, "Invalid installed content receipt." },
         { "dotted id", [] (auto& r, auto&) { r.setProperty ("id", ".hidden"); }, "Invalid installed content receipt." },

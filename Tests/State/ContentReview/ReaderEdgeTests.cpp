@@ -59,6 +59,29 @@ TEST (ContentReaderEdges, LibraryManifestVersionAndMinimumProductVersion)
             << c.name;
 }
 
+/** The framework's JSON reader wraps integers past 64 bits into small ones:
+    18446744073709551617 would read as version 1. */
+TEST (ContentReaderEdges, AVersionBeyond64BitsIsRefusedNotWrapped)
+{
+    ReviewRig rig;
+    const auto library = presetLibrary();
+    const auto manifest = juce::JSON::toString (library.buildManifest());
+    ASSERT_TRUE (manifest.contains ("\"version\": 1,"));
+
+    const struct { const char* version; juce::String sentence; } cases[] {
+        { "1", "" },
+        { "18446744073709551617", "Invalid JSON in library.json" },
+        { "36893488147419103233", "Invalid JSON in library.json" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = manifest.replace ("\"version\": 1,", "\"version\": " + juce::String (c.version) + ",");
+        EXPECT_EQ (rig.refusal (library.writeTo (rig.source (juce::String ("v") + c.version), text)), c.sentence)
+            << c.version;
+    }
+}
+
 TEST (ContentReaderEdges, TheLedgerMustListExactlyTheFilesAndTheirBytes)
 {
     ReviewRig rig;

@@ -4,6 +4,7 @@
 #include "TestFolders.h"
 
 #include "State/Files/Sha256Hex.h"
+#include "Text/OutsideXml.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,17 @@ juce::ValueTree readGood (const juce::String& text)
     juce::String error;
     EXPECT_TRUE (PresetFileReader::readTree (text, tree, error)) << error;
     return tree;
+}
+
+/** `count` empty attributes of names no preset uses. */
+juce::String attributeFlood (int count)
+{
+    juce::String attributes;
+
+    for (int i = 0; i < count; ++i)
+        attributes << "flood" << i << "=\"\" ";
+
+    return attributes;
 }
 
 juce::String withRootAttribute (const juce::String& name, const juce::String& value)
@@ -135,39 +147,56 @@ TEST (PresetReader, TextsThatWouldSpinOrOverrunTheXmlReaderAreRefused)
 {
     const auto root = juce::String ("<VORNITH_ANALOG_M1 ");
     const auto deep = juce::String::repeatedString ("<a>", 100000);
+    const juce::String unreadable { "The preset file has an unreadable structure." };
+    const juce::String invalid { "The preset file is not valid XML." };
 
     struct Case
     {
         const char* what;
         juce::String text;
+        juce::String error;
     };
 
+    // Instructions among text are well-formed, and the text they leave is
+    // no part of a preset; the rest is not XML at all.
     const Case cases[] {
-        { "the shared sixty bytes", "<?xml version=\"1.0\"?>\n<QUARMELO_PRESET><?x?>b</QUARMELO_PRESET>" },
+        { "the shared sixty bytes", "<?xml version=\"1.0\"?>\n<QUARMELO_PRESET><?x?>b</QUARMELO_PRESET>", unreadable },
         { "instruction then text in a preset",
-          sampleText().replaceFirstOccurrenceOf ("<PARAM", "<?x?>text<PARAM") },
+          sampleText().replaceFirstOccurrenceOf ("<PARAM", "<?x?>text<PARAM"), unreadable },
         { "instruction then a reference in a preset",
-          sampleText().replaceFirstOccurrenceOf ("<PARAM", "<?x?>&amp;<PARAM") },
-        { "cut character reference at the end", sampleText().upToFirstOccurrenceOf ("<PARAM", false, false) + "&#x" },
+          sampleText().replaceFirstOccurrenceOf ("<PARAM", "<?x?>&amp;<PARAM"), unreadable },
+        { "cut character reference at the end", sampleText().upToFirstOccurrenceOf ("<PARAM", false, false) + "&#x",
+          invalid },
         { "depth hidden after a stray quote",
-          sampleText().replaceFirstOccurrenceOf ("<PARAM", "<b \"" + deep + "\"/><PARAM") },
-        { "overlong encoding of a bracket", sampleText().replaceFirstOccurrenceOf (root, root + juce::String::fromUTF8 ("\xC0\xBC ")) },
+          sampleText().replaceFirstOccurrenceOf ("<PARAM", "<b \"" + deep + "\"/><PARAM"), invalid },
+        { "overlong encoding of a bracket",
+          sampleText().replaceFirstOccurrenceOf (root, root + juce::String::fromUTF8 ("\xC0\xBC ")), invalid },
+        { "depth", sampleText().replaceFirstOccurrenceOf ("<PARAM", deep + "<PARAM"), unreadable },
+        { "attribute names past the limit",
+          sampleText().replaceFirstOccurrenceOf (root, root + attributeFlood (vornith::text::OutsideXmlLimits::attributesPerElement)),
+          unreadable },
+        { "a name beyond Unicode", sampleText ([] (auto& c) { c.name = "R"; }).replaceFirstOccurrenceOf (
+                                       "name=\"R\"", "name=\"R&#x110000;&#xD800;\""),
+          invalid },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (readError (c.text), "The preset file has an unreadable structure.") << c.what;
+        EXPECT_EQ (readError (c.text), c.error) << c.what;
 
     // A processing instruction before an element is harmless and still reads.
     EXPECT_EQ (readError (sampleText().replaceFirstOccurrenceOf ("<PARAM", "<?x?>\n<PARAM")), "");
 }
 
-TEST (PresetReader, EscapeHeavyTextIsRefusedBeforeTheXmlReaderSeesIt)
+TEST (PresetReader, EscapeHeavyTextReadsInOnePass)
 {
-    // Three megabytes of references in one comment would cost the reader the
-    // square of their length; the same references spread over short runs,
-    // or a large payload with a few escaped quotes, read normally.
-    const auto heavy = sampleText ([] (auto& c) { c.comment = juce::String::repeatedString ("&", 600 * 1024); });
-    EXPECT_EQ (readError (heavy), "The preset file has an unreadable structure.");
+    // A million references in a payload cost the framework's own XML reader
+    // the square of their length; read here they cost their length, and the
+    // payload reads. In the comment they are non-audio data, and too much.
+    const auto heavyPayload = sampleText ([] (auto& c) { c.oneShots = juce::String::repeatedString ("&", 1000000); });
+    EXPECT_EQ (readError (heavyPayload), "");
+
+    const auto heavyComment = sampleText ([] (auto& c) { c.comment = juce::String::repeatedString ("&", 600 * 1024); });
+    EXPECT_EQ (readError (heavyComment), "The preset's non-audio data exceeds the 512 KB size limit.");
 
     const auto spread = sampleText ([] (auto& c)
     {

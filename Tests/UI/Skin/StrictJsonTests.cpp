@@ -4,6 +4,8 @@
 
 #include "UI/Skin/StrictJson.h"
 
+#include "Text/OutsideJson.h"
+
 #include "TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +235,37 @@ TEST (StrictJson, StringsDecodeExactly)
     EXPECT_EQ (parse ("\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"").toString(), juce::String::fromUTF8 ("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"));
     EXPECT_EQ (parse ("\"a\x7F\"").toString(), juce::String::fromUTF8 ("a\x7F")) << "byte 127 is not a control character here";
     EXPECT_EQ (parse ("\"a\\tb\"").toString(), "a\tb");
+}
+
+/** An array of `objects` objects of `keysEach` keys each; every object names
+    its keys anew. */
+std::string objectsWithKeys (int objects, int keysEach)
+{
+    std::string text = "[";
+
+    for (int object = 0; object < objects; ++object)
+    {
+        text += object == 0 ? "{" : ",{";
+
+        for (int key = 0; key < keysEach; ++key)
+            text += (key == 0 ? "\"k" : ",\"k") + std::to_string (object * keysEach + key) + "\":0";
+
+        text += "}";
+    }
+
+    return text + "]";
+}
+
+TEST (StrictJson, KeyCountBoundsHoldJustUnderAndRefuseJustOver)
+{
+    using Limits = vornith::text::OutsideJsonLimits;
+    constexpr int objectsForDistinct = Limits::distinctKeysPerDocument / Limits::keysPerObject;
+
+    EXPECT_EQ (reasonFor (objectsWithKeys (1, Limits::keysPerObject)), "");
+    EXPECT_EQ (reasonFor (objectsWithKeys (1, Limits::keysPerObject + 1)), "Object key-count bound exceeded");
+    EXPECT_EQ (reasonFor (objectsWithKeys (objectsForDistinct, Limits::keysPerObject)), "");
+    EXPECT_EQ (reasonFor (objectsWithKeys (objectsForDistinct * Limits::keysPerObject + 1, 1)),
+               "Distinct key-count bound exceeded");
 }
 
 TEST (StrictJson, SameNameInTwoObjectsIsNoDuplicate)
