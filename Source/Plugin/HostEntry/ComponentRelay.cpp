@@ -14,22 +14,13 @@ namespace
     // object it names offers no other interface.
     const TUID processorLinkIid = INLINE_UID (0x0101ABAB, 0xABCDEF01, JucePlugin_ManufacturerCode,
                                               JucePlugin_PluginCode);
-
-    template <typename Interface>
-    IPtr<Interface> queried (FUnknown& object)
-    {
-        Interface* result = nullptr;
-        if (object.queryInterface (Interface::iid, reinterpret_cast<void**> (&result)) != kResultOk)
-            return nullptr;
-        return owned (result);
-    }
 } // namespace
 
 ComponentRelay::ComponentRelay (IComponent* juceComponent)
-    : component (owned (juceComponent)),
+    : UnitInfoRelay (queried<IUnitInfo> (*juceComponent)),
+      ConnectionPointRelay (queried<IConnectionPoint> (*juceComponent)),
+      component (owned (juceComponent)),
       processor (queried<IAudioProcessor> (*juceComponent)),
-      units (queried<IUnitInfo> (*juceComponent)),
-      connection (queried<IConnectionPoint> (*juceComponent)),
       contextRequirements (queried<IProcessContextRequirements> (*juceComponent))
 {
     FUNKNOWN_CTOR
@@ -53,6 +44,7 @@ tresult PLUGIN_API ComponentRelay::queryInterface (const TUID interfaceId, void*
     QUERY_INTERFACE (interfaceId, obj, IUnitInfo::iid, IUnitInfo)
     QUERY_INTERFACE (interfaceId, obj, IConnectionPoint::iid, IConnectionPoint)
     QUERY_INTERFACE (interfaceId, obj, IProcessContextRequirements::iid, IProcessContextRequirements)
+    QUERY_INTERFACE (interfaceId, obj, IJuceConnectionHolder::iid, IJuceConnectionHolder)
     if (FUnknownPrivate::iidEqual (interfaceId, processorLinkIid))
         return component->queryInterface (interfaceId, obj);
     *obj = nullptr;
@@ -106,55 +98,6 @@ tresult PLUGIN_API ComponentRelay::setupProcessing (ProcessSetup& setup) { retur
 tresult PLUGIN_API ComponentRelay::setProcessing (TBool state) { return processor->setProcessing (state); }
 tresult PLUGIN_API ComponentRelay::process (ProcessData& data) { return processor->process (data); }
 uint32 PLUGIN_API ComponentRelay::getTailSamples() { return processor->getTailSamples(); }
-
-int32 PLUGIN_API ComponentRelay::getUnitCount() { return units->getUnitCount(); }
-tresult PLUGIN_API ComponentRelay::getUnitInfo (int32 unitIndex, UnitInfo& info) { return units->getUnitInfo (unitIndex, info); }
-int32 PLUGIN_API ComponentRelay::getProgramListCount() { return units->getProgramListCount(); }
-
-tresult PLUGIN_API ComponentRelay::getProgramListInfo (int32 listIndex, ProgramListInfo& info)
-{
-    return units->getProgramListInfo (listIndex, info);
-}
-
-tresult PLUGIN_API ComponentRelay::getProgramName (ProgramListID listId, int32 programIndex, String128 name)
-{
-    return units->getProgramName (listId, programIndex, name);
-}
-
-tresult PLUGIN_API ComponentRelay::getProgramInfo (ProgramListID listId, int32 programIndex, Vst::CString attributeId,
-                                                   String128 attributeValue)
-{
-    return units->getProgramInfo (listId, programIndex, attributeId, attributeValue);
-}
-
-tresult PLUGIN_API ComponentRelay::hasProgramPitchNames (ProgramListID listId, int32 programIndex)
-{
-    return units->hasProgramPitchNames (listId, programIndex);
-}
-
-tresult PLUGIN_API ComponentRelay::getProgramPitchName (ProgramListID listId, int32 programIndex, int16 midiPitch,
-                                                        String128 name)
-{
-    return units->getProgramPitchName (listId, programIndex, midiPitch, name);
-}
-
-UnitID PLUGIN_API ComponentRelay::getSelectedUnit() { return units->getSelectedUnit(); }
-tresult PLUGIN_API ComponentRelay::selectUnit (UnitID unitId) { return units->selectUnit (unitId); }
-
-tresult PLUGIN_API ComponentRelay::getUnitByBus (MediaType type, BusDirection dir, int32 busIndex, int32 channel,
-                                                 UnitID& unitId)
-{
-    return units->getUnitByBus (type, dir, busIndex, channel, unitId);
-}
-
-tresult PLUGIN_API ComponentRelay::setUnitProgramData (int32 listOrUnitId, int32 programIndex, IBStream* data)
-{
-    return units->setUnitProgramData (listOrUnitId, programIndex, data);
-}
-
-tresult PLUGIN_API ComponentRelay::connect (IConnectionPoint* other) { return connection->connect (other); }
-tresult PLUGIN_API ComponentRelay::disconnect (IConnectionPoint* other) { return connection->disconnect (other); }
-tresult PLUGIN_API ComponentRelay::notify (IMessage* message) { return connection->notify (message); }
 
 uint32 PLUGIN_API ComponentRelay::getProcessContextRequirements()
 {

@@ -11,14 +11,14 @@
 // passed on is the private one JUCE's edit controller makes through the
 // connection point to find the processor.
 
-#include "Vst3Interfaces.h"
+#include "SharedRelays.h"
 
 namespace vornith::plugin::hostentry
 {
 class ComponentRelay final : public Steinberg::Vst::IComponent,
                              public Steinberg::Vst::IAudioProcessor,
-                             public Steinberg::Vst::IUnitInfo,
-                             public Steinberg::Vst::IConnectionPoint,
+                             public UnitInfoRelay,
+                             public ConnectionPointRelay,
                              public Steinberg::Vst::IProcessContextRequirements
 {
 public:
@@ -64,35 +64,6 @@ public:
     Steinberg::tresult PLUGIN_API process (Steinberg::Vst::ProcessData& data) override;
     Steinberg::uint32 PLUGIN_API getTailSamples() override;
 
-    // IUnitInfo
-    Steinberg::int32 PLUGIN_API getUnitCount() override;
-    Steinberg::tresult PLUGIN_API getUnitInfo (Steinberg::int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
-    Steinberg::int32 PLUGIN_API getProgramListCount() override;
-    Steinberg::tresult PLUGIN_API getProgramListInfo (Steinberg::int32 listIndex,
-                                                      Steinberg::Vst::ProgramListInfo& info) override;
-    Steinberg::tresult PLUGIN_API getProgramName (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
-                                                  Steinberg::Vst::String128 name) override;
-    Steinberg::tresult PLUGIN_API getProgramInfo (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
-                                                  Steinberg::Vst::CString attributeId,
-                                                  Steinberg::Vst::String128 attributeValue) override;
-    Steinberg::tresult PLUGIN_API hasProgramPitchNames (Steinberg::Vst::ProgramListID listId,
-                                                        Steinberg::int32 programIndex) override;
-    Steinberg::tresult PLUGIN_API getProgramPitchName (Steinberg::Vst::ProgramListID listId,
-                                                       Steinberg::int32 programIndex, Steinberg::int16 midiPitch,
-                                                       Steinberg::Vst::String128 name) override;
-    Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override;
-    Steinberg::tresult PLUGIN_API selectUnit (Steinberg::Vst::UnitID unitId) override;
-    Steinberg::tresult PLUGIN_API getUnitByBus (Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
-                                                Steinberg::int32 busIndex, Steinberg::int32 channel,
-                                                Steinberg::Vst::UnitID& unitId) override;
-    Steinberg::tresult PLUGIN_API setUnitProgramData (Steinberg::int32 listOrUnitId, Steinberg::int32 programIndex,
-                                                      Steinberg::IBStream* data) override;
-
-    // IConnectionPoint
-    Steinberg::tresult PLUGIN_API connect (Steinberg::Vst::IConnectionPoint* other) override;
-    Steinberg::tresult PLUGIN_API disconnect (Steinberg::Vst::IConnectionPoint* other) override;
-    Steinberg::tresult PLUGIN_API notify (Steinberg::Vst::IMessage* message) override;
-
     // IProcessContextRequirements
     Steinberg::uint32 PLUGIN_API getProcessContextRequirements() override;
 
@@ -101,8 +72,6 @@ private:
 
     Steinberg::IPtr<Steinberg::Vst::IComponent> component;
     Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processor;
-    Steinberg::IPtr<Steinberg::Vst::IUnitInfo> units;
-    Steinberg::IPtr<Steinberg::Vst::IConnectionPoint> connection;
     Steinberg::IPtr<Steinberg::Vst::IProcessContextRequirements> contextRequirements;
 };
 } // namespace vornith::plugin::hostentry

@@ -7,19 +7,42 @@ using namespace Steinberg::Vst;
 
 namespace vornith::plugin::hostentry
 {
-EditControllerRelay::EditControllerRelay (IEditController* juceController) : controller (owned (juceController))
+EditControllerRelay::EditControllerRelay (IEditController* juceController)
+    : UnitInfoRelay (queried<IUnitInfo> (*juceController)),
+      ConnectionPointRelay (queried<IConnectionPoint> (*juceController)),
+      controller (owned (juceController)),
+      controller2 (queried<IEditController2> (*juceController)),
+      midiMapping (queried<IMidiMapping> (*juceController)),
+      channelContext (queried<ChannelContext::IInfoListener> (*juceController))
 {
     FUNKNOWN_CTOR
 }
 
+bool EditControllerRelay::canStandIn (FUnknown& made)
+{
+    return queried<IEditController> (made) != nullptr && queried<IEditController2> (made) != nullptr
+        && queried<IMidiMapping> (made) != nullptr && queried<ChannelContext::IInfoListener> (made) != nullptr
+        && queried<IUnitInfo> (made) != nullptr && queried<IConnectionPoint> (made) != nullptr;
+}
+
 QUARMELO_IMPLEMENT_REFCOUNT (EditControllerRelay)
 
+// JUCE's controller also answers its own class id, and its processor's private
+// one, with objects of its own: JUCE's component asks for the first to find
+// the controller, which the connection point relays arrange instead.
 tresult PLUGIN_API EditControllerRelay::queryInterface (const TUID interfaceId, void** obj)
 {
     QUERY_INTERFACE (interfaceId, obj, FUnknown::iid, IEditController)
     QUERY_INTERFACE (interfaceId, obj, IPluginBase::iid, IEditController)
     QUERY_INTERFACE (interfaceId, obj, IEditController::iid, IEditController)
-    return controller->queryInterface (interfaceId, obj);
+    QUERY_INTERFACE (interfaceId, obj, IEditController2::iid, IEditController2)
+    QUERY_INTERFACE (interfaceId, obj, IMidiMapping::iid, IMidiMapping)
+    QUERY_INTERFACE (interfaceId, obj, ChannelContext::IInfoListener::iid, ChannelContext::IInfoListener)
+    QUERY_INTERFACE (interfaceId, obj, IUnitInfo::iid, IUnitInfo)
+    QUERY_INTERFACE (interfaceId, obj, IConnectionPoint::iid, IConnectionPoint)
+    QUERY_INTERFACE (interfaceId, obj, IJuceConnectionHolder::iid, IJuceConnectionHolder)
+    *obj = nullptr;
+    return kNoInterface;
 }
 
 IPlugView* PLUGIN_API EditControllerRelay::createView (FIDString name)
@@ -70,5 +93,20 @@ tresult PLUGIN_API EditControllerRelay::setParamNormalized (ParamID id, ParamVal
 tresult PLUGIN_API EditControllerRelay::setComponentHandler (IComponentHandler* handler)
 {
     return controller->setComponentHandler (handler);
+}
+
+tresult PLUGIN_API EditControllerRelay::setKnobMode (KnobMode mode) { return controller2->setKnobMode (mode); }
+tresult PLUGIN_API EditControllerRelay::openHelp (TBool onlyCheck) { return controller2->openHelp (onlyCheck); }
+tresult PLUGIN_API EditControllerRelay::openAboutBox (TBool onlyCheck) { return controller2->openAboutBox (onlyCheck); }
+
+tresult PLUGIN_API EditControllerRelay::getMidiControllerAssignment (int32 busIndex, int16 channel,
+                                                                     CtrlNumber midiControllerNumber, ParamID& id)
+{
+    return midiMapping->getMidiControllerAssignment (busIndex, channel, midiControllerNumber, id);
+}
+
+tresult PLUGIN_API EditControllerRelay::setChannelContextInfos (IAttributeList* list)
+{
+    return channelContext->setChannelContextInfos (list);
 }
 } // namespace vornith::plugin::hostentry

@@ -2,18 +2,31 @@
 
 // The edit controller the plug-in's factory hands to a host: JUCE's
 // controller with every call passed through, except that the editor views it
-// makes are wrapped in a PlugViewRelay. Interfaces other than the controller
-// itself are answered by JUCE's controller directly.
+// makes are wrapped in a PlugViewRelay.
+//
+// Hosts reach the controller through any of its interfaces and may ask one for
+// another, so the relay answers all of them itself: a host never holds one of
+// JUCE's, from which it could reach JUCE's own createView and an editor view
+// no relay stands before.
 
-#include "Vst3Interfaces.h"
+#include "SharedRelays.h"
 
 namespace vornith::plugin::hostentry
 {
-class EditControllerRelay final : public Steinberg::Vst::IEditController
+class EditControllerRelay final : public Steinberg::Vst::IEditController,
+                                  public Steinberg::Vst::IEditController2,
+                                  public Steinberg::Vst::IMidiMapping,
+                                  public Steinberg::Vst::ChannelContext::IInfoListener,
+                                  public UnitInfoRelay,
+                                  public ConnectionPointRelay
 {
 public:
-    // Takes over the caller's reference to the controller.
+    // Takes over the caller's reference to the controller, which must offer
+    // every interface above (JUCE's does).
     explicit EditControllerRelay (Steinberg::Vst::IEditController* juceController);
+
+    // Whether JUCE's controller offers every interface the relay answers for.
+    static bool canStandIn (Steinberg::FUnknown& made);
 
     DECLARE_FUNKNOWN_METHODS
 
@@ -41,9 +54,25 @@ public:
     Steinberg::tresult PLUGIN_API setComponentHandler (Steinberg::Vst::IComponentHandler* handler) override;
     Steinberg::IPlugView* PLUGIN_API createView (Steinberg::FIDString name) override;
 
+    // IEditController2
+    Steinberg::tresult PLUGIN_API setKnobMode (Steinberg::Vst::KnobMode mode) override;
+    Steinberg::tresult PLUGIN_API openHelp (Steinberg::TBool onlyCheck) override;
+    Steinberg::tresult PLUGIN_API openAboutBox (Steinberg::TBool onlyCheck) override;
+
+    // IMidiMapping
+    Steinberg::tresult PLUGIN_API getMidiControllerAssignment (Steinberg::int32 busIndex, Steinberg::int16 channel,
+                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
+                                                               Steinberg::Vst::ParamID& id) override;
+
+    // ChannelContext::IInfoListener
+    Steinberg::tresult PLUGIN_API setChannelContextInfos (Steinberg::Vst::IAttributeList* list) override;
+
 private:
     ~EditControllerRelay() = default;
 
     Steinberg::IPtr<Steinberg::Vst::IEditController> controller;
+    Steinberg::IPtr<Steinberg::Vst::IEditController2> controller2;
+    Steinberg::IPtr<Steinberg::Vst::IMidiMapping> midiMapping;
+    Steinberg::IPtr<Steinberg::Vst::ChannelContext::IInfoListener> channelContext;
 };
 } // namespace vornith::plugin::hostentry

@@ -58,7 +58,8 @@ tresult PluginFactoryRelay::handOver (FUnknown* made, FIDString interfaceId, voi
     FUnknown* relay = nullptr;
     Vst::IEditController* controller = nullptr;
     Vst::IComponent* component = nullptr;
-    if (made->queryInterface (Vst::IEditController::iid, reinterpret_cast<void**> (&controller)) == kResultOk
+    if (EditControllerRelay::canStandIn (*made)
+        && made->queryInterface (Vst::IEditController::iid, reinterpret_cast<void**> (&controller)) == kResultOk
         && controller != nullptr)
         relay = static_cast<Vst::IEditController*> (new EditControllerRelay (controller));
     else if (ComponentRelay::canStandIn (*made)
