@@ -382,3 +382,108 @@ TEST (OneShotAudioImport, ExtensibleChannelCountsAreCheckedBeforeTheReaderSeesTh
         EXPECT_EQ (error, c.accepted ? juce::String() : outsideLimits) << c.what;
     }
 }
+
+namespace
+{
+const juce::String cutShort = "The audio file is damaged: its sample data runs past the end of the file.";
+
+/** A mono 16-bit 48 kHz WAV holding `frames` frames of a ramp, its data
+    chunk claiming `claimedBytes`. */
+juce::MemoryBlock pcmWav (int frames, std::uint32_t claimedBytes)
+{
+    juce::MemoryOutputStream body;
+    body.write ("WAVE", 4);
+    body.write ("fmt ", 4);
+    body.writeInt (16);
+    body.writeShort (1);
+    body.writeShort (1);
+    body.writeInt (48000);
+    body.writeInt (96000);
+    body.writeShort (2);
+    body.writeShort (16);
+    body.write ("data", 4);
+    body.writeInt ((int) claimedBytes);
+
+    for (int i = 0; i < frames; ++i)
+        body.writeShort ((short) (100 * (i + 1)));
+
+    juce::MemoryOutputStream file;
+    file.write ("RIFF", 4);
+    file.writeInt ((int) body.getDataSize());
+    file << body.getMemoryBlock();
+    return file.getMemoryBlock();
+}
+
+/** A mono 16-bit 48 kHz AIFF holding `frames` frames, its COMM chunk
+    claiming `claimedFrames` and its SSND chunk as many bytes as those. */
+juce::MemoryBlock pcmAiff (int frames, int claimedFrames)
+{
+    juce::MemoryOutputStream body;
+    body.write ("AIFF", 4);
+    body.write ("COMM", 4);
+    body.writeIntBigEndian (18);
+    body.writeShortBigEndian (1);
+    body.writeIntBigEndian (claimedFrames);
+    body.writeShortBigEndian (16);
+    const unsigned char rate48000[10] = { 0x40, 0x0E, 0xBB, 0x80, 0, 0, 0, 0, 0, 0 };
+    body.write (rate48000, sizeof (rate48000));
+    body.write ("SSND", 4);
+    body.writeIntBigEndian (8 + 2 * claimedFrames);
+    body.writeIntBigEndian (0);
+    body.writeIntBigEndian (0);
+
+    for (int i = 0; i < frames; ++i)
+        body.writeShortBigEndian ((short) (100 * (i + 1)));
+
+    juce::MemoryOutputStream file;
+    file.write ("FORM", 4);
+    file.writeIntBigEndian ((int) body.getDataSize());
+    file << body.getMemoryBlock();
+    return file.getMemoryBlock();
+}
+} // namespace
+
+TEST (OneShotAudioImport, SampleDataRunningPastTheEndOfTheFileIsDamaged)
+{
+    TempFolder temp;
+
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        juce::MemoryBlock bytes;
+        int acceptedFrames; // 0 when refused
+    };
+    const Case cases[] = {
+        { "WAV holding all it claims", "honest.wav", pcmWav (100, 200), 100 },
+        { "WAV claiming one frame more", "one-more.wav", pcmWav (100, 202), 0 },
+        { "1 KiB one-shot claiming 4,000,000 bytes", "one-shot.wav", pcmWav (490, 4000000), 0 },
+        { "244 bytes of 100 frames claiming a table of 8 x 2048", "table.wav", pcmWav (100, 32768), 0 },
+        { "AIFF holding all it claims", "honest.aiff", pcmAiff (100, 100), 100 },
+        { "AIFF claiming one frame more", "one-more.aiff", pcmAiff (100, 101), 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = temp.file (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        const auto expected = c.acceptedFrames > 0 ? juce::String() : cutShort;
+
+        juce::String fileError = "stale", bytesError = "stale";
+        const auto fromFile = OneShotAudioImport::inspectFile (file, 60, fileError);
+        const auto fromBytes = OneShotAudioImport::inspectBytes (c.bytes, c.name, 60, bytesError);
+        EXPECT_EQ (fileError, expected) << c.what;
+        EXPECT_EQ (bytesError, expected) << c.what;
+
+        for (const auto& sample : { fromFile, fromBytes })
+        {
+            ASSERT_EQ (sample != nullptr, c.acceptedFrames > 0) << c.what;
+
+            if (sample != nullptr)
+            {
+                ASSERT_EQ ((int) sample->audio->left.size(), c.acceptedFrames) << c.what;
+                EXPECT_FLOAT_EQ (sample->audio->left.back(), 100.0f * (float) c.acceptedFrames / 32768.0f) << c.what;
+            }
+        }
+    }
+}
