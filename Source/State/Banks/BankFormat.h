@@ -46,6 +46,9 @@ juce::File ownedSkinDirectory (const juce::File& userFolder, const juce::String&
 bool copySkinResource (juce::InputStream& source, const juce::File& target, const SkinResource& resource,
                        const CancelTest& cancel, juce::String& error);
 
+/** True when the copy has the resource's declared size and SHA-256. */
+bool copyMatchesDeclaration (const juce::File& copy, const SkinResource& resource);
+
 /** Where a listed skin file goes below `skinFolder`; the empty File when its
     path could leave the folder or mean different things on different
     systems. Outside text never decides where a file is written. */

@@ -164,6 +164,42 @@ TEST_F (ZipExtraction, DirectoryFlagsAndMethodsAreChecked)
     EXPECT_EQ (extract (badCrc), "A ZIP resource failed its CRC checksum.");
 }
 
+TEST_F (ZipExtraction, AnEntryIsReadOnlyWithinItsLimitAndWithItsCrc)
+{
+    ZipFixture zip;
+    zip.add ("a.txt", "abcdef");
+    const auto archive = zip.writeTo (scratch.child ("entries.zip"));
+    juce::ZipFile reader (archive);
+    ASSERT_EQ (reader.getNumEntries(), 1);
+
+    Crc32 crc;
+    crc.update ("abcdef", 6);
+
+    struct Case
+    {
+        const char* what;
+        std::uint32_t crc;
+        juce::int64 limit;
+        const char* sentence;
+    };
+
+    const Case cases[] = {
+        { "at its limit", crc.value(), 6, "" },
+        { "one byte over its limit", crc.value(), 5, "A ZIP resource exceeds its size limit." },
+        { "failing its CRC", crc.value() ^ 1u, 6, "A ZIP resource failed its CRC checksum." },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::MemoryBlock bytes;
+        EXPECT_EQ (refusalOf ([&] { bytes = readZipEntry (reader, 0, c.crc, c.limit); }), c.sentence) << c.what;
+        EXPECT_EQ (bytes.toString(), juce::String (*c.sentence == 0 ? "abcdef" : "")) << c.what;
+    }
+
+    EXPECT_EQ (refusalOf ([&] { copyZipEntry (reader, 0, crc.value() ^ 1u, scratch.child ("copy.txt"), {}); }),
+               "A ZIP resource failed its CRC checksum.");
+}
+
 TEST_F (ZipExtraction, TheEndRecordMustCloseTheFile)
 {
     ZipFixture zip;
