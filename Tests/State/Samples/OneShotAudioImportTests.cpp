@@ -33,6 +33,16 @@ void makeSizedFile (const juce::File& file, std::uintmax_t bytes)
     file.create();
     std::filesystem::resize_file (file.getFullPathName().toStdString(), bytes);
 }
+/** The body (from its "WAVE" tag on) in a RIFF chunk of the body's size. */
+juce::MemoryBlock riffFile (const juce::MemoryOutputStream& body)
+{
+    juce::MemoryOutputStream file;
+    file.write ("RIFF", 4);
+    file.writeInt ((int) body.getDataSize());
+    file << body.getMemoryBlock();
+    return file.getMemoryBlock();
+}
+
 /** A 16-bit extensible WAV with `channels` channels, the given channel mask
     and four silent frames, its format chunk after an optional junk chunk. */
 juce::MemoryBlock extensibleWav (std::uint16_t channels, std::uint32_t mask, bool junkFirst = false)
@@ -65,11 +75,7 @@ juce::MemoryBlock extensibleWav (std::uint16_t channels, std::uint32_t mask, boo
     body.writeInt (dataBytes);
     body.writeRepeatedByte (0, (size_t) dataBytes);
 
-    juce::MemoryOutputStream file;
-    file.write ("RIFF", 4);
-    file.writeInt ((int) body.getDataSize());
-    file << body.getMemoryBlock();
-    return file.getMemoryBlock();
+    return riffFile (body);
 }
 } // namespace
 
@@ -407,11 +413,7 @@ juce::MemoryBlock pcmWav (int frames, std::uint32_t claimedBytes)
     for (int i = 0; i < frames; ++i)
         body.writeShort ((short) (100 * (i + 1)));
 
-    juce::MemoryOutputStream file;
-    file.write ("RIFF", 4);
-    file.writeInt ((int) body.getDataSize());
-    file << body.getMemoryBlock();
-    return file.getMemoryBlock();
+    return riffFile (body);
 }
 
 /** A mono 16-bit 48 kHz AIFF holding `frames` frames, its COMM chunk
