@@ -1,6 +1,7 @@
 #include "State/Samples/OneShotAudioImport.h"
 
 #include "State/Files/FileStatus.h"
+#include "State/Samples/AudioChunkLengths.h"
 #include "State/Samples/OneShotPcm.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -19,6 +20,8 @@ constexpr const char* outsideLimits =
     "Use mono or stereo audio within the 16 MiB decoded One-Shot limit (about 43 seconds stereo at 48 kHz).";
 constexpr const char* notFinite = "The One-Shot file could not be decoded into finite audio.";
 constexpr const char* notPrepared = "The One-Shot audio could not be prepared.";
+constexpr const char* chunkPastTheEnd =
+    "The audio file is damaged: one of its chunks claims more bytes than the file holds.";
 constexpr const char* cutShort =
     "The audio file is damaged: its sample data runs past the end of the file.";
 constexpr std::size_t maxNameLength = 160;
@@ -268,6 +271,12 @@ std::shared_ptr<const dsp::oneshot::Sample> OneShotAudioImport::inspectFile (con
         return nullptr;
     }
 
+    if (juce::FileInputStream input (file); ! input.openedOk() || ! chunkLengthsWithinFile (input))
+    {
+        error = input.openedOk() ? chunkPastTheEnd : unreadableFile;
+        return nullptr;
+    }
+
     ShortReadWatch watch;
     const auto reader = readerFor (file.getFileName(), [&file]
     {
@@ -291,6 +300,12 @@ std::shared_ptr<const dsp::oneshot::Sample> OneShotAudioImport::inspectBytes (co
     if (! extensibleChannelCountsWithinLimits (static_cast<const unsigned char*> (bytes.getData()), bytes.getSize()))
     {
         error = outsideLimits;
+        return nullptr;
+    }
+
+    if (juce::MemoryInputStream input (bytes, false); ! chunkLengthsWithinFile (input))
+    {
+        error = chunkPastTheEnd;
         return nullptr;
     }
 

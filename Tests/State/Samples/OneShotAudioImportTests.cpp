@@ -394,8 +394,8 @@ namespace
 const juce::String cutShort = "The audio file is damaged: its sample data runs past the end of the file.";
 
 /** A mono 16-bit 48 kHz WAV holding `frames` frames of a ramp, its data
-    chunk claiming `claimedBytes`. */
-juce::MemoryBlock pcmWav (int frames, std::uint32_t claimedBytes)
+    chunk claiming `claimedBytes`, and `after` (whole chunks) behind it. */
+juce::MemoryBlock pcmWav (int frames, std::uint32_t claimedBytes, const juce::MemoryBlock& after = {})
 {
     juce::MemoryOutputStream body;
     body.write ("WAVE", 4);
@@ -413,12 +413,13 @@ juce::MemoryBlock pcmWav (int frames, std::uint32_t claimedBytes)
     for (int i = 0; i < frames; ++i)
         body.writeShort ((short) (100 * (i + 1)));
 
+    body << after;
     return riffFile (body);
 }
 
 /** A mono 16-bit 48 kHz AIFF holding `frames` frames, its COMM chunk
     claiming `claimedFrames` and its SSND chunk as many bytes as those. */
-juce::MemoryBlock pcmAiff (int frames, int claimedFrames)
+juce::MemoryBlock pcmAiff (int frames, int claimedFrames, const juce::MemoryBlock& after = {})
 {
     juce::MemoryOutputStream body;
     body.write ("AIFF", 4);
@@ -437,6 +438,7 @@ juce::MemoryBlock pcmAiff (int frames, int claimedFrames)
     for (int i = 0; i < frames; ++i)
         body.writeShortBigEndian ((short) (100 * (i + 1)));
 
+    body << after;
     juce::MemoryOutputStream file;
     file.write ("FORM", 4);
     file.writeIntBigEndian ((int) body.getDataSize());
@@ -487,5 +489,63 @@ TEST (OneShotAudioImport, SampleDataRunningPastTheEndOfTheFileIsDamaged)
                 EXPECT_FLOAT_EQ (sample->audio->left.back(), 100.0f * (float) c.acceptedFrames / 32768.0f) << c.what;
             }
         }
+    }
+}
+
+namespace
+{
+const juce::String chunkPastTheEnd = "The audio file is damaged: one of its chunks claims more bytes than the file holds.";
+
+/** A chunk header claiming `claimed` bytes, followed by `held` zero bytes. */
+juce::MemoryBlock chunk (const char* id, std::uint32_t claimed, int held, bool bigEndian = false)
+{
+    juce::MemoryOutputStream out;
+    out.write (id, 4);
+
+    if (bigEndian)
+        out.writeIntBigEndian ((int) claimed);
+    else
+        out.writeInt ((int) claimed);
+
+    out.writeRepeatedByte (0, (size_t) held);
+    return out.getMemoryBlock();
+}
+} // namespace
+
+TEST (OneShotAudioImport, ChunksClaimingMoreThanTheFileHoldsAreRefusedBeforeTheReaderAllocates)
+{
+    TempFolder temp;
+
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        juce::MemoryBlock bytes;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "bext holding what it claims", "bext.wav", pcmWav (100, 200, chunk ("bext", 64, 64)), true },
+        { "bext claiming one byte more", "bext-one.wav", pcmWav (100, 200, chunk ("bext", 65, 64)), false },
+        { "bext claiming 4 GiB", "bext-huge.wav", pcmWav (100, 200, chunk ("bext", 0xFFFF0000u, 8)), false },
+        { "smpl claiming 4 GiB", "smpl.wav", pcmWav (100, 200, chunk ("smpl", 0xFFFF0000u, 8)), false },
+        { "inst claiming 4 GiB", "inst.wav", pcmWav (100, 200, chunk ("inst", 0xFFFF0000u, 8)), false },
+        { "cue claiming 4 GiB", "cue.wav", pcmWav (100, 200, chunk ("cue ", 0xFFFF0000u, 8)), false },
+        { "AIFF INST holding what it claims", "inst.aiff", pcmAiff (100, 100, chunk ("INST", 20, 20, true)), true },
+        { "AIFF INST claiming 4 GiB", "inst-huge.aiff", pcmAiff (100, 100, chunk ("INST", 0xFFFF0000u, 20, true)), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = temp.file (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        const auto expected = c.accepted ? juce::String() : chunkPastTheEnd;
+
+        juce::String fileError = "stale", bytesError = "stale";
+        const auto fromFile = OneShotAudioImport::inspectFile (file, 60, fileError);
+        const auto fromBytes = OneShotAudioImport::inspectBytes (c.bytes, c.name, 60, bytesError);
+        EXPECT_EQ (fileError, expected) << c.what;
+        EXPECT_EQ (bytesError, expected) << c.what;
+        EXPECT_EQ (fromFile != nullptr, c.accepted) << c.what;
+        EXPECT_EQ (fromBytes != nullptr, c.accepted) << c.what;
     }
 }
