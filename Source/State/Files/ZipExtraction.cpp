@@ -3,6 +3,7 @@
 #include "State/Files/ContentCopy.h"
 #include "State/Files/PathSafety.h"
 #include "State/Files/ProgressScope.h"
+#include "Text/Utf8Check.h"
 
 #include <cstdint>
 #include <set>
@@ -110,6 +111,29 @@ size_t bytesLeftFrom (const std::vector<std::uint8_t>& directory, size_t positio
     return position < directory.size() ? directory.size() - position : 0;
 }
 
+/** True when the raw name is well-formed UTF-8 without a NUL. The
+    framework reads every name as UTF-8 and its string functions step past
+    the end of a malformed one, so the bytes are checked before it sees them. */
+bool wellFormedName (const std::uint8_t* bytes, size_t length)
+{
+    const std::string name (reinterpret_cast<const char*> (bytes), length);
+
+    if (name.find ('\0') != std::string::npos)
+        return false;
+
+    for (auto* p = reinterpret_cast<const unsigned char*> (name.c_str()); *p != 0;)
+    {
+        const auto step = *p < 0x80 ? 1 : text::wellFormedUtf8SequenceLength (p);
+
+        if (step == 0)
+            return false;
+
+        p += step;
+    }
+
+    return true;
+}
+
 /** Walks the raw directory records in directory order. Every record must end
     inside the directory before any of its fields past the fixed part is
     trusted. */
@@ -139,6 +163,9 @@ std::vector<DirectoryRecord> walkCentralDirectory (const std::vector<std::uint8_
 
         if (recordBytes > bytesLeftFrom (directory, position))
             reject ("A ZIP directory record runs past the end of the directory.");
+
+        if (! wellFormedName (header + directoryHeaderBytes, read16 (header + 28)))
+            reject ("A ZIP entry name is not valid UTF-8.");
 
         records.push_back ({ read32 (header + 16), read32 (header + 20), read32 (header + 42) });
         position += recordBytes;
