@@ -445,20 +445,49 @@ juce::MemoryBlock pcmAiff (int frames, int claimedFrames, const juce::MemoryBloc
     file << body.getMemoryBlock();
     return file.getMemoryBlock();
 }
+
+/** Audio bytes under a file name, and the frames a sound reading gives
+    (0 when the bytes must be refused). */
+struct AudioCase
+{
+    const char* what;
+    const char* name;
+    juce::MemoryBlock bytes;
+    int acceptedFrames;
+};
+
+/** Inspects the bytes as a file of that name and from memory: both roads
+    accept with every frame of the ramp, or both refuse with `refusal`. */
+void expectInspectedBothWays (const TempFolder& temp, const AudioCase& c, const juce::String& refusal)
+{
+    const auto file = temp.file (c.name);
+    ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize())) << c.what;
+
+    juce::String fileError = "stale", bytesError = "stale";
+    const auto fromFile = OneShotAudioImport::inspectFile (file, 60, fileError);
+    const auto fromBytes = OneShotAudioImport::inspectBytes (c.bytes, c.name, 60, bytesError);
+    const auto expected = c.acceptedFrames > 0 ? juce::String() : refusal;
+    EXPECT_EQ (fileError, expected) << c.what;
+    EXPECT_EQ (bytesError, expected) << c.what;
+
+    for (const auto& sample : { fromFile, fromBytes })
+    {
+        ASSERT_EQ (sample != nullptr, c.acceptedFrames > 0) << c.what;
+
+        if (sample != nullptr)
+        {
+            ASSERT_EQ ((int) sample->audio->left.size(), c.acceptedFrames) << c.what;
+            EXPECT_FLOAT_EQ (sample->audio->left.back(), 100.0f * (float) c.acceptedFrames / 32768.0f) << c.what;
+        }
+    }
+}
 } // namespace
 
 TEST (OneShotAudioImport, SampleDataRunningPastTheEndOfTheFileIsDamaged)
 {
     TempFolder temp;
 
-    struct Case
-    {
-        const char* what;
-        const char* name;
-        juce::MemoryBlock bytes;
-        int acceptedFrames; // 0 when refused
-    };
-    const Case cases[] = {
+    const AudioCase cases[] = {
         { "WAV holding all it claims", "honest.wav", pcmWav (100, 200), 100 },
         { "WAV claiming one frame more", "one-more.wav", pcmWav (100, 202), 0 },
         { "1 KiB one-shot claiming 4,000,000 bytes", "one-shot.wav", pcmWav (490, 4000000), 0 },
@@ -468,28 +497,7 @@ TEST (OneShotAudioImport, SampleDataRunningPastTheEndOfTheFileIsDamaged)
     };
 
     for (const auto& c : cases)
-    {
-        const auto file = temp.file (c.name);
-        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
-        const auto expected = c.acceptedFrames > 0 ? juce::String() : cutShort;
-
-        juce::String fileError = "stale", bytesError = "stale";
-        const auto fromFile = OneShotAudioImport::inspectFile (file, 60, fileError);
-        const auto fromBytes = OneShotAudioImport::inspectBytes (c.bytes, c.name, 60, bytesError);
-        EXPECT_EQ (fileError, expected) << c.what;
-        EXPECT_EQ (bytesError, expected) << c.what;
-
-        for (const auto& sample : { fromFile, fromBytes })
-        {
-            ASSERT_EQ (sample != nullptr, c.acceptedFrames > 0) << c.what;
-
-            if (sample != nullptr)
-            {
-                ASSERT_EQ ((int) sample->audio->left.size(), c.acceptedFrames) << c.what;
-                EXPECT_FLOAT_EQ (sample->audio->left.back(), 100.0f * (float) c.acceptedFrames / 32768.0f) << c.what;
-            }
-        }
-    }
+        expectInspectedBothWays (temp, c, cutShort);
 }
 
 namespace
@@ -516,36 +524,17 @@ TEST (OneShotAudioImport, ChunksClaimingMoreThanTheFileHoldsAreRefusedBeforeTheR
 {
     TempFolder temp;
 
-    struct Case
-    {
-        const char* what;
-        const char* name;
-        juce::MemoryBlock bytes;
-        bool accepted;
-    };
-    const Case cases[] = {
-        { "bext holding what it claims", "bext.wav", pcmWav (100, 200, chunk ("bext", 64, 64)), true },
-        { "bext claiming one byte more", "bext-one.wav", pcmWav (100, 200, chunk ("bext", 65, 64)), false },
-        { "bext claiming 4 GiB", "bext-huge.wav", pcmWav (100, 200, chunk ("bext", 0xFFFF0000u, 8)), false },
-        { "smpl claiming 4 GiB", "smpl.wav", pcmWav (100, 200, chunk ("smpl", 0xFFFF0000u, 8)), false },
-        { "inst claiming 4 GiB", "inst.wav", pcmWav (100, 200, chunk ("inst", 0xFFFF0000u, 8)), false },
-        { "cue claiming 4 GiB", "cue.wav", pcmWav (100, 200, chunk ("cue ", 0xFFFF0000u, 8)), false },
-        { "AIFF INST holding what it claims", "inst.aiff", pcmAiff (100, 100, chunk ("INST", 20, 20, true)), true },
-        { "AIFF INST claiming 4 GiB", "inst-huge.aiff", pcmAiff (100, 100, chunk ("INST", 0xFFFF0000u, 20, true)), false },
+    const AudioCase cases[] = {
+        { "bext holding what it claims", "bext.wav", pcmWav (100, 200, chunk ("bext", 64, 64)), 100 },
+        { "bext claiming one byte more", "bext-one.wav", pcmWav (100, 200, chunk ("bext", 65, 64)), 0 },
+        { "bext claiming 4 GiB", "bext-huge.wav", pcmWav (100, 200, chunk ("bext", 0xFFFF0000u, 8)), 0 },
+        { "smpl claiming 4 GiB", "smpl.wav", pcmWav (100, 200, chunk ("smpl", 0xFFFF0000u, 8)), 0 },
+        { "inst claiming 4 GiB", "inst.wav", pcmWav (100, 200, chunk ("inst", 0xFFFF0000u, 8)), 0 },
+        { "cue claiming 4 GiB", "cue.wav", pcmWav (100, 200, chunk ("cue ", 0xFFFF0000u, 8)), 0 },
+        { "AIFF INST holding what it claims", "inst.aiff", pcmAiff (100, 100, chunk ("INST", 20, 20, true)), 100 },
+        { "AIFF INST claiming 4 GiB", "inst-huge.aiff", pcmAiff (100, 100, chunk ("INST", 0xFFFF0000u, 20, true)), 0 },
     };
 
     for (const auto& c : cases)
-    {
-        const auto file = temp.file (c.name);
-        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
-        const auto expected = c.accepted ? juce::String() : chunkPastTheEnd;
-
-        juce::String fileError = "stale", bytesError = "stale";
-        const auto fromFile = OneShotAudioImport::inspectFile (file, 60, fileError);
-        const auto fromBytes = OneShotAudioImport::inspectBytes (c.bytes, c.name, 60, bytesError);
-        EXPECT_EQ (fileError, expected) << c.what;
-        EXPECT_EQ (bytesError, expected) << c.what;
-        EXPECT_EQ (fromFile != nullptr, c.accepted) << c.what;
-        EXPECT_EQ (fromBytes != nullptr, c.accepted) << c.what;
-    }
+        expectInspectedBothWays (temp, c, chunkPastTheEnd);
 }
