@@ -17,7 +17,6 @@ inline constexpr juce::int64 maximumPresetBytes = 79691776;
 inline constexpr juce::int64 maximumExpandedBytes = juce::int64 { 1 } << 30;
 inline constexpr juce::int64 maximumArchiveBytes = 1207959552;
 inline constexpr int maximumArchiveEntries = 9217;
-inline constexpr juce::int64 maximumCentralDirectoryBytes = juce::int64 { 8 } << 20;
 inline constexpr juce::int64 maximumManifestBytes = 4194304;
 inline constexpr juce::int64 maximumUnskinnedManifestBytes = 262144;
 inline constexpr juce::int64 maximumSkinEntryBytes = 536870912;
