@@ -58,19 +58,6 @@ bool copyDeclaredBytes (juce::InputStream& source, juce::OutputStream& output, j
     return true;
 }
 
-bool copyMatchesDeclaration (const juce::File& target, const SkinResource& resource)
-{
-    if (target.getSize() != resource.bytes)
-        return false;
-
-    juce::FileInputStream written (target);
-
-    if (! written.openedOk())
-        return false;
-
-    const auto digest = sha256HexOfStream (written);
-    return ! written.getStatus().failed() && digest == resource.sha256;
-}
 } // namespace
 
 bool validBankName (const juce::String& name)
@@ -107,6 +94,20 @@ juce::File ownedSkinDirectory (const juce::File& userFolder, const juce::String&
     }
 
     return owned;
+}
+
+bool copyMatchesDeclaration (const juce::File& target, const SkinResource& resource)
+{
+    if (target.getSize() != resource.bytes)
+        return false;
+
+    juce::FileInputStream written (target);
+
+    if (! written.openedOk())
+        return false;
+
+    const auto digest = sha256HexOfStream (written);
+    return ! written.getStatus().failed() && digest == resource.sha256;
 }
 
 bool copySkinResource (juce::InputStream& source, const juce::File& target, const SkinResource& resource,

@@ -17,7 +17,6 @@ inline constexpr juce::int64 maximumPresetBytes = 79691776;
 inline constexpr juce::int64 maximumExpandedBytes = juce::int64 { 1 } << 30;
 inline constexpr juce::int64 maximumArchiveBytes = 1207959552;
 inline constexpr int maximumArchiveEntries = 9217;
-inline constexpr juce::int64 maximumCentralDirectoryBytes = juce::int64 { 8 } << 20;
 inline constexpr juce::int64 maximumManifestBytes = 4194304;
 inline constexpr juce::int64 maximumUnskinnedManifestBytes = 262144;
 inline constexpr juce::int64 maximumSkinEntryBytes = 536870912;
@@ -45,6 +44,9 @@ juce::File ownedSkinDirectory (const juce::File& userFolder, const juce::String&
     proves the copy's size and digest; false with one sentence in `error`. */
 bool copySkinResource (juce::InputStream& source, const juce::File& target, const SkinResource& resource,
                        const CancelTest& cancel, juce::String& error);
+
+/** True when the copy has the resource's declared size and SHA-256. */
+bool copyMatchesDeclaration (const juce::File& copy, const SkinResource& resource);
 
 /** Where a listed skin file goes below `skinFolder`; the empty File when its
     path could leave the folder or mean different things on different

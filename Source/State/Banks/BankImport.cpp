@@ -2,6 +2,7 @@
 
 #include "Text/OutsideXml.h"
 #include "Text/TextFromBytes.h"
+#include "State/Files/FileStatus.h"
 #include "State/Files/ZipExtraction.h"
 #include "State/JobFailure.h"
 #include "Text/OutsideJson.h"
@@ -13,8 +14,6 @@ namespace vornith::state::banks
 {
 namespace
 {
-constexpr int endRecordBytes = 22;
-constexpr int maximumTailBytes = endRecordBytes + 65535;
 constexpr int maximumPlainZipEntries = 4096;
 constexpr int maximumFolderEntries = 4096;
 // Presets nest three levels; bank manifests four, plus what a skin
@@ -32,16 +31,6 @@ struct Refusal
 [[noreturn]] void refuse (const juce::String& sentence)
 {
     throw Refusal { sentence };
-}
-
-juce::uint32 readLittleEndian (const juce::uint8* bytes, int size)
-{
-    juce::uint32 value = 0;
-
-    for (int i = size - 1; i >= 0; --i)
-        value = (value << 8) | bytes[i];
-
-    return value;
 }
 
 /** Reads at most `limit` bytes of the stream; what it read. */
@@ -67,17 +56,6 @@ juce::MemoryBlock readBounded (juce::InputStream& stream, juce::int64 limit)
 bool sizeWithin (const juce::MemoryBlock& bytes, juce::int64 minimum, juce::int64 maximum)
 {
     return (juce::int64) bytes.getSize() >= minimum && (juce::int64) bytes.getSize() <= maximum;
-}
-
-/** The entry's bytes, at most one more than the limit; none when no stream. */
-std::optional<juce::MemoryBlock> readEntry (juce::ZipFile& zip, int index, juce::int64 limit)
-{
-    const std::unique_ptr<juce::InputStream> stream (zip.createStreamForEntry (index));
-
-    if (stream == nullptr)
-        return std::nullopt;
-
-    return readBounded (*stream, limit + 1);
 }
 
 juce::String textOf (const juce::MemoryBlock& bytes)
@@ -182,6 +160,10 @@ void BankImport::importFolder()
             || ! file.hasFileExtension ("quarmelopreset") || file.getFileName().startsWithChar ('.'))
             continue;
 
+        if (! FileStatus::isRegularFile (file))
+            refuse ("The preset " + file.getFileName() + " in this folder is a pipe, device or other special file; "
+                    "only ordinary files can be imported.");
+
         presets.add (file);
     }
 
@@ -221,54 +203,55 @@ void BankImport::importPresetFile()
 //==============================================================================
 juce::int64 BankImport::checkedDirectoryEnd()
 {
-    auto& input = proof->stream();
-    const auto length = proof->length();
-    const auto tailBytes = (int) juce::jmin<juce::int64> (length, maximumTailBytes);
+    content::ZipDirectory directory;
 
-    if (length < endRecordBytes || ! input.setPosition (length - tailBytes))
-        refuse ("The bank has no valid ZIP directory.");
-
-    juce::MemoryBlock tail ((size_t) tailBytes);
-
-    if (input.read (tail.getData(), tailBytes) != tailBytes)
-        refuse ("The bank ZIP directory could not be read.");
-
-    const auto* bytes = static_cast<const juce::uint8*> (tail.getData());
-
-    for (int at = tailBytes - endRecordBytes; at >= 0; --at)
+    switch (content::findZipDirectory (proof->stream(), proof->length(), maximumArchiveEntries, directory))
     {
-        if (readLittleEndian (bytes + at, 4) != 0x06054b50u
-            || (int) readLittleEndian (bytes + at + 20, 2) != tailBytes - at - endRecordBytes)
-            continue;
-
-        const auto* record = bytes + at;
-        const auto recordStart = length - tailBytes + at;
-        const auto entriesHere = readLittleEndian (record + 8, 2);
-        const auto entries = readLittleEndian (record + 10, 2);
-        const auto directoryBytes = (juce::int64) readLittleEndian (record + 12, 4);
-        const auto directoryStart = (juce::int64) readLittleEndian (record + 16, 4);
-
-        if (readLittleEndian (record + 4, 2) != 0 || readLittleEndian (record + 6, 2) != 0 || entries < 1
-            || entries > (juce::uint32) maximumArchiveEntries || entries != entriesHere || directoryBytes < 1
-            || directoryBytes > maximumCentralDirectoryBytes || directoryStart + directoryBytes != recordStart)
-            refuse ("The bank has an invalid or oversized ZIP directory.");
-
-        checkRecords (directoryStart, directoryBytes, entries);
-        return recordStart + endRecordBytes;
+        case content::ZipDirectoryFault::none: break;
+        case content::ZipDirectoryFault::truncated: refuse ("The bank ZIP directory could not be read.");
+        case content::ZipDirectoryFault::unsupported: refuse ("The bank has an invalid or oversized ZIP directory.");
+        case content::ZipDirectoryFault::missing:
+        case content::ZipDirectoryFault::invalid: refuse ("The bank has no valid ZIP directory.");
     }
 
-    refuse ("The bank has no valid ZIP directory.");
+    checkRecords (directory.offset, directory.size, directory.entries);
+    return directory.archiveEnd();
 }
 
 void BankImport::checkRecords (juce::int64 directoryStart, juce::int64 directoryBytes, juce::uint32 entries)
 {
     try
     {
-        content::checkZipRecords (proof->stream(), directoryStart, directoryBytes, entries);
+        entryCrcs = content::checkZipRecords (proof->stream(), directoryStart, directoryBytes, entries);
     }
     catch (const std::runtime_error& failure)
     {
         refuse (juce::String::fromUTF8 (failure.what()));
+    }
+}
+
+juce::MemoryBlock BankImport::readEntry (juce::ZipFile& zip, int index, juce::int64 limit, const char* damaged)
+{
+    try
+    {
+        return content::readZipEntry (zip, index, entryCrcs[(size_t) index], limit);
+    }
+    catch (const std::runtime_error&)
+    {
+        refuse (damaged);
+    }
+}
+
+void BankImport::copyEntry (juce::ZipFile& zip, int index, const juce::File& target)
+{
+    try
+    {
+        content::copyZipEntry (zip, index, entryCrcs[(size_t) index], target, cancel);
+    }
+    catch (const std::runtime_error& failure)
+    {
+        refuse (content::isCancellation (failure) ? juce::String ("Bank import cancelled.")
+                                                  : juce::String::fromUTF8 (failure.what()));
     }
 }
 
@@ -280,6 +263,10 @@ void BankImport::importZip()
     // is left out, so no second directory can hide in it.
     auto* range = new juce::SubregionStream (new juce::FileInputStream (source), 0, archiveEnd, true);
     juce::ZipFile zip (range, true);
+
+    // Entries are matched to their checked records by position.
+    if (zip.getNumEntries() != (int) entryCrcs.size())
+        refuse ("The bank has an invalid or oversized ZIP directory.");
 
     if (zip.getIndexOfFileName ("bank.json", false) >= 0)
         return importBankArchive (zip);
@@ -334,16 +321,9 @@ void BankImport::importPlainZip (juce::ZipFile& zip)
         }
 
     for (int i = 0; i < entries; ++i)
-        if (const auto* entry = presetEntry (i))
-        {
-            const auto bytes = readEntry (zip, i, maximumPresetBytes);
-
-            if (! bytes || ! sizeWithin (*bytes, 1, maximumPresetBytes)
-                || (juce::int64) bytes->getSize() != entry->uncompressedSize)
-                refuse ("A preset in this ZIP could not be read.");
-
-            stagePreset (*bytes);
-        }
+        if (presetEntry (i) != nullptr)
+            stagePreset (readEntry (zip, i, maximumPresetBytes,
+                                    "A preset in this ZIP is damaged (its size or CRC checksum is wrong) or could not be read."));
 
     if (staged.empty())
         refuse ("The ZIP contains no QUARMELO presets.");
@@ -362,13 +342,8 @@ void BankImport::importBankArchive (juce::ZipFile& zip)
         || manifestEntry->uncompressedSize > maximumManifestBytes)
         refuse ("The bank has no valid bounded bank.json manifest.");
 
-    const auto manifestBytes = readEntry (zip, manifestIndex, maximumManifestBytes);
-
-    if (! manifestBytes || ! sizeWithin (*manifestBytes, 1, maximumManifestBytes)
-        || (juce::int64) manifestBytes->getSize() != manifestEntry->uncompressedSize)
-        refuse ("The bank manifest could not be read.");
-
-    const auto text = textOf (*manifestBytes);
+    const auto manifestBytes = readEntry (zip, manifestIndex, maximumManifestBytes, "The bank manifest could not be read.");
+    const auto text = textOf (manifestBytes);
     const auto manifest = text::parseOutsideJson (text, maximumManifestNesting);
     const auto& version = manifest["version"];
 
@@ -378,7 +353,7 @@ void BankImport::importBankArchive (juce::ZipFile& zip)
 
     const auto hasSkin = manifest.getDynamicObject()->hasProperty ("skin");
 
-    if ((int) version == 1 && (hasSkin || (juce::int64) manifestBytes->getSize() > maximumUnskinnedManifestBytes))
+    if ((int) version == 1 && (hasSkin || (juce::int64) manifestBytes.getSize() > maximumUnskinnedManifestBytes))
         refuse ("Version1 banks cannot contain optional skin metadata.");
 
     std::optional<BankSkin> skin;
@@ -415,14 +390,12 @@ void BankImport::importBankArchive (juce::ZipFile& zip)
         if (index < 0)
             refuse ("A listed preset is missing from the bank.");
 
-        const auto bytes = readEntry (zip, index, maximumPresetBytes);
+        const auto bytes = readEntry (zip, index, maximumPresetBytes, "A bank preset failed its checksum check.");
 
-        if (! bytes || ! sizeWithin (*bytes, 1, maximumPresetBytes)
-            || (juce::int64) bytes->getSize() != zip.getEntry (index)->uncompressedSize
-            || sha256Hex (*bytes) != (*presets)[i]["sha256"].toString())
+        if (sha256Hex (bytes) != (*presets)[i]["sha256"].toString())
             refuse ("A bank preset failed its checksum check.");
 
-        stagePreset (*bytes);
+        stagePreset (bytes);
     }
 
     if (skin)
@@ -496,15 +469,15 @@ void BankImport::stageBankSkin (juce::ZipFile& zip, const BankSkin& skin)
 
         rawBytes += resource.bytes;
         rewrittenBytes += resource.bytes;
-        const std::unique_ptr<juce::InputStream> stream (zip.createStreamForEntry (index));
+        const auto target = skinResourceTarget (skinFolder, resource.path);
 
-        // An entry whose stream cannot be opened is as good as missing.
-        if (stream == nullptr)
-            refuse ("A skin resource is missing or has the wrong size.");
+        if (target.exists() || target.isSymbolicLink())
+            refuse ("The skin resource could not be staged safely.");
 
-        if (juce::String error; ! copySkinResource (*stream, skinResourceTarget (skinFolder, resource.path), resource,
-                                                    cancel, error))
-            refuse (error);
+        copyEntry (zip, index, target);
+
+        if (! copyMatchesDeclaration (target, resource))
+            refuse ("A skin resource failed its checksum or saved-file verification.");
     }
 
     if (writeVerifiedFile (skinFolder.getChildFile ("package.json"), juce::JSON::toString (skin.descriptor, false, 15))

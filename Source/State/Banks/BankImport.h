@@ -43,6 +43,11 @@ private:
     /** Every directory record and local header within bounds, refused with
         the walk's own sentence otherwise. */
     void checkRecords (juce::int64 directoryStart, juce::int64 directoryBytes, juce::uint32 entries);
+    /** The entry's bytes, checked against its size and CRC-32; refused with
+        `damaged` otherwise. */
+    juce::MemoryBlock readEntry (juce::ZipFile& zip, int index, juce::int64 limit, const char* damaged);
+    /** The entry copied into `target`, checked as readEntry checks. */
+    void copyEntry (juce::ZipFile& zip, int index, const juce::File& target);
     void checkBankEntries (juce::ZipFile& zip, const juce::var& manifest, const std::optional<BankSkin>& skin);
     void stageBankSkin (juce::ZipFile& zip, const BankSkin& skin);
     void stagePreset (const juce::MemoryBlock& bytes);
@@ -65,6 +70,7 @@ private:
     bool stagingCreated = false;
     std::vector<PendingPreset> staged;
     std::set<juce::String> keys;
+    std::vector<std::uint32_t> entryCrcs;
     juce::int64 rawBytes = 0, rewrittenBytes = 0;
 };
 } // namespace vornith::state::banks

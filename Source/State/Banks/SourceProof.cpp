@@ -26,6 +26,10 @@ bool fail (juce::String& error, const char* sentence)
 bool SourceProof::begin (const juce::File& chosen, bool presetFile, juce::String& error)
 {
     file = chosen;
+
+    if (! file.isDirectory() && file.exists() && ! FileStatus::isRegularFile (file))
+        return fail (error, "The selected item is a pipe, device or other special file; only ordinary files can be "
+                            "imported.");
     modified = file.getLastModificationTime();
     identifier = (juce::int64) file.getFileIdentifier();
     revision = presetFileRevision (file, false);

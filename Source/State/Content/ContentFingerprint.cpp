@@ -45,6 +45,7 @@ juce::String fingerprint (const juce::File& source, const CancelTest& cancel)
     if (source.isDirectory())
         return folderFingerprint (source, cancel);
 
+    requireRegularFile (source);
     const auto size = source.getSize();
 
     if (! source.existsAsFile() || size < 1 || size > maximumSourceFileBytes)
@@ -81,8 +82,11 @@ std::vector<juce::File> filesBelow (const juce::File& folder)
         if (! lowerCasePaths.insert (relative.toLowerCase()).second)
             reject ("The content folder has case-colliding paths.");
 
-        if (! entry.isDirectory())
-            files.push_back (file);
+        if (entry.isDirectory())
+            continue;
+
+        requireRegularFile (file);
+        files.push_back (file);
     }
 
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
@@ -95,6 +99,7 @@ std::vector<juce::File> filesBelow (const juce::File& folder)
 
 juce::MemoryBlock readWholeFile (const juce::File& file, juce::int64 limit)
 {
+    requireRegularFile (file);
     juce::FileInputStream input (file);
     juce::MemoryBlock bytes;
 

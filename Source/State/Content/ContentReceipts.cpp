@@ -1,6 +1,7 @@
 #include "State/Content/ContentReceipts.h"
 
 #include "State/Content/ContentLibrary.h"
+#include "State/Files/FileStatus.h"
 #include "State/Files/ContentRefusal.h"
 #include "State/Files/LibraryLocations.h"
 #include "State/Files/PathSafety.h"
@@ -137,7 +138,7 @@ juce::var readJson (const juce::File& file)
 {
     const auto size = file.getSize();
 
-    if (! file.existsAsFile() || file.isSymbolicLink() || size < 1 || size > maximumDescriptorBytes)
+    if (! FileStatus::isRegularFile (file) || file.isSymbolicLink() || size < 1 || size > maximumDescriptorBytes)
         reject ("Missing or oversized content descriptor: " + file.getFileName());
 
     juce::MemoryBlock bytes;

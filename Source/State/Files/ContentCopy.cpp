@@ -1,5 +1,7 @@
 #include "State/Files/ContentCopy.h"
 
+#include "State/Files/FileStatus.h"
+
 #include "State/Files/ProgressScope.h"
 
 #include "State/Files/Sha256Hex.h"
@@ -74,9 +76,18 @@ void Crc32::update (const void* data, size_t numBytes) noexcept
         state = table[(state ^ bytes[i]) & 0xFFu] ^ (state >> 8);
 }
 
+void requireRegularFile (const juce::File& file)
+{
+    // Missing files and folders keep the refusals of the readers that meet
+    // them; only what exists as something else than a file stops here.
+    if (file.exists() && ! file.isDirectory() && ! FileStatus::isRegularFile (file))
+        reject ("Only ordinary files can be read; this is a pipe, socket or device: " + file.getFileName());
+}
+
 juce::String digestFile (const juce::File& file)
 {
     const auto failure = "A content file could not be read completely: " + file.getFileName();
+    requireRegularFile (file);
     juce::FileInputStream input (file);
 
     if (! input.openedOk() || file.isDirectory())
@@ -162,6 +173,8 @@ bool copyPlainFile (const juce::File& source, const juce::File& target, const Ca
 {
     if (! source.existsAsFile() || source.isSymbolicLink())
         reject ("A content resource is missing or linked.");
+
+    requireRegularFile (source);
 
     juce::FileInputStream input (source);
 

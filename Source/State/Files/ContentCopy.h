@@ -27,6 +27,11 @@ private:
     std::uint32_t state = 0xFFFFFFFFu;
 };
 
+/** Refuses, without opening it, a path that exists as neither a regular
+    file nor a folder (a pipe, socket or device): its open() could block
+    beyond any cancel, or its reads never end. */
+void requireRegularFile (const juce::File& file);
+
 /** Lower-case SHA-256 hex of the file; refuses a file it cannot open or that
     changes length while read. */
 juce::String digestFile (const juce::File& file);

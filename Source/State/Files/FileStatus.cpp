@@ -160,6 +160,13 @@ FileStatusSnapshot FileStatus::take (int directory, const char* name, const juce
     return trustedSnapshotOf (status, folder, expectFolder, devices);
 }
 
+bool FileStatus::isRegularFile (const juce::File& path)
+{
+    struct stat status {};
+    return path.getFullPathName().isNotEmpty() && ::stat (path.getFullPathName().toRawUTF8(), &status) == 0
+        && S_ISREG (status.st_mode);
+}
+
 std::atomic<const char*>& FileStatus::assumedFileSystemType()
 {
     static std::atomic<const char*> assumed { nullptr };

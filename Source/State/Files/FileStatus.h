@@ -64,6 +64,12 @@ public:
     static FileStatusSnapshot take (int directory, const char* name, const juce::File& folder, bool expectFolder,
                                     TrustedDevices& devices);
 
+    /** True when the path names a regular file, links followed. Pipes,
+        sockets and devices are never read: open() on a pipe blocks until a
+        writer comes, which no cancel can interrupt, and a device may never
+        end. Asked of every path from outside before it is opened. */
+    static bool isRegularFile (const juce::File& path);
+
     /** When set, no file system is trusted and every caller takes its
         content-hash road; lets tests prove that road on any machine. */
     static std::atomic<bool>& distrustAllFileSystems();

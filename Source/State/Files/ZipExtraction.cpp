@@ -3,6 +3,7 @@
 #include "State/Files/ContentCopy.h"
 #include "State/Files/PathSafety.h"
 #include "State/Files/ProgressScope.h"
+#include "Text/Utf8Check.h"
 
 #include <cstdint>
 #include <set>
@@ -19,6 +20,7 @@ constexpr int localHeaderBytes = 30;
 constexpr std::uint32_t localHeaderSignature = 0x04034b50u;
 constexpr std::uint32_t endRecordSignature = 0x06054b50u;
 constexpr std::uint32_t directoryHeaderSignature = 0x02014b50u;
+constexpr int copyChunkBytes = 1 << 16;
 
 std::uint32_t read16 (const std::uint8_t* p) { return static_cast<std::uint32_t> (p[0] | (p[1] << 8)); }
 
@@ -28,71 +30,56 @@ std::uint32_t read32 (const std::uint8_t* p)
          | (static_cast<std::uint32_t> (p[2]) << 16) | (static_cast<std::uint32_t> (p[3]) << 24);
 }
 
-/** The end-of-central-directory record as found in the file. */
-struct EndRecord
-{
-    juce::int64 offset = 0;
-    std::uint32_t entries = 0;
-    juce::int64 directorySize = 0;
-    juce::int64 directoryOffset = 0;
-};
-
-std::vector<std::uint8_t> readTail (juce::FileInputStream& input, juce::int64 fileSize)
+/** The raw end of the file, where the end record and its comment lie; empty
+    with the fault when the file is too short or cannot be read there. */
+std::vector<std::uint8_t> readTail (juce::InputStream& input, juce::int64 fileSize, ZipDirectoryFault& fault)
 {
     const auto tailSize = static_cast<int> (juce::jmin<juce::int64> (fileSize, largestEndRecordWithComment));
 
     if (fileSize < endRecordBytes || ! input.setPosition (fileSize - tailSize))
-        reject ("Missing ZIP directory.");
+    {
+        fault = ZipDirectoryFault::missing;
+        return {};
+    }
 
     std::vector<std::uint8_t> tail (static_cast<size_t> (tailSize));
 
     if (input.read (tail.data(), tailSize) != tailSize)
-        reject ("Truncated ZIP directory.");
+    {
+        fault = ZipDirectoryFault::truncated;
+        return {};
+    }
 
     return tail;
 }
 
-EndRecord findEndRecord (const std::vector<std::uint8_t>& tail, juce::int64 fileSize)
+/** One disk, counts that agree, an entry count within what is allowed, and
+    a bounded directory lying right before the record. */
+bool acceptableEndRecord (const std::uint8_t* record, const ZipDirectory& directory, juce::int64 entriesAllowed)
 {
-    const auto tailSize = static_cast<int> (tail.size());
+    const auto thisDisk = read16 (record + 4);
+    const auto directoryDisk = read16 (record + 6);
+    const auto entriesHere = read16 (record + 8);
 
-    // The comment must reach exactly to the end of the file, so bytes appended
-    // after an archive, or a signature inside a comment, never pass.
-    for (int position = tailSize - endRecordBytes; position >= 0; --position)
-    {
-        const auto* record = tail.data() + position;
-
-        if (read32 (record) != endRecordSignature
-            || static_cast<int> (read16 (record + 20)) != tailSize - position - endRecordBytes)
-            continue;
-
-        EndRecord end;
-        end.offset = fileSize - tailSize + position;
-
-        const auto thisDisk = read16 (record + 4);
-        const auto directoryDisk = read16 (record + 6);
-        const auto entriesHere = read16 (record + 8);
-        end.entries = read16 (record + 10);
-        end.directorySize = read32 (record + 12);
-        end.directoryOffset = read32 (record + 16);
-
-        if (thisDisk != 0 || directoryDisk != 0 || entriesHere != end.entries)
-            reject ("Unsupported, oversized or split ZIP directory.");
-
-        return end;
-    }
-
-    reject ("Invalid ZIP directory.");
+    return thisDisk == 0 && directoryDisk == 0 && entriesHere == directory.entries && directory.entries >= 1
+        && directory.entries <= entriesAllowed && directory.size >= 1
+        && directory.size <= maximumCentralDirectoryBytes
+        && directory.offset + directory.size == directory.endRecordOffset;
 }
 
-void checkEndRecord (const EndRecord& end, const Budget& budget)
+/** The sentence of each fault the end record can have. */
+void requireDirectory (ZipDirectoryFault fault)
 {
-    const auto entriesLeft = static_cast<juce::int64> (maximumArchiveEntries) - budget.entryCount;
+    switch (fault)
+    {
+        case ZipDirectoryFault::none: return;
+        case ZipDirectoryFault::missing: reject ("Missing ZIP directory.");
+        case ZipDirectoryFault::truncated: reject ("Truncated ZIP directory.");
+        case ZipDirectoryFault::invalid: reject ("Invalid ZIP directory.");
+        case ZipDirectoryFault::unsupported: break;
+    }
 
-    if (end.entries < 1 || end.entries > entriesLeft || end.directorySize < 1
-        || end.directorySize > maximumCentralDirectoryBytes
-        || end.directoryOffset + end.directorySize != end.offset)
-        reject ("Unsupported, oversized or split ZIP directory.");
+    reject ("Unsupported, oversized or split ZIP directory.");
 }
 
 std::vector<std::uint8_t> readCentralDirectory (juce::InputStream& input, juce::int64 directoryOffset,
@@ -124,6 +111,29 @@ size_t bytesLeftFrom (const std::vector<std::uint8_t>& directory, size_t positio
     return position < directory.size() ? directory.size() - position : 0;
 }
 
+/** True when the raw name is well-formed UTF-8 without a NUL. The
+    framework reads every name as UTF-8 and its string functions step past
+    the end of a malformed one, so the bytes are checked before it sees them. */
+bool wellFormedName (const std::uint8_t* bytes, size_t length)
+{
+    const std::string name (reinterpret_cast<const char*> (bytes), length);
+
+    if (name.find ('\0') != std::string::npos)
+        return false;
+
+    for (auto* p = reinterpret_cast<const unsigned char*> (name.c_str()); *p != 0;)
+    {
+        const auto step = *p < 0x80 ? 1 : text::wellFormedUtf8SequenceLength (p);
+
+        if (step == 0)
+            return false;
+
+        p += step;
+    }
+
+    return true;
+}
+
 /** Walks the raw directory records in directory order. Every record must end
     inside the directory before any of its fields past the fixed part is
     trusted. */
@@ -153,6 +163,9 @@ std::vector<DirectoryRecord> walkCentralDirectory (const std::vector<std::uint8_
 
         if (recordBytes > bytesLeftFrom (directory, position))
             reject ("A ZIP directory record runs past the end of the directory.");
+
+        if (! wellFormedName (header + directoryHeaderBytes, read16 (header + 28)))
+            reject ("A ZIP entry name is not valid UTF-8.");
 
         records.push_back ({ read32 (header + 16), read32 (header + 20), read32 (header + 42) });
         position += recordBytes;
@@ -255,39 +268,120 @@ void extractEntry (juce::ZipFile& zip, int index, std::uint32_t crc, const juce:
         return;
     }
 
-    std::unique_ptr<juce::InputStream> stream (zip.createStreamForEntry (index));
+    copyZipEntry (zip, index, crc, destination.getChildFile (name), cancelled);
+}
+} // namespace
+
+ZipDirectoryFault findZipDirectory (juce::InputStream& input, juce::int64 fileSize, juce::int64 entriesAllowed,
+                                    ZipDirectory& found)
+{
+    auto fault = ZipDirectoryFault::none;
+    const auto tail = readTail (input, fileSize, fault);
+
+    if (fault != ZipDirectoryFault::none)
+        return fault;
+
+    const auto tailSize = static_cast<int> (tail.size());
+
+    // The comment must reach exactly to the end of the file, so bytes appended
+    // after an archive, or a signature inside a comment, never pass.
+    for (int position = tailSize - endRecordBytes; position >= 0; --position)
+    {
+        const auto* record = tail.data() + position;
+
+        if (read32 (record) != endRecordSignature
+            || static_cast<int> (read16 (record + 20)) != tailSize - position - endRecordBytes)
+            continue;
+
+        found.endRecordOffset = fileSize - tailSize + position;
+        found.entries = read16 (record + 10);
+        found.size = read32 (record + 12);
+        found.offset = read32 (record + 16);
+        return acceptableEndRecord (record, found, entriesAllowed) ? ZipDirectoryFault::none
+                                                                   : ZipDirectoryFault::unsupported;
+    }
+
+    return ZipDirectoryFault::invalid;
+}
+
+std::vector<std::uint32_t> checkZipRecords (juce::InputStream& input, juce::int64 directoryOffset,
+                                            juce::int64 directorySize, std::uint32_t entries)
+{
+    std::vector<std::uint32_t> crcs;
+
+    for (const auto& record : readCheckedRecords (input, directoryOffset, directorySize, entries))
+        crcs.push_back (record.crc);
+
+    return crcs;
+}
+
+juce::MemoryBlock readZipEntry (juce::ZipFile& zip, int index, std::uint32_t crc, juce::int64 limit)
+{
+    const auto* entry = zip.getEntry (index);
+    const std::unique_ptr<juce::InputStream> stream (entry != nullptr ? zip.createStreamForEntry (index) : nullptr);
 
     if (stream == nullptr)
         reject ("Cannot read ZIP resource.");
 
-    copyStream (*stream, destination.getChildFile (name), size, cancelled, crc);
-}
-} // namespace
+    juce::MemoryBlock bytes;
+    juce::HeapBlock<char> chunk (copyChunkBytes);
 
-void checkZipRecords (juce::InputStream& input, juce::int64 directoryOffset, juce::int64 directorySize,
-                      std::uint32_t entries)
+    while (static_cast<juce::int64> (bytes.getSize()) <= limit)
+    {
+        const auto room = limit + 1 - static_cast<juce::int64> (bytes.getSize());
+        const auto got = stream->read (chunk.get(), static_cast<int> (juce::jmin<juce::int64> (copyChunkBytes, room)));
+
+        if (got <= 0)
+            break;
+
+        bytes.append (chunk.get(), static_cast<size_t> (got));
+    }
+
+    if (static_cast<juce::int64> (bytes.getSize()) > limit)
+        reject ("A ZIP resource exceeds its size limit.");
+
+    if (static_cast<juce::int64> (bytes.getSize()) != entry->uncompressedSize)
+        reject ("A ZIP resource is truncated or longer than declared.");
+
+    Crc32 actual;
+    actual.update (bytes.getData(), bytes.getSize());
+
+    if (actual.value() != crc)
+        reject ("A ZIP resource failed its CRC checksum.");
+
+    return bytes;
+}
+
+void copyZipEntry (juce::ZipFile& zip, int index, std::uint32_t crc, const juce::File& target,
+                   const CancelTest& cancelled)
 {
-    readCheckedRecords (input, directoryOffset, directorySize, entries);
+    const auto* entry = zip.getEntry (index);
+    const std::unique_ptr<juce::InputStream> stream (entry != nullptr ? zip.createStreamForEntry (index) : nullptr);
+
+    if (stream == nullptr)
+        reject ("Cannot read ZIP resource.");
+
+    copyStream (*stream, target, entry->uncompressedSize, cancelled, crc);
 }
 
 void extractZip (const juce::File& archive, const juce::File& destination, Budget& budget,
                  const CancelTest& cancelled)
 {
+    requireRegularFile (archive);
     auto input = std::make_unique<juce::FileInputStream> (archive);
     const auto fileSize = input->openedOk() ? input->getTotalLength() : -1;
 
     if (fileSize < 0 || fileSize > maximumArchiveBytes || archive.isDirectory())
         reject ("Cannot open the content archive.");
 
-    const auto tail = readTail (*input, fileSize);
-    const auto end = findEndRecord (tail, fileSize);
-    checkEndRecord (end, budget);
-    const auto records = readCheckedRecords (*input, end.directoryOffset, end.directorySize, end.entries);
+    ZipDirectory end;
+    requireDirectory (findZipDirectory (*input, fileSize, juce::int64 { maximumArchiveEntries } - budget.entryCount, end));
+    const auto records = readCheckedRecords (*input, end.offset, end.size, end.entries);
 
     // The reader sees the archive only up to the end of the fixed end record,
     // so it finds exactly the record checked above and never the comment.
     auto* rawInput = input.get();
-    juce::ZipFile zip (new juce::SubregionStream (input.release(), 0, end.offset + endRecordBytes, true), true);
+    juce::ZipFile zip (new juce::SubregionStream (input.release(), 0, end.archiveEnd(), true), true);
 
     if (zip.getNumEntries() != static_cast<int> (end.entries))
         reject ("ZIP entry inventory mismatch.");

@@ -2,6 +2,7 @@
 
 #include "Text/OutsideXml.h"
 #include "Text/TextFromBytes.h"
+#include "State/Files/FileStatus.h"
 #include "State/Files/WholeFileRead.h"
 #include "State/Presets/PresetFileWriter.h"
 #include "State/Presets/PresetLabels.h"
@@ -148,6 +149,12 @@ bool PresetFileReader::readFileText (const juce::File& file, int embeddedIndex, 
     if (! file.existsAsFile())
     {
         error = "The preset file no longer exists.";
+        return false;
+    }
+
+    if (! FileStatus::isRegularFile (file))
+    {
+        error = "The preset is a pipe, device or other special file; only ordinary files are read.";
         return false;
     }
 

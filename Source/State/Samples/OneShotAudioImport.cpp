@@ -1,5 +1,7 @@
 #include "State/Samples/OneShotAudioImport.h"
 
+#include "State/Files/FileStatus.h"
+#include "State/Samples/AudioChunkLengths.h"
 #include "State/Samples/OneShotPcm.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace vornith::state
 {
@@ -17,6 +20,10 @@ constexpr const char* outsideLimits =
     "Use mono or stereo audio within the 16 MiB decoded One-Shot limit (about 43 seconds stereo at 48 kHz).";
 constexpr const char* notFinite = "The One-Shot file could not be decoded into finite audio.";
 constexpr const char* notPrepared = "The One-Shot audio could not be prepared.";
+constexpr const char* chunkPastTheEnd =
+    "The audio file is damaged: one of its chunks claims more bytes than the file holds.";
+constexpr const char* cutShort =
+    "The audio file is damaged: its sample data runs past the end of the file.";
 constexpr std::size_t maxNameLength = 160;
 
 /** Bytes that may hold the start of a "fmt " chunk with its format tag and
@@ -81,7 +88,7 @@ bool extensibleChannelCountsWithinLimits (const juce::File& file)
 
 bool readableSize (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    if (! FileStatus::isRegularFile (file))
         return false;
     const auto size = file.getSize();
     return size >= 1 && size <= OneShotAudioImport::maxFileBytes;
@@ -94,6 +101,55 @@ bool withinLimits (const juce::AudioFormatReader& reader)
     const double rate = reader.sampleRate;
     return (channels == 1 || channels == 2) && frames >= 2 && std::isfinite (rate) && rate >= 8000.0
         && rate <= 384000.0 && frames <= (juce::int64) OneShotPcm::maxPcmBytes / (4 * channels);
+}
+
+/** Whether a read of sample frames came up short of what was asked. */
+struct ShortReadWatch
+{
+    bool armed = false;
+    bool cameShort = false;
+};
+
+/** The audio bytes as a reader sees them, noting each read that ends before
+    the bytes asked for. The framework's WAV reader takes the frame count
+    from the data chunk's own claim and fills what the file lacks with
+    silence, so a short read of frames is the only sign of a cut or lying
+    file. */
+class WatchedInput final : public juce::InputStream
+{
+public:
+    WatchedInput (std::unique_ptr<juce::InputStream> bytes, ShortReadWatch& shortReads)
+        : source (std::move (bytes)), watch (shortReads)
+    {
+    }
+
+    juce::int64 getTotalLength() override { return source->getTotalLength(); }
+    bool isExhausted() override { return source->isExhausted(); }
+    juce::int64 getPosition() override { return source->getPosition(); }
+    bool setPosition (juce::int64 position) override { return source->setPosition (position); }
+
+    int read (void* destination, int bytes) override
+    {
+        const auto got = source->read (destination, bytes);
+
+        if (watch.armed && got < bytes)
+            watch.cameShort = true;
+
+        return got;
+    }
+
+private:
+    std::unique_ptr<juce::InputStream> source;
+    ShortReadWatch& watch;
+};
+
+/** Formats whose readers fetch exactly the declared frames, so a short read
+    means the file lacks them; compressed decoders read ahead in blocks and
+    end short on every sound file. */
+bool readsDeclaredFramesExactly (juce::AudioFormat& format)
+{
+    return dynamic_cast<juce::WavAudioFormat*> (&format) != nullptr
+        || dynamic_cast<juce::AiffAudioFormat*> (&format) != nullptr;
 }
 
 /** Reads every frame straight into the sample's channels in one call. */
@@ -130,7 +186,40 @@ int OneShotAudioImport::rootNoteFromMetadata (const juce::String& midiUnityNote,
 
 namespace
 {
-std::shared_ptr<const dsp::oneshot::Sample> sampleFromReader (juce::AudioFormatReader* reader, int rootNote,
+/** The first reader that a format offered this file name opens, in the
+    order a file of that name is offered to them; each try gets fresh bytes
+    from `open`. The watch is armed for the frames only when the format
+    reads them exactly. */
+std::unique_ptr<juce::AudioFormatReader> readerFor (const juce::String& fileName,
+                                                    const std::function<std::unique_ptr<juce::InputStream>()>& open,
+                                                    ShortReadWatch& watch)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const juce::File named (juce::File::getCurrentWorkingDirectory().getChildFile (fileName));
+
+    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+    {
+        auto* format = formats.getKnownFormat (i);
+        auto bytes = format->canHandleFile (named) ? open() : nullptr;
+
+        if (bytes == nullptr)
+            continue;
+
+        if (std::unique_ptr<juce::AudioFormatReader> reader (
+                format->createReaderFor (new WatchedInput (std::move (bytes), watch), true));
+            reader != nullptr)
+        {
+            watch.armed = readsDeclaredFramesExactly (*format);
+            return reader;
+        }
+    }
+
+    return nullptr;
+}
+
+std::shared_ptr<const dsp::oneshot::Sample> sampleFromReader (juce::AudioFormatReader* reader,
+                                                              const ShortReadWatch& watch, int rootNote,
                                                               juce::String& error)
 {
     if (reader == nullptr || ! withinLimits (*reader))
@@ -140,6 +229,12 @@ std::shared_ptr<const dsp::oneshot::Sample> sampleFromReader (juce::AudioFormatR
     }
 
     auto audio = readAll (*reader);
+    if (watch.cameShort)
+    {
+        error = cutShort;
+        return nullptr;
+    }
+
     if (audio == nullptr || ! OneShotPcm::validAudio (*audio))
     {
         error = notFinite;
@@ -176,10 +271,19 @@ std::shared_ptr<const dsp::oneshot::Sample> OneShotAudioImport::inspectFile (con
         return nullptr;
     }
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    return sampleFromReader (reader.get(), rootNote, error);
+    if (juce::FileInputStream input (file); ! input.openedOk() || ! chunkLengthsWithinFile (input))
+    {
+        error = input.openedOk() ? chunkPastTheEnd : unreadableFile;
+        return nullptr;
+    }
+
+    ShortReadWatch watch;
+    const auto reader = readerFor (file.getFileName(), [&file]
+    {
+        auto input = std::make_unique<juce::FileInputStream> (file);
+        return input->openedOk() ? std::unique_ptr<juce::InputStream> (std::move (input)) : nullptr;
+    }, watch);
+    return sampleFromReader (reader.get(), watch, rootNote, error);
 }
 
 std::shared_ptr<const dsp::oneshot::Sample> OneShotAudioImport::inspectBytes (const juce::MemoryBlock& bytes,
@@ -199,17 +303,18 @@ std::shared_ptr<const dsp::oneshot::Sample> OneShotAudioImport::inspectBytes (co
         return nullptr;
     }
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    const juce::File named (juce::File::getCurrentWorkingDirectory().getChildFile (fileName));
+    if (juce::MemoryInputStream input (bytes, false); ! chunkLengthsWithinFile (input))
+    {
+        error = chunkPastTheEnd;
+        return nullptr;
+    }
 
-    // The same formats a file of this name would be offered to, in order.
-    for (int i = 0; i < formats.getNumKnownFormats() && reader == nullptr; ++i)
-        if (auto* format = formats.getKnownFormat (i); format->canHandleFile (named))
-            reader.reset (format->createReaderFor (new juce::MemoryInputStream (bytes, false), true));
-
-    return sampleFromReader (reader.get(), rootNote, error);
+    ShortReadWatch watch;
+    const auto reader = readerFor (fileName, [&bytes]
+    {
+        return std::make_unique<juce::MemoryInputStream> (bytes, false);
+    }, watch);
+    return sampleFromReader (reader.get(), watch, rootNote, error);
 }
 
 OneShotAsset OneShotAudioImport::decodeFile (const juce::File& file, int rootNote, juce::String& error)

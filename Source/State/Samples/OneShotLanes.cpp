@@ -2,6 +2,7 @@
 
 #include "State/Samples/OneShotHistoryAction.h"
 
+#include "State/Files/FileStatus.h"
 #include "State/Files/Sha256Hex.h"
 #include "State/JobFailure.h"
 
@@ -33,6 +34,9 @@ double clampUnit (double value) noexcept
 /** The whole file hashed and compared with the expected lower-case digest. */
 bool fileHasDigest (const juce::File& file, const juce::String& expected)
 {
+    if (! FileStatus::isRegularFile (file))
+        return false;
+
     juce::FileInputStream stream (file);
     if (! stream.openedOk())
         return false;

@@ -2,6 +2,7 @@
 
 #include "Text/OutsideJson.h"
 #include "Text/TextFromBytes.h"
+#include "State/Files/FileStatus.h"
 #include "State/ShapeCodec.h"
 
 #include <limits>
@@ -101,6 +102,9 @@ namespace
         grew after its size was looked at is still caught. */
     std::optional<juce::MemoryBlock> readCapped (const juce::File& file)
     {
+        if (! vornith::state::FileStatus::isRegularFile (file))
+            return std::nullopt;
+
         juce::FileInputStream stream (file);
         if (! stream.openedOk())
             return std::nullopt;

@@ -1,5 +1,6 @@
 #include "UI/Skin/ArtPackage.h"
 
+#include "State/Files/FileStatus.h"
 #include "State/Files/Sha256Hex.h"
 #include "UI/Skin/ArtworkDigest.h"
 #include "UI/Skin/SkinRefusal.h"
@@ -21,6 +22,9 @@ constexpr std::int32_t checksumAllowance = 1024 * 1024;
 
 std::unique_ptr<juce::InputStream> openedIfUsable (const juce::File& file)
 {
+    if (! vornith::state::FileStatus::isRegularFile (file))
+        return nullptr;
+
     auto stream = std::make_unique<juce::FileInputStream> (file);
 
     if (! stream->openedOk() || ! file.existsAsFile())

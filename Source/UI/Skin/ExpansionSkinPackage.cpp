@@ -1,6 +1,7 @@
 #include "UI/Skin/ExpansionSkinPackage.h"
 
 #include "State/Banks/ExpansionSkinId.h"
+#include "State/Files/FileStatus.h"
 #include "State/Files/Sha256Hex.h"
 #include "Text/OutsideJson.h"
 #include "State/Files/WholeFileRead.h"
@@ -374,7 +375,7 @@ bool ExpansionSkinPackage::safePath (const juce::String& text)
 
 bool ExpansionSkinPackage::plainFile (const juce::File& file, const juce::File& folder)
 {
-    if (! folder.isDirectory() || folder.isSymbolicLink() || ! file.isAChildOf (folder) || ! file.existsAsFile())
+    if (! folder.isDirectory() || folder.isSymbolicLink() || ! file.isAChildOf (folder) || ! vornith::state::FileStatus::isRegularFile (file))
         return false;
 
     for (auto step = file; step != folder;)
@@ -445,7 +446,7 @@ juce::MemoryBlock readJsonBytes (const juce::File& file, juce::int64 limit)
 {
     const auto size = file.getSize();
 
-    if (! file.existsAsFile() || file.isSymbolicLink() || size < 1 || size > limit)
+    if (! vornith::state::FileStatus::isRegularFile (file) || file.isSymbolicLink() || size < 1 || size > limit)
         refuse ("Skin metadata missing or oversized");
 
     juce::FileInputStream input (file);

@@ -4,6 +4,7 @@
 
 #include "UI/Skin/LosslessOrderArchive.h"
 
+#include "State/Files/FileStatus.h"
 #include "State/Files/Sha256Hex.h"
 #include "Text/OutsideJson.h"
 #include "UI/Skin/ArtworkDigest.h"
@@ -102,7 +103,7 @@ LosslessOrderArchive::LosslessOrderArchive (const juce::File& archiveFile, const
 
     const auto fileSize = (std::uint64_t) std::max<juce::int64> (file.getSize(), 0);
 
-    if (! file.existsAsFile() || fileSize < headerSize || fileSize > largestFileSize)
+    if (! vornith::state::FileStatus::isRegularFile (file) || fileSize < headerSize || fileSize > largestFileSize)
         refuse ("Invalid order archive length");
 
     juce::FileInputStream stream (file);

@@ -4,6 +4,7 @@
 
 #include "UI/Skin/SharedPackageCache.h"
 
+#include "State/Files/FileStatus.h"
 #include "State/Files/WholeFileRead.h"
 #include "UI/Skin/ArtworkDigest.h"
 #include "UI/Skin/DeferredDestruction.h"
@@ -53,6 +54,9 @@ std::shared_ptr<Package> createDeferredPackage()
 
 juce::String manifestDigestWithin (const juce::File& manifest, juce::int64 largestBytes)
 {
+    if (! vornith::state::FileStatus::isRegularFile (manifest))
+        return {};
+
     juce::FileInputStream input (manifest);
 
     if (! input.openedOk())

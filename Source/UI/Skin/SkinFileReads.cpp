@@ -1,6 +1,7 @@
 #include "UI/Skin/SkinFileReads.h"
 
 #include "Text/OutsideJson.h"
+#include "State/Files/FileStatus.h"
 #include "State/Files/WholeFileRead.h"
 
 namespace vornith::skin::native
@@ -14,7 +15,7 @@ constexpr int maximumSkinJsonNesting = 512;
 std::optional<juce::MemoryBlock> readWholeSkinFile (const juce::File& file, juce::int64 minimumBytes,
                                                     juce::int64 maximumBytes)
 {
-    if (! file.existsAsFile())
+    if (! vornith::state::FileStatus::isRegularFile (file))
         return std::nullopt;
 
     const auto size = file.getSize();
@@ -40,7 +41,7 @@ std::optional<juce::MemoryBlock> readWholeSkinFile (const juce::File& file, juce
 bool readWholeSkinFileInto (const juce::File& file, juce::int64 minimumBytes, juce::int64 maximumBytes,
                             std::vector<std::uint8_t>& bytes)
 {
-    if (! file.existsAsFile())
+    if (! vornith::state::FileStatus::isRegularFile (file))
         return false;
 
     const auto size = file.getSize();

@@ -6,6 +6,7 @@
 #include "BankTestSupport.h"
 #include "GeneratedSkinRoot.h"
 #include "HelperProcess.h"
+#include "NamedPipes.h"
 #include "State/Banks/BankFormat.h"
 #include "State/Files/FileStatus.h"
 #include "State/Presets/PresetFileWriter.h"
@@ -142,6 +143,94 @@ TEST_F (BankImport, ASkinnedBankBringsItsSkinFolder)
     EXPECT_EQ (skinFolder.getChildFile ("silver-console/art/background.png").loadFileAsString(),
                skin.files.at ("silver-console/art/background.png"));
     EXPECT_EQ (juce::JSON::parse (skinFolder.getChildFile ("package.json"))["id"].toString(), "expansion.carried");
+}
+
+TEST_F (BankImport, EveryEntryIsCheckedAgainstItsCrc)
+{
+    // Each case's bytes are sound and only the CRC-32 in the headers is
+    // wrong, so nothing but the CRC comparison can refuse them.
+    const ScopedSkinArtwork accepted (ScopedSkinArtwork::Mode::accept);
+    const SkinFixture skin ("expansion.carried", "Carried");
+    const auto wrongCrc = [] (ZipFixture::Entry& entry) { entry.crcOverride = 0x1234567; };
+
+    struct Case
+    {
+        const char* what;
+        const char* fileName;
+        std::function<ZipFixture()> build;
+        const char* sentence;
+    };
+
+    const std::vector<Case> cases {
+        { "preset of a plain ZIP", "Plain.zip", [&]
+          {
+              ZipFixture zip;
+              zip.add ("Pads/One.quarmelopreset", preset ("One"));
+              wrongCrc (zip.entries[0]);
+              return zip;
+          }, "A preset in this ZIP is damaged (its size or CRC checksum is wrong) or could not be read." },
+        { "preset of a bank", "Bank.quarmelobank", [&]
+          {
+              auto zip = twoPresets().fixture();
+              wrongCrc (zip.entries[1]);
+              return zip;
+          }, "A bank preset failed its checksum check." },
+        { "bank manifest", "Manifest.quarmelobank", [&]
+          {
+              auto zip = twoPresets().fixture();
+              wrongCrc (zip.entries.back());
+              return zip;
+          }, "The bank manifest could not be read." },
+        { "skin resource", "Skinned.quarmelobank", [&]
+          {
+              auto zip = twoPresets().withSkin (skin.descriptor(), skin.files).fixture();
+              const auto art = std::find_if (zip.entries.begin(), zip.entries.end(),
+                                             [] (const auto& entry) { return entry.name.startsWith ("skin/"); });
+              wrongCrc (*art);
+              return zip;
+          }, "A ZIP resource failed its CRC checksum." },
+    };
+
+    for (const auto& c : cases)
+        expectRefused (c.build().writeTo (rig.exports().getChildFile (c.fileName)), c.sentence, c.what);
+
+    ZipFixture plain;
+    plain.add ("Pads/One.quarmelopreset", preset ("One"));
+    EXPECT_EQ (importOf (plain.writeTo (rig.exports().getChildFile ("Sound.zip"))), "") << "the same ZIP with its CRC";
+}
+
+TEST_F (BankImport, PipesAreRefusedWithoutWaitingForAWriter)
+{
+    const auto folder = rig.exports().getChildFile ("Dropped");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    folder.getChildFile ("One.quarmelopreset").replaceWithText (preset ("One"));
+    const auto special = "is a pipe, device or other special file; only ordinary files can be imported.";
+
+    struct Case
+    {
+        juce::File pipe;
+        juce::File source;
+        juce::String sentence;
+    };
+
+    const std::vector<Case> cases {
+        { folder.getChildFile ("Two.quarmelopreset"), folder,
+          juce::String ("The preset Two.quarmelopreset in this folder ") + special },
+        { rig.exports().getChildFile ("Pipe.quarmelopreset"), rig.exports().getChildFile ("Pipe.quarmelopreset"),
+          juce::String ("The selected item ") + special },
+        { rig.exports().getChildFile ("Pipe.quarmelobank"), rig.exports().getChildFile ("Pipe.quarmelobank"),
+          juce::String ("The selected item ") + special },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (makeNamedPipe (c.pipe)) << c.pipe.getFullPathName();
+        EXPECT_TRUE (finishesWithoutAWriter ({ c.pipe }, [&] { expectRefused (c.source, c.sentence, c.pipe.getFileName().toRawUTF8()); }))
+            << c.pipe.getFileName();
+        c.pipe.deleteFile();
+    }
+
+    EXPECT_EQ (importOf (folder), "") << "the folder without its pipe";
 }
 
 TEST_F (BankImport, SkinsThatCannotBeProvenAreRefused)
@@ -430,6 +519,57 @@ TEST_F (BankImport, AnArchiveHoldsAtMost9217Entries)
         ASSERT_EQ (zip.entries.back().name, "bank.json");
         expectRefused (zip.writeTo (rig.exports().getChildFile ("many.quarmelobank")), sentence,
                        juce::String (count).toRawUTF8());
+    }
+}
+
+TEST_F (BankImport, AFolderAndAPlainZipHoldAtMost4096Entries)
+{
+    // One preset and filler files up to the count: at the limit the preset
+    // is imported, one entry more and the source is refused before any read.
+    struct Case
+    {
+        int entries;
+        bool folder;
+        const char* sentence;
+    };
+
+    const Case cases[] = {
+        { 4096, true, "" },
+        { 4097, true, "Select a smaller preset bank folder (at most 4096 entries)." },
+        { 4096, false, "" },
+        { 4097, false, "Select a ZIP with at most 4096 entries and 1024 QUARMELO presets." },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto name = juce::String (c.folder ? "Folder" : "Zip") + juce::String (c.entries);
+        const auto what = name.toRawUTF8();
+        juce::File source;
+
+        if (c.folder)
+        {
+            source = rig.exports().getChildFile (name);
+            ASSERT_TRUE (source.getChildFile ("fill").createDirectory().wasOk());
+            source.getChildFile ("One.quarmelopreset").replaceWithText (preset (name));
+
+            for (int i = 2; i < c.entries; ++i)
+                ASSERT_TRUE (source.getChildFile ("fill/" + juce::String (i) + ".txt").create().wasOk());
+        }
+        else
+        {
+            ZipFixture zip;
+            zip.add ("One.quarmelopreset", preset (name));
+
+            for (int i = 1; i < c.entries; ++i)
+                zip.add (juce::String (i) + ".txt", "x");
+
+            source = zip.writeTo (rig.exports().getChildFile (name + ".zip"));
+        }
+
+        if (*c.sentence != 0)
+            expectRefused (source, c.sentence, what);
+        else
+            EXPECT_EQ (importOf (source), "") << what;
     }
 }
 

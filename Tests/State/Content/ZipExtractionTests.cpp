@@ -164,6 +164,92 @@ TEST_F (ZipExtraction, DirectoryFlagsAndMethodsAreChecked)
     EXPECT_EQ (extract (badCrc), "A ZIP resource failed its CRC checksum.");
 }
 
+TEST_F (ZipExtraction, AnEntryIsReadOnlyWithinItsLimitAndWithItsCrc)
+{
+    ZipFixture zip;
+    zip.add ("a.txt", "abcdef");
+    const auto archive = zip.writeTo (scratch.child ("entries.zip"));
+    juce::ZipFile reader (archive);
+    ASSERT_EQ (reader.getNumEntries(), 1);
+
+    Crc32 crc;
+    crc.update ("abcdef", 6);
+
+    struct Case
+    {
+        const char* what;
+        std::uint32_t crc;
+        juce::int64 limit;
+        const char* sentence;
+    };
+
+    const Case cases[] = {
+        { "at its limit", crc.value(), 6, "" },
+        { "one byte over its limit", crc.value(), 5, "A ZIP resource exceeds its size limit." },
+        { "failing its CRC", crc.value() ^ 1u, 6, "A ZIP resource failed its CRC checksum." },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::MemoryBlock bytes;
+        EXPECT_EQ (refusalOf ([&] { bytes = readZipEntry (reader, 0, c.crc, c.limit); }), c.sentence) << c.what;
+        EXPECT_EQ (bytes.toString(), juce::String (*c.sentence == 0 ? "abcdef" : "")) << c.what;
+    }
+
+    EXPECT_EQ (refusalOf ([&] { copyZipEntry (reader, 0, crc.value() ^ 1u, scratch.child ("copy.txt"), {}); }),
+               "A ZIP resource failed its CRC checksum.");
+}
+
+TEST_F (ZipExtraction, EntryNamesMustBeWellFormedUtf8)
+{
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock name;
+        const char* sentence;
+    };
+
+    const auto bytes = [] (std::initializer_list<int> values)
+    {
+        juce::MemoryBlock block;
+
+        for (const auto value : values)
+            block.append (&value, 1);
+
+        return block;
+    };
+
+    const Case cases[] = {
+        { "two-byte letter", bytes ({ 'd', 0xC3, 0xA9, '.', 'w', 'a', 'v' }), "" },
+        { "stray continuation byte", bytes ({ 'd', 'i', '{', 0xAF, 'b', '.', 't', 'x', 't' }),
+          "A ZIP entry name is not valid UTF-8." },
+        { "sequence cut by the end", bytes ({ 'a', '.', 'w', 'a', 'v', 0xE2, 0x82 }), "A ZIP entry name is not valid UTF-8." },
+        { "overlong slash", bytes ({ 'a', 0xC0, 0xAF, 'b' }), "A ZIP entry name is not valid UTF-8." },
+        { "NUL inside", bytes ({ 'a', 0, 'b', '.', 'w', 'a', 'v' }), "A ZIP entry name is not valid UTF-8." },
+    };
+
+    for (const auto& c : cases)
+    {
+        // The fixture writes names from text: a placeholder of the same
+        // length goes in, and the raw bytes replace it in both headers.
+        const auto placeholder = std::string (c.name.getSize(), 'Q');
+        ZipFixture zip;
+        zip.add (juce::String (placeholder), "abc");
+        auto archive = zip.build();
+        const std::string raw (static_cast<const char*> (archive.getData()), archive.getSize());
+        int replaced = 0;
+
+        for (auto at = raw.find (placeholder); at != std::string::npos; at = raw.find (placeholder, at + 1))
+        {
+            archive.copyFrom (c.name.getData(), (int) at, c.name.getSize());
+            ++replaced;
+        }
+
+        ASSERT_EQ (replaced, 2) << c.what;
+        EXPECT_EQ (extractBytes (archive), c.sentence) << c.what;
+    }
+}
+
 TEST_F (ZipExtraction, TheEndRecordMustCloseTheFile)
 {
     ZipFixture zip;

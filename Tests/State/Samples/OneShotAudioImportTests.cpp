@@ -33,6 +33,16 @@ void makeSizedFile (const juce::File& file, std::uintmax_t bytes)
     file.create();
     std::filesystem::resize_file (file.getFullPathName().toStdString(), bytes);
 }
+/** The body (from its "WAVE" tag on) in a RIFF chunk of the body's size. */
+juce::MemoryBlock riffFile (const juce::MemoryOutputStream& body)
+{
+    juce::MemoryOutputStream file;
+    file.write ("RIFF", 4);
+    file.writeInt ((int) body.getDataSize());
+    file << body.getMemoryBlock();
+    return file.getMemoryBlock();
+}
+
 /** A 16-bit extensible WAV with `channels` channels, the given channel mask
     and four silent frames, its format chunk after an optional junk chunk. */
 juce::MemoryBlock extensibleWav (std::uint16_t channels, std::uint32_t mask, bool junkFirst = false)
@@ -65,11 +75,7 @@ juce::MemoryBlock extensibleWav (std::uint16_t channels, std::uint32_t mask, boo
     body.writeInt (dataBytes);
     body.writeRepeatedByte (0, (size_t) dataBytes);
 
-    juce::MemoryOutputStream file;
-    file.write ("RIFF", 4);
-    file.writeInt ((int) body.getDataSize());
-    file << body.getMemoryBlock();
-    return file.getMemoryBlock();
+    return riffFile (body);
 }
 } // namespace
 
@@ -381,4 +387,154 @@ TEST (OneShotAudioImport, ExtensibleChannelCountsAreCheckedBeforeTheReaderSeesTh
         EXPECT_EQ (fromBytes != nullptr, c.accepted) << c.what;
         EXPECT_EQ (error, c.accepted ? juce::String() : outsideLimits) << c.what;
     }
+}
+
+namespace
+{
+const juce::String cutShort = "The audio file is damaged: its sample data runs past the end of the file.";
+
+/** A mono 16-bit 48 kHz WAV holding `frames` frames of a ramp, its data
+    chunk claiming `claimedBytes`, and `after` (whole chunks) behind it. */
+juce::MemoryBlock pcmWav (int frames, std::uint32_t claimedBytes, const juce::MemoryBlock& after = {})
+{
+    juce::MemoryOutputStream body;
+    body.write ("WAVE", 4);
+    body.write ("fmt ", 4);
+    body.writeInt (16);
+    body.writeShort (1);
+    body.writeShort (1);
+    body.writeInt (48000);
+    body.writeInt (96000);
+    body.writeShort (2);
+    body.writeShort (16);
+    body.write ("data", 4);
+    body.writeInt ((int) claimedBytes);
+
+    for (int i = 0; i < frames; ++i)
+        body.writeShort ((short) (100 * (i + 1)));
+
+    body << after;
+    return riffFile (body);
+}
+
+/** A mono 16-bit 48 kHz AIFF holding `frames` frames, its COMM chunk
+    claiming `claimedFrames` and its SSND chunk as many bytes as those. */
+juce::MemoryBlock pcmAiff (int frames, int claimedFrames, const juce::MemoryBlock& after = {})
+{
+    juce::MemoryOutputStream body;
+    body.write ("AIFF", 4);
+    body.write ("COMM", 4);
+    body.writeIntBigEndian (18);
+    body.writeShortBigEndian (1);
+    body.writeIntBigEndian (claimedFrames);
+    body.writeShortBigEndian (16);
+    const unsigned char rate48000[10] = { 0x40, 0x0E, 0xBB, 0x80, 0, 0, 0, 0, 0, 0 };
+    body.write (rate48000, sizeof (rate48000));
+    body.write ("SSND", 4);
+    body.writeIntBigEndian (8 + 2 * claimedFrames);
+    body.writeIntBigEndian (0);
+    body.writeIntBigEndian (0);
+
+    for (int i = 0; i < frames; ++i)
+        body.writeShortBigEndian ((short) (100 * (i + 1)));
+
+    body << after;
+    juce::MemoryOutputStream file;
+    file.write ("FORM", 4);
+    file.writeIntBigEndian ((int) body.getDataSize());
+    file << body.getMemoryBlock();
+    return file.getMemoryBlock();
+}
+
+/** Audio bytes under a file name, and the frames a sound reading gives
+    (0 when the bytes must be refused). */
+struct AudioCase
+{
+    const char* what;
+    const char* name;
+    juce::MemoryBlock bytes;
+    int acceptedFrames;
+};
+
+/** Inspects the bytes as a file of that name and from memory: both roads
+    accept with every frame of the ramp, or both refuse with `refusal`. */
+void expectInspectedBothWays (const TempFolder& temp, const AudioCase& c, const juce::String& refusal)
+{
+    const auto file = temp.file (c.name);
+    ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize())) << c.what;
+
+    juce::String fileError = "stale", bytesError = "stale";
+    const auto fromFile = OneShotAudioImport::inspectFile (file, 60, fileError);
+    const auto fromBytes = OneShotAudioImport::inspectBytes (c.bytes, c.name, 60, bytesError);
+    const auto expected = c.acceptedFrames > 0 ? juce::String() : refusal;
+    EXPECT_EQ (fileError, expected) << c.what;
+    EXPECT_EQ (bytesError, expected) << c.what;
+
+    for (const auto& sample : { fromFile, fromBytes })
+    {
+        ASSERT_EQ (sample != nullptr, c.acceptedFrames > 0) << c.what;
+
+        if (sample != nullptr)
+        {
+            ASSERT_EQ ((int) sample->audio->left.size(), c.acceptedFrames) << c.what;
+            EXPECT_FLOAT_EQ (sample->audio->left.back(), 100.0f * (float) c.acceptedFrames / 32768.0f) << c.what;
+        }
+    }
+}
+} // namespace
+
+TEST (OneShotAudioImport, SampleDataRunningPastTheEndOfTheFileIsDamaged)
+{
+    TempFolder temp;
+
+    const AudioCase cases[] = {
+        { "WAV holding all it claims", "honest.wav", pcmWav (100, 200), 100 },
+        { "WAV claiming one frame more", "one-more.wav", pcmWav (100, 202), 0 },
+        { "1 KiB one-shot claiming 4,000,000 bytes", "one-shot.wav", pcmWav (490, 4000000), 0 },
+        { "244 bytes of 100 frames claiming a table of 8 x 2048", "table.wav", pcmWav (100, 32768), 0 },
+        { "AIFF holding all it claims", "honest.aiff", pcmAiff (100, 100), 100 },
+        { "AIFF claiming one frame more", "one-more.aiff", pcmAiff (100, 101), 0 },
+    };
+
+    for (const auto& c : cases)
+        expectInspectedBothWays (temp, c, cutShort);
+}
+
+namespace
+{
+const juce::String chunkPastTheEnd = "The audio file is damaged: one of its chunks claims more bytes than the file holds.";
+
+/** A chunk header claiming `claimed` bytes, followed by `held` zero bytes. */
+juce::MemoryBlock chunk (const char* id, std::uint32_t claimed, int held, bool bigEndian = false)
+{
+    juce::MemoryOutputStream out;
+    out.write (id, 4);
+
+    if (bigEndian)
+        out.writeIntBigEndian ((int) claimed);
+    else
+        out.writeInt ((int) claimed);
+
+    out.writeRepeatedByte (0, (size_t) held);
+    return out.getMemoryBlock();
+}
+} // namespace
+
+TEST (OneShotAudioImport, ChunksClaimingMoreThanTheFileHoldsAreRefusedBeforeTheReaderAllocates)
+{
+    TempFolder temp;
+
+    const AudioCase cases[] = {
+        { "bext holding what it claims", "bext.wav", pcmWav (100, 200, chunk ("bext", 64, 64)), 100 },
+        { "bext claiming one byte more", "bext-one.wav", pcmWav (100, 200, chunk ("bext", 65, 64)), 0 },
+        { "bext claiming 4 GiB", "bext-huge.wav", pcmWav (100, 200, chunk ("bext", 0xFFFF0000u, 8)), 0 },
+        { "smpl claiming 4 GiB", "smpl.wav", pcmWav (100, 200, chunk ("smpl", 0xFFFF0000u, 8)), 0 },
+        { "inst claiming 4 GiB", "inst.wav", pcmWav (100, 200, chunk ("inst", 0xFFFF0000u, 8)), 0 },
+        { "cue claiming 4 GiB", "cue.wav", pcmWav (100, 200, chunk ("cue ", 0xFFFF0000u, 8)), 0 },
+        { "AIFF INST holding what it claims", "inst.aiff", pcmAiff (100, 100, chunk ("INST", 20, 20, true)), 100 },
+        { "AIFF INST claiming 4 GiB", "inst-huge.aiff", pcmAiff (100, 100, chunk ("INST", 0xFFFF0000u, 20, true)), 0 },
+    };
+
+    for (const auto& c : cases)
+        expectInspectedBothWays (temp, c, chunkPastTheEnd);
 }
