@@ -140,6 +140,8 @@ int runEditorCommand (const juce::ArgumentList& args)
             return fail ("Asked for " + juce::String (width) + " x " + juce::String (height) + ", the editor took "
                          + juce::String (editor.windowSize().getWidth()) + " x "
                          + juce::String (editor.windowSize().getHeight()));
+        if (! editor.waitUntilSettled (error))
+            return fail ("At " + juce::String (width) + " x " + juce::String (height) + ": " + error);
 
         const auto name = request.scenario != nullptr ? juce::String (request.scenario->name) : request.page;
         if (request.scenario != nullptr ? ! request.scenario->run (editor, error) : ! showPage (editor, request.page, error))

@@ -50,9 +50,11 @@ bool firstRunTour (EditorSession& editor, juce::String& failure)
 
     const auto size = editor.windowSize();
     editor.closeEditor();
-    if (! editor.openEditor (failure, 1500))
+    if (! editor.openEditor (failure))
         return false;
     editor.resizeWindow (size.getWidth(), size.getHeight());
+    if (! editor.waitUntilSettled (failure))
+        return false;
 
     // Step 0's card stands over the dimmed first picture: its dark face in
     // the middle and the red bar along its top edge, placed as the tour maps

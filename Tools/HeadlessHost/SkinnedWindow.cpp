@@ -49,12 +49,6 @@ layout::Chrome chromeOf (const EditorSession& editor)
     return layout::chromeFor (size.getWidth(), size.getHeight(), 60.0f);
 }
 
-/** The window below the chrome band, where the pages show. */
-juce::Image pageArea (const EditorSession& editor, const juce::Image& picture)
-{
-    return picture.getClippedImage (picture.getBounds().withTrimmedTop (chromeOf (editor).band.getBottom()));
-}
-
 /** The band left of the page buttons, where the loading status shows. */
 juce::Image statusArea (const EditorSession& editor, const juce::Image& picture)
 {
@@ -104,14 +98,17 @@ void useRunSkinRoot()
         ::unsetenv (skinRootVariable);
 }
 
-bool reopen (EditorSession& editor, juce::String& failure, int settleMs)
+bool reopen (EditorSession& editor, juce::String& failure)
 {
     const auto size = editor.windowSize();
     editor.closeEditor();
-    if (! editor.openEditor (failure, settleMs))
+    if (! editor.openEditor (failure))
         return false;
     if (! size.isEmpty() && editor.windowSize() != size)
+    {
         editor.resizeWindow (size.getWidth(), size.getHeight());
+        return editor.waitUntilSettled (failure);
+    }
     return true;
 }
 
@@ -131,13 +128,14 @@ std::optional<juce::Image> vectorPicture (EditorSession& editor, const juce::Str
     if (! size.isEmpty())
         editor.resizeWindow (size.getWidth(), size.getHeight());
     showPage (editor, page);
-    EditorSession::pump (300);
+    if (! editor.waitUntilSettled (failure))
+        return std::nullopt;
     return editor.capture();
 }
 
 double pageDifference (const EditorSession& editor, const juce::Image& a, const juce::Image& b)
 {
-    return tools::differingShare (pageArea (editor, a), pageArea (editor, b), pixelTolerance);
+    return editor.pageDifference (a, b);
 }
 
 bool differsFromAll (const EditorSession& editor, const juce::Image& picture, const std::vector<juce::Image>& others)

@@ -31,8 +31,8 @@ void useRunSkinRoot();
 
 /** Closes and opens the editor again at its size, or at its stored size
     when it is closed (a new editor reads the skin settings and the skin
-    root afresh), then lets it settle for `settleMs`. */
-bool reopen (EditorSession& editor, juce::String& failure, int settleMs = 600);
+    root afresh), then waits until it has settled. */
+bool reopen (EditorSession& editor, juce::String& failure);
 
 /** Clicks the chrome's button of "synth" or "fx". */
 void showPage (EditorSession& editor, const juce::String& page);
