@@ -2,6 +2,7 @@
 
 #include "EditorScenarios.h"
 #include "EditorSession.h"
+#include "SkinnedWindow.h"
 
 #include "Plugin/Editor/EditorLayout.h"
 
@@ -118,6 +119,11 @@ int runEditorCommand (const juce::ArgumentList& args)
     EditorRequest request;
     juce::String error;
     if (! readRequest (args, request, error))
+        return fail (error);
+
+    // The user's own choices (a skin, the tour seen or not) stay out of the
+    // pictures and the run's choices out of the user's settings.
+    if (! skinwindow::useRunAppearanceSettings (error))
         return fail (error);
 
     auto driver = XDisplayDriver::open (error);

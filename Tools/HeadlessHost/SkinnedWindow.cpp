@@ -62,20 +62,27 @@ juce::String percent (double share)
 }
 } // namespace
 
-bool selectSkinForTheRun (const juce::String& skinId, juce::String& failure)
+bool useRunAppearanceSettings (juce::String& failure)
 {
     const auto settings = appearanceSettings();
     if (settings.getParentDirectory().createDirectory().failed())
         return (failure = "Cannot create " + settings.getParentDirectory().getFullPathName()), false;
     setPathVariable ("QUARMELO_APPEARANCE_SETTINGS_FILE", settings);
 
-    vornith::skin::SkinPreference preference (settings);
-    if (! preference.setIdentifier (skinId, {}))
-        return (failure = "Cannot store the skin \"" + skinId + "\" in " + settings.getFullPathName()), false;
-
     const auto tour = vornith::ui::tour::FirstRunPlaces::standard();
     if (tour.installerIdFile.existsAsFile() && ! tour.installerIdFile.copyFileTo (tour.markerFile))
         return (failure = "Cannot write " + tour.markerFile.getFullPathName()), false;
+    return true;
+}
+
+bool selectSkinForTheRun (const juce::String& skinId, juce::String& failure)
+{
+    if (! useRunAppearanceSettings (failure))
+        return false;
+    const auto settings = appearanceSettings();
+    vornith::skin::SkinPreference preference (settings);
+    if (! preference.setIdentifier (skinId, {}))
+        return (failure = "Cannot store the skin \"" + skinId + "\" in " + settings.getFullPathName()), false;
     return true;
 }
 

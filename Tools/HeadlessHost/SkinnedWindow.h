@@ -14,9 +14,14 @@ namespace quarmelo::host
     (the plug-in's own state is out of the host's reach). */
 namespace skinwindow
 {
-/** Stores `skinId` as the skin choice in appearance settings of the run's
-    own, which the next editor reads, and marks the welcome tour as shown for
-    this installation so that it does not cover the page. */
+/** Points the plug-in at appearance settings of the run's own, which the
+    next editor reads, and marks the welcome tour as shown there for this
+    installation so that it does not cover the page: after the main command
+    installed the factory library the tour greets the first editor. */
+bool useRunAppearanceSettings (juce::String& failure);
+
+/** Stores `skinId` as the skin choice in the run's appearance settings
+    (useRunAppearanceSettings). */
 bool selectSkinForTheRun (const juce::String& skinId, juce::String& failure);
 
 /** The skin choice the run's appearance settings hold now. */
