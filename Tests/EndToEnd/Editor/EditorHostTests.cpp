@@ -120,28 +120,12 @@ TEST (RealWindowHostEditorRequests, BadRequestsExitOneWithTheReason)
 }
 using quarmelo::test::GalleryScenario;
 
-struct RealWindowGalleryScenarios : ::testing::TestWithParam<GalleryScenario>
-{
-    /** The factory one-shots, synthesised into a library of the test's own. */
-    void installFactoryOneShots()
-    {
-        const auto library = scratch.child ("OneShots");
-        const auto writing = quarmelo::test::runHost (QUARMELO_FACTORY_ONESHOTS, { "--out=" + library.getFullPathName() });
-        ASSERT_EQ (writing.exitCode, 0) << writing.output;
-        oneShotLibrary.emplace ("QUARMELO_ONESHOT_LIBRARY", library.getFullPathName().toRawUTF8());
-    }
-
-    quarmelo::test::ScratchFolder scratch;
-    std::optional<quarmelo::test::ScopedEnvironment> oneShotLibrary;
-};
+using RealWindowGalleryScenarios = quarmelo::test::GalleryScenarioTest;
 
 TEST_P (RealWindowGalleryScenarios, PassesItsChecksAndLeavesItsPictures)
 {
     const auto& c = GetParam();
-    if (c.needsFactoryOneShots)
-        installFactoryOneShots();
-    const auto out = scratch.child ("out");
-    out.createDirectory();
+    const auto out = prepare (c);
     const auto run = runEditorCommand ({ "--width=1210", juce::String ("--scenario=") + c.scenario,
                                          "--out-dir=" + out.getFullPathName() });
     quarmelo::test::expectGalleryRun (c, run, out);

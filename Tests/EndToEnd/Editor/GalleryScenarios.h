@@ -4,12 +4,14 @@
 // tests run them through quarmelo-host, and what every run has to leave.
 
 #include "HostCommand.h"
+#include "TestFolders.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -72,6 +74,34 @@ inline void expectGalleryRun (const GalleryScenario& c, const HostOutcome& run, 
         EXPECT_TRUE (painted (image));
     }
 }
+
+/** A gallery scenario's test: a scratch folder of its own, and the factory
+    one-shots for the scenarios that load one (the program defines
+    QUARMELO_FACTORY_ONESHOTS, the generator's path). */
+struct GalleryScenarioTest : ::testing::TestWithParam<GalleryScenario>
+{
+    /** The factory one-shots, synthesised into a library of the test's own. */
+    void installFactoryOneShots()
+    {
+        const auto library = scratch.child ("OneShots");
+        const auto writing = runHost (QUARMELO_FACTORY_ONESHOTS, { "--out=" + library.getFullPathName() });
+        ASSERT_EQ (writing.exitCode, 0) << writing.output;
+        oneShotLibrary.emplace ("QUARMELO_ONESHOT_LIBRARY", library.getFullPathName().toRawUTF8());
+    }
+
+    /** The folder the scenario's pictures go to, with the one-shots it needs. */
+    juce::File prepare (const GalleryScenario& c)
+    {
+        if (c.needsFactoryOneShots)
+            installFactoryOneShots();
+        const auto out = scratch.child ("out");
+        out.createDirectory();
+        return out;
+    }
+
+    ScratchFolder scratch;
+    std::optional<ScopedEnvironment> oneShotLibrary;
+};
 
 /** The gallery's scenarios that pass their checks through the build tree's
     bundle and through an installed one alike. */

@@ -4,7 +4,7 @@
 // installation is made once per test run (install-skin-store.sh, a ctest
 // fixture); each test gets it in a home of its own: the store's folder
 // linked into its data folder, where the installed bundle's reference file
-// leads the plug-in.
+// leads the plug-in, and the factory library installed there as well.
 
 #include "GalleryScenarios.h"
 #include "HostCommand.h"
@@ -29,7 +29,7 @@ juce::File installedBundle()
     return installedHome.getChildFile (".vst3/QUARMELO.vst3");
 }
 
-struct RealWindowInstalledSkinGallery : ::testing::TestWithParam<GalleryScenario>
+struct RealWindowInstalledSkinGallery : quarmelo::test::GalleryScenarioTest
 {
     void SetUp() override
     {
@@ -45,15 +45,11 @@ struct RealWindowInstalledSkinGallery : ::testing::TestWithParam<GalleryScenario
         ASSERT_TRUE (stores.getParentDirectory().createDirectory());
         if (! stores.exists())
             ASSERT_TRUE (installed.createSymbolicLink (stores, false)) << stores.getFullPathName();
-    }
 
-    /** The factory one-shots, synthesised into a library of the test's own. */
-    void installFactoryOneShots()
-    {
-        const auto library = scratch.child ("OneShots");
-        const auto writing = quarmelo::test::runHost (QUARMELO_FACTORY_ONESHOTS, { "--out=" + library.getFullPathName() });
-        ASSERT_EQ (writing.exitCode, 0) << writing.output;
-        oneShotLibrary.emplace ("QUARMELO_ONESHOT_LIBRARY", library.getFullPathName().toRawUTF8());
+        // The factory library the main command installs, and with it the
+        // installation id that greets a first editor with the welcome tour.
+        const auto factory = quarmelo::test::runHost (QUARMELO_FACTORY_PRESETS, { "install" });
+        ASSERT_EQ (factory.exitCode, 0) << factory.output;
     }
 
     quarmelo::test::HostOutcome run (const juce::String& option, const juce::File& out) const
@@ -63,17 +59,12 @@ struct RealWindowInstalledSkinGallery : ::testing::TestWithParam<GalleryScenario
                                                       option, "--out-dir=" + out.getFullPathName() });
     }
 
-    quarmelo::test::ScratchFolder scratch;
-    std::optional<quarmelo::test::ScopedEnvironment> oneShotLibrary;
 };
 
 TEST_P (RealWindowInstalledSkinGallery, PassesItsChecksAndLeavesItsPictures)
 {
     const auto& c = GetParam();
-    if (c.needsFactoryOneShots)
-        installFactoryOneShots();
-    const auto out = scratch.child ("out");
-    out.createDirectory();
+    const auto out = prepare (c);
     quarmelo::test::expectGalleryRun (c, run (juce::String ("--scenario=") + c.scenario, out), out);
 }
 
