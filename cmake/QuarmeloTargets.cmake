@@ -83,9 +83,10 @@ endfunction()
 # subsystem label so `ctest -L <label>` runs one group. Every program runs
 # with the shared test main, which gives the process a home of its own.
 # EXTRA_LABEL <label> FILTER <gtest filter> gives the tests that the filter
-# names a second label beside the program's own.
+# names a second label beside the program's own. FIXTURES_REQUIRED <name>
+# runs every test of the program after the fixture's set-up test.
 function(quarmelo_add_test target)
-    cmake_parse_arguments(ARG "" "LABEL;EXTRA_LABEL;FILTER" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABEL;EXTRA_LABEL;FILTER;FIXTURES_REQUIRED" "SOURCES;LIBS" ${ARGN})
     find_package(GTest REQUIRED)
     quarmelo_require_sources(${target} ${ARG_SOURCES})
     add_executable(${target} ${ARG_SOURCES})
@@ -98,6 +99,10 @@ function(quarmelo_add_test target)
     # level.
     target_compile_options(${target} PRIVATE -O1)
     include(GoogleTest)
+    set(fixtures "")
+    if(ARG_FIXTURES_REQUIRED)
+        set(fixtures FIXTURES_REQUIRED "${ARG_FIXTURES_REQUIRED}")
+    endif()
     if(ARG_EXTRA_LABEL)
         if(NOT ARG_FILTER)
             message(FATAL_ERROR "quarmelo_add_test(${target}): EXTRA_LABEL needs a FILTER")
@@ -105,12 +110,12 @@ function(quarmelo_add_test target)
         gtest_discover_tests(${target}
             DISCOVERY_TIMEOUT 120
             TEST_FILTER "-${ARG_FILTER}"
-            PROPERTIES LABELS "${ARG_LABEL}")
+            PROPERTIES LABELS "${ARG_LABEL}" ${fixtures})
         gtest_discover_tests(${target}
             DISCOVERY_TIMEOUT 120
             TEST_FILTER "${ARG_FILTER}"
             TEST_LIST ${target}_EXTRA_LABELLED
-            PROPERTIES LABELS "${ARG_LABEL}")
+            PROPERTIES LABELS "${ARG_LABEL}" ${fixtures})
         # Discovered tests take one label through PROPERTIES (a list is cut
         # at its first element), so the second is set once they are known.
         set(labels_script "${CMAKE_CURRENT_BINARY_DIR}/${target}_extra_labels.cmake")
@@ -122,7 +127,7 @@ function(quarmelo_add_test target)
     else()
         gtest_discover_tests(${target}
             DISCOVERY_TIMEOUT 120
-            PROPERTIES LABELS "${ARG_LABEL}")
+            PROPERTIES LABELS "${ARG_LABEL}" ${fixtures})
     endif()
 endfunction()
 

@@ -5,7 +5,9 @@
 # taken of the installed bundle under the installed skins, then builds the
 # picture tools and the three window test programs that photograph.
 # Every editor scenario used here is also checked by the window tests
-# (ctest -L gui); this command only keeps their pictures.
+# (ctest -L gui), through the build tree's bundle and through a bundle
+# installed with its skins as the main command installs it; this command
+# only keeps their pictures.
 #
 # What it writes (<W>x<H> is each of the three reference sizes, 1210x679,
 # 768x431 and 2304x1293, where a line says so):

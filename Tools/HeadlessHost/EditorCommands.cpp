@@ -2,6 +2,7 @@
 
 #include "EditorScenarios.h"
 #include "EditorSession.h"
+#include "SkinnedWindow.h"
 
 #include "Plugin/Editor/EditorLayout.h"
 
@@ -120,6 +121,11 @@ int runEditorCommand (const juce::ArgumentList& args)
     if (! readRequest (args, request, error))
         return fail (error);
 
+    // The user's own choices (a skin, the tour seen or not) stay out of the
+    // pictures and the run's choices out of the user's settings.
+    if (! skinwindow::useRunAppearanceSettings (error))
+        return fail (error);
+
     auto driver = XDisplayDriver::open (error);
     if (driver == nullptr)
         return fail (error);
@@ -140,6 +146,8 @@ int runEditorCommand (const juce::ArgumentList& args)
             return fail ("Asked for " + juce::String (width) + " x " + juce::String (height) + ", the editor took "
                          + juce::String (editor.windowSize().getWidth()) + " x "
                          + juce::String (editor.windowSize().getHeight()));
+        if (! editor.waitUntilSettled (error))
+            return fail ("At " + juce::String (width) + " x " + juce::String (height) + ": " + error);
 
         const auto name = request.scenario != nullptr ? juce::String (request.scenario->name) : request.page;
         if (request.scenario != nullptr ? ! request.scenario->run (editor, error) : ! showPage (editor, request.page, error))

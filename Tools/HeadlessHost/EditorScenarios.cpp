@@ -16,6 +16,7 @@
 #include "UI/Panels/LfoExpandedEditor.h"
 
 #include <cmath>
+#include <optional>
 
 namespace quarmelo::host
 {
@@ -144,20 +145,24 @@ int differingBelowBand (const juce::Image& a, const juce::Image& b, int bandBott
     return differing;
 }
 
-/** How many pixels below the chrome band still differ from `expected` once
-    the page has had up to ten seconds to settle: a restored page draws its
-    values at its first refresh, which comes later on a busy machine. */
-int differingOnceSettled (EditorSession& editor, const juce::Image& expected, int bandBottom)
+/** Waits until the pixels below the chrome band agree with `expected` (at
+    most `allowed` of them differ): a restored page draws its values at its
+    first refresh and a page shown anew loads its skin, both later on a busy
+    machine. How many differ at the end. */
+int differingOnceShown (EditorSession& editor, const juce::Image& expected, int bandBottom, int allowed)
 {
-    constexpr int boundMs = 10000;
-    constexpr int stepMs = 100;
-    int differing = differingBelowBand (expected, editor.capture(), bandBottom);
-    for (int waited = 0; differing != 0 && waited < boundMs; waited += stepMs)
+    int differing = 0;
+    EditorSession::pumpUntil ([&]
     {
-        EditorSession::pump (stepMs);
         differing = differingBelowBand (expected, editor.capture(), bandBottom);
-    }
+        return differing <= allowed;
+    });
     return differing;
+}
+
+juce::String afterTheBound()
+{
+    return juce::String (EditorSession::backgroundWorkBoundMs / 60000) + " min";
 }
 
 /** Opens MOD MATRIX from the chrome, then restores the saved project in a new
@@ -169,7 +174,8 @@ bool reopensTheMatrixPage (EditorSession& editor, juce::String& failure)
     const int bandBottom = chromeOf (editor).band.getBottom();
     const auto synthPage = editor.capture();
     editor.clickWindow (chromeOf (editor).pageButtons[2]);
-    EditorSession::pump (600);
+    if (! editor.waitUntilSettled (failure))
+        return (failure = "The matrix page the chrome opened: " + failure), false;
     const auto fromChrome = editor.capture();
     const auto saved = editor.host().saveState();
 
@@ -179,28 +185,23 @@ bool reopensTheMatrixPage (EditorSession& editor, juce::String& failure)
         if (! editor.loadNewInstance (failure))
             return false;
         editor.host().restoreState (saved);
-        if (! editor.openEditor (failure))
-            return false;
-        EditorSession::pump (600);
-        return true;
+        return editor.openEditor (failure);
     };
     if (! restore())
         return false;
-    if (const int differing = differingOnceSettled (editor, fromChrome, bandBottom); differing != 0)
+    if (const int differing = differingOnceShown (editor, fromChrome, bandBottom, 0); differing != 0)
         return (failure = "The restored matrix page differs from the one the chrome opens in "
-                          + juce::String (differing) + " pixels, 10 s after it opened"), false;
+                          + juce::String (differing) + " pixels, " + afterTheBound() + " after it opened"), false;
 
-    // The CLOSE well at the page's top right.
+    // The CLOSE well at the page's top right. The pointer then rests where
+    // CLOSE was, over the synth page, and may light what lies under it: a
+    // few pixels may differ, a page may not.
     editor.clickMatrixPage ({ 1680.0f, 22.0f });
-    EditorSession::pump (600);
-    // The pointer rests where CLOSE was, over the synth page, and may light
-    // what lies under it: a few pixels may differ, a page may not.
-    const auto closed = editor.capture();
-    const int allowed = closed.getWidth() * closed.getHeight() / 200;
-    if (const int differing = differingBelowBand (synthPage, closed, bandBottom); differing > allowed)
+    const int allowed = synthPage.getWidth() * synthPage.getHeight() / 200;
+    if (const int differing = differingOnceShown (editor, synthPage, bandBottom, allowed); differing > allowed)
         return (failure = "CLOSE on the restored matrix page did not show the synth page ("
-                          + juce::String (differing) + " pixels differ)"), false;
-    editor.extraPictures.push_back ({ "matrix-reopen-closed", closed });
+                          + juce::String (differing) + " pixels differ " + afterTheBound() + " later)"), false;
+    editor.extraPictures.push_back ({ "matrix-reopen-closed", editor.capture() });
     std::printf ("matrix-reopen: restored as the chrome opens it; CLOSE shows the synth page\n");
     return restore();
 }
@@ -417,13 +418,30 @@ bool changedWithin (const juce::Image& before, const juce::Image& after, juce::R
     return false;
 }
 
+/** Whether the saved state has One Note switched on. */
+bool oneNoteEnabled (const EditorSession& editor)
+{
+    const auto session = juce::JSON::parse (editor.stateProperty (vornith::state::oneNoteSessionProperty).toString());
+    return (bool) session.getProperty ("enabled", false);
+}
+
+/** Clicks the synth page's One Note header and waits for the saved state to
+    have One Note on. */
+bool switchOneNoteOn (EditorSession& editor, juce::String& failure)
+{
+    editor.clickPage (oneNoteHeader);
+    if (! EditorSession::pumpUntil ([&editor] { return oneNoteEnabled (editor); }))
+        return (failure = "The One Note header did not switch One Note on"), false;
+    return true;
+}
+
 /** Switches One Note on from the synth page's header, then clicks one of its
     controls and checks that something opened above or below it (the
     control's own row is left out: the pointer over it lights it). */
 bool openFromOneNote (EditorSession& editor, juce::Point<float> control, const char* what, juce::String& failure)
 {
-    editor.clickPage (oneNoteHeader);
-    EditorSession::pump (300);
+    if (! switchOneNoteOn (editor, failure))
+        return false;
     const auto before = editor.capture();
     editor.clickPage (control);
     const auto near = [&] (float top, float bottom)
@@ -452,21 +470,54 @@ bool showOneNotePartEditor (EditorSession& editor, juce::String& failure)
     return openFromOneNote (editor, oneNoteEdit, "part editor", failure);
 }
 
-/** Whether the saved state has One Note switched on. */
-bool oneNoteEnabled (const EditorSession& editor)
+/** The export card's size at the scale the window's width gives. */
+juce::Point<int> exportCardSize (const EditorSession& editor)
 {
-    const auto session = juce::JSON::parse (editor.stateProperty (vornith::state::oneNoteSessionProperty).toString());
-    return (bool) session.getProperty ("enabled", false);
+    const float s = juce::jlimit (0.6f, 1.5f, (float) editor.windowSize().getWidth() / 1536.0f);
+    return (juce::Point<float> (520.0f, 336.0f) * s).roundToInt();
 }
 
-/** The export card opens centred over the window at the scale the window's
-    width gives; the point of its close cross there. */
-juce::Point<int> exportCardCloseCross (const EditorSession& editor)
+/** Where the export card shows, found from the pixels it changed: the
+    vector page centres it over the window, a skin places it by the EXPORT
+    MIDI button it shows. Columns and rows where much of a card's height or
+    width changed are the card's; the One Note row's own changes (the header
+    paused) are far smaller. Empty when no card of its size appeared. */
+std::optional<juce::Rectangle<int>> exportCardArea (const EditorSession& editor, const juce::Image& before,
+                                                    const juce::Image& after)
 {
-    const auto window = editor.windowSize();
-    const float s = juce::jlimit (0.6f, 1.5f, (float) window.getWidth() / 1536.0f);
-    const auto card = juce::Rectangle<float> (520.0f * s, 336.0f * s).withCentre (window.toFloat().getCentre());
-    return (card.getPosition() + juce::Point<float> (486.0f, 29.0f) * s).toInt();
+    const auto size = exportCardSize (editor);
+    const auto bounds = before.getBounds().getIntersection (after.getBounds());
+    std::vector<int> columns ((size_t) bounds.getWidth()), rows ((size_t) bounds.getHeight());
+    for (int y = 0; y < bounds.getHeight(); ++y)
+        for (int x = 0; x < bounds.getWidth(); ++x)
+        {
+            const auto a = before.getPixelAt (x, y), b = after.getPixelAt (x, y);
+            if (std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+                    + std::abs (a.getBlue() - b.getBlue()) > 60)
+                ++columns[(size_t) x], ++rows[(size_t) y];
+        }
+
+    const auto span = [] (const std::vector<int>& counts, int least) -> juce::Range<int>
+    {
+        int first = -1, last = -1;
+        for (int i = 0; i < (int) counts.size(); ++i)
+            if (counts[(size_t) i] >= least)
+                last = i, first = first < 0 ? i : first;
+        return first < 0 ? juce::Range<int>() : juce::Range<int> (first, last + 1);
+    };
+    const auto across = span (columns, size.y * 3 / 10);
+    const auto down = span (rows, size.x * 3 / 10);
+    const auto near = [] (int a, int b) { return std::abs (a - b) <= 6; };
+    if (! near (across.getLength(), size.x) || ! near (down.getLength(), size.y))
+        return std::nullopt;
+    return juce::Rectangle<int> (across.getStart(), down.getStart(), size.x, size.y);
+}
+
+/** The point of the card's close cross. */
+juce::Point<int> exportCardCloseCross (const EditorSession& editor, juce::Rectangle<int> card)
+{
+    const float s = (float) card.getWidth() / 520.0f;
+    return card.getPosition() + (juce::Point<float> (486.0f, 29.0f) * s).roundToInt();
 }
 
 /** Switches One Note on, opens the MIDI export card from EXPORT MIDI and
@@ -474,30 +525,29 @@ juce::Point<int> exportCardCloseCross (const EditorSession& editor)
     state has One Note on again; then opens it once more for the picture. */
 bool showOneNoteExportCard (EditorSession& editor, juce::String& failure)
 {
-    editor.clickPage (oneNoteHeader);
-    if (! EditorSession::pumpUntil ([&editor] { return oneNoteEnabled (editor); }))
-        return (failure = "The One Note header did not switch One Note on"), false;
+    if (! switchOneNoteOn (editor, failure))
+        return false;
 
-    const auto centre = juce::Rectangle<int> (60, 40).withCentre (editor.windowSize().getCentre());
+    std::optional<juce::Rectangle<int>> card;
     const auto openCard = [&]
     {
         const auto before = editor.capture();
         editor.clickPage (oneNoteExport);
-        return EditorSession::pumpUntil ([&] { return changedWithin (before, editor.capture(), centre); });
+        return EditorSession::pumpUntil ([&] { return (card = exportCardArea (editor, before, editor.capture())).has_value(); });
     };
     if (! openCard())
         return (failure = "EXPORT MIDI opened no card"), false;
     if (! EditorSession::pumpUntil ([&editor] { return ! oneNoteEnabled (editor); }))
         return (failure = "The open export card left One Note playing"), false;
 
-    editor.clickWindow (juce::Rectangle<int> (2, 2).withCentre (exportCardCloseCross (editor)));
+    editor.clickWindow (juce::Rectangle<int> (2, 2).withCentre (exportCardCloseCross (editor, *card)));
     if (! EditorSession::pumpUntil ([&editor] { return oneNoteEnabled (editor); }))
         return (failure = "Closing the export card left One Note off"), false;
     std::printf ("one-note-export-card: One Note on again after closing the card\n");
 
     if (! openCard())
         return (failure = "EXPORT MIDI did not open the card a second time"), false;
-    std::printf ("export card: open\n");
+    std::printf ("export card: open at %s\n", card->toString().toRawUTF8());
     return true;
 }
 } // namespace

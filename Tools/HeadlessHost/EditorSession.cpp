@@ -1,5 +1,7 @@
 #include "EditorSession.h"
 
+#include "../Common/PictureDifference.h"
+
 #include "Plugin/Editor/EditorLayout.h"
 
 namespace juce
@@ -54,7 +56,12 @@ bool EditorSession::pumpUntil (const std::function<bool()>& happened, int boundM
     return true;
 }
 
-bool EditorSession::openEditor (juce::String& error, int settleMs)
+bool EditorSession::openEditor (juce::String& error)
+{
+    return showEditor (error) && waitUntilSettled (error);
+}
+
+bool EditorSession::showEditor (juce::String& error)
 {
     auto* made = session->instance().createEditorIfNeeded();
     if (made == nullptr)
@@ -66,8 +73,54 @@ bool EditorSession::openEditor (juce::String& error, int settleMs)
     editor->setTopLeftPosition (0, 0);
     editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
     editor->setVisible (true);
-    pump (settleMs);
     return true;
+}
+
+bool EditorSession::waitUntilSettled (juce::String& failure)
+{
+    // The scope and the meters may move between two pictures; a skin that
+    // loads or is placed anew moves far more.
+    constexpr double settledShare = 0.03;
+    juce::Image previous;
+    bool statusShown = false;
+    double moved = 1.0;
+    const auto settled = [&]
+    {
+        const auto picture = capture();
+        statusShown = showsStatus (picture);
+        moved = previous.isValid() ? pageDifference (previous, picture) : 1.0;
+        previous = picture;
+        return ! statusShown && moved < settledShare;
+    };
+    if (pumpUntil (settled, backgroundWorkBoundMs, 250))
+        return true;
+    failure = "After " + juce::String (backgroundWorkBoundMs / 60000) + " min the editor had not settled: "
+            + (statusShown ? juce::String ("the band still shows the loading status")
+                           : "its page still changes (" + juce::String (juce::roundToInt (moved * 100.0))
+                                 + " % of it between two pictures)");
+    return false;
+}
+
+bool EditorSession::showsStatus (const juce::Image& picture) const
+{
+    const auto size = windowSize();
+    const auto chrome = layout::chromeFor (size.getWidth(), size.getHeight(), 60.0f);
+    const auto place = chrome.band.withRight (chrome.pageButtons[0].getX());
+    const auto bandColour = picture.getPixelAt (place.getX(), place.getY());
+    for (int y = place.getY(); y < place.getBottom(); y += 2)
+        for (int x = place.getX(); x < place.getRight(); x += 2)
+            if (picture.getPixelAt (x, y) != bandColour)
+                return true;
+    return false;
+}
+
+double EditorSession::pageDifference (const juce::Image& a, const juce::Image& b) const
+{
+    // Colour distance (red + green + blue) below which two pixels count as the same.
+    constexpr int pixelTolerance = 24;
+    const auto size = windowSize();
+    const auto below = a.getBounds().withTrimmedTop (layout::chromeFor (size.getWidth(), size.getHeight(), 60.0f).band.getBottom());
+    return tools::differingShare (a.getClippedImage (below), b.getClippedImage (below), pixelTolerance);
 }
 
 void EditorSession::closeEditor()

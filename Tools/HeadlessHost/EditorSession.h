@@ -25,9 +25,27 @@ public:
     bool loadNewInstance (juce::String& error);
     ~EditorSession();
 
-    /** Opens the editor and lets it paint for `settleMs`; false with the
-        reason when the plug-in has none. */
-    bool openEditor (juce::String& error, int settleMs = 600);
+    /** Opens the editor and waits until it has settled (waitUntilSettled);
+        false with the reason when the plug-in has none or it never settles. */
+    bool openEditor (juce::String& error);
+    /** Opens the editor and returns at once, for timing what follows; false
+        with the reason when the plug-in has none. */
+    bool showEditor (juce::String& error);
+
+    /** Waits until the work that opening, restoring or resizing the editor
+        set going in the background has finished: the band shows no loading
+        status and two pictures in a row agree. How long a skin takes to
+        load and place depends on the machine, so no fixed time would do;
+        after backgroundWorkBoundMs false, with what was still awaited. */
+    bool waitUntilSettled (juce::String& failure);
+
+    /** Whether anything shows in the band left of the page buttons, where
+        the skin's loading status sits. */
+    bool showsStatus (const juce::Image& picture) const;
+
+    /** The share of the pixels below the chrome band that differ between
+        two pictures, by more than a little (the scope and meters move). */
+    double pageDifference (const juce::Image& a, const juce::Image& b) const;
 
     /** Whether the window shows more than one colour below its top rows:
         the plug-in has painted. Reads the screen without pumping. */

@@ -50,30 +50,36 @@ bool firstRunTour (EditorSession& editor, juce::String& failure)
 
     const auto size = editor.windowSize();
     editor.closeEditor();
-    if (! editor.openEditor (failure, 1500))
+    // The tour moves over the page while it shows, so the editor never
+    // settles: the wait is for the tour's card instead.
+    if (! editor.showEditor (failure))
         return false;
     editor.resizeWindow (size.getWidth(), size.getHeight());
 
     // Step 0's card stands over the dimmed first picture: its dark face in
     // the middle and the red bar along its top edge, placed as the tour maps
     // its 1600 x 900 design into the window.
-    const auto picture = editor.capture();
-    const double windowW = picture.getWidth(), windowH = picture.getHeight();
-    const double contentW = std::min (windowW, (double) juce::roundToInt (windowH * 16.0 / 9.0));
-    const double k = contentW / 1600.0;
-    const double left = (windowW - contentW) / 2.0;
-    const double top = (windowH - (double) juce::roundToInt (contentW * 0.5625)) / 2.0;
-    const auto near = [&picture] (double x, double y, juce::Colour expected, int tolerance)
+    const auto cardShows = [&editor]
     {
-        const auto c = picture.getPixelAt (juce::roundToInt (x), juce::roundToInt (y));
-        return std::abs (c.getRed() - expected.getRed()) <= tolerance
-               && std::abs (c.getGreen() - expected.getGreen()) <= tolerance
-               && std::abs (c.getBlue() - expected.getBlue()) <= tolerance;
+        const auto picture = editor.capture();
+        const double windowW = picture.getWidth(), windowH = picture.getHeight();
+        const double contentW = std::min (windowW, (double) juce::roundToInt (windowH * 16.0 / 9.0));
+        const double k = contentW / 1600.0;
+        const double left = (windowW - contentW) / 2.0;
+        const double top = (windowH - (double) juce::roundToInt (contentW * 0.5625)) / 2.0;
+        const auto near = [&picture] (double x, double y, juce::Colour expected, int tolerance)
+        {
+            const auto c = picture.getPixelAt (juce::roundToInt (x), juce::roundToInt (y));
+            return std::abs (c.getRed() - expected.getRed()) <= tolerance
+                   && std::abs (c.getGreen() - expected.getGreen()) <= tolerance
+                   && std::abs (c.getBlue() - expected.getBlue()) <= tolerance;
+        };
+        return near (left + 785.0 * k, top + 452.0 * k, juce::Colour (0xff292526), 12)
+               && near (left + 785.0 * k, top + 298.0 * k, juce::Colour (0xffec605b), 24);
     };
-    const bool cardFace = near (left + 785.0 * k, top + 452.0 * k, juce::Colour (0xff292526), 12);
-    const bool cardBar = near (left + 785.0 * k, top + 298.0 * k, juce::Colour (0xffec605b), 24);
-    if (! cardFace || ! cardBar)
-        return (failure = "The welcome tour did not show on a fresh installation"), false;
+    if (! EditorSession::pumpUntil (cardShows))
+        return (failure = "The welcome tour did not show on a fresh installation within "
+                          + juce::String (EditorSession::backgroundWorkBoundMs / 60000) + " min"), false;
     std::printf ("tour: shown for installation %s\n", installationId.toRawUTF8());
     return true;
 }

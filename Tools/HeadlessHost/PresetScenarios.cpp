@@ -84,11 +84,10 @@ bool reopenOnTheRunLibrary (EditorSession& editor, juce::String& failure)
     if (! runLibrary().prepare (failure))
         return false;
     const auto size = editor.windowSize();
-    if (! editor.loadNewInstance (failure) || ! editor.openEditor (failure, 1500))
+    if (! editor.loadNewInstance (failure) || ! editor.openEditor (failure))
         return false;
     editor.resizeWindow (size.getWidth(), size.getHeight());
-    EditorSession::pump (500);
-    return true;
+    return editor.waitUntilSettled (failure);
 }
 
 /** Where the window shows a point of the browser's design panel. */

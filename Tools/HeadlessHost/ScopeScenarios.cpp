@@ -56,6 +56,24 @@ int inkedPixels (const juce::Image& picture, juce::Rectangle<int> area, int cont
     return inked;
 }
 
+/** How many pixels of the area differ from the same pixel of `before` by
+    more than `contrast` (summed over red, green and blue): what was drawn
+    over the area since. */
+int tracePixels (const juce::Image& before, const juce::Image& after, juce::Rectangle<int> area, int contrast)
+{
+    area = area.getIntersection (before.getBounds()).getIntersection (after.getBounds());
+    int traced = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto a = before.getPixelAt (x, y), b = after.getPixelAt (x, y);
+            const int distance = std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+                               + std::abs (a.getBlue() - b.getBlue());
+            traced += distance > contrast ? 1 : 0;
+        }
+    return traced;
+}
+
 /** A C major chord held on the instrument, played in real time on a thread
     of its own as a host's audio thread plays it, so the editor keeps
     receiving output while the session pumps events and takes pictures. */
@@ -124,7 +142,7 @@ bool reopenWithVisualiser (EditorSession& editor, const juce::String& view, juce
     if (! opened)
         return false;
     editor.resizeWindow (size.getWidth(), size.getHeight());
-    return true;
+    return editor.waitUntilSettled (failure);
 }
 
 /** The window's picture is taken again once the scenario has returned, when
@@ -149,20 +167,33 @@ bool showScopeWithChord (EditorSession& editor, const juce::String& view, juce::
 {
     if (! reopenWithVisualiser (editor, view, failure))
         return false;
-    const HeldChord chord (editor.host());
-    EditorSession::pump (1200);
-    if (chord.loudest() < 1.0e-3f)
-        return (failure = "The held chord played silence"), false;
-
     const auto area = windowAreaOf (editor, scopeArea);
-    const auto picture = editor.capture();
+    // The trace is what the chord adds to the silent scope. A skin draws the
+    // scope into its own display, framed by the skin's glass and bezel, so
+    // no single background colour can be guessed for it.
+    const auto silent = editor.capture();
+    const auto inner = area.reduced (area.getWidth() / 20, area.getHeight() / 10);
+    const HeldChord chord (editor.host());
+
+    // A mono lissajous is a single thin diagonal; strong contrast only, so
+    // the visualisers' dim grid alone is no picture.
+    const int enough = area.getWidth() / 3;
+    juce::Image picture;
+    int inked = 0;
+    const bool shown = EditorSession::pumpUntil ([&]
+    {
+        picture = editor.capture();
+        inked = tracePixels (silent, picture, inner, 150);
+        return chord.loudest() >= 1.0e-3f && inked >= enough;
+    });
     keepPictureWhilePlaying (editor, "scope-" + view, picture);
-    // Strong contrast only: the visualisers' dim grid alone is no picture.
-    const auto inked = inkedPixels (picture, area.reduced (area.getWidth() / 20, area.getHeight() / 10), 150);
     std::printf ("scope-%s: %d inked pixels in the scope's %d x %d\n", view.toRawUTF8(), inked, area.getWidth(),
                  area.getHeight());
-    if (inked < area.getWidth() / 3) // a mono lissajous is a single thin diagonal
-        return (failure = "The scope's area stayed blank while a chord was held"), false;
+    if (chord.loudest() < 1.0e-3f)
+        return (failure = "The held chord played silence"), false;
+    if (! shown)
+        return (failure = "The scope's area stayed blank while a chord was held for "
+                          + juce::String (EditorSession::backgroundWorkBoundMs / 60000) + " min"), false;
     return true;
 }
 

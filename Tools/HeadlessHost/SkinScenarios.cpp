@@ -9,23 +9,6 @@ namespace quarmelo::host
 {
 using namespace skinwindow;
 
-namespace
-{
-/** The band left of the page buttons in one colour: nothing shows there. */
-bool statusPlaceEmpty (const EditorSession& editor, const juce::Image& picture)
-{
-    const auto size = editor.windowSize();
-    const auto chrome = vornith::plugin::editorlayout::chromeFor (size.getWidth(), size.getHeight(), 60.0f);
-    const auto place = chrome.band.withRight (chrome.pageButtons[0].getX());
-    const auto bandColour = picture.getPixelAt (place.getX(), place.getY());
-    for (int y = place.getY(); y < place.getBottom(); y += 2)
-        for (int x = place.getX(); x < place.getRight(); x += 2)
-            if (picture.getPixelAt (x, y) != bandColour)
-                return false;
-    return true;
-}
-} // namespace
-
 bool openWithoutSkinRoot (EditorSession& editor, juce::String& failure)
 {
     if (! selectSkinForTheRun ("silver-console", failure))
@@ -33,7 +16,7 @@ bool openWithoutSkinRoot (EditorSession& editor, juce::String& failure)
     const auto picture = vectorPicture (editor, "synth", failure);
     if (! picture)
         return false;
-    if (! statusPlaceEmpty (editor, *picture) || ! statusPlaceEmpty (editor, editor.capture()))
+    if (editor.showsStatus (*picture) || editor.showsStatus (editor.capture()))
         return (failure = "Without a skin root the band shows a status left of the page buttons"), false;
     std::printf ("skin-vector: no skin root, no loading status, the vector page shows\n");
     return true;

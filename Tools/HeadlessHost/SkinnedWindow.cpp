@@ -49,12 +49,6 @@ layout::Chrome chromeOf (const EditorSession& editor)
     return layout::chromeFor (size.getWidth(), size.getHeight(), 60.0f);
 }
 
-/** The window below the chrome band, where the pages show. */
-juce::Image pageArea (const EditorSession& editor, const juce::Image& picture)
-{
-    return picture.getClippedImage (picture.getBounds().withTrimmedTop (chromeOf (editor).band.getBottom()));
-}
-
 /** The band left of the page buttons, where the loading status shows. */
 juce::Image statusArea (const EditorSession& editor, const juce::Image& picture)
 {
@@ -68,20 +62,27 @@ juce::String percent (double share)
 }
 } // namespace
 
-bool selectSkinForTheRun (const juce::String& skinId, juce::String& failure)
+bool useRunAppearanceSettings (juce::String& failure)
 {
     const auto settings = appearanceSettings();
     if (settings.getParentDirectory().createDirectory().failed())
         return (failure = "Cannot create " + settings.getParentDirectory().getFullPathName()), false;
     setPathVariable ("QUARMELO_APPEARANCE_SETTINGS_FILE", settings);
 
-    vornith::skin::SkinPreference preference (settings);
-    if (! preference.setIdentifier (skinId, {}))
-        return (failure = "Cannot store the skin \"" + skinId + "\" in " + settings.getFullPathName()), false;
-
     const auto tour = vornith::ui::tour::FirstRunPlaces::standard();
     if (tour.installerIdFile.existsAsFile() && ! tour.installerIdFile.copyFileTo (tour.markerFile))
         return (failure = "Cannot write " + tour.markerFile.getFullPathName()), false;
+    return true;
+}
+
+bool selectSkinForTheRun (const juce::String& skinId, juce::String& failure)
+{
+    if (! useRunAppearanceSettings (failure))
+        return false;
+    const auto settings = appearanceSettings();
+    vornith::skin::SkinPreference preference (settings);
+    if (! preference.setIdentifier (skinId, {}))
+        return (failure = "Cannot store the skin \"" + skinId + "\" in " + settings.getFullPathName()), false;
     return true;
 }
 
@@ -104,14 +105,17 @@ void useRunSkinRoot()
         ::unsetenv (skinRootVariable);
 }
 
-bool reopen (EditorSession& editor, juce::String& failure, int settleMs)
+bool reopen (EditorSession& editor, juce::String& failure)
 {
     const auto size = editor.windowSize();
     editor.closeEditor();
-    if (! editor.openEditor (failure, settleMs))
+    if (! editor.openEditor (failure))
         return false;
     if (! size.isEmpty() && editor.windowSize() != size)
+    {
         editor.resizeWindow (size.getWidth(), size.getHeight());
+        return editor.waitUntilSettled (failure);
+    }
     return true;
 }
 
@@ -131,13 +135,14 @@ std::optional<juce::Image> vectorPicture (EditorSession& editor, const juce::Str
     if (! size.isEmpty())
         editor.resizeWindow (size.getWidth(), size.getHeight());
     showPage (editor, page);
-    EditorSession::pump (300);
+    if (! editor.waitUntilSettled (failure))
+        return std::nullopt;
     return editor.capture();
 }
 
 double pageDifference (const EditorSession& editor, const juce::Image& a, const juce::Image& b)
 {
-    return tools::differingShare (pageArea (editor, a), pageArea (editor, b), pixelTolerance);
+    return editor.pageDifference (a, b);
 }
 
 bool differsFromAll (const EditorSession& editor, const juce::Image& picture, const std::vector<juce::Image>& others)

@@ -14,9 +14,14 @@ namespace quarmelo::host
     (the plug-in's own state is out of the host's reach). */
 namespace skinwindow
 {
-/** Stores `skinId` as the skin choice in appearance settings of the run's
-    own, which the next editor reads, and marks the welcome tour as shown for
-    this installation so that it does not cover the page. */
+/** Points the plug-in at appearance settings of the run's own, which the
+    next editor reads, and marks the welcome tour as shown there for this
+    installation so that it does not cover the page: after the main command
+    installed the factory library the tour greets the first editor. */
+bool useRunAppearanceSettings (juce::String& failure);
+
+/** Stores `skinId` as the skin choice in the run's appearance settings
+    (useRunAppearanceSettings). */
 bool selectSkinForTheRun (const juce::String& skinId, juce::String& failure);
 
 /** The skin choice the run's appearance settings hold now. */
@@ -31,8 +36,8 @@ void useRunSkinRoot();
 
 /** Closes and opens the editor again at its size, or at its stored size
     when it is closed (a new editor reads the skin settings and the skin
-    root afresh), then lets it settle for `settleMs`. */
-bool reopen (EditorSession& editor, juce::String& failure, int settleMs = 600);
+    root afresh), then waits until it has settled. */
+bool reopen (EditorSession& editor, juce::String& failure);
 
 /** Clicks the chrome's button of "synth" or "fx". */
 void showPage (EditorSession& editor, const juce::String& page);

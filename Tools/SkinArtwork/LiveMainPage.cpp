@@ -87,6 +87,18 @@ bool sessionRepaintsContent (juce::Component& component, const juce::String& ref
            && sessionPaintsContentInk (component, ref);
 }
 
+/** The ref a stamped widget is recorded under. The One Note header carries
+    a source id but no ref of its own; the skin session routes it under the
+    ref it gives the header it measures. Left out, the picture would show a
+    header that no click reaches. */
+juce::String refOf (const juce::Component& component)
+{
+    const auto ref = component.getProperties()["r73.sourceRef"].toString();
+    if (ref.isEmpty() && component.getProperties()["r73.sourceId"].toString() == "r73-one-note-header")
+        return "R73-ONE-NOTE-HEADER";
+    return ref;
+}
+
 void collect (juce::Component& component, std::vector<juce::Component*>& found)
 {
     for (auto* child : component.getChildren())
@@ -128,7 +140,7 @@ void LiveMainPage::measure()
     {
         MeasuredWidget widget;
         widget.sourceId = component->getProperties()["r73.sourceId"].toString();
-        widget.ref = component->getProperties()["r73.sourceRef"].toString();
+        widget.ref = refOf (*component);
         widget.frame = root.getLocalArea (component, component->getLocalBounds());
         widget.kind = kindOf (*component);
         widget.component = component;

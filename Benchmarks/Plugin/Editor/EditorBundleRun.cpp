@@ -187,7 +187,7 @@ OpenTime openToFirstPaint (EditorSession& session)
     juce::String error;
     const auto cpuStart = cpuSeconds();
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    if (! session.openEditor (error, 0))
+    if (! session.showEditor (error))
         return {};
     while (! session.hasPainted())
     {
@@ -204,7 +204,7 @@ double openToSkinnedPicture (EditorSession& session, const juce::Image& skinned)
 {
     juce::String error;
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    if (! session.openEditor (error, 0))
+    if (! session.showEditor (error))
         return -1.0;
     while (quarmelo::host::skinwindow::pageDifference (session, session.captureNow(), skinned) > 0.05)
     {
@@ -400,7 +400,7 @@ void reportIdleOfInstances (const juce::File& bundle, quarmelo::host::XDisplayDr
     for (int i = 0; i < count; ++i)
     {
         auto& session = *sessions[(std::size_t) i];
-        session.openEditor (error, 100);
+        session.openEditor (error);
         const int width = std::min (session.windowSize().getWidth(), screen.getWidth() / columns);
         session.resizeWindow (width, vornith::plugin::editorlayout::heightForWidth (width));
         const auto size = session.windowSize();
@@ -424,7 +424,7 @@ void settleUnderSkin (EditorSession& session)
     if (! quarmelo::host::skinwindow::selectSkinForTheRun ("silver-console", error))
         return;
     quarmelo::host::skinwindow::useRunSkinRoot();
-    session.openEditor (error, 3000);
+    session.openEditor (error);
     waitForBackgroundWork();
     session.closeEditor();
 }

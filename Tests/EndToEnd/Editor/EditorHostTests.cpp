@@ -2,6 +2,7 @@
 // the bundle on a virtual X server of its own, drives it with the pointer
 // and reads back what the host sees and what the screen shows.
 
+#include "GalleryScenarios.h"
 #include "HostCommand.h"
 #include "HostPictures.h"
 #include "TestFolders.h"
@@ -117,102 +118,21 @@ TEST (RealWindowHostEditorRequests, BadRequestsExitOneWithTheReason)
     }
     folder.getFile().deleteRecursively();
 }
-/** A scenario of the picture gallery at the standard size: it passes its own
-    checks (exit 0, its line of output) and leaves each of its pictures. */
-struct GalleryScenario
-{
-    const char* scenario;
-    const char* saysWhenDone;
-    std::vector<const char*> pictures; // each "<name>-<W>x<H>"; a width of 0 means "at least the window's"
-    bool needsFactoryOneShots = false;
-};
+using quarmelo::test::GalleryScenario;
 
-void PrintTo (const GalleryScenario& c, std::ostream* os) { *os << c.scenario; }
-
-struct RealWindowGalleryScenarios : ::testing::TestWithParam<GalleryScenario>
-{
-    /** The factory one-shots, synthesised into a library of the test's own. */
-    void installFactoryOneShots()
-    {
-        const auto library = scratch.child ("OneShots");
-        const auto writing = quarmelo::test::runHost (QUARMELO_FACTORY_ONESHOTS, { "--out=" + library.getFullPathName() });
-        ASSERT_EQ (writing.exitCode, 0) << writing.output;
-        oneShotLibrary.emplace ("QUARMELO_ONESHOT_LIBRARY", library.getFullPathName().toRawUTF8());
-    }
-
-    quarmelo::test::ScratchFolder scratch;
-    std::optional<quarmelo::test::ScopedEnvironment> oneShotLibrary;
-};
-
-/** Whether the picture holds more than one colour: something was drawn. */
-bool painted (const juce::Image& image)
-{
-    const auto first = image.getPixelAt (0, image.getHeight() - 1);
-    for (int y = 0; y < image.getHeight(); y += 7)
-        for (int x = 0; x < image.getWidth(); x += 7)
-            if (image.getPixelAt (x, y) != first)
-                return true;
-    return false;
-}
+using RealWindowGalleryScenarios = quarmelo::test::GalleryScenarioTest;
 
 TEST_P (RealWindowGalleryScenarios, PassesItsChecksAndLeavesItsPictures)
 {
     const auto& c = GetParam();
-    if (c.needsFactoryOneShots)
-        installFactoryOneShots();
-    const auto out = scratch.child ("out");
-    out.createDirectory();
+    const auto out = prepare (c);
     const auto run = runEditorCommand ({ "--width=1210", juce::String ("--scenario=") + c.scenario,
                                          "--out-dir=" + out.getFullPathName() });
-    ASSERT_EQ (run.exitCode, 0) << run.output;
-    EXPECT_TRUE (run.output.contains (c.saysWhenDone)) << run.output;
-
-    for (const auto* expected : c.pictures)
-    {
-        SCOPED_TRACE (expected);
-        const juce::String name (expected);
-        const auto size = name.fromLastOccurrenceOf ("-", false, false);
-        const int width = size.upToFirstOccurrenceOf ("x", false, false).getIntValue();
-        const int height = size.fromFirstOccurrenceOf ("x", false, false).getIntValue();
-        const auto file = out.getChildFile (width > 0 ? name + ".png"
-                                                      : name.upToLastOccurrenceOf ("-", false, false) + "-1210x679.png");
-        const auto image = juce::ImageFileFormat::loadFrom (file);
-        ASSERT_TRUE (image.isValid()) << file.getFullPathName() << "\n" << run.output;
-        EXPECT_EQ (image.getHeight(), height);
-        if (width > 0)
-            EXPECT_EQ (image.getWidth(), width);
-        else
-            EXPECT_GT (image.getWidth(), 1210);
-        EXPECT_TRUE (painted (image));
-    }
+    quarmelo::test::expectGalleryRun (c, run, out);
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Gallery, RealWindowGalleryScenarios,
-    ::testing::Values (
-        GalleryScenario { "matrix-reopen", "matrix-reopen: restored as the chrome opens it; CLOSE shows the synth page",
-                          { "matrix-reopen-1210x679", "matrix-reopen-closed-1210x679" } },
-        GalleryScenario { "envelope-editor", "envelope-editor: ", { "envelope-editor-1210x679" } },
-        GalleryScenario { "lfo-editor", "lfo-editor: two points added", { "lfo-editor-1210x679" } },
-        GalleryScenario { "lfo-shape-menu", "lfo-shape-menu: the SHAPE menu is open", { "lfo-shape-menu-1210x679" } },
-        GalleryScenario { "oneshot-edit", "oneshot-edit: \"", { "oneshot-browse-1210x679", "oneshot-edit-1210x679" }, true },
-        GalleryScenario { "scope-waveform", "scope-waveform: ", { "scope-waveform-1210x679" } },
-        GalleryScenario { "scope-lissajous", "scope-lissajous: ", { "scope-lissajous-1210x679" } },
-        GalleryScenario { "scope-ribbon", "scope-ribbon: ", { "scope-ribbon-1210x679" } },
-        GalleryScenario { "oscillator-previews", "oscillator-previews: preview 3", { "oscillator-previews-1210x679" } },
-        GalleryScenario { "settings-menu", "settings-menu: the settings menu is open",
-                          { "settings-menu-1210x679", "settings-menu-beside-0x679" } },
-        GalleryScenario { "interface-125", "interface-125: window 1512 x 849", { "interface-125-1512x849" } },
-        GalleryScenario { "tour", "tour: shown for installation", { "tour-1210x679" } },
-        GalleryScenario { "about", "about: the About panel is open", { "about-1210x679" } },
-        GalleryScenario { "one-note-mood-menu", "mood menu: open", { "one-note-mood-menu-1210x679" } },
-        GalleryScenario { "one-note-part-editor", "part editor: open", { "one-note-part-editor-1210x679" } }),
-    [] (const ::testing::TestParamInfo<GalleryScenario>& scenario)
-    {
-        auto name = std::string (scenario.param.scenario);
-        std::replace (name.begin(), name.end(), '-', '_');
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P (Gallery, RealWindowGalleryScenarios, ::testing::ValuesIn (quarmelo::test::galleryScenarios()),
+                          quarmelo::test::galleryTestName);
 
 TEST (RealWindowHostPages, EachPageButtonShowsAPageOfItsOwn)
 {

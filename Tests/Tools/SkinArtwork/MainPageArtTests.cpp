@@ -10,6 +10,7 @@
 #include "UI/Skin/DisplayPlane.h"
 #include "UI/Skin/KeyboardArt.h"
 #include "UI/Skin/Package.h"
+#include "UI/SkinInteraction/ProjectedInteraction.h"
 #include "UI/SkinSurface/NativeProjection.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,34 @@ TEST_F (MainPageArtTest, EveryProjectedFrameIsItsLiveWidgetsFrameAndEveryQuadLie
         EXPECT_EQ (projection["logicalCanvas"][0], juce::var (1536));
         EXPECT_EQ (projection["logicalCanvas"][1], juce::var (872));
         EXPECT_TRUE (projection["settingsMenu"]["sourceRect"].isArray());
+    }
+}
+
+TEST_F (MainPageArtTest, APointOfThePictureOnTheOneNoteHeaderReachesTheLiveHeader)
+{
+    LiveMainPage live;
+    auto* page = dynamic_cast<vornith::ui::r73::MainPage*> (&live.page());
+    ASSERT_NE (page, nullptr);
+    auto* header = page->findSourceNode ("r73-one-note-header");
+    ASSERT_NE (header, nullptr);
+
+    for (const auto& recipe : builtInSkinRecipes())
+    {
+        SCOPED_TRACE (recipe.id);
+        const auto projection = juce::JSON::parse (root().getChildFile (recipe.id).getChildFile ("projection.json"));
+        std::unique_ptr<vornith::skin::native::NativeProjection> adapter;
+        ASSERT_NO_THROW (adapter = std::make_unique<vornith::skin::native::NativeProjection> (*page, projection, resolverOf (*page), nullptr));
+        std::unique_ptr<vornith::skin::r27::ProjectedInteraction> layer;
+        ASSERT_NO_THROW (layer = adapter->createInteraction());
+        // The picture laid over the whole page, as the session lays it.
+        layer->setBounds (page->getLocalBounds());
+
+        // Where the picture draws the header, a click finds the header itself.
+        const auto drawn = layer->projectedBounds ("r73-one-note-header");
+        ASSERT_FALSE (drawn.isEmpty());
+        const auto hit = layer->hitAt (drawn.getCentre());
+        EXPECT_EQ (hit.sourceId, "r73-one-note-header");
+        EXPECT_EQ (hit.target.component.getComponent(), header);
     }
 }
 
@@ -408,3 +437,4 @@ TEST (SkinArtworkMaterials, TheSameSeedGivesTheSamePixelsAndAnotherSeedOthers)
     EXPECT_GT (other, 64 * 32 / 2);
 }
 } // namespace
+
