@@ -13,8 +13,6 @@ namespace vornith::text
 {
 namespace
 {
-using JsonLimits = OutsideJsonLimits;
-
 /** The framework's parser builds a number in a signed 64-bit value from its
     first character on, then multiplies on by ten and adds each digit that
     follows; false where that would overflow. */
@@ -66,8 +64,8 @@ bool numberAfterSignFits (const unsigned char* p) noexcept
 class JsonTextScan
 {
 public:
-    JsonTextScan (const juce::String& text, int depth)
-        : start (reinterpret_cast<const unsigned char*> (text.toRawUTF8())), maximumDepth (depth)
+    JsonTextScan (const juce::String& text, int depth, OutsideJsonLimits limitsIn)
+        : start (reinterpret_cast<const unsigned char*> (text.toRawUTF8())), maximumDepth (depth), limits (limitsIn)
     {
     }
 
@@ -120,8 +118,9 @@ private:
 
     const unsigned char* start;
     int maximumDepth;
+    OutsideJsonLimits limits;
     std::vector<Level> levels;
-    BoundedNameSet<std::string_view> distinctKeys { JsonLimits::distinctKeysPerDocument };
+    BoundedNameSet<std::string_view> distinctKeys { limits.distinctKeysPerDocument };
     char quote = 0; // the quote that opened the current string, or 0 outside strings
     bool escaped = false;
     const unsigned char* stringStart = nullptr;
@@ -169,7 +168,7 @@ private:
         counts apart: never fewer than the parser pools. */
     bool countKey()
     {
-        return ++levels.back().keys <= JsonLimits::keysPerObject && distinctKeys.admit (lastString);
+        return ++levels.back().keys <= limits.keysPerObject && distinctKeys.admit (lastString);
     }
 
     /** A run of digits outside strings; a fraction or exponent is not built
@@ -235,14 +234,14 @@ std::optional<Integer> wholeNumberWithin (const juce::var& value) noexcept
 }
 } // namespace
 
-bool jsonReadIsBounded (const juce::String& text, int maximumDepth)
+bool jsonReadIsBounded (const juce::String& text, int maximumDepth, OutsideJsonLimits limits)
 {
-    return JsonTextScan (text, maximumDepth).staysWithinBounds();
+    return JsonTextScan (text, maximumDepth, limits).staysWithinBounds();
 }
 
-juce::var parseOutsideJson (const juce::String& text, int maximumDepth)
+juce::var parseOutsideJson (const juce::String& text, int maximumDepth, OutsideJsonLimits limits)
 {
-    if (! jsonReadIsBounded (text, maximumDepth))
+    if (! jsonReadIsBounded (text, maximumDepth, limits))
         return {};
 
     juce::var parsed;

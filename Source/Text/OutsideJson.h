@@ -16,9 +16,15 @@ inline constexpr int maximumJsonNesting = 16;
     added, so a flood of keys costs time that grows with its square. */
 struct OutsideJsonLimits
 {
-    static constexpr int keysPerObject = 1024;
-    static constexpr int distinctKeysPerDocument = 4096;
+    int keysPerObject = 1024;
+    int distinctKeysPerDocument = 4096;
 };
+
+/** The shared artwork store's inventory names every file of the built-in
+    skins as a key of one object (14,304 for today's three skins), so it is
+    read with wider bounds: room for several more skins, while a flood at
+    the bound still reads in about a second. */
+inline constexpr OutsideJsonLimits artworkInventoryJsonLimits { 65536, 65536 };
 
 /** True when the framework's JSON parser may be given the text: it is
     well-formed UTF-8, no array or object in it is nested deeper than
@@ -31,13 +37,15 @@ struct OutsideJsonLimits
     The parser recurses once per level, so this is also what keeps a text of
     nothing but "[[[[..." from exhausting the stack of the thread that loads
     it. */
-bool jsonReadIsBounded (const juce::String& text, int maximumDepth = maximumJsonNesting);
+bool jsonReadIsBounded (const juce::String& text, int maximumDepth = maximumJsonNesting,
+                        OutsideJsonLimits limits = {});
 
 /** The one way to parse JSON whose bytes came from outside this process
     (files, archives, host state). The text is bounded by jsonReadIsBounded
     before the parser sees it. Returns a void var when the text is refused or
     does not parse, so each caller refuses with its own sentence. */
-juce::var parseOutsideJson (const juce::String& text, int maximumDepth = maximumJsonNesting);
+juce::var parseOutsideJson (const juce::String& text, int maximumDepth = maximumJsonNesting,
+                            OutsideJsonLimits limits = {});
 
 /** A JSON number that holds a whole value within int's range; nothing for
     text, booleans, fractions, NaN or anything beyond. The framework converts

@@ -143,31 +143,35 @@ juce::String objectsWithKeys (int objects, int keysEach, bool sameNames)
 
 TEST (JsonKeys, EachKeyLimitHoldsJustUnderAndRefusesJustOver)
 {
-    using Limits = OutsideJsonLimits;
-    constexpr int objectsForDistinct = Limits::distinctKeysPerDocument / Limits::keysPerObject;
-
-    const struct
+    // The default bounds and the artwork inventory's wider ones.
+    for (const auto limits : { OutsideJsonLimits {}, artworkInventoryJsonLimits })
     {
-        const char* what;
-        juce::String under, over;
-    } cases[] {
-        { "keys of one object", objectWithKeys (Limits::keysPerObject), objectWithKeys (Limits::keysPerObject + 1) },
-        { "keys of a nested object", "{\"a\": " + objectWithKeys (Limits::keysPerObject - 1) + "}",
-          "{\"a\": " + objectWithKeys (Limits::keysPerObject + 1) + "}" },
-        { "distinct keys", objectsWithKeys (objectsForDistinct, Limits::keysPerObject, false),
-          objectsWithKeys (objectsForDistinct, Limits::keysPerObject, false).replace ("[", "[{\"new\": 0}, ") },
-    };
+        const int objectsForDistinct = limits.distinctKeysPerDocument / limits.keysPerObject;
 
-    for (const auto& c : cases)
-    {
-        EXPECT_TRUE (jsonReadIsBounded (c.under)) << c.what;
-        EXPECT_FALSE (parseOutsideJson (c.under).isVoid()) << c.what;
-        EXPECT_FALSE (jsonReadIsBounded (c.over)) << c.what;
-        EXPECT_TRUE (parseOutsideJson (c.over).isVoid()) << c.what;
+        const struct
+        {
+            const char* what;
+            juce::String under, over;
+        } cases[] {
+            { "keys of one object", objectWithKeys (limits.keysPerObject), objectWithKeys (limits.keysPerObject + 1) },
+            { "keys of a nested object", "{\"a\": " + objectWithKeys (limits.keysPerObject - 1) + "}",
+              "{\"a\": " + objectWithKeys (limits.keysPerObject + 1) + "}" },
+            { "distinct keys", objectsWithKeys (objectsForDistinct, limits.keysPerObject, false),
+              objectsWithKeys (objectsForDistinct, limits.keysPerObject, false).replace ("[", "[{\"new\": 0}, ") },
+        };
+
+        for (const auto& c : cases)
+        {
+            EXPECT_TRUE (jsonReadIsBounded (c.under, maximumJsonNesting, limits)) << c.what;
+            EXPECT_FALSE (parseOutsideJson (c.under, maximumJsonNesting, limits).isVoid()) << c.what;
+            EXPECT_FALSE (jsonReadIsBounded (c.over, maximumJsonNesting, limits)) << c.what;
+            EXPECT_TRUE (parseOutsideJson (c.over, maximumJsonNesting, limits).isVoid()) << c.what;
+        }
     }
 
+    constexpr OutsideJsonLimits limits;
     // Keys repeated across objects are one name each; colons in strings are no keys.
-    EXPECT_TRUE (jsonReadIsBounded (objectsWithKeys (64, Limits::keysPerObject, true)));
+    EXPECT_TRUE (jsonReadIsBounded (objectsWithKeys (64, limits.keysPerObject, true)));
     EXPECT_TRUE (jsonReadIsBounded ("{\"a\": \"" + juce::String::repeatedString (":", 5000) + "\"}"));
     EXPECT_TRUE (jsonReadIsBounded ("[" + juce::String::repeatedString ("\"a:b\", ", 5000) + "0]"));
 }

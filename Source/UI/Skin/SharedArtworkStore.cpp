@@ -132,7 +132,7 @@ bool verifyStore (const juce::File& skinRoot, const juce::File& store, ReadFiles
     if (! bytes.has_value() || artworkSha256 (*bytes) != store.getFileName())
         return false;
 
-    const auto inventory = parseSkinJson (*bytes);
+    const auto inventory = parseSkinJson (*bytes, text::artworkInventoryJsonLimits);
     auto* files = listedFiles (inventory);
 
     if (files == nullptr)

@@ -76,10 +76,10 @@ bool readWholeSkinFileInto (const juce::File& file, juce::int64 minimumBytes, ju
     return true;
 }
 
-juce::var parseSkinJson (const juce::MemoryBlock& bytes)
+juce::var parseSkinJson (const juce::MemoryBlock& bytes, text::OutsideJsonLimits limits)
 {
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), static_cast<int> (bytes.getSize()));
 
-    return text::parseOutsideJson (text, maximumSkinJsonNesting);
+    return text::parseOutsideJson (text, maximumSkinJsonNesting, limits);
 }
 } // namespace vornith::skin::native

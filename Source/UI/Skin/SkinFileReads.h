@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Text/OutsideJson.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -22,6 +24,7 @@ bool readWholeSkinFileInto (const juce::File& file, juce::int64 minimumBytes, ju
 
 /** The bytes as UTF-8 JSON through the framework's lenient parser; void when
     they are not JSON, or when arrays and objects nest so deep that the
-    parser's recursion could run a worker thread out of stack. */
-juce::var parseSkinJson (const juce::MemoryBlock& bytes);
+    parser's recursion could run a worker thread out of stack, or when they
+    hold more keys than `limits` allow. */
+juce::var parseSkinJson (const juce::MemoryBlock& bytes, text::OutsideJsonLimits limits = {});
 } // namespace vornith::skin::native

@@ -192,7 +192,7 @@ namespace strict_json_detail
             skipWhitespace();
             need (next ('"'), "String must start with a double quote");
             auto name = string();
-            need (names.size() < (size_t) vornith::text::OutsideJsonLimits::keysPerObject, "Object key-count bound exceeded");
+            need (names.size() < (size_t) vornith::text::OutsideJsonLimits {}.keysPerObject, "Object key-count bound exceeded");
             need (names.insert (name).second, "Duplicate JSON key");
             need (distinctKeys.admit (name), "Distinct key-count bound exceeded");
             skipWhitespace();

@@ -258,13 +258,13 @@ std::string objectsWithKeys (int objects, int keysEach)
 
 TEST (StrictJson, KeyCountBoundsHoldJustUnderAndRefuseJustOver)
 {
-    using Limits = vornith::text::OutsideJsonLimits;
-    constexpr int objectsForDistinct = Limits::distinctKeysPerDocument / Limits::keysPerObject;
+    constexpr vornith::text::OutsideJsonLimits limits;
+    constexpr int objectsForDistinct = limits.distinctKeysPerDocument / limits.keysPerObject;
 
-    EXPECT_EQ (reasonFor (objectsWithKeys (1, Limits::keysPerObject)), "");
-    EXPECT_EQ (reasonFor (objectsWithKeys (1, Limits::keysPerObject + 1)), "Object key-count bound exceeded");
-    EXPECT_EQ (reasonFor (objectsWithKeys (objectsForDistinct, Limits::keysPerObject)), "");
-    EXPECT_EQ (reasonFor (objectsWithKeys (objectsForDistinct * Limits::keysPerObject + 1, 1)),
+    EXPECT_EQ (reasonFor (objectsWithKeys (1, limits.keysPerObject)), "");
+    EXPECT_EQ (reasonFor (objectsWithKeys (1, limits.keysPerObject + 1)), "Object key-count bound exceeded");
+    EXPECT_EQ (reasonFor (objectsWithKeys (objectsForDistinct, limits.keysPerObject)), "");
+    EXPECT_EQ (reasonFor (objectsWithKeys (objectsForDistinct * limits.keysPerObject + 1, 1)),
                "Distinct key-count bound exceeded");
 }
 
