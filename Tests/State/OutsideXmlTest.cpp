@@ -205,6 +205,7 @@ TEST (OutsideXml, ControlReferencesReadAsTheFrameworkReadsThem)
         { "single-quoted attribute", "<a b='&#7;\"' c=\"'&#8;\"/>" },
         { "bracket in an attribute", "<a b=\"x > &#1;\" c='\"'>&#2;</a>" },
         { "cdata holding a control reference", "<a b=\"&#1;\"><![CDATA[&#1;&#x2;]]></a>" },
+        { "control reference after cdata", "<a><![CDATA[&#1;\"]]>&#2;<b c=\"&#3;\"/></a>" },
         { "comment holding a quote", "<a b=\"&#1;\"><!-- \" &#3; -->&#2;<!-- ' --></a>" },
         { "comment holding a cdata opener", "<a><!-- <![CDATA[ -->&#1;<!-- ]]> --></a>" },
         { "tab, line ends and others beside controls", "<a b=\"&#9;&#10;&#13;&#65;&#1;\"/>" },
