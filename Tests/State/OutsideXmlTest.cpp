@@ -112,6 +112,15 @@ TEST (OutsideXml, InstructionsAmongTextReadWithoutLooping)
     EXPECT_EQ (deeper->getChildByName ("b")->getChildByName ("c")->getAllSubText(), "text");
 }
 
+void expectReadAsTheFrameworkReads (const XmlCase& c)
+{
+    const auto parsed = parseOutsideXml (c.text, 8);
+    const auto reference = juce::parseXML (c.text);
+    ASSERT_NE (parsed, nullptr) << c.what;
+    ASSERT_NE (reference, nullptr) << c.what;
+    EXPECT_TRUE (parsed->isEquivalentTo (reference.get(), false)) << c.what << "\n" << parsed->toString();
+}
+
 TEST (OutsideXml, OrdinaryTextsParseAsTheFrameworkReadsThem)
 {
     const XmlCase texts[] {
@@ -134,13 +143,7 @@ TEST (OutsideXml, OrdinaryTextsParseAsTheFrameworkReadsThem)
     };
 
     for (const auto& c : texts)
-    {
-        const auto parsed = parseOutsideXml (c.text, 8);
-        const auto reference = juce::parseXML (c.text);
-        ASSERT_NE (parsed, nullptr) << c.what;
-        ASSERT_NE (reference, nullptr) << c.what;
-        EXPECT_TRUE (parsed->isEquivalentTo (reference.get(), false)) << c.what << "\n" << parsed->toString();
-    }
+        expectReadAsTheFrameworkReads (c);
 
     EXPECT_EQ (readOutsideXml (repeated ("<a>", 9) + repeated ("</a>", 9), 8).refusal, beyondLimits);
 }
@@ -213,13 +216,7 @@ TEST (OutsideXml, ControlReferencesReadAsTheFrameworkReadsThem)
     };
 
     for (const auto& c : texts)
-    {
-        const auto parsed = parseOutsideXml (c.text, 8);
-        const auto reference = juce::parseXML (c.text);
-        ASSERT_NE (parsed, nullptr) << c.what;
-        ASSERT_NE (reference, nullptr) << c.what;
-        EXPECT_TRUE (parsed->isEquivalentTo (reference.get(), false)) << c.what << "\n" << parsed->toString();
-    }
+        expectReadAsTheFrameworkReads (c);
 
     const auto cdata = parseOutsideXml ("<a b=\"&#1;\"><![CDATA[&#1;]]></a>", 8);
     ASSERT_NE (cdata, nullptr);
