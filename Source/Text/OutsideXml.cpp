@@ -2,6 +2,7 @@
 
 #include "Text/BoundedNameSet.h"
 #include "Text/Utf8Check.h"
+#include "Text/XmlControlReferences.h"
 
 #include <expat.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <type_traits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vornith::text
@@ -34,7 +36,8 @@ struct OpenElement
 class TreeBuilder
 {
 public:
-    TreeBuilder (XML_Parser p, int depth) : parser (p), depthLimit (depth)
+    TreeBuilder (XML_Parser p, int depth, bool standInsAreControls)
+        : parser (p), depthLimit (depth), restoresControls (standInsAreControls)
     {
         XML_SetUserData (parser, this);
         XML_SetElementHandler (parser, &TreeBuilder::onStart, &TreeBuilder::onEnd);
@@ -51,6 +54,7 @@ public:
 private:
     XML_Parser parser;
     int depthLimit;
+    bool restoresControls;
     std::vector<OpenElement> open;
     std::unique_ptr<juce::XmlElement> root;
     BoundedNameSet<std::string> distinctNames { XmlLimits::distinctNamesPerDocument };
@@ -154,7 +158,7 @@ private:
 
         // The parser has refused a repeated attribute, so each one is new.
         for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
-            element->setAttribute (juce::String::fromUTF8 (attribute[0]), juce::String::fromUTF8 (attribute[1]));
+            element->setAttribute (juce::String::fromUTF8 (attribute[0]), decoded (attribute[1]));
 
         open.push_back ({ std::move (element), {} });
     }
@@ -196,11 +200,19 @@ private:
                 return;
             }
 
-            open.back().children.push_back (std::unique_ptr<juce::XmlElement> (
-                juce::XmlElement::createTextElement (juce::String::fromUTF8 (pendingText.data(), (int) pendingText.size()))));
+            open.back().children.push_back (
+                std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (decoded (std::move (pendingText)))));
         }
 
         pendingText.clear();
+    }
+
+    juce::String decoded (std::string utf8) const
+    {
+        if (restoresControls)
+            XmlControlReferences::restoreControls (utf8);
+
+        return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
     }
 
     static bool isWhitespaceByte (char c) noexcept
@@ -339,38 +351,62 @@ bool parseAll (XML_Parser parser, const char* text, size_t size)
 
     return true;
 }
-} // namespace
 
-OutsideXmlRead readOutsideXml (const juce::String& text, int depthLimit)
+struct ExpatParse
 {
     OutsideXmlRead read;
-    read.refusal = OutsideXmlRefusal::malformed;
+    bool refusedACharacterReference = false;
+};
 
-    if (! isWellFormedUtf8 (text))
-        return read;
-
-    const auto textBytes = text.getNumBytesAsUTF8();
-    ParserMemoryBudget memory (XmlLimits::parserBytesPerTextByte * textBytes + XmlLimits::parserBytesBeyondText);
+ExpatParse parseWithin (std::string_view bytes, int depthLimit, bool standInsAreControls)
+{
+    ExpatParse result;
+    result.read.refusal = OutsideXmlRefusal::malformed;
+    ParserMemoryBudget memory (XmlLimits::parserBytesPerTextByte * bytes.size() + XmlLimits::parserBytesBeyondText);
 
     // The text is already decoded; whatever encoding it declares, it is UTF-8 now.
     const std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserDeleter> parser (
         XML_ParserCreate_MM ("UTF-8", &ParserMemoryBudget::suite, nullptr));
 
     if (parser == nullptr)
-        return read;
+        return result;
 
-    TreeBuilder builder (parser.get(), depthLimit);
-    const bool parsed = parseAll (parser.get(), text.toRawUTF8(), textBytes);
+    TreeBuilder builder (parser.get(), depthLimit, standInsAreControls);
+    const bool parsed = parseAll (parser.get(), bytes.data(), bytes.size());
 
     if (builder.passedALimit() || memory.wasExhausted())
-        read.refusal = OutsideXmlRefusal::beyondLimits;
+        result.read.refusal = OutsideXmlRefusal::beyondLimits;
     else if (parsed && ! builder.declaredADocumentType())
     {
-        read.root = builder.takeRoot();
-        read.refusal = read.root != nullptr ? OutsideXmlRefusal::none : OutsideXmlRefusal::malformed;
+        result.read.root = builder.takeRoot();
+        result.read.refusal = result.read.root != nullptr ? OutsideXmlRefusal::none : OutsideXmlRefusal::malformed;
     }
+    else
+        result.refusedACharacterReference = XML_GetErrorCode (parser.get()) == XML_ERROR_BAD_CHAR_REF;
 
-    return read;
+    return result;
+}
+} // namespace
+
+OutsideXmlRead readOutsideXml (const juce::String& text, int depthLimit)
+{
+    if (! isWellFormedUtf8 (text))
+        return { nullptr, OutsideXmlRefusal::malformed };
+
+    const std::string_view bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    auto parsed = parseWithin (bytes, depthLimit, false);
+
+    // Only a text the framework's writer could have made with a control
+    // character in it is read a second time.
+    if (! parsed.refusedACharacterReference)
+        return std::move (parsed.read);
+
+    const auto rewritten = XmlControlReferences::withStandIns (bytes);
+
+    if (! rewritten)
+        return std::move (parsed.read);
+
+    return std::move (parseWithin (*rewritten, depthLimit, true).read);
 }
 
 std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text, int depthLimit)

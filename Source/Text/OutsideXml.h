@@ -47,8 +47,11 @@ struct OutsideXmlRead
     sees the text. The tree is the one the framework's parser gives for the
     same well-formed text: attributes in their order, entities decoded, text
     that is only whitespace dropped, each CDATA section a text element of its
-    own. Reading stops as soon as the nesting passes `depthLimit` or a count
-    passes OutsideXmlLimits, so memory stays within what those allow. */
+    own. References to control characters, which the framework's writer
+    makes and XML forbids, read back as that parser read them (see
+    XmlControlReferences). Reading stops as soon as the nesting passes
+    `depthLimit` or a count passes OutsideXmlLimits, so memory stays within
+    what those allow. */
 OutsideXmlRead readOutsideXml (const juce::String& text, int depthLimit);
 
 /** readOutsideXml's tree, null when refused; each caller refuses with its

@@ -55,6 +55,15 @@ std::vector<RefusalCase> hostileTexts()
         { "decimal reference past U+10FFFF", "<a>&#1114112;</a>", malformed },
         { "decimal reference to a surrogate", "<a>&#57343;</a>", malformed },
         { "reference to nothing", "<a>&#0;</a>", malformed },
+        { "reference to nothing beside a control", "<a b=\"&#1;\">&#0;</a>", malformed },
+        { "hex reference to nothing beside a control", "<a b=\"&#x0;&#x1;\"/>", malformed },
+        { "surrogate beside a control", "<a b=\"&#1;&#xD800;\"/>", malformed },
+        { "reference past U+10FFFF beside a control", "<a>&#x110000;&#2;</a>", malformed },
+        { "upper-case hex marker on a control", "<a>&#X1;</a>", malformed },
+        { "control reference in a tag outside quotes", "<a &#1; b=\"&#2;\"/>", malformed },
+        { "control reference and a literal stand-in, which could not be told apart",
+          juce::String::fromUTF8 ("<a b=\"\xEF\xB7\x91\">&#1;</a>"), malformed },
+        { "control reference and a referenced stand-in", "<a b=\"&#xfdd1;\">&#1;</a>", malformed },
     };
 }
 
@@ -82,6 +91,7 @@ TEST (OutsideXml, InstructionsAmongTextReadWithoutLooping)
         { "<a><!--c--><?x?>b</a>", { "b" } },
         { "<a><b/><?x?>&amp;</a>", { "&" } },
         { "<a>one<?x?>two</a>", { "one", "two" } },
+        { "<a b=\"&#1;\">&#2;<?x &#1; \"?>&#3;</a>", { juce::String::charToString (2), juce::String::charToString (3) } },
     };
 
     for (const auto& c : cases)
@@ -100,6 +110,15 @@ TEST (OutsideXml, InstructionsAmongTextReadWithoutLooping)
     const auto deeper = parseOutsideXml ("<a><b><c><?pi data?>text</c></b></a>", 8);
     ASSERT_NE (deeper, nullptr);
     EXPECT_EQ (deeper->getChildByName ("b")->getChildByName ("c")->getAllSubText(), "text");
+}
+
+void expectReadAsTheFrameworkReads (const XmlCase& c)
+{
+    const auto parsed = parseOutsideXml (c.text, 8);
+    const auto reference = juce::parseXML (c.text);
+    ASSERT_NE (parsed, nullptr) << c.what;
+    ASSERT_NE (reference, nullptr) << c.what;
+    EXPECT_TRUE (parsed->isEquivalentTo (reference.get(), false)) << c.what << "\n" << parsed->toString();
 }
 
 TEST (OutsideXml, OrdinaryTextsParseAsTheFrameworkReadsThem)
@@ -124,13 +143,7 @@ TEST (OutsideXml, OrdinaryTextsParseAsTheFrameworkReadsThem)
     };
 
     for (const auto& c : texts)
-    {
-        const auto parsed = parseOutsideXml (c.text, 8);
-        const auto reference = juce::parseXML (c.text);
-        ASSERT_NE (parsed, nullptr) << c.what;
-        ASSERT_NE (reference, nullptr) << c.what;
-        EXPECT_TRUE (parsed->isEquivalentTo (reference.get(), false)) << c.what << "\n" << parsed->toString();
-    }
+        expectReadAsTheFrameworkReads (c);
 
     EXPECT_EQ (readOutsideXml (repeated ("<a>", 9) + repeated ("</a>", 9), 8).refusal, beyondLimits);
 }
@@ -154,6 +167,60 @@ TEST (OutsideXml, WhatTheFrameworkWritesReadsBackTheSame)
     const auto read = parseOutsideXml (root.toString(), 8);
     ASSERT_NE (read, nullptr);
     EXPECT_TRUE (read->isEquivalentTo (&root, false)) << read->toString();
+}
+
+/** The framework's writer stores each of these as a numeric reference that
+    XML forbids; its parser read them back, so files saved with one must
+    still load. */
+TEST (OutsideXml, EveryControlCharacterTheFrameworkWritesReadsBack)
+{
+    for (juce::juce_wchar control = 1; control < 0x20; ++control)
+    {
+        const auto value = "a" + juce::String::charToString (control) + "b";
+        juce::XmlElement root ("PRESET");
+        root.setAttribute ("name", value);
+
+        // A carriage return in text is written as it is, and XML reads it
+        // as a line feed.
+        if (control != '\r')
+            root.createNewChildElement ("NOTES")->addTextElement (value);
+
+        juce::MemoryOutputStream written;
+        root.writeTo (written);
+
+        for (const auto& text : { root.toString(), written.toString() })
+        {
+            const auto read = readOutsideXml (text, 8);
+            ASSERT_NE (read.root, nullptr) << "control " << (int) control << "\n" << text;
+            EXPECT_EQ (read.root->getStringAttribute ("name"), value) << (int) control;
+            EXPECT_TRUE (read.root->isEquivalentTo (&root, false)) << (int) control << "\n" << read.root->toString();
+        }
+    }
+}
+
+/** References to controls are decoded only where a reference counts; in
+    comments, CDATA sections and instructions they stay literal text. */
+TEST (OutsideXml, ControlReferencesReadAsTheFrameworkReadsThem)
+{
+    const XmlCase texts[] {
+        { "decimal in an attribute", "<a b=\"x&#1;y&#31;&#0011;\"/>" },
+        { "hex in an attribute and text", "<a b=\"&#x1b;\">&#x0B;&#x1F;</a>" },
+        { "single-quoted attribute", "<a b='&#7;\"' c=\"'&#8;\"/>" },
+        { "bracket in an attribute", "<a b=\"x > &#1;\" c='\"'>&#2;</a>" },
+        { "cdata holding a control reference", "<a b=\"&#1;\"><![CDATA[&#1;&#x2;]]></a>" },
+        { "control reference after cdata", "<a><![CDATA[&#1;\"]]>&#2;<b c=\"&#3;\"/></a>" },
+        { "comment holding a quote", "<a b=\"&#1;\"><!-- \" &#3; -->&#2;<!-- ' --></a>" },
+        { "comment holding a cdata opener", "<a><!-- <![CDATA[ -->&#1;<!-- ]]> --></a>" },
+        { "tab, line ends and others beside controls", "<a b=\"&#9;&#10;&#13;&#65;&#1;\"/>" },
+        { "literal stand-in alone", juce::String::fromUTF8 ("<a b=\"\xEF\xB7\x91\">\xEF\xB7\xAF &#xFDD2;</a>") },
+    };
+
+    for (const auto& c : texts)
+        expectReadAsTheFrameworkReads (c);
+
+    const auto cdata = parseOutsideXml ("<a b=\"&#1;\"><![CDATA[&#1;]]></a>", 8);
+    ASSERT_NE (cdata, nullptr);
+    EXPECT_EQ (cdata->getAllSubText(), "&#1;");
 }
 
 TEST (OutsideXml, MalformedTextIsRefusedAsMalformed)
