@@ -145,7 +145,15 @@ public:
     }
 
     juce::int64 getPosition() override { return source->getPosition(); }
-    bool setPosition (juce::int64 position) override { return source->setPosition (position); }
+    bool setPosition (juce::int64 position) override
+    {
+        // The FLAC decoder starts over from the first byte after counting the
+        // frames of a stream of unknown length, which runs to its end.
+        if (position == 0 && watch.sign == ShortReadWatch::Sign::endReached)
+            watch.cameShort = false;
+
+        return source->setPosition (position);
+    }
 
     int read (void* destination, int bytes) override
     {
@@ -216,9 +224,8 @@ namespace
 {
 /** The first reader that a format offered this file name opens, in the
     order a file of that name is offered to them; each try gets fresh bytes
-    from `open`. The watch is armed for the frames only when the format
-    gives a sign of missing ones; an unknown FLAC length is counted by
-    decoding to the end of the stream before then. */
+    from `open`. The watch is armed when the format gives a sign of missing
+    frames. */
 std::unique_ptr<juce::AudioFormatReader> readerFor (const juce::String& fileName,
                                                     const std::function<std::unique_ptr<juce::InputStream>()>& open,
                                                     ShortReadWatch& watch)
@@ -235,11 +242,16 @@ std::unique_ptr<juce::AudioFormatReader> readerFor (const juce::String& fileName
         if (bytes == nullptr)
             continue;
 
+        // A FLAC cut inside its header blocks meets its end while the reader
+        // is made, so that sign is watched from the first byte.
+        const auto sign = signOfMissingFrames (*format);
+        watch = { sign == ShortReadWatch::Sign::endReached ? sign : ShortReadWatch::Sign::none, false };
+
         if (std::unique_ptr<juce::AudioFormatReader> reader (
                 format->createReaderFor (new WatchedInput (std::move (bytes), watch), true));
             reader != nullptr)
         {
-            watch.sign = signOfMissingFrames (*format);
+            watch.sign = sign;
             return reader;
         }
     }

@@ -556,6 +556,7 @@ TEST (OneShotAudioImport, SampleDataRunningPastTheEndOfTheFileIsDamaged)
         { "whole FLAC declaring one frame more", "one-more.flac", declaringFrames (shortLastBlock, 10002), 0 },
         { "stereo FLAC cut to half its bytes", "half.flac", cutTo (stereo, stereo.getSize() / 2), 0 },
         { "FLAC cut where its last block starts", "boundary.flac", cutTo (threeBlocks, twoBlocks.getSize()), 0 },
+        { "FLAC cut inside its header blocks", "header.flac", cutTo (threeBlocks, 60), 0 },
         { "FLAC missing its last byte", "last-byte.flac", cutTo (stereo, stereo.getSize() - 1), 0 },
         { "FLAC missing its last byte of a short block", "short-cut.flac",
           cutTo (shortLastBlock, shortLastBlock.getSize() - 1), 0 },
