@@ -103,18 +103,28 @@ bool withinLimits (const juce::AudioFormatReader& reader)
         && rate <= 384000.0 && frames <= (juce::int64) OneShotPcm::maxPcmBytes / (4 * channels);
 }
 
-/** Whether a read of sample frames came up short of what was asked. */
+/** Whether reading the sample frames ran out of bytes, and which sign of
+    that the format's reader gives. */
 struct ShortReadWatch
 {
-    bool armed = false;
+    enum class Sign
+    {
+        none,
+        /** A read ends before the bytes asked for. */
+        shortRead,
+        /** The decoder asks for more bytes once the stream is exhausted. */
+        endReached
+    };
+
+    Sign sign = Sign::none;
     bool cameShort = false;
 };
 
-/** The audio bytes as a reader sees them, noting each read that ends before
-    the bytes asked for. The framework's WAV reader takes the frame count
-    from the data chunk's own claim and fills what the file lacks with
-    silence, so a short read of frames is the only sign of a cut or lying
-    file. */
+/** The audio bytes as a reader sees them, noting the format's sign of a
+    file that ends before its frames do. The framework's WAV, AIFF and FLAC
+    readers take the frame count from the file's own claim and fill what the
+    file lacks with silence, reporting success, so this sign is all that
+    tells a cut or lying file. */
 class WatchedInput final : public juce::InputStream
 {
 public:
@@ -124,15 +134,32 @@ public:
     }
 
     juce::int64 getTotalLength() override { return source->getTotalLength(); }
-    bool isExhausted() override { return source->isExhausted(); }
+    bool isExhausted() override
+    {
+        const auto exhausted = source->isExhausted();
+
+        if (watch.sign == ShortReadWatch::Sign::endReached && exhausted)
+            watch.cameShort = true;
+
+        return exhausted;
+    }
+
     juce::int64 getPosition() override { return source->getPosition(); }
-    bool setPosition (juce::int64 position) override { return source->setPosition (position); }
+    bool setPosition (juce::int64 position) override
+    {
+        // The FLAC decoder starts over from the first byte after counting the
+        // frames of a stream of unknown length, which runs to its end.
+        if (position == 0 && watch.sign == ShortReadWatch::Sign::endReached)
+            watch.cameShort = false;
+
+        return source->setPosition (position);
+    }
 
     int read (void* destination, int bytes) override
     {
         const auto got = source->read (destination, bytes);
 
-        if (watch.armed && got < bytes)
+        if (watch.sign == ShortReadWatch::Sign::shortRead && got < bytes)
             watch.cameShort = true;
 
         return got;
@@ -143,13 +170,22 @@ private:
     ShortReadWatch& watch;
 };
 
-/** Formats whose readers fetch exactly the declared frames, so a short read
-    means the file lacks them; compressed decoders read ahead in blocks and
-    end short on every sound file. */
-bool readsDeclaredFramesExactly (juce::AudioFormat& format)
+/** How the format's reader shows frames the file lacks. WAV and AIFF
+    readers fetch exactly the declared frames, so a short read means the file
+    lacks them. The FLAC decoder reads ahead and ends short on every sound
+    file, but it asks whether the stream is exhausted only when it needs
+    bytes for another frame, which a whole file never does before its
+    declared frames are decoded. Other decoders give no sign. */
+ShortReadWatch::Sign signOfMissingFrames (juce::AudioFormat& format)
 {
-    return dynamic_cast<juce::WavAudioFormat*> (&format) != nullptr
-        || dynamic_cast<juce::AiffAudioFormat*> (&format) != nullptr;
+    if (dynamic_cast<juce::WavAudioFormat*> (&format) != nullptr
+        || dynamic_cast<juce::AiffAudioFormat*> (&format) != nullptr)
+        return ShortReadWatch::Sign::shortRead;
+
+    if (dynamic_cast<juce::FlacAudioFormat*> (&format) != nullptr)
+        return ShortReadWatch::Sign::endReached;
+
+    return ShortReadWatch::Sign::none;
 }
 
 /** Reads every frame straight into the sample's channels in one call. */
@@ -188,8 +224,8 @@ namespace
 {
 /** The first reader that a format offered this file name opens, in the
     order a file of that name is offered to them; each try gets fresh bytes
-    from `open`. The watch is armed for the frames only when the format
-    reads them exactly. */
+    from `open`. The watch is armed when the format gives a sign of missing
+    frames. */
 std::unique_ptr<juce::AudioFormatReader> readerFor (const juce::String& fileName,
                                                     const std::function<std::unique_ptr<juce::InputStream>()>& open,
                                                     ShortReadWatch& watch)
@@ -206,11 +242,16 @@ std::unique_ptr<juce::AudioFormatReader> readerFor (const juce::String& fileName
         if (bytes == nullptr)
             continue;
 
+        // A FLAC cut inside its header blocks meets its end while the reader
+        // is made, so that sign is watched from the first byte.
+        const auto sign = signOfMissingFrames (*format);
+        watch = { sign == ShortReadWatch::Sign::endReached ? sign : ShortReadWatch::Sign::none, false };
+
         if (std::unique_ptr<juce::AudioFormatReader> reader (
                 format->createReaderFor (new WatchedInput (std::move (bytes), watch), true));
             reader != nullptr)
         {
-            watch.armed = readsDeclaredFramesExactly (*format);
+            watch.sign = sign;
             return reader;
         }
     }

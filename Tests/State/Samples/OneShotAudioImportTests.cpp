@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 using namespace quarmelo::test::samples;
 using vornith::state::OneShotAudioImport;
@@ -393,6 +394,13 @@ namespace
 {
 const juce::String cutShort = "The audio file is damaged: its sample data runs past the end of the file.";
 
+/** The 16-bit ramp every damaged-audio fixture holds: it climbs by 100 a
+    frame and starts over every 300 frames, so long files stay in range. */
+short rampValue (int frame)
+{
+    return (short) (100 * (frame % 300 + 1));
+}
+
 /** A mono 16-bit 48 kHz WAV holding `frames` frames of a ramp, its data
     chunk claiming `claimedBytes`, and `after` (whole chunks) behind it. */
 juce::MemoryBlock pcmWav (int frames, std::uint32_t claimedBytes, const juce::MemoryBlock& after = {})
@@ -411,7 +419,7 @@ juce::MemoryBlock pcmWav (int frames, std::uint32_t claimedBytes, const juce::Me
     body.writeInt ((int) claimedBytes);
 
     for (int i = 0; i < frames; ++i)
-        body.writeShort ((short) (100 * (i + 1)));
+        body.writeShort (rampValue (i));
 
     body << after;
     return riffFile (body);
@@ -436,7 +444,7 @@ juce::MemoryBlock pcmAiff (int frames, int claimedFrames, const juce::MemoryBloc
     body.writeIntBigEndian (0);
 
     for (int i = 0; i < frames; ++i)
-        body.writeShortBigEndian ((short) (100 * (i + 1)));
+        body.writeShortBigEndian (rampValue (i));
 
     body << after;
     juce::MemoryOutputStream file;
@@ -444,6 +452,46 @@ juce::MemoryBlock pcmAiff (int frames, int claimedFrames, const juce::MemoryBloc
     file.writeIntBigEndian ((int) body.getDataSize());
     file << body.getMemoryBlock();
     return file.getMemoryBlock();
+}
+
+/** A 16-bit 48 kHz FLAC holding `frames` frames of the ramp on every
+    channel, encoded at `quality` (1 codes blocks of 1152 frames, 5 blocks of
+    4096). */
+juce::MemoryBlock rampFlac (int frames, int channels, int quality)
+{
+    // Whole numbers reach the writer exactly, where floats may lose a step.
+    std::vector<int> ramp ((std::size_t) frames);
+    for (int i = 0; i < frames; ++i)
+        ramp[(std::size_t) i] = rampValue (i) * 65536;
+    const int* channelData[] = { ramp.data(), channels == 2 ? ramp.data() : nullptr, nullptr };
+
+    juce::MemoryBlock bytes;
+    juce::FlacAudioFormat flac;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        flac.createWriterFor (new juce::MemoryOutputStream (bytes, false), 48000.0, (unsigned int) channels, 16, {},
+                              quality));
+    if (writer == nullptr || ! writer->write (channelData, frames))
+        ADD_FAILURE() << "the FLAC fixture could not be written";
+    writer.reset();
+    return bytes;
+}
+
+/** The first `size` bytes of `bytes`. */
+juce::MemoryBlock cutTo (const juce::MemoryBlock& bytes, std::size_t size)
+{
+    return { bytes.getData(), std::min (size, bytes.getSize()) };
+}
+
+/** The FLAC with its stream header declaring `frames` frames; 0 declares
+    the length unknown. The 36-bit count ends the stream header's fixed part,
+    behind the four-byte marker, the block header and 14 bytes of sizes. */
+juce::MemoryBlock declaringFrames (juce::MemoryBlock flac, std::uint64_t frames)
+{
+    auto* count = static_cast<unsigned char*> (flac.getData()) + 21;
+    count[0] = (unsigned char) ((count[0] & 0xF0) | ((frames >> 32) & 0x0F));
+    for (int i = 1; i <= 4; ++i)
+        count[i] = (unsigned char) (frames >> (8 * (4 - i)));
+    return flac;
 }
 
 /** Audio bytes under a file name, and the frames a sound reading gives
@@ -477,7 +525,8 @@ void expectInspectedBothWays (const TempFolder& temp, const AudioCase& c, const 
         if (sample != nullptr)
         {
             ASSERT_EQ ((int) sample->audio->left.size(), c.acceptedFrames) << c.what;
-            EXPECT_FLOAT_EQ (sample->audio->left.back(), 100.0f * (float) c.acceptedFrames / 32768.0f) << c.what;
+            EXPECT_FLOAT_EQ (sample->audio->left.back(), (float) rampValue (c.acceptedFrames - 1) / 32768.0f)
+                << c.what;
         }
     }
 }
@@ -486,6 +535,12 @@ void expectInspectedBothWays (const TempFolder& temp, const AudioCase& c, const 
 TEST (OneShotAudioImport, SampleDataRunningPastTheEndOfTheFileIsDamaged)
 {
     TempFolder temp;
+    const auto threeBlocks = rampFlac (3 * 1152, 1, 1);
+    // The first two blocks of a longer ramp code to the same bytes, so its
+    // length is where the third block of the longer file starts.
+    const auto twoBlocks = rampFlac (2 * 1152, 1, 1);
+    const auto stereo = rampFlac (48000, 2, 5);
+    const auto shortLastBlock = rampFlac (10001, 1, 5);
 
     const AudioCase cases[] = {
         { "WAV holding all it claims", "honest.wav", pcmWav (100, 200), 100 },
@@ -494,6 +549,17 @@ TEST (OneShotAudioImport, SampleDataRunningPastTheEndOfTheFileIsDamaged)
         { "244 bytes of 100 frames claiming a table of 8 x 2048", "table.wav", pcmWav (100, 32768), 0 },
         { "AIFF holding all it claims", "honest.aiff", pcmAiff (100, 100), 100 },
         { "AIFF claiming one frame more", "one-more.aiff", pcmAiff (100, 101), 0 },
+        { "whole mono FLAC of three 1152-frame blocks", "blocks.flac", threeBlocks, 3 * 1152 },
+        { "whole stereo FLAC of 48,000 frames", "stereo.flac", stereo, 48000 },
+        { "whole mono FLAC ending in a short block", "short-block.flac", shortLastBlock, 10001 },
+        { "whole FLAC of unknown length", "unknown.flac", declaringFrames (shortLastBlock, 0), 10001 },
+        { "whole FLAC declaring one frame more", "one-more.flac", declaringFrames (shortLastBlock, 10002), 0 },
+        { "stereo FLAC cut to half its bytes", "half.flac", cutTo (stereo, stereo.getSize() / 2), 0 },
+        { "FLAC cut where its last block starts", "boundary.flac", cutTo (threeBlocks, twoBlocks.getSize()), 0 },
+        { "FLAC cut inside its header blocks", "header.flac", cutTo (threeBlocks, 60), 0 },
+        { "FLAC missing its last byte", "last-byte.flac", cutTo (stereo, stereo.getSize() - 1), 0 },
+        { "FLAC missing its last byte of a short block", "short-cut.flac",
+          cutTo (shortLastBlock, shortLastBlock.getSize() - 1), 0 },
     };
 
     for (const auto& c : cases)
