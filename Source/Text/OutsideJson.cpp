@@ -120,7 +120,7 @@ private:
     int maximumDepth;
     OutsideJsonLimits limits;
     std::vector<Level> levels;
-    BoundedNameSet<std::string_view> distinctKeys { limits.distinctKeysPerDocument };
+    BoundedNameSet<std::string_view> distinctKeys { static_cast<std::size_t> (limits.distinctKeysPerDocument) };
     char quote = 0; // the quote that opened the current string, or 0 outside strings
     bool escaped = false;
     const unsigned char* stringStart = nullptr;

@@ -68,7 +68,7 @@ namespace strict_json_detail
         size_t size;
         size_t position = 0;
         std::uint64_t values = 0;
-        vornith::text::BoundedNameSet<std::string> distinctKeys { vornith::text::OutsideJsonLimits {}.distinctKeysPerDocument };
+        vornith::text::BoundedNameSet<std::string> distinctKeys { static_cast<std::size_t> (vornith::text::OutsideJsonLimits {}.distinctKeysPerDocument) };
     };
 } // namespace strict_json_detail
 } // namespace kembrot::ui
