@@ -14,6 +14,8 @@
 
 #include "Vst3Interfaces.h"
 
+#include <utility>
+
 namespace vornith::plugin::hostentry
 {
 template <typename Interface>
