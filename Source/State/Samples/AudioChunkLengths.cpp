@@ -1,6 +1,7 @@
 #include "State/Samples/AudioChunkLengths.h"
 
 #include <cstring>
+#include <limits>
 
 namespace vornith::state
 {
@@ -29,9 +30,31 @@ juce::int64 rf64DataLength (juce::InputStream& input, juce::int64 bodyStart, juc
 
     return (juce::int64) juce::ByteOrder::littleEndianInt64 (sizes + 8);
 }
-} // namespace
+/** A RIFF "fmt " chunk's fields as the framework's reader takes them. When
+    its bits per sample are past 64 it works the frame size out as the bytes
+    per second divided by the sample rate, in int: a rate of -1 with
+    INT_MIN bytes per second traps the processor (SIGFPE) rather than
+    giving a number. */
+bool formatDividesSafely (juce::InputStream& input, juce::int64 bodyStart)
+{
+    char fields[16];
 
-bool chunkLengthsWithinFile (juce::InputStream& input)
+    if (! input.setPosition (bodyStart) || input.read (fields, 16) != 16)
+        return true; // the reader reads zeros past the end, and never divides by them
+
+    const auto sampleRate = juce::ByteOrder::littleEndianInt (fields + 4);
+    const auto bytesPerSecond = juce::ByteOrder::littleEndianInt (fields + 8);
+    const auto bitsPerSample = (unsigned int) (int) (juce::int16) juce::ByteOrder::littleEndianShort (fields + 14);
+
+    return bitsPerSample <= 64 || ! ((int) sampleRate == -1 && (int) bytesPerSecond == std::numeric_limits<int>::min());
+}
+
+/** Calls `visit (chunkId, bodyStart, length, aiff)` for each chunk of a WAV,
+    RF64 or AIFF file in the order the framework's readers walk them, until
+    it returns false; true when every chunk passed or the file is of none of
+    those kinds. */
+template <typename Visit>
+bool everyChunkPasses (juce::InputStream& input, Visit&& visit)
 {
     const auto total = input.getTotalLength();
     char header[fileHeaderBytes];
@@ -58,7 +81,7 @@ bool chunkLengthsWithinFile (juce::InputStream& input)
         const auto length = riff ? juce::ByteOrder::littleEndianInt (chunk + 4) : juce::ByteOrder::bigEndianInt (chunk + 4);
         const auto bodyStart = position + chunkHeaderBytes;
 
-        if (allocatedWhole (chunk, aiff) && (juce::int64) length > total - bodyStart)
+        if (! visit (static_cast<const char*> (chunk), bodyStart, (juce::int64) length, aiff))
             return false;
 
         if (rf64 && position == fileHeaderBytes && named (chunk, "ds64"))
@@ -70,5 +93,24 @@ bool chunkLengthsWithinFile (juce::InputStream& input)
     }
 
     return true;
+}
+} // namespace
+
+bool chunkLengthsWithinFile (juce::InputStream& input)
+{
+    const auto total = input.getTotalLength();
+
+    return everyChunkPasses (input, [total] (const char* id, juce::int64 bodyStart, juce::int64 length, bool aiff)
+    {
+        return ! allocatedWhole (id, aiff) || length <= total - bodyStart;
+    });
+}
+
+bool formatChunksReadable (juce::InputStream& input)
+{
+    return everyChunkPasses (input, [&input] (const char* id, juce::int64 bodyStart, juce::int64, bool aiff)
+    {
+        return aiff || ! named (id, "fmt ") || formatDividesSafely (input, bodyStart);
+    });
 }
 } // namespace vornith::state

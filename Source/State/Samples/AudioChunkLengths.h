@@ -12,4 +12,9 @@ namespace vornith::state
     the reader walks them, RF64's 64-bit data length included; other files
     pass, for their own readers to judge. */
 bool chunkLengthsWithinFile (juce::InputStream& input);
+
+/** False when a WAV or RF64 file has a "fmt " chunk whose fields would make
+    the framework's reader divide the lowest int by -1, which traps the
+    processor instead of giving a number. */
+bool formatChunksReadable (juce::InputStream& input);
 } // namespace vornith::state

@@ -22,9 +22,20 @@ constexpr const char* notFinite = "The One-Shot file could not be decoded into f
 constexpr const char* notPrepared = "The One-Shot audio could not be prepared.";
 constexpr const char* chunkPastTheEnd =
     "The audio file is damaged: one of its chunks claims more bytes than the file holds.";
+constexpr const char* unreadableFormat = "The audio file is damaged: its format chunk cannot be read.";
 constexpr const char* cutShort =
     "The audio file is damaged: its sample data runs past the end of the file.";
 constexpr std::size_t maxNameLength = 160;
+
+/** The sentence for a file whose chunks the framework's reader must not be
+    given, checked before it sees a byte; null when they may be read. */
+const char* chunkRefusal (juce::InputStream& input)
+{
+    if (! chunkLengthsWithinFile (input))
+        return chunkPastTheEnd;
+
+    return formatChunksReadable (input) ? nullptr : unreadableFormat;
+}
 
 /** Bytes that may hold the start of a "fmt " chunk with its format tag and
     channel count. */
@@ -312,9 +323,9 @@ std::shared_ptr<const dsp::oneshot::Sample> OneShotAudioImport::inspectFile (con
         return nullptr;
     }
 
-    if (juce::FileInputStream input (file); ! input.openedOk() || ! chunkLengthsWithinFile (input))
+    if (juce::FileInputStream input (file); const auto* refusal = input.openedOk() ? chunkRefusal (input) : unreadableFile)
     {
-        error = input.openedOk() ? chunkPastTheEnd : unreadableFile;
+        error = refusal;
         return nullptr;
     }
 
@@ -344,9 +355,9 @@ std::shared_ptr<const dsp::oneshot::Sample> OneShotAudioImport::inspectBytes (co
         return nullptr;
     }
 
-    if (juce::MemoryInputStream input (bytes, false); ! chunkLengthsWithinFile (input))
+    if (juce::MemoryInputStream input (bytes, false); const auto* refusal = chunkRefusal (input))
     {
-        error = chunkPastTheEnd;
+        error = refusal;
         return nullptr;
     }
 

@@ -569,6 +569,7 @@ TEST (OneShotAudioImport, SampleDataRunningPastTheEndOfTheFileIsDamaged)
 namespace
 {
 const juce::String chunkPastTheEnd = "The audio file is damaged: one of its chunks claims more bytes than the file holds.";
+const juce::String unreadableFormat = "The audio file is damaged: its format chunk cannot be read.";
 
 /** A chunk header claiming `claimed` bytes, followed by `held` zero bytes. */
 juce::MemoryBlock chunk (const char* id, std::uint32_t claimed, int held, bool bigEndian = false)
@@ -603,4 +604,42 @@ TEST (OneShotAudioImport, ChunksClaimingMoreThanTheFileHoldsAreRefusedBeforeTheR
 
     for (const auto& c : cases)
         expectInspectedBothWays (temp, c, chunkPastTheEnd);
+}
+
+/** A WAV of the ramp whose "fmt " chunk gives these fields; past 64 bits per
+    sample the framework's reader divides the bytes per second by the rate. */
+juce::MemoryBlock wavWithFormat (int sampleRate, int bytesPerSecond, int bitsPerSample)
+{
+    juce::MemoryOutputStream body;
+    body.write ("WAVE", 4);
+    body.write ("fmt ", 4);
+    body.writeInt (16);
+    body.writeShort (1);
+    body.writeShort (1);
+    body.writeInt (sampleRate);
+    body.writeInt (bytesPerSecond);
+    body.writeShort (2);
+    body.writeShort ((short) bitsPerSample);
+    body.write ("data", 4);
+    body.writeInt (200);
+
+    for (int i = 0; i < 100; ++i)
+        body.writeShort (rampValue (i));
+
+    return riffFile (body);
+}
+
+TEST (OneShotAudioImport, AFormatChunkThatWouldTrapTheReadersDivisionIsRefused)
+{
+    TempFolder temp;
+    constexpr auto lowest = std::numeric_limits<int>::min();
+
+    const AudioCase cases[] = {
+        { "plain 16-bit format", "plain.wav", wavWithFormat (48000, 96000, 16), 100 },
+        { "the lowest bytes per second over a rate of -1", "trap.wav", wavWithFormat (-1, lowest, 65), 0 },
+        { "the same with negative bits per sample", "trap-negative.wav", wavWithFormat (-1, lowest, -3), 0 },
+    };
+
+    for (const auto& c : cases)
+        expectInspectedBothWays (temp, c, unreadableFormat);
 }
