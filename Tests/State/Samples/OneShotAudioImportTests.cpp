@@ -401,20 +401,27 @@ short rampValue (int frame)
     return (short) (100 * (frame % 300 + 1));
 }
 
-/** A mono 16-bit 48 kHz WAV holding `frames` frames of a ramp, its data
-    chunk claiming `claimedBytes`, and `after` (whole chunks) behind it. */
-juce::MemoryBlock pcmWav (int frames, std::uint32_t claimedBytes, const juce::MemoryBlock& after = {})
+/** "WAVE" and a mono PCM "fmt " chunk of these fields. */
+void writeWaveFormat (juce::MemoryOutputStream& body, int sampleRate = 48000, int bytesPerSecond = 96000,
+                      int bitsPerSample = 16)
 {
-    juce::MemoryOutputStream body;
     body.write ("WAVE", 4);
     body.write ("fmt ", 4);
     body.writeInt (16);
     body.writeShort (1);
     body.writeShort (1);
-    body.writeInt (48000);
-    body.writeInt (96000);
+    body.writeInt (sampleRate);
+    body.writeInt (bytesPerSecond);
     body.writeShort (2);
-    body.writeShort (16);
+    body.writeShort ((short) bitsPerSample);
+}
+
+/** A mono 16-bit 48 kHz WAV holding `frames` frames of a ramp, its data
+    chunk claiming `claimedBytes`, and `after` (whole chunks) behind it. */
+juce::MemoryBlock pcmWav (int frames, std::uint32_t claimedBytes, const juce::MemoryBlock& after = {})
+{
+    juce::MemoryOutputStream body;
+    writeWaveFormat (body);
     body.write ("data", 4);
     body.writeInt ((int) claimedBytes);
 
@@ -611,15 +618,7 @@ TEST (OneShotAudioImport, ChunksClaimingMoreThanTheFileHoldsAreRefusedBeforeTheR
 juce::MemoryBlock wavWithFormat (int sampleRate, int bytesPerSecond, int bitsPerSample)
 {
     juce::MemoryOutputStream body;
-    body.write ("WAVE", 4);
-    body.write ("fmt ", 4);
-    body.writeInt (16);
-    body.writeShort (1);
-    body.writeShort (1);
-    body.writeInt (sampleRate);
-    body.writeInt (bytesPerSecond);
-    body.writeShort (2);
-    body.writeShort ((short) bitsPerSample);
+    writeWaveFormat (body, sampleRate, bytesPerSecond, bitsPerSample);
     body.write ("data", 4);
     body.writeInt (200);
 
