@@ -17,7 +17,8 @@ bool allocatedWhole (const char* id, bool aiff)
     if (aiff)
         return named (id, "INST");
 
-    return named (id, "bext") || named (id, "smpl") || named (id, "inst") || named (id, "cue ");
+    // The WAV reader takes "INST" as well as "inst".
+    return named (id, "bext") || named (id, "smpl") || named (id, "inst") || named (id, "INST") || named (id, "cue ");
 }
 
 /** The data length an RF64 file's "ds64" chunk gives, 0 when it gives none. */

@@ -604,6 +604,7 @@ TEST (OneShotAudioImport, ChunksClaimingMoreThanTheFileHoldsAreRefusedBeforeTheR
         { "bext claiming 4 GiB", "bext-huge.wav", pcmWav (100, 200, chunk ("bext", 0xFFFF0000u, 8)), 0 },
         { "smpl claiming 4 GiB", "smpl.wav", pcmWav (100, 200, chunk ("smpl", 0xFFFF0000u, 8)), 0 },
         { "inst claiming 4 GiB", "inst.wav", pcmWav (100, 200, chunk ("inst", 0xFFFF0000u, 8)), 0 },
+        { "upper-case INST claiming 4 GiB", "inst-upper.wav", pcmWav (100, 200, chunk ("INST", 0xFFFF0000u, 8)), 0 },
         { "cue claiming 4 GiB", "cue.wav", pcmWav (100, 200, chunk ("cue ", 0xFFFF0000u, 8)), 0 },
         { "AIFF INST holding what it claims", "inst.aiff", pcmAiff (100, 100, chunk ("INST", 20, 20, true)), 100 },
         { "AIFF INST claiming 4 GiB", "inst-huge.aiff", pcmAiff (100, 100, chunk ("INST", 0xFFFF0000u, 20, true)), 0 },
