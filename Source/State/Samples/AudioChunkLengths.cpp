@@ -97,21 +97,21 @@ bool everyChunkPasses (juce::InputStream& input, Visit&& visit)
 }
 } // namespace
 
-bool chunkLengthsWithinFile (juce::InputStream& input)
+ChunkVerdict checkChunks (juce::InputStream& input)
 {
     const auto total = input.getTotalLength();
+    auto verdict = ChunkVerdict::readable;
 
-    return everyChunkPasses (input, [total] (const char* id, juce::int64 bodyStart, juce::int64 length, bool aiff)
+    everyChunkPasses (input, [&] (const char* id, juce::int64 bodyStart, juce::int64 length, bool aiff)
     {
-        return ! allocatedWhole (id, aiff) || length <= total - bodyStart;
-    });
-}
+        if (allocatedWhole (id, aiff) && length > total - bodyStart)
+            verdict = ChunkVerdict::claimsPastTheEnd;
+        else if (! aiff && named (id, "fmt ") && ! formatDividesSafely (input, bodyStart))
+            verdict = ChunkVerdict::formatTrapsTheReader;
 
-bool formatChunksReadable (juce::InputStream& input)
-{
-    return everyChunkPasses (input, [&input] (const char* id, juce::int64 bodyStart, juce::int64, bool aiff)
-    {
-        return aiff || ! named (id, "fmt ") || formatDividesSafely (input, bodyStart);
+        return verdict == ChunkVerdict::readable;
     });
+
+    return verdict;
 }
 } // namespace vornith::state

@@ -31,10 +31,14 @@ constexpr std::size_t maxNameLength = 160;
     given, checked before it sees a byte; null when they may be read. */
 const char* chunkRefusal (juce::InputStream& input)
 {
-    if (! chunkLengthsWithinFile (input))
-        return chunkPastTheEnd;
+    switch (checkChunks (input))
+    {
+        case ChunkVerdict::claimsPastTheEnd: return chunkPastTheEnd;
+        case ChunkVerdict::formatTrapsTheReader: return unreadableFormat;
+        case ChunkVerdict::readable: break;
+    }
 
-    return formatChunksReadable (input) ? nullptr : unreadableFormat;
+    return nullptr;
 }
 
 /** Bytes that may hold the start of a "fmt " chunk with its format tag and
