@@ -16,12 +16,17 @@ enum class ChunkVerdict
     /** A WAV or RF64 "fmt " chunk whose fields would make the reader divide
         the lowest int by -1, which traps the processor instead of giving a
         number. */
-    formatTrapsTheReader
+    formatTrapsTheReader,
+    /** An AIFF chunk too short for the fields the reader takes from it
+        whatever its length: the count of a "MARK" or "COMT" chunk (2 bytes)
+        or the header of a "cate" chunk (4 bytes). The reader would take the
+        count from the chunks behind it, or read a "cate" chunk shorter than
+        4 bytes up to the end of the file, once per such chunk. */
+    tooShortForItsFields
 };
 
 /** Walks the chunks of a WAV, RF64 or AIFF file as the framework's reader
-    walks them, RF64's 64-bit data length included, and stops at the first
-    that must not reach the reader; other files are readable here, for their
-    own readers to judge. */
+    walks them and stops at the first that must not reach the reader; other
+    files are readable here, for their own readers to judge. */
 ChunkVerdict checkChunks (juce::InputStream& input);
 } // namespace vornith::state

@@ -2,6 +2,7 @@
 
 #include "State/Files/FileStatus.h"
 #include "State/Samples/AudioChunkLengths.h"
+#include "State/Samples/HiddenMetadataInput.h"
 #include "State/Samples/OneShotPcm.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -23,6 +24,7 @@ constexpr const char* notPrepared = "The One-Shot audio could not be prepared.";
 constexpr const char* chunkPastTheEnd =
     "The audio file is damaged: one of its chunks claims more bytes than the file holds.";
 constexpr const char* unreadableFormat = "The audio file is damaged: its format chunk cannot be read.";
+constexpr const char* chunkTooShort = "The audio file is damaged: one of its chunks is too short for its own fields.";
 constexpr const char* cutShort =
     "The audio file is damaged: its sample data runs past the end of the file.";
 constexpr std::size_t maxNameLength = 160;
@@ -35,6 +37,7 @@ const char* chunkRefusal (juce::InputStream& input)
     {
         case ChunkVerdict::claimsPastTheEnd: return chunkPastTheEnd;
         case ChunkVerdict::formatTrapsTheReader: return unreadableFormat;
+        case ChunkVerdict::tooShortForItsFields: return chunkTooShort;
         case ChunkVerdict::readable: break;
     }
 
@@ -263,7 +266,8 @@ std::unique_ptr<juce::AudioFormatReader> readerFor (const juce::String& fileName
         watch = { sign == ShortReadWatch::Sign::endReached ? sign : ShortReadWatch::Sign::none, false };
 
         if (std::unique_ptr<juce::AudioFormatReader> reader (
-                format->createReaderFor (new WatchedInput (std::move (bytes), watch), true));
+                format->createReaderFor (
+                    new WatchedInput (std::make_unique<HiddenMetadataInput> (std::move (bytes)), watch), true));
             reader != nullptr)
         {
             watch.sign = sign;

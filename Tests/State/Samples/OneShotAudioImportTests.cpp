@@ -643,3 +643,176 @@ TEST (OneShotAudioImport, AFormatChunkThatWouldTrapTheReadersDivisionIsRefused)
     for (const auto& c : cases)
         expectInspectedBothWays (temp, c, unreadableFormat);
 }
+
+namespace
+{
+const juce::String chunkTooShort = "The audio file is damaged: one of its chunks is too short for its own fields.";
+
+/** A whole chunk holding `body`, padded to an even length. */
+juce::MemoryBlock chunkOf (const char* id, const juce::MemoryBlock& body, bool bigEndian = false)
+{
+    juce::MemoryOutputStream out;
+    out.write (id, 4);
+
+    if (bigEndian)
+        out.writeIntBigEndian ((int) body.getSize());
+    else
+        out.writeInt ((int) body.getSize());
+
+    out << body;
+    out.writeRepeatedByte (0, body.getSize() & 1);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock textOf (const juce::String& prefix, const juce::String& repeated, int times,
+                          const juce::String& suffix = {})
+{
+    juce::MemoryOutputStream out;
+    out << prefix;
+
+    for (int i = 0; i < times; ++i)
+        out << repeated;
+
+    out << suffix;
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock joined (std::initializer_list<juce::MemoryBlock> parts)
+{
+    juce::MemoryOutputStream out;
+
+    for (const auto& part : parts)
+        out << part;
+
+    return out.getMemoryBlock();
+}
+
+/** A WAV "smpl" chunk giving this unity note and no loops. */
+juce::MemoryBlock unityNoteChunk (int note)
+{
+    juce::MemoryOutputStream body;
+    body.writeRepeatedByte (0, 12);
+    body.writeInt (note);
+    body.writeRepeatedByte (0, 20);
+    return chunkOf ("smpl", body.getMemoryBlock());
+}
+
+/** An AIFF "INST" chunk giving this base note. */
+juce::MemoryBlock baseNoteChunk (int note)
+{
+    juce::MemoryOutputStream body;
+    body.writeByte ((char) note);
+    body.writeRepeatedByte (0, 19);
+    return chunkOf ("INST", body.getMemoryBlock(), true);
+}
+
+/** A "LIST" of cue labels whose declared lengths are too short for their
+    identifiers, which the reader takes as "read to the end of the file". */
+juce::MemoryBlock cueLabelsReadToTheEnd (int labels)
+{
+    juce::MemoryOutputStream body;
+    body.write ("adtl", 4);
+
+    for (int i = 0; i < labels; ++i)
+    {
+        body.write ("labl", 4);
+        body.writeInt (0);
+    }
+
+    return chunkOf ("LIST", body.getMemoryBlock());
+}
+
+/** `chunks` AIFF chunks of two bytes each counting the most entries a
+    count can give, which the reader reads on past the chunk. */
+juce::MemoryBlock countFlood (const char* id, int chunks)
+{
+    juce::MemoryOutputStream body;
+    body.writeShortBigEndian ((short) 0xFFFF);
+    const auto one = chunkOf (id, body.getMemoryBlock(), true);
+    juce::MemoryOutputStream out;
+
+    for (int i = 0; i < chunks; ++i)
+        out << one;
+
+    return out.getMemoryBlock();
+}
+
+struct MetadataCase
+{
+    const char* what;
+    const char* name;
+    juce::MemoryBlock bytes;
+    /** The same sound without the metadata the instrument does not read. */
+    juce::MemoryBlock plain;
+};
+
+/** Inspected from a file and from memory, the bytes read as the plain file
+    does: every frame and the file's root note. */
+void expectReadAsThePlainFile (const TempFolder& temp, const MetadataCase& c)
+{
+    const auto file = temp.file (c.name);
+    ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize())) << c.what;
+    juce::String plainError, fileError, bytesError;
+    const auto plain = OneShotAudioImport::inspectBytes (c.plain, c.name, 60, plainError);
+    ASSERT_NE (plain, nullptr) << c.what << ": " << plainError;
+
+    const auto fromFile = OneShotAudioImport::inspectFile (file, 60, fileError);
+    const auto fromBytes = OneShotAudioImport::inspectBytes (c.bytes, c.name, 60, bytesError);
+
+    for (const auto& [sample, error] : { std::pair { fromFile, fileError }, std::pair { fromBytes, bytesError } })
+    {
+        ASSERT_NE (sample, nullptr) << c.what << ": " << error;
+        EXPECT_EQ (sample->audio->left, plain->audio->left) << c.what;
+        EXPECT_EQ (sample->rootNote, plain->rootNote) << c.what;
+        EXPECT_NE (sample->rootNote, 60) << c.what << ": the root note chunk behind the metadata was not read";
+    }
+}
+} // namespace
+
+TEST (OneShotAudioImport, MetadataTheReaderParsesUnsafelyNeverReachesIt)
+{
+    TempFolder temp;
+    const auto note = unityNoteChunk (48);
+    const auto inst = baseNoteChunk (50);
+
+    const MetadataCase cases[] = {
+        { "iXML nested 100,000 deep", "deep.wav",
+          pcmWav (100, 200, joined ({ chunkOf ("iXML", textOf ("", "<a>", 100000)), note })), pcmWav (100, 200, note) },
+        { "axml holding a million entities", "entities.wav",
+          pcmWav (100, 200, joined ({ chunkOf ("axml", textOf ("<a b=\"", "&amp;", 1000000, "\"/>")), note })),
+          pcmWav (100, 200, note) },
+        { "a readable iXML and an empty axml", "plain-xml.wav",
+          pcmWav (100, 200, joined ({ chunkOf ("iXML", textOf ("<BWFXML>", "", 0, "</BWFXML>")),
+                                      chunkOf ("axml", {}), note })),
+          pcmWav (100, 200, note) },
+        { "100,000 cue labels each read to the end of the file", "labels.wav",
+          pcmWav (100, 200, joined ({ cueLabelsReadToTheEnd (100000), note })), pcmWav (100, 200, note) },
+        { "a list of cue labels claiming more than the file holds", "labels-cut.wav",
+          pcmWav (100, 200, joined ({ note, chunk ("LIST", 1000, 0), textOf ("adtl", "", 0) })),
+          pcmWav (100, 200, note) },
+        { "20,000 MARK chunks counting 65,535 markers each", "markers.aiff",
+          pcmAiff (100, 100, joined ({ countFlood ("MARK", 20000), inst })), pcmAiff (100, 100, inst) },
+        { "2,000 COMT chunks counting 65,535 notes each before 1 MB", "comments.aiff",
+          pcmAiff (100, 100, joined ({ countFlood ("COMT", 2000), inst, chunk ("APPL", 1 << 20, 1 << 20, true) })),
+          pcmAiff (100, 100, inst) },
+    };
+
+    for (const auto& c : cases)
+        expectReadAsThePlainFile (temp, c);
+}
+
+TEST (OneShotAudioImport, AiffChunksTooShortForTheirFieldsAreRefused)
+{
+    TempFolder temp;
+
+    const AudioCase cases[] = {
+        { "MARK holding its count", "mark.aiff", pcmAiff (100, 100, chunk ("MARK", 2, 2, true)), 100 },
+        { "MARK without a count", "mark-empty.aiff", pcmAiff (100, 100, chunk ("MARK", 0, 0, true)), 0 },
+        { "COMT of one byte", "comt-one.aiff", pcmAiff (100, 100, chunk ("COMT", 1, 2, true)), 0 },
+        { "cate holding its header", "cate.aiff", pcmAiff (100, 100, chunk ("cate", 4, 4, true)), 100 },
+        { "cate of three bytes", "cate-three.aiff", pcmAiff (100, 100, chunk ("cate", 3, 4, true)), 0 },
+    };
+
+    for (const auto& c : cases)
+        expectInspectedBothWays (temp, c, chunkTooShort);
+}
