@@ -1,7 +1,10 @@
 // Feeds arbitrary bytes to audio-file inspection. The first byte picks the
-// extension (and so the decoder); the rest is written to a file of this
-// process. A sample that comes back must keep every one-shot limit.
+// extension (and so the decoder) and the road: a file of this process, as a
+// dropped file is read, or the bytes in memory, as a package's audio is
+// (its streams seek differently past the end). A sample that comes back
+// must keep every one-shot limit.
 
+#include "State/Samples/OneShotAudioImport.h"
 #include "State/Samples/OneShotState.h"
 
 #include "ScratchFolder.h"
@@ -10,8 +13,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 using quarmelo::fuzz::scratchFolder;
+using vornith::state::OneShotAudioImport;
 using vornith::state::OneShotState;
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
@@ -20,11 +25,23 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         return 0;
 
     static const char* const extensions[] = { ".wav", ".aiff", ".flac", ".ogg" };
-    const auto file = scratchFolder().getChildFile (juce::String ("input") + extensions[data[0] % 4]);
-    file.replaceWithData (data + 1, size - 1);
+    const auto name = juce::String ("input") + extensions[data[0] % 4];
+    const bool inMemory = (data[0] & 4) != 0;
 
     juce::String error;
-    const auto sample = OneShotState::inspectFile (file, 60, error);
+    std::shared_ptr<const vornith::dsp::oneshot::Sample> sample;
+
+    if (inMemory)
+    {
+        sample = OneShotAudioImport::inspectBytes (juce::MemoryBlock (data + 1, size - 1), name, 60, error);
+    }
+    else
+    {
+        const auto file = scratchFolder().getChildFile (name);
+        file.replaceWithData (data + 1, size - 1);
+        sample = OneShotState::inspectFile (file, 60, error);
+    }
+
     if ((sample == nullptr) == error.isEmpty())
         std::abort();
 
