@@ -46,10 +46,14 @@ bool formatDividesSafely (juce::InputStream& input, juce::int64 bodyStart)
     return bitsPerSample <= 64 || ! ((int) sampleRate == -1 && (int) bytesPerSecond == std::numeric_limits<int>::min());
 }
 
-ChunkVerdict verdictFor (const AudioChunk& chunk, juce::InputStream& input, juce::int64 total)
+ChunkVerdict verdictFor (const AudioChunk& chunk, const AudioChunkWalk& walk, juce::InputStream& input,
+                        juce::int64 total)
 {
     if (allocatedWhole (chunk) && chunk.length > total - chunk.bodyStart)
         return ChunkVerdict::claimsPastTheEnd;
+
+    if (chunk.is ("data") && walk.rf64DataLength() > total - chunk.bodyStart)
+        return ChunkVerdict::dataPastTheEnd;
 
     if (! chunk.bigEndian && chunk.is ("fmt ") && ! formatDividesSafely (input, chunk.bodyStart))
         return ChunkVerdict::formatTrapsTheReader;
@@ -67,7 +71,7 @@ ChunkVerdict checkChunks (juce::InputStream& input)
     AudioChunkWalk walk (input);
 
     while (const auto chunk = walk.next())
-        if (const auto verdict = verdictFor (*chunk, input, total); verdict != ChunkVerdict::readable)
+        if (const auto verdict = verdictFor (*chunk, walk, input, total); verdict != ChunkVerdict::readable)
             return verdict;
 
     return ChunkVerdict::readable;

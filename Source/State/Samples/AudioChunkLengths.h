@@ -22,7 +22,11 @@ enum class ChunkVerdict
         or the header of a "cate" chunk (4 bytes). The reader would take the
         count from the chunks behind it, or read a "cate" chunk shorter than
         4 bytes up to the end of the file, once per such chunk. */
-    tooShortForItsFields
+    tooShortForItsFields,
+    /** An RF64 file's 64-bit data length runs past the end of the file. The
+        reader adds it to a position unchecked, so a length near 2^63
+        overflows before any read could show the frames missing. */
+    dataPastTheEnd
 };
 
 /** Walks the chunks of a WAV, RF64 or AIFF file as the framework's reader

@@ -44,13 +44,13 @@ std::optional<AudioChunk> AudioChunkWalk::next()
                                        : juce::ByteOrder::bigEndianInt (lengthBytes));
 
     if (rf64 && chunk.start == fileHeaderBytes && chunk.is ("ds64"))
-        rf64DataLength = readRf64DataLength (chunk);
+        ds64DataLength = readRf64DataLength (chunk);
 
     // The WAV reader skips an RF64 data chunk by the length "ds64" gives.
     // Chunks are padded to an even length; the AIFF reader pads the end's
     // position instead, which is the same, as every chunk here starts even.
     // A chunk running past the end is the last.
-    const auto skipped = rf64 && chunk.is ("data") && rf64DataLength > 0 ? rf64DataLength : chunk.length;
+    const auto skipped = rf64 && chunk.is ("data") && ds64DataLength > 0 ? ds64DataLength : chunk.length;
     position = skipped > total - chunk.bodyStart ? total : chunk.bodyStart + skipped + (skipped & 1);
     return chunk;
 }

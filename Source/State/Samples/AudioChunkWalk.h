@@ -35,14 +35,17 @@ public:
     /** The next chunk whose header the file holds whole, or nothing. */
     std::optional<AudioChunk> next();
 
+    /** The data length an RF64 file's "ds64" chunk gives, which the reader
+        takes in place of its data chunk's own; 0 when there is none. */
+    juce::int64 rf64DataLength() const { return ds64DataLength; }
+
 private:
     juce::InputStream& input;
     juce::int64 total = 0;
     juce::int64 position = 0;
     bool riff = false;
     bool rf64 = false;
-    /** The data length an RF64 file's "ds64" chunk gives, 0 when none. */
-    juce::int64 rf64DataLength = 0;
+    juce::int64 ds64DataLength = 0;
 
     juce::int64 readRf64DataLength (const AudioChunk& ds64);
 };

@@ -38,6 +38,7 @@ const char* chunkRefusal (juce::InputStream& input)
         case ChunkVerdict::claimsPastTheEnd: return chunkPastTheEnd;
         case ChunkVerdict::formatTrapsTheReader: return unreadableFormat;
         case ChunkVerdict::tooShortForItsFields: return chunkTooShort;
+        case ChunkVerdict::dataPastTheEnd: return cutShort;
         case ChunkVerdict::readable: break;
     }
 

@@ -432,6 +432,34 @@ juce::MemoryBlock pcmWav (int frames, std::uint32_t claimedBytes, const juce::Me
     return riffFile (body);
 }
 
+/** A mono 16-bit 48 kHz RF64 file holding `frames` frames of the ramp,
+    its "ds64" chunk claiming `claimedBytes` of data. */
+juce::MemoryBlock pcmRf64 (int frames, std::int64_t claimedBytes)
+{
+    juce::MemoryOutputStream body;
+    body.write ("WAVE", 4);
+    body.write ("ds64", 4);
+    body.writeInt (28);
+    body.writeInt64 (4 + 36 + 24 + 8 + 2 * frames); // the RIFF size: "WAVE" and the chunks
+    body.writeInt64 (claimedBytes);
+    body.writeInt64 (0);
+    body.writeInt (0);
+    juce::MemoryOutputStream format;
+    writeWaveFormat (format);
+    body.write (static_cast<const char*> (format.getData()) + 4, format.getDataSize() - 4); // without "WAVE"
+    body.write ("data", 4);
+    body.writeInt (-1);
+
+    for (int i = 0; i < frames; ++i)
+        body.writeShort (rampValue (i));
+
+    juce::MemoryOutputStream file;
+    file.write ("RF64", 4);
+    file.writeInt (-1);
+    file << body.getMemoryBlock();
+    return file.getMemoryBlock();
+}
+
 /** A mono 16-bit 48 kHz AIFF holding `frames` frames, its COMM chunk
     claiming `claimedFrames` and its SSND chunk as many bytes as those. */
 juce::MemoryBlock pcmAiff (int frames, int claimedFrames, const juce::MemoryBlock& after = {})
@@ -554,6 +582,10 @@ TEST (OneShotAudioImport, SampleDataRunningPastTheEndOfTheFileIsDamaged)
         { "WAV claiming one frame more", "one-more.wav", pcmWav (100, 202), 0 },
         { "1 KiB one-shot claiming 4,000,000 bytes", "one-shot.wav", pcmWav (490, 4000000), 0 },
         { "244 bytes of 100 frames claiming a table of 8 x 2048", "table.wav", pcmWav (100, 32768), 0 },
+        { "RF64 holding all it claims", "honest.rf64.wav", pcmRf64 (100, 200), 100 },
+        { "RF64 claiming one frame more", "one-more.rf64.wav", pcmRf64 (100, 202), 0 },
+        { "RF64 claiming the most bytes a length can give", "most.rf64.wav",
+          pcmRf64 (100, std::numeric_limits<std::int64_t>::max()), 0 },
         { "AIFF holding all it claims", "honest.aiff", pcmAiff (100, 100), 100 },
         { "AIFF claiming one frame more", "one-more.aiff", pcmAiff (100, 101), 0 },
         { "whole mono FLAC of three 1152-frame blocks", "blocks.flac", threeBlocks, 3 * 1152 },
