@@ -1,6 +1,7 @@
 #include "State/Samples/HiddenMetadataInput.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vornith::state
 {
@@ -27,11 +28,28 @@ int HiddenMetadataInput::read (void* destination, int bytes)
 
 std::optional<HiddenMetadataInput::Disguise> HiddenMetadataInput::disguiseFor (const AudioChunk& chunk)
 {
-    if (! chunk.bigEndian && chunk.length > 0 && (chunk.is ("axml") || chunk.is ("iXML") || chunk.is ("LIST")))
-        return Disguise { chunk.start, "JUNK", 4 };
+    Disguise shown { chunk.start, {}, 0 };
 
-    if (chunk.bigEndian && chunk.length >= 2 && (chunk.is ("MARK") || chunk.is ("COMT")))
-        return Disguise { chunk.bodyStart, "\0\0", 2 };
+    if (! chunk.bigEndian && chunk.length > 0 && (chunk.is ("axml") || chunk.is ("iXML") || chunk.is ("LIST")))
+    {
+        std::memcpy (shown.shown.data(), "JUNK", 4);
+        shown.size = 4;
+        return shown;
+    }
+
+    if (chunk.bigEndian && chunk.length >= 2 && (chunk.is ("MARK") || chunk.is ("COMT") || chunk.is ("cate")))
+    {
+        // "COMT", the chunk's own length, and a count of zero (the array's
+        // last two bytes).
+        std::memcpy (shown.shown.data(), "COMT", 4);
+        const auto length = (juce::uint32) chunk.length;
+
+        for (int i = 0; i < 4; ++i)
+            shown.shown[(size_t) (4 + i)] = (char) (length >> (8 * (3 - i)));
+
+        shown.size = 10;
+        return shown;
+    }
 
     return std::nullopt;
 }
@@ -51,7 +69,7 @@ void HiddenMetadataInput::disguise (char* bytes, juce::int64 from, int count)
     for (; pending.has_value() && pending->at < to; pending = nextDisguise())
     {
         for (auto i = std::max (from, pending->at); i < std::min (to, pending->end()); ++i)
-            bytes[i - from] = pending->shown[i - pending->at];
+            bytes[i - from] = pending->shown[(size_t) (i - pending->at)];
 
         // The rest of it is shown by the next read.
         if (pending->end() > to)

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -21,9 +22,11 @@ namespace vornith::state
       which the reader skips; an empty one is left, as the reader takes
       nothing from it and stops at an empty chunk it does not know.
     - AIFF "MARK" and "COMT" chunks give a count of up to 65,535 entries that
-      the reader reads on past the chunk, once per chunk. Their count is
-      shown as zero. Shorter chunks cannot hold a count and are refused
-      before the reader is made (`checkChunks`).
+      the reader reads on past the chunk, once per chunk, and the reader
+      looks for tags of a "cate" chunk up to two bytes past its end. Each is
+      shown as a "COMT" chunk of its length counting no comments. Chunks too
+      short for their own fields are refused before the reader is made
+      (`checkChunks`), so each holds the two bytes of that count.
 
     Every chunk keeps its length, so the reader walks the same chunks and
     reads the same sample data. Which bytes to disguise comes from a walk of
@@ -39,11 +42,12 @@ public:
     bool setPosition (juce::int64 position) override;
     int read (void* destination, int bytes) override;
 
-    /** Bytes shown in place of a file's own. */
+    /** Bytes shown in place of a file's own: a chunk's id, or for AIFF its
+        header and count. */
     struct Disguise
     {
         juce::int64 at = 0;
-        const char* shown = nullptr;
+        std::array<char, 10> shown {};
         int size = 0;
 
         juce::int64 end() const { return at + size; }

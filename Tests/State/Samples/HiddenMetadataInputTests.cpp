@@ -117,14 +117,16 @@ ChunkedFile wavWithMetadata()
     return wav;
 }
 
-/** An AIFF whose MARK and COMT counts should be shown as zero. */
+/** An AIFF whose MARK, COMT and cate chunks should be shown as COMT
+    chunks counting nothing. */
 ChunkedFile aiffWithMetadata()
 {
     ChunkedFile aiff ("FORM", "AIFF", true);
     aiff.add ("COMM", zeros (18));
-    aiff.add ("MARK", text ("\xFF\xFF"), nullptr, "\0\0", 2);
+    aiff.add ("MARK", text ("\xFF\xFF"), "COMT", "\0\0", 2);
     aiff.add ("SSND", zeros (48));
-    aiff.add ("COMT", text ("\x01\x00\x00"), nullptr, "\0\0", 2);
+    aiff.add ("COMT", text ("\x01\x00\x00"), "COMT", "\0\0", 2);
+    aiff.add ("cate", text ("\0\0\0\x01Ro"), "COMT", "\0\0", 2);
     aiff.add ("INST", zeros (20));
     return aiff;
 }
