@@ -27,6 +27,8 @@ constexpr const char* unreadableFormat = "The audio file is damaged: its format 
 constexpr const char* chunkTooShort = "The audio file is damaged: one of its chunks is too short for its own fields.";
 constexpr const char* cutShort =
     "The audio file is damaged: its sample data runs past the end of the file.";
+constexpr const char* unreadableSampleSize =
+    "The audio file's sample size cannot be read: use 8, 16, 24 or 32-bit samples.";
 constexpr std::size_t maxNameLength = 160;
 
 /** The sentence for a file whose chunks the framework's reader must not be
@@ -120,6 +122,20 @@ bool withinLimits (const juce::AudioFormatReader& reader)
     const double rate = reader.sampleRate;
     return (channels == 1 || channels == 2) && frames >= 2 && std::isfinite (rate) && rate >= 8000.0
         && rate <= 384000.0 && frames <= (juce::int64) OneShotPcm::maxPcmBytes / (4 * channels);
+}
+
+/** The framework's WAV and AIFF readers copy samples of 8, 16, 24 and 32
+    bits only. Any other size comes out as silence, and a frame wider than
+    their 5,760-byte read buffer never moves their read loop on. */
+bool sampleSizeReadable (const juce::AudioFormatReader& reader)
+{
+    const auto format = reader.getFormatName();
+
+    if (format != juce::WavAudioFormat().getFormatName() && format != juce::AiffAudioFormat().getFormatName())
+        return true;
+
+    const auto bits = reader.bitsPerSample;
+    return bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
 /** Whether reading the sample frames ran out of bytes, and which sign of
@@ -286,6 +302,12 @@ std::shared_ptr<const dsp::oneshot::Sample> sampleFromReader (juce::AudioFormatR
     if (reader == nullptr || ! withinLimits (*reader))
     {
         error = outsideLimits;
+        return nullptr;
+    }
+
+    if (! sampleSizeReadable (*reader))
+    {
+        error = unreadableSampleSize;
         return nullptr;
     }
 

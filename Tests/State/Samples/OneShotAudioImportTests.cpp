@@ -851,3 +851,109 @@ TEST (OneShotAudioImport, AiffChunksTooShortForTheirFieldsAreRefused)
     for (const auto& c : cases)
         expectInspectedBothWays (temp, c, chunkTooShort);
 }
+
+namespace
+{
+const juce::String unreadableSampleSize =
+    "The audio file's sample size cannot be read: use 8, 16, 24 or 32-bit samples.";
+
+/** A mono 48 kHz WAV of this format tag, sample size and frame size (the
+    reader takes the frame size from the bytes per second past 64 bits),
+    holding `frames` frames of 0x10 bytes. */
+juce::MemoryBlock wavOfSampleSize (int formatTag, int bitsPerSample, int bytesPerFrame, int frames)
+{
+    juce::MemoryOutputStream body;
+    body.write ("WAVE", 4);
+    body.write ("fmt ", 4);
+    body.writeInt (16);
+    body.writeShort ((short) formatTag);
+    body.writeShort (1);
+    body.writeInt (48000);
+    body.writeInt (48000 * bytesPerFrame);
+    body.writeShort ((short) bytesPerFrame);
+    body.writeShort ((short) bitsPerSample);
+    body.write ("data", 4);
+    body.writeInt (frames * bytesPerFrame);
+    body.writeRepeatedByte (0x10, (size_t) (frames * bytesPerFrame));
+    return riffFile (body);
+}
+
+/** A mono 48 kHz AIFF of this sample size claiming `frames` frames, with a
+    sound data chunk holding them as 0x10 bytes, framed as the reader frames
+    them (whole bytes, rounded down), unless `withSoundData` is false. */
+juce::MemoryBlock aiffOfSampleSize (int bitsPerSample, int frames, bool withSoundData = true)
+{
+    const auto bytesPerFrame = bitsPerSample / 8;
+    juce::MemoryOutputStream body;
+    body.write ("AIFF", 4);
+    body.write ("COMM", 4);
+    body.writeIntBigEndian (18);
+    body.writeShortBigEndian (1);
+    body.writeIntBigEndian (frames);
+    body.writeShortBigEndian ((short) bitsPerSample);
+    const unsigned char rate48000[10] = { 0x40, 0x0E, 0xBB, 0x80, 0, 0, 0, 0, 0, 0 };
+    body.write (rate48000, sizeof (rate48000));
+
+    if (withSoundData)
+    {
+        body.write ("SSND", 4);
+        body.writeIntBigEndian (8 + frames * bytesPerFrame);
+        body.writeIntBigEndian (0);
+        body.writeIntBigEndian (0);
+        body.writeRepeatedByte (0x10, (size_t) (frames * bytesPerFrame));
+    }
+
+    juce::MemoryOutputStream file;
+    file.write ("FORM", 4);
+    file.writeIntBigEndian ((int) body.getDataSize());
+    file << body.getMemoryBlock();
+    return file.getMemoryBlock();
+}
+} // namespace
+
+TEST (OneShotAudioImport, SampleSizesTheReaderCannotCopyAreRefused)
+{
+    TempFolder temp;
+
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        juce::MemoryBlock bytes;
+        bool readable;
+    };
+
+    const Case cases[] = {
+        { "16-bit WAV", "16.wav", wavOfSampleSize (1, 16, 2, 100), true },
+        { "24-bit WAV", "24.wav", wavOfSampleSize (1, 24, 3, 100), true },
+        { "32-bit float WAV", "32f.wav", wavOfSampleSize (3, 32, 4, 100), true },
+        { "12-bit WAV, read as silence", "12.wav", wavOfSampleSize (1, 12, 2, 100), false },
+        { "16-bit AIFF", "16.aiff", aiffOfSampleSize (16, 100), true },
+        { "32-bit AIFF", "32.aiff", aiffOfSampleSize (32, 100), true },
+        { "12-bit AIFF, read as silence", "12.aiff", aiffOfSampleSize (12, 100), false },
+        // A sample size of -240 is read as 2^32 - 240 bits, frames of half a
+        // gigabyte, and without a sound data chunk nothing caps the frames.
+        { "frames wider than the read buffer, which never advance", "wide.aiff",
+          aiffOfSampleSize (-240, 2, false), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = temp.file (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize())) << c.what;
+        juce::String fileError = "stale", bytesError = "stale";
+        const auto fromFile = OneShotAudioImport::inspectFile (file, 60, fileError);
+        const auto fromBytes = OneShotAudioImport::inspectBytes (c.bytes, c.name, 60, bytesError);
+        const auto expected = c.readable ? juce::String() : unreadableSampleSize;
+        EXPECT_EQ (fileError, expected) << c.what;
+        EXPECT_EQ (bytesError, expected) << c.what;
+
+        for (const auto& sample : { fromFile, fromBytes })
+        {
+            if (sample != nullptr)
+            {
+                EXPECT_NE (sample->audio->left.front(), 0.0f) << c.what << ": read as silence";
+            }
+        }
+    }
+}
