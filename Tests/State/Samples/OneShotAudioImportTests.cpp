@@ -460,33 +460,52 @@ juce::MemoryBlock pcmRf64 (int frames, std::int64_t claimedBytes)
     return file.getMemoryBlock();
 }
 
-/** A mono 16-bit 48 kHz AIFF holding `frames` frames, its COMM chunk
-    claiming `claimedFrames` and its SSND chunk as many bytes as those. */
-juce::MemoryBlock pcmAiff (int frames, int claimedFrames, const juce::MemoryBlock& after = {})
+/** "AIFF" and a mono 48 kHz COMM chunk claiming `frames` frames of this
+    sample size. */
+void writeAiffCommon (juce::MemoryOutputStream& body, int frames, int bitsPerSample)
 {
-    juce::MemoryOutputStream body;
     body.write ("AIFF", 4);
     body.write ("COMM", 4);
     body.writeIntBigEndian (18);
     body.writeShortBigEndian (1);
-    body.writeIntBigEndian (claimedFrames);
-    body.writeShortBigEndian (16);
+    body.writeIntBigEndian (frames);
+    body.writeShortBigEndian ((short) bitsPerSample);
     const unsigned char rate48000[10] = { 0x40, 0x0E, 0xBB, 0x80, 0, 0, 0, 0, 0, 0 };
     body.write (rate48000, sizeof (rate48000));
+}
+
+/** An SSND chunk header for `bytes` bytes of sound data. */
+void writeSoundDataHeader (juce::MemoryOutputStream& body, int bytes)
+{
     body.write ("SSND", 4);
-    body.writeIntBigEndian (8 + 2 * claimedFrames);
+    body.writeIntBigEndian (8 + bytes);
     body.writeIntBigEndian (0);
     body.writeIntBigEndian (0);
+}
 
-    for (int i = 0; i < frames; ++i)
-        body.writeShortBigEndian (rampValue (i));
-
-    body << after;
+/** The body (from its "AIFF" tag on) in a FORM chunk of the body's size. */
+juce::MemoryBlock formFile (const juce::MemoryOutputStream& body)
+{
     juce::MemoryOutputStream file;
     file.write ("FORM", 4);
     file.writeIntBigEndian ((int) body.getDataSize());
     file << body.getMemoryBlock();
     return file.getMemoryBlock();
+}
+
+/** A mono 16-bit 48 kHz AIFF holding `frames` frames, its COMM chunk
+    claiming `claimedFrames` and its SSND chunk as many bytes as those. */
+juce::MemoryBlock pcmAiff (int frames, int claimedFrames, const juce::MemoryBlock& after = {})
+{
+    juce::MemoryOutputStream body;
+    writeAiffCommon (body, claimedFrames, 16);
+    writeSoundDataHeader (body, 2 * claimedFrames);
+
+    for (int i = 0; i < frames; ++i)
+        body.writeShortBigEndian (rampValue (i));
+
+    body << after;
+    return formFile (body);
 }
 
 /** A 16-bit 48 kHz FLAC holding `frames` frames of the ramp on every
@@ -883,31 +902,17 @@ juce::MemoryBlock wavOfSampleSize (int formatTag, int bitsPerSample, int bytesPe
     them (whole bytes, rounded down), unless `withSoundData` is false. */
 juce::MemoryBlock aiffOfSampleSize (int bitsPerSample, int frames, bool withSoundData = true)
 {
-    const auto bytesPerFrame = bitsPerSample / 8;
+    const auto bytes = frames * (bitsPerSample / 8);
     juce::MemoryOutputStream body;
-    body.write ("AIFF", 4);
-    body.write ("COMM", 4);
-    body.writeIntBigEndian (18);
-    body.writeShortBigEndian (1);
-    body.writeIntBigEndian (frames);
-    body.writeShortBigEndian ((short) bitsPerSample);
-    const unsigned char rate48000[10] = { 0x40, 0x0E, 0xBB, 0x80, 0, 0, 0, 0, 0, 0 };
-    body.write (rate48000, sizeof (rate48000));
+    writeAiffCommon (body, frames, bitsPerSample);
 
     if (withSoundData)
     {
-        body.write ("SSND", 4);
-        body.writeIntBigEndian (8 + frames * bytesPerFrame);
-        body.writeIntBigEndian (0);
-        body.writeIntBigEndian (0);
-        body.writeRepeatedByte (0x10, (size_t) (frames * bytesPerFrame));
+        writeSoundDataHeader (body, bytes);
+        body.writeRepeatedByte (0x10, (size_t) bytes);
     }
 
-    juce::MemoryOutputStream file;
-    file.write ("FORM", 4);
-    file.writeIntBigEndian ((int) body.getDataSize());
-    file << body.getMemoryBlock();
-    return file.getMemoryBlock();
+    return formFile (body);
 }
 } // namespace
 
