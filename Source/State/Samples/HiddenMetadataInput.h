@@ -42,6 +42,7 @@ public:
     bool setPosition (juce::int64 position) override;
     int read (void* destination, int bytes) override;
 
+private:
     /** Bytes shown in place of a file's own: a chunk's id, or for AIFF its
         header and count. */
     struct Disguise
@@ -56,7 +57,6 @@ public:
     /** How a chunk is shown, or nothing when it is shown as it is. */
     static std::optional<Disguise> disguiseFor (const AudioChunk& chunk);
 
-private:
     std::unique_ptr<juce::InputStream> source;
     std::unique_ptr<AudioChunkWalk> walk;
     /** The first disguise ending after the last read. */
